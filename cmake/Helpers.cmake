@@ -1,0 +1,48 @@
+# cg_glob_sources(<var> <dir>): every .cpp below <dir>, re-globbed when files appear.
+function(cg_glob_sources var dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(${var} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+# cg_add_test_dir(<name> <libs...>): one GoogleTest executable from tests/<name>/*.cpp
+function(cg_add_test_dir name)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${_srcs})
+  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(test_${name} PRIVATE
+    CG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CG_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;CG_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+endfunction()
+
+# cg_add_fuzzer(<name> <source> <libs...>): a libFuzzer target when CG_FUZZ is on
+function(cg_add_fuzzer name source)
+  if(NOT CG_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${source})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY CG_FUZZERS fuzz_${name})
+endfunction()
+
+# cg_add_library(<name> <dir> <public libs...>): static library of every .cpp
+# below <dir> except files named main.cpp; an interface library while empty.
+function(cg_add_library name dir)
+  cg_glob_sources(_srcs ${dir})
+  list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER _srcs EXCLUDE REGEX "/data/")
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${dir})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${dir})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()

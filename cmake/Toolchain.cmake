@@ -1,0 +1,23 @@
+# Compiler cache, warnings and sanitizers for every target.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # precompiled headers need these to hit the cache
+  set(ENV{CCACHE_SLOPPINESS} "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(CG_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(CG_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "CG_FUZZ needs clang")
+  endif()
+  # coverage for the libraries; the fuzz executables link the fuzzer runtime
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UBSan (clang, with
+# the fuzz targets), runs every test through CTest, then each fuzzer briefly.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-test"
+bash "$root/scripts/deps.sh"
+jobs=$(nproc)
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCG_SANITIZE=ON -DCG_FUZZ=ON -DCG_TESTS=ON
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+bash "$root/scripts/fuzz.sh" "$build" "${FUZZ_SECONDS:-20}"
