@@ -10,12 +10,11 @@ function(cg_add_test_dir name)
   if(NOT _srcs)
     return()
   endif()
-  add_executable(test_${name} ${_srcs})
-  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  add_executable(test_${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest)
   target_compile_definitions(test_${name} PRIVATE
     CG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CG_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;CG_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # cg_add_fuzzer(<name> <source> <libs...>): a libFuzzer target when CG_FUZZ is on
