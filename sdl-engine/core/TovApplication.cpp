@@ -1,0 +1,387 @@
+#include "core/TovApplication.h"
+
+#include "core/TovClock.h"
+#include "core/TovFileSystem.h"
+#include "core/TovLocalization.h"
+#include "gfx/TovFont.h"
+#include "gfx/TovRenderContext.h"
+#include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTextCache.h"
+#include "gfx/TovTextTexture.h"
+#include "gfx/TovTexture.h"
+#include "gfx/TovTextureDescription.h"
+#include "gui/TovMenuManager.h"
+#include "sound/TovMusicPlayer.h"
+#include "sound/TovSoundManager.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+
+namespace TovEngine {
+
+namespace {
+
+[[noreturn]] void die(const char* what) {
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Start-up failed: %s: %s", what, SDL_GetError());
+    std::exit(-1);
+}
+
+SDL_DisplayMode desktopMode() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) die("SDL_GetDesktopDisplayMode");
+    return mode;
+}
+
+} // namespace
+
+TovApplicationSettings TovApplicationSettings::lurvenko() {
+    TovApplicationSettings s;
+    s.requireMp3AndOgg = true;
+    s.setRendererLogicalSize = false;
+    s.raiseWindow = false;
+    s.smoothFrameTime = false;
+    s.honourSuspended = false;
+    s.resetViewportBeforeCopy = true;
+    s.clearThroughRenderer = true;
+    s.pacingMs = 17;
+    s.simpleSoundBookkeeping = true;
+    s.events.legacyKeyCodes = true;
+    s.events.legacyMouse = true;
+    return s;
+}
+
+TovApplication::TovApplication(const TovApplicationSettings& s) : settings(s) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    if (SDL_Init(SDL_INIT_TIMER) != 0) die("SDL_Init(timer)");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) die("SDL_Init(video)");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        // A machine without a sound device still runs the program, silently.
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No audio device (%s); running without sound", SDL_GetError());
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) die("SDL_Init(audio)");
+    }
+    if (TTF_Init() != 0) die("TTF_Init");
+
+    int mixFlags = Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (settings.requireMp3AndOgg && (mixFlags & (MIX_INIT_MP3 | MIX_INIT_OGG)) != (MIX_INIT_MP3 | MIX_INIT_OGG))
+        die("Mix_Init");
+    bool audioOpen = Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) == 0;
+    if (!audioOpen) SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Mix_OpenAudio: %s", Mix_GetError());
+    Mix_AllocateChannels(16);
+
+    SDL_DisplayMode desktop = desktopMode();
+    bool fixedSize = settings.initialWidth > 0 && settings.initialHeight > 0;
+    int createW = fixedSize ? settings.initialWidth : desktop.w;
+    int createH = fixedSize ? settings.initialHeight : desktop.h;
+    window = SDL_CreateWindow("TovEngineApp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, createW, createH,
+                              SDL_WINDOW_SHOWN);
+    if (!window) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "SDL_CreateWindow: %s; trying the software renderer",
+                     SDL_GetError());
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        window = SDL_CreateWindow("TovEngineApp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, createW, createH,
+                                  SDL_WINDOW_SHOWN);
+        if (!window) die("SDL_CreateWindow");
+    }
+    if (!fixedSize) fitWindowToDesktop();
+
+    Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (fixedSize ? 0 : SDL_RENDERER_PRESENTVSYNC);
+    renderer = SDL_CreateRenderer(window, -1, rendererFlags);
+    if (!renderer) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "SDL_CreateRenderer: %s; using the software renderer",
+                     SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) die("SDL_CreateRenderer");
+        softwareRenderer = true;
+    }
+    if (settings.setRendererLogicalSize) SDL_RenderSetLogicalSize(renderer, desktop.w, desktop.h);
+
+    fileSystem = new TovFileSystem();
+
+    eventSource = new TovEventSource(window, renderer, settings.events);
+    eventSource->resizeSignal().connect([this](int w, int h) { onResize(w, h); });
+    eventSource->activitySignal().connect([this](int type) { onActivity(type); });
+    eventSource->quitSignal().connect([this]() { onQuit(); });
+
+    fontManager = new TovFontManager(fileSystem);
+    localization = new TovLocalization(fileSystem);
+    menuManager = new TovMenuManager();
+
+    eventSource->mouseSignal().connect(
+        [this](const TovMouseEvent& e, const TovMouseState& st) { return handleMouseEvent(e, st); });
+    eventSource->keySignal().connect(
+        [this](const TovKeyEvent& e, const TovKeyState& st) { return handleKeyEvent(e, st); });
+    eventSource->textSignal().connect(
+        [this](const TovTextEvent& e, const TovTextState& st) { return handleTextEvent(e, st); });
+
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    if (windowWidth <= 0) windowWidth = 1024;
+    if (windowHeight <= 0) windowHeight = 768;
+    logicalWidth = windowWidth;
+    logicalHeight = windowHeight;
+    virtualResolutionPercent = 100.0;
+    applyLogicalSize();
+
+    spriteRenderer = new TovSDLSpriteRenderer(renderer);
+    drawState = new TovDrawState(renderer);
+    textTextureFactory = new TovTextTextureFactory(renderer);
+    renderContext = new TovRenderContext(renderer, window, spriteRenderer, drawState, textTextureFactory, localization);
+    renderContext->setSizes(logicalWidth, logicalHeight, windowWidth, windowHeight);
+    renderContext->landscape = landscape;
+
+    soundManager = &TovSoundManager::instance();
+    soundManager->setFileSystem(fileSystem);
+    soundManager->simpleBookkeeping = settings.simpleSoundBookkeeping;
+    soundManager->audioOff = !audioOpen;
+    TovMusicPlayer::instance().setFileSystem(fileSystem);
+    TovMusicPlayer::instance().disabled = !audioOpen;
+
+    quitRequested = false;
+    if (settings.raiseWindow) SDL_RaiseWindow(window);
+
+    spriteRenderer->clear(TovColor(0, 0, 0));
+    SDL_RenderPresent(renderer);
+}
+
+TovApplication::~TovApplication() {
+    TovSoundManager::destroyInstance();
+    soundManager = nullptr;
+    TovMusicPlayer::destroyInstance();
+    delete menuManager;
+    menuManager = nullptr;
+    delete renderContext;
+    renderContext = nullptr;
+    // Cached text textures belong to this renderer.
+    TovTextCache::instance().clear();
+    delete textTextureFactory;
+    textTextureFactory = nullptr;
+    delete drawState;
+    drawState = nullptr;
+    delete spriteRenderer;
+    spriteRenderer = nullptr;
+    delete renderTarget;
+    renderTarget = nullptr;
+    delete localization;
+    localization = nullptr;
+    delete fontManager;
+    fontManager = nullptr;
+    delete eventSource;
+    eventSource = nullptr;
+    delete fileSystem;
+    fileSystem = nullptr;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    Mix_CloseAudio();
+    Mix_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+TovSpriteRenderer* TovApplication::getSpriteRenderer() const { return spriteRenderer; }
+
+std::pair<int, int> TovApplication::computeLogicalSize(int W, int H, double percent) {
+    if (W <= 0 || H <= 0 || !(percent > 0.0 && percent <= 100.0)) return {W, H};
+    std::set<std::pair<int, int>> candidates;
+    for (int w = W; w >= 1; --w) {
+        double exact = static_cast<double>(w) / W * H;
+        double h = std::round(exact);
+        if (std::fabs(h - exact) < 0.05) candidates.emplace(w, static_cast<int>(h));
+    }
+    for (int h = H; h >= 1; --h) {
+        double exact = static_cast<double>(h) / H * W;
+        double w = std::round(exact);
+        if (std::fabs(w - exact) < 0.05) candidates.emplace(static_cast<int>(w), h);
+    }
+    double tw = W * percent / 100.0, th = H * percent / 100.0;
+    double best = 100000.0;
+    std::pair<int, int> result{W, H};
+    for (const auto& c : candidates) {
+        double d = std::fabs(c.first - tw) + std::fabs(c.second - th);
+        if (d < best) {
+            best = d;
+            result = c;
+        }
+    }
+    return result;
+}
+
+void TovApplication::applyLogicalSize() {
+    if (!renderer) return;
+    landscape = windowWidth > windowHeight;
+    auto size = computeLogicalSize(windowWidth, windowHeight, virtualResolutionPercent);
+    logicalWidth = size.first;
+    logicalHeight = size.second;
+    desktopMode();
+    if (settings.setRendererLogicalSize) SDL_RenderSetLogicalSize(renderer, windowWidth, windowHeight);
+    if (eventSource) eventSource->setLogicalSize(logicalWidth, logicalHeight);
+    if (renderContext) renderContext->setSizes(logicalWidth, logicalHeight, windowWidth, windowHeight);
+    if (!renderTarget)
+        renderTarget = new TovSDLRenderToTexture(renderer, logicalWidth, logicalHeight);
+    else
+        renderTarget->resize(logicalWidth, logicalHeight);
+    if (menuManager) menuManager->setHorizontalLayout(landscape);
+    layoutChanged(logicalWidth);
+}
+
+void TovApplication::onResize(int width, int height) {
+    windowWidth = width;
+    windowHeight = height;
+    landscape = width > height;
+    if (renderContext) renderContext->landscape = landscape;
+    applyLogicalSize();
+    landscapeChanged(landscape);
+}
+
+void TovApplication::onActivity(int type) {
+    switch (type) {
+    case TOV_ACTIVITY_TERMINATING:
+    case TOV_ACTIVITY_LOW_MEMORY: quitRequested = true; break;
+    case TOV_ACTIVITY_WILL_ENTER_BACKGROUND: suspended = true; break;
+    case TOV_ACTIVITY_DID_ENTER_FOREGROUND: suspended = false; break;
+    default: break;
+    }
+}
+
+void TovApplication::skipFrameTime() {
+    skipNextFrameTime = true;
+    frameTime = 0.0;
+}
+
+void TovApplication::setFullscreen(bool wanted) {
+    if (!window) return;
+    bool isFull = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    if (isFull != wanted) toggleFullscreen();
+}
+
+void TovApplication::toggleFullscreen() {
+    if (!window) return;
+    SDL_DisplayMode mode = desktopMode();
+    SDL_SetWindowDisplayMode(window, &mode);
+    bool isFull = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fitWindowToDesktop();
+}
+
+void TovApplication::fitWindowToDesktop() {
+    if (!window) return;
+    SDL_DisplayMode mode = desktopMode();
+    bool isFull = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    int w, h, x, y;
+    if (isFull) {
+        w = mode.w;
+        h = mode.h;
+        x = y = 0;
+    } else {
+        w = static_cast<int>(mode.w * 0.9);
+        h = static_cast<int>(mode.h * 0.9);
+        x = static_cast<int>(mode.w * 0.05);
+        y = static_cast<int>(mode.h * 0.05);
+    }
+    SDL_SetWindowSize(window, w, h);
+    SDL_SetWindowPosition(window, x, y);
+    windowWidth = w;
+    windowHeight = h;
+}
+
+void TovApplication::showSplash(TovTextureRegion* region) {
+    if (!region || !region->texture || !renderer) return;
+    TovTexture* texture = region->texture;
+    texture->create();
+    if (!texture->isReady()) return;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_Texture* t = texture->getSDLTexture();
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, t, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+bool TovApplication::handleKeyEvent(const TovKeyEvent& event, const TovKeyState& state) {
+    if (!menuManager) return false;
+    TovRect screen(0.f, 0.f, static_cast<float>(std::max(0, logicalWidth)),
+                   static_cast<float>(std::max(0, logicalHeight)));
+    return menuManager->handleKeyEvent(event, state, screen);
+}
+
+bool TovApplication::handleMouseEvent(const TovMouseEvent& event, const TovMouseState& state) {
+    if (!menuManager) return false;
+    TovRect screen(0.f, 0.f, static_cast<float>(std::max(0, logicalWidth)),
+                   static_cast<float>(std::max(0, logicalHeight)));
+    return menuManager->handleMouseEvent(event, state, screen);
+}
+
+bool TovApplication::handleTextEvent(const TovTextEvent& event, const TovTextState&) {
+    return menuManager && menuManager->handleTextInput(event.text);
+}
+
+int TovApplication::run() {
+    beginRun();
+    while (!quitRequested) runPass();
+    endRun();
+    return 0;
+}
+
+void TovApplication::beginRun() {
+    init();
+    m_pacingMark = tovTicks();
+    m_frameMark = m_pacingMark;
+}
+
+void TovApplication::endRun() { exit(); }
+
+void TovApplication::runPass() {
+    uint32_t now = tovTicks();
+    uint32_t elapsed = now - m_frameMark;
+    m_frameMark = now;
+    frameTime = elapsed / 1000.0;
+    if (settings.smoothFrameTime) smoothedFrameTime = smoothedFrameTime * 0.95 + frameTime * 0.05;
+    double dt = frameTime;
+    if (skipNextFrameTime) {
+        dt = 0.0;
+        skipNextFrameTime = false;
+    }
+
+    eventSource->pollEvents();
+    TovTextCache::instance().tick(dt);
+    if (soundManager) soundManager->processFinishedChannels();
+    update(dt);
+    if (!(settings.honourSuspended && suspended)) drawFrame();
+
+    uint32_t t = tovTicks();
+    uint32_t d = t - m_pacingMark;
+    m_pacingMark = t;
+    if (d < settings.pacingMs) tovDelay(settings.pacingMs - d);
+}
+
+void TovApplication::drawFrame() {
+    if (settings.clearThroughRenderer) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    } else {
+        spriteRenderer->clear(TovColor(0, 0, 0));
+    }
+    renderTarget->begin();
+    render(renderContext);
+    renderTarget->end();
+    spriteRenderer->resetState();
+    if (settings.resetViewportBeforeCopy) SDL_RenderSetViewport(renderer, nullptr);
+    TovRect whole(0.f, 0.f, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    renderTarget->draw(spriteRenderer, &whole);
+    spriteRenderer->endFrame();
+    SDL_RenderPresent(renderer);
+}
+
+} // namespace TovEngine
