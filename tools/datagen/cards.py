@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""Card faces and backs rendered from the free SVG card decks.
+
+  cards.py render <svgz> [--set out.png [--narrow]] [--back out.png]
+        faces of one deck as an atlas and/or the deck's back
+  cards.py yaml <out.yaml> <sets> <backs> <backgrounds>
+        the in-game texture description
+
+A narrow set is drawn 84 % as wide as its cell and centred: the table shows
+such sets with 8 % cut off on either side.
+
+Atlas layout: 6 columns (kinds Neun..Ass) by 4 rows (suits Karo..Kreuz),
+each cell CARD_W x CARD_H pixels.
+"""
+import argparse
+import gzip
+import re
+import sys
+
+import cairo
+import gi
+
+gi.require_foreign("cairo")
+
+gi.require_version("Rsvg", "2.0")
+from gi.repository import Rsvg  # noqa: E402
+from PIL import Image  # noqa: E402
+
+CARD_W, CARD_H = 200, 300
+SUPERSAMPLE = 1
+KINDS = ["9", "10", "jack", "queen", "king", "1"]  # Neun, Bube, Dame, Koenig, Zehn, Ass
+KIND_ORDER = ["9", "jack", "queen", "king", "10", "1"]
+SUITS = ["diamond", "heart", "spade", "club"]      # Karo, Herz, Pik, Kreuz
+
+
+def element_id(kind, suit):
+    return "%s_%s" % (kind, suit)
+
+
+class Deck:
+    def __init__(self, path, ids):
+        raw = gzip.open(path).read() if path.endswith(".svgz") else open(path, "rb").read()
+        self.handle = Rsvg.Handle.new_from_data(raw)
+        self.picks = {}
+        missing = [i for i in ids if self._logical(self.handle, "#" + i)[2] <= 0]
+        if missing:
+            # Cards kept in <defs> have no geometry of their own: place a <use> of
+            # each in the document and render that instead.
+            text = raw.decode("utf-8")
+            uses = "".join('<use xlink:href="#%s" id="pick_%s"/>' % (i, i) for i in missing)
+            end = text.rfind("</svg>")
+            text = text[:end] + uses + text[end:]
+            if "xmlns:xlink" not in text[:2000]:
+                text = re.sub(r"<svg\b", '<svg xmlns:xlink="http://www.w3.org/1999/xlink"', text, count=1)
+            self.handle = Rsvg.Handle.new_from_data(text.encode("utf-8"))
+            for i in missing:
+                self.picks[i] = "#pick_" + i
+        dim = self.handle.get_dimensions()
+        self.doc_w, self.doc_h = dim.width, dim.height
+
+    def _viewport(self):
+        vp = Rsvg.Rectangle()
+        vp.x, vp.y = 0, 0
+        dim = self.handle.get_dimensions()
+        vp.width, vp.height = dim.width, dim.height
+        return vp
+
+    @staticmethod
+    def _logical(handle, layer):
+        vp = Rsvg.Rectangle()
+        dim = handle.get_dimensions()  # noqa
+        vp.x, vp.y, vp.width, vp.height = 0, 0, dim.width, dim.height
+        ok, ink, log = handle.get_geometry_for_layer(layer, vp)
+        if not ok:
+            return (0, 0, 0, 0)
+        return (log.x, log.y, log.width, log.height)
+
+    def render(self, ident, width, height):
+        """The element cropped to its opaque outline and scaled to width x height."""
+        layer = self.picks.get(ident, "#" + ident)
+        x, y, w, h = self._logical(self.handle, layer)
+        if w <= 0 or h <= 0:
+            raise RuntimeError("no geometry for " + ident)
+        scale = SUPERSAMPLE * max(width / w, height / h)
+        margin = 0.04
+        sw, sh = int(w * scale * (1 + 2 * margin)) + 2, int(h * scale * (1 + 2 * margin)) + 2
+        surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, sw, sh)
+        cr = cairo.Context(surface)
+        cr.scale(scale, scale)
+        cr.translate(-x + w * margin, -y + h * margin)
+        self.handle.render_layer(cr, layer, self._viewport())
+        surface.flush()
+        img = Image.frombuffer("RGBA", (sw, sh), bytes(surface.get_data()), "raw", "BGRa", 0, 1)
+        # Drop soft drop-shadows and empty borders: crop to the clearly opaque part.
+        alpha = img.getchannel("A").point(lambda a: 255 if a >= 200 else 0)
+        box = alpha.getbbox()
+        if box:
+            img = img.crop(box)
+        return img.resize((width, height), Image.LANCZOS)
+
+
+def render_set(deck, out, narrow=False):
+    atlas = Image.new("RGBA", (CARD_W * 6, CARD_H * 4), (0, 0, 0, 0))
+    width = round(CARD_W * 0.84) if narrow else CARD_W
+    for col, kind in enumerate(KIND_ORDER):
+        for row, suit in enumerate(SUITS):
+            card = deck.render(element_id(kind, suit), width, CARD_H)
+            atlas.paste(card, (col * CARD_W + (CARD_W - width) // 2, row * CARD_H))
+    atlas.save(out, optimize=True)
+
+
+def write_yaml(out, sets, backs, backgrounds):
+    """Texture names are the image paths below textures/ingame; the program
+    asks for them by the upper-case aliases and atlas rects below."""
+    lines = ["# In-game textures: card faces, backs, card blanks, wear overlays and",
+             "# table backgrounds.  Written by the data build.",
+             "TextureDirectory: textures/ingame",
+             "SearchSubdirectoriesRecursively: true",
+             "TextureAliases:"]
+    for n in range(backs):
+        lines.append("  INGAME_DECKBLATT%d: backs/back%02d.png" % (n, n))
+    for n in range(backgrounds):
+        lines.append("  INGAME_BG%d: backgrounds/bg%02d.jpg" % (n, n))
+        lines.append("  INGAME_BG%d_HORI: backgrounds/bg%02d_hori.jpg" % (n, n))
+    for level, variants in ((0, 1), (1, 2), (2, 3)):
+        for b in range(variants):
+            lines.append("  INGAME_VORDERSEITE_%d_%d: cards/blank_%d_%d.png" % (level, b, level, b))
+            if level > 0:
+                for f in range(3):
+                    lines.append("  INGAME_ALTERSMASKE_%d_%d_%d: cards/wear_%d_%d_%d.png" % (level, b, f, level, b, f))
+    lines.append("  INGAME_KARTENSET_KARTENMASKE: cards/mask.png")
+    lines.append("TextureAtlases:")
+    for s in range(sets):
+        lines.append("  KARTENSET_%d:" % s)
+        lines.append("    Texture: cards/set%02d.png" % s)
+        lines.append("    Rects:")
+        for kind in range(6):
+            for suit in range(4):
+                x, y = kind * CARD_W, suit * CARD_H
+                lines.append("      INGAME_KARTENSET_%d_KARTE_%d_%d: [%d, %d, %d, %d]"
+                             % (s, suit, kind + 2, x, y, x + CARD_W, y + CARD_H))
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def render_back(deck, out):
+    deck.render("back", CARD_W, CARD_H).save(out, optimize=True)
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "render":
+        args = argparse.ArgumentParser()
+        args.add_argument("svg")
+        args.add_argument("--set")
+        args.add_argument("--narrow", action="store_true")
+        args.add_argument("--back")
+        opts = args.parse_args(sys.argv[2:])
+        ids = ([element_id(k, s) for k in KINDS for s in SUITS] if opts.set else []) + (["back"] if opts.back else [])
+        deck = Deck(opts.svg, ids)
+        if opts.set:
+            render_set(deck, opts.set, opts.narrow)
+        if opts.back:
+            render_back(deck, opts.back)
+    elif sys.argv[1] == "yaml":
+        write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
+    else:
+        sys.exit("unknown command " + sys.argv[1])

@@ -1,0 +1,372 @@
+#!/usr/bin/python3
+"""Our own images: table backgrounds, extra card backs, card blanks and wear
+overlays, the card mask, splash screens, the window icon and the menu design
+textures.  Every picture is drawn with cairo from fixed random seeds, so the
+output is the same on every build.
+
+  images.py <what> <out-folder>     what: backgrounds, cardbase, splash, icon, design
+  images.py backs <out-folder> <first-index> <count>
+"""
+import math
+import os
+import random
+import sys
+
+import cairo
+import numpy as np
+from PIL import Image, ImageFilter
+
+CARD_W, CARD_H = 200, 300
+CARD_RADIUS = 12
+
+
+def to_pil(surface):
+    surface.flush()
+    w, h = surface.get_width(), surface.get_height()
+    return Image.frombuffer("RGBA", (w, h), bytes(surface.get_data()), "raw", "BGRa", 0, 1)
+
+
+def rounded_rect(cr, x, y, w, h, r):
+    cr.new_sub_path()
+    cr.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+    cr.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+    cr.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
+    cr.arc(x + r, y + r, r, math.pi, 3 * math.pi / 2)
+    cr.close_path()
+
+
+def hsv(h, s, v):
+    i = int(h * 6) % 6
+    f = h * 6 - int(h * 6)
+    p, q, t = v * (1 - s), v * (1 - f * s), v * (1 - (1 - f) * s)
+    return [(v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q)][i]
+
+
+# --- table backgrounds -------------------------------------------------------
+
+FELTS = [  # (hue, saturation, value) of the cloth, then the kind of pattern
+    (0.36, 0.70, 0.42, "felt"), (0.58, 0.65, 0.40, "felt"), (0.99, 0.70, 0.38, "felt"),
+    (0.08, 0.55, 0.36, "wood"), (0.30, 0.45, 0.30, "felt"), (0.75, 0.45, 0.32, "felt"),
+    (0.12, 0.60, 0.45, "wood"), (0.50, 0.60, 0.38, "felt"), (0.00, 0.00, 0.22, "felt"),
+    (0.36, 0.60, 0.35, "diamonds"), (0.60, 0.50, 0.30, "diamonds"), (0.05, 0.45, 0.30, "wood"),
+    (0.95, 0.50, 0.30, "diamonds"),
+]
+
+
+def felt(width, height, index):
+    h, s, v, kind = FELTS[index]
+    rnd = random.Random(1000 + index)
+    base = hsv(h, s, v)
+    # fine fibre noise, blurred a little, gives the cloth its texture
+    grain = np.random.default_rng(1000 + index).normal(128, 28, (height // 2, width // 2))
+    noise = Image.fromarray(grain.clip(0, 255).astype("uint8")).resize((width, height), Image.BILINEAR)
+    noise = noise.filter(ImageFilter.GaussianBlur(0.8))
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    cr = cairo.Context(surface)
+    cr.set_source_rgb(*base)
+    cr.paint()
+    if kind == "wood":
+        for _ in range(260):
+            y = rnd.uniform(-0.1, 1.1) * height
+            shade = rnd.uniform(-0.08, 0.08)
+            cr.set_source_rgba(*(min(1, max(0, c + shade)) for c in base), 0.35)
+            cr.set_line_width(rnd.uniform(1, 6))
+            cr.move_to(0, y)
+            for x in range(0, width + 40, 40):
+                cr.line_to(x, y + 6 * math.sin(x / rnd.uniform(80, 200) + y))
+            cr.stroke()
+    elif kind == "diamonds":
+        step = 90
+        cr.set_line_width(2)
+        cr.set_source_rgba(1, 1, 1, 0.05)
+        for i in range(-height // step - 2, width // step + height // step + 2):
+            cr.move_to(i * step, 0)
+            cr.line_to(i * step + height, height)
+            cr.move_to(i * step, 0)
+            cr.line_to(i * step - height, height)
+        cr.stroke()
+    # vignette: light in the middle, darker edges, as under a table lamp
+    grad = cairo.RadialGradient(width / 2, height / 2, min(width, height) * 0.15,
+                                width / 2, height / 2, max(width, height) * 0.75)
+    grad.add_color_stop_rgba(0, 1, 1, 1, 0.10)
+    grad.add_color_stop_rgba(1, 0, 0, 0, 0.45)
+    cr.set_source(grad)
+    cr.paint()
+    img = to_pil(surface).convert("RGB")
+    return Image.blend(img, Image.merge("RGB", [noise] * 3), 0.06)
+
+
+def make_backgrounds(out):
+    os.makedirs(out, exist_ok=True)
+    for i in range(len(FELTS)):
+        felt(1600, 900, i).save(os.path.join(out, "bg%02d_hori.jpg" % i), quality=86)
+        felt(900, 1600, i).save(os.path.join(out, "bg%02d.jpg" % i), quality=86)
+
+
+# --- card backs of our own ---------------------------------------------------
+
+BACK_COLOURS = [(0.60, 0.10, 0.12), (0.10, 0.35, 0.18), (0.12, 0.18, 0.45),
+                (0.35, 0.12, 0.40), (0.05, 0.05, 0.05), (0.55, 0.35, 0.05)]
+
+
+def card_back(index):
+    rnd = random.Random(200 + index)
+    colour = BACK_COLOURS[index % len(BACK_COLOURS)]
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, CARD_W, CARD_H)
+    cr = cairo.Context(surface)
+    rounded_rect(cr, 1, 1, CARD_W - 2, CARD_H - 2, CARD_RADIUS)
+    cr.set_source_rgb(0.98, 0.98, 0.96)
+    cr.fill_preserve()
+    cr.set_source_rgb(0.55, 0.55, 0.55)
+    cr.set_line_width(1.5)
+    cr.stroke()
+    m = 11
+    rounded_rect(cr, m, m, CARD_W - 2 * m, CARD_H - 2 * m, CARD_RADIUS - 4)
+    cr.set_source_rgb(*colour)
+    cr.fill_preserve()
+    cr.save()
+    cr.clip()
+    style = index % 3
+    light = tuple(min(1, c + 0.35) for c in colour)
+    cr.set_source_rgba(*light, 0.8)
+    cr.set_line_width(1.6)
+    if style == 0:  # lattice of diamonds
+        step = 18
+        for i in range(-20, 30):
+            cr.move_to(i * step, 0)
+            cr.line_to(i * step + CARD_H, CARD_H)
+            cr.move_to(i * step, 0)
+            cr.line_to(i * step - CARD_H, CARD_H)
+        cr.stroke()
+    elif style == 1:  # rosettes
+        for y in range(0, CARD_H + 30, 30):
+            for x in range(0, CARD_W + 30, 30):
+                ox = 15 if (y // 30) % 2 else 0
+                cr.arc(x + ox, y, 10, 0, 2 * math.pi)
+                cr.stroke()
+                cr.arc(x + ox, y, 3, 0, 2 * math.pi)
+                cr.fill()
+    else:  # waves
+        for y in range(-10, CARD_H + 20, 12):
+            cr.move_to(0, y)
+            for x in range(0, CARD_W + 10, 5):
+                cr.line_to(x, y + 4 * math.sin(x / 9 + rnd.uniform(0, 0.2)))
+            cr.stroke()
+    cr.restore()
+    # centre medallion
+    cr.arc(CARD_W / 2, CARD_H / 2, 34, 0, 2 * math.pi)
+    cr.set_source_rgb(0.98, 0.97, 0.92)
+    cr.fill_preserve()
+    cr.set_source_rgb(*colour)
+    cr.set_line_width(3)
+    cr.stroke()
+    cr.select_font_face("DejaVu Serif", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    cr.set_font_size(30)
+    ext = cr.text_extents("DK")
+    cr.move_to(CARD_W / 2 - ext.width / 2 - ext.x_bearing, CARD_H / 2 - ext.height / 2 - ext.y_bearing)
+    cr.show_text("DK")
+    return to_pil(surface)
+
+
+def make_backs(out, first, count):
+    os.makedirs(out, exist_ok=True)
+    for i in range(count):
+        card_back(i).save(os.path.join(out, "back%02d.png" % (first + i)), optimize=True)
+
+
+# --- card blanks, wear overlays and the card mask ----------------------------
+
+def card_blank(tint):
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, CARD_W, CARD_H)
+    cr = cairo.Context(surface)
+    rounded_rect(cr, 1, 1, CARD_W - 2, CARD_H - 2, CARD_RADIUS)
+    cr.set_source_rgb(*tint)
+    cr.fill()
+    return to_pil(surface)
+
+
+def wear_overlay(level, variant, frame):
+    """Transparent layer with stains, creases and rubbed corners."""
+    rnd = random.Random(level * 100 + variant * 10 + frame)
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, CARD_W, CARD_H)
+    cr = cairo.Context(surface)
+    rounded_rect(cr, 1, 1, CARD_W - 2, CARD_H - 2, CARD_RADIUS)
+    cr.clip()
+    strength = 0.10 if level == 1 else 0.22
+    for _ in range(3 + 4 * level):  # stains
+        x, y = rnd.uniform(0, CARD_W), rnd.uniform(0, CARD_H)
+        r = rnd.uniform(8, 30)
+        grad = cairo.RadialGradient(x, y, 0, x, y, r)
+        grad.add_color_stop_rgba(0, 0.45, 0.35, 0.15, strength * rnd.uniform(0.4, 1))
+        grad.add_color_stop_rgba(1, 0.45, 0.35, 0.15, 0)
+        cr.set_source(grad)
+        cr.arc(x, y, r, 0, 2 * math.pi)
+        cr.fill()
+    cr.set_line_width(0.8)
+    for _ in range(2 + 3 * level):  # creases
+        cr.set_source_rgba(0.3, 0.3, 0.3, strength * 1.2)
+        x, y = rnd.uniform(0, CARD_W), rnd.uniform(0, CARD_H)
+        cr.move_to(x, y)
+        cr.line_to(x + rnd.uniform(-60, 60), y + rnd.uniform(-60, 60))
+        cr.stroke()
+    # rubbed border
+    rounded_rect(cr, 2, 2, CARD_W - 4, CARD_H - 4, CARD_RADIUS)
+    cr.set_source_rgba(0.4, 0.3, 0.2, strength)
+    cr.set_line_width(4)
+    cr.stroke()
+    return to_pil(surface)
+
+
+def make_cardbase(out):
+    os.makedirs(out, exist_ok=True)
+    tints = {0: [(1.0, 1.0, 1.0)],
+             1: [(0.99, 0.98, 0.94), (0.98, 0.97, 0.92)],
+             2: [(0.96, 0.93, 0.85), (0.95, 0.92, 0.83), (0.94, 0.90, 0.80)]}
+    for level, variants in tints.items():
+        for b, tint in enumerate(variants):
+            card_blank(tint).save(os.path.join(out, "blank_%d_%d.png" % (level, b)), optimize=True)
+            if level > 0:
+                for f in range(3):
+                    wear_overlay(level, b, f).save(os.path.join(out, "wear_%d_%d_%d.png" % (level, b, f)),
+                                                   optimize=True)
+    card_blank((1.0, 1.0, 1.0)).save(os.path.join(out, "mask.png"), optimize=True)
+
+
+# --- splash, icon and menu design ---------------------------------------------
+
+def centred_text(cr, text, cx, y, size, weight=cairo.FONT_WEIGHT_BOLD, face="DejaVu Serif"):
+    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
+    cr.set_font_size(size)
+    ext = cr.text_extents(text)
+    cr.move_to(cx - ext.width / 2 - ext.x_bearing, y)
+    cr.show_text(text)
+
+
+def fan_of_cards(cr, cx, cy, size):
+    suits = ["\u2663", "\u2660", "\u2665", "\u2666"]
+    colours = [(0.1, 0.1, 0.1), (0.1, 0.1, 0.1), (0.8, 0.1, 0.1), (0.8, 0.1, 0.1)]
+    for i in range(4):
+        cr.save()
+        cr.translate(cx, cy + size * 0.6)
+        cr.rotate(math.radians(-30 + i * 20))
+        w, h = size * 0.62, size * 0.93
+        rounded_rect(cr, -w / 2, -h - size * 0.1, w, h, size * 0.06)
+        cr.set_source_rgb(0.99, 0.99, 0.97)
+        cr.fill_preserve()
+        cr.set_source_rgb(0.4, 0.4, 0.4)
+        cr.set_line_width(max(1, size * 0.01))
+        cr.stroke()
+        cr.set_source_rgb(*colours[i])
+        centred_text(cr, suits[i], -w / 2 + w * 0.17, -h - size * 0.1 + h * 0.2, size * 0.17, face="DejaVu Sans")
+        centred_text(cr, suits[i], 0, -size * 0.45, size * 0.35, face="DejaVu Sans")
+        cr.restore()
+
+
+def splash(width, height, english):
+    img = felt(width, height, 0)
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    cr = cairo.Context(surface)
+    cr.set_source_surface(cairo.ImageSurface.create_for_data(
+        bytearray(img.convert("RGBA").tobytes("raw", "BGRa")), cairo.FORMAT_ARGB32, width, height), 0, 0)
+    cr.paint()
+    unit = min(width, height)
+    fan_of_cards(cr, width / 2, height * 0.36, unit * 0.32)
+    cr.set_source_rgba(0, 0, 0, 0.5)
+    centred_text(cr, "Doppelkopf", width / 2 + 3, height * 0.68 + 3, unit * 0.14)
+    cr.set_source_rgb(0.98, 0.92, 0.70)
+    centred_text(cr, "Doppelkopf", width / 2, height * 0.68, unit * 0.14)
+    cr.set_source_rgb(0.95, 0.95, 0.95)
+    centred_text(cr, "Loading \u2026" if english else "Wird geladen \u2026", width / 2, height * 0.80,
+                 unit * 0.045, cairo.FONT_WEIGHT_NORMAL, "DejaVu Sans")
+    return to_pil(surface).convert("RGB")
+
+
+def make_splash(out):
+    os.makedirs(out, exist_ok=True)
+    for english in (False, True):
+        suffix = "_eng" if english else ""
+        splash(900, 1600, english).save(os.path.join(out, "splash%s.jpg" % suffix), quality=88)
+        splash(1600, 900, english).save(os.path.join(out, "splash_hori%s.jpg" % suffix), quality=88)
+
+
+def icon():
+    size = 64
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    cr = cairo.Context(surface)
+    rounded_rect(cr, 2, 2, size - 4, size - 4, 10)
+    cr.set_source_rgb(0.10, 0.42, 0.20)
+    cr.fill()
+    fan_of_cards(cr, size / 2, size * 0.40, size * 0.48)
+    return to_pil(surface)
+
+
+def make_icon(out):
+    os.makedirs(out, exist_ok=True)
+    icon().save(os.path.join(out, "appicon.png"), optimize=True)
+
+
+def profile_picture(index):
+    """Simple portrait: pictures 0-5 men, 6-11 women."""
+    rnd = random.Random(300 + index)
+    size = 128
+    woman = index >= 6
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    cr = cairo.Context(surface)
+    rounded_rect(cr, 0, 0, size, size, 14)
+    cr.set_source_rgb(*hsv((index * 0.13) % 1, 0.35, 0.80))
+    cr.fill()
+    skin = [(0.96, 0.82, 0.70), (0.87, 0.70, 0.55), (0.70, 0.52, 0.38)][index % 3]
+    hair = [(0.25, 0.15, 0.08), (0.85, 0.70, 0.35), (0.10, 0.08, 0.06), (0.55, 0.25, 0.10),
+            (0.55, 0.55, 0.55), (0.75, 0.45, 0.20)][rnd.randrange(6)]
+    shirt = hsv(rnd.random(), 0.55, 0.55)
+    cr.set_source_rgb(*shirt)  # shoulders
+    cr.arc(size / 2, size * 1.05, size * 0.42, math.pi, 2 * math.pi)
+    cr.fill()
+    if woman:  # long hair behind the head
+        cr.set_source_rgb(*hair)
+        rounded_rect(cr, size * 0.27, size * 0.22, size * 0.46, size * 0.52, size * 0.2)
+        cr.fill()
+    cr.set_source_rgb(*skin)
+    cr.arc(size / 2, size * 0.45, size * 0.2, 0, 2 * math.pi)
+    cr.fill()
+    cr.set_source_rgb(*hair)
+    cr.arc(size / 2, size * 0.42, size * 0.21, math.pi * 1.05, math.pi * 1.95)
+    cr.fill()
+    cr.set_source_rgb(0.15, 0.15, 0.2)  # eyes and smile
+    for dx in (-0.07, 0.07):
+        cr.arc(size * (0.5 + dx), size * 0.46, size * 0.02, 0, 2 * math.pi)
+        cr.fill()
+    cr.set_line_width(2)
+    cr.arc(size / 2, size * 0.50, size * 0.08, math.pi * 0.2, math.pi * 0.8)
+    cr.stroke()
+    return to_pil(surface)
+
+
+def make_design(out):
+    os.makedirs(out, exist_ok=True)
+    felt(1600, 900, 1).save(os.path.join(out, "bg_hori.jpg"), quality=86)
+    felt(900, 1600, 1).save(os.path.join(out, "bg.jpg"), quality=86)
+    Image.new("RGBA", (4, 4), (0, 0, 0, 160)).save(os.path.join(out, "black_transp_pixel.png"))
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 96, 96)
+    cr = cairo.Context(surface)
+    cr.move_to(48, 6)
+    for x, y in [(88, 50), (62, 50), (62, 90), (34, 90), (34, 50), (8, 50)]:
+        cr.line_to(x, y)
+    cr.close_path()
+    cr.set_source_rgb(0.98, 0.80, 0.20)
+    cr.fill_preserve()
+    cr.set_source_rgb(0.35, 0.20, 0.0)
+    cr.set_line_width(3)
+    cr.stroke()
+    to_pil(surface).save(os.path.join(out, "tutorial_arrow.png"), optimize=True)
+    for i in range(12):
+        profile_picture(i).save(os.path.join(out, "profilbild%02d.png" % i), optimize=True)
+
+
+if __name__ == "__main__":
+    what, out = sys.argv[1], sys.argv[2]
+    if what == "backs":
+        make_backs(out, int(sys.argv[3]), int(sys.argv[4]))
+        sys.exit(0)
+    {"backgrounds": make_backgrounds, "cardbase": make_cardbase,
+     "splash": make_splash, "icon": make_icon, "design": make_design}[what](out)
