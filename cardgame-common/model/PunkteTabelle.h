@@ -1,0 +1,39 @@
+// The score table of a match: one row per deal, per seat the points and the running total.
+#pragma once
+#include <vector>
+
+namespace YAML { class Node; }
+
+namespace model {
+
+class PunkteTabelle {
+public:
+    explicit PunkteTabelle(int seatCount = 4);
+
+    int getSeatCount() const { return static_cast<int>(PointsPlayer.size()); }
+
+    // one entry per seat
+    void addRow(const std::vector<int>& punkte);
+    // any evaluation record offering getPunkte(seat)
+    template <class Auswertung>
+    void addRow(const Auswertung& a) {
+        std::vector<int> p;
+        for (int i = 0; i < getSeatCount(); ++i)
+            p.push_back(a.getPunkte(i));
+        addRow(p);
+    }
+    void clear();
+
+    // "PointsAccumPlayer"i and "PointsPlayer"i sequences
+    void readYaml(const YAML::Node& node);
+    void writeYaml(YAML::Node& node) const;
+
+    bool operator==(const PunkteTabelle& o) const {
+        return PointsPlayer == o.PointsPlayer && PointsAccumPlayer == o.PointsAccumPlayer;
+    }
+
+    std::vector<std::vector<int>> PointsPlayer;
+    std::vector<std::vector<int>> PointsAccumPlayer;
+};
+
+} // namespace model
