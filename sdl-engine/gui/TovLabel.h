@@ -1,0 +1,50 @@
+#pragma once
+// Text widget: the current-language text of a key, or a literal text.
+
+#include "gui/TovWindow.h"
+
+namespace TovEngine {
+
+struct TovFontRecord;
+
+class TovLabel : public TovWindow {
+public:
+    TovLabel(const std::string& name, const std::string& key);
+    ~TovLabel() override;
+
+    void drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& colour, double opacity) override;
+
+    void setUseLiteralText(bool use) { useLiteralText = use; }
+    bool usesLiteralText() const { return useLiteralText; }
+    // Stores the literal text, cut to maxLength - 1 characters (code points) when a limit is set.
+    void setText(const std::string& text);
+    std::string getText() const { return text; }
+    void setKey(const std::string& k) { key = k; }
+    const std::string& getKey() const { return key; }
+    TovFontRecord*& fontRef() { return font; }
+
+    // Lays the text out without drawing; returns the bounds in logical pixels.
+    TovRect measureText(const TovRect& rootRect, TovRenderContext& ctx);
+    // The text's bounds in the parent's fractions.
+    TovRect textRect(const TovRect& rootRect, TovRenderContext& ctx);
+    // The string drawText gets: literal or localised text, cut to the limit.
+    std::string displayString(const TovRenderContext& ctx) const;
+
+    std::string key;
+    bool useLiteralText = false;
+    std::string text;
+    TovRect textBounds{0.f, 0.f, 0.f, 0.f};
+    TovFontRecord* font = nullptr;
+    int32_t flags = 0;
+    int32_t outline = 0;
+    int32_t style = 0;
+    bool fitToRect = false;
+    bool keepTextAspect = true;
+    bool shrinkOnly = false;
+    bool nativeResolution = true;
+    int32_t maxLength = -1;
+    double angle = 0.0;
+    TovPoint centre{0.0, 0.0};
+};
+
+} // namespace TovEngine
