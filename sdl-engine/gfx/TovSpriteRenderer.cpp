@@ -1,0 +1,234 @@
+#include "gfx/TovSpriteRenderer.h"
+
+#include "gfx/TovTexture.h"
+#include "gfx/TovTextureDescription.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace TovEngine {
+
+namespace {
+
+SDL_Rect pixelRect(const TovRect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
+
+Uint8 to8(double v) { return static_cast<Uint8>(static_cast<int>(v * 255.0)); }
+
+double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+
+// Upper bound of tiles per draw, so a degenerate tile size cannot stall a frame.
+constexpr double kMaxTiles = 65536.0;
+
+} // namespace
+
+TovSpriteRenderer::~TovSpriteRenderer() = default;
+
+void TovSpriteRenderer::resetState() {
+    m_alpha = 1.0;
+    m_color = TovColor(1.0, 1.0, 1.0);
+    m_blendMode = 0;
+    clearClipRect();
+    m_clipStack.clear();
+}
+
+void TovSpriteRenderer::endFrame() {
+    clearClipRect();
+    m_clipStack.clear();
+}
+
+void TovSpriteRenderer::setClipRect(const TovRect& rect) { m_clipRect = std::make_unique<TovRect>(rect); }
+
+void TovSpriteRenderer::clearClipRect() { m_clipRect.reset(); }
+
+void TovSpriteRenderer::setColor(const TovColor& color) {
+    m_color = TovColor(clamp01(color.r), clamp01(color.g), clamp01(color.b));
+}
+
+void TovSpriteRenderer::pushClip(const TovRect& rect) {
+    TovRect r(rect);
+    if (!m_clipStack.empty()) r = r.intersect(m_clipStack.front());
+    m_clipStack.push_front(r);
+    setClipRect(r);
+}
+
+void TovSpriteRenderer::popClip() {
+    clearClipRect();
+    if (m_clipStack.empty()) return;
+    m_clipStack.pop_front();
+    if (!m_clipStack.empty()) setClipRect(m_clipStack.front());
+}
+
+bool TovSpriteRenderer::clipIsEmpty() const {
+    return m_clipRect && (m_clipRect->right - m_clipRect->left) * (m_clipRect->bottom - m_clipRect->top) <= 0.f;
+}
+
+void TovSpriteRenderer::drawTexture(TovTexture* texture, const TovRect* dst, const TovRect* src) {
+    if (!texture || !texture->isReady() || clipIsEmpty()) return;
+    applyModulation(texture);
+    SDL_Rect s, d;
+    if (src) s = pixelRect(*src);
+    if (dst) d = pixelRect(*dst);
+    copy(texture, src ? &s : nullptr, dst ? &d : nullptr);
+}
+
+void TovSpriteRenderer::drawTextureEx(TovTexture* texture, const TovRect* dst, const TovRect* src, double angle,
+                                      const TovPoint& center, int flags) {
+    if (!texture || !texture->isReady() || clipIsEmpty()) return;
+    applyModulation(texture);
+    SDL_Rect s, d;
+    if (src) s = pixelRect(*src);
+    if (dst) d = pixelRect(*dst);
+    SDL_Point c{static_cast<int>(center.x), static_cast<int>(center.y)};
+    copyEx(texture, src ? &s : nullptr, dst ? &d : nullptr, angle, &c, flags & 3);
+}
+
+void TovSpriteRenderer::drawTiled(TovTexture* texture, const TovRect& dst, const TovRect* src, bool stretchX,
+                                  bool stretchY) {
+    if (!texture || !texture->isReady() || clipIsEmpty()) return;
+    TovRect s = src ? *src : texture->getRect();
+    if (s.width() * s.height() > 1.f) s = TovRect(s.left + 1.f, s.top + 1.f, s.right - 1.f, s.bottom - 1.f);
+    const float tileW = s.width();
+    const float tileH = s.height();
+    if ((!stretchX && tileW <= 0.f) || (!stretchY && tileH <= 0.f)) return;
+    const double cols = stretchX ? 1.0 : std::ceil(dst.width() / tileW);
+    const double rows = stretchY ? 1.0 : std::ceil(dst.height() / tileH);
+    if (cols * rows > kMaxTiles) return;
+
+    applyModulation(texture);
+    for (int row = 0; row < static_cast<int>(rows); ++row) {
+        for (int col = 0; col < static_cast<int>(cols); ++col) {
+            float l = stretchX ? dst.left : dst.left + col * tileW;
+            float r = stretchX ? dst.right : l + tileW;
+            float t = stretchY ? dst.top : dst.top + row * tileH;
+            float b = stretchY ? dst.bottom : t + tileH;
+            TovRect d = TovRect(l, t, r, b).intersect(dst);
+            TovRect sr(s.left, s.top, s.left + (stretchX ? tileW : d.width()), s.top + (stretchY ? tileH : d.height()));
+            SDL_Rect sp = pixelRect(sr), dp = pixelRect(d);
+            copy(texture, &sp, &dp);
+        }
+    }
+}
+
+void TovSpriteRenderer::drawNinePatch(TovTexture* texture, const TovRect& dst, const TovRect* src, bool stretchEdges,
+                                      double dstBorderX, double dstBorderY, double srcBorderX, double srcBorderY) {
+    if (!texture) return;
+    const TovRect s = src ? *src : texture->getRect();
+
+    struct Frac { double l, t, r, b; };
+    auto parts = [](double fx, double fy, Frac out[9]) {
+        const double a[9][4] = {
+            {0, 0, fx, fy},          {fx, 0, 1 - fx, fy},          {1 - fx, 0, 1, fy},
+            {0, fy, fx, 1 - fy},     {fx, fy, 1 - fx, 1 - fy},     {1 - fx, fy, 1, 1 - fy},
+            {0, 1 - fy, fx, 1},      {fx, 1 - fy, 1 - fx, 1},      {1 - fx, 1 - fy, 1, 1},
+        };
+        for (int i = 0; i < 9; ++i) {
+            double l = std::max(0.0, a[i][0]), t = std::max(0.0, a[i][1]);
+            double r = std::max(l, a[i][2]), b = std::max(t, a[i][3]);
+            out[i] = Frac{l, t, r, b};
+        }
+    };
+    Frac sp[9], dp[9];
+    parts(srcBorderX, srcBorderY, sp);
+    parts(dstBorderX, dstBorderY, dp);
+
+    const double sw = s.width(), sh = s.height(), dw = dst.width(), dh = dst.height();
+    for (int i = 0; i < 9; ++i) {
+        if ((dp[i].r - dp[i].l) * (dp[i].b - dp[i].t) <= 0.0) continue;
+        TovRect sr(static_cast<float>(s.left + sp[i].l * sw), static_cast<float>(s.top + sp[i].t * sh),
+                   static_cast<float>(s.left + sp[i].r * sw), static_cast<float>(s.top + sp[i].b * sh));
+        TovRect dr(static_cast<float>(dst.left + dp[i].l * dw), static_cast<float>(dst.top + dp[i].t * dh),
+                   static_cast<float>(dst.left + dp[i].r * dw), static_cast<float>(dst.top + dp[i].b * dh));
+        bool corner = i == 0 || i == 2 || i == 6 || i == 8;
+        bool horizontalEdge = i == 1 || i == 7;
+        bool verticalEdge = i == 3 || i == 5;
+        bool stretchX = stretchEdges || corner || verticalEdge;
+        bool stretchY = stretchEdges || corner || horizontalEdge;
+        drawTiled(texture, dr, &sr, stretchX, stretchY);
+    }
+}
+
+// --- TovSDLSpriteRenderer ---
+
+TovSDLSpriteRenderer::~TovSDLSpriteRenderer() = default;
+
+void TovSDLSpriteRenderer::applyModulation(TovTexture* texture) {
+    SDL_Texture* t = texture ? texture->getSDLTexture() : nullptr;
+    if (!t) return;
+    SDL_SetTextureColorMod(t, to8(m_color.r), to8(m_color.g), to8(m_color.b));
+    SDL_SetTextureAlphaMod(t, to8(m_alpha));
+    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(m_blendMode));
+}
+
+void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
+}
+
+void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                                  const SDL_Point* center, int flip) {
+    SDL_RenderCopyEx(m_renderer, texture->getSDLTexture(), src, dst, angle, center, static_cast<SDL_RendererFlip>(flip));
+}
+
+void TovSDLSpriteRenderer::setClipRect(const TovRect& rect) {
+    TovSpriteRenderer::setClipRect(rect);
+    if (rect.width() * rect.height() > 0.f) {
+        SDL_Rect r = pixelRect(rect);
+        SDL_RenderSetClipRect(m_renderer, &r);
+    }
+}
+
+void TovSDLSpriteRenderer::clearClipRect() {
+    TovSpriteRenderer::clearClipRect();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+void TovSDLSpriteRenderer::clear(const TovColor& color) {
+    SDL_SetRenderDrawColor(m_renderer, to8(color.r), to8(color.g), to8(color.b), 255);
+    SDL_RenderClear(m_renderer);
+}
+
+void TovSDLSpriteRenderer::resetViewport() {
+    SDL_RenderSetViewport(m_renderer, nullptr);
+    m_alpha = 1.0;
+    m_color = TovColor(1.0, 1.0, 1.0);
+}
+
+// --- TovSDLRenderToTexture ---
+
+TovSDLRenderToTexture::TovSDLRenderToTexture(SDL_Renderer* renderer, int width, int height)
+    : m_renderer(renderer), m_manager(std::make_unique<TovTextureManager>(nullptr, renderer)) {
+    m_textureName = m_manager->generateName("render texture");
+    if (m_manager->createRenderTargetTexture(m_textureName, std::string(), width, height)) {
+        m_texture = static_cast<TovRenderTargetTexture*>(m_manager->findTexture(m_textureName));
+        m_texture->create(nullptr, true);
+    }
+}
+
+TovSDLRenderToTexture::~TovSDLRenderToTexture() {
+    if (m_active) end();
+}
+
+void TovSDLRenderToTexture::begin() {
+    if (m_active || !m_texture || !m_texture->getSDLTexture()) return;
+    m_savedTarget = SDL_GetRenderTarget(m_renderer);
+    if (SDL_SetRenderTarget(m_renderer, m_texture->getSDLTexture()) == 0) m_active = true;
+}
+
+void TovSDLRenderToTexture::end() {
+    if (!m_active) return;
+    if (SDL_SetRenderTarget(m_renderer, m_savedTarget) == 0) {
+        m_active = false;
+        m_savedTarget = nullptr;
+    }
+}
+
+void TovSDLRenderToTexture::draw(TovSpriteRenderer* spriteRenderer, const TovRect* dst) {
+    if (spriteRenderer) spriteRenderer->drawTexture(m_texture, dst, nullptr);
+}
+
+void TovSDLRenderToTexture::resize(int width, int height) {
+    if (m_texture) m_texture->resize(width, height);
+}
+
+} // namespace TovEngine

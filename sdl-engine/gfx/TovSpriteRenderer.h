@@ -1,0 +1,128 @@
+#pragma once
+// Every draw of the engine: texture copies with colour, alpha and blend modulation,
+// rotation and flips, tiles and nine-patches, inside a stack of clip rectangles.
+
+#include "core/TovGeometry.h"
+
+#include <list>
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Rect;
+struct SDL_Point;
+struct SDL_Texture;
+
+namespace TovEngine {
+
+class TovTexture;
+class TovTextureManager;
+class TovRenderTargetTexture;
+
+class TovSpriteRenderer {
+public:
+    TovSpriteRenderer() = default;
+    virtual ~TovSpriteRenderer();
+    TovSpriteRenderer(const TovSpriteRenderer&) = delete;
+    TovSpriteRenderer& operator=(const TovSpriteRenderer&) = delete;
+
+    virtual void applyModulation(TovTexture* texture) {}
+    virtual void copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) = 0;
+    virtual void copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                        const SDL_Point* center, int flip) = 0;
+    virtual void resetState();
+    virtual void endFrame();
+    virtual void setClipRect(const TovRect& rect);
+    virtual void clearClipRect();
+    virtual void clear(const TovColor& color) {}
+
+    void setColor(const TovColor& color);
+    const TovColor& getColor() const { return m_color; }
+    void setAlpha(double alpha) { m_alpha = alpha; }
+    double getAlpha() const { return m_alpha; }
+    void setBlendMode(int blendMode) { m_blendMode = blendMode; }
+    int getBlendMode() const { return m_blendMode; }
+
+    // The clip last set, or null.
+    const TovRect* getClipRect() const { return m_clipRect.get(); }
+    // Pushes rect intersected with the innermost clip.
+    void pushClip(const TovRect& rect);
+    void popClip();
+    size_t clipDepth() const { return m_clipStack.size(); }
+
+    void drawTexture(TovTexture* texture, const TovRect* dst, const TovRect* src = nullptr);
+    // Rotation in degrees about center; flags bit 0 flips horizontally, bit 1 vertically.
+    void drawTextureEx(TovTexture* texture, const TovRect* dst, const TovRect* src, double angle,
+                       const TovPoint& center, int flags);
+    void drawTiled(TovTexture* texture, const TovRect& dst, const TovRect* src, bool stretchX,
+                   bool stretchY);
+    void drawNinePatch(TovTexture* texture, const TovRect& dst, const TovRect* src, bool stretchEdges,
+                       double dstBorderX, double dstBorderY, double srcBorderX, double srcBorderY);
+
+protected:
+    // True while the innermost pushed clip misses its parent: such draws are dropped.
+    bool clipIsEmpty() const;
+
+    double m_alpha = 1.0;
+    TovColor m_color{1.0, 1.0, 1.0};
+    int m_blendMode = 0;
+    std::unique_ptr<TovRect> m_clipRect;
+    std::list<TovRect> m_clipStack; // innermost first
+};
+
+class TovSDLSpriteRenderer : public TovSpriteRenderer {
+public:
+    explicit TovSDLSpriteRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {}
+    ~TovSDLSpriteRenderer() override;
+
+    void applyModulation(TovTexture* texture) override;
+    void copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) override;
+    void copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                const SDL_Point* center, int flip) override;
+    void setClipRect(const TovRect& rect) override;
+    void clearClipRect() override;
+    void clear(const TovColor& color) override;
+    // Whole target as viewport and opaque white modulation (the Skat program's loop does this
+    // before drawing the off-screen frame).
+    void resetViewport();
+
+    SDL_Renderer* getRenderer() const { return m_renderer; }
+
+private:
+    SDL_Renderer* m_renderer = nullptr;
+};
+
+class TovRenderToTexture {
+public:
+    virtual ~TovRenderToTexture() = default;
+    virtual bool isActive() const = 0;
+    virtual void begin() = 0;
+    virtual void end() = 0;
+    virtual void draw(TovSpriteRenderer* spriteRenderer, const TovRect* dst) = 0;
+};
+
+// An off-screen frame on an SDL render target.
+class TovSDLRenderToTexture : public TovRenderToTexture {
+public:
+    TovSDLRenderToTexture(SDL_Renderer* renderer, int width, int height);
+    ~TovSDLRenderToTexture() override;
+
+    bool isActive() const override { return m_active; }
+    void begin() override;
+    void end() override;
+    void draw(TovSpriteRenderer* spriteRenderer, const TovRect* dst) override;
+    void resize(int width, int height);
+
+    TovRenderTargetTexture* getTexture() const { return m_texture; }
+    const std::string& getTextureName() const { return m_textureName; }
+
+private:
+    SDL_Renderer* m_renderer = nullptr;
+    std::unique_ptr<TovTextureManager> m_manager;
+    TovRenderTargetTexture* m_texture = nullptr;
+    std::string m_textureName;
+    bool m_active = false;
+    SDL_Texture* m_savedTarget = nullptr;
+};
+
+} // namespace TovEngine

@@ -1,0 +1,241 @@
+#include "gfx/TovTexture.h"
+
+#include "core/TovFileSystem.h"
+#include "gfx/TovImageProbe.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+
+namespace TovEngine {
+
+namespace {
+
+constexpr Uint32 kRMask = 0x000000FF;
+constexpr Uint32 kGMask = 0x0000FF00;
+constexpr Uint32 kBMask = 0x00FF0000;
+constexpr Uint32 kAMask = 0xFF000000;
+
+// First n bytes of a disk file (fewer at its end).
+bool readDiskPrefix(const std::string& path, size_t n, std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.resize(n);
+    size_t got = n ? std::fread(&out[0], 1, n, f) : 0;
+    out.resize(got);
+    std::fclose(f);
+    return true;
+}
+
+Uint8 to8(double v) { return static_cast<Uint8>(static_cast<int>(v * 255.0)); }
+
+} // namespace
+
+// --- TovTexture ---
+
+TovTexture::TovTexture(TovTextureManager* manager, SDL_Renderer* renderer, const std::string& name,
+                       const std::string& alias)
+    : m_manager(manager), m_renderer(renderer), m_name(name), m_alias(alias) {}
+
+TovTexture::~TovTexture() {
+    if (m_sdlTexture) SDL_DestroyTexture(m_sdlTexture);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void TovTexture::release() {
+    if (!m_created) return;
+    if (m_sdlTexture) SDL_DestroyTexture(m_sdlTexture);
+    m_sdlTexture = nullptr;
+    if (m_surface) SDL_FreeSurface(m_surface);
+    m_surface = nullptr;
+    m_created = false;
+}
+
+void TovTexture::rebuildFromSurface() {
+    if (!m_sdlTexture) return;
+    SDL_DestroyTexture(m_sdlTexture);
+    m_sdlTexture = m_surface ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr;
+    if (!m_sdlTexture) {
+        if (m_surface) SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+        m_created = false;
+    }
+}
+
+TovRect TovTexture::getRect() const {
+    return TovRect(0.f, 0.f, static_cast<float>(m_width < 0 ? 0 : m_width),
+                   static_cast<float>(m_height < 0 ? 0 : m_height));
+}
+
+bool TovTexture::textureFromSurface() {
+    if (!m_surface) return false;
+    m_sdlTexture = m_renderer ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr;
+    if (!m_sdlTexture) {
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+        return false;
+    }
+    if (!m_keepSurface) {
+        SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+    }
+    m_created = true;
+    return true;
+}
+
+SDL_Surface* TovTexture::createBlankSurface(int width, int height, int bitsPerPixel) {
+    SDL_Surface* s = SDL_CreateRGBSurface(0, width, height, bitsPerPixel, kRMask, kGMask, kBMask,
+                                          bitsPerPixel == 32 ? kAMask : 0);
+    if (s && (s->w != width || s->h != height || s->format->BitsPerPixel != bitsPerPixel)) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool TovTexture::sizeAcceptable() const {
+    return m_width >= 1 && m_height >= 1 && (m_bitsPerPixel == 24 || m_bitsPerPixel == 32);
+}
+
+// --- TovStaticTexture ---
+
+TovStaticTexture::TovStaticTexture(TovTextureManager* manager, SDL_Renderer* renderer, const std::string& name,
+                                   const std::string& alias, int32_t width, int32_t height,
+                                   TovSurfaceGenerator* generator)
+    : TovTexture(manager, renderer, name, alias), m_generator(generator) {
+    m_width = width;
+    m_height = height;
+    m_bitsPerPixel = 32;
+}
+
+TovStaticTexture::~TovStaticTexture() { delete m_generator; }
+
+void TovStaticTexture::create(void*, bool checked) {
+    if (m_created) return;
+    if (checked && !sizeAcceptable()) return;
+    if (m_generator) {
+        m_surface = m_generator->generateSurface();
+        if (!m_surface) return;
+        m_width = m_surface->w;
+        m_height = m_surface->h;
+        m_bitsPerPixel = m_surface->format->BitsPerPixel;
+    } else {
+        if (m_width < 1 || m_height < 1) return;
+        m_surface = createBlankSurface(m_width, m_height, m_bitsPerPixel);
+        if (!m_surface) return;
+    }
+    textureFromSurface();
+}
+
+void TovStaticTexture::reload() {
+    if (m_created && m_keepSurface && m_surface) {
+        rebuildFromSurface();
+        return;
+    }
+    release();
+    create(nullptr, true);
+}
+
+// --- TovImageTexture ---
+
+TovImageTexture::TovImageTexture(TovTextureManager* manager, TovFileSystem* fileSystem, SDL_Renderer* renderer,
+                                 const std::string& name, const std::string& path, const std::string& alias)
+    : TovTexture(manager, renderer, name, alias), m_fileSystem(fileSystem), m_path(path) {
+    if (!m_path.empty()) probe();
+}
+
+void TovImageTexture::probe() {
+    TovFileSystem* fs = m_fileSystem;
+    bool inArchive = fs && fs->findGobEntry(m_path) != nullptr;
+    if (!inArchive && !isRegularFile(m_path)) return;
+    const std::string path = m_path;
+    TovImageInfo info = probeImage(path, [fs, inArchive, &path](size_t n, std::string& out) {
+        if (inArchive) return fs->readAssetText(path, out, static_cast<int64_t>(n));
+        return readDiskPrefix(path, n, out);
+    });
+    m_width = info.width;
+    m_height = info.height;
+    m_bitsPerPixel = info.bitsPerPixel;
+}
+
+void TovImageTexture::create(void*, bool checked) {
+    if (m_created) return;
+    if (checked && (m_width == -1 || m_height == -1 || m_bitsPerPixel == -1)) return;
+    SDL_Surface* surface = nullptr;
+    SDL_RWops* rw = m_fileSystem ? m_fileSystem->openAsset(m_path) : nullptr;
+    if (rw)
+        surface = IMG_Load_RW(rw, 1);
+    else if (!m_path.empty())
+        surface = IMG_Load(m_path.c_str());
+    if (!surface) return;
+    if (surface->w != m_width || surface->h != m_height) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    m_bitsPerPixel = surface->format->BitsPerPixel;
+    if (m_bitsPerPixel != 32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(surface);
+        if (!converted) return;
+        surface = converted;
+        m_bitsPerPixel = 32;
+    }
+    Uint32 key = SDL_MapRGB(surface->format, to8(m_colorKey.r), to8(m_colorKey.g), to8(m_colorKey.b));
+    SDL_SetColorKey(surface, m_useColorKey ? SDL_TRUE : SDL_FALSE, key);
+    m_surface = surface;
+    textureFromSurface();
+}
+
+void TovImageTexture::reload() {
+    if (m_created && m_keepSurface && m_surface) {
+        rebuildFromSurface();
+        return;
+    }
+    release();
+    create(nullptr, true);
+}
+
+// --- TovRenderTargetTexture ---
+
+TovRenderTargetTexture::TovRenderTargetTexture(TovTextureManager* manager, SDL_Renderer* renderer,
+                                               const std::string& name, const std::string& alias, int32_t width,
+                                               int32_t height, int32_t bitsPerPixel)
+    : TovTexture(manager, renderer, name, alias) {
+    m_width = width;
+    m_height = height;
+    m_bitsPerPixel = bitsPerPixel;
+}
+
+void TovRenderTargetTexture::create(void*, bool checked) {
+    if (m_created) return;
+    if (checked && !sizeAcceptable()) return;
+    if (m_width < 1 || m_height < 1) return;
+    if (m_keepSurface) {
+        m_surface = createBlankSurface(m_width, m_height, m_bitsPerPixel);
+        if (!m_surface) return;
+    }
+    Uint32 format = m_bitsPerPixel == 32 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    m_sdlTexture = m_renderer ? SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, m_width, m_height)
+                              : nullptr;
+    if (!m_sdlTexture) {
+        if (m_surface) SDL_FreeSurface(m_surface);
+        m_surface = nullptr;
+        return;
+    }
+    m_created = true;
+}
+
+void TovRenderTargetTexture::reload() {
+    release();
+    create(nullptr, true);
+}
+
+void TovRenderTargetTexture::resize(int32_t width, int32_t height) {
+    m_width = width;
+    m_height = height;
+    release();
+    create(nullptr, true);
+}
+
+} // namespace TovEngine

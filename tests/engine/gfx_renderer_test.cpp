@@ -1,0 +1,129 @@
+// Sprite renderer: clip stack, tiles, nine-patches, colour clamping, render targets.
+
+#include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTexture.h"
+#include "gfx_fixture.h"
+
+#include <vector>
+
+using namespace TovEngine;
+
+namespace {
+
+// Records the copies instead of drawing them.
+class RecordingRenderer : public TovSpriteRenderer {
+public:
+    struct Copy { SDL_Rect src, dst; };
+    std::vector<Copy> copies;
+    void copy(TovTexture*, const SDL_Rect* src, const SDL_Rect* dst) override {
+        copies.push_back({src ? *src : SDL_Rect{}, dst ? *dst : SDL_Rect{}});
+    }
+    void copyEx(TovTexture* t, const SDL_Rect* src, const SDL_Rect* dst, double, const SDL_Point*, int) override {
+        copy(t, src, dst);
+    }
+};
+
+bool sameRect(const SDL_Rect& a, int x, int y, int w, int h) { return a.x == x && a.y == y && a.w == w && a.h == h; }
+
+class GfxRenderer : public gfxtest::SdlFixture {
+protected:
+    // A ready static texture of the given size (white).
+    std::unique_ptr<TovStaticTexture> texture(int w, int h) {
+        auto t = std::make_unique<TovStaticTexture>(nullptr, renderer, "t", "", w, h, nullptr);
+        t->create(nullptr, true);
+        SDL_Texture* sdl = t->getSDLTexture();
+        std::vector<uint32_t> white(w * h, 0xFFFFFFFF);
+        SDL_UpdateTexture(sdl, nullptr, white.data(), w * 4);
+        return t;
+    }
+};
+
+} // namespace
+
+TEST(GfxClipStack, PushPopIntersects) {
+    RecordingRenderer r;
+    const TovRect a(0, 0, 100, 100), b(50, 40, 200, 80);
+    r.pushClip(a);
+    r.pushClip(b);
+    ASSERT_NE(r.getClipRect(), nullptr);
+    EXPECT_EQ(*r.getClipRect(), TovRect(50, 40, 100, 80));
+    r.popClip();
+    EXPECT_EQ(*r.getClipRect(), a);
+    r.popClip();
+    EXPECT_EQ(r.getClipRect(), nullptr);
+    r.popClip(); // on an empty stack only clears
+    EXPECT_EQ(r.clipDepth(), 0u);
+
+    r.setColor(TovColor(1.2, -0.5, 0.5));
+    EXPECT_EQ(r.getColor(), TovColor(1, 0, 0.5));
+}
+
+TEST_F(GfxRenderer, NestedClipMissingItsParentDrawsNothing) {
+    TovSDLSpriteRenderer sr(renderer);
+    auto tex = texture(4, 4);
+    TovSDLRenderToTexture frame(renderer, 64, 64);
+    frame.begin();
+    sr.clear(TovColor(0, 0, 0));
+    sr.pushClip(TovRect(0, 0, 32, 32));
+    sr.pushClip(TovRect(40, 40, 60, 60)); // misses the outer clip
+    TovRect whole(0, 0, 64, 64);
+    sr.drawTexture(tex.get(), &whole);
+    sr.drawTiled(tex.get(), whole, nullptr, false, false);
+    sr.popClip();
+    EXPECT_EQ(pixel(10, 10), 0x000000FFu);
+    sr.drawTexture(tex.get(), &whole); // the outer clip draws again
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(40, 40), 0x000000FFu);
+    sr.popClip();
+    frame.end();
+}
+
+TEST_F(GfxRenderer, TilesShowTheLeadingPartOfTheSource) {
+    auto tex = texture(34, 34);
+    RecordingRenderer r;
+    r.drawTiled(tex.get(), TovRect(0, 0, 100, 40), nullptr, false, false);
+    ASSERT_EQ(r.copies.size(), 8u); // 4 columns, 2 rows of 32 x 32 after the inset
+    EXPECT_TRUE(sameRect(r.copies[0].src, 1, 1, 32, 32));
+    EXPECT_TRUE(sameRect(r.copies[3].dst, 96, 0, 4, 32));
+    EXPECT_TRUE(sameRect(r.copies[3].src, 1, 1, 4, 32));
+    EXPECT_TRUE(sameRect(r.copies[4].dst, 0, 32, 32, 8));
+    EXPECT_TRUE(sameRect(r.copies[4].src, 1, 1, 32, 8));
+
+    r.copies.clear();
+    r.drawTiled(tex.get(), TovRect(0, 0, 100, 40), nullptr, true, false);
+    ASSERT_EQ(r.copies.size(), 2u);
+    EXPECT_TRUE(sameRect(r.copies[0].dst, 0, 0, 100, 32));
+}
+
+TEST_F(GfxRenderer, NinePatchParts) {
+    auto tex = texture(30, 30);
+    RecordingRenderer r;
+    // Destination borders 0: only the centre part has an area.
+    r.drawNinePatch(tex.get(), TovRect(0, 0, 90, 90), nullptr, true, 0, 0, 0.2, 0.2);
+    ASSERT_EQ(r.copies.size(), 1u);
+    EXPECT_TRUE(sameRect(r.copies[0].dst, 0, 0, 90, 90));
+
+    // Stretched edges: nine copies, corners keep the border size.
+    r.copies.clear();
+    r.drawNinePatch(tex.get(), TovRect(0, 0, 100, 50), nullptr, true, 0.1, 0.2, 1.0 / 3, 1.0 / 3);
+    ASSERT_EQ(r.copies.size(), 9u);
+    EXPECT_TRUE(sameRect(r.copies[0].dst, 0, 0, 10, 10));
+    EXPECT_TRUE(sameRect(r.copies[4].dst, 10, 10, 80, 30));
+    EXPECT_TRUE(sameRect(r.copies[8].dst, 90, 40, 10, 10));
+}
+
+TEST_F(GfxRenderer, RenderTargetKeepsFirstSavedTarget) {
+    TovSDLRenderToTexture outer(renderer, 16, 16);
+    TovSDLRenderToTexture inner(renderer, 8, 8);
+    outer.begin();
+    inner.begin();
+    inner.begin(); // no effect
+    EXPECT_TRUE(inner.isActive());
+    inner.end();
+    EXPECT_EQ(SDL_GetRenderTarget(renderer), outer.getTexture()->getSDLTexture());
+    outer.end();
+    EXPECT_EQ(SDL_GetRenderTarget(renderer), nullptr);
+    inner.resize(20, 10);
+    EXPECT_TRUE(inner.getTexture()->isReady());
+    EXPECT_EQ(inner.getTexture()->getWidth(), 20);
+}

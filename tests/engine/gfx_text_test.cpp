@@ -1,0 +1,234 @@
+// Text layout and drawing: line breaks, word wrap, tabs, size limits, placement with
+// outlines, measuring, and reuse of cached text textures.
+
+#include "gfx/TovFont.h"
+#include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTextCache.h"
+#include "gfx/TovTextTexture.h"
+#include "gfx_fixture.h"
+
+#include <memory>
+
+using namespace TovEngine;
+
+namespace {
+
+class GfxText : public gfxtest::SdlFixture {
+protected:
+    void SetUp() override {
+        SdlFixture::SetUp();
+        ttf = TTF_OpenFont(gfxtest::testFontPath(), 20);
+        ASSERT_NE(ttf, nullptr) << TTF_GetError();
+        font.name = "TEST";
+        font.font = ttf;
+        font.pixelSize = 20;
+        factory = std::make_unique<TovTextTextureFactory>(renderer);
+        sprites = std::make_unique<TovSDLSpriteRenderer>(renderer);
+    }
+    void beforeRendererGoes() override {
+        factory.reset();
+        sprites.reset();
+        if (ttf) TTF_CloseFont(ttf);
+    }
+
+    int widthOf(const std::string& s) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(ttf, s.c_str(), &w, &h);
+        return w;
+    }
+    int lineHeight() { return TTF_FontHeight(ttf); }
+
+    struct Laid { int w = 0, h = 0; size_t lines = 0; bool made = false; };
+    Laid layout(const std::string& text, int flags, float boxWidth = 1000.f) {
+        TovTextDescription d;
+        d.font = &font;
+        d.text = text;
+        d.box = TovRect(0, 0, boxWidth, 500);
+        d.flags = flags;
+        d.multiLine = text.find_first_of("\r\n") != std::string::npos || (flags & TEXT_WORD_WRAP);
+        TovTextSurfaceGenerator gen(d);
+        SDL_Surface* s = gen.generate();
+        Laid out;
+        out.lines = gen.lastLineCount();
+        if (s) {
+            out.made = true;
+            out.w = s->w;
+            out.h = s->h;
+            SDL_FreeSurface(s);
+        }
+        return out;
+    }
+
+    // Measures the placed rectangle of a text through drawText.
+    TovRect placed(const std::string& text, const TovRect& box, int flags, int outline, bool fit = false,
+                   bool keepAspect = false, bool shrinkOnly = false) {
+        TovRect result(-1, -1, -1, -1);
+        factory->drawText(sprites.get(), &font, text, box, box, 100, 100, 100, 100, 0, flags | TEXT_MEASURE_ONLY,
+                          outline, fit, keepAspect, shrinkOnly, false, &result);
+        return result;
+    }
+
+    TTF_Font* ttf = nullptr;
+    TovFontRecord font;
+    std::unique_ptr<TovTextTextureFactory> factory;
+    std::unique_ptr<TovSDLSpriteRenderer> sprites;
+};
+
+} // namespace
+
+TEST_F(GfxText, LineBreaksTabsAndLimits) {
+    const int lh = lineHeight();
+    Laid two = layout("Hi\nWorld", 0);
+    EXPECT_EQ(two.lines, 2u);
+    EXPECT_EQ(two.w, std::max(widthOf("Hi"), widthOf("World")));
+    EXPECT_EQ(two.h, 2 * lh);
+
+    struct { const char* text; size_t lines; } breaks[] = {
+        {"a\r\nb", 2}, {"a\n\rb", 2}, {"a\n\nb", 3}, {"a\r\rb", 3}, {"a\n", 1}, {"a\n\n", 2},
+    };
+    for (const auto& c : breaks) EXPECT_EQ(layout(c.text, 0).lines, c.lines) << c.text;
+
+    EXPECT_EQ(layout("a\tb", 0).w, widthOf("ab"));
+    EXPECT_EQ(layout("a\tb", TEXT_EXPAND_TABS).w, widthOf("a    b"));
+
+    EXPECT_FALSE(layout(std::string(400, 'W'), 0).made); // wider than 4096 pixels
+    EXPECT_TRUE(layout(std::string(10, 'W'), 0).made);
+}
+
+TEST_F(GfxText, WordWrap) {
+    const std::string sentence = "the quick brown fox jumps over the lazy dog";
+    const int box = widthOf("the quick brown");
+    Laid wrapped = layout(sentence, TEXT_WORD_WRAP, static_cast<float>(box));
+    EXPECT_GE(wrapped.lines, 3u);
+    EXPECT_LE(wrapped.w, box + widthOf(" "));
+    EXPECT_EQ(wrapped.h, static_cast<int>(wrapped.lines) * lineHeight());
+    // Without the wrap flag the line stays whole.
+    EXPECT_EQ(layout(sentence + "\n", 0, static_cast<float>(box)).w, widthOf(sentence));
+
+    // A word wider than the box widens the whole layout to that word.
+    const std::string word = "Donaudampfschifffahrt";
+    Laid wide = layout("a b " + word + " c d", TEXT_WORD_WRAP, 30.f);
+    EXPECT_GE(wide.w, widthOf(word));
+    EXPECT_LE(wide.w, widthOf(word) + widthOf(" "));
+    EXPECT_EQ(wide.lines, 3u); // "a b ", the word, "c d "
+
+    // The Skat program wraps every text holding a line break.
+    factory->setWrapMultiLineText(true);
+    TovTextDescription d;
+    d.font = &font;
+    d.text = sentence + "\nend";
+    d.box = TovRect(0, 0, static_cast<float>(box), 100);
+    TovTextTextureCachable* c = factory->getTextTexture(d);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(d.flags & TEXT_WORD_WRAP);
+    EXPECT_GE(c->getTexture()->getHeight(), 4 * lineHeight());
+}
+
+TEST_F(GfxText, PlacementWithOutline) {
+    const TovRect box(10, 20, 210, 120);
+    const TovRect natural = placed("Text", box, 0, 0);
+    const int w = static_cast<int>(natural.width()), h = static_cast<int>(natural.height());
+    EXPECT_EQ(natural, TovRect(10, 20, 10 + w, 20 + h));
+
+    const TovRect left = placed("Text", box, 0, 2);
+    EXPECT_EQ(left.left, 8.f); // the outline sticks out
+    EXPECT_EQ(left.top, 18.f);
+    EXPECT_EQ(left.width(), w + 4.f);
+    EXPECT_EQ(placed("Text", box, TEXT_ALIGN_RIGHT, 2).right, 210.f);
+    EXPECT_EQ(placed("Text", box, TEXT_ALIGN_BOTTOM, 2).bottom, 122.f);
+    const TovRect centred = placed("Text", box, TEXT_CENTER_H | TEXT_CENTER_V, 0);
+    EXPECT_NEAR(centred.left + centred.width() / 2, 110.f, 1.f);
+    EXPECT_NEAR(centred.top + centred.height() / 2, 70.f, 1.f);
+
+    // Fitting: stretched to the box, or scaled keeping the aspect and anchored; shrink-only leaves small text.
+    EXPECT_EQ(placed("Text", box, 0, 0, true), box);
+    const TovRect anchored = placed("Text", box, TEXT_ANCHOR_LEFT | TEXT_ANCHOR_TOP, 0, true, true);
+    EXPECT_EQ(anchored.left, 10.f);
+    EXPECT_EQ(anchored.top, 20.f);
+    EXPECT_NEAR(anchored.width() / anchored.height(), float(w) / h, 0.02);
+    EXPECT_EQ(placed("Text", box, TEXT_ALIGN_RIGHT, 0, true, true).right, 210.f);
+    EXPECT_EQ(placed("Text", box, 0, 0, true, true, true), natural);
+    const TovRect narrow(10, 20, 30, 120);
+    EXPECT_EQ(placed("Text", narrow, 0, 0, true, false, true), narrow);
+
+    TovRect result(5, 6, 50, 60);
+    factory->drawText(sprites.get(), &font, "", box, box, 100, 100, 100, 100, 0, TEXT_MEASURE_ONLY, 0, false, false,
+                      false, false, &result);
+    EXPECT_EQ(result, TovRect(5, 6, 5, 6));
+}
+
+TEST_F(GfxText, CacheReuseAndDrawState) {
+    TovTextCache& cache = TovTextCache::instance();
+    TovSDLRenderToTexture frame(renderer, 200, 60);
+    frame.begin();
+    const size_t before = cache.size();
+    const TovRect box(0, 0, 200, 30);
+    auto draw = [&](const TovRect& b, const TovColor& c, double alpha) {
+        factory->drawText(sprites.get(), &font, "Cached", b, b, 200, 60, 200, 60, 0, 0, 0, false, false, false,
+                          false, nullptr, nullptr, c, alpha);
+    };
+    sprites->setAlpha(0.25);
+    draw(box, TovColor(1, 0, 0), 1.0);
+    EXPECT_EQ(cache.size(), before + 1);
+    draw(box, TovColor(0, 1, 0), 0.5); // colour and alpha are not part of the key
+    EXPECT_EQ(cache.size(), before + 1);
+    draw(TovRect(0, 0, 150, 30), TovColor(0, 1, 0), 0.5);
+    EXPECT_EQ(cache.size(), before + 2);
+    EXPECT_EQ(sprites->getAlpha(), 0.25); // the caller's state comes back
+    EXPECT_EQ(sprites->getColor(), TovColor(1, 1, 1));
+    EXPECT_EQ(sprites->clipDepth(), 0u);
+    frame.end();
+}
+
+class GfxFonts : public gfxtest::SdlFixture {};
+
+TEST_F(GfxFonts, ScaledFromTheArchiveFirstNameWins) {
+    struct { int size, diagonal, pixels; } sizes[] = {{50, 1186, 50}, {50, 2202, 92}, {50, 932, 39}, {21, 932, 16}};
+    for (const auto& c : sizes) EXPECT_EQ(TovFontManager::scaledPixelSize(c.size, c.diagonal), c.pixels);
+
+    const std::string archive = gfxtest::tempPath("fonts.gob");
+    gfxtest::writeGob(archive, {{"fonts/Test.ttf", gfxtest::readBinary(gfxtest::testFontPath())},
+                                {"fonts/broken.ttf", "not a font"}});
+    {
+        TovFileSystem files;
+        ASSERT_TRUE(files.openGobArchive(archive));
+        TovFontManager fonts(&files);
+        fonts.loadFont("A", "fonts/test.TTF", 50, 2202);
+        fonts.loadFont("A", "fonts/test.ttf", 10, 1186);
+        fonts.loadFont("B", "fonts/broken.ttf", 20, 1186);
+        fonts.loadFont("C", gfxtest::testFontPath(), 20, 1186); // on disk only
+        fonts.loadFont("D", "fonts/test.ttf", 20, 10);          // no pixels left
+        TovFontRecord* a = fonts.findFont("A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->pixelSize, 92);
+        EXPECT_NE(a->font, nullptr);
+        EXPECT_EQ(fonts.findFont("B"), nullptr);
+        EXPECT_EQ(fonts.findFont("C"), nullptr);
+        EXPECT_EQ(fonts.findFont("D"), nullptr);
+        EXPECT_EQ(&fonts.fontSlot("A"), a);
+    }
+    std::remove(archive.c_str());
+}
+
+TEST(GfxTextKey, DescribesEverythingThatShapesThePixels) {
+    TovTextDescription base;
+    base.text = "Punkte";
+    base.box = TovRect(0, 0, 100.7f, 20.2f);
+    base.flags = TEXT_CENTER_H;
+    const std::string key = base.cacheKey();
+    EXPECT_NE(key.find("Punkte_"), std::string::npos);
+    EXPECT_NE(key.find("_100_20_16_0_NU_ML_0"), std::string::npos) << key;
+
+    TovTextDescription freeSize = base;
+    freeSize.flags |= TEXT_FREE_SIZE;
+    freeSize.color = TovColor(1, 0, 0);
+    EXPECT_EQ(freeSize.cacheKey(), key); // neither the free-size flag nor the colour count
+
+    // Wide texts that differ only outside ASCII keep apart.
+    TovTextDescription a = base, b = base;
+    a.unicode = b.unicode = true;
+    a.wideText = u"K\u00f6nig";
+    b.wideText = u"K\u00e4nig";
+    EXPECT_NE(a.cacheKey(), b.cacheKey());
+    EXPECT_EQ(a.cacheKey().compare(0, 6, "K\xc3\xb6nig"), 0);
+}
