@@ -1,0 +1,134 @@
+#include "view/TischLayout.h"
+
+namespace view {
+
+namespace {
+
+// Pixels over the reference sizes 1024 x 768 (landscape) and 768 x 1024 (portrait).
+TovPoint land(double x, double y) { return {x / 1024.0, y / 768.0}; }
+TovPoint port(double x, double y) { return {x / 768.0, y / 1024.0}; }
+
+void place(KartenStapelLayout& s, int kind, TovPoint l, TovPoint p, double rotation, double scaleL, double scaleP) {
+    s.resetLayoutDefaults();
+    s.placementKind = kind;
+    s.setAnchorNow(true, l);
+    s.setAnchorNow(false, p);
+    s.setRotationNow(rotation, true);
+    s.setRotationNow(rotation, false);
+    s.setScaleNow(scaleL, true);
+    s.setScaleNow(scaleP, false);
+}
+
+struct HandZeile {
+    int kind;
+    TovPoint l, p;
+    double scaleL, scaleP, spacing, fanLift, fanDegrees, fanSpread, fewL, fewP, manyL, manyP;
+};
+
+// Index: kartenAusrichtung * 2 + half.
+const HandZeile kHand[8] = {
+    {Row, land(512, 600), port(424, 820), 2, 2, 0.0372, 0.0075, 3, 0.97, 0.094116, 0.093, 0.0372, 0.0372},
+    {Row, land(602, 720), port(514, 920), 3, 3, 0.027, 0.003, 1.998, 0.7275, 0.06831, 0.0675, 0.027, 0.027},
+    {Fan, land(512, 550), port(424, 800), 2, 2, 0.0351, 0.0075, 3, 0.97, 0.08775, 0.08775, 0.0351, 0.0351},
+    {Fan, land(602, 670), port(514, 900), 3, 3, 0.03375, 0.003, 1.998, 0.7275, 0.084375, 0.084375, 0.03375,
+     0.03375},
+    {Row, land(512, 638), port(424, 820), 1.5, 2, 0.0372, 0.0075, 3, 0.97, 0.094116, 0.093, 0.05208, 0.0372},
+    {Row, land(602, 730), port(514, 920), 1.95, 3, 0.027, 0.003, 1.998, 0.7275, 0.06831, 0.0675, 0.0378, 0.027},
+    {Fan, land(512, 588), port(424, 800), 1.5, 2, 0.0351, 0.0075, 3, 0.97, 0.08775, 0.08775, 0.04914, 0.0351},
+    {Fan, land(602, 680), port(514, 900), 1.95, 3, 0.03375, 0.003, 1.998, 0.7275, 0.084375, 0.084375, 0.04725,
+     0.03375},
+};
+
+struct StapelZeile {
+    int nummer, kind;
+    TovPoint l, p;
+    double rotation, scale;
+};
+
+} // namespace
+
+void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const TischLayoutOptionen& o) {
+    auto at = [&](int nr) -> KartenStapelLayout* { return nr < int(stapel.size()) ? stapel[nr] : nullptr; };
+    // a value a profile file may hold outside 0-3 counts as 1
+    const int ausrichtung = (o.kartenAusrichtung >= 0 && o.kartenAusrichtung <= 3) ? o.kartenAusrichtung : 1;
+
+    if (KartenStapelLayout* s = at(0)) {
+        const HandZeile& z = kHand[ausrichtung * 2 + (o.zurHaelfte ? 1 : 0)];
+        place(*s, z.kind, z.l, z.p, 0, z.scaleL, z.scaleP);
+        s->sortForDraw = true;
+        s->spacing = z.spacing;
+        s->fanLift = z.fanLift;
+        s->fanDegrees = z.fanDegrees;
+        s->fanSpread = z.fanSpread;
+        s->countDependentSpacing = o.anzahlAbhSpreizen;
+        s->spacingFew[0] = z.fewL;
+        s->spacingFew[1] = z.fewP;
+        s->spacingMany[0] = z.manyL;
+        s->spacingMany[1] = z.manyP;
+        for (int h = 0; h < 2; ++h) {
+            s->fewCount[h] = 4;
+            s->manyCount[h] = 12;
+        }
+    }
+
+    const bool bilder = o.showProfilBilder;
+    const StapelZeile zeilen[] = {
+        {1, Fan, land(0, 235), bilder ? port(140, 200) : port(112, 200), 90, 1},
+        {2, Fan, bilder ? land(512, 80) : land(512, 56), bilder ? port(384, 200) : port(384, 140), 180, 1},
+        {3, Fan, land(1024, 235), bilder ? port(628, 200) : port(656, 200), -90, 1},
+        {4, Pile, land(512, 480), port(384, 690), 0, 1},
+        {5, Pile, land(200, 250), port(150, 400), 90, 1},
+        {6, Pile, land(512, 250), port(384, 280), 180, 1},
+        {7, Pile, land(824, 250), port(618, 400), -90, 1},
+        {8, Pile, {1.0, 0.9}, {1.0, 0.9}, -30, 0.5},
+        {9, Pile, {0.1, 0.1}, {0.0, 0.07}, -40, 0.5},
+        {10, Pile, {0.3, 0.1}, {0.3, 0.07}, -30, 0.5},
+        {11, Pile, {0.9, 0.1}, {1.0, 0.07}, 40, 0.5},
+        {12, Pile, land(512, 640), port(384, 820), 0, 1},
+        {13, Pile, land(100, 250), port(200, 200), 90, 1},
+        {14, Pile, land(512, 130), port(384, 200), 180, 1},
+        {15, Pile, land(924, 250), port(568, 200), -90, 1},
+        {16, Pile, land(542, 640), port(414, 820), 0, 1},
+        {17, Pile, land(100, 220), port(200, 170), 90, 1},
+        {18, Pile, land(542, 130), port(414, 200), 180, 1},
+        {19, Pile, land(924, 220), port(568, 170), -90, 1},
+        {22, Pile, {0.5, 0.3}, {0.5, 0.3}, 0, 1},
+    };
+    for (const StapelZeile& z : zeilen) {
+        KartenStapelLayout* s = at(z.nummer);
+        if (!s)
+            continue;
+        place(*s, z.kind, z.l, z.p, z.rotation, z.scale, z.scale);
+        if (z.nummer <= 3)
+            s->sortForDraw = true;
+        if (z.nummer >= 4 && z.nummer <= 7) {
+            s->messy = true;
+            s->messyOffsetScale = 0.5;
+            s->messyAngleScale = 3.5;
+        }
+    }
+
+    if (KartenStapelLayout* s = at(20)) {
+        place(*s, SlotBySeat, land(512, 270), port(384, 420), 0, 1.4, 1.4);
+        const double w = o.stichAusrichtung == 0 ? 0.15 : 0.1;
+        const TovPoint offsets[4][2] = {
+            {{-0.5 * w, 0}, {-0.5 * w, 0.1}},
+            {{-1.5 * w, 0}, {-1.5 * w, 0.05}},
+            {{0.5 * w, 0}, {0.5 * w, 0}},
+            {{1.5 * w, 0}, {1.5 * w, 0.05}},
+        };
+        for (int seat = 0; seat < 4 && seat < int(s->slotOffset.size()); ++seat)
+            s->slotOffset[seat] = {offsets[seat][0], offsets[seat][1]};
+        s->messy = o.stichAusrichtung != 0;
+        s->messyOffsetScale = s->messy ? 0.7 : 0.0;
+        s->messyAngleScale = s->messy ? 2.6 : 0.0;
+    }
+
+    if (KartenStapelLayout* s = at(21)) {
+        const bool row = ausrichtung == 0 || ausrichtung == 2;
+        place(*s, row ? Row : Fan, land(512, 250), port(384, 420), 0, 1.5, 1.5);
+        s->sortForDraw = true;
+    }
+}
+
+} // namespace view
