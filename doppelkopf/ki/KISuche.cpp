@@ -1,0 +1,764 @@
+#include "ki/KISuche.h"
+
+#include "model/Spielart.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace model {
+
+namespace {
+
+constexpr uint32_t kKein = 0xffffffffu;
+constexpr uint8_t kErgebnis = 1;
+
+KISuche::Uhr& standardUhr() {
+    static KISuche::Uhr uhr;
+    return uhr;
+}
+
+// Flat array of plain records addressed by index. The whole bound is reserved
+// as address space once (pages are committed only when touched), so the arena
+// never moves or copies; after a big search the touched pages go back to the
+// system, a small head stays for the next search.
+template <class T>
+class PodArena {
+public:
+    explicit PodArena(uint32_t maxAnzahl) : maxAnzahl(maxAnzahl) {
+        void* p = mmap(nullptr, size_t(maxAnzahl) * sizeof(T), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            daten = static_cast<T*>(p);
+            // Big pages: the walk through the tree touches it all over, and page
+            // faults and TLB misses would cost more than the search itself.
+            madvise(p, size_t(maxAnzahl) * sizeof(T), MADV_HUGEPAGE);
+        }
+    }
+    ~PodArena() {
+        if (daten)
+            munmap(daten, size_t(maxAnzahl) * sizeof(T));
+    }
+    PodArena(const PodArena&) = delete;
+    PodArena& operator=(const PodArena&) = delete;
+
+    // Index of the first of k new records, kKein when the arena is exhausted.
+    uint32_t neu(uint32_t k) {
+        if (!daten || uint64_t(anzahl) + k > maxAnzahl)
+            return kKein;
+        uint32_t i = anzahl;
+        anzahl += k;
+        return i;
+    }
+    T& operator[](uint32_t i) { return daten[i]; }
+    // Bytes in the pages touched by the current search.
+    uint64_t bytes() const { return (uint64_t(anzahl) * sizeof(T) + 4095) / 4096 * 4096; }
+
+    void leeren() {
+        constexpr size_t kKopf = size_t(2) << 20;  // one big page
+        const size_t benutzt = size_t(bytes());
+        if (daten && benutzt > kKopf)
+            madvise(reinterpret_cast<char*>(daten) + kKopf, benutzt - kKopf, MADV_DONTNEED);
+        anzahl = 0;
+    }
+
+private:
+    T* daten = nullptr;
+    uint32_t anzahl = 0;
+    uint32_t maxAnzahl;
+};
+
+inline uint64_t bitMaske(int bit) { return uint64_t(1) << bit; }
+
+// ln(n) for the selection rule; deep nodes have few visits, so small n come from a table.
+double logBesuche(uint32_t n) {
+    static const auto tabelle = [] {
+        std::array<float, 2048> t{};
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = float(std::log(double(i)));
+        return t;
+    }();
+    if (n < tabelle.size())
+        return double(tabelle[n]);
+    // ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is
+    // far finer than the exploration term needs.
+    const int e = std::bit_width(n) - 11;
+    return double(tabelle[n >> e]) + double(e) * 0.6931471805599453;
+}
+
+// Results are 16 bits and reward sums 32 bits; with doubling both could run
+// over, so they saturate instead of wrapping to the other sign.
+inline int16_t clamp16(int v) {
+    return int16_t(std::clamp(v, -32768, 32767));
+}
+
+inline int32_t addiereSatt(int32_t summe, int wert) {
+    const int64_t t = int64_t(summe) + wert;
+    return int32_t(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+// One tree at a time exists (searches run on the main thread and do not nest),
+// so all searches share one pair of arenas; a nested search gets its own.
+struct KISuche::Baum {
+    struct Arenen {
+        // A little headroom beyond the bound so the last expansion always fits.
+        PodArena<SuchKnoten> knoten{uint32_t(kSpeicherGrenze / sizeof(SuchKnoten) + 64)};
+        PodArena<SuchSnapshot> snaps{uint32_t(kSpeicherGrenze / sizeof(SuchSnapshot) + 64)};
+        bool belegt = false;
+    };
+    static Arenen& gemeinsam() {
+        static Arenen a;
+        return a;
+    }
+
+    Baum() : eigene(gemeinsam().belegt ? std::make_unique<Arenen>() : nullptr), a(eigene ? *eigene : gemeinsam()) {
+        a.belegt = true;
+    }
+    ~Baum() {
+        a.knoten.leeren();
+        a.snaps.leeren();
+        a.belegt = false;
+    }
+    Baum(const Baum&) = delete;
+    Baum& operator=(const Baum&) = delete;
+
+    std::unique_ptr<Arenen> eigene;
+    Arenen& a;
+    PodArena<SuchKnoten>& knoten = a.knoten;
+    PodArena<SuchSnapshot>& snaps = a.snaps;
+};
+
+// --- card table --------------------------------------------------------------
+
+void SuchKartenTabelle::baue(int art, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo) {
+    const SpielKartenTabelle quelle(art, ohneNeunen, mitDullen, dullenBeiFarbsolo);
+    spielart = art;
+    kartenAnzahl = quelle.kartenAnzahl;
+    std::memset(bitVonSlot, kLeer, sizeof bitVonSlot);
+    std::memset(slotVonBit, kLeer, sizeof slotVonBit);
+    std::memset(augenVonBit, 0, sizeof augenVonBit);
+    std::memset(farbeVonBit, 0, sizeof farbeVonBit);
+    std::memset(wertVonBit, 0, sizeof wertVonBit);
+    std::memset(rangVonBit, 0, sizeof rangVonBit);
+    std::memset(klasseVonBit, 0, sizeof klasseVonBit);
+    trumpfMaske = quelle.trumpfMaske;
+    for (int f = 0; f < 4; ++f)
+        farbMaske[f] = quelle.farbMaske[f];
+    ersteKopieMaske = quelle.ersteKopieMaske;
+    for (const SpielKartenSlot& s : quelle.slots) {
+        if (s.slotNummer == 255 || s.bitNummer >= 48)
+            continue;
+        const int bit = s.bitNummer;
+        bitVonSlot[s.slotNummer] = uint8_t(bit);
+        slotVonBit[bit] = s.slotNummer;
+        augenVonBit[bit] = s.punkte;
+        farbeVonBit[bit] = uint8_t(s.farbe);
+        wertVonBit[bit] = uint8_t(s.wert);
+        rangVonBit[bit] = s.trumpfRang;
+    }
+    for (int bit = 0; bit < 48; ++bit)
+        if (slotVonBit[bit] != kLeer)
+            klasseVonBit[bit] = rangVonBit[bit] > 0 ? trumpfMaske : farbMaske[farbeVonBit[bit]];
+}
+
+void SuchEingabe::addHandKarte(int seat, int slot) {
+    if (seat < 0 || seat > 3 || slot < 0 || slot > 47 || handAnzahl[seat] >= 12)
+        return;
+    hand[seat][handAnzahl[seat]++] = uint8_t(slot);
+}
+
+void SuchEingabe::addGespielt(int slot, int seat) {
+    if (seat < 0 || seat > 3 || slot < 0 || slot > 47 || anzahlGespielt >= 48)
+        return;
+    gespielt[anzahlGespielt] = uint8_t(slot);
+    gespieltVon[anzahlGespielt] = uint8_t(seat);
+    ++anzahlGespielt;
+}
+
+// --- search object -----------------------------------------------------------
+
+KISuche::KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo,
+                 bool punkteVerdoppeln, bool schneiderModus, bool zusatzpunkt) {
+    for (SuchZustand* z : {&wurzel, &arbeit}) {
+        z->mitDullen = mitDullen;
+        z->dullenBeiFarbsolo = dullenBeiFarbsolo;
+        z->ohneNeunen = ohneNeunen;
+        z->spielart = spielart;
+        z->punkteVerdoppeln = punkteVerdoppeln;
+        z->schneiderModus = schneiderModus;
+        z->zusatzpunkt = zusatzpunkt;
+        z->tabelle.baue(spielart, ohneNeunen, mitDullen, dullenBeiFarbsolo);
+        std::memset(z->stichKarte, 0xff, 4);
+        std::memset(z->stichSpieler, 0xff, 4);
+        z->position = z->stichNummer = z->amZug = 0;
+        std::memset(z->cursor, 0, 4);
+        std::memset(z->hand, 0, sizeof z->hand);
+        std::memset(z->liste, 0xff, sizeof z->liste);
+        std::memset(z->augen, 0, 4);
+        std::memset(z->partei, 0, 4);
+        std::memset(z->stiche, 0, 4);
+        z->reAngesagt = z->reAbsage = z->kontraAngesagt = z->kontraAbsage = 0;
+        z->teamMode = false;
+    }
+}
+
+KISuche::~KISuche() = default;
+
+void KISuche::setStandardUhr(Uhr uhr) { standardUhr() = std::move(uhr); }
+
+uint32_t KISuche::liesUhr() const {
+    if (eigeneUhr)
+        return eigeneUhr();
+    if (standardUhr())
+        return standardUhr()();
+    return SDL_GetTicks();
+}
+
+void KISuche::setAnsagen(int reAngesagt, int reAbsage, int kontraAngesagt, int kontraAbsage) {
+    for (SuchZustand* z : {&wurzel, &arbeit}) {
+        z->reAngesagt = reAngesagt;
+        z->reAbsage = reAbsage;
+        z->kontraAngesagt = kontraAngesagt;
+        z->kontraAbsage = kontraAbsage;
+    }
+}
+
+void KISuche::setPartei(int seat, bool re) {
+    if (seat < 0 || seat > 3)
+        return;
+    wurzel.partei[seat] = re ? 1 : 0;
+    arbeit.partei[seat] = re ? 1 : 0;
+}
+
+void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
+    uint8_t* l = z.liste[seat];
+    int n = 0;
+    while (maske && n < 12) {
+        l[n++] = uint8_t(std::countr_zero(maske));
+        maske &= maske - 1;
+    }
+    for (int i = n; i < 12; ++i)
+        l[i] = 0xff;
+    if (n > 1) {
+        // One rand() value read as a mixed-radix number gives a whole uniform
+        // permutation of up to 12 cards (12! * 4 < RAND_MAX); values above the
+        // last full multiple are drawn again so no order is favoured.
+        uint32_t spanne = 1;
+        for (int i = 2; i <= n; ++i)
+            spanne *= uint32_t(i);
+        const uint32_t grenze = (uint32_t(RAND_MAX) + 1u) / spanne * spanne;
+        uint32_t r;
+        do {
+            r = uint32_t(std::rand());
+        } while (r >= grenze);
+        for (int i = n - 1; i > 0; --i) {
+            const uint32_t j = r % uint32_t(i + 1);
+            r /= uint32_t(i + 1);
+            std::swap(l[i], l[j]);
+        }
+    }
+    z.cursor[seat] = 0;
+}
+
+int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
+    uint64_t alle = bitMaske(k[0]) | bitMaske(k[1]) | bitMaske(k[2]) | bitMaske(k[3]);
+    uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : t.klasseVonBit[k[0]];
+    // Both copies share the key (bit | 1), so the earlier of two equal cards wins.
+    int gewinner = 0;
+    int besterSchluessel = ((klasse >> k[0]) & 1) ? (k[0] | 1) : -1;
+    for (int i = 1; i < 4; ++i) {
+        int s = ((klasse >> k[i]) & 1) ? (k[i] | 1) : -1;
+        if (s > besterSchluessel) {
+            besterSchluessel = s;
+            gewinner = i;
+        }
+    }
+    return gewinner;
+}
+
+void KISuche::setup(SuchZustand& z, const SuchEingabe& e) {
+    if (z.spielart != e.spielart || z.tabelle.spielart != e.spielart) {
+        z.spielart = e.spielart;
+        z.tabelle.baue(e.spielart, z.ohneNeunen, z.mitDullen, z.dullenBeiFarbsolo);
+    }
+    const SuchKartenTabelle& t = z.tabelle;
+    for (int s = 0; s < 4; ++s) {
+        uint64_t m = 0;
+        for (int i = 0; i < e.handAnzahl[s]; ++i) {
+            uint8_t b = t.bitVonSlot[e.hand[s][i]];
+            if (b != SuchKartenTabelle::kLeer)
+                m |= bitMaske(b);
+        }
+        z.hand[s] = m;
+        mischeListe(z, s, m);
+        z.augen[s] = 0;
+        z.stiche[s] = 0;
+    }
+    std::memset(z.stichKarte, 0xff, 4);
+    std::memset(z.stichSpieler, 0xff, 4);
+    z.amZug = uint8_t(e.ersterAusspieler & 3);
+    int pos = 0, kreuzDamen = 0, gezaehlt = 0;
+    for (int i = 0; i < e.anzahlGespielt; ++i) {
+        uint8_t b = t.bitVonSlot[e.gespielt[i]];
+        if (b == SuchKartenTabelle::kLeer)
+            continue;
+        ++gezaehlt;
+        if (t.farbeVonBit[b] == 3 && t.wertVonBit[b] == 2)
+            ++kreuzDamen;
+        z.stichKarte[pos] = b;
+        z.stichSpieler[pos] = e.gespieltVon[i] & 3;
+        z.amZug = uint8_t((z.amZug + 1) & 3);
+        if (++pos == 4) {
+            int w = stichGewinner(t, z.stichKarte);
+            int sieger = z.stichSpieler[w];
+            z.augen[sieger] = uint8_t(z.augen[sieger] + t.augenVonBit[z.stichKarte[0]] + t.augenVonBit[z.stichKarte[1]] +
+                                      t.augenVonBit[z.stichKarte[2]] + t.augenVonBit[z.stichKarte[3]]);
+            z.stiche[sieger]++;
+            z.amZug = uint8_t(sieger);
+            pos = 0;
+        }
+    }
+    z.position = uint8_t(gezaehlt % 4);
+    z.stichNummer = uint8_t(gezaehlt / 4);
+    if (z.spielart > 3)
+        z.teamMode = true;
+    else if (z.spielart == 2)
+        z.teamMode = e.hochzeitGeklaert;
+    else
+        z.teamMode = kreuzDamen >= 2;
+}
+
+void KISuche::setupBeide(const SuchEingabe& e) {
+    setup(wurzel, e);
+    setup(arbeit, e);
+}
+
+void KISuche::schnappschuss(const SuchZustand& z, SuchSnapshot& s) const {
+    std::memcpy(s.hand, z.hand, sizeof s.hand);
+    std::memcpy(s.stichKarte, z.stichKarte, 4);
+    std::memcpy(s.augen, z.augen, 4);
+    std::memcpy(s.stiche, z.stiche, 4);
+    s.position = z.position;
+    s.stichNummer = z.stichNummer;
+    s.amZug = z.amZug;
+    s.pad = 0;
+}
+
+void KISuche::restore(const SuchSnapshot& s) {
+    SuchZustand& z = arbeit;
+    std::memcpy(z.stichKarte, s.stichKarte, 4);
+    std::memcpy(z.augen, s.augen, 4);
+    std::memcpy(z.stiche, s.stiche, 4);
+    z.position = s.position;
+    z.stichNummer = s.stichNummer;
+    z.amZug = s.amZug;
+    int fuehrer = (s.amZug - s.position) & 3;
+    for (int i = 0; i < 4; ++i)
+        z.stichSpieler[i] = uint8_t((fuehrer + i) & 3);
+    for (int seat = 0; seat < 4; ++seat) {
+        z.hand[seat] = s.hand[seat];
+        mischeListe(z, seat, s.hand[seat]);
+    }
+}
+
+void KISuche::spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) {
+    int seat = s.amZug;
+    s.hand[seat] &= ~bitMaske(bit);
+    s.stichKarte[s.position] = uint8_t(bit);
+    if (s.position == 3) {
+        int w = stichGewinner(t, s.stichKarte);
+        int sieger = (seat + 1 + w) & 3;  // the leader sits right after the fourth seat
+        s.augen[sieger] = uint8_t(s.augen[sieger] + t.augenVonBit[s.stichKarte[0]] + t.augenVonBit[s.stichKarte[1]] +
+                                  t.augenVonBit[s.stichKarte[2]] + t.augenVonBit[s.stichKarte[3]]);
+        s.stiche[sieger]++;
+        s.position = 0;
+        s.stichNummer++;
+        s.amZug = uint8_t(sieger);
+    } else {
+        s.position++;
+        s.amZug = uint8_t((seat + 1) & 3);
+    }
+}
+
+KISuche::Ergebnis KISuche::playOut() {
+    SuchZustand& z = arbeit;
+    const SuchKartenTabelle& t = z.tabelle;
+    const int gesamt = t.kartenAnzahl;
+    while (z.stichNummer * 4 + z.position < gesamt) {
+        const int seat = z.amZug;
+        uint64_t hand = z.hand[seat];
+        if (!hand)
+            break;
+        uint64_t erlaubt = hand;
+        if (z.position) {
+            uint64_t m = hand & t.klasseVonBit[z.stichKarte[0]];
+            if (m)
+                erlaubt = m;
+        }
+        uint8_t* l = z.liste[seat];
+        int k = z.cursor[seat];
+        while (k < 12 && (l[k] == 0xff || !((erlaubt >> l[k]) & 1)))
+            ++k;
+        if (k >= 12)
+            break;  // the list and the mask disagree; cannot happen after restore
+        const int bit = l[k];
+        l[k] = 0xff;
+        z.hand[seat] = hand & ~bitMaske(bit);
+        int c = z.cursor[seat];
+        while (c < 12 && l[c] == 0xff)
+            ++c;
+        z.cursor[seat] = uint8_t(c);
+
+        z.stichKarte[z.position] = uint8_t(bit);
+        z.stichSpieler[z.position] = uint8_t(seat);
+        if (z.position == 3) {
+            int w = stichGewinner(t, z.stichKarte);
+            int sieger = z.stichSpieler[w];
+            z.augen[sieger] = uint8_t(z.augen[sieger] + t.augenVonBit[z.stichKarte[0]] + t.augenVonBit[z.stichKarte[1]] +
+                                      t.augenVonBit[z.stichKarte[2]] + t.augenVonBit[z.stichKarte[3]]);
+            z.stiche[sieger]++;
+            z.position = 0;
+            z.stichNummer++;
+            z.amZug = uint8_t(sieger);
+        } else {
+            z.position++;
+            z.amZug = uint8_t((seat + 1) & 3);
+        }
+    }
+    return score(z);
+}
+
+KISuche::Ergebnis KISuche::score(const SuchZustand& z) {
+    int reP = 0, koP = 0, reT = 0, koT = 0;
+    for (int s = 0; s < 4; ++s) {
+        if (z.partei[s] == 1) {
+            reP += z.augen[s];
+            reT += z.stiche[s];
+        } else {
+            koP += z.augen[s];
+            koT += z.stiche[s];
+        }
+    }
+    const int T = z.tabelle.kartenAnzahl / 4;
+    const bool R = z.reAngesagt != 0, K = z.kontraAngesagt != 0, S = z.schneiderModus;
+    const int aR = z.reAbsage, aK = z.kontraAbsage;
+
+    int reBraucht;
+    if (K && !R && aR == 0 && aK == 0) reBraucht = 120;
+    else if (R && aR == 1 && !S) reBraucht = 151;
+    else if (R && aR == 2) reBraucht = 181;
+    else if (R && aR == 3 && !S) reBraucht = 211;
+    else if (R && aR == 4) reBraucht = 240;
+    else if (K && aK == 1 && !S) reBraucht = 90;
+    else if (K && aK == 2) reBraucht = 60;
+    else if (K && aK == 3 && !S) reBraucht = 30;
+    else if (K && aK == 4) reBraucht = 0;
+    else reBraucht = 121;
+
+    int koBraucht;
+    if (K && !R && aR == 0 && aK == 0) koBraucht = 121;
+    else if (K && aK == 1 && !S) koBraucht = 151;
+    else if (K && aK == 2) koBraucht = 181;
+    else if (K && aK == 3 && !S) koBraucht = 211;
+    else if (K && aK == 4) koBraucht = 240;
+    else if (R && aR == 1 && !S) koBraucht = 90;
+    else if (R && aR == 2) koBraucht = 60;
+    else if (R && aR == 3 && !S) koBraucht = 30;
+    else if (R && aR == 4) koBraucht = 0;
+    else koBraucht = 120;
+
+    bool reGewinnt, koGewinnt;
+    if (R && aR == 4) reGewinnt = reT == T && reP >= reBraucht;
+    else if (K && aK == 4) reGewinnt = reT >= 1 && koT < T && reP >= reBraucht;
+    else reGewinnt = reP >= reBraucht;
+    if (K && aK == 4) koGewinnt = koT == T && koP >= koBraucht;
+    else if (R && aR == 4) koGewinnt = koT >= 1 && reT < T && koP >= koBraucht;
+    else koGewinnt = koP >= koBraucht;
+    const int sieger = reGewinnt ? 1 : (koGewinnt ? 2 : 0);
+
+    const bool doppelt = z.punkteVerdoppeln;
+    auto inc = [doppelt](int& x) { x = doppelt ? (x == 0 ? 1 : 2 * x) : x + 1; };
+    int A = 0, B = 0;
+    if (sieger == 1) inc(A);
+    else if (sieger == 2) inc(B);
+
+    if (koP < 90 && !S) inc(A);
+    if (koP < 60) inc(A);
+    if (koP < 30 && !S) inc(A);
+    if (koT == 0) inc(A);
+    if (reP < 90 && !S) inc(B);
+    if (reP < 60) inc(B);
+    if (reP < 30 && !S) inc(B);
+    if (reT == 0) inc(B);
+
+    if (sieger != 0) {
+        int& w = sieger == 1 ? A : B;
+        if (R) { inc(w); inc(w); }
+        if (K) { inc(w); inc(w); }
+        if (R) {
+            if (aR >= 1 && !S) inc(w);
+            if (aR >= 2) inc(w);
+            if (aR >= 3 && !S) inc(w);
+            if (aR >= 4) inc(w);
+        }
+        if (K) {
+            if (aK >= 1 && !S) inc(w);
+            if (aK >= 2) inc(w);
+            if (aK >= 3 && !S) inc(w);
+            if (aK >= 4) inc(w);
+        }
+    }
+
+    const int L = (S && z.zusatzpunkt) ? 120 : 90;
+    if (K) {
+        if (reP >= 120 && aK >= 1 && !S) inc(A);
+        if (reP >= L && aK >= 2) inc(A);
+        if (reP >= 60 && aK >= 3 && !S) inc(A);
+        if (reP >= 30 && aK >= 4) inc(A);
+    }
+    if (R) {
+        if (koP >= 120 && aR >= 1 && !S) inc(B);
+        if (koP >= L && aR >= 2) inc(B);
+        if (koP >= 60 && aR >= 3 && !S) inc(B);
+        if (koP >= 30 && aR >= 4) inc(B);
+    }
+
+    const int v = clamp16(A - B);  // at most about twenty increments: A and B fit an int
+    Ergebnis r{0, 0, 0, 0};
+    if (z.spielart <= 0)
+        return r;
+    const int faktor = z.spielart >= 3 ? 3 : 1;
+    for (int s = 0; s < 4; ++s)
+        r[s] = z.partei[s] == 1 ? clamp16(faktor * v) : clamp16(-v);
+    return r;
+}
+
+// --- the tree search ---------------------------------------------------------
+
+void KISuche::ergebnisFuer(Baum& b, uint32_t idx, Ergebnis& out) {
+    SuchKnoten& n = b.knoten[idx];
+    SuchSnapshot& s = b.snaps[n.snapshot];
+    if (n.flags & kErgebnis) {
+        std::memcpy(out.data(), &s.hand[0], sizeof out);
+        return;
+    }
+    restore(s);
+    out = playOut();
+    // An end-of-deal node never needs its snapshot again: keep the result in it.
+    std::memcpy(&s.hand[0], out.data(), sizeof out);
+    n.flags |= kErgebnis;
+}
+
+void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
+    slot = kKeineKarte;
+    seat = wurzel.amZug;
+    statistik = SuchStatistik();
+
+    const uint32_t budget = unsigned(budgetFactor * 2.5 * 1000);
+    uint32_t elapsed = 0;
+    uint32_t last = liesUhr();
+    const uint32_t start = last;
+
+    // The work state carries the root's rules, table, parties and announcements.
+    arbeit = wurzel;
+    const int gespielt0 = wurzel.gespielteKarten();
+    const int gesamt = wurzel.tabelle.kartenAnzahl;
+    const SuchKartenTabelle& t = wurzel.tabelle;
+
+    Baum b;
+    uint32_t wurzelIdx = b.knoten.neu(1);
+    uint32_t wurzelSnap = b.snaps.neu(1);
+    if (wurzelIdx == kKein || wurzelSnap == kKein)
+        return;
+    {
+        SuchKnoten& r = b.knoten[wurzelIdx];
+        std::memset(&r, 0, sizeof r);
+        r.snapshot = wurzelSnap;
+        r.karte = -1;
+        r.amZug = wurzel.amZug;
+        schnappschuss(wurzel, b.snaps[wurzelSnap]);
+    }
+
+    uint32_t pfad[64];
+    int wahl = -1;
+    int seitLesen = 0;
+    uint64_t knotenZahl = 0, snapZahl = 0;
+    bool gestoppt = false;
+
+    auto endeDesSpiels = [&](uint32_t idx, int tiefe) {
+        if (tiefe + gespielt0 >= gesamt)
+            return true;
+        const SuchKnoten& n = b.knoten[idx];
+        if (n.flags & kErgebnis)
+            return true;
+        return b.snaps[n.snapshot].hand[n.amZug] == 0;
+    };
+    auto bewerte = [&](uint32_t idx, int tiefe, Ergebnis& r) {
+        if (endeDesSpiels(idx, tiefe)) {
+            ergebnisFuer(b, idx, r);
+        } else {
+            restore(b.snaps[b.knoten[idx].snapshot]);
+            r = playOut();
+        }
+    };
+
+    while (!gestoppt) {
+        if (elapsed >= budget)
+            break;
+        if (seitLesen == 10) {
+            uint32_t now = liesUhr();
+            elapsed += now - last;
+            last = now;
+            seitLesen = 0;
+        }
+
+        // Selection.
+        int laenge = 0;
+        uint32_t cur = wurzelIdx;
+        pfad[laenge++] = cur;
+        bool neu = false;
+        while (b.knoten[cur].anzahlSoehne > 0) {
+            const SuchKnoten& eltern = b.knoten[cur];
+            const uint32_t erster = eltern.ersterSohn;
+            const int k = eltern.anzahlSoehne;
+            // Unvisited children are taken in order; the node remembers where the
+            // scan stopped (only the random pick of the expansion can lie ahead).
+            int pick = -1;
+            int i0 = eltern.flags >> 4;
+            while (i0 < k && b.knoten[erster + uint32_t(i0)].besuche != 0)
+                ++i0;
+            if (i0 < k) {
+                pick = i0;
+                b.knoten[cur].flags = uint8_t((b.knoten[cur].flags & 0x0f) | ((i0 + 1) << 4));
+            } else {
+                b.knoten[cur].flags = uint8_t((b.knoten[cur].flags & 0x0f) | (k << 4));
+                // Float is precise enough to rank the children and cheaper per child.
+                const int p = eltern.amZug;
+                const float lnN = float(logBesuche(eltern.besuche));
+                const bool team = arbeit.teamMode;
+                int mitglieder = 1;
+                bool imTeam[4] = {false, false, false, false};
+                imTeam[p] = true;
+                if (team) {
+                    mitglieder = 0;
+                    for (int j = 0; j < 4; ++j) {
+                        imTeam[j] = arbeit.partei[j] == arbeit.partei[p];
+                        mitglieder += imTeam[j] ? 1 : 0;
+                    }
+                }
+                float bester = 0;
+                for (int i = 0; i < k; ++i) {
+                    const SuchKnoten& c = b.knoten[erster + uint32_t(i)];
+                    // The walk goes on below one of these children: start loading its children now.
+                    if (c.anzahlSoehne)
+                        __builtin_prefetch(&b.knoten[c.ersterSohn]);
+                    const float inv = 1.0f / float(c.besuche);
+                    // Team mode sums (exploration + mean) over the mover's party.
+                    int64_t summe = 0;
+                    for (int j = 0; j < 4; ++j)
+                        summe += imTeam[j] ? c.summe[j] : 0;
+                    const float wert = float(mitglieder) * std::sqrt(lnN * inv) + float(summe) * inv;
+                    if (i == 0 || wert > bester) {
+                        bester = wert;
+                        pick = i;
+                    }
+                }
+            }
+            if (cur == wurzelIdx)
+                wahl = pick;
+            cur = erster + uint32_t(pick);
+            pfad[laenge++] = cur;
+            if (b.knoten[cur].besuche == 0) {
+                neu = true;
+                break;
+            }
+        }
+
+        Ergebnis r;
+        int tiefe = laenge - 1;
+        if (neu || endeDesSpiels(cur, tiefe)) {
+            bewerte(cur, tiefe, r);
+        } else {
+            // Expansion: one child per legal card, lowest bit first.
+            const SuchSnapshot s = b.snaps[b.knoten[cur].snapshot];
+            const int am = s.amZug;
+            uint64_t erlaubt = s.hand[am];
+            if (s.position) {
+                uint64_t m = erlaubt & t.klasseVonBit[s.stichKarte[0]];
+                if (m)
+                    erlaubt = m;
+            }
+            const int k = std::popcount(erlaubt);
+            const uint32_t erster = b.knoten.neu(uint32_t(k));
+            const uint32_t weitere = k > 1 ? b.snaps.neu(uint32_t(k - 1)) : 0;
+            if (erster == kKein || weitere == kKein) {
+                statistik.speicherGrenze = true;
+                break;
+            }
+            uint64_t m = erlaubt;
+            for (int i = 0; i < k; ++i) {
+                const int bit = std::countr_zero(m);
+                m &= m - 1;
+                const uint32_t snapIdx = i == 0 ? b.knoten[cur].snapshot : weitere + uint32_t(i - 1);
+                SuchSnapshot& cs = b.snaps[snapIdx];
+                cs = s;
+                spieleKarte(t, cs, bit);
+                SuchKnoten& c = b.knoten[erster + uint32_t(i)];
+                std::memset(&c, 0, sizeof c);
+                c.snapshot = snapIdx;
+                c.karte = int8_t(bit);
+                c.amZug = cs.amZug;
+            }
+            SuchKnoten& eltern = b.knoten[cur];
+            eltern.snapshot = kKein;
+            eltern.ersterSohn = erster;
+            eltern.anzahlSoehne = uint8_t(k);
+            knotenZahl += uint64_t(k);
+            snapZahl += uint64_t(k - 1);
+
+            const int pick = std::rand() % k;
+            cur = erster + uint32_t(pick);
+            pfad[laenge++] = cur;
+            bewerte(cur, tiefe + 1, r);
+        }
+
+        // Back-propagation.
+        for (int i = 0; i < laenge; ++i) {
+            SuchKnoten& n = b.knoten[pfad[i]];
+            n.besuche++;
+            for (int j = 0; j < 4; ++j)
+                n.summe[j] = addiereSatt(n.summe[j], r[size_t(j)]);
+        }
+        ++statistik.iterationen;
+        ++seitLesen;
+
+        const uint64_t geschaetzt = knotenZahl * sizeof(SuchKnoten) + snapZahl * sizeof(SuchSnapshot);
+        if (geschaetzt >= kSpeicherGrenze) {
+            statistik.speicherGrenze = true;
+            gestoppt = true;
+        }
+    }
+
+    statistik.knoten = uint32_t(knotenZahl);
+    statistik.snapshots = uint32_t(snapZahl);
+    statistik.geschaetzteBytes = knotenZahl * sizeof(SuchKnoten) + snapZahl * sizeof(SuchSnapshot);
+    statistik.belegteBytes = b.knoten.bytes() + b.snaps.bytes();
+    statistik.millis = liesUhr() - start;
+
+    if (wahl >= 0) {
+        const SuchKnoten& w = b.knoten[b.knoten[wurzelIdx].ersterSohn + uint32_t(wahl)];
+        slot = t.slotVonBit[uint8_t(w.karte)];
+    }
+}
+
+}  // namespace model

@@ -1,0 +1,179 @@
+#pragma once
+// Monte-Carlo tree search over a bit-mask model of one Doppelkopf deal.
+// Every card is one bit (its place in the strength order of the game type),
+// a hand is a 64-bit mask; tree nodes and leaf snapshots live in two flat
+// arenas, and a tree lives only while one search runs.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace model {
+
+class Karte;
+class KIPlayer;
+
+// Flat look-up arrays over the game type's card table (SpielKartenTabelle):
+// slot = kartenId (copy*24 + kind*4 + suit), bit = place in the strength order
+// (plain cards low, trumps above them). Schweine are not part of it: inside the
+// search they are ordinary Karo-Asse.
+struct SuchKartenTabelle {
+    static constexpr uint8_t kLeer = 0xff;
+
+    int spielart = -1;
+    int kartenAnzahl = 48;
+    uint8_t bitVonSlot[48];
+    uint8_t slotVonBit[48];
+    uint8_t augenVonBit[48];
+    uint8_t farbeVonBit[48];
+    uint8_t wertVonBit[48];
+    uint8_t rangVonBit[48];
+    uint64_t klasseVonBit[48];  // trump mask for trumps, else the card's suit mask
+    uint64_t trumpfMaske = 0;
+    uint64_t farbMaske[4] = {0, 0, 0, 0};
+    uint64_t ersteKopieMaske = 0;
+
+    void baue(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo);
+};
+
+// What a card choice hands to the setup: slots of every hand, cards played so far.
+struct SuchEingabe {
+    uint8_t hand[4][12];
+    uint8_t handAnzahl[4] = {0, 0, 0, 0};
+    uint8_t gespielt[48];
+    uint8_t gespieltVon[48];
+    uint8_t anzahlGespielt = 0;
+    int ersterAusspieler = 0;
+    int spielart = 1;
+    bool hochzeitGeklaert = false;
+
+    void addHandKarte(int seat, int slot);
+    void addGespielt(int slot, int seat);
+};
+
+// One state of the deal model.
+struct SuchZustand {
+    bool mitDullen = true;
+    bool dullenBeiFarbsolo = false;
+    bool ohneNeunen = false;
+    int spielart = -1;
+    bool punkteVerdoppeln = false;
+    bool schneiderModus = false;
+    bool zusatzpunkt = true;
+    SuchKartenTabelle tabelle;
+
+    uint8_t stichKarte[4];
+    uint8_t stichSpieler[4];
+    uint8_t position = 0;
+    uint8_t stichNummer = 0;
+    uint8_t amZug = 0;
+
+    uint8_t cursor[4];
+    uint64_t hand[4];
+    uint8_t liste[4][12];
+    uint8_t augen[4];
+    uint8_t partei[4];  // 1 = Re
+    uint8_t stiche[4];
+
+    int reAngesagt = 0;     // 2 when Re was announced
+    int reAbsage = 0;       // 0..4
+    int kontraAngesagt = 0; // 1 when Kontra was announced
+    int kontraAbsage = 0;   // 0..4
+    bool teamMode = false;
+
+    int gespielteKarten() const { return stichNummer * 4 + position; }
+};
+
+// Leaf snapshot: enough to restore the work state (the trick's seats follow
+// from the seat to move and the position).
+struct SuchSnapshot {
+    uint64_t hand[4];
+    uint8_t stichKarte[4];
+    uint8_t augen[4];
+    uint8_t stiche[4];
+    uint8_t position;
+    uint8_t stichNummer;
+    uint8_t amZug;
+    uint8_t pad;
+};
+
+struct SuchKnoten {
+    uint32_t besuche;
+    int32_t summe[4];
+    uint32_t ersterSohn;   // index of the first child; children are contiguous
+    uint32_t snapshot;     // index into the snapshot arena, 0xffffffff when none
+    uint8_t anzahlSoehne;
+    int8_t karte;          // card bit that led here, -1 at the root
+    uint8_t amZug;
+    uint8_t flags;         // bit 0: the snapshot slot holds the cached end result;
+                           // high nibble: first child that may still be unvisited
+};
+
+struct SuchStatistik {
+    uint32_t iterationen = 0;
+    uint32_t knoten = 0;          // children created
+    uint32_t snapshots = 0;       // counted as the memory bound counts them
+    uint64_t geschaetzteBytes = 0;
+    uint64_t belegteBytes = 0;    // arena pages the search touched
+    uint32_t millis = 0;          // by the search clock
+    bool speicherGrenze = false;
+};
+
+class KISuche {
+public:
+    using Uhr = std::function<uint32_t()>;
+    using Ergebnis = std::array<int16_t, 4>;
+    static constexpr uint64_t kSpeicherGrenze = 52428800;  // 50 MiB
+    static constexpr uint8_t kKeineKarte = 0xff;
+
+    KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo,
+            bool punkteVerdoppeln, bool schneiderModus, bool zusatzpunkt);
+    ~KISuche();
+    KISuche(const KISuche&) = delete;
+    KISuche& operator=(const KISuche&) = delete;
+
+    // The computer seat's card choice (null when none could be found).
+    Karte* findeKarte(KIPlayer& spieler);
+
+    // Announcements and parties, copied into both states.
+    void setAnsagen(int reAngesagt, int reAbsage, int kontraAngesagt, int kontraAbsage);
+    void setPartei(int seat, bool re);
+    void setup(SuchZustand& zustand, const SuchEingabe& eingabe);
+    void setupBeide(const SuchEingabe& eingabe);
+
+    void search(double budgetFactor, uint8_t& slot, uint8_t& seat);
+
+    // Play-out machinery, public for the cross-checks.
+    Ergebnis playOut();
+    Ergebnis score() const { return score(arbeit); }
+    static Ergebnis score(const SuchZustand& z);
+    // Trick winner as offset 0..3 into the trick (cards are bits).
+    static int stichGewinner(const SuchKartenTabelle& t, const uint8_t karten[4]);
+
+    SuchZustand& getWurzel() { return wurzel; }
+    SuchZustand& getArbeit() { return arbeit; }
+    const SuchStatistik& getStatistik() const { return statistik; }
+
+    // Search clock in milliseconds; defaults to SDL_GetTicks. The process-wide
+    // default lets tests drive every seat's search without waiting.
+    void setUhr(Uhr uhr) { eigeneUhr = std::move(uhr); }
+    static void setStandardUhr(Uhr uhr);
+
+private:
+    struct Baum;
+
+    uint32_t liesUhr() const;
+    void schnappschuss(const SuchZustand& z, SuchSnapshot& s) const;
+    void restore(const SuchSnapshot& s);
+    void mischeListe(SuchZustand& z, int seat, uint64_t maske);
+    void ergebnisFuer(Baum& b, uint32_t knoten, Ergebnis& out);
+    static void spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit);
+
+    SuchZustand wurzel;
+    SuchZustand arbeit;
+    SuchStatistik statistik;
+    Uhr eigeneUhr;
+};
+
+}  // namespace model

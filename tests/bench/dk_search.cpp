@@ -1,0 +1,115 @@
+// Figures of the computer seat's card search: iterations per second and per
+// decision, time per decision and the memory one search holds, at the first
+// card of a deal and at mid-deal. Prints figures; checks nothing.
+#include "ki/KISuche.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+using model::KISuche;
+using model::SuchEingabe;
+
+namespace {
+
+struct Deal {
+    SuchEingabe eingabe;
+    bool re[4];
+};
+
+// A random normal-game deal; `gespielt` cards are first played at random (legal).
+Deal makeDeal(unsigned seed, int gespielt) {
+    std::srand(seed);
+    int slots[48];
+    for (int i = 0; i < 48; ++i) slots[i] = i;
+    for (int i = 47; i > 0; --i) std::swap(slots[i], slots[std::rand() % (i + 1)]);
+    Deal d;
+    model::SuchKartenTabelle t;
+    t.baue(1, false, true, false);
+    uint64_t hand[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 48; ++i) hand[i / 12] |= uint64_t(1) << t.bitVonSlot[slots[i]];
+    for (int s = 0; s < 4; ++s) {
+        d.re[s] = false;
+        for (int i = 0; i < 12; ++i)
+            if (slots[s * 12 + i] % 24 == 2 * 4 + 3) d.re[s] = true;  // a Kreuz-Dame
+    }
+    d.eingabe.ersterAusspieler = 0;
+    d.eingabe.spielart = 1;
+    int amZug = 0, pos = 0;
+    uint8_t stich[4];
+    int stichSeat[4];
+    for (int n = 0; n < gespielt; ++n) {
+        uint64_t erlaubt = hand[amZug];
+        if (pos) {
+            uint64_t m = erlaubt & t.klasseVonBit[stich[0]];
+            if (m) erlaubt = m;
+        }
+        int k = std::rand() % std::popcount(erlaubt);
+        while (k--) erlaubt &= erlaubt - 1;
+        int bit = std::countr_zero(erlaubt);
+        hand[amZug] &= ~(uint64_t(1) << bit);
+        d.eingabe.addGespielt(t.slotVonBit[bit], amZug);
+        stich[pos] = uint8_t(bit);
+        stichSeat[pos] = amZug;
+        if (++pos == 4) {
+            amZug = stichSeat[KISuche::stichGewinner(t, stich)];
+            pos = 0;
+        } else {
+            amZug = (amZug + 1) & 3;
+        }
+    }
+    for (int s = 0; s < 4; ++s)
+        for (uint64_t m = hand[s]; m; m &= m - 1) d.eingabe.addHandKarte(s, t.slotVonBit[std::countr_zero(m)]);
+    return d;
+}
+
+void run(const char* name, int gespielt, int deals) {
+    double sumIt = 0, sumMs = 0, maxMs = 0, sumIps = 0, sumCpuMs = 0;
+    uint64_t peakBytes = 0, peakEstimate = 0;
+    int bounded = 0;
+    for (int i = 0; i < deals; ++i) {
+        Deal d = makeDeal(1000 + unsigned(i), gespielt);
+        KISuche suche(1, false, true, false, false, false, true);
+        for (int s = 0; s < 4; ++s) suche.setPartei(s, d.re[s]);
+        suche.setupBeide(d.eingabe);
+        int karten = d.eingabe.handAnzahl[suche.getWurzel().amZug];
+        double x = karten / 12.0;
+        double faktor = x + 0.25 * (1 - x);
+        uint8_t slot, seat;
+        auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
+        suche.search(faktor, slot, seat);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        sumCpuMs += double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+        const auto& st = suche.getStatistik();
+        sumIt += st.iterationen;
+        sumMs += ms;
+        maxMs = std::max(maxMs, ms);
+        sumIps += st.iterationen / (ms / 1000.0);
+        peakBytes = std::max(peakBytes, st.belegteBytes);
+        peakEstimate = std::max(peakEstimate, st.geschaetzteBytes);
+        bounded += st.speicherGrenze ? 1 : 0;
+    }
+    std::printf("%-10s cards played %2d, %d decisions\n", name, gespielt, deals);
+    std::printf("  iterations/s          %10.0f\n", sumIps / deals);
+    std::printf("  iterations/cpu second %10.0f (the load of other processes left out)\n", sumIt / (sumCpuMs / 1000.0));
+    std::printf("  iterations/decision   %10.0f\n", sumIt / deals);
+    std::printf("  time/decision (mean)  %10.1f ms (max %.1f ms)\n", sumMs / deals, maxMs);
+    std::printf("  peak memory of search %10.1f MiB held, %.1f MiB counted by the bound\n",
+                peakBytes / 1048576.0, peakEstimate / 1048576.0);
+    std::printf("  stopped by memory     %d of %d\n", bounded, deals);
+    std::printf("  node %zu bytes, snapshot %zu bytes\n", sizeof(model::SuchKnoten), sizeof(model::SuchSnapshot));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int deals = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    run("first card", 0, deals);
+    run("mid-deal", 22, deals);
+    return 0;
+}

@@ -1,0 +1,171 @@
+// The card search on its own: stop rules, memory bound, scoring and team mode.
+#include "DkaiHelfer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+using model::KISuche;
+using model::SuchEingabe;
+
+namespace {
+
+KISuche neueSuche(int spielart, bool verdoppeln = false, bool schneider = false) {
+    return KISuche(spielart, false, true, false, verdoppeln, schneider, true);
+}
+
+void bereite(KISuche& s, const SuchEingabe& e, const bool re[4]) {
+    for (int i = 0; i < 4; ++i) s.setPartei(i, re[i]);
+    s.setupBeide(e);
+}
+
+bool inHand(const SuchEingabe& e, int seat, int slot) {
+    for (int i = 0; i < e.handAnzahl[seat]; ++i)
+        if (e.hand[seat][i] == slot) return true;
+    return false;
+}
+
+}  // namespace
+
+// The budget test comes before the clock reading that precedes iteration 11,
+// so even a search whose clock has run out at the first reading makes a choice.
+TEST(KISucheTest, EverySearchRunsElevenIterationsAndChoosesAHandCard) {
+    struct Fall { int spielart; int gespielt; };
+    const Fall faelle[] = {{1, 0}, {1, 13}, {1, 30}, {1, 44}, {4, 0}, {11, 21}, {19, 38}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << "spielart " << f.spielart << ", played " << f.gespielt);
+        SuchEingabe e;
+        bool re[4];
+        dkai::zufallsDeal(77 + unsigned(f.gespielt), f.spielart, f.gespielt, e, re);
+        KISuche s(f.spielart, false, true, false, false, false, true);
+        uint32_t t = 0;
+        s.setUhr([&t] { return t += 100000; });
+        bereite(s, e, re);
+        uint8_t slot = 0, seat = 0;
+        s.search(0.25, slot, seat);
+        EXPECT_EQ(s.getStatistik().iterationen, 11u);
+        EXPECT_EQ(seat, s.getWurzel().amZug);
+        ASSERT_NE(slot, KISuche::kKeineKarte);
+        EXPECT_TRUE(inHand(e, seat, slot));
+    }
+}
+
+TEST(KISucheTest, MemoryBoundStopsTheSearchJustPastFiftyMiB) {
+    SuchEingabe e;
+    bool re[4];
+    dkai::zufallsDeal(5, 1, 0, e, re);
+    KISuche s = neueSuche(1);
+    s.setUhr([] { return 42u; });  // the clock stands still: only the bound can stop it
+    bereite(s, e, re);
+    uint8_t slot = 0, seat = 0;
+    s.search(1.0, slot, seat);
+    const auto& st = s.getStatistik();
+    const uint64_t proKind = sizeof(model::SuchKnoten) + sizeof(model::SuchSnapshot);
+    EXPECT_TRUE(st.speicherGrenze);
+    EXPECT_GE(st.geschaetzteBytes, KISuche::kSpeicherGrenze);
+    EXPECT_LT(st.geschaetzteBytes, KISuche::kSpeicherGrenze + 12 * proKind);
+    // what the arenas really touched stays within the bound plus the root and a page per arena
+    EXPECT_LE(st.belegteBytes, KISuche::kSpeicherGrenze + 12 * proKind + 3 * 4096);
+    EXPECT_GE(st.iterationen, 50000u);
+    EXPECT_TRUE(inHand(e, seat, slot));
+}
+
+// Whatever the announcements, a solo's results sum to zero (the soloist gets three
+// times the value), and so do a normal game's with two seats a side.
+TEST(KISucheTest, ResultsOfEveryGameTypeSumToZero) {
+    const int ansagen[][4] = {{0, 0, 0, 0}, {2, 0, 1, 0}, {2, 2, 0, 0}, {0, 0, 1, 4}, {2, 1, 1, 3}};
+    for (int spielart = 1; spielart <= 21; ++spielart) {
+        for (unsigned seed = 0; seed < 4; ++seed) {
+            SuchEingabe e;
+            bool re[4];
+            dkai::zufallsDeal(seed * 31 + unsigned(spielart), spielart, 48, e, re);
+            if (spielart < 3 && std::count(re, re + 4, true) != 2) continue;  // one seat holds both Kreuz-Damen
+            KISuche s = neueSuche(spielart, seed % 2 == 1);
+            bereite(s, e, re);
+            for (const auto& a : ansagen) {
+                s.setAnsagen(a[0], a[1], a[2], a[3]);
+                const auto r = KISuche::score(s.getWurzel());
+                EXPECT_EQ(r[0] + r[1] + r[2] + r[3], 0) << "spielart " << spielart;
+                if (spielart >= 3 && r[0] != 0) EXPECT_EQ(r[0], -3 * r[1]);
+            }
+        }
+    }
+}
+
+TEST(KISucheTest, ScoreExamples) {
+    struct Fall {
+        bool verdoppeln;
+        int reAngesagt, kontraAngesagt;
+        int reAugen;
+        int erwartetRe;
+    };
+    const Fall faelle[] = {
+        {false, 0, 0, 121, 1},   // plain win
+        {false, 0, 0, 120, -1},  // Kontra wins with 120
+        {false, 0, 1, 120, 3},   // Kontra alone announced: Re wins with 120, +2 for the announcement
+        {true, 2, 0, 130, 4},    // doubling: inc(0) = 1, then twice for Re: 4
+        {false, 0, 0, 200, 3},   // Kontra under 90 and under 60
+    };
+    for (const Fall& f : faelle) {
+        KISuche s = neueSuche(1, f.verdoppeln);
+        model::SuchZustand& z = s.getWurzel();
+        std::memset(z.augen, 0, 4);
+        std::memset(z.stiche, 0, 4);
+        z.partei[0] = z.partei[1] = 1;
+        z.partei[2] = z.partei[3] = 0;
+        z.augen[0] = uint8_t(f.reAugen);
+        z.augen[2] = uint8_t(240 - f.reAugen);
+        z.stiche[0] = 6;
+        z.stiche[2] = 6;
+        s.setAnsagen(f.reAngesagt, 0, f.kontraAngesagt, 0);
+        const auto r = KISuche::score(z);
+        EXPECT_EQ(r[0], f.erwartetRe) << "Re Augen " << f.reAugen;
+        EXPECT_EQ(r[2], -f.erwartetRe);
+    }
+}
+
+TEST(KISucheTest, TeamModeFollowsTheKnownParties) {
+    struct Fall {
+        int spielart;
+        std::vector<int> gespielt;  // slots; 11 and 35 are the Kreuz-Damen
+        bool hochzeitGeklaert;
+        bool teamMode;
+    };
+    const Fall faelle[] = {
+        {1, {}, false, false},       {1, {11, 0, 1, 2}, false, false}, {1, {11, 0, 1, 35}, false, true},
+        {3, {11, 35}, false, true},  {3, {11}, false, false},          {2, {}, false, false},
+        {2, {}, true, true},         {4, {}, false, true},             {13, {}, false, true},
+    };
+    for (const Fall& f : faelle) {
+        SuchEingabe e;
+        e.spielart = f.spielart;
+        e.hochzeitGeklaert = f.hochzeitGeklaert;
+        for (size_t i = 0; i < f.gespielt.size(); ++i) e.addGespielt(f.gespielt[i], int(i % 4));
+        KISuche s = neueSuche(f.spielart);
+        s.setupBeide(e);
+        EXPECT_EQ(s.getWurzel().teamMode, f.teamMode) << "spielart " << f.spielart << ", played " << f.gespielt.size();
+    }
+}
+
+TEST(KISucheTest, PlayOutsPlayEveryCardAndCountAllPoints) {
+    for (unsigned seed = 0; seed < 20; ++seed) {
+        SuchEingabe e;
+        bool re[4];
+        dkai::zufallsDeal(seed, 1 + int(seed % 12), int(seed % 9) * 4, e, re);
+        KISuche s = neueSuche(e.spielart);
+        bereite(s, e, re);
+        s.getArbeit() = s.getWurzel();
+        s.playOut();
+        const model::SuchZustand& z = s.getArbeit();
+        EXPECT_EQ(z.stichNummer, 12);
+        int augen = 0, stiche = 0;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(z.hand[i], 0u);
+            augen += z.augen[i];
+            stiche += z.stiche[i];
+        }
+        EXPECT_EQ(augen, 240);
+        EXPECT_EQ(stiche, 12);
+    }
+}
