@@ -1,0 +1,170 @@
+// The one click slot of every button, its handler table, and small helpers the
+// screens' handlers share.
+
+#include "app/QuendalDoppelkopfNeuApplication.h"
+
+#include "app/NamenListen.h"
+#include "app/TutorialManager.h"
+#include "core/TovFileSystem.h"
+#include "core/TovLocalization.h"
+#include "gui/TovButton.h"
+#include "gui/TovInputLabel.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "profile/ProfilManager.h"
+#include "sound/TovSoundManager.h"
+
+#include <SDL_log.h>
+
+#include <cstdlib>
+
+using namespace TovEngine;
+
+void QuendalDoppelkopfNeuApplication::onButtonClicked(TovButton& button) {
+    const std::string name = button.getName();
+    soundManager->playSound(std::rand() % 2 == 0 ? "SOUND_BUTTONCLICK" : "SOUND_BUTTONCLICK2", 0.5);
+    auto exact = buttonHandlers.find(name);
+    if (exact != buttonHandlers.end()) {
+        exact->second(button);
+        return;
+    }
+    for (auto& p : prefixHandlers)
+        if (name.compare(0, p.first.size(), p.first) == 0) {
+            p.second(button);
+            return;
+        }
+}
+
+void QuendalDoppelkopfNeuApplication::registerButton(const std::string& name, ButtonHandler handler) {
+    if (handler)
+        buttonHandlers.emplace(name, std::move(handler));
+}
+
+void QuendalDoppelkopfNeuApplication::registerButtonPrefix(const std::string& prefix, ButtonHandler handler) {
+    for (auto& p : prefixHandlers)
+        if (p.first == prefix)
+            return;
+    if (handler)
+        prefixHandlers.emplace_back(prefix, std::move(handler));
+}
+
+bool QuendalDoppelkopfNeuApplication::hasButtonHandler(const std::string& name) const {
+    if (buttonHandlers.count(name))
+        return true;
+    for (auto& p : prefixHandlers)
+        if (name.compare(0, p.first.size(), p.first) == 0)
+            return true;
+    return false;
+}
+
+void QuendalDoppelkopfNeuApplication::connectButton(TovButton* button) {
+    if (button)
+        button->clicked.connect([this](TovButton& b) { onButtonClicked(b); });
+}
+
+int QuendalDoppelkopfNeuApplication::clickStep(const TovButton& button) {
+    return button.getClickPoint().x > 0.5 ? 1 : -1;
+}
+
+profile::ProfilDaten* QuendalDoppelkopfNeuApplication::currentProfil() const {
+    profile::ProfilManager* pm = profile::ProfilManager::instance();
+    return pm ? pm->current : nullptr;
+}
+
+bool QuendalDoppelkopfNeuApplication::animateMenus() const {
+    profile::ProfilDaten* p = currentProfil();
+    return p && p->allgemeineOptionen.animateMenus;
+}
+
+void QuendalDoppelkopfNeuApplication::switchToMenu(const std::string& name) {
+    if (!menuManager->findMenu(name)) {
+        SDL_Log("menu %s does not exist (yet); staying", name.c_str());
+        return;
+    }
+    menuManager->switchToMenu(animateMenus(), name);
+}
+
+void QuendalDoppelkopfNeuApplication::openOverlay(TovMenu* menu, const std::string& window) {
+    if (!menu)
+        return;
+    if (animateMenus())
+        menu->blendInWindow(window);
+    else
+        menu->showWindow(window);
+}
+
+void QuendalDoppelkopfNeuApplication::closeOverlay(TovMenu* menu) {
+    if (!menu)
+        return;
+    if (animateMenus())
+        menu->blendOutWindow();
+    else
+        menu->hideWindow();
+}
+
+void QuendalDoppelkopfNeuApplication::saveProfiles() {
+    if (profile::ProfilManager* pm = profile::ProfilManager::instance())
+        pm->saveAll(*fileSystem);
+    skipNextFrameTime = true;
+    frameTime = 0.0;
+}
+
+void QuendalDoppelkopfNeuApplication::moveWindow(const std::string& window, const std::string& design) {
+    if (TovWindow* w = menuManager->findWindow(window))
+        w->changeDesign(animateMenus(), hori(design));
+}
+
+void QuendalDoppelkopfNeuApplication::setLabelKey(const std::string& label, const std::string& key) {
+    if (auto* l = dynamic_cast<TovLabel*>(menuManager->findWindow(label)))
+        l->setText(localization->getText(key));
+}
+
+void QuendalDoppelkopfNeuApplication::logMissing(const char* what) const {
+    SDL_Log("%s: not part of this build yet; skipped", what);
+}
+
+void QuendalDoppelkopfNeuApplication::startIngame(const profile::Spielstand* saved, bool fresh) {
+    if (hooks.startIngame)
+        hooks.startIngame(saved, fresh);
+    else
+        logMissing("startIngame");
+}
+
+void QuendalDoppelkopfNeuApplication::endMatch() {
+    if (hooks.endMatch)
+        hooks.endMatch();
+    else
+        logMissing("endMatch");
+}
+
+void QuendalDoppelkopfNeuApplication::showHint(const std::string& text, TovMenu* menu, bool isKey,
+                                               const std::string& literal) {
+    if (hooks.showHint)
+        hooks.showHint(text, menu, isKey, literal);
+    else
+        SDL_Log("hint (no hint window in this build): %s",
+                isKey ? localization->getText(text).c_str() : literal.c_str());
+}
+
+void QuendalDoppelkopfNeuApplication::closeHint(TovMenu* menu) {
+    if (hooks.closeHint)
+        hooks.closeHint(menu);
+    else
+        closeOverlay(menu ? menu : menuManager->getCurrentMenu());
+}
+
+void QuendalDoppelkopfNeuApplication::onPlayerNameInput(TovInputLabel& label) {
+    const std::string name = label.getName();
+    if (name == "INPUTLABEL_ACCOUNT_PLAYERS_PLAYER0") {
+        const std::string text = label.getText();
+        if (app::trimmed(text).empty())
+            return;
+        if (profile::ProfilDaten* p = currentProfil())
+            p->spielerOptionen.setPlayerName(0, text);
+        return;
+    }
+    if (hooks.onOptionsPlayerNameInput)
+        hooks.onOptionsPlayerNameInput(label);
+}

@@ -1,0 +1,322 @@
+// One pass of the program: update, render, mouse, and the exit.
+
+#include "app/QuendalDoppelkopfNeuApplication.h"
+
+#include "app/TutorialManager.h"
+#include "core/TovFileSystem.h"
+#include "core/TovLocalization.h"
+#include "gfx/TovRenderContext.h"
+#include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTexture.h"
+#include "gfx/TovTextureDescription.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "model/HumanPlayer.h"
+#include "model/KartenStapel.h"
+#include "model/Partie.h"
+#include "model/Player.h"
+#include "model/Spiel.h"
+#include "model/SpielState.h"
+#include "profile/ProfilManager.h"
+#include "view/PartieView.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace TovEngine;
+
+void QuendalDoppelkopfNeuApplication::update(double dt) {
+    if (!active)
+        return;
+    if (inGame && !paused && !optionsOpen && !helpOpen)
+        stepMatch(dt);
+    if (lastTrickInView())
+        for (auto* v : lastTrickViews)
+            if (v)
+                v->update(dt);
+    menuManager->update(dt);
+    tutorialManager->update(dt);
+    updateSoundVolume();
+    updateMusic(dt);
+}
+
+void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {
+    const bool tutorial = tutorialManager->isShowing();
+    if (partie && !tutorial)
+        partie->update(dt);
+    if (partieView)
+        partieView->update(dt);
+    if (!tutorial) {
+        if (redealCountdown > 0.0)
+            redealCountdown -= dt;
+        for (int big = 0; big < 2; ++big)
+            for (int seat = 0; seat < 4; ++seat) {
+                double& t = speechBubbleTimers[size_t(big)][size_t(seat)];
+                if (t >= 0.0) {
+                    t -= dt;
+                    if (t < 0.0 && hooks.closeSpeechBubble)
+                        hooks.closeSpeechBubble(seat, big == 1);
+                }
+            }
+    }
+    if (partie && partie->getRundenGespielt() >= partie->getRunden() && !auswertungShown)
+        if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_PARTY_FINISHED"))
+            if (w->getDesignName().rfind("inside", 0) != 0)
+                w->changeDesign(animateMenus(), hori("inside"));
+    if (partie && partie->getSpiel() && partie->getSpiel()->getStateMachine()) {
+        model::SpielStateMachine* sm = partie->getSpiel()->getStateMachine();
+        if (sm->getCurrentIndex() == 4) {
+            if (TovWindow* w = menuManager->findWindow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0")) {
+                auto* state = dynamic_cast<model::VorbehalteNennenState*>(sm->getState(4));
+                const int sub = state ? state->subState : 0;
+                const char* key = sub == 5   ? "TEXT_PFLICHTSOLO_ABFRAGE"
+                                  : sub == 6 ? "TEXT_LUSTSOLO_ABFRAGE"
+                                  : sub == 7 ? "TEXT_HOCHZEIT_ABFRAGE"
+                                             : nullptr;
+                if (key) {
+                    if (auto* label = dynamic_cast<TovLabel*>(w))
+                        label->setText(localization->getText(key));
+                    w->setDesign(hori("normal"));
+                } else {
+                    w->setDesign(hori("hidden"));
+                }
+            }
+        }
+    }
+}
+
+bool QuendalDoppelkopfNeuApplication::lastTrickInView() const {
+    return inGame && letzterStichShown && paused && !punkteTabelleShown && pendingFrageJaNein == 0 &&
+           pendingFrage123 == 0 && !auswertungShown && !optionsOpen && !helpOpen;
+}
+
+void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {
+    for (TovMenu* m : {menuManager->getCurrentMenu(), menuManager->getNextMenu()})
+        if (m && m->isActive())
+            m->render(ctx, layer, screen);
+}
+
+void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
+    if (!context)
+        return;
+    TovRenderContext& ctx = *context;
+    const TovRect screen(0.f, 0.f, float(std::max(0, ctx.logicalWidth)), float(std::max(0, ctx.logicalHeight)));
+    TovSpriteRenderer* sr = ctx.spriteRenderer;
+    sr->setColor(TovColor(1, 1, 1));
+    sr->setAlpha(1.0);
+    sr->clear(TovColor(0, 0, 0));
+    sr->resetState();
+    sr->setBlendMode(1);
+
+    if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
+        if (bg->texture) {
+            if (!bg->texture->isCreated())
+                bg->texture->create();
+            sr->setBlendMode(0);
+            sr->drawTexture(bg->texture, &screen, &bg->rect);
+            sr->setBlendMode(1);
+        }
+    }
+    renderMenuLayer(ctx, 0, screen);
+    const bool table = inGame && !optionsOpen && !helpOpen;
+    if (table) {
+        if (overDropZone && !spielwahlShown) {
+            const TovRect& z = ctx.landscape ? dropZoneHori : dropZone;
+            SDL_Rect r{int(z.left * screen.right), int(z.top * screen.bottom),
+                       int((z.right - z.left) * screen.right), int((z.bottom - z.top) * screen.bottom)};
+            SDL_SetRenderDrawColor(ctx.renderer, 255, 255, 255, 50);
+            SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+            SDL_RenderFillRect(ctx.renderer, &r);
+        }
+        if (partieView)
+            partieView->drawStapel(ctx, 0);
+    }
+    renderMenuLayer(ctx, 1, screen);
+    if (table && partieView)
+        partieView->drawStapel(ctx, 1);
+    renderMenuLayer(ctx, 2, screen);
+    renderMenuLayer(ctx, 3, screen);
+    if (lastTrickInView())
+        for (auto* v : lastTrickViews)
+            if (v)
+                v->draw(ctx);
+    renderMenuLayer(ctx, 4, screen);
+    renderMenuLayer(ctx, 5, screen);
+    if (tutorialManager->currentStep())
+        tutorialManager->drawArrows(context, screen);
+    if (!active)
+        if (TovTextureRegion* veil = findDesignTexture("BLACK_TRANSP_PIXEL"))
+            if (veil->texture) {
+                if (!veil->texture->isCreated())
+                    veil->texture->create();
+                sr->drawTexture(veil->texture, &screen, &veil->rect);
+            }
+    sr->endFrame();
+}
+
+bool QuendalDoppelkopfNeuApplication::handleMouseEvent(const TovMouseEvent& event, const TovMouseState& state) {
+    if (TovApplication::handleMouseEvent(event, state))
+        return true;
+    if (tutorialManager && tutorialManager->isShowing())
+        return true;
+    TovWindow* panel = menuManager->findWindow("WND_INGAME_PLAYER0");
+    TovWindow* bar = menuManager->findWindow("PANEL_INGAME_PLAYER0_BUTTONBAR");
+    TovWindow* mini = menuManager->findWindow("WND_INGAME_PLAYER0_MINI");
+    profile::ProfilDaten* p = currentProfil();
+    if (!inGame || paused || !partieView || !partie || !p || p->spielerOptionen.seatKind[0] != 1) {
+        resetDrag();
+        return false;
+    }
+    const TovPoint pos(state.nx, state.ny);
+    const bool hori = renderContext->landscape;
+    const TovRect& zone = hori ? dropZoneHori : dropZone;
+    auto inZone = [&](const TovPoint& q) {
+        return q.x >= zone.left && q.x <= zone.right && q.y >= zone.top && q.y <= zone.bottom;
+    };
+    auto stapelOf = [](view::KarteView* v) -> int {
+        return v && v->getKarte() && v->getKarte()->getStapel() ? v->getKarte()->getStapel()->getStapelId() : -1;
+    };
+    model::KartenStapel* hand = partie->getStapel(0);
+    view::KartenStapelView* handView = partieView->getStapelView(0);
+
+    if (event.type == TOV_MOUSE_DOWN && event.button == TOV_MOUSE_LEFT) {
+        for (TovWindow* w : {panel, bar, mini})
+            if (w && w->containsPoint(pos))
+                return false;
+        mouseHeld = true;
+        mousePosition = pressPosition = pos;
+        view::KarteView* v = partieView->findKarteViewAt(pos, nullptr);
+        const int nr = stapelOf(v);
+        grabbedKarteView = (nr == 0 || nr == 21) ? v : nullptr;
+        if (!grabbedKarteView)
+            return false;
+        dragging = false;
+        grabbedStartPosition = grabbedKarteView->getPosition(hori);
+        model::Karte* k = grabbedKarteView->getKarte();
+        const int count = int(k->getStapel()->karteListe().size());
+        grabbedIndex = k->getStapelIndex() == count - 1 ? -1 : k->getStapelIndex();
+        return false;
+    }
+    if (event.type == TOV_MOUSE_UP && event.button == TOV_MOUSE_LEFT) {
+        view::KarteView* grabbed = grabbedKarteView;
+        model::Karte* k = grabbed ? grabbed->getKarte() : nullptr;
+        model::Player* owner = k ? partie->findHandOwner(k->getStapel()) : nullptr;
+        if (k && stapelOf(grabbed) == 0 && !spielwahlShown) {
+            view::KarteView* under = partieView->findKarteViewAt(pos, grabbed);
+            const bool attempt = !dragging || stapelOf(under) == 20 || inZone(mousePosition);
+            model::Spiel* spiel = partie->getSpiel();
+            auto* human = dynamic_cast<model::HumanPlayer*>(owner);
+            if (attempt && spiel && owner && spiel->getAktuellerSpieler() == owner && !owner->isComputer() &&
+                !owner->isAutomatic() && human) {
+                if (spiel->isKarteErlaubt(k, owner->getSortierung(), spiel->getAktuellerStich()))
+                    human->chooseKarte(k);
+                else
+                    grabbed->startShake();
+            }
+        }
+        if (k && stapelOf(grabbed) == 21 && redealCountdown < 0.0)
+            if (auto* human = dynamic_cast<model::HumanPlayer*>(partie->getPlayer(0)))
+                human->setAnswered(model::HumanPlayer::EinmischenFrage);
+        if (k && owner && k->getStapel()) {
+            const int count = int(k->getStapel()->karteListe().size());
+            const bool same = grabbedIndex == -1 ? k->getStapelIndex() == count - 1 : k->getStapelIndex() == grabbedIndex;
+            if (!same)
+                owner->sortOnPickup = false;
+        }
+        if (handView) {
+            handView->syncKarten();
+            handView->layoutKarten(nullptr, true);
+        }
+        grabbedKarteView = nullptr;
+        overDropZone = false;
+        resetDrag();
+        return false;
+    }
+    if (event.type == TOV_MOUSE_MOVE) {
+        mouseHeld = true;
+        mousePosition = pos;
+        if (!grabbedKarteView || stapelOf(grabbedKarteView) != 0 || !hand)
+            return false;
+        model::Karte* k = grabbedKarteView->getKarte();
+        grabbedKarteView->setPositionNow(hori, grabbedStartPosition.plus(pos.minus(pressPosition)));
+        const double dx = pos.x - pressPosition.x, dy = pos.y - pressPosition.y;
+        if (std::sqrt(dx * dx + dy * dy) > 0.02)
+            dragging = true;
+        overDropZone = false;
+        auto putBack = [&] {
+            hand->removeKarte(k);
+            if (grabbedIndex < 0 || grabbedIndex >= int(hand->karteListe().size()) + 1)
+                hand->addKarte(k);
+            else
+                hand->insertKarte(unsigned(grabbedIndex), k);
+        };
+        bool changed = false;
+        if (inZone(mousePosition) && !spielwahlShown) {
+            putBack();
+            overDropZone = true;
+        } else if (pos.y > zone.bottom && handView) {
+            view::KarteView *left = nullptr, *right = nullptr;
+            handView->findNeighbours(pos, hori, grabbedKarteView, left, right);
+            if (!left && !right)
+                return false;
+            hand->removeKarte(k);
+            if (left && right)
+                hand->insertKarte(unsigned(std::max(0, right->getKarte()->getStapelIndex())), k);
+            else if (left)
+                hand->addKarte(k);
+            else
+                hand->insertKarte(0, k);
+            changed = true;
+        } else {
+            putBack();
+        }
+        if (handView) {
+            handView->syncKarten();
+            handView->layoutKarten(grabbedKarteView, true);
+            if (changed)
+                handView->layoutKarten(nullptr, false);
+        }
+        return false;
+    }
+    return false;
+}
+
+void QuendalDoppelkopfNeuApplication::resetDrag() {
+    mousePosition = TovPoint(-1.0, -1.0);
+    mouseHeld = false;
+}
+
+void QuendalDoppelkopfNeuApplication::exit() {
+    // The running match goes first: the profiles are written without it.
+    delete partieView;
+    partieView = nullptr;
+    delete partie;
+    partie = nullptr;
+    inGame = false;
+    if (profile::ProfilManager* pm = profile::ProfilManager::instance()) {
+        pm->saveAll(*fileSystem);
+        for (auto& prof : pm->profiles)
+            if (prof)
+                prof->tutorialManager = nullptr;
+    }
+    profile::ProfilManager::destroyInstance();
+}
+
+void QuendalDoppelkopfNeuApplication::onOrientationChanged(bool isLandscape) {
+    if (partieView) {
+        partieView->layoutAllStapel();
+        if (grabbedKarteView && !letzterStichShown) {
+            grabbedKarteView = nullptr;
+            partieView->syncAllStapel();
+            partieView->layoutAllStapel();
+        }
+        if (hooks.fillAuswertungTexts) hooks.fillAuswertungTexts();
+        if (hooks.refreshLetzterStich) hooks.refreshLetzterStich();
+    }
+    if (tutorialManager)
+        tutorialManager->landscape = isLandscape;
+}

@@ -1,0 +1,306 @@
+#!/usr/bin/python3
+"""Pictures of the main menu, the profile, credits and statistics screens:
+backgrounds by language and orientation, main buttons, flags, the panel, round
+buttons, the yes/no panel and the player's picture frame.
+
+  images.py <stage-root>      writes into <stage-root>/textures/design1/
+"""
+import math
+import os
+import sys
+
+import cairo
+
+# This file shares its name with the data generator's drawing helpers: look those up
+# on PYTHONPATH, not beside this file.
+_here = os.path.dirname(os.path.abspath(__file__))
+sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
+import images as base  # noqa: E402
+
+OUT = None
+
+
+def save(surface, name):
+    base.to_pil(surface).save(os.path.join(OUT, name), optimize=True)
+
+
+def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD):
+    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
+    cr.set_font_size(size)
+    e = cr.text_extents(s)
+    cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
+    cr.set_source_rgb(*rgb)
+    cr.show_text(s)
+
+
+def shadowed_title(cr, s, cx, cy, size):
+    cr.set_source_rgba(0, 0, 0, 0.55)
+    text(cr, s, cx + size * 0.04, cy + size * 0.04, size, (0, 0, 0), "DejaVu Serif")
+    text(cr, s, cx, cy, size, (0.98, 0.90, 0.62), "DejaVu Serif")
+
+
+def background(w, h, english):
+    img = base.felt(w, h, 0).convert("RGBA")
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    cr = cairo.Context(s)
+    cr.set_source_surface(cairo.ImageSurface.create_for_data(
+        bytearray(img.tobytes("raw", "BGRa")), cairo.FORMAT_ARGB32, w, h), 0, 0)
+    cr.paint()
+    # a soft light in the middle of the table
+    g = cairo.RadialGradient(w / 2, h / 2, 0, w / 2, h / 2, max(w, h) * 0.7)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.10)
+    g.add_color_stop_rgba(1, 0, 0, 0, 0.45)
+    cr.set_source(g)
+    cr.paint()
+    slogan = "The classic card game" if english else "Das klassische Kartenspiel"
+    if h > w:
+        base.fan_of_cards(cr, w * 0.5, h * 0.085, w * 0.14)
+        shadowed_title(cr, "Doppelkopf", w / 2, h * 0.19, w * 0.11)
+        text(cr, slogan, w / 2, h * 0.243, w * 0.034, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
+    else:
+        base.fan_of_cards(cr, w * 0.27, h * 0.2, h * 0.2)
+        shadowed_title(cr, "Doppelkopf", w * 0.27, h * 0.49, h * 0.10)
+        text(cr, slogan, w * 0.27, h * 0.565, h * 0.036, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
+    return base.to_pil(s).convert("RGB")
+
+
+def icon(cr, kind, cx, cy, size, rgb):
+    glyphs = {"load": "\u21bb", "options": "\u2699", "exit": "\u2715", "help": "?", "profil": "\u263a",
+              "credits": "\u2605"}
+    if kind == "start":
+        base.fan_of_cards(cr, cx, cy - size * 0.25, size * 0.75)
+    elif kind == "stats":
+        cr.set_source_rgb(*rgb)
+        for i, hgt in enumerate((0.35, 0.6, 0.45, 0.8)):
+            bw = size * 0.16
+            x = cx - size * 0.38 + i * bw * 1.35
+            cr.rectangle(x, cy + size * 0.4 - size * hgt, bw, size * hgt)
+            cr.fill()
+    else:
+        text(cr, glyphs[kind], cx, cy, size * 0.8, rgb)
+
+
+def main_button(w, h, kind, large, pressed):
+    scale = 2
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w * scale, h * scale)
+    cr = cairo.Context(s)
+    cr.scale(scale, scale)
+    off = 2 if pressed else 0
+    r = h * 0.28
+    # drop shadow
+    base.rounded_rect(cr, 3, 4, w - 5, h - 6, r)
+    cr.set_source_rgba(0, 0, 0, 0.35 if not pressed else 0.2)
+    cr.fill()
+    base.rounded_rect(cr, 1 + off, 1 + off, w - 5, h - 6, r)
+    g = cairo.LinearGradient(0, 0, 0, h)
+    if large:
+        top, bottom = ((0.99, 0.96, 0.86), (0.90, 0.80, 0.58)) if not pressed else ((0.86, 0.80, 0.64),
+                                                                                     (0.76, 0.66, 0.46))
+    else:
+        top, bottom = ((0.20, 0.36, 0.24), (0.08, 0.18, 0.11)) if not pressed else ((0.12, 0.24, 0.15),
+                                                                                     (0.05, 0.12, 0.07))
+    g.add_color_stop_rgb(0, *top)
+    g.add_color_stop_rgb(1, *bottom)
+    cr.set_source(g)
+    cr.fill_preserve()
+    cr.set_line_width(2.5)
+    cr.set_source_rgb(0.62, 0.46, 0.16)
+    cr.stroke()
+    # the icon sits in the left part, the program writes the text into the rest
+    split = 0.3 if large else 0.32
+    cr.set_source_rgba(0.62, 0.46, 0.16, 0.6)
+    cr.set_line_width(1.5)
+    cr.move_to(w * split + off, h * 0.18 + off)
+    cr.line_to(w * split + off, h * 0.78 + off)
+    cr.stroke()
+    rgb = (0.45, 0.05, 0.10) if large else (0.98, 0.88, 0.55)
+    icon(cr, kind, w * split / 2 + off, h * 0.47 + off, h * 0.62, rgb)
+    return s
+
+
+def flag(english, w=148, h=138):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    cr = cairo.Context(s)
+    m = 10
+    fw, fh = w - 2 * m, (w - 2 * m) * 0.6
+    y0 = (h - fh) / 2
+    cr.save()
+    base.rounded_rect(cr, m, y0, fw, fh, 8)
+    cr.clip()
+    if english:
+        cr.set_source_rgb(0.0, 0.14, 0.42)
+        cr.paint()
+        for lw, col in ((fh * 0.2, (1, 1, 1)), (fh * 0.08, (0.78, 0.06, 0.18))):
+            cr.set_line_width(lw)
+            cr.set_source_rgb(*col)
+            cr.move_to(m, y0)
+            cr.line_to(m + fw, y0 + fh)
+            cr.move_to(m + fw, y0)
+            cr.line_to(m, y0 + fh)
+            cr.stroke()
+        for lw, col in ((fh * 0.33, (1, 1, 1)), (fh * 0.2, (0.78, 0.06, 0.18))):
+            cr.set_line_width(lw)
+            cr.set_source_rgb(*col)
+            cr.move_to(m + fw / 2, y0)
+            cr.line_to(m + fw / 2, y0 + fh)
+            cr.move_to(m, y0 + fh / 2)
+            cr.line_to(m + fw, y0 + fh / 2)
+            cr.stroke()
+    else:
+        for i, col in enumerate(((0.05, 0.05, 0.05), (0.85, 0.0, 0.0), (1.0, 0.80, 0.0))):
+            cr.rectangle(m, y0 + i * fh / 3, fw, fh / 3 + 1)
+            cr.set_source_rgb(*col)
+            cr.fill()
+    cr.restore()
+    base.rounded_rect(cr, m, y0, fw, fh, 8)
+    cr.set_source_rgb(0.95, 0.90, 0.75)
+    cr.set_line_width(4)
+    cr.stroke()
+    return s
+
+
+def panel(w, h, fill, border, radius, alpha=1.0):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    cr = cairo.Context(s)
+    base.rounded_rect(cr, 6, 6, w - 12, h - 12, radius)
+    cr.set_source_rgba(*fill, alpha)
+    cr.fill_preserve()
+    cr.set_source_rgb(*border)
+    cr.set_line_width(5)
+    cr.stroke()
+    base.rounded_rect(cr, 14, 14, w - 28, h - 28, max(2, radius - 8))
+    cr.set_source_rgba(*border, 0.5)
+    cr.set_line_width(1.5)
+    cr.stroke()
+    return s
+
+
+def round_button(kind, pressed, size=190):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    cr = cairo.Context(s)
+    c = size / 2
+    colours = {"ok": (0.16, 0.55, 0.24), "yes": (0.16, 0.55, 0.24), "no": (0.72, 0.12, 0.12),
+               "delete": (0.60, 0.14, 0.10), "empty": (0.35, 0.35, 0.35)}
+    col = colours[kind]
+    if pressed:
+        col = tuple(x * 0.75 for x in col)
+    cr.arc(c + 3, c + 5, c * 0.86, 0, 2 * math.pi)
+    cr.set_source_rgba(0, 0, 0, 0.35)
+    cr.fill()
+    cr.arc(c, c, c * 0.86, 0, 2 * math.pi)
+    g = cairo.RadialGradient(c * 0.7, c * 0.6, c * 0.1, c, c, c * 0.9)
+    g.add_color_stop_rgb(0, *(min(1, x + 0.25) for x in col))
+    g.add_color_stop_rgb(1, *col)
+    cr.set_source(g)
+    if kind == "empty":
+        cr.set_source_rgba(0.2, 0.2, 0.2, 0.5)
+    cr.fill_preserve()
+    cr.set_line_width(size * 0.04)
+    cr.set_source_rgb(0.85, 0.72, 0.40)
+    cr.stroke()
+    white = (0.98, 0.98, 0.95)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.set_line_join(cairo.LINE_JOIN_ROUND)
+    cr.set_line_width(size * 0.09)
+    cr.set_source_rgb(*white)
+    if kind in ("ok", "yes"):
+        cr.move_to(size * 0.30, size * 0.52)
+        cr.line_to(size * 0.45, size * 0.67)
+        cr.line_to(size * 0.72, size * 0.36)
+        cr.stroke()
+    elif kind == "no":
+        for a, b in (((0.34, 0.34), (0.66, 0.66)), ((0.66, 0.34), (0.34, 0.66))):
+            cr.move_to(size * a[0], size * a[1])
+            cr.line_to(size * b[0], size * b[1])
+        cr.stroke()
+    elif kind == "delete":
+        cr.set_line_width(size * 0.045)
+        cr.rectangle(size * 0.36, size * 0.38, size * 0.28, size * 0.32)
+        cr.move_to(size * 0.30, size * 0.34)
+        cr.line_to(size * 0.70, size * 0.34)
+        cr.move_to(size * 0.44, size * 0.30)
+        cr.line_to(size * 0.56, size * 0.30)
+        for x in (0.45, 0.55):
+            cr.move_to(size * x, size * 0.44)
+            cr.line_to(size * x, size * 0.64)
+        cr.stroke()
+    return s
+
+
+def line(w=700, h=8):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    cr = cairo.Context(s)
+    g = cairo.LinearGradient(0, 0, w, 0)
+    g.add_color_stop_rgba(0, 0.95, 0.78, 0.35, 0.0)
+    g.add_color_stop_rgba(0.15, 0.95, 0.78, 0.35, 1.0)
+    g.add_color_stop_rgba(0.85, 0.95, 0.78, 0.35, 1.0)
+    g.add_color_stop_rgba(1, 0.95, 0.78, 0.35, 0.0)
+    cr.rectangle(0, 2, w, h - 4)
+    cr.set_source(g)
+    cr.fill()
+    return s
+
+
+def picture_frame(w=358, h=257):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    cr = cairo.Context(s)
+    base.rounded_rect(cr, 35, 2, w - 70, h - 4, 14)
+    base.rounded_rect(cr, 47, 12, w - 94, h - 24, 8)
+    cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    g = cairo.LinearGradient(0, 0, w, h)
+    g.add_color_stop_rgb(0, 0.85, 0.66, 0.30)
+    g.add_color_stop_rgb(0.5, 0.55, 0.36, 0.12)
+    g.add_color_stop_rgb(1, 0.85, 0.66, 0.30)
+    cr.set_source(g)
+    cr.fill()
+    # the arrows on both sides say: click left or right to change the picture
+    cr.set_fill_rule(cairo.FILL_RULE_WINDING)
+    cr.set_source_rgb(0.98, 0.88, 0.55)
+    for x, d in ((16, -1), (w - 16, 1)):
+        cr.move_to(x + d * 12, h / 2)
+        cr.line_to(x - d * 10, h / 2 - 20)
+        cr.line_to(x - d * 10, h / 2 + 20)
+        cr.close_path()
+        cr.fill()
+    return s
+
+
+def copyright(english, w=770, h=172):
+    s = panel(w, h, (0.10, 0.20, 0.13), (0.85, 0.70, 0.35), 30, 0.85)
+    cr = cairo.Context(s)
+    words = "\u00a9 2026 The Doppelkopf team" if english else "\u00a9 2026 Das Doppelkopf-Team"
+    text(cr, words, w / 2, h / 2, h * 0.28, (0.98, 0.90, 0.62), "DejaVu Serif")
+    return s
+
+
+def main():
+    global OUT
+    OUT = os.path.join(sys.argv[1], "textures", "design1")
+    os.makedirs(OUT, exist_ok=True)
+    for english in (False, True):
+        suffix = "_eng" if english else ""
+        background(900, 1200, english).save(os.path.join(OUT, "app_bg_main%s.jpg" % suffix), quality=88)
+        background(1200, 900, english).save(os.path.join(OUT, "app_bg_main_hori%s.jpg" % suffix), quality=88)
+    for kind, large in (("start", True), ("load", True), ("options", True), ("stats", True), ("exit", False),
+                        ("help", False), ("profil", False), ("credits", False)):
+        w, h = (318, 94) if large else (245, 69)
+        save(main_button(w, h, kind, large, False), "app_main_%s.png" % kind)
+        save(main_button(w, h, kind, large, True), "app_main_%s_a.png" % kind)
+    save(flag(False), "app_flag_german.png")
+    save(flag(True), "app_flag_english.png")
+    save(panel(758, 678, (0.06, 0.16, 0.10), (0.85, 0.70, 0.35), 26, 0.88), "app_window_account.png")
+    save(line(), "app_line.png")
+    for kind, name in (("delete", "delete"), ("ok", "ok"), ("yes", "yes"), ("no", "no")):
+        save(round_button(kind, False), "app_button_%s.png" % name)
+        save(round_button(kind, True), "app_button_%s_p.png" % name)
+    save(round_button("empty", False), "app_button_empty.png")
+    save(panel(560, 440, (0.97, 0.94, 0.85), (0.55, 0.40, 0.15), 24), "app_panel_overlay.png")
+    save(picture_frame(), "app_picture_frame.png")
+    save(panel(268, 228, (0.90, 0.88, 0.80), (0.55, 0.40, 0.15), 8), "app_picture_back.png")
+    save(panel(568, 70, (0.97, 0.95, 0.88), (0.62, 0.46, 0.16), 20), "app_name_plate.png")
+    save(copyright(False), "app_copyright_ger.png")
+    save(copyright(True), "app_copyright_eng.png")
+
+
+if __name__ == "__main__":
+    main()
