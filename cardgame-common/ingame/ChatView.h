@@ -1,0 +1,38 @@
+#pragma once
+// The chat list: the match's chat record as one multi-line label, rebuilt on demand.
+// Shared by both card games.
+
+#include "gui/TovWindow.h"
+
+#include <string>
+
+namespace TovEngine {
+class TovFontManager;
+}
+namespace model {
+class SimpleChat;
+}
+
+namespace view {
+
+class ChatView : public TovEngine::TovWindow {
+public:
+    ChatView(const std::string& name, TovEngine::TovFontManager* fontManager,
+             const std::string& fontName = "FONT_TEXT2_SMALL_DESIGN0");
+    ~ChatView() override;
+
+    // Not owned; none detaches and empties the view at the next rebuild.
+    void setChat(const model::SimpleChat* chat) { this->chat = chat; }
+    const model::SimpleChat* getChat() const { return chat; }
+
+    void rebuildText();
+    // "sender:  text\n" per entry.
+    static std::string chatText(const model::SimpleChat& chat);
+
+private:
+    TovEngine::TovFontManager* fontManager;
+    const model::SimpleChat* chat = nullptr;
+    std::string fontName;
+};
+
+} // namespace view

@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""Pictures of the in-game extras: the chat window's round close button (normal
+and pressed) and the opaque black pixel behind the chat list.
+
+  images.py <stage-root>      writes into <stage-root>/textures/design1/
+"""
+import math
+import os
+import sys
+
+import cairo
+
+# This file shares its name with the data generator's drawing helpers: look those up
+# on PYTHONPATH, not beside this file.
+_here = os.path.dirname(os.path.abspath(__file__))
+sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
+import images as base  # noqa: E402
+
+
+def close_button(pressed):
+    size = 112
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    cr = cairo.Context(s)
+    c = size / 2
+    r = size / 2 - 6
+    # soft shadow, then a dark red disc with a light rim
+    cr.arc(c + 2, c + 3, r, 0, 2 * math.pi)
+    cr.set_source_rgba(0, 0, 0, 0.35)
+    cr.fill()
+    g = cairo.RadialGradient(c - r * 0.3, c - r * 0.35, r * 0.1, c, c, r)
+    top, bottom = ((0.86, 0.30, 0.26), (0.52, 0.08, 0.07))
+    if pressed:
+        top, bottom = ((0.62, 0.16, 0.14), (0.36, 0.04, 0.04))
+    g.add_color_stop_rgb(0, *top)
+    g.add_color_stop_rgb(1, *bottom)
+    cr.arc(c, c, r, 0, 2 * math.pi)
+    cr.set_source(g)
+    cr.fill_preserve()
+    cr.set_line_width(4)
+    cr.set_source_rgba(1, 0.92, 0.85, 0.9)
+    cr.stroke()
+    # the cross
+    d = r * 0.42
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.set_line_width(11)
+    cr.set_source_rgb(1, 1, 1)
+    cr.move_to(c - d, c - d)
+    cr.line_to(c + d, c + d)
+    cr.move_to(c + d, c - d)
+    cr.line_to(c - d, c + d)
+    cr.stroke()
+    return s
+
+
+def black_pixel():
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 4, 4)
+    cr = cairo.Context(s)
+    cr.set_source_rgb(0, 0, 0)
+    cr.paint()
+    return s
+
+
+def main():
+    out = os.path.join(sys.argv[1], "textures", "design1")
+    os.makedirs(out, exist_ok=True)
+    for name, surface in (("extras_chat_close.png", close_button(False)),
+                          ("extras_chat_close_p.png", close_button(True)),
+                          ("extras_black_pixel.png", black_pixel())):
+        base.to_pil(surface).save(os.path.join(out, name), optimize=True)
+
+
+if __name__ == "__main__":
+    main()
