@@ -1,0 +1,61 @@
+#pragma once
+// The options screen's frame: a large window sliding in from the left with a
+// headline, a subtitle, a tab bar of four tabs, the page panel and the buttons
+// CANCEL and OK. Rectangles and fonts that differ per program are parameters.
+
+#include "core/TovGeometry.h"
+#include "options/OptionZeilen.h"
+
+#include <array>
+#include <string>
+
+namespace TovEngine {
+class TovButton;
+class TovLabel;
+class TovMenu;
+class TovWindow;
+} // namespace TovEngine
+
+namespace options {
+
+using TovEngine::TovRect;
+
+// Variant 1 (plain and "_DESIGN1") and variant 0 ("_DESIGN0") of one design.
+struct VariantenRect {
+    TovRect v1, v0;
+};
+
+struct RahmenMasse {
+    VariantenRect fenster, fensterHori;
+    VariantenRect panel, panelHori;
+    VariantenRect gapLeft, gapLeftHori, gapRight, gapRightHori;
+    VariantenRect tabBar, tabBarHori;
+    VariantenRect cancel, cancelHori, ok, okHori;
+    std::array<TovRect, 4> tabs, tabsHori;
+    std::string headlineFont = "FONT_TEXT_LARGE_DESIGN0";
+    std::string subtitleFont = "FONT_TEXT_SMALL_DESIGN0";
+
+    // The Doppelkopf program's frame.
+    static RahmenMasse doppelkopf();
+};
+
+struct RahmenTeile {
+    TovEngine::TovWindow* root = nullptr;
+    TovEngine::TovWindow* window = nullptr;
+    TovEngine::TovWindow* panel = nullptr;
+    TovEngine::TovWindow* tabBar = nullptr;
+    TovEngine::TovLabel* headline = nullptr;
+    TovEngine::TovLabel* subtitle = nullptr;
+    std::array<TovEngine::TovButton*, 4> tabs{};
+    TovEngine::TovButton* cancel = nullptr;
+    TovEngine::TovButton* ok = nullptr;
+};
+
+// Tab names in page order; the tab bar's designs and its buttons follow them.
+extern const std::array<const char*, 4> kTabDesigns;  // "general", "gfx", "rules", "player"
+extern const std::array<const char*, 4> kTabButtons;  // "BUTTON_OPTIONS_TABBAR_GENERAL", ...
+
+// Builds the frame as the root of menu; every button goes through env.connectButton.
+RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovEngine::TovMenu* menu, const RahmenMasse& masse);
+
+} // namespace options

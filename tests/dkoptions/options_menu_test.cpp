@@ -1,0 +1,393 @@
+// The options menu in the running program (headless, against the built archive):
+// every control edits only its field of the working copy, OK hands the copy to the
+// profile manager, CANCEL drops it, settings that preview apply at once.
+
+#include "app/QuendalDoppelkopfNeuApplication.h"
+#include "options/OptionenRahmen.h"
+#include "options/OptionsMenu.h"
+
+#include "TestHarness.h"
+#include "core/TovLocalization.h"
+#include "gui/TovButton.h"
+#include "gui/TovInputLabel.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovSlider.h"
+#include "profile/KartenTexturSet.h"
+#include "profile/ProfilManager.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+using namespace TovEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kWorkDir = std::string(CG_BINARY_DIR) + "/bin/doppelkopf";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kWorkDir + "/doppelkopf.gob"))
+            GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
+        oldDir = fs::current_path();
+        fs::current_path(kWorkDir);
+        home = TovTest::makeTempDir("dkoptions");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        userFolder = home + "/Doppelkopf/";
+        profile::ProfilManager::destroyInstance();
+        options::OptionsMenu::registerInstaller();
+    }
+    void TearDown() override {
+        harness.reset();
+        if (app)
+            options::OptionsMenu::forget(*app);
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        if (!oldDir.empty())
+            fs::current_path(oldDir);
+    }
+
+    void start(int w = 768, int h = 1024, const std::string& profileText = "AnimateMenus: 0\n") {
+        fs::create_directories(userFolder);
+        std::ofstream(userFolder + "profile0.yaml") << profileText;
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        opts = options::OptionsMenu::of(*app);
+        ASSERT_NE(opts, nullptr);
+        opts->setFullscreen = [this](bool on) { fullscreenCalls.push_back(on); };
+        settle();
+    }
+    void settle() { harness->frames(12, 16); }
+    TovMenuManager& menus() { return *app->getMenuManager(); }
+    std::string current() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m ? m->getName() : "";
+    }
+    TovWindow* win(const std::string& name) {
+        TovWindow* w = menus().findWindow(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // A real mouse click at fraction fx across the named window.
+    void click(const std::string& name, double fx = 0.5) {
+        TovWindow* w = win(name);
+        if (!w)
+            return;
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect r = w->screenContentRect(root);
+        harness->click(int(r.left + (r.right - r.left) * fx), int((r.top + r.bottom) / 2));
+        harness->frames(3);
+    }
+    // A click as the button delivers it (toggles flip first), for rows scrolled out of view.
+    void press(const std::string& name) {
+        auto* b = dynamic_cast<TovButton*>(win(name));
+        ASSERT_NE(b, nullptr) << name;
+        if (b->mode == TovButton::Toggle)
+            b->checked = !b->checked;
+        app->onButtonClicked(*b);
+    }
+    void openOptions() {
+        click("BUTTON_MAIN_OPTIONS");
+        settle();
+        ASSERT_EQ(current(), "MENU_OPTIONS");
+        ASSERT_NE(app->editedProfil, nullptr);
+    }
+    std::string labelText(const std::string& name) {
+        auto* l = dynamic_cast<TovLabel*>(win(name));
+        return l ? l->getText() : "";
+    }
+    std::string text(const std::string& key) { return app->getLocalization()->getText(key); }
+    profile::ProfilDaten& profil() { return *profile::ProfilManager::instance()->current; }
+    profile::ProfilDaten& edited() { return *app->editedProfil; }
+
+    fs::path oldDir;
+    std::string home, userFolder;
+    TovTest::FakeClock clock;
+    std::unique_ptr<QuendalDoppelkopfNeuApplication> app;
+    std::unique_ptr<TovTest::TestHarness> harness;
+    options::OptionsMenu* opts = nullptr;
+    std::vector<bool> fullscreenCalls;
+};
+
+using Aenderung = std::function<void(profile::ProfilDaten&)>;
+
+struct Fall {
+    int page;            // tab to show first
+    std::string control; // window to click
+    double fx;           // where across it (arrows and frames)
+    bool real;           // a mouse click (else the button's own delivery)
+    Aenderung expect;    // what must change in the working copy, and nothing else
+};
+
+} // namespace
+
+TEST_F(OptionsTest, EveryRowChangesOnlyItsFieldOfTheWorkingCopy) {
+    start();
+    openOptions();
+    const profile::ProfilDaten before = profil();
+    EXPECT_TRUE(edited() == before);
+
+    const Fall faelle[] = {
+        {0, "BUTTON_RIGHT_SPINNER_OPTIONS_FULLSCREEN", 0.5, true, [](auto& p) { p.allgemeineOptionen.fullscreen ^= true; }},
+        {0, "BUTTON_RIGHT_SLIDER_OPTIONS_MUSIC", 0.5, true, [](auto& p) { p.soundOptionen.musikVolume += 10; }},
+        {0, "BUTTON_LEFT_SLIDER_OPTIONS_SOUND", 0.5, true, [](auto& p) { p.soundOptionen.soundVolume -= 10; }},
+        {0, "BUTTON_RIGHT_SLIDER_OPTIONS_GAMESLIMIT", 0.5, true, [](auto& p) { p.regelOptionen.MaxRunden += 1; }},
+        {0, "BUTTON_RIGHT_SPINNER_OPTIONS_GAMEPLAYSPEED", 0.5, false, [](auto& p) { p.allgemeineOptionen.gameplaySpeed += 1; }},
+        {0, "TOGGLEBUTTON_OPTIONS_SKIP_CARD_SHUFFLE_DEAL", 0.5, false,
+         [](auto& p) { p.allgemeineOptionen.skipKartenMischenGebenAnimation ^= true; }},
+        {0, "TOGGLEBUTTON_OPTIONS_PLAYER_SPEECH", 0.5, false, [](auto& p) { p.soundOptionen.useVertonung ^= true; }},
+        {1, "BUTTON_OPTIONS_GFX_CARDSETS_FRAME", 0.8, true, [](auto& p) { p.kartenOptionen.KartenSetIndex += 1; }},
+        {1, "BUTTON_OPTIONS_GFX_CARDBACK_FRAME", 0.2, true, [](auto& p) { p.kartenOptionen.DeckblattIndex -= 1; }},
+        // Below the visible part of the page: delivered with a click point on the left half.
+        {1, "BUTTON_OPTIONS_GFX_BACKGROUND_FRAME", 0.2, false, [](auto& p) { p.allgemeineOptionen.bgIndex -= 1; }},
+        {1, "BUTTON_LEFT_SPINNER_OPTIONS_CARDALIGNMENT", 0.5, false, [](auto& p) { p.kartenOptionen.KartenAusrichtung -= 1; }},
+        {1, "BUTTON_LEFT_SPINNER_OPTIONS_TRICKALIGNMENT", 0.5, false, [](auto& p) { p.kartenOptionen.StichAusrichung -= 1; }},
+        {1, "BUTTON_RIGHT_SPINNER_OPTIONS_CARDLOOK", 0.5, false, [](auto& p) { p.kartenOptionen.KartenAlter += 1; }},
+        {1, "BUTTON_RIGHT_SPINNER_OPTIONS_CARDNAMES", 0.5, false, [](auto& p) { p.kartenOptionen.setBezeichnerStd(1); }},
+        {1, "BUTTON_RIGHT_SPINNER_OPTIONS_CARDFLYSPEED", 0.5, false,
+         [](auto& p) { p.kartenOptionen.KartenFlugGeschwindigkeit += 1; }},
+        {1, "BUTTON_LEFT_SPINNER_OPTIONS_CARDSPREAD", 0.5, false, [](auto& p) { p.kartenOptionen.KartenAnzahlAbhSpreizen ^= true; }},
+        {1, "TOGGLEBUTTON_OPTIONS_GFX_CARDHALVES", 0.5, false, [](auto& p) { p.kartenOptionen.KartenZurHaelfteAnzeigen ^= true; }},
+        {1, "TOGGLEBUTTON_OPTIONS_GFX_MENUANIS", 0.5, false, [](auto& p) { p.allgemeineOptionen.animateMenus ^= true; }},
+        {3, "TOGGLEBUTTON_OPTIONS_PLAYERS_SHOW_PROFILE_IMAGES", 0.5, true,
+         [](auto& p) { p.spielerOptionen.showProfilBilder ^= true; }},
+        {3, "BUTTON_OPTIONS_PLAYERS_PLAYER2_FRAME", 0.8, true, [](auto& p) {
+             p.spielerOptionen.playerImageIndex[2] += 1;
+             p.spielerOptionen.playerGeschlecht[2] = p.spielerOptionen.playerImageIndex[2] <= 5;
+         }},
+        {2, "TOGGLEBUTTON_OPTIONS_RULE_0", 0.5, true, [](auto& p) { p.regelOptionen.setOption(0, !p.regelOptionen.getOption(0)); }},
+        // The language last: the texts change with it.
+        {0, "BUTTON_LEFT_SPINNER_OPTIONS_LANGUAGE", 0.5, true, [](auto& p) { p.allgemeineOptionen.language = 1; }},
+    };
+    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    for (const Fall& f : faelle) {
+        click(tabs[f.page]);
+        profile::ProfilDaten expected = edited();
+        f.expect(expected);
+        if (f.real)
+            click(f.control, f.fx);
+        else
+            press(f.control);
+        EXPECT_TRUE(edited() == expected) << f.control;
+        EXPECT_TRUE(profil() == before) << f.control << " touched the current profile";
+    }
+    // The controls' texts show the working copy, in the language just chosen.
+    EXPECT_EQ(app->getLocalization()->getLanguage(), 1);
+    EXPECT_EQ(labelText("LABEL_SPINNER_OPTIONS_LANGUAGE"), text("TEXT_LANGUAGE_ENGLISH"));
+    EXPECT_EQ(labelText("LABEL_SPINNER_OPTIONS_CARDFLYSPEED"), text("TEXT_SPEED_FAST"));
+    EXPECT_EQ(labelText("LABEL_SPINNER_OPTIONS_FULLSCREEN"), text(edited().allgemeineOptionen.fullscreen ? "TEXT_ON" : "TEXT_OFF"));
+    EXPECT_EQ(labelText("LABEL_SLIDER_OPTIONS_GAMESLIMIT"), "28");
+    EXPECT_EQ(fullscreenCalls, std::vector<bool>{edited().allgemeineOptionen.fullscreen});
+
+    // All 49 rule switches, criteria 11-16 while rule 10 is still on.
+    edited().regelOptionen.setOption(10, true);
+    opts->refreshRuleToggles();
+    std::vector<int> order;
+    for (int i = 0; i < app->ruleCount; ++i)
+        if (i != 10)
+            order.push_back(i);
+    order.push_back(10);
+    for (int i : order) {
+        profile::ProfilDaten expected = edited();
+        expected.regelOptionen.setOption(i, !expected.regelOptionen.getOption(i));
+        press("TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(i));
+        EXPECT_TRUE(edited() == expected) << "rule " << i;
+        EXPECT_EQ(dynamic_cast<TovButton*>(win("TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(i)))->checked,
+                  edited().regelOptionen.getOption(i));
+    }
+    EXPECT_TRUE(profil() == before);
+}
+
+TEST_F(OptionsTest, OkHandsTheCopyToTheProfileManagerCancelDropsIt) {
+    start();
+    int changedSignals = 0;
+    boost::signals2::scoped_connection c =
+        profile::ProfilManager::instance()->changed.connect([&] { ++changedSignals; });
+
+    // CANCEL: the current profile and its file stay; the preview is taken back.
+    openOptions();
+    const int bgBefore = app->backgroundIndex;
+    const int setBefore = app->kartenTexturSet->getSelectedSetIndex();
+    click("BUTTON_OPTIONS_TABBAR_GFX");
+    press("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME");
+    click("BUTTON_OPTIONS_GFX_CARDSETS_FRAME", 0.8);
+    EXPECT_EQ(app->backgroundIndex, bgBefore - 1);
+    EXPECT_EQ(app->kartenTexturSet->getSelectedSetIndex(), setBefore + 1);
+    app->virtualResolutionPercent = 50.0; // a preview of another resolution
+    app->applyLogicalSize();
+    const int smallWidth = app->getLogicalWidth();
+    const std::string fileBefore = readFile(userFolder + "profile0.yaml");
+    press("BUTTON_OPTIONS_CANCEL");
+    settle();
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_EQ(app->editedProfil, nullptr);
+    EXPECT_EQ(changedSignals, 0);
+    EXPECT_EQ(profil().allgemeineOptionen.bgIndex, bgBefore);
+    EXPECT_EQ(app->backgroundIndex, bgBefore);
+    EXPECT_EQ(app->kartenTexturSet->getSelectedSetIndex(), setBefore);
+    EXPECT_EQ(app->virtualResolutionPercent, 100.0);
+    EXPECT_GT(app->getLogicalWidth(), smallWidth);
+    EXPECT_EQ(readFile(userFolder + "profile0.yaml"), fileBefore);
+
+    // OK: one changed signal, the new values in the current profile and in its file.
+    openOptions();
+    click("BUTTON_RIGHT_SLIDER_OPTIONS_MUSIC");
+    const int music = app->editedProfil->soundOptionen.musikVolume;
+    click("BUTTON_OPTIONS_OK");
+    settle();
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_EQ(app->editedProfil, nullptr);
+    EXPECT_EQ(changedSignals, 1);
+    EXPECT_EQ(profil().soundOptionen.musikVolume, music);
+    EXPECT_NE(readFile(userFolder + "profile0.yaml").find("MusikVolume: " + std::to_string(music)), std::string::npos);
+
+    // Opened and left unchanged: CANCEL applies nothing.
+    openOptions();
+    app->virtualResolutionPercent = 50.0;
+    app->applyLogicalSize();
+    press("BUTTON_OPTIONS_CANCEL");
+    settle();
+    EXPECT_EQ(app->virtualResolutionPercent, 50.0);
+}
+
+TEST_F(OptionsTest, StandardRulesAndRuleCouplingsAndMatchLock) {
+    start();
+    openOptions();
+    click("BUTTON_OPTIONS_TABBAR_RULES");
+    for (int i = 0; i < app->ruleCount; ++i)
+        edited().regelOptionen.setOption(i, true);
+    edited().regelOptionen.MaxRunden = 20;
+    click("BUTTON_OPTIONS_RULE_TURNIERREGELN");
+    EXPECT_TRUE(edited().regelOptionen == model::RegelOptionen());
+    EXPECT_EQ(edited().regelOptionen.MaxRunden, 6);
+    for (int t = 12; t <= 21; ++t)
+        EXPECT_FALSE(edited().regelOptionen.isSpielArtErlaubt(t)) << t;
+
+    // Rule 10 off dims 11-16 and they refuse clicks; the stored criteria stay.
+    edited().regelOptionen.setOption(10, true);
+    edited().regelOptionen.setOption(11, true);
+    opts->refreshRuleToggles();
+    press("TOGGLEBUTTON_OPTIONS_RULE_10");
+    EXPECT_FALSE(edited().regelOptionen.getOption(10));
+    EXPECT_EQ(win("TOGGLEBUTTON_OPTIONS_RULE_13_WRAP")->getDesignName(), "disabled");
+    press("TOGGLEBUTTON_OPTIONS_RULE_13");
+    EXPECT_FALSE(edited().regelOptionen.getOption(13));
+    EXPECT_FALSE(dynamic_cast<TovButton*>(win("TOGGLEBUTTON_OPTIONS_RULE_13"))->checked);
+    EXPECT_TRUE(edited().regelOptionen.getOption(11));
+    // Couplings show at once: 29 and 30 exclude each other.
+    press("TOGGLEBUTTON_OPTIONS_RULE_30");
+    EXPECT_FALSE(dynamic_cast<TovButton*>(win("TOGGLEBUTTON_OPTIONS_RULE_29"))->checked);
+
+    // During a match: rules, opponents and the games limit are locked.
+    app->inGame = true;
+    opts->refreshOptionsTexts(false);
+    EXPECT_EQ(win("SLIDER_OPTIONS_GAMESLIMIT")->getDesignName(), "disabled");
+    EXPECT_EQ(win("TOGGLEBUTTON_OPTIONS_RULE_0_WRAP")->getDesignName(), "disabled");
+    const profile::ProfilDaten locked = edited();
+    press("TOGGLEBUTTON_OPTIONS_RULE_0");
+    press("BUTTON_OPTIONS_RULE_TURNIERREGELN");
+    press("BUTTON_OPTIONS_PLAYERS_PLAYER1_FRAME");
+    press("FRAMEBUTTON_OPTIONS_PLAYERS_RANDOM");
+    auto* input = dynamic_cast<TovInputLabel*>(win("INPUTLABEL_OPTIONS_PLAYERS_PLAYER1"));
+    input->setText("Neu");
+    app->onPlayerNameInput(*input);
+    // The dimmed games limit ignores its arrows; the other rows stay usable.
+    click("BUTTON_OPTIONS_TABBAR_GENERAL");
+    click("BUTTON_RIGHT_SLIDER_OPTIONS_GAMESLIMIT");
+    EXPECT_TRUE(edited() == locked);
+    EXPECT_EQ(input->getText(), edited().spielerOptionen.getPlayerName(1));
+    click("BUTTON_RIGHT_SLIDER_OPTIONS_MUSIC");
+    EXPECT_EQ(edited().soundOptionen.musikVolume, locked.soundOptionen.musikVolume + 10);
+    EXPECT_EQ(dynamic_cast<TovButton*>(win("TOGGLEBUTTON_OPTIONS_RULE_0"))->checked,
+              edited().regelOptionen.getOption(0));
+    app->inGame = false;
+}
+
+TEST_F(OptionsTest, StoredValuesOutsideTheControlsAreShownAndMended) {
+    // 30 rounds is more than the slider offers; alignment 4 is shown but not offered.
+    start(768, 1024, "AnimateMenus: 0\nMaxRunden: 30\nKartenAusrichtung: 4\nLanguage: 1\n");
+    openOptions();
+    EXPECT_EQ(labelText("LABEL_SLIDER_OPTIONS_GAMESLIMIT"), "100");
+    EXPECT_EQ(edited().regelOptionen.MaxRunden, 25);
+    EXPECT_EQ(labelText("LABEL_SPINNER_OPTIONS_CARDALIGNMENT"), text("TEXT_UNORDERED"));
+    press("BUTTON_RIGHT_SPINNER_OPTIONS_CARDALIGNMENT");
+    EXPECT_EQ(edited().kartenOptionen.KartenAusrichtung, 3);
+    EXPECT_EQ(labelText("LABEL_SPINNER_OPTIONS_CARDALIGNMENT"), text("TEXT_FAN_SMALL"));
+
+    // Names: blank ones are not stored, blanks around a name are, long ones are cut by characters.
+    auto* input = dynamic_cast<TovInputLabel*>(win("INPUTLABEL_OPTIONS_PLAYERS_PLAYER3"));
+    const std::string old = edited().spielerOptionen.getPlayerName(3);
+    struct Name { std::string typed, stored; };
+    std::string umlauts;
+    for (int i = 0; i < 24; ++i)
+        umlauts += "\xC3\xBC";
+    const Name names[] = {{"   ", old}, {" Jo ", " Jo "}, {umlauts, umlauts.substr(0, 38)}};
+    for (const Name& n : names) {
+        input->setText(n.typed);
+        app->onPlayerNameInput(*input);
+        EXPECT_EQ(edited().spielerOptionen.getPlayerName(3), n.stored) << n.typed;
+    }
+
+    // Random opponents: three different names and pictures matching the gender.
+    press("FRAMEBUTTON_OPTIONS_PLAYERS_RANDOM");
+    const auto& s = edited().spielerOptionen;
+    EXPECT_NE(s.playerName[1], s.playerName[2]);
+    EXPECT_NE(s.playerName[2], s.playerName[3]);
+    EXPECT_NE(s.playerName[1], s.playerName[3]);
+    for (int seat = 1; seat <= 3; ++seat) {
+        EXPECT_EQ(s.playerGeschlecht[size_t(seat)], s.playerImageIndex[size_t(seat)] <= 5);
+        EXPECT_EQ(win("WND_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_IMAGE")->getDesignName(),
+                  "IMAGE_PROFILBILD" + std::to_string(s.playerImageIndex[size_t(seat)]));
+    }
+    // Empty name lists fall back to numbered names.
+    app->menNames.clear();
+    app->womenNames.clear();
+    press("FRAMEBUTTON_OPTIONS_PLAYERS_RANDOM");
+    EXPECT_EQ(s.playerName[1], text("TEXT_OPTIONS_PLAYER_NUMBERED") + " 1");
+    EXPECT_EQ(s.playerName[3], text("TEXT_OPTIONS_PLAYER_NUMBERED") + " 3");
+    EXPECT_NE(text("TEXT_OPTIONS_PLAYER_NUMBERED"), "TEXT_OPTIONS_PLAYER_NUMBERED");
+}
+
+TEST_F(OptionsTest, ScreenshotsOfTheFourPages) {
+    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const pages[] = {"general", "gfx", "rules", "players"};
+    start();
+    openOptions();
+    for (bool landscape : {false, true}) {
+        if (landscape) {
+            harness->resizeWindow(1024, 768);
+            settle();
+            ASSERT_TRUE(app->isLandscape());
+        }
+        for (int language : {0, 1}) {
+            if (app->getLocalization()->getLanguage() != language)
+                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
+            for (int p = 0; p < 4; ++p) {
+                click(tabs[p]);
+                harness->frames(5);
+                EXPECT_EQ(win(tabs[p])->getParent()->getDesignName(),
+                          std::string(options::kTabDesigns[size_t(p)]) + (landscape ? "_hori" : ""));
+                EXPECT_EQ(labelText("LABEL_OPTIONS_HEADLINE_SUBTITLE"),
+                          text("TEXT_OPTIONS_SUBHEADLINE" + std::to_string(p)));
+                harness->saveFrame(std::string("dkoptions_") + pages[p] + (language ? "_en" : "_de") +
+                                   (landscape ? "_landscape" : "_portrait"));
+            }
+        }
+    }
+}
