@@ -1,6 +1,7 @@
 #include "app/ProgramScreens.h"
 
 #include "ingame/IngameScreens.h"
+#include "ingame_extras/IngameExtras.h"
 #include "options/OptionsMenu.h"
 
 void registerProgramScreens() {
@@ -9,5 +10,7 @@ void registerProgramScreens() {
         return;
     done = true;
     ingame::IngameScreens::registerInstaller();
+    // wraps the in-game screen's start and end hooks, so it comes second
+    ingame_extras::IngameExtras::registerInstaller();
     options::OptionsMenu::registerInstaller();
 }

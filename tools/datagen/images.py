@@ -35,6 +35,30 @@ def rounded_rect(cr, x, y, w, h, r):
     cr.close_path()
 
 
+def arrow_frame(w, h):
+    """A golden picture frame with arrows left and right: click a side to change the picture."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    cr = cairo.Context(s)
+    rounded_rect(cr, 35, 2, w - 70, h - 4, 14)
+    rounded_rect(cr, 47, 12, w - 94, h - 24, 8)
+    cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    g = cairo.LinearGradient(0, 0, w, h)
+    g.add_color_stop_rgb(0, 0.85, 0.66, 0.30)
+    g.add_color_stop_rgb(0.5, 0.55, 0.36, 0.12)
+    g.add_color_stop_rgb(1, 0.85, 0.66, 0.30)
+    cr.set_source(g)
+    cr.fill()
+    cr.set_fill_rule(cairo.FILL_RULE_WINDING)
+    cr.set_source_rgb(0.98, 0.88, 0.55)
+    for x, d in ((16, -1), (w - 16, 1)):
+        cr.move_to(x + d * 12, h / 2)
+        cr.line_to(x - d * 10, h / 2 - 20)
+        cr.line_to(x - d * 10, h / 2 + 20)
+        cr.close_path()
+        cr.fill()
+    return s
+
+
 def hsv(h, s, v):
     i = int(h * 6) % 6
     f = h * 6 - int(h * 6)

@@ -225,26 +225,7 @@ def check_box(checked, size=72):
 
 def small_frame(w=260, h=257):
     """Frame of the card-back preview, with the arrows left and right."""
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    base.rounded_rect(cr, 35, 2, w - 70, h - 4, 14)
-    base.rounded_rect(cr, 47, 12, w - 94, h - 24, 8)
-    cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
-    g = cairo.LinearGradient(0, 0, w, h)
-    g.add_color_stop_rgb(0, 0.85, 0.66, 0.30)
-    g.add_color_stop_rgb(0.5, 0.55, 0.36, 0.12)
-    g.add_color_stop_rgb(1, 0.85, 0.66, 0.30)
-    cr.set_source(g)
-    cr.fill()
-    cr.set_fill_rule(cairo.FILL_RULE_WINDING)
-    cr.set_source_rgb(0.98, 0.88, 0.55)
-    for x, d in ((16, -1), (w - 16, 1)):
-        cr.move_to(x + d * 12, h / 2)
-        cr.line_to(x - d * 10, h / 2 - 20)
-        cr.line_to(x - d * 10, h / 2 + 20)
-        cr.close_path()
-        cr.fill()
-    return s
+    return base.arrow_frame(w, h)
 
 
 def main():
