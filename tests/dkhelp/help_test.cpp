@@ -1,0 +1,444 @@
+// The help screen and the guided tours, run headless against the built archive:
+// every tour to its end in both orientations, the match waiting under a tour, the
+// card display show leaving the user's own options, and the help page layout.
+
+#include "app/QuendalDoppelkopfNeuApplication.h"
+#include "app/TutorialManager.h"
+#include "help/HilfeUndTutorials.h"
+#include "ingame/IngameScreens.h"
+#include "ingame_extras/IngameExtras.h"
+#include "options/OptionsMenu.h"
+
+#include "TestHarness.h"
+#include "core/TovLocalization.h"
+#include "gui/TovButton.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovTutorialManager.h"
+#include "model/Karte.h"
+#include "model/KartenStapel.h"
+#include "model/Partie.h"
+#include "model/Player.h"
+#include "profile/ProfilManager.h"
+#include "view/PartieView.h"
+
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+using namespace TovEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kWorkDir = std::string(CG_BINARY_DIR) + "/bin/doppelkopf";
+
+class HelpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kWorkDir + "/doppelkopf.gob"))
+            GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
+        oldDir = fs::current_path();
+        fs::current_path(kWorkDir);
+        home = TovTest::makeTempDir("dkhelp");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        userFolder = home + "/Doppelkopf/";
+        profile::ProfilManager::destroyInstance();
+        // Every screen the tours point at, installed once per application.
+        QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
+            options::OptionsMenu::install(a);
+            ingame::IngameScreens::install(a);
+            ingame_extras::IngameExtras::install(a);
+            help::HilfeUndTutorials::install(a);
+        };
+    }
+    void TearDown() override {
+        if (harness)
+            harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        QuendalDoppelkopfNeuApplication::screenInstaller() = nullptr;
+        if (!oldDir.empty())
+            fs::current_path(oldDir);
+    }
+
+    // A profile file written before start; animateMenus off keeps the frames few.
+    void start(int w, int h, bool keepWelcome = false,
+               const std::string& profileText = "AnimateMenus: 0\nFirstAppStart: 0\n") {
+        fs::create_directories(userFolder);
+        std::ofstream(userFolder + "profile0.yaml") << profileText;
+        width = w;
+        height = h;
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        settle();
+        // The main menu's welcome tour is up on a fresh profile.
+        if (!keepWelcome && tours().getShownWindow())
+            click(okOf(tours().getShownWindow()));
+    }
+    void settle(int frames = 60) { harness->frames(frames, 16); }
+
+    TovMenuManager& menus() { return *app->getMenuManager(); }
+    TovTutorialManager& tours() { return *app->tutorialManager; }
+    profile::ProfilDaten& profil() { return *profile::ProfilManager::instance()->current; }
+    std::string current() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m ? m->getName() : "";
+    }
+
+    // A real click at the centre of a window (menu window or shown tour window).
+    void click(TovWindow* w) {
+        ASSERT_NE(w, nullptr);
+        const TovRect r = w->screenContentRect(TovRect(0.f, 0.f, float(width), float(height)));
+        harness->click(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+        settle(6);
+    }
+    void click(const std::string& name) { click(menus().findWindow(name)); }
+
+    // The shown tour window's OK, found in the window itself.
+    TovWindow* okOf(TovWindow* shown) {
+        const std::string suffix = shown->name().substr(std::string("WND_OVERLAY_TUTORIAL_").size());
+        return shown->findChild("BUTTON_TUTORIAL_" + suffix + "_OK", false);
+    }
+
+    // Stored flags are 0/1 or false/true.
+    static bool flag(const YAML::Node& n) {
+        return n && n.IsScalar() && (n.Scalar() == "1" || n.Scalar() == "true");
+    }
+    YAML::Node profileFile() { return YAML::LoadFile(userFolder + "profile0.yaml"); }
+
+    fs::path oldDir;
+    std::string home, userFolder;
+    int width = 0, height = 0;
+    TovTest::FakeClock clock;
+    std::unique_ptr<QuendalDoppelkopfNeuApplication> app;
+    std::unique_ptr<TovTest::TestHarness> harness;
+};
+
+} // namespace
+
+TEST_F(HelpTest, OverlayWindowsSitWhereTheirSizesPutThem) {
+    start(768, 1024);
+    struct Row { const char* name; TovRect normal, hori; };
+    const Row rows[] = {
+        {"WND_OVERLAY_TUTORIAL_WND_CENTER", {0.0443f, 0.3047f, 0.9557f, 0.6953f}, {0.2070f, 0.1745f, 0.7930f, 0.8255f}},
+        {"WND_OVERLAY_TUTORIAL_WND_CENTER_SMALL", {0.0443f, 0.3535f, 0.9557f, 0.6465f},
+         {0.2070f, 0.2396f, 0.7930f, 0.7604f}},
+        {"WND_OVERLAY_TUTORIAL_WND_BOTTOM", {0.0443f, 0.6035f, 0.9557f, 0.8965f}, {0.1338f, 0.5547f, 0.8662f, 0.9453f}},
+        {"WND_OVERLAY_TUTORIAL_WND_UP", {0.0443f, 0.1035f, 0.9557f, 0.3965f}, {0.1338f, 0.0547f, 0.8662f, 0.4453f}}};
+    for (const Row& r : rows) {
+        TovWindow* w = tours().findTutorialWindow(r.name);
+        ASSERT_NE(w, nullptr) << r.name;
+        for (const auto& [design, want] : {std::pair{"normal", r.normal}, std::pair{"normal_hori", r.hori}}) {
+            const TovRect got = w->findDesign(design)->rect;
+            EXPECT_NEAR(got.left, want.left, 1e-4) << r.name << design;
+            EXPECT_NEAR(got.top, want.top, 1e-4) << r.name << design;
+            EXPECT_NEAR(got.right, want.right, 1e-4) << r.name << design;
+            EXPECT_NEAR(got.bottom, want.bottom, 1e-4) << r.name << design;
+        }
+        // Hidden off screen to the left until a step needs it.
+        if (w != tours().getShownWindow())
+            EXPECT_EQ(w->getDesignName(), "blendout");
+        EXPECT_LT(w->findDesign("blendout")->rect.right, 0.f);
+    }
+}
+
+TEST_F(HelpTest, TourTableIsRegisteredWithItsArrows) {
+    start(768, 1024);
+    size_t steps = 0;
+    for (const help::SequenzZeile& s : help::tutorialTabelle()) {
+        TovTutorialSequence* seq = tours().findSequence(s.name);
+        ASSERT_NE(seq, nullptr) << s.name;
+        EXPECT_FALSE(seq->replay);
+        EXPECT_FALSE(seq->forced);
+        ASSERT_EQ(seq->getSteps().size(), s.schritte.size()) << s.name;
+        steps += s.schritte.size();
+    }
+    EXPECT_EQ(help::tutorialTabelle().size(), 14u);
+    EXPECT_EQ(steps, 51u);
+
+    struct Arrow { const char* seq; size_t step; size_t arrow; const char* widget; TovPoint a, aH; double size, start; };
+    const Arrow arrows[] = {
+        {"TUTSEQ_PROFILMENU", 0, 0, "BUTTON_ACCOUNT_PLAYERS_PLAYER0_FRAME", {0.5, 0.5}, {0.5, 0.2}, 0.07, 0.05},
+        {"TUTSEQ_INGAMEMENU0", 5, 0, "LABEL_INGAME_MENUBAR", {0.2, 0.5}, {0.15, 0.5}, 0.1, 0.05},
+        {"TUTSEQ_INGAMEMENU0", 6, 2, "WND_INGAME_PLAYER2", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.02},
+        {"TUTSEQ_INGAMEMENU0", 6, 6, "WND_INGAME_PLAYER2_MINI", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.02},
+        {"TUTSEQ_INGAMEMENU5", 0, 7, "PANEL_INGAME_PLAYER3_MINI_GEBER", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.01},
+        {"TUTSEQ_INGAMEMENU7", 2, 0, "WND_INGAME", {0.5, 0.4}, {0.5, 0.3}, 0.1, 0.05}};
+    for (const Arrow& a : arrows) {
+        TovTutorialStep* step = tours().findSequence(a.seq)->getSteps()[a.step];
+        ASSERT_LT(a.arrow, step->getArrows().size()) << step->getName();
+        const TovTutorialArrow& got = step->getArrows()[a.arrow];
+        EXPECT_EQ(got.anchorName, a.widget);
+        EXPECT_DOUBLE_EQ(got.target.x, a.a.x);
+        EXPECT_DOUBLE_EQ(got.target.y, a.a.y);
+        EXPECT_DOUBLE_EQ(got.targetHori.x, a.aH.x);
+        EXPECT_DOUBLE_EQ(got.targetHori.y, a.aH.y);
+        EXPECT_DOUBLE_EQ(got.size, a.size);
+        EXPECT_DOUBLE_EQ(got.startOffset, a.start);
+        EXPECT_DOUBLE_EQ(got.endOffset, 0.0);
+    }
+    EXPECT_EQ(tours().findSequence("TUTSEQ_INGAMEMENU0")->getSteps()[6]->getArrows().size(), 8u);
+}
+
+// A card onto the trick starts the trick tour on the fourth card, the hand tour only
+// for a card from the user's hand that leaves seven there; the trick test comes first.
+TEST_F(HelpTest, CardMovesStartTheirToursOnlyAtTheirMoment) {
+    start(768, 1024);
+    struct Case { int from, fromCount, to, toCount; const char* expected; };
+    const Case cases[] = {{0, 7, 20, 1, "TUTSEQ_INGAMEMENU8"}, {1, 7, 20, 1, ""}, {0, 8, 20, 1, ""},
+                          {0, 8, 20, 4, "TUTSEQ_INGAMEMENU7"}, {2, 9, 20, 4, "TUTSEQ_INGAMEMENU7"},
+                          {0, 7, 20, 4, "TUTSEQ_INGAMEMENU7"}, {0, 7, 21, 4, ""},
+                          {-1, 0, 20, 4, "TUTSEQ_INGAMEMENU7"}, {-1, 0, 20, 1, ""}};
+    help::HilfeUndTutorials* h = help::HilfeUndTutorials::of(*app);
+    ASSERT_NE(h, nullptr);
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<model::Karte>> karten;
+        model::KartenStapel from(c.from), to(c.to);
+        auto fill = [&](model::KartenStapel& st, int n) {
+            for (int i = 0; i < n; ++i) {
+                karten.push_back(std::make_unique<model::Karte>(model::Herz, model::Neun));
+                st.addKarte(karten.back().get());
+            }
+        };
+        fill(from, c.fromCount);
+        fill(to, c.toCount);
+        h->onKarteMoved(karten.back().get(), c.from < 0 ? nullptr : &from, &to);
+        TovTutorialSequence* seq = tours().getCurrentSequence();
+        EXPECT_EQ(seq ? seq->getName() : "", c.expected) << c.from << "/" << c.fromCount << " -> " << c.to << "/"
+                                                       << c.toCount;
+        if (seq) {
+            seq->abandon();
+            tours().finish();
+        }
+        settle(3);
+        from.vergessen();
+        to.vergessen();
+    }
+}
+
+// Every tour from its start to its last OK, by real clicks, in both orientations:
+// each step shows its own window and text, the window's switch shows the enabled
+// flag, the seen flags reach the profile file and a seen tour never shows again.
+TEST_F(HelpTest, EveryTourRunsToItsEndInBothOrientations) {
+    for (const auto& [w, h] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        start(w, h, true);
+        // Entering the main menu has shown the welcome; run it and every other tour.
+        for (const help::SequenzZeile& s : help::tutorialTabelle()) {
+            SCOPED_TRACE(s.name);
+            if (s.name != "TUTSEQ_INTRO")
+                ASSERT_TRUE(tours().startTutorial(s.name));
+            settle(12);
+            for (const help::SchrittZeile& z : s.schritte) {
+                TovTutorialStep* step = tours().currentStep();
+                ASSERT_NE(step, nullptr) << z.name;
+                EXPECT_EQ(step->getName(), z.name);
+                TovWindow* shown = tours().getShownWindow();
+                ASSERT_NE(shown, nullptr) << z.name;
+                EXPECT_EQ(shown->name(), "WND_OVERLAY_TUTORIAL_" + z.fenster);
+                EXPECT_EQ(shown->getDesignName(), w > h ? "normal_hori" : "normal");
+                auto* label = dynamic_cast<TovLabel*>(shown->findChild("LABEL_TUTORIAL_" + z.fenster, false));
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->getKey(), "TEXT_" + z.name);
+                EXPECT_NE(app->getLocalization()->getText(label->getKey()), label->getKey()) << "no text";
+                auto* toggle = dynamic_cast<TovButton*>(
+                    shown->findChild("TOGGLEBUTTON_TUTORIAL_" + z.fenster + "_ENABLE", false));
+                ASSERT_NE(toggle, nullptr);
+                EXPECT_TRUE(toggle->checked);
+                if (z.name == "TUT_INTRO0" || z.name == "TUT_OPTIONSMENU1" || z.name == "TUT_INGAME2_4")
+                    harness->saveFrame("dkhelp_" + z.name + (w > h ? "_hori" : ""));
+                click(okOf(shown));
+                EXPECT_TRUE(step->seen) << z.name;
+            }
+            EXPECT_EQ(tours().getCurrentSequence(), nullptr);
+            EXPECT_TRUE(tours().findSequence(s.name)->finished);
+            EXPECT_FALSE(tours().startTutorial(s.name));
+            settle(5);
+            EXPECT_EQ(tours().getShownWindow(), nullptr);
+        }
+        app->saveProfiles();
+        const YAML::Node file = profileFile();
+        EXPECT_TRUE(flag(file["TutorialsEnabled"]));
+        for (const help::SequenzZeile& s : help::tutorialTabelle()) {
+            EXPECT_TRUE(flag(file["Tutorials"][s.name]["seen"])) << s.name;
+            for (const help::SchrittZeile& z : s.schritte)
+                EXPECT_TRUE(flag(file["Tutorials"][s.name][z.name]["seen"])) << z.name;
+        }
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+}
+
+TEST_F(HelpTest, SwitchingOffInsideATourEndsItAtTheNextOk) {
+    start(768, 1024);
+    ASSERT_TRUE(tours().startTutorial("TUTSEQ_OPTIONSMENU"));
+    settle();
+    TovWindow* shown = tours().getShownWindow();
+    ASSERT_NE(shown, nullptr);
+    click(shown->findChild("TOGGLEBUTTON_TUTORIAL_WND_CENTER_SMALL_ENABLE", false));
+    EXPECT_FALSE(tours().enabled);
+    EXPECT_FALSE(flag(profileFile()["TutorialsEnabled"])) << "the switch saves at once";
+    click(okOf(shown));
+    EXPECT_EQ(tours().getCurrentSequence(), nullptr);
+    const auto& steps = tours().findSequence("TUTSEQ_OPTIONSMENU")->getSteps();
+    EXPECT_TRUE(steps[0]->seen);
+    EXPECT_FALSE(steps[1]->seen);
+    EXPECT_FALSE(tours().startTutorial("TUTSEQ_STATSMENU")) << "disabled tours start nothing";
+}
+
+// The match stands still while a tour window shows, and the card display show runs
+// on the table only: the profile keeps the user's options, also a change made
+// while the show runs, and a save during the show writes the user's values.
+TEST_F(HelpTest, MatchWaitsUnderATourAndTheCardShowLeavesTheProfile) {
+    start(768, 1024);
+    profil().regelOptionen.MaxRunden = 1;
+    profil().allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+    app->startIngame(nullptr, true);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+    ASSERT_EQ(current(), "MENU_INGAME");
+    ASSERT_NE(tours().getCurrentSequence(), nullptr);
+    EXPECT_EQ(tours().getCurrentSequence()->getName(), "TUTSEQ_INGAMEMENU0");
+
+    // Waiting: no card moves however long the tour stays up.
+    int moves = 0;
+    boost::signals2::scoped_connection counter =
+        app->partie->karteBewegt.connect([&](model::Karte*, model::KartenStapel*, model::KartenStapel*) { ++moves; });
+    harness->frames(100, 40);
+    EXPECT_EQ(moves, 0);
+
+    // OK through whatever comes until the pick-up starts the card show.
+    auto spread = [&] {
+        double lo = 1e9, hi = -1e9;
+        for (model::Karte* k : app->partie->getPlayer(0)->getHand().getKarten())
+            if (view::KarteView* v = app->partieView->getKarteView(k)) {
+                lo = std::min(lo, v->getLastDraw().angle);
+                hi = std::max(hi, v->getLastDraw().angle);
+            }
+        return hi - lo;
+    };
+    bool reached = false;
+    for (int i = 0; i < 400 && !reached; ++i) {
+        TovTutorialSequence* seq = tours().getCurrentSequence();
+        if (seq && seq->getName() == "TUTSEQ_INGAMEMENU6")
+            reached = true;
+        else if (tours().getShownWindow() && !tours().isHiding())
+            click(okOf(tours().getShownWindow()));
+        else
+            harness->frames(10, 40);
+    }
+    ASSERT_TRUE(reached);
+    EXPECT_GT(moves, 0);
+    const int ownAusrichtung = profil().kartenOptionen.KartenAusrichtung;
+    settle();
+    ASSERT_EQ(tours().currentStep()->getName(), "TUT_INGAME6_0");
+    click(okOf(tours().getShownWindow()));
+    ASSERT_EQ(tours().currentStep()->getName(), "TUT_INGAME6_1");
+    settle(60);
+    // The table shows a straight row while the profile keeps the fan.
+    EXPECT_EQ(help::HilfeUndTutorials::of(*app)->kartenDemo().kartenAusrichtung, 2);
+    EXPECT_EQ(profil().kartenOptionen.KartenAusrichtung, ownAusrichtung);
+    EXPECT_LT(spread(), 1.0);
+    harness->saveFrame("dkhelp_TUT_INGAME6_1");
+
+    // The user changes an option meanwhile, and something saves.
+    profil().kartenOptionen.KartenZurHaelfteAnzeigen = true;
+    app->saveProfiles();
+    YAML::Node file = profileFile();
+    EXPECT_EQ(file["KartenAusrichtung"].as<int>(), ownAusrichtung);
+
+    while (tours().getCurrentSequence() && tours().getCurrentSequence()->getName() == "TUTSEQ_INGAMEMENU6")
+        click(okOf(tours().getShownWindow()));
+    settle(60);
+    EXPECT_FALSE(help::HilfeUndTutorials::of(*app)->kartenDemo().aktiv());
+    EXPECT_EQ(profil().kartenOptionen.KartenAusrichtung, ownAusrichtung);
+    EXPECT_TRUE(profil().kartenOptionen.KartenZurHaelfteAnzeigen) << "the change made meanwhile survives";
+    EXPECT_GT(spread(), 1.0) << "the fan is back";
+    app->saveProfiles();
+    file = profileFile();
+    EXPECT_EQ(file["KartenAusrichtung"].as<int>(), ownAusrichtung);
+    EXPECT_TRUE(flag(file["KartenZurHaelfteAnzeigen"]));
+    EXPECT_TRUE(flag(file["KartenAnzahlAbhSpreizen"]));
+    app->endMatch();
+}
+
+// The help page: blocks stacked in order from their measured heights, pictures by
+// language, the tour switch and reset, and OK back to where the help came from.
+TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {
+    for (const auto& [w, h] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        start(w, h);
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        ASSERT_NE(tours().getCurrentSequence(), nullptr);
+        EXPECT_EQ(tours().getCurrentSequence()->getName(), "TUTSEQ_HELPMENU");
+        harness->saveFrame(std::string("dkhelp_help_tour") + (w > h ? "_hori" : ""));
+        while (tours().getShownWindow())
+            click(okOf(tours().getShownWindow()));
+        settle();
+        harness->saveFrame(std::string("dkhelp_help_page") + (w > h ? "_hori" : ""));
+
+        // Blocks follow one another without overlap, each text with a height.
+        for (bool hori : {false, true}) {
+            double bottom = 0.0;
+            for (const help::HilfeBlock& b : help::hilfeInhalt()) {
+                TovWindow* win = menus().findWindow(b.fenster);
+                ASSERT_NE(win, nullptr) << b.fenster;
+                const TovRect r = win->findDesign(hori ? "normal_hori" : "normal")->rect;
+                EXPECT_GE(r.top + 1e-6, bottom) << b.fenster;
+                EXPECT_GT(r.bottom, r.top) << b.fenster;
+                bottom = r.bottom;
+            }
+            EXPECT_LT(bottom, 1.0) << "the page holds every block";
+        }
+
+        // English: the pictures switch to their English variants.
+        app->getLocalization()->setLanguage(1);
+        help::HilfeUndTutorials::of(*app)->showHelpImagePage();
+        for (const auto& [window, region] : {std::pair{"WND_HELP_IMAGE0", "IMAGE_HELP_0_ENG"},
+                                             std::pair{"WND_HELP_IMAGE7", "IMAGE_HELP_3_ENG"}}) {
+            TovWindowDesign* d = menus().findWindow(window)->findDesign("normal");
+            ASSERT_EQ(d->layers.count("normal"), 1u) << window;
+            EXPECT_EQ(d->layers.at("normal").texture, app->findDesignTexture(region)->texture);
+            EXPECT_EQ(d->layers.count("normal2"), 0u);
+        }
+        app->getLocalization()->setLanguage(0);
+
+        // The switch follows the manager; reset clears every seen flag and says so.
+        auto* toggle = dynamic_cast<TovButton*>(menus().findWindow("TOGGLEBUTTON_HELP_TUTORIAL_ENABLE"));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->checked);
+        click(toggle);
+        EXPECT_FALSE(tours().enabled);
+        EXPECT_FALSE(toggle->checked);
+        click(toggle);
+        EXPECT_TRUE(tours().enabled);
+        click("BUTTON_HELP_TUTORIAL_RESET");
+        EXPECT_TRUE(tours().enabled);
+        ASSERT_NE(menus().findWindow("BUTTON_HINT_OK"), nullptr);
+        click("BUTTON_HINT_OK");
+        for (TovTutorialStep* s : tours().findSequence("TUTSEQ_HELPMENU")->getSteps())
+            EXPECT_FALSE(s->seen);
+        EXPECT_FALSE(flag(profileFile()["Tutorials"]["TUTSEQ_HELPMENU"]["TUT_HELPMENU0"]["seen"]));
+
+        click("BUTTON_HELP_OK");
+        EXPECT_EQ(current(), "MENU_MAIN");
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+}
