@@ -4,6 +4,7 @@
 #include "app/QuendalDoppelkopfNeuApplication.h"
 
 #include "TestHarness.h"
+#include "../support/DkProgramFolder.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovTexture.h"
@@ -31,31 +32,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kWorkDir = std::string(CG_BINARY_DIR) + "/bin/doppelkopf";
+using TovTest::readFile;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kWorkDir + "/doppelkopf.gob"))
+        if (!folder.enter("dkapp"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        oldDir = fs::current_path();
-        fs::current_path(kWorkDir);
-        home = TovTest::makeTempDir("dkapp");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        userFolder = home + "/Doppelkopf/";
-        profile::ProfilManager::destroyInstance();
+        home = folder.home;
+        userFolder = folder.userFolder;
     }
     void TearDown() override {
         harness.reset();
         app.reset();
-        profile::ProfilManager::destroyInstance();
-        if (!oldDir.empty())
-            fs::current_path(oldDir);
+        folder.leave();
     }
 
     // Without menu animations every change is immediate; the first test keeps them on.
@@ -98,7 +89,7 @@ protected:
     profile::ProfilDaten& profil() { return *profile::ProfilManager::instance()->current; }
     std::string profileFile() { return readFile(userFolder + "profile0.yaml"); }
 
-    fs::path oldDir;
+    TovTest::DkProgramFolder folder;
     std::string home, userFolder;
     TovTest::FakeClock clock;
     std::unique_ptr<QuendalDoppelkopfNeuApplication> app;

@@ -4,6 +4,7 @@
 #include "ingame_extras/IngameExtras.h"
 
 #include "TestHarness.h"
+#include "../support/DkProgramFolder.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
@@ -37,7 +38,6 @@ using ingame_extras::Speichern;
 
 namespace {
 
-const std::string kWorkDir = std::string(CG_BINARY_DIR) + "/bin/doppelkopf";
 
 // What the in-game screens do for these tests: the table's menu and root window,
 // and a match with its table view that the application owns.
@@ -91,14 +91,10 @@ model::Stich stich0(const model::Partie& partie) {
 class ExtrasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kWorkDir + "/doppelkopf.gob"))
+        if (!folder.enter("dkextras"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        oldDir = fs::current_path();
-        fs::current_path(kWorkDir);
-        home = TovTest::makeTempDir("dkextras");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        home = folder.home;
         userFolder = home + "/Doppelkopf";
-        profile::ProfilManager::destroyInstance();
         QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
             installTable(a);
             IngameExtras::install(a);
@@ -107,10 +103,8 @@ protected:
     void TearDown() override {
         harness.reset();
         app.reset();
-        profile::ProfilManager::destroyInstance();
         QuendalDoppelkopfNeuApplication::screenInstaller() = nullptr;
-        if (!oldDir.empty())
-            fs::current_path(oldDir);
+        folder.leave();
     }
 
     void start(int w = 768, int h = 1024, bool animate = false) {
@@ -182,7 +176,7 @@ protected:
     profile::ProfilDaten& profil() { return *profile::ProfilManager::instance()->current; }
     model::SpielState* state() { return app->partie->getSpiel()->getStateMachine()->getCurrentState(); }
 
-    fs::path oldDir;
+    TovTest::DkProgramFolder folder;
     std::string home, userFolder;
     TovTest::FakeClock clock;
     std::unique_ptr<QuendalDoppelkopfNeuApplication> app;

@@ -10,6 +10,7 @@
 #include "options/OptionsMenu.h"
 
 #include "TestHarness.h"
+#include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
@@ -38,19 +39,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kWorkDir = std::string(CG_BINARY_DIR) + "/bin/doppelkopf";
 
 class HelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kWorkDir + "/doppelkopf.gob"))
+        if (!folder.enter("dkhelp"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        oldDir = fs::current_path();
-        fs::current_path(kWorkDir);
-        home = TovTest::makeTempDir("dkhelp");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        userFolder = home + "/Doppelkopf/";
-        profile::ProfilManager::destroyInstance();
+        home = folder.home;
+        userFolder = folder.userFolder;
         // Every screen the tours point at, installed once per application.
         QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
             options::OptionsMenu::install(a);
@@ -64,10 +60,8 @@ protected:
             harness->finish();
         harness.reset();
         app.reset();
-        profile::ProfilManager::destroyInstance();
         QuendalDoppelkopfNeuApplication::screenInstaller() = nullptr;
-        if (!oldDir.empty())
-            fs::current_path(oldDir);
+        folder.leave();
     }
 
     // A profile file written before start; animateMenus off keeps the frames few.
@@ -115,7 +109,7 @@ protected:
     }
     YAML::Node profileFile() { return YAML::LoadFile(userFolder + "profile0.yaml"); }
 
-    fs::path oldDir;
+    TovTest::DkProgramFolder folder;
     std::string home, userFolder;
     int width = 0, height = 0;
     TovTest::FakeClock clock;

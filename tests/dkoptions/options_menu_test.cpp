@@ -7,6 +7,7 @@
 #include "options/OptionsMenu.h"
 
 #include "TestHarness.h"
+#include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
@@ -31,24 +32,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kWorkDir = std::string(CG_BINARY_DIR) + "/bin/doppelkopf";
+using TovTest::readFile;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kWorkDir + "/doppelkopf.gob"))
+        if (!folder.enter("dkoptions"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        oldDir = fs::current_path();
-        fs::current_path(kWorkDir);
-        home = TovTest::makeTempDir("dkoptions");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        userFolder = home + "/Doppelkopf/";
-        profile::ProfilManager::destroyInstance();
+        home = folder.home;
+        userFolder = folder.userFolder;
         options::OptionsMenu::registerInstaller();
     }
     void TearDown() override {
@@ -56,9 +49,7 @@ protected:
         if (app)
             options::OptionsMenu::forget(*app);
         app.reset();
-        profile::ProfilManager::destroyInstance();
-        if (!oldDir.empty())
-            fs::current_path(oldDir);
+        folder.leave();
     }
 
     void start(int w = 768, int h = 1024, const std::string& profileText = "AnimateMenus: 0\n") {
@@ -114,7 +105,7 @@ protected:
     profile::ProfilDaten& profil() { return *profile::ProfilManager::instance()->current; }
     profile::ProfilDaten& edited() { return *app->editedProfil; }
 
-    fs::path oldDir;
+    TovTest::DkProgramFolder folder;
     std::string home, userFolder;
     TovTest::FakeClock clock;
     std::unique_ptr<QuendalDoppelkopfNeuApplication> app;
