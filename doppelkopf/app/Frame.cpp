@@ -291,7 +291,10 @@ void QuendalDoppelkopfNeuApplication::resetDrag() {
 }
 
 void QuendalDoppelkopfNeuApplication::exit() {
-    // The running match goes first: the profiles are written without it.
+    // The running match goes first: the profiles are written without it. The
+    // in-game screens own a running match when they are installed, so they end it.
+    if (partie && hooks.endMatch)
+        hooks.endMatch();
     delete partieView;
     partieView = nullptr;
     delete partie;

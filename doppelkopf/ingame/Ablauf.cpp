@@ -1,0 +1,750 @@
+// The in-game screens at run time: installing, starting and ending a match,
+// markers and speech bubbles, the button bars, the questions and their answers.
+
+#include "ingame/IngameScreens.h"
+#include "ingame/KartenTisch.h"
+
+#include "app/QuendalDoppelkopfNeuApplication.h"
+#include "app/TutorialManager.h"
+#include "model/GameEvent.h"
+#include "model/SpielerBasis.h"
+#include "core/TovLocalization.h"
+#include "gui/TovButton.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "model/HumanPlayer.h"
+#include "model/Partie.h"
+#include "model/Spiel.h"
+#include "model/SpielAuswertung.h"
+#include "profile/ProfilManager.h"
+#include "profile/Spielstand.h"
+
+#include <SDL_log.h>
+
+#include <unordered_map>
+
+using namespace TovEngine;
+
+namespace ingame {
+
+namespace {
+std::unordered_map<const QuendalDoppelkopfNeuApplication*, IngameScreens*>& registry() {
+    static std::unordered_map<const QuendalDoppelkopfNeuApplication*, IngameScreens*> r;
+    return r;
+}
+
+profile::ProfilDaten* currentProfil() {
+    profile::ProfilManager* pm = profile::ProfilManager::instance();
+    return pm ? pm->current : nullptr;
+}
+
+int seatOf(model::Partie* partie, const model::Player* p) {
+    if (!partie || !p)
+        return -1;
+    for (int s = 0; s < 4; ++s)
+        if (partie->getPlayer(s) == p)
+            return s;
+    return -1;
+}
+} // namespace
+
+IngameScreens::IngameScreens(QuendalDoppelkopfNeuApplication& a) : app(a) { registry()[&app] = this; }
+
+view::IngameSetup& IngameScreens::setup() {
+    // Made once the card pictures are loaded (after the screens were installed).
+    if (!ingameSetup || (setupTexturSet != app.kartenTexturSet && !ingameSetup->getPartie())) {
+        ingameSetup = std::make_unique<view::IngameSetup>(*this, app.getMenuManager(), app.kartenTexturSet,
+                                                          app.getSoundManager(), app.getLocalization());
+        setupTexturSet = app.kartenTexturSet;
+    }
+    return *ingameSetup;
+}
+
+IngameScreens::~IngameScreens() {
+    registry().erase(&app);
+    // The application's exit deletes a running match itself; the set-up must not again.
+    if (ingameSetup && ingameSetup->getPartie() && app.partie != ingameSetup->getPartie())
+        (void)ingameSetup.release();
+}
+
+IngameScreens* IngameScreens::of(const QuendalDoppelkopfNeuApplication& a) {
+    auto it = registry().find(&a);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+IngameScreens& IngameScreens::install(QuendalDoppelkopfNeuApplication& a) {
+    if (IngameScreens* s = of(a))
+        return *s;
+    // The hooks keep the object alive exactly as long as the application.
+    auto owner = std::make_shared<IngameScreens>(a);
+    IngameScreens& s = *owner;
+    s.fillHooks();
+    s.registerButtons();
+    a.hooks.builders["buildIngameMenu"] = [owner] { owner->buildIngameMenu(); };
+    return s;
+}
+
+void IngameScreens::registerInstaller() {
+    auto& installer = QuendalDoppelkopfNeuApplication::screenInstaller();
+    auto previous = installer;
+    installer = [previous](QuendalDoppelkopfNeuApplication& a) {
+        if (previous)
+            previous(a);
+        install(a);
+    };
+}
+
+void IngameScreens::fillHooks() {
+    ScreenHooks& h = app.hooks;
+    h.builders["buildJaNeinQuestionWindow"] = [this] { buildJaNeinQuestionWindow(); };
+    h.builders["build123QuestionWindow"] = [this] { build123QuestionWindow(); };
+    h.builders["buildSpielwahlWindow"] = [this] { buildSpielwahlWindow(); };
+    h.builders["buildAuswertungWindow"] = [this] { buildAuswertungWindow(); };
+    h.builders["buildPartyFinishedWindow"] = [this] { buildPartyFinishedWindow(); };
+    h.startIngame = [this](const profile::Spielstand* saved, bool fresh) { startPartie(saved, fresh); };
+    h.endMatch = [this] { endPartie(); };
+    h.refreshIngameMarkers = [this] {
+        if (app.partie)
+            setup().refreshIngameMarkers();
+    };
+    h.refreshSpielartPanel = [this] { refreshSpielartPanel(); };
+    h.fillAuswertungTexts = [this] { fillAuswertungTexts(); };
+    h.closeSpeechBubble = [this](int seat, bool big) { closeSpeechBubble(seat, big); };
+    auto previousTexts = h.refreshIngameTexts;
+    h.refreshIngameTexts = [this, previousTexts] {
+        if (previousTexts)
+            previousTexts();
+        refreshMenubarText();
+        refreshAnnouncementButtons();
+        fillAuswertungTexts();
+    };
+}
+
+// --- small helpers ---------------------------------------------------------------------
+
+TovMenuManager* IngameScreens::menus() const { return app.getMenuManager(); }
+
+TovWindow* IngameScreens::find(const std::string& name) const {
+    return menus() ? menus()->findWindow(name) : nullptr;
+}
+
+TovLabel* IngameScreens::label(const std::string& name) const { return dynamic_cast<TovLabel*>(find(name)); }
+
+bool IngameScreens::landscape() const { return menus() && menus()->isLandscape(); }
+
+std::string IngameScreens::hori(const std::string& design) const {
+    return landscape() ? design + "_hori" : design;
+}
+
+void IngameScreens::setNow(const std::string& window, const std::string& design) {
+    if (TovWindow* w = find(window))
+        w->setDesign(design);
+}
+
+void IngameScreens::change(const std::string& window, const std::string& design) {
+    if (TovWindow* w = find(window))
+        w->changeDesign(animate(), hori(design));
+}
+
+void IngameScreens::setText(const std::string& name, const std::string& t) {
+    if (TovLabel* l = label(name)) {
+        l->setUseLiteralText(true);
+        l->setText(t);
+    }
+}
+
+std::string IngameScreens::text(const std::string& key) const {
+    return app.getLocalization() ? app.getLocalization()->getText(key) : key;
+}
+
+bool IngameScreens::animate() const {
+    profile::ProfilDaten* p = currentProfil();
+    return p && p->allgemeineOptionen.animateMenus;
+}
+
+bool IngameScreens::showProfilBilder() const {
+    profile::ProfilDaten* p = currentProfil();
+    return p && p->spielerOptionen.showProfilBilder;
+}
+
+std::string IngameScreens::kartenStil() const {
+    profile::ProfilDaten* p = currentProfil();
+    const int set = p ? p->kartenOptionen.KartenSetIndex : 5;
+    return (set >= 0 && set <= 3) || (set >= 9 && set <= 11) ? "_deu" : "_frz";
+}
+
+void IngameScreens::refreshBars() {
+    refreshLastTrickButtons();
+    refreshAnnouncementButtons();
+}
+
+void IngameScreens::tutorial(const std::string& sequence) {
+    if (app.tutorialManager)
+        app.tutorialManager->startTutorial(sequence);
+}
+
+model::HumanPlayer* IngameScreens::human() const {
+    model::Player* p = app.partie ? app.partie->getPlayer(0) : nullptr;
+    return p && p->isHuman() ? dynamic_cast<model::HumanPlayer*>(p) : nullptr;
+}
+
+// --- match --------------------------------------------------------------------------
+
+void IngameScreens::startPartie(const profile::Spielstand* saved, bool restart) {
+    app.pendingFrageJaNein = app.pendingFrage123 = 0;
+    app.spielwahlShown = app.auswertungShown = app.punkteTabelleShown = app.letzterStichShown = false;
+    app.grabbedKarteView = nullptr;
+    app.speechBubbleTimers = {{{-1.0, -1.0, -1.0, -1.0}, {-1.0, -1.0, -1.0, -1.0}}};
+    app.redealCountdown = -1.0;
+    // The views of the old match go before the set-up replaces it.
+    app.partieView = nullptr;
+    app.partie = nullptr;
+    setup().startPartie(saved, restart);
+    app.partie = setup().getPartie();
+    app.partieView = setup().getPartieView();
+    app.inGame = true;
+    app.paused = false;
+    setup().paused = false;
+    refreshMenubarText();
+    refreshBars();
+}
+
+void IngameScreens::endPartie() {
+    app.partieView = nullptr;
+    app.partie = nullptr;
+    app.grabbedKarteView = nullptr;
+    app.inGame = false;
+    app.pendingFrageJaNein = app.pendingFrage123 = 0;
+    app.spielwahlShown = app.auswertungShown = false;
+    setup().endPartie();
+}
+
+void IngameScreens::resortHumanHand() {
+    setup().sortRequested = true;
+    setup().resortHumanHand();
+}
+
+// --- menu bar -------------------------------------------------------------------------
+
+std::string IngameScreens::menubarText() const {
+    model::Partie* partie = app.partie;
+    if (!partie)
+        return std::string();
+    const int games = partie->getSpieleGesamt() > 0 ? partie->getSpieleGesamt() : partie->getRunden() * 4;
+    std::string caption = text("TEXT_GAME") + " " + std::to_string(partie->getSpieleGespielt() + 1) + "/" +
+                          std::to_string(games);
+    if (model::Spiel* spiel = partie->getSpiel()) {
+        int offen = 0;
+        for (int s = 0; s < 4; ++s)
+            if (!partie->isPflichtSoloGespielt(s))
+                ++offen;
+        const int left = games - partie->getSpieleGespielt();
+        if (spiel->getVertrag().vorgefuehrt || (offen > 0 && offen >= left))
+            caption += "  ( " + text("TEXT_VORFUEHRUNG") + " ) ";
+    }
+    return caption;
+}
+
+void IngameScreens::refreshMenubarText() {
+    if (!app.partie)
+        return;
+    if (TovLabel* l = label("LABEL_INGAME_MENUBAR")) {
+        l->setUseLiteralText(true);
+        l->setText(menubarText());
+    }
+}
+
+// --- button bar -------------------------------------------------------------------------
+
+void IngameScreens::refreshLastTrickButtons() {
+    const bool ok = app.buttonBarOpen && app.pendingFrageJaNein == 0 && app.pendingFrage123 == 0 &&
+                    !app.spielwahlShown && !app.punkteTabelleShown && !app.auswertungShown;
+    setNow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1_WRAP", hori(ok ? "normal" : "disabled"));
+}
+
+void IngameScreens::refreshAnnouncementButtons() {
+    model::Partie* partie = app.partie;
+    if (!partie)
+        return;
+    model::Player* user = partie->getPlayer(0);
+    model::Spiel* spiel = partie->getSpiel();
+    const bool free = app.buttonBarOpen && !app.punkteTabelleShown && !app.auswertungShown &&
+                      !app.letzterStichShown && app.pendingFrageJaNein == 0 && app.pendingFrage123 == 0;
+    const bool english = app.getLocalization() && app.getLocalization()->getLanguage() == 1;
+    for (int i = 2; i <= 7; ++i) {
+        const std::string name = "BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON" + std::to_string(i);
+        if (TovWindow* wrap = find(name + "_WRAP")) {
+            wrap->setDesign(hori("disabled"));
+            if (user && user->isHuman() && free && spiel && spiel->isGestartet()) {
+                const bool allowed = i == 2 ? user->canAnsagen(2) : i == 3 ? user->canAnsagen(1) : user->canAbsagen(i - 3);
+                if (allowed)
+                    wrap->setDesign(hori("normal"));
+            }
+        }
+        if (TovWindow* b = find(name)) {
+            const std::string tex = "BUTTON_INGAME_PLAYER_BUTTONBAR_BUTTON" + std::to_string(i) + (english ? "_ENG" : "");
+            for (const char* d : {"normal", "normal_hori", "pressed", "pressed_hori"})
+                if (TovWindowDesign* design = b->findDesign(d))
+                    layer(*design, tex);
+            b->reapplyDesign(animate());
+        }
+    }
+}
+
+void IngameScreens::onPlayerAnnouncementsChanged(model::Player&) { refreshBars(); }
+
+void IngameScreens::refreshLetzterStich() {
+    if (app.hooks.refreshLetzterStich)
+        app.hooks.refreshLetzterStich();
+}
+
+void IngameScreens::registerVoiceOver() { app.registerVoiceOver(); }
+
+// --- markers and bubbles ---------------------------------------------------------------
+
+void IngameScreens::showDealerMarker(model::Player* dealer) {
+    if (menus())
+        for (int n = 0; n < 4; ++n)
+            for (const char* m : {"", "_MINI"})
+                setNow("PANEL_INGAME_PLAYER" + std::to_string(n) + m + "_GEBER", hori("hidden"));
+    if (!dealer)
+        return;
+    const int seat = seatOf(app.partie, dealer);
+    if (seat >= 0)
+        for (const char* m : {"", "_MINI"})
+            setNow("PANEL_INGAME_PLAYER" + std::to_string(seat) + m + "_GEBER", hori("normal"));
+    tutorial("TUTSEQ_INGAMEMENU5");
+}
+
+void IngameScreens::refreshSpielMarkers() {
+    model::Partie* partie = app.partie;
+    model::Spiel* spiel = partie ? partie->getSpiel() : nullptr;
+    if (!spiel || !menus())
+        return;
+    for (int n = 0; n < 4; ++n)
+        for (const char* m : {"", "_MINI"})
+            setNow("PANEL_INGAME_PLAYER" + std::to_string(n) + m + "_SPIEL", "hidden");
+    const std::string set = showProfilBilder() ? "" : "_MINI";
+    const int active = seatOf(partie, spiel->getAktuellerSpieler());
+    if (active >= 0)
+        setNow("WND_INGAME_PLAYER" + std::to_string(active) + set, hori("active"));
+    const int t = spiel->getSpielart();
+    const int n = seatOf(partie, spiel->getVertrag().spieler);
+    if (spiel->isGestartet() && n >= 0 && t != 0 && t != 1 && t != 3) {
+        std::string design = "spielart" + std::to_string(t) + kartenStil();
+        if (n != 0 && landscape())
+            design += "_hori";
+        for (const char* m : {"", "_MINI"})
+            setNow("PANEL_INGAME_PLAYER" + std::to_string(n) + m + "_SPIEL", design);
+    }
+}
+
+void IngameScreens::onSpielartFestgelegt() {
+    if (menus()) {
+        refreshSpielMarkers();
+        refreshBars();
+        refreshMenubarText();
+    }
+    if (app.partie && app.partie->getSpiel() && app.partie->getSpiel()->isGestartet())
+        tutorial("TUTSEQ_INGAMEMENU4");
+    if (model::HumanPlayer* h = human())
+        if (h->sortOnPickup)
+            resortHumanHand();
+}
+
+void IngameScreens::onParteienGeklaert() {
+    if (menus()) {
+        refreshSpielMarkers();
+        refreshBars();
+        refreshMenubarText();
+    }
+    if (model::HumanPlayer* h = human())
+        if (h->sortOnPickup)
+            resortHumanHand();
+}
+
+void IngameScreens::setActivePlayer(model::Player* player) {
+    if (!menus())
+        return;
+    const std::string set = showProfilBilder() ? "" : "_MINI";
+    for (int n = 0; n < 4; ++n)
+        setNow("WND_INGAME_PLAYER" + std::to_string(n) + set, hori("manual_normal"));
+    if (!player)
+        return;
+    const int seat = seatOf(app.partie, player);
+    if (seat >= 0)
+        setNow("WND_INGAME_PLAYER" + std::to_string(seat) + set, hori("active"));
+    refreshBars();
+}
+
+void IngameScreens::onGameEvent(const model::GameEvent* event) {
+    auto* msg = dynamic_cast<const model::TextMessageGameEvent*>(event);
+    if (!msg)
+        return;
+    const model::SpielerBasis* sender = msg->getSender();
+    if (!sender || sender->getSeat() < 0 || sender->getSeat() > 3)
+        return;
+    openSpeechBubble(sender->getSeat(), msg->getText(), msg->isOffen(), msg->getAnzeigeDauer());
+}
+
+void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, double seconds) {
+    if (n < 0 || n > 3)
+        return;
+    const std::string s = std::to_string(n);
+    const std::string m = showProfilBilder() ? "" : "_MINI";
+    change("WND_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", small ? "opened" : "closed");
+    change("FRAME_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", small ? "closed" : "opened");
+    setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", t);
+    setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", t);
+    app.speechBubbleTimers[0][size_t(n)] = seconds;
+    app.speechBubbleTimers[1][size_t(n)] = seconds * 1.5;
+}
+
+void IngameScreens::closeSpeechBubble(int n, bool big) {
+    if (n < 0 || n > 3)
+        return;
+    const std::string s = std::to_string(n);
+    for (const char* m : {"", "_MINI"}) {
+        if (big)
+            change("FRAME_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", "closed");
+        else
+            change("WND_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", "closed");
+    }
+}
+
+void IngameScreens::resetForNewDeal() {
+    app.grabbedKarteView = nullptr;
+    setup().dragged = nullptr;
+    for (int n = 0; n < 4; ++n) {
+        closeSpeechBubble(n, true);
+        closeSpeechBubble(n, false);
+        app.speechBubbleTimers[0][size_t(n)] = -1.0;
+        app.speechBubbleTimers[1][size_t(n)] = -1.0;
+    }
+    refreshMenubarText();
+    refreshBars();
+}
+
+void IngameScreens::refreshPlayerPanels() {}
+
+// --- questions -------------------------------------------------------------------------
+
+void IngameScreens::showJaNeinQuestion(int id, const std::string& t) {
+    if (app.pendingFrageJaNein != 0)
+        SDL_Log("yes/no question %d replaces the pending question %d", id, app.pendingFrageJaNein);
+    change("PANEL_INGAME_SPIELABFRAGE_JANEIN", "inside");
+    app.pendingFrageJaNein = id;
+    setup().pendingJaNeinQuestion = id;
+    setText("LABEL_INGAME_SPIELABFRAGE_JANEIN", t);
+    refreshBars();
+}
+
+void IngameScreens::show123Question(int id, bool e1, bool e2, bool e3, const std::string& t, const std::string& a1,
+                                    const std::string& a2, const std::string& a3) {
+    if (app.pendingFrage123 != 0)
+        SDL_Log("three-answer question %d replaces the pending question %d", id, app.pendingFrage123);
+    change("PANEL_INGAME_SPIELABFRAGE_123", "inside");
+    app.pendingFrage123 = id;
+    setup().pending123Question = id;
+    setText("LABEL_INGAME_SPIELABFRAGE_123", t);
+    const bool enabled[3] = {e1, e2, e3};
+    const std::string* answers[3] = {&a1, &a2, &a3};
+    for (int n = 0; n < 3; ++n) {
+        setText("LABEL_INGAME_SPIELABFRAGE_123_" + std::to_string(n + 1), *answers[n]);
+        setNow("BUTTON_INGAME_SPIELABFRAGE_123_" + std::to_string(n + 1) + "WRAP",
+               hori(enabled[n] ? "manual_normal" : "disabled"));
+    }
+    refreshBars();
+}
+
+void IngameScreens::onHumanQuestion(int frage, model::HumanPlayer& h) {
+    using F = model::HumanPlayer;
+    model::Partie* partie = h.getPartie();
+    const bool played = partie && partie->isPflichtSoloGespielt(h.getSeat());
+    auto answers = [this](const char* base) {
+        std::array<std::string, 3> a;
+        for (int i = 0; i < 3; ++i)
+            a[size_t(i)] = text(std::string(base) + std::to_string(i + 1));
+        return a;
+    };
+    switch (frage) {
+    case F::SpielartWahlFrage:
+    case F::SpielartAnsageFrage: {
+        change("PANEL_INGAME_SPIELWAHL", "inside");
+        app.spielwahlShown = true;
+        setup().spielwahlOpen = true;
+        app.spielwahlForChoose = frage == F::SpielartWahlFrage;
+        refreshSpielartPanel();
+        refreshBars();
+        if (frage == F::SpielartWahlFrage)
+            refreshMenubarText();
+        else
+            tutorial("TUTSEQ_INGAMEMENU1");
+        break;
+    }
+    case F::PflichtsoloFrage:
+        showJaNeinQuestion(1, text("TEXT_ABFRAGE_PFLICHTSOLO"));
+        break;
+    case F::LustsoloFrage:
+        showJaNeinQuestion(2, text("TEXT_ABFRAGE_LUSTSOLO"));
+        break;
+    case F::HochzeitFrage:
+        showJaNeinQuestion(3, text("TEXT_ABFRAGE_HOCHZEIT"));
+        break;
+    case F::SchweinFrage:
+        showJaNeinQuestion(4, text("TEXT_ABFRAGE_SCHWEIN_ANSAGEN"));
+        break;
+    case F::GesundOderVorbehaltFrage: {
+        const auto a = answers("TEXT_ABFRAGE_ANTWORT_VORBEHALTSMELDUNG_");
+        show123Question(1, true, true, h.isSoloSofortErlaubt(), text("TEXT_ABFRAGE_VORBEHALTSMELDUNG"), a[0], a[1],
+                        a[2]);
+        break;
+    }
+    case F::SchweineVorbehaltFrage: {
+        profile::ProfilDaten* p = currentProfil();
+        const bool s = p ? p->regelOptionen.BeideKaroAesserSindSchweine : true;
+        const auto a = answers("TEXT_ABFRAGE_ANTWORT_SCHWEINE_ANSAGEN_VORBEHALT_");
+        show123Question(2, !s, !s, s, text("TEXT_ABFRAGE_SCHWEINE_ANSAGEN_VORBEHALT"), a[0], a[1], a[2]);
+        break;
+    }
+    case F::VorbehaltArtFrage: {
+        const bool f = h.soloSofort;
+        const bool e1 = !f || h.isVorbehaltAntwortErlaubt(played ? 2 : 1);
+        const bool e2 = (!f || h.isVorbehaltAntwortErlaubt(3)) && h.countKreuzDamen() == 2;
+        const bool e3 = (!f || h.isVorbehaltAntwortErlaubt(4)) && h.mayEinmischen();
+        const auto a = answers("TEXT_ABFRAGE_ANTWORT_VORBEHALT_");
+        show123Question(3, e1, e2, e3, text("TEXT_ABFRAGE_VORBEHALT"), a[0], a[1], a[2]);
+        break;
+    }
+    case F::EinmischenFrage:
+        app.redealCountdown = 2.0;
+        break;
+    default:
+        SDL_Log("question %d of the user has no panel", frage);
+    }
+}
+
+void IngameScreens::onRevealedCardReleased() {
+    model::HumanPlayer* h = human();
+    if (!h || app.redealCountdown > 0.0)
+        return;
+    // Only an Einmischen query that is still waiting takes this answer.
+    if (h->isAsked(model::HumanPlayer::EinmischenFrage) && !h->isAnswered(model::HumanPlayer::EinmischenFrage))
+        h->setAnswered(model::HumanPlayer::EinmischenFrage);
+}
+
+void IngameScreens::answerJaNein(bool yes) {
+    change("PANEL_INGAME_SPIELABFRAGE_JANEIN", "outside");
+    model::HumanPlayer* h = human();
+    model::Partie* partie = app.partie;
+    if (h && partie) {
+        const bool played = partie->isPflichtSoloGespielt(0);
+        switch (app.pendingFrageJaNein) {
+        case 1:
+            h->setPflichtsoloAntwort(!(yes && !played));
+            break;
+        case 2:
+            h->setLustsoloAntwort(!(yes && played));
+            break;
+        case 3:
+            h->setHochzeitAntwort(!yes);
+            break;
+        case 4:
+            h->schweinJa = yes;
+            h->setAnswered(model::HumanPlayer::SchweinFrage);
+            break;
+        default:
+            break;
+        }
+    }
+    app.pendingFrageJaNein = 0;
+    setup().pendingJaNeinQuestion = 0;
+    refreshBars();
+}
+
+bool IngameScreens::answer123(int n) {
+    model::HumanPlayer* h = human();
+    model::Partie* partie = app.partie;
+    if (h && partie) {
+        const bool played = partie->isPflichtSoloGespielt(0);
+        switch (app.pendingFrage123) {
+        case 1:
+            h->vorbehalt = n == 1 ? 0 : 1;
+            h->soloSofort = n == 3 && h->isSoloSofortErlaubt();
+            h->setAnswered(model::HumanPlayer::GesundOderVorbehaltFrage);
+            break;
+        case 2:
+            h->schweineWahl = n;
+            h->setAnswered(model::HumanPlayer::SchweineVorbehaltFrage);
+            break;
+        case 3: {
+            const bool f = h->soloSofort;
+            int art = 0;
+            if (n == 1 && (!f || h->isVorbehaltAntwortErlaubt(played ? 2 : 1)))
+                art = played ? 2 : 1;
+            else if (n == 2 && (!f || h->isVorbehaltAntwortErlaubt(3)) && h->countKreuzDamen() == 2)
+                art = 3;
+            else if (n == 3 && (!f || h->isVorbehaltAntwortErlaubt(4)) && h->mayEinmischen())
+                art = 4;
+            if (art == 0) {
+                // A refused answer keeps the question open, so the deal can go on.
+                SDL_Log("answer %d to the reservation kind is not possible; the question stays", n);
+                return false;
+            }
+            h->setVorbehaltArtAntwort(art);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    change("PANEL_INGAME_SPIELABFRAGE_123", "outside");
+    app.pendingFrage123 = 0;
+    setup().pending123Question = 0;
+    refreshBars();
+    return true;
+}
+
+// --- game-type chooser -----------------------------------------------------------------
+
+void IngameScreens::refreshSpielartPanel() {
+    model::HumanPlayer* h = human();
+    if (!h)
+        return;
+    const int t = h->spielart;
+    if (t >= 4)
+        setNow("PANEL_INGAME_SPIELWAHL_SPIELART", "spielart" + std::to_string(t) + kartenStil());
+    setText("LABEL_INGAME_SPIELWAHL_SPIELART", "");
+    if (app.partie && app.partie->getSpiel() && t >= 4)
+        setText("LABEL_INGAME_SPIELWAHL_SPIELART", app.partie->getSpiel()->getSpielartText(t));
+    h->reclassifyHand();
+    resortHumanHand();
+}
+
+void IngameScreens::stepSpielart(int d) {
+    model::HumanPlayer* h = human();
+    if (!h)
+        return;
+    profile::ProfilDaten* p = currentProfil();
+    auto wrap = [](int v) { return v < 4 ? 21 : v > 21 ? 4 : v; };
+    int t = wrap((h->spielart < 4 ? 4 : h->spielart) + d);
+    for (int guard = 0; guard < 18 && p && !p->regelOptionen.isSpielArtErlaubt(t); ++guard)
+        t = wrap(t + d);
+    h->spielart = t;
+    refreshSpielartPanel();
+}
+
+void IngameScreens::startSpielart() {
+    model::HumanPlayer* h = human();
+    if (!h)
+        return;
+    h->setAnswered(app.spielwahlForChoose ? model::HumanPlayer::SpielartWahlFrage
+                                          : model::HumanPlayer::SpielartAnsageFrage);
+    app.spielwahlShown = false;
+    setup().spielwahlOpen = false;
+    change("PANEL_INGAME_SPIELWAHL", "outside");
+    refreshBars();
+}
+
+// --- buttons ---------------------------------------------------------------------------
+
+void IngameScreens::registerButtons() {
+    auto reg = [this](const std::string& name, std::function<void(TovButton&)> f) {
+        app.registerButton(name, std::move(f));
+    };
+    reg("BUTTON_INGAME_SPIELABFRAGE_JANEIN_YES", [this](TovButton&) { answerJaNein(true); });
+    reg("BUTTON_INGAME_SPIELABFRAGE_JANEIN_NO", [this](TovButton&) { answerJaNein(false); });
+    for (int n = 1; n <= 3; ++n)
+        reg("BUTTON_INGAME_SPIELABFRAGE_123_" + std::to_string(n), [this, n](TovButton&) { answer123(n); });
+    reg("BUTTON_INGAME_SPIELWAHL_LEFT", [this](TovButton&) { stepSpielart(-1); });
+    reg("BUTTON_INGAME_SPIELWAHL_RIGHT", [this](TovButton&) { stepSpielart(1); });
+    reg("BUTTON_INGAME_SPIELWAHL_START", [this](TovButton&) { startSpielart(); });
+    reg("BUTTON_INGAME_AUSWERTUNG_CLOSE", [this](TovButton&) { closeAuswertung(); });
+
+    reg("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN", [this](TovButton&) {
+        tutorial("TUTSEQ_INGAMEMENU2");
+        setNow("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN", hori("hidden"));
+        setNow("BUTTON_INGAME_PLAYER0_BUTTONBAR_CLOSE", hori("normal"));
+        change("PANEL_INGAME_PLAYER0_BUTTONBAR", "shifted");
+        app.buttonBarOpen = true;
+        refreshBars();
+    });
+    auto close = [this](TovButton&) {
+        setNow("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN", hori("normal"));
+        setNow("BUTTON_INGAME_PLAYER0_BUTTONBAR_CLOSE", hori("hidden"));
+        change("PANEL_INGAME_PLAYER0_BUTTONBAR", "nonshifted");
+        app.buttonBarOpen = false;
+        refreshBars();
+    };
+    reg("BUTTON_INGAME_PLAYER0_BUTTONBAR_CLOSE", close);
+    reg("BUTTON_INGAME_PLAYER0_MINI_BUTTONBAR_CLOSE", close);
+    reg("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON0", [this](TovButton&) {
+        if (!app.buttonBarOpen || !app.inGame || !app.partie)
+            return;
+        if (model::Player* p = app.partie->getPlayer(0))
+            p->sortOnPickup = true;
+        resortHumanHand();
+        refreshLetzterStich();
+    });
+    for (int i = 2; i <= 7; ++i)
+        reg("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON" + std::to_string(i), [this, i](TovButton&) {
+            const bool free = app.buttonBarOpen && app.pendingFrageJaNein == 0 && app.pendingFrage123 == 0 &&
+                              !app.spielwahlShown && !app.punkteTabelleShown && !app.auswertungShown &&
+                              !app.letzterStichShown;
+            model::Player* user = app.partie ? app.partie->getPlayer(0) : nullptr;
+            if (free && user && user->isHuman() && app.partie->getSpiel()) {
+                if (i <= 3) {
+                    const int partei = i == 2 ? 2 : 1;
+                    if (user->canAnsagen(partei))
+                        user->announceReKontra(partei);
+                } else if (user->canAbsagen(i - 3)) {
+                    user->announceAbsage(i - 3);
+                }
+            }
+            refreshBars();
+        });
+
+    reg("BUTTON_INGAME_MENUBAR_HELP", [this](TovButton&) {
+        if (!app.getMenuManager()->findMenu("MENU_HELP"))
+            return;
+        app.helpOpen = true;
+        app.switchToMenu("MENU_HELP");
+    });
+
+    // New match or the same deals again, once the score table is closed.
+    auto restart = [this](bool repeat) {
+        if (app.punkteTabelleShown)
+            return;
+        if (app.menuIngame)
+            app.closeOverlay(app.menuIngame);
+        if (!app.partie)
+            return;
+        const auto mischungen = app.partie->copyKartenMischungen();
+        const int geber = app.partie->getErsterGeber();
+        const bool geberGewaehlt = app.partie->isErsterGeberGewaehlt();
+        const auto* saved = static_cast<const profile::Spielstand*>(app.partie->getSpielstand());
+        endPartie();
+        startPartie(saved, true);
+        if (repeat && app.partie) {
+            app.partie->setKartenMischungen(mischungen);
+            if (geberGewaehlt && !app.partie->isErsterGeberGewaehlt())
+                app.partie->setErsterGeber(geber);
+        }
+        setup().refreshIngameMarkers();
+    };
+    reg("BUTTON_INGAME_PARTY_FINISHED_NEW", [restart](TovButton&) { restart(false); });
+    reg("BUTTON_INGAME_PARTY_FINISHED_REPEAT", [restart](TovButton&) { restart(true); });
+    reg("BUTTON_INGAME_PARTY_FINISHED_MAINMENU", [this](TovButton&) {
+        if (app.punkteTabelleShown)
+            return;
+        if (app.menuIngame)
+            app.closeOverlay(app.menuIngame);
+        setup().resetIngameOverlays();
+        endPartie();
+        app.switchToMenu("MENU_MAIN");
+    });
+}
+
+} // namespace ingame

@@ -1,0 +1,139 @@
+#pragma once
+// The card table's screens: the in-game menu with its bar, the user's button bar,
+// the player panels (full and mini), markers and speech bubbles, the question
+// panels, the game-type chooser, the evaluation and the match-finished window,
+// with their button handlers. One object per application, installed before
+// start-up through the application's screen installer.
+
+#include "gui/TovWindowDesign.h"
+#include "view/IngameSetup.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QuendalDoppelkopfNeuApplication;
+
+namespace TovEngine {
+class TovWindow;
+class TovLabel;
+class TovButton;
+class TovMenuManager;
+struct TovRenderContext;
+} // namespace TovEngine
+
+namespace model {
+class HumanPlayer;
+}
+
+namespace ingame {
+
+class KartenTisch;
+
+class IngameScreens : public view::IIngameAnwendung {
+public:
+    explicit IngameScreens(QuendalDoppelkopfNeuApplication& app);
+    ~IngameScreens() override;
+    IngameScreens(const IngameScreens&) = delete;
+    IngameScreens& operator=(const IngameScreens&) = delete;
+
+    // Creates the screens' object for the application and fills its hooks and
+    // button handlers; the object lives as long as the application.
+    static IngameScreens& install(QuendalDoppelkopfNeuApplication& app);
+    // Chains install() into the application's screen installer.
+    static void registerInstaller();
+    static IngameScreens* of(const QuendalDoppelkopfNeuApplication& app);
+
+    // --- builders ---
+    void buildIngameMenu();
+    void buildPlayerButtonBar(TovEngine::TovWindow* parent);
+    void buildPlayerPanels(TovEngine::TovWindow* parent);
+    void buildMiniPlayerPanels(TovEngine::TovWindow* parent);
+    void buildJaNeinQuestionWindow();
+    void build123QuestionWindow();
+    void buildSpielwahlWindow();
+    void buildAuswertungWindow();
+    void buildPartyFinishedWindow();
+
+    // --- match ---
+    void startPartie(const profile::Spielstand* saved, bool restart);
+    void endPartie();
+    view::IngameSetup& setup();
+    model::HumanPlayer* human() const;
+
+    // --- refreshers and slots (IIngameAnwendung) ---
+    void setActivePlayer(model::Player* player) override;
+    void showDealerMarker(model::Player* dealer) override;
+    void onSpielartFestgelegt() override;
+    void onParteienGeklaert() override;
+    void resetForNewDeal() override;
+    void registerVoiceOver() override;
+    void refreshMenubarText() override;
+    void refreshAnnouncementButtons() override;
+    void refreshLastTrickButtons() override;
+    void refreshSpielMarkers() override;
+    void refreshLetzterStich() override;
+    void closeSpeechBubble(int seat, bool big) override;
+    void onGameEvent(const model::GameEvent* event) override;
+    void onSpielAuswertung(const model::SimpleSpielAuswertung& auswertung) override;
+    void onHumanQuestion(int frage, model::HumanPlayer& player) override;
+    void onPlayerAnnouncementsChanged(model::Player& player) override;
+
+    void openSpeechBubble(int seat, const std::string& text, bool small, double seconds);
+    void showJaNeinQuestion(int id, const std::string& text);
+    void show123Question(int id, bool enable1, bool enable2, bool enable3, const std::string& text,
+                         const std::string& answer1, const std::string& answer2, const std::string& answer3);
+    void refreshSpielartPanel();
+    void fillAuswertungTexts();
+    void refreshPlayerPanels();
+    void resortHumanHand();
+
+    // --- answers (the button handlers call these) ---
+    void answerJaNein(bool yes);
+    // false when the answer failed its re-check: the panel stays open
+    bool answer123(int n);
+    void stepSpielart(int d);
+    void startSpielart();
+    void closeAuswertung();
+
+    // The Einmischen answer: a card of the revealed hand released after the delay.
+    void onRevealedCardReleased();
+
+    // Composed caption of the menu bar (empty without a match).
+    std::string menubarText() const;
+
+    // The scroll rectangles measured by the last fill, landscape then portrait.
+    std::array<TovEngine::TovRect, 2> rechnungRects{};
+
+    QuendalDoppelkopfNeuApplication& app;
+
+private:
+    void registerButtons();
+    void fillHooks();
+    TovEngine::TovMenuManager* menus() const;
+    TovEngine::TovWindow* find(const std::string& name) const;
+    TovEngine::TovLabel* label(const std::string& name) const;
+    bool landscape() const;
+    std::string hori(const std::string& design) const;
+    void setNow(const std::string& window, const std::string& design);
+    void change(const std::string& window, const std::string& design);
+    void setText(const std::string& name, const std::string& text);
+    std::string text(const std::string& key) const;
+    bool animate() const;
+    bool showProfilBilder() const;
+    std::string kartenStil() const;
+    void refreshBars();
+    void tutorial(const std::string& sequence);
+    void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");
+    TovEngine::TovLabel* ingameLabel(TovEngine::TovWindow* parent, const std::string& name, const TovEngine::TovRect& r,
+                                     const TovEngine::TovColor& colour, const std::string& key, const char* font,
+                                     int flags, bool literal);
+    void buildSeat(TovEngine::TovWindow* parent, int seat, bool mini);
+    void syncFlags();
+
+    std::unique_ptr<view::IngameSetup> ingameSetup;
+    const profile::KartenTexturSet* setupTexturSet = nullptr;
+    KartenTisch* kartenTisch = nullptr; // owned by the window tree
+};
+
+} // namespace ingame

@@ -1,0 +1,191 @@
+// The answers of the question panels reach the user's player, the bubbles move in a
+// third of a second, and the calculation is measured for both orientations.
+
+#include "IngameFixture.h"
+
+#include "gfx/TovRenderContext.h"
+#include "gui/TovLabel.h"
+#include "model/HumanPlayer.h"
+#include "model/Karte.h"
+#include "model/Partie.h"
+#include "model/Spiel.h"
+#include "model/SpielAuswertung.h"
+#include "view/PartieView.h"
+
+using dkingame::IngameApp;
+using F = model::HumanPlayer;
+
+namespace {
+
+struct Fixture {
+    Fixture() : a(768, 1024) {
+        a.profil()->allgemeineOptionen.animateMenus = false;
+        a.app->startIngame(nullptr, true);
+        a.settle(5);
+        // The deal stands still; only the panels and their buttons run.
+        a.app->paused = true;
+        h = a.screens->human();
+    }
+    void reset() {
+        h->vorbehalt = h->vorbehaltArt = h->spielart = h->schweineWahl = 0;
+        h->soloSofort = h->schweinJa = false;
+        for (int f = 0; f < F::FRAGEN_ANZAHL; ++f) {
+            h->setAnswered(F::Frage(f), false);
+            h->gefragt[f] = false;
+        }
+    }
+    IngameApp a;
+    model::HumanPlayer* h = nullptr;
+};
+
+} // namespace
+
+TEST(IngameAnswers, YesNoPanelRecordsTheMeaningOfEachButton) {
+    Fixture fx;
+    ASSERT_NE(fx.h, nullptr);
+    const struct {
+        int id;
+        bool yes;
+        bool played;
+        F::Frage frage;
+        int art, spielart;
+        bool schwein;
+    } cases[] = {
+        {1, true, false, F::PflichtsoloFrage, 1, 4, false}, {1, true, true, F::PflichtsoloFrage, 0, 0, false},
+        {1, false, false, F::PflichtsoloFrage, 0, 0, false}, {2, true, true, F::LustsoloFrage, 2, 4, false},
+        {2, true, false, F::LustsoloFrage, 0, 0, false},    {3, true, false, F::HochzeitFrage, 3, 2, false},
+        {3, false, false, F::HochzeitFrage, 0, 0, false},   {4, true, false, F::SchweinFrage, 0, 0, true},
+        {4, false, false, F::SchweinFrage, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.yes ? " yes" : " no") + (c.played ? " played" : ""));
+        fx.reset();
+        fx.a.app->partie->setPflichtSoloGespielt(0, c.played);
+        fx.a.screens->showJaNeinQuestion(c.id, "?");
+        EXPECT_EQ(fx.a.window("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1_WRAP")->getDesignName(), "disabled");
+        ASSERT_TRUE(fx.a.click(c.yes ? "BUTTON_INGAME_SPIELABFRAGE_JANEIN_YES" : "BUTTON_INGAME_SPIELABFRAGE_JANEIN_NO"));
+        EXPECT_TRUE(fx.h->isAnswered(c.frage));
+        EXPECT_EQ(fx.h->vorbehaltArt, c.art);
+        EXPECT_EQ(fx.h->spielart, c.spielart);
+        EXPECT_EQ(fx.h->schweinJa, c.schwein);
+        EXPECT_EQ(fx.a.app->pendingFrageJaNein, 0);
+        EXPECT_EQ(fx.a.window("PANEL_INGAME_SPIELABFRAGE_JANEIN")->getDesignName(), "outside");
+    }
+    fx.a.app->partie->setPflichtSoloGespielt(0, false);
+}
+
+TEST(IngameAnswers, ThreeAnswerPanelRecordsOrKeepsTheQuestionOpen) {
+    Fixture fx;
+    ASSERT_NE(fx.h, nullptr);
+    const bool twoQueens = fx.h->countKreuzDamen() == 2;
+    const bool einmischen = fx.h->mayEinmischen();
+    const struct {
+        int id, n;
+        bool played;
+        bool answered;
+        int vorbehalt, art, schweine;
+    } cases[] = {
+        {1, 1, false, true, 0, 0, 0},
+        {1, 2, false, true, 1, 0, 0},
+        {1, 3, false, true, 1, 0, 0},
+        {2, 1, false, true, 0, 0, 1},
+        {2, 3, false, true, 0, 0, 3},
+        {3, 1, false, true, 0, 1, 0},
+        {3, 1, true, true, 0, 2, 0},
+        {3, 2, false, twoQueens, 0, twoQueens ? 3 : 0, 0},
+        {3, 3, false, einmischen, 0, einmischen ? 4 : 0, 0},
+    };
+    const F::Frage fragen[4] = {F::GesundOderVorbehaltFrage, F::GesundOderVorbehaltFrage, F::SchweineVorbehaltFrage,
+                                F::VorbehaltArtFrage};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " answer " + std::to_string(c.n));
+        fx.reset();
+        fx.a.app->partie->setPflichtSoloGespielt(0, c.played);
+        fx.a.screens->show123Question(c.id, true, true, true, "?", "1", "2", "3");
+        ASSERT_TRUE(fx.a.click("BUTTON_INGAME_SPIELABFRAGE_123_" + std::to_string(c.n)));
+        EXPECT_EQ(fx.h->isAnswered(fragen[c.id]), c.answered);
+        EXPECT_EQ(fx.h->vorbehalt, c.vorbehalt);
+        EXPECT_EQ(fx.h->vorbehaltArt, c.art);
+        EXPECT_EQ(fx.h->schweineWahl, c.schweine);
+        if (c.id == 1)
+            EXPECT_EQ(fx.h->soloSofort, c.n == 3 && fx.h->isSoloSofortErlaubt());
+        // A refused answer leaves the question on screen and pending.
+        EXPECT_EQ(fx.a.app->pendingFrage123, c.answered ? 0 : c.id);
+        EXPECT_EQ(fx.a.window("PANEL_INGAME_SPIELABFRAGE_123")->getDesignName(), c.answered ? "outside" : "inside");
+        fx.a.app->pendingFrage123 = 0;
+    }
+    fx.a.app->partie->setPflichtSoloGespielt(0, false);
+
+    // The slot's enabling: with BeideKaroAesserSindSchweine only answer 3 is offered.
+    for (bool beide : {true, false}) {
+        fx.a.profil()->regelOptionen.BeideKaroAesserSindSchweine = beide;
+        fx.a.app->pendingFrage123 = 0;
+        fx.a.screens->onHumanQuestion(F::SchweineVorbehaltFrage, *fx.h);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(fx.a.window("BUTTON_INGAME_SPIELABFRAGE_123_" + std::to_string(n) + "WRAP")->getDesignName(),
+                      (n == 3) == beide ? "manual_normal" : "disabled");
+    }
+    // A second question while one is pending replaces it.
+    fx.a.screens->onHumanQuestion(F::GesundOderVorbehaltFrage, *fx.h);
+    EXPECT_EQ(fx.a.app->pendingFrage123, 1);
+}
+
+TEST(IngameAnswers, EinmischenIsAnsweredOnlyWhilePendingAndAfterTheDelay) {
+    Fixture fx;
+    ASSERT_NE(fx.h, nullptr);
+    fx.reset();
+    fx.a.screens->onRevealedCardReleased();
+    EXPECT_FALSE(fx.h->isAnswered(F::EinmischenFrage)) << "no question pending";
+    fx.h->gefragt[F::EinmischenFrage] = true;
+    fx.a.screens->onHumanQuestion(F::EinmischenFrage, *fx.h);
+    EXPECT_DOUBLE_EQ(fx.a.app->redealCountdown, 2.0);
+    fx.a.screens->onRevealedCardReleased();
+    EXPECT_FALSE(fx.h->isAnswered(F::EinmischenFrage)) << "within the first two seconds";
+    fx.a.app->redealCountdown = -0.01;
+    fx.a.screens->onRevealedCardReleased();
+    EXPECT_TRUE(fx.h->isAnswered(F::EinmischenFrage));
+}
+
+TEST(IngameAnswers, BubblesOpenInAThirdOfASecond) {
+    Fixture fx;
+    fx.a.profil()->allgemeineOptionen.animateMenus = true;
+    fx.a.app->paused = false;
+    fx.a.screens->openSpeechBubble(1, "Re", true, 0.5);
+    TovEngine::TovWindow* small = fx.a.window("WND_INGAME_PLAYER1_MINI_SPEACHBUBBLE_SMALL");
+    if (fx.a.profil()->spielerOptionen.showProfilBilder)
+        small = fx.a.window("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL");
+    ASSERT_NE(small, nullptr);
+    EXPECT_DOUBLE_EQ(small->animatedRect().speed(), 3.0);
+    fx.a.harness->frames(10, 30);
+    EXPECT_TRUE(small->animatedRect().isMoving());
+    fx.a.harness->frames(2, 30);
+    EXPECT_FALSE(small->animatedRect().isMoving());
+    EXPECT_EQ(small->getDesignName(), "opened");
+}
+
+TEST(IngameAnswers, CalculationIsMeasuredForBothOrientationsWithoutResizing) {
+    Fixture fx;
+    TovEngine::TovRenderContext* ctx = fx.a.app->getRenderContext();
+    ASSERT_NE(ctx, nullptr);
+    const int w = ctx->logicalWidth, h = ctx->logicalHeight;
+    model::SimpleSpielAuswertung ausw;
+    std::string lang;
+    for (int i = 0; i < 40; ++i)
+        lang += "Zeile " + std::to_string(i) + ": Gewonnen gegen die Alten +1\n";
+    for (auto& t : ausw.texte)
+        t = lang;
+    fx.a.screens->onSpielAuswertung(ausw);
+    EXPECT_TRUE(fx.a.app->auswertungShown);
+    EXPECT_EQ(ctx->logicalWidth, w);
+    EXPECT_EQ(ctx->logicalHeight, h);
+    auto* text0 = dynamic_cast<TovEngine::TovLabel*>(fx.a.window("LABEL_INGAME_AUSWERTUNG_TEXT0"));
+    ASSERT_NE(text0, nullptr);
+    if (text0->fontRef()) {
+        // A long calculation needs more than the scroll view in both orientations.
+        EXPECT_GT(fx.a.screens->rechnungRects[0].bottom, 1.f);
+        EXPECT_GT(fx.a.screens->rechnungRects[1].bottom, 1.f);
+    }
+    fx.a.screens->closeAuswertung();
+    EXPECT_FALSE(fx.a.app->auswertungShown);
+    EXPECT_TRUE(fx.a.app->partie->isAuswertungBestaetigt());
+}
