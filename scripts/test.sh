@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
 bash "$root/scripts/deps.sh"
 jobs=$(nproc)
+# let every clone of the repo share the compiler cache
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCG_SANITIZE=ON -DCG_FUZZ=ON -DCG_TESTS=ON
 cmake --build "$build" -j "$jobs"
