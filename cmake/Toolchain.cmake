@@ -1,10 +1,11 @@
 # Compiler cache, warnings and sanitizers for every target.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  # precompiled headers need these to hit the cache
-  set(ENV{CCACHE_SLOPPINESS} "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+  # precompiled headers need this sloppiness to be cacheable; set it at build time
+  set(_cg_ccache ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_cg_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_cg_ccache})
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
