@@ -73,7 +73,15 @@ void TovScrollView::scrollBy(double dx, double dy, const std::vector<TovRect>* b
 }
 
 bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& p) {
+    if (!acceptsMouse()) {
+        dragging = false;
+        return false;
+    }
     if (ev.type == TOV_MOUSE_WHEEL_TOWARDS || ev.type == TOV_MOUSE_WHEEL_AWAY) {
+        // the wheel scrolls only the view under the pointer
+        const TovPoint l = localPoint(TovPoint(ev.nx, ev.ny));
+        if (!(l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0))
+            return TovWindow::handleMouseEvent(ev, state, p);
         const double notch = ev.type == TOV_MOUSE_WHEEL_TOWARDS ? -0.1 : 0.1;
         scrollBy(0.0, vertical ? notch : 0.0);
         return true;
@@ -95,8 +103,6 @@ bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseStat
         }
         return false;
     }
-    if (!(inputEnabled.value() > 0.8))
-        return false;
     const bool h = TovWindow::handleMouseEvent(ev, state, p);
     if (!h && ev.type == TOV_MOUSE_DOWN) {
         const TovPoint l = localPoint(TovPoint(ev.nx, ev.ny));

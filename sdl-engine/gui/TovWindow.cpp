@@ -297,8 +297,13 @@ bool TovWindow::handleKeyEvent(const TovKeyEvent& ev, const TovKeyState& state, 
     return false;
 }
 
+bool TovWindow::acceptsMouse() const {
+    // A window nobody can see must not swallow clicks meant for what lies beneath.
+    return inputEnabled.value() > 0.8 && visible.value() > 0.0 && opacity.value() > 0.0;
+}
+
 bool TovWindow::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& p) {
-    if (!(inputEnabled.value() > 0.8))
+    if (!acceptsMouse())
         return false;
     const bool wheel = ev.type == 3 || ev.type == 4;
     const TovRect area = childAreaIn(p);

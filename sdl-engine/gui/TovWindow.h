@@ -38,6 +38,8 @@ public:
     virtual ~TovWindow();
     virtual bool handleKeyEvent(const TovKeyEvent& ev, const TovKeyState& state, const TovRect& parentRect);
     virtual bool handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& parentRect);
+    // Visible, opaque and input-enabled: only such a window (and its children) takes the mouse.
+    bool acceptsMouse() const;
     virtual void render(TovRenderContext& ctx, int pass, const TovRect& parentRect, const TovColor& colour,
                         double opacity);
     virtual void update(double dt);

@@ -221,6 +221,35 @@ TEST_F(WidgetScene, ScrollViewWheelDragAndClickThrough) {
     EXPECT_FLOAT_EQ(top(), -2.f);
 }
 
+TEST_F(WidgetScene, HiddenOrTransparentScrollViewTakesNoInput) {
+    auto top = [&] { return content->relativeRect().top; };
+    // the wheel outside the view leaves it alone
+    harness->mouseMove(px(0.1), py(0.1));
+    harness->wheel(-1);
+    harness->frame();
+    EXPECT_FLOAT_EQ(top(), 0.f);
+
+    for (int hideHow = 0; hideHow < 2; ++hideHow) {
+        SCOPED_TRACE(hideHow == 0 ? "invisible" : "fully transparent");
+        if (hideHow == 0)
+            scroll->visible.setNow(0.0);
+        else
+            scroll->opacity.setNow(0.0);
+        harness->mouseMove(px(0.75), py(0.75));
+        harness->wheel(-1);
+        harness->mouseButton(px(0.75), py(0.6), true);
+        harness->frame();
+        EXPECT_FALSE(scroll->isDragging());
+        harness->mouseButton(px(0.75), py(0.6), false);
+        harness->frame();
+        EXPECT_FLOAT_EQ(top(), 0.f);
+        clickAt(0.75, 0.51);
+        EXPECT_TRUE(clicks.empty());
+        scroll->visible.setNow(1.0);
+        scroll->opacity.setNow(1.0);
+    }
+}
+
 TEST_F(WidgetScene, InputLabelEditing) {
     std::vector<std::string> events;
     name->focusGained.connect([&](TovInputLabel& l) { events.push_back("gained " + l.name()); });
