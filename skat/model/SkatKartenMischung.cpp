@@ -38,26 +38,30 @@ KartenMischung::KartenMischung()
 
 void KartenMischung::applyTo(KartenStapel& stapel) const
 {
-    std::vector<Karte*> genommen;
-    genommen.reserve(static_cast<size_t>(stapel.size()));
+    // cards by id, so that a shuffle step allocates nothing
+    std::array<Karte*, 32> nachId{};
+    std::vector<Karte*> uebrig; // only a damaged stack with repeated ids fills this
     while (!stapel.empty()) {
         Karte* k = stapel.getKarte(0);
-        genommen.push_back(k);
         stapel.removeKarte(k);
+        if (k->id >= 0 && k->id < 32 && !nachId[static_cast<size_t>(k->id)])
+            nachId[static_cast<size_t>(k->id)] = k;
+        else
+            uebrig.push_back(k);
     }
     for (int8_t id : ids) {
-        for (Karte*& k : genommen) {
-            if (k && k->id == id) {
-                stapel.addKarte(k);
-                k = nullptr;
-                break;
-            }
+        Karte*& k = nachId[static_cast<size_t>(id & 31)];
+        if (k) {
+            stapel.addKarte(k);
+            k = nullptr;
         }
     }
     // a stack short of some ids still gets every card it held back
-    for (Karte* k : genommen)
+    for (Karte* k : nachId)
         if (k)
             stapel.addKarte(k);
+    for (Karte* k : uebrig)
+        stapel.addKarte(k);
 }
 
 std::string KartenMischung::toText() const

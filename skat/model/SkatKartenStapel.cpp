@@ -9,6 +9,21 @@ inline namespace skat {
 namespace {
 constexpr int kNull = 5;
 
+// stable insertion sort: hands are short, and std::stable_sort takes a heap buffer
+template <class Vergleich>
+void stabilSortieren(std::vector<Karte*>& karten, Vergleich vorher)
+{
+    for (size_t i = 1; i < karten.size(); ++i) {
+        Karte* k = karten[i];
+        size_t j = i;
+        while (j > 0 && vorher(k, karten[j - 1])) {
+            karten[j] = karten[j - 1];
+            --j;
+        }
+        karten[j] = k;
+    }
+}
+
 size_t anzahlKarten(const KarteSortierer& s)
 {
     size_t n = s.buben.size();
@@ -44,14 +59,19 @@ void KarteSortierer::classify(const std::vector<Karte*>& karten, bool nullSpiel)
         else
             farben[k->farbe].push_back(k);
     }
-    std::stable_sort(buben.begin(), buben.end(), [](const Karte* a, const Karte* b) { return a->farbe > b->farbe; });
+    stabilSortieren(buben, [](const Karte* a, const Karte* b) { return a->farbe > b->farbe; });
     for (auto& f : farben) {
         if (nullSpiel)
-            std::stable_sort(f.begin(), f.end(),
-                             [](const Karte* a, const Karte* b) { return a->nullRang() > b->nullRang(); });
+            stabilSortieren(f, [](const Karte* a, const Karte* b) { return a->nullRang() > b->nullRang(); });
         else
-            std::stable_sort(f.begin(), f.end(), [](const Karte* a, const Karte* b) { return a->wert > b->wert; });
+            stabilSortieren(f, [](const Karte* a, const Karte* b) { return a->wert > b->wert; });
     }
+}
+
+KarteSortierer& KartenStapel::sortierHilfe()
+{
+    static thread_local KarteSortierer hilfe;
+    return hilfe;
 }
 
 KartenStapel::KartenStapel(int id) : id(id) { karten.reserve(kKartenImSpiel); }
@@ -154,7 +174,7 @@ void KartenStapel::turnAllFaceDown()
 
 void KartenStapel::sortForSpielart(int spielart, const KarteSortierer* sortierer)
 {
-    KarteSortierer eigene;
+    KarteSortierer& eigene = sortierHilfe();
     // a classification of other cards would drop some of ours
     if (!sortierer || anzahlKarten(*sortierer) != karten.size() ||
         (spielart == kNull && !sortierer->buben.empty())) {

@@ -52,6 +52,9 @@ public:
     void turnAllFaceDown();
     // display order for a game type (kKeineSpielart: plain); emits nothing
     void sortForSpielart(int spielart, const KarteSortierer* sortierer = nullptr);
+    // scratch classification of sortForSpielart, reused so that sorting
+    // allocates nothing once it exists; a match touches it while it sets up
+    static KarteSortierer& sortierHilfe();
     // lets go of the cards without signals (owner tear-down)
     void vergessen() { karten.clear(); }
 

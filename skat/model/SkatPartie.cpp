@@ -46,6 +46,9 @@ SkatPartie::SkatPartie(const profile::SkatSpielstand* spielstand)
     chat = std::make_unique<SimpleChat>(gameEventSignal.get(), 3);
     kartenStapel.createDeck();
     alleKarten = kartenStapel.copyKarten();
+    // the scratch classifications get their memory now, not during play
+    KartenStapel::sortierHilfe();
+    Player::matadorSortierer();
 
     const profile::SkatProfilDaten& profil = profile::aktuellesSkatProfil();
     maxRunden = profil.regelOptionen.MaxRunden;

@@ -50,6 +50,8 @@ public:
     Spielwahl getSpielwahl() const;
     // matadors from the hand's jacks, then the declaration's bid-list position
     void berechneSpielwert();
+    // scratch classification for matador counts, reused to avoid allocations
+    static KarteSortierer& matadorSortierer();
     // a 2.5-second text event with this player as sender
     void sagen(const std::string& text);
 
@@ -74,8 +76,6 @@ protected:
     void resetDeklaration();
     // moves every hand card onto the hand so that the views follow a new order
     void handNeuMelden();
-    // scratch classification for matador counts, reused to avoid allocations
-    static KarteSortierer& matadorSortierer();
 
     SkatPartie* partie;
 

@@ -58,6 +58,7 @@ struct Skript {
     bool immerNull = false;
     // play Hand instead of taking the Skat every n-th declaration (0 never)
     int handJedesNte = 3;
+    bool spritzen = true;
 };
 
 // Answers every question of the three human seats between frames.
@@ -84,6 +85,14 @@ public:
             }
         }
         const int state = s->getStateIndex();
+        // now and then a seat that may announces the next Spritze, as its button would
+        if (state == SkatSpielStateMachine::Stechen && skript.spritzen) {
+            for (int i = 0; i < 3; ++i) {
+                Player* p = partie.getPlayer(i);
+                if (s->canPlayerSpritzen(p) && std::rand() % 3 == 0)
+                    s->spritzen(p);
+            }
+        }
         if (state == SkatSpielStateMachine::SpielAnsage)
             ansage(*s);
         if (state == SkatSpielStateMachine::Stechen)
