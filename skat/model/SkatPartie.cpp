@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "TextFormat.h"
 #include "core/TovLocalization.h"
 #include "model/SeedMix.h"
 #include "model/SimpleChat.h"
@@ -300,11 +301,12 @@ std::string SkatPartie::text(const std::string& key) const
 
 std::string SkatPartie::textMitZahl(const std::string& key, int zahl) const
 {
-    // built-in text until the checked formatter is wired in
     const bool englisch = localization && localization->getLanguage() == 1;
-    return englisch ? "Ramsch: " + std::to_string(zahl) + " more games to play"
-                    : "Ramsch: noch " + std::to_string(zahl) + " Spiele";
-    (void)key;
+    const char* eingebaut = englisch ? "Ramsch: %d more games to play." : "Ramsch: noch %d Spiele.";
+    const textformat::Arg werte[] = {zahl};
+    const std::string format = localization ? localization->getText(key) : std::string();
+    return textformat::formatOr(format.empty() ? std::string_view(eingebaut) : std::string_view(format), eingebaut,
+                                werte, key);
 }
 
 void SkatPartie::statusNachricht(const std::string& t)

@@ -8,6 +8,10 @@
 #include <sstream>
 #include <yaml-cpp/yaml.h>
 
+#include "SkatTestTisch.h"
+#include "TextFormat.h"
+#include "core/TovLocalization.h"
+
 namespace {
 
 std::string lies(const std::filesystem::path& pfad)
@@ -49,8 +53,37 @@ TEST(SkatTexte, JederSchluesselInBeidenSprachen)
             EXPECT_TRUE(text.IsScalar() && !text.Scalar().empty()) << sprache << ": " << key;
         }
         // the Ramsch count is the one integer conversion of its text
-        const std::string format = tabelle["TEXT_RAMSCH_NOCH_X_SPIELE_ZU_SPIELEN"].Scalar();
-        EXPECT_EQ(format.find('%'), format.rfind('%')) << sprache;
-        EXPECT_NE(format.find("%d"), std::string::npos) << sprache;
+        const textformat::Arg eineZahl[] = {2};
+        EXPECT_EQ(textformat::mismatch(tabelle["TEXT_RAMSCH_NOCH_X_SPIELE_ZU_SPIELEN"].Scalar(), eineZahl), "")
+            << sprache;
     }
+}
+
+TEST(SkatTexte, RamschZaehlerNurMitPassendemFormat)
+{
+    skattest::ProfilUmgebung umgebung;
+    int logZeilen = 0;
+    textformat::setLogger([&](const std::string&) { ++logZeilen; });
+    struct Fall {
+        const char* text;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {"Noch %d Ramschspiele", "Noch 3 Ramschspiele"},
+        {"Noch %s Ramschspiele", "Ramsch: noch 3 Spiele."},
+        {"Noch %d von %d", "Ramsch: noch 3 Spiele."},
+        {"Noch Ramschspiele", "Ramsch: noch 3 Spiele."},
+        {"%n%d", "Ramsch: noch 3 Spiele."},
+    };
+    for (const Fall& f : faelle) {
+        TovEngine::TovLocalization texte(nullptr);
+        texte.loadTable(0, "", std::string("TEXT_RAMSCH_NOCH_X_SPIELE_ZU_SPIELEN: \"") + f.text + "\"\n");
+        model::SkatPartie partie;
+        partie.setLocalization(&texte);
+        const int vorher = logZeilen;
+        EXPECT_EQ(partie.textMitZahl("TEXT_RAMSCH_NOCH_X_SPIELE_ZU_SPIELEN", 3), f.erwartet) << f.text;
+        // a text that does not fit is reported once
+        EXPECT_EQ(logZeilen - vorher, std::string(f.erwartet).rfind("Ramsch:", 0) == 0 ? 1 : 0) << f.text;
+    }
+    textformat::setLogger({});
 }
