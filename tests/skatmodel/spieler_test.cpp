@@ -162,3 +162,43 @@ TEST_F(SkatSpielerTest, FortgesetzteRamschZaehler)
     ASSERT_TRUE(fahrer.laufeBis([&] { return partie.isBeendet(); }));
     EXPECT_EQ(partie.anzSpieleGespielt, 3u);
 }
+
+namespace {
+// a seat the model treats as a computer, answered like the others by the driver
+class RechnerSitz : public HumanPlayer {
+public:
+    using HumanPlayer::HumanPlayer;
+    bool isComputer() const override { return true; }
+};
+} // namespace
+
+TEST_F(SkatSpielerTest, NurDerNutzerSiehtSeineKarten)
+{
+    SkatPartie::spielerFabrik() = [](int sitz, int, SkatPartie* p, const std::string& name) -> Player* {
+        if (sitz == 0)
+            return new HumanPlayer(sitz, p, name);
+        return new RechnerSitz(sitz, p, name);
+    };
+    SkatPartie partie;
+    skattest::Fahrer fahrer(partie);
+    ASSERT_TRUE(fahrer.laufeBis(
+        [&] { return partie.getSpiel() && partie.getSpiel()->getStateIndex() == SkatSpielStateMachine::Reizen; }));
+    for (int sitz = 0; sitz < 3; ++sitz) {
+        ASSERT_EQ(partie.getPlayer(sitz)->hand.size(), 10);
+        for (const Karte* k : partie.getPlayer(sitz)->hand.getKarten())
+            EXPECT_EQ(k->isAufgedeckt(), sitz == 0) << sitz;
+    }
+    // with a computer in seat 0 the evaluation has no headline and the user's statistics stay
+    SkatPartie::spielerFabrik() = [](int sitz, int, SkatPartie* p, const std::string& name) -> Player* {
+        return new RechnerSitz(sitz, p, name);
+    };
+    umgebung.profil().statistik.reset();
+    SkatPartie rechner;
+    skattest::Fahrer zweiter(rechner);
+    std::string kopf = "unset";
+    rechner.auswertungReady.connect([&](const SimpleSpielAuswertung& a) { kopf = a.getHeadline(0); });
+    ASSERT_TRUE(zweiter.laufeBis([&] { return rechner.anzSpieleGespielt >= 3; }));
+    EXPECT_EQ(kopf, "");
+    EXPECT_EQ(umgebung.profil().statistik.anzSpieleGespielt, 0);
+    EXPECT_EQ(umgebung.profil().statistik.gespielteZeitInSec, 0.0);
+}
