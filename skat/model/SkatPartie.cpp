@@ -109,7 +109,8 @@ void SkatPartie::createPlayers(const profile::SkatSpielstand* spielstand)
         Player* p = spielerFabrik()(sitz, optionen.seatKind[i], this, optionen.getPlayerName(sitz));
         if (!p)
             p = standardSpieler(sitz, optionen.seatKind[i], this, optionen.getPlayerName(sitz));
-        if (spielstand)
+        // a saved match without a name for the seat keeps the profile's
+        if (spielstand && !spielstand->getPlayerName(sitz).empty())
             p->setName(spielstand->getPlayerName(sitz));
         players[i] = p;
     }

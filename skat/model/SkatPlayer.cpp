@@ -342,6 +342,8 @@ void HumanPlayer::spieleGewaehlteKarte(bool& wait)
     Karte* k = gewaehlteKarte;
     gewaehlteKarte = nullptr;
     if (k->stapel != &hand) {
+        // the card left the hand meanwhile: the user chooses again
+        karteGewaehlt = false;
         wait = true;
         return;
     }
