@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <yaml-cpp/yaml.h>
 
+#include "TextFormat.h"
 #include "core/TovFileSystem.h"
 #include "model/SkatAuswertung.h"
 #include "model/SkatPartie.h"
@@ -23,6 +24,17 @@ SkatProfilManager*& singleton()
 }
 
 constexpr int kSitze = 3;
+
+// A name from a file as the emitter can write it back: broken UTF-8 becomes
+// U+FFFD and control characters go, so the profile always stays savable.
+std::string sauberName(const std::string& name)
+{
+    std::string text = textformat::narrow(textformat::widen(name));
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return (static_cast<unsigned char>(c) < 0x20) || c == 0x7f; }),
+               text.end());
+    return text;
+}
 
 } // namespace
 
@@ -83,12 +95,16 @@ bool SkatSpielstand::readYaml(const YAML::Node& map)
         int32_t& bild = PlayerImageIndex[static_cast<size_t>(i)];
         if (readIntKey(map, "PlayerImageIndex" + n, bild))
             bild = clampInt(bild, 0, SpielerOptionen::kAnzahlBilder - 1);
-        readStringKey(map, "PlayerName" + n, PlayerName[static_cast<size_t>(i)]);
+        if (readStringKey(map, "PlayerName" + n, PlayerName[static_cast<size_t>(i)]))
+            PlayerName[static_cast<size_t>(i)] = sauberName(PlayerName[static_cast<size_t>(i)]);
     }
     if (const YAML::Node tabelle = map["PunkteTabelle"]; tabelle.IsDefined())
         punkteTabelle.readYaml(tabelle);
-    if (const YAML::Node c = map["Chat"]; c.IsDefined())
-        chat = model::SimpleChat::readEntries(c);
+    if (const YAML::Node c = map["Chat"]; c.IsDefined()) {
+        chat.clear();
+        for (const model::ChatEntry& e : model::SimpleChat::readEntries(c))
+            chat.emplace_back(sauberName(e.getSender()), textformat::narrow(textformat::widen(e.getText())));
+    }
     kartenMischungen.clear();
     if (const YAML::Node mischungen = map["KartenMischungen"]; mischungen.IsDefined()) {
         if (!mischungen.IsMap()) {
@@ -171,6 +187,8 @@ void SkatProfilDaten::readYaml(const YAML::Node& map)
     kartenOptionen.KartenBezeichnerIndex =
         clampInt(kartenOptionen.KartenBezeichnerIndex, 0, model::KartenBezeichner::kAnzahlStile - 1);
     spielerOptionen.readYaml(map);
+    for (std::string& name : spielerOptionen.playerName)
+        name = sauberName(name);
     regelOptionen.readYaml(map);
     regelOptionen.MaxRunden =
         clampInt(regelOptionen.MaxRunden, model::SkatRegelOptionen::kMinRunden, model::SkatRegelOptionen::kMaxRunden);

@@ -189,6 +189,12 @@ TEST_F(SkatProfilTest, BeschaedigteEingaben)
          SkatLadeErgebnis::Geladen, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
         {"shuffles not a map", saveGame("    - 1\n"), SkatLadeErgebnis::Geladen,
          [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
+        {"broken UTF-8 and control bytes in a name", "PlayerName1: Pe\x0F" "t\xFB" "r\n", SkatLadeErgebnis::Geladen,
+         [](const SkatProfilDaten& p) {
+             EXPECT_EQ(p.spielerOptionen.playerName[1], "Pet\xEF\xBF\xBDr");
+             // the profile can always be written back
+             EXPECT_FALSE(SkatProfilManager::writeProfileText(p).empty());
+         }},
         {"save game not a map", "SaveGame: 7\n", SkatLadeErgebnis::Geladen,
          [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
         {"save game counters clamped",
