@@ -282,6 +282,13 @@ TEST_P(DamagedFolder, ProfileSurvivesStartAndExitAndTheUserIsTold) {
     if (fall.anzeige != Anzeige::Nichts)
         harness->saveFrame(std::string("dkapp_damaged_") + fall.name);
 
+    // A save point during the run (options OK, account OK, tutorial switches) tells a failure on screen.
+    if (fall.speichernScheitert) {
+        EXPECT_FALSE(app->saveProfiles());
+        harness->frames(30, 16);
+        EXPECT_NE(hinweis().find(text("TEXT_PROFILE_SAVE_FAILED")), std::string::npos) << hinweis();
+    }
+
     // Exit: the save either works or is reported, never over a file it could not read.
     app->quitRequested = true;
     harness->finish();

@@ -1,5 +1,5 @@
-// A whole profile file through the profile loader, written and read again,
-// and its saved match resumed and dealt.
+// A whole profile file through the profile loader, written again, and its
+// saved match resumed and dealt.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const profile::LadeErgebnis e = profile::ProfilManager::readProfileText(text, p);
     if (e != profile::LadeErgebnis::Geladen && e != profile::LadeErgebnis::Unvollstaendig)
         return 0;
-    const std::string geschrieben = profile::ProfilManager::writeProfileText(p);
-    profile::ProfilDaten q;
-    profile::ProfilManager::readProfileText(geschrieben, q);
+    // What was read is written again (the round trip is the profile tests'; the
+    // writer must cope with any values the reader let through).
+    profile::ProfilManager::writeProfileText(p);
     if (p.spielstand) {
         model::Partie partie(nullptr, p.spielstand.get());
         for (int i = 0; i < 40; ++i)
