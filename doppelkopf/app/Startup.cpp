@@ -63,10 +63,10 @@ bool QuendalDoppelkopfNeuApplication::archiveUsable() {
     if (grund.empty())
         return true;
     startupError = "Doppelkopf kann nicht starten: das Datenarchiv \"" + archiv + "\" im Arbeitsordner ist nicht " +
-                   "brauchbar (" + grund + "). Bitte das Spiel neu installieren oder die Daten neu bauen " +
-                   "(Ziel doppelkopf-data).\n\nDoppelkopf cannot start: its data archive \"" + archiv +
-                   "\" in the working folder cannot be used. Please reinstall the game or rebuild its data " +
-                   "(target doppelkopf-data).";
+                   "brauchbar (" + grund + "). Bitte das Spiel neu installieren oder mit scripts/play.sh neu bauen." +
+                   "\n\nDoppelkopf cannot start: its data archive \"" + archiv +
+                   "\" in the working folder cannot be used. Please reinstall the game or rebuild it with " +
+                   "scripts/play.sh.";
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Archive %s unusable: %s", archiv.c_str(), grund.c_str());
     return false;
 }
