@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <cstdio>
 #include <yaml-cpp/yaml.h>
 
 #include "TextFormat.h"
@@ -249,7 +248,7 @@ void SkatProfilManager::destroyInstance()
     s = nullptr;
 }
 
-SkatProfilManager::SkatProfilManager() : schreiber(&TovEngine::writeStringToFile)
+SkatProfilManager::SkatProfilManager()
 {
     profile.push_back(std::make_unique<SkatProfilDaten>());
     aktuell = profile.back().get();
@@ -263,10 +262,7 @@ SkatProfilManager::~SkatProfilManager()
         singleton() = nullptr;
 }
 
-void SkatProfilManager::setSchreiber(Schreiber s)
-{
-    schreiber = s ? std::move(s) : Schreiber(&TovEngine::writeStringToFile);
-}
+void SkatProfilManager::setSchreiber(Schreiber s) { schreiber = std::move(s); }
 
 std::string SkatProfilManager::profileFileName(const std::string& folder, size_t index)
 {
@@ -276,27 +272,38 @@ std::string SkatProfilManager::profileFileName(const std::string& folder, size_t
     return f + "profile" + std::to_string(index) + ".yaml";
 }
 
-SkatLadeErgebnis SkatProfilManager::readProfileText(const std::string& text, SkatProfilDaten& profil)
+ProfilPruefung SkatProfilManager::pruefung()
 {
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-        return SkatLadeErgebnis::Leer;
-    try {
-        const YAML::Node root = YAML::Load(text);
-        if (root.IsNull())
-            return SkatLadeErgebnis::Leer;
-        if (!root.IsMap()) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile is not a map of settings");
-            return SkatLadeErgebnis::Defekt;
-        }
-        // read into a copy so that a failure half-way leaves the profile whole
-        SkatProfilDaten gelesen(profil);
-        gelesen.readYaml(root);
+    ProfilPruefung p;
+    YAML::Node map(YAML::NodeType::Map);
+    SkatProfilDaten().writeYaml(map);
+    for (const auto& e : map)
+        p.pflichtSchluessel.push_back(e.first.Scalar());
+    YAML::Node save(YAML::NodeType::Map);
+    SkatSpielstand().writeYaml(save);
+    for (const auto& e : save)
+        p.pflichtSchluessel.push_back("SaveGame/" + e.first.Scalar());
+    p.erkennungsSchluessel = p.pflichtSchluessel.front();
+    return p;
+}
+
+LadeErgebnis SkatProfilManager::readProfileText(const std::string& text, SkatProfilDaten& profil,
+                                                std::vector<std::string>* mangel)
+{
+    // read into a copy so that a failure half-way leaves the profile whole
+    SkatProfilDaten gelesen(profil);
+    bool uebernommen = false;
+    const LadeErgebnis e = ProfilDatei::pruefeText(
+        text,
+        [&](const YAML::Node& map, YAML::Node& zurueck) {
+            gelesen.readYaml(map);
+            gelesen.writeYaml(zurueck);
+            uebernommen = true;
+        },
+        pruefung(), mangel);
+    if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig))
         profil = std::move(gelesen);
-        return SkatLadeErgebnis::Geladen;
-    } catch (const std::exception& e) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile does not parse: %s", e.what());
-        return SkatLadeErgebnis::Defekt;
-    }
+    return e;
 }
 
 std::string SkatProfilManager::writeProfileText(const SkatProfilDaten& profil)
@@ -312,56 +319,45 @@ std::string SkatProfilManager::writeProfileText(const SkatProfilDaten& profil)
     return text;
 }
 
-namespace {
-
-// Moves a damaged profile out of the way without replacing an older copy.
-bool setzeDefekteDateiBeiseite(const std::string& path)
-{
-    for (int n = 0; n < 1000; ++n) {
-        const std::string ziel = path + ".broken" + (n == 0 ? std::string() : std::to_string(n));
-        if (TovEngine::pathExists(ziel))
-            continue;
-        if (std::rename(path.c_str(), ziel.c_str()) == 0) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Damaged profile kept as %s; starting with defaults",
-                        ziel.c_str());
-            return true;
-        }
-        break;
-    }
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Damaged profile %s could not be set aside; it will not be saved over",
-                 path.c_str());
-    return false;
-}
-
-} // namespace
-
 bool SkatProfilManager::loadAll(const TovEngine::TovFileSystem& fs) { return loadAll(fs.userDataFolder()); }
 
 bool SkatProfilManager::loadAll(const std::string& folder)
 {
     bool allesGut = true;
-    ladeErgebnisse.assign(profile.size(), SkatLadeErgebnis::KeineDatei);
+    ladeErgebnisse.assign(profile.size(), LadeErgebnis::KeineDatei);
+    beiseitePfade.assign(profile.size(), std::string());
+    dateien.clear();
     for (size_t i = 0; i < profile.size(); ++i) {
-        const std::string path = profileFileName(folder, i);
-        if (!TovEngine::pathExists(path))
-            continue;
-        std::string text;
-        SkatLadeErgebnis e;
-        if (!TovEngine::isRegularFile(path) || !TovEngine::readFileToString(path, text)) {
-            // there but unreadable: never written over
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile %s cannot be read; it will not be saved over",
-                         path.c_str());
-            e = SkatLadeErgebnis::NichtGesichert;
-        } else {
-            e = readProfileText(text, *profile[i]);
-            if (e == SkatLadeErgebnis::Defekt && !setzeDefekteDateiBeiseite(path))
-                e = SkatLadeErgebnis::NichtGesichert;
-        }
-        if (e == SkatLadeErgebnis::Defekt || e == SkatLadeErgebnis::NichtGesichert)
-            allesGut = false;
+        dateien.emplace_back(profileFileName(folder, i));
+        SkatProfilDaten gelesen(*profile[i]);
+        bool uebernommen = false;
+        const LadeErgebnis e = dateien.back().laden(
+            [&](const YAML::Node& map, YAML::Node& zurueck) {
+                gelesen.readYaml(map);
+                gelesen.writeYaml(zurueck);
+                uebernommen = true;
+            },
+            pruefung());
+        if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig ||
+                            e == LadeErgebnis::NichtGesichert))
+            *profile[i] = std::move(gelesen);
         ladeErgebnisse[i] = e;
+        beiseitePfade[i] = dateien.back().beiseite();
+        if (e != LadeErgebnis::Geladen && e != LadeErgebnis::KeineDatei && e != LadeErgebnis::Leer)
+            allesGut = false;
     }
     return allesGut;
+}
+
+std::vector<std::pair<std::string, std::string>> SkatProfilManager::lademeldungen() const
+{
+    std::vector<std::pair<std::string, std::string>> m;
+    for (size_t i = 0; i < dateien.size() && i < ladeErgebnisse.size(); ++i) {
+        const std::string key = meldungsSchluessel(ladeErgebnisse[i]);
+        if (!key.empty())
+            m.emplace_back(key, beiseitePfade[i].empty() ? dateien[i].pfad() : beiseitePfade[i]);
+    }
+    return m;
 }
 
 bool SkatProfilManager::saveAll(const TovEngine::TovFileSystem& fs) { return saveAll(fs.userDataFolder()); }
@@ -372,22 +368,21 @@ bool SkatProfilManager::saveAll(const std::string& folder)
         TovEngine::createDirectory(folder);
     bool allesGut = true;
     for (size_t i = 0; i < profile.size(); ++i) {
-        if (i < ladeErgebnisse.size() && ladeErgebnisse[i] == SkatLadeErgebnis::NichtGesichert) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Profile %zu not saved: its damaged file is still in place", i);
-            allesGut = false;
-            continue;
+        const std::string path = profileFileName(folder, i);
+        // the file loaded at start keeps its state (unreadable, not set aside)
+        if (dateien.size() <= i || dateien[i].pfad() != path) {
+            dateien.resize(std::max(dateien.size(), i + 1));
+            dateien[i] = ProfilDatei(path);
         }
+        dateien[i].setSchreiber(schreiber);
         std::string text;
         try {
             text = writeProfileText(*profile[i]);
         } catch (const std::exception& e) {
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile %zu cannot be written: %s", i, e.what());
         }
-        const std::string path = profileFileName(folder, i);
-        if (text.empty() || !schreiber(path, text)) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Saving %s failed", path.c_str());
+        if (!dateien[i].speichern(text))
             allesGut = false;
-        }
     }
     return allesGut;
 }

@@ -13,6 +13,7 @@
 #include "model/SkatRegelOptionen.h"
 #include "profile/AllgemeineOptionen.h"
 #include "profile/KartenOptionen.h"
+#include "profile/ProfilDatei.h"
 #include "profile/ProfilStatistik.h"
 #include "profile/SoundOptionen.h"
 #include "profile/SpielerOptionen.h"
@@ -82,15 +83,6 @@ public:
     std::shared_ptr<SkatSpielstand> spielstand;
 };
 
-// Outcome of reading one profile file.
-enum class SkatLadeErgebnis {
-    Geladen,        // read into the profile
-    KeineDatei,     // first start: defaults
-    Leer,           // empty file: defaults
-    Defekt,         // not a YAML map: set aside, defaults kept
-    NichtGesichert  // damaged and could not be set aside: never saved over
-};
-
 class SkatProfilManager {
 public:
     static SkatProfilManager* instance();
@@ -101,7 +93,8 @@ public:
     SkatProfilManager(const SkatProfilManager&) = delete;
     SkatProfilManager& operator=(const SkatProfilManager&) = delete;
 
-    // true when no file was damaged
+    // true when every file was read whole (or is missing); the shared file layer
+    // sets damaged files aside and never writes over one it could not read
     bool loadAll(const TovEngine::TovFileSystem& fs);
     bool loadAll(const std::string& userFolder);
     // true only when every profile was written
@@ -111,20 +104,29 @@ public:
     // replaces the current record by a copy of the given one (its saved match is kept)
     void setCurrentSettings(const SkatProfilDaten* daten);
 
+    // what the user must be told after loadAll: (text key, file) per damaged profile
+    std::vector<std::pair<std::string, std::string>> lademeldungen() const;
+
     static std::string profileFileName(const std::string& userFolder, size_t index);
-    static SkatLadeErgebnis readProfileText(const std::string& text, SkatProfilDaten& profil);
+    // the parsing step alone (the record is changed only when the text was read)
+    static LadeErgebnis readProfileText(const std::string& text, SkatProfilDaten& profil,
+                                        std::vector<std::string>* mangel = nullptr);
     static std::string writeProfileText(const SkatProfilDaten& profil);
+    // what a whole Skat profile file holds
+    static ProfilPruefung pruefung();
 
     // the file writer, replaceable to simulate a failing disk
-    using Schreiber = std::function<bool(const std::string& path, const std::string& text)>;
+    using Schreiber = ProfilDatei::Schreiber;
     void setSchreiber(Schreiber schreiber);
 
     std::vector<std::unique_ptr<SkatProfilDaten>> profile;
     SkatProfilDaten* aktuell = nullptr;
-    std::vector<SkatLadeErgebnis> ladeErgebnisse;
+    std::vector<LadeErgebnis> ladeErgebnisse;
 
 private:
     Schreiber schreiber;
+    std::vector<ProfilDatei> dateien;
+    std::vector<std::string> beiseitePfade;
 };
 
 // The current profile's record (a default one when the store has none).

@@ -19,16 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool init = [] {
         SDL_LogSetOutputFunction(quiet, nullptr);
+        profile::ProfilDatei::leise() = true;
         return true;
     }();
     (void)init;
     const std::string text(reinterpret_cast<const char*>(data), size);
     profile::SkatProfilDaten p;
-    if (profile::SkatProfilManager::readProfileText(text, p) != profile::SkatLadeErgebnis::Geladen)
+    const profile::LadeErgebnis e = profile::SkatProfilManager::readProfileText(text, p);
+    if (e != profile::LadeErgebnis::Geladen && e != profile::LadeErgebnis::Unvollstaendig)
         return 0;
     const std::string geschrieben = profile::SkatProfilManager::writeProfileText(p);
     profile::SkatProfilDaten q;
-    if (profile::SkatProfilManager::readProfileText(geschrieben, q) != profile::SkatLadeErgebnis::Geladen ||
+    if (profile::SkatProfilManager::readProfileText(geschrieben, q) != profile::LadeErgebnis::Geladen ||
         !q.equals(p) || bool(q.spielstand) != bool(p.spielstand))
         std::abort();
     // a saved match that was taken must resume without harm

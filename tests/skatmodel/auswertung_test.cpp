@@ -277,14 +277,15 @@ TEST_F(SkatAuswertungTest, RamschSkatEmpfaenger)
 
 TEST_F(SkatAuswertungTest, StatistikZaehltDiePunkteDesNutzers)
 {
-    // seat 0 defends and wins: no points; seat 0 declares and wins: the score
+    // the user's own score: a winning defender gains nothing, a declarer the
+    // (signed) score, a losing defender loses nothing
     struct Fall {
         int alleinspielerSitz;
         const std::vector<std::array<int, 3>>* dStiche;
         bool gewonnen;
         int punkte;
     };
-    const Fall faelle[] = {{1, &k60, true, 0}, {0, &k61, true, 24}, {0, &k60, false, 0}, {1, &k61, false, 0}};
+    const Fall faelle[] = {{1, &k60, true, 0}, {0, &k61, true, 24}, {0, &k60, false, -48}, {1, &k61, false, 0}};
     for (const Fall& f : faelle) {
         auto t = std::make_unique<Tisch>(2);
         Player* d = t->alleinspieler(f.alleinspielerSitz, SpielartKreuz);

@@ -277,7 +277,7 @@ TEST_F(SkatPartieTest, SpeichernLesenFortsetzen)
     ASSERT_TRUE(fahrer.laufeBis([&] { return original->anzSpieleGespielt == 3 && inState(*original, SkatSpielStateMachine::Reizen); }));
 
     profile::SkatProfilDaten gelesen;
-    ASSERT_EQ(profile::SkatProfilManager::readProfileText(datei, gelesen), profile::SkatLadeErgebnis::Geladen);
+    ASSERT_EQ(profile::SkatProfilManager::readProfileText(datei, gelesen), profile::LadeErgebnis::Geladen);
     ASSERT_TRUE(gelesen.spielstand);
     EXPECT_EQ(gelesen.spielstand->PlayerImageIndex, (std::array<int, 3>{4, 7, 9}));
     EXPECT_EQ(gelesen.spielstand->AnzSpieleGespielt, 3);

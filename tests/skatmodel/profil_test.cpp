@@ -10,7 +10,7 @@
 #include "core/TovFileSystem.h"
 
 using namespace model;
-using profile::SkatLadeErgebnis;
+using profile::LadeErgebnis;
 using profile::SkatProfilDaten;
 using profile::SkatProfilManager;
 
@@ -120,7 +120,7 @@ TEST_F(SkatProfilTest, GoldeneDateiUndRundreise)
     q.statistik.gespielteZeitInSec = 12.25;
     q.FirstAppStart = false;
     SkatProfilDaten r;
-    ASSERT_EQ(SkatProfilManager::readProfileText(SkatProfilManager::writeProfileText(q), r), SkatLadeErgebnis::Geladen);
+    ASSERT_EQ(SkatProfilManager::readProfileText(SkatProfilManager::writeProfileText(q), r), LadeErgebnis::Geladen);
     EXPECT_TRUE(r.equals(q));
     EXPECT_EQ(r.statistik, q.statistik);
     EXPECT_FALSE(r.FirstAppStart);
@@ -134,7 +134,7 @@ TEST_F(SkatProfilTest, GoldeneDateiUndRundreise)
 
     // a file with only one key keeps every other default
     SkatProfilDaten nurMusik;
-    ASSERT_EQ(SkatProfilManager::readProfileText("MusikVolume: 20\n", nurMusik), SkatLadeErgebnis::Geladen);
+    ASSERT_EQ(SkatProfilManager::readProfileText("MusikVolume: 20\n", nurMusik), LadeErgebnis::Geladen);
     EXPECT_EQ(nurMusik.soundOptionen.musikVolume, 20);
     nurMusik.soundOptionen.musikVolume = 50;
     EXPECT_TRUE(nurMusik.equals(p));
@@ -145,7 +145,7 @@ TEST_F(SkatProfilTest, BeschaedigteEingaben)
     struct Fall {
         const char* name;
         std::string text;
-        SkatLadeErgebnis ergebnis;
+        LadeErgebnis ergebnis;
         std::function<void(const SkatProfilDaten&)> pruefe;
     };
     const std::string gut = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
@@ -153,53 +153,53 @@ TEST_F(SkatProfilTest, BeschaedigteEingaben)
         return "MusikVolume: 30\nSaveGame:\n  MaxRunden: 1\n  AnzSpieleGespielt: 1\n  KartenMischungen:\n" + mischungen;
     };
     const Fall faelle[] = {
-        {"sequence", "- 1\n- 2\n", SkatLadeErgebnis::Defekt, [](const SkatProfilDaten& p) { EXPECT_EQ(p.regelOptionen.MaxRunden, 12); }},
-        {"scalar", "hello\n", SkatLadeErgebnis::Defekt, nullptr},
-        {"bad YAML", "MaxRunden: [1, 2\n", SkatLadeErgebnis::Defekt, nullptr},
-        {"empty", "\n\n", SkatLadeErgebnis::Leer, nullptr},
-        {"yes for a switch", "RamschNachAlleWeg: yes\nSpritzenFairness: yes\n", SkatLadeErgebnis::Geladen,
+        {"sequence", "- 1\n- 2\n", LadeErgebnis::Defekt, [](const SkatProfilDaten& p) { EXPECT_EQ(p.regelOptionen.MaxRunden, 12); }},
+        {"scalar", "hello\n", LadeErgebnis::Defekt, nullptr},
+        {"bad YAML", "MaxRunden: [1, 2\n", LadeErgebnis::Defekt, nullptr},
+        {"empty", "\n\n", LadeErgebnis::Leer, nullptr},
+        {"yes for a switch", "RamschNachAlleWeg: yes\nSpritzenFairness: yes\n", LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) {
              EXPECT_FALSE(p.regelOptionen.RamschNachAlleWeg);
              EXPECT_TRUE(p.regelOptionen.SpritzenFairness);
          }},
-        {"MaxRunden -5", "MaxRunden: -5\n", SkatLadeErgebnis::Geladen,
+        {"MaxRunden -5", "MaxRunden: -5\n", LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) { EXPECT_EQ(p.regelOptionen.MaxRunden, 1); }},
-        {"MaxRunden 10^9", "MaxRunden: 1000000000\n", SkatLadeErgebnis::Geladen,
+        {"MaxRunden 10^9", "MaxRunden: 1000000000\n", LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) { EXPECT_EQ(p.regelOptionen.MaxRunden, 36); }},
-        {"indices out of range", "KartenBezeichnerIndex: 99\nPlayerImageIndex1: -4\n", SkatLadeErgebnis::Geladen,
+        {"indices out of range", "KartenBezeichnerIndex: 99\nPlayerImageIndex1: -4\n", LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) {
              EXPECT_EQ(p.kartenOptionen.KartenBezeichnerIndex, 6);
              EXPECT_EQ(p.spielerOptionen.playerImageIndex[1], 0);
          }},
-        {"good save game", saveGame("    KartenMischung0:\n      MischungArray: " + gut + "\n"), SkatLadeErgebnis::Geladen,
+        {"good save game", saveGame("    KartenMischung0:\n      MischungArray: " + gut + "\n"), LadeErgebnis::Geladen,
          [](const SkatProfilDaten& p) {
              ASSERT_TRUE(p.spielstand);
              EXPECT_EQ(p.spielstand->kartenMischungen.size(), 1u);
          }},
-        {"short MischungArray", saveGame("    KartenMischung0:\n      MischungArray: 0123\n"), SkatLadeErgebnis::Geladen,
+        {"short MischungArray", saveGame("    KartenMischung0:\n      MischungArray: 0123\n"), LadeErgebnis::Geladen,
          [](const SkatProfilDaten& p) {
              EXPECT_FALSE(p.spielstand);
              EXPECT_EQ(p.soundOptionen.musikVolume, 30);
          }},
         {"duplicate MischungArray",
          saveGame("    KartenMischung0:\n      MischungArray: 0023456789ABCDEFGHIJKLMNOPQRSTUV\n"),
-         SkatLadeErgebnis::Geladen, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
+         LadeErgebnis::Geladen, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
         {"missing KartenMischung entry",
          saveGame("    KartenMischung1:\n      MischungArray: " + gut + "\n    KartenMischung2:\n      MischungArray: " + gut + "\n"),
-         SkatLadeErgebnis::Geladen, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
-        {"shuffles not a map", saveGame("    - 1\n"), SkatLadeErgebnis::Geladen,
+         LadeErgebnis::Geladen, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
+        {"shuffles not a map", saveGame("    - 1\n"), LadeErgebnis::Geladen,
          [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
-        {"broken UTF-8 and control bytes in a name", "PlayerName1: Pe\x0F" "t\xFB" "r\n", SkatLadeErgebnis::Geladen,
+        {"broken UTF-8 and control bytes in a name", "PlayerName1: Pe\x0F" "t\xFB" "r\n", LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) {
              EXPECT_EQ(p.spielerOptionen.playerName[1], "Pet\xEF\xBF\xBDr");
              // the profile can always be written back
              EXPECT_FALSE(SkatProfilManager::writeProfileText(p).empty());
          }},
-        {"save game not a map", "SaveGame: 7\n", SkatLadeErgebnis::Geladen,
+        {"save game not a map", "SaveGame: 7\n", LadeErgebnis::Geladen,
          [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
         {"save game counters clamped",
          "SaveGame:\n  MaxRunden: 1000\n  AnzSpieleGespielt: 5000\n  ErsterGeberIndex: -3\n  PlayerImageIndex0: 40\n",
-         SkatLadeErgebnis::Geladen, [](const SkatProfilDaten& p) {
+         LadeErgebnis::Unvollstaendig, [](const SkatProfilDaten& p) {
              ASSERT_TRUE(p.spielstand);
              EXPECT_EQ(p.spielstand->MaxRunden, 36);
              EXPECT_EQ(p.spielstand->AnzSpieleGespielt, 108);
@@ -221,7 +221,7 @@ TEST_F(SkatProfilTest, DateienLadenUndSpeichern)
     // first start: defaults, then the file holds FirstAppStart 0
     SkatProfilManager* m = SkatProfilManager::instance();
     EXPECT_TRUE(m->loadAll(ordner));
-    EXPECT_EQ(m->ladeErgebnisse[0], SkatLadeErgebnis::KeineDatei);
+    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::KeineDatei);
     EXPECT_TRUE(m->aktuell->FirstAppStart);
     m->aktuell->FirstAppStart = false;
     ASSERT_TRUE(m->saveAll(ordner));
@@ -240,10 +240,21 @@ TEST_F(SkatProfilTest, DateienLadenUndSpeichern)
     SkatProfilManager::destroyInstance();
     m = SkatProfilManager::instance();
     EXPECT_FALSE(m->loadAll(ordner));
-    EXPECT_EQ(m->ladeErgebnisse[0], SkatLadeErgebnis::Defekt);
+    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::Defekt);
     EXPECT_EQ(lies(ordner + "profile0.yaml.broken"), "- not\n- a map\n");
     EXPECT_EQ(m->aktuell->soundOptionen.musikVolume, 50);
+    EXPECT_EQ(m->lademeldungen().size(), 1u);
     EXPECT_TRUE(m->saveAll(ordner));
+
+    // a refused value keeps the readable rest and leaves a copy of the file beside it
+    schreibe("MusikVolume: 40\nMaxRunden: 900\n");
+    SkatProfilManager::destroyInstance();
+    m = SkatProfilManager::instance();
+    EXPECT_FALSE(m->loadAll(ordner));
+    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::Unvollstaendig);
+    EXPECT_EQ(m->aktuell->soundOptionen.musikVolume, 40);
+    EXPECT_EQ(m->aktuell->regelOptionen.MaxRunden, 36);
+    EXPECT_EQ(lies(ordner + "profile0.yaml.broken1"), "MusikVolume: 40\nMaxRunden: 900\n");
 
     // a profile that exists but cannot be read is never written over
     std::filesystem::remove(ordner + "profile0.yaml");
@@ -251,7 +262,8 @@ TEST_F(SkatProfilTest, DateienLadenUndSpeichern)
     SkatProfilManager::destroyInstance();
     m = SkatProfilManager::instance();
     EXPECT_FALSE(m->loadAll(ordner));
-    EXPECT_EQ(m->ladeErgebnisse[0], SkatLadeErgebnis::NichtGesichert);
+    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::Unlesbar);
+    ASSERT_EQ(m->lademeldungen().size(), 1u);
     EXPECT_FALSE(m->saveAll(ordner));
     EXPECT_TRUE(std::filesystem::is_directory(ordner + "profile0.yaml"));
 }
