@@ -34,7 +34,11 @@ void setClock(std::function<uint64_t()> ticks, std::function<void(uint32_t)> sle
 }
 
 void FakeClock::install() {
-    setClock([this] { return now; },
+    setClock(
+        [this] {
+            now += advancePerRead;
+            return now;
+        },
              [this](uint32_t ms) {
                  now += ms;
                  slept += ms;

@@ -16,6 +16,7 @@ void setClock(std::function<uint64_t()> ticks, std::function<void(uint32_t)> sle
 struct FakeClock {
     uint64_t now = 1000;
     uint64_t slept = 0;
+    uint64_t advancePerRead = 0; // lets loops that never sleep see time pass
     void install();
     static void uninstall();
 };

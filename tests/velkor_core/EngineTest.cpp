@@ -117,14 +117,14 @@ TEST_F(EngineTest, ExitPaths) {
 
     // A slot that ends the loop does not cut the pass short.
     engine().resetForTests();
-    counter = Counter();
-    counter.connect(engine());
-    counter.onUpdateAction = [] { VelkorEngine::instance().requestExit(3); };
-    clock.now += 100;
+    Counter stopper;
+    stopper.connect(engine());
+    stopper.onUpdateAction = [] { VelkorEngine::instance().requestExit(3); };
+    clock.advancePerRead = 30; // the first pass owes an update and a render tick
     EXPECT_EQ(engine().run(), 3);
-    EXPECT_EQ(counter.updates, 1);
-    EXPECT_EQ(counter.postUpdates, 1);
-    EXPECT_EQ(counter.renders, 1);
+    EXPECT_EQ(stopper.updates, 1);
+    EXPECT_EQ(stopper.postUpdates, 1);
+    EXPECT_EQ(stopper.renders, 1);
 }
 
 TEST_F(EngineTest, FailedInitRunsNoLoop) {
