@@ -84,12 +84,10 @@ private:
 
 } // namespace Velkor
 
-#if __has_include(<textformat/TextFormat.h>)
-#include <textformat/TextFormat.h>
+#include "TextFormat.h"
 
 template <class... Values>
 std::wstring Velkor::Text::formatText(int, const Values&... values) const {
     const textformat::Arg args[] = {textformat::Arg(values)..., textformat::Arg(0)};
     return formatArgs(std::span<const textformat::Arg>(args, sizeof...(Values)));
 }
-#endif
