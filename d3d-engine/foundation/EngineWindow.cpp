@@ -13,7 +13,13 @@ bool lastActivation = true;
 bool nonClientButtonHeld = false;
 } // namespace
 
-EngineWindow::~EngineWindow() { destroy(); }
+// At exit the engine is going away: the window closes without messages.
+EngineWindow::~EngineWindow() {
+    if (!handle_) return;
+    platform::unregisterWindowProc(handle_);
+    platform::windowBackend().destroy(handle_);
+    handle_ = nullptr;
+}
 
 void EngineWindow::destroy() {
     if (!handle_) return;

@@ -35,14 +35,16 @@ std::string toUtf8(const std::wstring& text) {
     return out;
 }
 
+// The queue, the procedures and the backend outlive every static object that
+// may still close a window while the program exits.
 std::deque<MSG>& queue() {
-    static std::deque<MSG> messages;
-    return messages;
+    static auto* messages = new std::deque<MSG>();
+    return *messages;
 }
 
 std::map<HWND, WNDPROC>& procedures() {
-    static std::map<HWND, WNDPROC> table;
-    return table;
+    static auto* table = new std::map<HWND, WNDPROC>();
+    return *table;
 }
 
 class SdlWindowBackend : public WindowBackend {
@@ -183,8 +185,8 @@ private:
 };
 
 std::unique_ptr<WindowBackend>& backendSlot() {
-    static std::unique_ptr<WindowBackend> backend;
-    return backend;
+    static auto* backend = new std::unique_ptr<WindowBackend>();
+    return *backend;
 }
 
 } // namespace
