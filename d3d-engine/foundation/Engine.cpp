@@ -223,8 +223,10 @@ namespace {
 double drain(double accumulator, double period) {
     return std::max(0.0, std::min(accumulator - period, accumulator / 2.0));
 }
+// Waits are rounded up to whole milliseconds: a truncated wait of 0 before a
+// tick that is still owed a fraction of a millisecond would spin the loop.
 int wholeMilliseconds(double seconds) {
-    const double ms = seconds * 1000.0;
+    const double ms = std::ceil(seconds * 1000.0 - 1e-9);
     if (ms >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (ms <= static_cast<double>(INT_MIN)) return INT_MIN;
     return static_cast<int>(ms);
