@@ -1,13 +1,19 @@
 // Named objects, console commands, the clock, the random stream and the logger.
+#include "AppInfo.h"
 #include "Clock.h"
 #include "ConsoleCommand.h"
 #include "Logger.h"
 #include "NamedObject.h"
 #include "Random.h"
 #include "VelkorClock.h"
+#include "TextCodec.h"
 #include "XMLNode.h"
 
+#include "TestHarness.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace Velkor;
 
@@ -252,6 +258,43 @@ TEST(Logger, ThresholdsAndErrorPrefix) {
     logger.setCapture(nullptr);
     logger.setThreshold(0, 7);
     logger.setQuiet(false);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppInfoFolders, ModesAndCreation) {
+    AppInfo& info = AppInfo::instance();
+    const std::wstring oldName = info.getSaveFolderName();
+    const int oldMode = info.getFolderMode();
+    const std::string dir = TovTest::makeTempDir("velkor_appinfo");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", (dir + "/xdg/deep").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (dir + "/shared:/usr/share").c_str(), 1);
+    setenv("HOME", dir.c_str(), 1);
+    info.setSaveFolderName(L"Karten.neu");
+    struct Case {
+        int mode;
+        std::string expected;
+    };
+    for (const Case& c : {Case{AppInfo::Home, dir + "/Karten.neu"}, Case{AppInfo::DataHome, dir + "/xdg/deep/Karten.neu"},
+                          Case{AppInfo::SharedData, dir + "/shared/Karten.neu"}, Case{7, ""}}) {
+        info.setFolderMode(c.mode);
+        EXPECT_EQ(wideToUtf8(info.getUserFolder()), c.expected) << c.mode;
+    }
+    info.setFolderMode(AppInfo::WorkingFolder);
+    EXPECT_EQ(info.getUserFolder(), info.getCurrentDirectory());
+    info.setFolderMode(AppInfo::DataHome);
+    EXPECT_TRUE(info.createUserFolder()); // parents included
+    EXPECT_TRUE(info.createUserFolder()); // an existing folder is fine
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(wideToUtf8(info.getUserFolder()), dir + "/.local/share/Karten.neu");
+    info.setSaveFolderName(oldName);
+    info.setFolderMode(oldMode);
+    unsetenv("XDG_DATA_DIRS");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
 }
 
 } // namespace
