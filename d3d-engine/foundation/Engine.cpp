@@ -167,6 +167,8 @@ bool VelkorEngine::parseCommandLine(const char* commandLine) {
 
 bool VelkorEngine::loadConfig(const std::wstring& path) {
     XMLNode root;
+    // A first start has no file yet: that is no missing data.
+    if (resolveOnDisk(std::wstring(), path).empty()) return false;
     if (!loadXMLNode(root, path, 0)) return false;
     bool result = true;
     if (const XMLNode* engineParams = root.findChild(L"ENGINE_PARAMS", 0)) initParams_.readFromXml(*engineParams);

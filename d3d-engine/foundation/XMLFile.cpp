@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "Logger.h"
+#include "NamedObject.h"
 #include "TextCodec.h"
 
 namespace Velkor {
@@ -174,7 +175,10 @@ bool loadXMLNode(XMLNode& node, const std::wstring& source, int mode) {
     std::wstring text;
     if (mode == 0) {
         File file(L"VelkorXMLNode_" + source);
-        if (!file.open(source, GOBRegistry::instance().findOrder(L"DEFAULT"))) return false;
+        if (!file.open(source, GOBRegistry::instance().findOrder(L"DEFAULT"))) {
+            countMissingName(L"file", source);
+            return false;
+        }
         std::vector<unsigned char> bytes;
         if (!file.readBytes(bytes)) return false;
         text = decodeMarkupBytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());

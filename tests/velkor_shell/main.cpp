@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
         result = engine.run();
     }
     if (!engine.saveConfig(configPath)) showErrorBox(L"config.cfg konnte nicht gespeichert werden");
+    // Data checks require that nothing the shell looked up was missing.
+    for (const auto& [name, count] : missingNames())
+        logError(L"Missing " + name + L" (" + std::to_wstring(count) + L" lookups)");
     logInfo(L"Exit " + std::to_wstring(result));
     return result;
 }
