@@ -7,7 +7,7 @@
 #include "TextCodec.h"
 #include "WindowSystem.h"
 
-#include "TestHarness.h"
+#include "TestFiles.h"
 
 #include <chrono>
 #include <cstdio>

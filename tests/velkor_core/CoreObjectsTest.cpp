@@ -9,7 +9,7 @@
 #include "TextCodec.h"
 #include "XMLNode.h"
 
-#include "TestHarness.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

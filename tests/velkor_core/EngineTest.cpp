@@ -10,7 +10,7 @@
 #include "WindowSystem.h"
 #include "XMLFile.h"
 
-#include "TestHarness.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

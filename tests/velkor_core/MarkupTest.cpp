@@ -4,7 +4,7 @@
 #include "TextCodec.h"
 #include "Logger.h"
 
-#include "TestHarness.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

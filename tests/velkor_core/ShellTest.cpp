@@ -3,7 +3,7 @@
 #include "TextCodec.h"
 #include "XMLFile.h"
 
-#include "TestHarness.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

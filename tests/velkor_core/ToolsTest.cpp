@@ -5,7 +5,7 @@
 #include "TextCodec.h"
 #include "XMLFile.h"
 
-#include "TestHarness.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
