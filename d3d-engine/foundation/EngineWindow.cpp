@@ -1,6 +1,7 @@
 #include "EngineWindow.h"
 
 #include "Engine.h"
+#include "Logger.h"
 #include "WindowSystem.h"
 #include "XMLNode.h"
 
@@ -53,6 +54,11 @@ void EngineWindow::centreOnDesktop(int width, int height, int& x, int& y) const 
     if (y < 1) y = 0;
 }
 
+void EngineWindow::setIconImage(std::vector<unsigned char> imageBytes) {
+    iconImage_ = std::move(imageBytes);
+    if (handle_ && !iconImage_.empty()) platform::windowBackend().setIcon(handle_, iconImage_);
+}
+
 bool EngineWindow::create() {
     if (handle_) return true;
     appliedWidth_ = requestedWidth_;
@@ -63,6 +69,8 @@ bool EngineWindow::create() {
     HWND handle = platform::windowBackend().create(appliedTitle_, x, y, requestedWidth_, requestedHeight_);
     if (!handle) return false;
     handle_ = handle;
+    if (!iconImage_.empty() && !platform::windowBackend().setIcon(handle_, iconImage_))
+        logError(L"Window icon does not decode");
     platform::registerWindowProc(handle_, &engineWindowProc);
     platform::sendMessage(handle_, WM_CREATE, 0, 0);
     onCreated.emit(handle_);

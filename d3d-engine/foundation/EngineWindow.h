@@ -7,6 +7,7 @@
 #include "sigslot.h"
 
 #include <string>
+#include <vector>
 
 namespace Velkor {
 
@@ -20,6 +21,8 @@ public:
     EngineWindow& operator=(const EngineWindow&) = delete;
 
     void setInstance(const HINSTANCE& instance) { instance_ = instance; }
+    // The program's icon (encoded image bytes), shown once the window exists.
+    void setIconImage(std::vector<unsigned char> imageBytes);
     void setSize(const int& width, const int& height, bool applyNow);
     void setTitle(const std::wstring& title, bool applyNow);
     bool setFullscreen(const bool& fullscreen, bool applyNow);
@@ -54,6 +57,7 @@ private:
     HWND handle_ = nullptr;
     HINSTANCE instance_ = nullptr;
     HICON icon_ = nullptr;
+    std::vector<unsigned char> iconImage_;
     uint32_t style_ = WS_FRAMED;
     int requestedWidth_ = 100;
     int requestedHeight_ = 100;

@@ -1,6 +1,7 @@
 #include "WindowSystem.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +110,15 @@ public:
     }
     void showCursor(bool visible) override {
         if (videoStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+    bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) override {
+        if (!live(window) || imageBytes.empty()) return false;
+        SDL_RWops* source = SDL_RWFromConstMem(imageBytes.data(), static_cast<int>(imageBytes.size()));
+        SDL_Surface* icon = source ? IMG_Load_RW(source, 1) : nullptr;
+        if (!icon) return false;
+        SDL_SetWindowIcon(sdl(window), icon);
+        SDL_FreeSurface(icon);
+        return true;
     }
     bool messageBox(const std::wstring& caption, const std::wstring& text) override {
         const char* driver = videoStarted_ ? SDL_GetCurrentVideoDriver() : nullptr;

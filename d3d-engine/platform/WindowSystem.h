@@ -26,6 +26,8 @@ public:
     virtual bool getBounds(HWND window, RECT& outer) = 0;
     virtual void desktopSize(int& width, int& height) = 0;
     virtual void showCursor(bool visible) = 0;
+    // The window's icon from encoded image bytes (PNG); false when they do not decode.
+    virtual bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) = 0;
     // False when no box could be shown (headless).
     virtual bool messageBox(const std::wstring& caption, const std::wstring& text) = 0;
     // Turns waiting platform events into queued messages.
@@ -62,6 +64,7 @@ public:
         bool borderless = false;
         bool visible = true;
         bool alive = true;
+        size_t iconBytes = 0;
     };
     HWND create(const std::wstring& title, int x, int y, int width, int height) override;
     void destroy(HWND window) override;
@@ -72,6 +75,12 @@ public:
     bool getBounds(HWND window, RECT& outer) override;
     void desktopSize(int& width, int& height) override;
     void showCursor(bool visible) override { cursorVisible = visible; }
+    bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) override {
+        Window* w = find(window);
+        if (!w || imageBytes.size() < 8) return false;
+        w->iconBytes = imageBytes.size();
+        return true;
+    }
     bool messageBox(const std::wstring& caption, const std::wstring& text) override {
         boxes.push_back(caption + L": " + text);
         return true;

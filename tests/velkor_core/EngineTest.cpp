@@ -180,7 +180,9 @@ TEST_F(EngineTest, WindowSizesModesAndSignals) {
     win.onSizeChanged.connect(&spy, &Spy::size);
     win.onModeChanged.connect(&spy, &Spy::mode);
     win.setSize(800, 600, false);
+    win.setIconImage(std::vector<unsigned char>(64, 1));
     ASSERT_TRUE(win.create());
+    EXPECT_EQ(window()->iconBytes, 64u);
     EXPECT_EQ(window()->outer.left, 560);
     EXPECT_EQ(window()->outer.top, 240);
     // Resizing keeps the old centre.

@@ -98,6 +98,7 @@ TEST(Shell, OptionsApplyAndTerminationSavesTheConfiguration) {
     EXPECT_NE(log.find("Texts: Rommé – Testhülle"), std::string::npos) << log;
     EXPECT_NE(log.find("Device started"), std::string::npos);
     EXPECT_EQ(log.find("Missing"), std::string::npos) << log; // every text and file the shell used exists
+    EXPECT_EQ(log.find("ERROR "), std::string::npos) << log;  // the icon decoded, the texts loaded
     expectConfigReadsBack(shell.configPath());
 
     // A second start reads it and writes the same file again.

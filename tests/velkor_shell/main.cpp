@@ -131,6 +131,12 @@ int main(int argc, char** argv) {
     params.display.trialTimeMs = 15000;
     params.textures.actualTickCount = 0;
 
+    File icon(L"icon");
+    std::vector<unsigned char> iconBytes;
+    if (icon.open(L"data\\appicon.png", nullptr) && icon.readBytes(iconBytes))
+        engine.getWindow().setIconImage(std::move(iconBytes));
+    else
+        showErrorBox(L"data\\appicon.png fehlt");
     D3DInterface::instance().createWindow(params.display);
 
     if (const char* steps = std::getenv("VELKOR_SHELL_INTRO_STEPS")) {
