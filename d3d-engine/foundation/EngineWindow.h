@@ -56,7 +56,6 @@ private:
     bool appliedFullscreen_ = false;
     HWND handle_ = nullptr;
     HINSTANCE instance_ = nullptr;
-    HICON icon_ = nullptr;
     std::vector<unsigned char> iconImage_;
     uint32_t style_ = WS_FRAMED;
     int requestedWidth_ = 100;
