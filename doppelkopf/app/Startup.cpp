@@ -8,6 +8,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
 #include "gfx/TovRenderContext.h"
+#include "gfx/TovSpriteRenderer.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
@@ -134,9 +135,8 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     startupSteps.push_back("languages");
 
     // 12. splash
+    // Only the one splash this window shows is decoded (showSplash makes it ready).
     splashSheet = new TovTextureManager(fileSystem, renderer, "textures/splash.yaml");
-    for (const std::string& n : splashSheet->textureNames())
-        splashSheet->loadTexture(n);
     std::string splashName = "TEX_SPLASH";
     if (windowWidth > windowHeight)
         splashName += "_HORI";
@@ -297,7 +297,7 @@ void QuendalDoppelkopfNeuApplication::registerVoiceOver() {
                 const std::string suffix = std::string(word) + gender + language;
                 const std::string name = "SOUND_" + suffix;
                 if (on)
-                    soundManager->loadSound(name, voiceFileName("sounds/vertonung/" + suffix + ".ogg"));
+                    soundManager->registerSound(name, voiceFileName("sounds/vertonung/" + suffix + ".ogg"));
                 else
                     soundManager->unloadSound(name);
             };
