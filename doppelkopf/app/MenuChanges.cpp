@@ -129,14 +129,19 @@ void QuendalDoppelkopfNeuApplication::onMenuEntered(const TovMenu* from, const T
 
 void QuendalDoppelkopfNeuApplication::applyGuiDesign() {
     currentDesignIndex = 0;
-    std::vector<TovTexture*> loaded;
-    if (currentDesignSheet) {
-        currentDesignSheet->collectLoadedTextures(loaded);
-        currentDesignSheet->unloadAllTextures();
+    TovTextureManager* next = designSheets[size_t(currentDesignIndex)];
+    // Moving the loaded textures to another sheet means decoding them there; when the
+    // sheet stays the same they are already what it would load.
+    if (next != currentDesignSheet) {
+        std::vector<TovTexture*> loaded;
+        if (currentDesignSheet) {
+            currentDesignSheet->collectLoadedTextures(loaded);
+            currentDesignSheet->unloadAllTextures();
+        }
+        currentDesignSheet = next;
+        if (currentDesignSheet)
+            currentDesignSheet->loadLayerTextures(loaded);
     }
-    currentDesignSheet = designSheets[size_t(currentDesignIndex)];
-    if (currentDesignSheet)
-        currentDesignSheet->loadLayerTextures(loaded);
     rebindDesignTextures();
     menuManager->applyDesignVariant(currentDesignIndex);
     skipFrameTime();

@@ -3,7 +3,9 @@
 // table with all 48 cards in flight, at 1024x768 and 1920x1080. For each: the whole pass
 // when the frame must be drawn (update, the walk, SDL's raster, present), the pass when
 // nothing changed (update and the walk only), and for the flights the program's own CPU
-// per frame (update plus the walk through every draw, without SDL's raster calls).
+// per frame (update plus the walk through every draw, without SDL's raster calls). Each
+// size runs once with every pass drawn anew (as the loop did before it skipped unchanged
+// frames) and once as the program runs now.
 //
 //   bench_engine_frame [frames] [program folder]
 #include "app/ProgramScreens.h"
@@ -75,9 +77,12 @@ int movingCards(view::PartieView& v) {
 }
 
 struct Program {
-    Program(int w, int h) {
+    Program(int w, int h, bool reuse) {
         profile::ProfilManager::destroyInstance();
-        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
+        TovEngine::TovApplicationSettings settings;
+        settings.skipUnchangedFrames = reuse;
+        settings.reuseStillLayers = reuse;
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h, settings));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
         if (profile::ProfilManager* pm = profile::ProfilManager::instance())
             if (pm->current)
@@ -140,11 +145,13 @@ struct Program {
     std::unique_ptr<TovTest::TestHarness> harness;
 };
 
-void run(int w, int h, int frames) {
-    std::printf("  %dx%d\n", w, h);
-    Program p(w, h);
+void run(int w, int h, int frames, bool reuse) {
+    std::printf("  %dx%d, %s\n", w, h,
+                reuse ? "unchanged passes skipped, still layer reused" : "every pass and layer drawn anew");
+    Program p(w, h, reuse);
     print("main menu, drawn", figures(p.drawnPasses(frames)));
-    print("main menu, unchanged", figures(p.stillPasses(frames)));
+    if (reuse)
+        print("main menu, unchanged", figures(p.stillPasses(frames)));
 
     p.app->startIngame(nullptr, true);
     p.harness->frames(300);
@@ -160,7 +167,8 @@ void run(int w, int h, int frames) {
             partie->moveKarte(hand->getKarte(0), partie->getStapel(20));
     p.harness->frames(120);
     print("table mid-trick, drawn", figures(p.drawnPasses(frames)));
-    print("table mid-trick, unchanged", figures(p.stillPasses(frames)));
+    if (reuse)
+        print("table mid-trick, unchanged", figures(p.stillPasses(frames)));
 
     int round = 0;
     auto keepFlying = [&] {
@@ -202,6 +210,7 @@ int main(int argc, char** argv) {
     std::printf("Doppelkopf frames, software renderer, %d frames each, archive %s/doppelkopf.gob\n", frames,
                 dir.c_str());
     for (auto [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}})
-        run(w, h, frames);
+        for (bool reuse : {false, true})
+            run(w, h, frames, reuse);
     return 0;
 }
