@@ -32,6 +32,9 @@ using namespace TovEngine;
 void QuendalDoppelkopfNeuApplication::update(double dt) {
     if (!active)
         return;
+    // The table's background is decoded on first need, before it is drawn.
+    if (inGame || optionsOpen)
+        ensureIngameBackground();
     if (inGame && !paused && !optionsOpen && !helpOpen)
         stepMatch(dt);
     if (lastTrickInView())

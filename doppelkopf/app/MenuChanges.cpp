@@ -36,6 +36,8 @@ void QuendalDoppelkopfNeuApplication::onMenuChanged(const TovMenu* from, const T
         if (currentDesignSheet)
             currentDesignSheet->loadTextureGroup("TG_" + to->getName());
         const std::string name = to->getName();
+        if (name == "MENU_INGAME" || name == "MENU_OPTIONS")
+            ensureIngameBackground();
         if (name == "MENU_OPTIONS") {
             for (size_t i = 0; i < optionsPages.size(); ++i)
                 if (optionsPages[i])
@@ -174,6 +176,13 @@ TovTextureRegion* QuendalDoppelkopfNeuApplication::findDesignTexture(const std::
     return currentDesignSheet ? currentDesignSheet->findRegion(name, true) : nullptr;
 }
 
+void QuendalDoppelkopfNeuApplication::ensureIngameBackground() {
+    ingameBackgroundShown = true;
+    for (TovTextureRegion* r : {ingameBackgroundRegion, ingameBackgroundRegionHori})
+        if (r && r->texture && !r->texture->isCreated())
+            r->texture->create();
+}
+
 void QuendalDoppelkopfNeuApplication::applyIngameBackground(int n) {
     if (n == backgroundIndex || n < 0 || n >= backgroundCount || !ingameSheet)
         return;
@@ -183,9 +192,8 @@ void QuendalDoppelkopfNeuApplication::applyIngameBackground(int n) {
     backgroundIndex = n;
     ingameBackgroundRegion = ingameSheet->findRegion("INGAME_BG" + std::to_string(n), true);
     ingameBackgroundRegionHori = ingameSheet->findRegion("INGAME_BG" + std::to_string(n) + "_HORI", true);
-    for (TovTextureRegion* r : {ingameBackgroundRegion, ingameBackgroundRegionHori})
-        if (r && r->texture && !r->texture->isCreated())
-            r->texture->create();
+    if (ingameBackgroundShown)
+        ensureIngameBackground();
     for (const char* name : {"WND_INGAME", "WND_OPTIONS_GFX_BACKGROUND"}) {
         TovWindow* w = menuManager->findWindow(name);
         if (!w)

@@ -264,6 +264,9 @@ private:
     bool lastTrickInView() const;
     void stepMatch(double dt);
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovRect& screen);
+    // Decodes the chosen in-game background (first entry to the table or the options).
+    void ensureIngameBackground();
+    bool ingameBackgroundShown = false;
     // Background and window layer 0: drawn, or copied from the still layer while unchanged.
     void renderStillPart(TovEngine::TovRenderContext& ctx, const TovRect& screen);
     void renderStillLayer(TovEngine::TovRenderContext& ctx, const TovRect& screen);

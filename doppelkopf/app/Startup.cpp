@@ -174,9 +174,7 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     backgroundCount = 13;
     ingameBackgroundRegion = ingameSheet->findRegion("INGAME_BG0", true);
     ingameBackgroundRegionHori = ingameSheet->findRegion("INGAME_BG0_HORI", true);
-    for (TovTextureRegion* r : {ingameBackgroundRegion, ingameBackgroundRegionHori})
-        if (r && r->texture && !r->texture->isCreated())
-            r->texture->create();
+    // Decoded when the table or the options first show them (ensureIngameBackground).
 
     // 18. rules, 19. card textures, 20. name lists
     ruleCount = 49;
