@@ -97,6 +97,12 @@ public:
 
     // The next pass draws and presents even when nothing changed.
     void requestRedraw() { m_redrawRequested = true; }
+    // Switches skipping unchanged frames and reusing still layers (tests compare both ways).
+    void setFrameReuse(bool skipUnchanged, bool stillLayers) {
+        settings.skipUnchangedFrames = skipUnchanged;
+        settings.reuseStillLayers = stillLayers;
+        m_redrawRequested = true;
+    }
     // Frames presented by the loop so far; passes that found nothing changed are not counted.
     uint64_t getPresentedFrames() const { return m_presentedFrames; }
     // Passes whose frame was drawn only for its signature (tests, figures).
