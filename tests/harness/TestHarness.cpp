@@ -24,6 +24,7 @@ TovEngine::TovApplicationSettings headlessSettings(int width, int height, TovEng
     prepareHeadlessEnvironment();
     base.initialWidth = width;
     base.initialHeight = height;
+    base.waitWhenIdle = false;  // the harness steps the clock itself
     return base;
 }
 
