@@ -27,7 +27,6 @@ namespace {
 
 const char* const kFensterPrefix = "WND_OVERLAY_TUTORIAL_";
 constexpr int kTrickStapel = 20;
-constexpr int kHandStapel = 0;
 
 PfeilZeile pfeil(const std::string& w) { return PfeilZeile{w}; }
 PfeilZeile pfeil(const std::string& w, TovPoint a, TovPoint aH, double size = 0.1, double start = 0.05) {
@@ -392,13 +391,12 @@ void HilfeUndTutorials::onCardsPickedUp() {
         app.tutorialManager->startTutorial("TUTSEQ_INGAMEMENU6");
 }
 
-void HilfeUndTutorials::onKarteMoved(model::Karte*, model::KartenStapel* from, model::KartenStapel* to) {
+void HilfeUndTutorials::onKarteMoved(model::Karte*, model::KartenStapel*, model::KartenStapel* to) {
     if (!app.tutorialManager)
         return;
+    // How to play a card starts when the user's turn first comes (the in-game screens).
     if (to && to->getStapelId() == kTrickStapel && to->size() == 4)
         app.tutorialManager->startTutorial("TUTSEQ_INGAMEMENU7");
-    if (from && to && to->getStapelId() == kTrickStapel && from->getStapelId() == kHandStapel && from->size() == 7)
-        app.tutorialManager->startTutorial("TUTSEQ_INGAMEMENU8");
 }
 
 } // namespace help

@@ -198,10 +198,15 @@ void QuendalDoppelkopfNeuApplication::buildMainMenu() {
     for (int language : {0, 1})
         registerButton(language == 1 ? "BUTTON_MAIN_LANGUAGE_ENGLISH" : "BUTTON_MAIN_LANGUAGE_GERMAN",
                        [this, language](TovButton&) {
-                           if (profile::ProfilDaten* p = currentProfil())
+                           profile::ProfilDaten* p = currentProfil();
+                           const bool changed = p && p->allgemeineOptionen.language != language;
+                           if (p)
                                p->allgemeineOptionen.language = language;
                            localization->setLanguage(language);
                            refreshMainBackground();
+                           // Kept at once, as the options' OK does: a crash must not lose it.
+                           if (changed)
+                               saveProfiles();
                        });
 }
 

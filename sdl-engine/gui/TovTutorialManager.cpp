@@ -110,6 +110,17 @@ void TovTutorialStep::updateArrows(double dt) {
     }
 }
 
+namespace {
+// An arrow at a window nobody sees (a panel slid out, the small twin of a shown
+// panel) would point at empty table.
+bool isOnScreen(const TovWindow* w) {
+    for (; w; w = w->getParent())
+        if (!(w->visible.value() > 0.0) || !(w->opacity.value() > 0.0))
+            return false;
+    return true;
+}
+} // namespace
+
 void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
     TovTutorialManager* m = sequence ? sequence->getManager() : nullptr;
     if (!shown || !m || m->isShowingIn() || m->isHiding() || !m->arrowRegion || !ctx || !ctx->spriteRenderer)
@@ -138,7 +149,7 @@ void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
     const double diag = std::sqrt(sw * sw + sh * sh);
     for (const TovTutorialArrow& a : arrows) {
         TovWindow* anchor = mm->findWindow(a.anchorName);
-        if (!anchor)
+        if (!anchor || !isOnScreen(anchor))
             continue;
         const int length = int(a.size * diag);
         const int thickness = int(rh / rw * a.size * diag);
@@ -363,6 +374,15 @@ bool TovTutorialManager::startTutorial(const std::string& n) {
     TovTutorialSequence* s = findSequence(n);
     if (!s)
         return false;
+    if (menuManager && menuManager->isSwitching()) {
+        // Shown in the menu being left, the window would vanish with it at once:
+        // the sequence waits for the new menu.
+        if (s->getSteps().empty() || (s->finished && !s->replay) || (!s->forced && !enabled))
+            return false;
+        if (deferredSequence.empty())
+            deferredSequence = n;
+        return true;
+    }
     currentSequence = s;
     if (s->start()) {
         tutorialStarted(n);
@@ -480,6 +500,11 @@ void TovTutorialManager::checkWindowStillShown() {
 }
 
 void TovTutorialManager::update(double dt) {
+    if (!deferredSequence.empty() && !(menuManager && menuManager->isSwitching())) {
+        std::string n;
+        n.swap(deferredSequence);
+        startTutorial(n);
+    }
     checkWindowStillShown();
     if (TovTutorialStep* s = currentStep())
         s->updateArrows(dt);

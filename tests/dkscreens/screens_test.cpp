@@ -1,0 +1,114 @@
+// Every screen as a player meets it, in both orientations and both languages: a
+// click at the centre of each button a player sees reaches that button, and every
+// label's text stays inside its rectangle and off the buttons beside it.
+
+#include "ScreenWalk.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+using namespace dkscreens;
+
+namespace {
+
+std::string describe(const TovRect& r) {
+    std::ostringstream o;
+    o << int(r.left) << "," << int(r.top) << "-" << int(r.right) << "," << int(r.bottom);
+    return o.str();
+}
+
+} // namespace
+
+class ClickWalk : public ScreenWalk {};
+class TextFitWalk : public ScreenWalk {};
+
+TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButton) {
+    int checked = 0;
+    walk([&](const std::string& stop) {
+        std::string taken;
+        bool handled = true;
+        app->clickProbe = [&](TovButton& b, bool hasHandler) {
+            taken = b.name();
+            handled = hasHandler;
+        };
+        for (TovButton* b : pressableButtons()) {
+            // An earlier click here (a tab, an own handler) may have changed the screen.
+            if (!pressable(b))
+                continue;
+            const std::string name = b->name();
+            const bool hadSlots = !b->clicked.empty();
+            int fired = 0;
+            boost::signals2::scoped_connection c = b->clicked.connect([&](TovButton&) { ++fired; });
+            taken.clear();
+            handled = true;
+            const TovRect r = b->screenContentRect(screen());
+            clickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            ++checked;
+            EXPECT_EQ(fired, 1) << stop << ": " << name << " at " << describe(r)
+                                << (taken.empty() ? std::string() : " (taken by " + taken + ")");
+            EXPECT_TRUE(hadSlots) << stop << ": " << name << " is connected to nothing";
+            if (taken == name)
+                EXPECT_TRUE(handled) << stop << ": " << name << " has no handler";
+        }
+        app->clickProbe = nullptr;
+    });
+    EXPECT_GT(checked, 100);
+}
+
+TEST_P(TextFitWalk, EveryLabelsTextFitsItsRectangle) {
+    int checked = 0;
+    walk([&](const std::string& stop) {
+        TovWindow* top = inputTarget();
+        ASSERT_NE(top, nullptr);
+        harness->frame(16);
+        // Every stop's picture, to look at.
+        std::string file = "dkscreens_" + std::string(landscape ? "landscape" : "portrait") +
+                           (language == 1 ? "_en_" : "_de_") + stop;
+        for (char& ch : file)
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_')
+                ch = '_';
+        harness->saveFrame(file);
+        std::vector<TovWindow*> all;
+        top->collectSubtree(all);
+        std::vector<TovButton*> buttons = pressableButtons();
+        for (TovWindow* w : all) {
+            auto* l = dynamic_cast<TovLabel*>(w);
+            if (!l || !l->font || !drawn(l, top) || l->displayString(*app->getRenderContext()).empty())
+                continue;
+            const TovRect r = l->screenContentRect(screen());
+            TovRect t = l->textBounds;
+            t.normalize();
+            if (t.right - t.left <= 0 || r.right - r.left <= 0)
+                continue;
+            ++checked;
+            const float tol = 2.f;
+            EXPECT_TRUE(t.left >= r.left - tol && t.right <= r.right + tol && t.top >= r.top - tol &&
+                        t.bottom <= r.bottom + tol)
+                << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext()) << "\" text "
+                << describe(t) << " outside " << describe(r);
+            // A text running under a button beside it (an arrow, a close cross).
+            for (TovButton* b : buttons) {
+                if (within(l, b) || b->layers.empty())
+                    continue;
+                const TovRect br = b->screenContentRect(screen());
+                const bool holdsLabel = br.left <= r.left + tol && br.right >= r.right - tol &&
+                                        br.top <= r.top + tol && br.bottom >= r.bottom - tol;
+                if (holdsLabel)
+                    continue;
+                const TovRect i = t.intersect(br);
+                EXPECT_FALSE(i.right - i.left > tol && i.bottom - i.top > tol)
+                    << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext())
+                    << "\" runs under " << b->name() << " " << describe(br);
+            }
+        }
+    });
+    EXPECT_GT(checked, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ClickWalk,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)), variantName);
+INSTANTIATE_TEST_SUITE_P(Screens, TextFitWalk,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)), variantName);
