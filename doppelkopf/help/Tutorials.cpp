@@ -90,8 +90,7 @@ const std::vector<SequenzZeile>& tutorialTabelle() {
                       {"TUT_INGAME0_5", S, {pfeil("LABEL_INGAME_MENUBAR", {0.2, 0.5}, {0.15, 0.5})}},
                       {"TUT_INGAME0_6", S, spieler},
                       {"TUT_INGAME0_7", S,
-                       {pfeil("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN"),
-                        pfeil("BUTTON_INGAME_PLAYER0_MINI_BUTTONBAR_OPEN")}}}});
+                       {pfeil("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN")}}}});
         v.push_back({"TUTSEQ_INGAMEMENU1",
                      {{"TUT_INGAME1_0", B,
                        {pfeil("BUTTON_INGAME_SPIELWAHL_RIGHT"), pfeil("BUTTON_INGAME_SPIELWAHL_LEFT")}},

@@ -118,7 +118,9 @@ void QuendalDoppelkopfNeuApplication::buildMainMenu() {
         b->addChild(label);
         TovWindowDesign ld;
         ld.colour = menu::rgb255(m.r, m.g, m.b);
-        ld.rect = m.large ? TovRect(0.3f, 0.f, 1.f, 1.f) : TovRect(0.32f, 0.f, 1.f, 1.f);
+        // A margin before the button's right edge: long captions ("Neues Spiel",
+        // "Mitwirkende") shrink instead of touching the rim.
+        ld.rect = m.large ? TovRect(0.3f, 0.1f, 0.95f, 0.9f) : TovRect(0.32f, 0.1f, 0.95f, 0.9f);
         label->addDesign(ld, "normal");
         label->addDesign(ld, "normal_hori");
         label->setDesign("normal");

@@ -111,7 +111,7 @@ void TovTutorialStep::updateArrows(double dt) {
 }
 
 namespace {
-// An arrow at a window nobody sees (a panel slid out, the small twin of a shown
+// An arrow at a window nobody sees (a hidden panel, the small twin of a shown
 // panel) would point at empty table.
 bool isOnScreen(const TovWindow* w) {
     for (; w; w = w->getParent())
@@ -156,6 +156,8 @@ void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
         const TovRect ar = anchor->screenContentRect(screen);
         const TovPoint f = m->landscape ? a.targetHori : a.target;
         const TovPoint t(ar.left + (double(ar.right) - ar.left) * f.x, ar.top + (double(ar.bottom) - ar.top) * f.y);
+        if (t.x < screen.left || t.x > screen.right || t.y < screen.top || t.y > screen.bottom)
+            continue; // its window is slid off the screen
         TovPoint u = c - t;
         const double ulen = std::sqrt(u.x * u.x + u.y * u.y);
         u = ulen > 0.0 ? u / ulen : TovPoint(0.0, -1.0);

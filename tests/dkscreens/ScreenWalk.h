@@ -99,8 +99,11 @@ protected:
     // A real click (window pixels) at a point given in logical pixels.
     void clickAt(double lx, double ly) {
         harness->click(int(lx * width / app->getLogicalWidth()), int(ly * height / app->getLogicalHeight()));
-        // Past the double-click time, so each click stands alone.
+        // Handled without drawing (drawing is the slow part; the layout of the last
+        // drawn frame stands), past the double-click time so each click stands alone.
+        app->suspended = true;
         harness->frame(250);
+        app->suspended = false;
     }
     // A real click at a window's centre with its handler running (to move between screens).
     void go(const std::string& name) { go(menus().findWindow(name), name); }
@@ -213,24 +216,25 @@ protected:
         std::function<void()> leave;
     };
 
-    // Every screen a player can bring up, in an order that needs no restart.
-    void walk(const std::function<void(const std::string&)>& check) {
+    // Every screen a player can bring up, in an order that needs no restart: the
+    // menus (with the welcome tour), or the table's windows in a match.
+    enum class Part { Menus, Table };
+    void walk(Part part, const std::function<void(const std::string&)>& check) {
         start();
-        auto* extras = ingame_extras::IngameExtras::of(*app);
-        auto* screens = ingame::IngameScreens::of(*app);
-        ASSERT_NE(extras, nullptr);
-        ASSERT_NE(screens, nullptr);
-        const std::string sfx = landscape ? "_hori" : "";
-
         // The welcome tour is up on a fresh profile.
         if (tours().getShownWindow())
             check("welcome tour");
         tours().enabled = false;
-        while (tours().getShownWindow()) {
-            if (TovTutorialSequence* s = tours().getCurrentSequence())
-                s->abandon();
-            tours().finish();
-            settle(10);
+        for (int i = 0; i < 5 && tours().getShownWindow(); ++i) {
+            TovWindow* shown = tours().getShownWindow();
+            go(shown->findChild("BUTTON_TUTORIAL_" + shown->name().substr(std::string("WND_OVERLAY_TUTORIAL_").size()) +
+                                    "_OK",
+                                false));
+        }
+        ASSERT_EQ(tours().getShownWindow(), nullptr);
+        if (part == Part::Table) {
+            walkTable(check);
+            return;
         }
         check("MENU_MAIN");
 
@@ -248,23 +252,30 @@ protected:
             {"MENU_OPTIONS players", [&] { go("BUTTON_OPTIONS_TABBAR_PLAYER"); }, [&] { go("BUTTON_OPTIONS_CANCEL"); }},
             {"MENU_HELP", [&] { go("BUTTON_MAIN_HELP"); }, [&] { go("BUTTON_HELP_OK"); }},
         };
-        auto run = [&](const Stop& s) {
-            SCOPED_TRACE(s.name);
-            app->clickProbe = nullptr;
-            s.enter();
-            settle();
-            check(s.name);
-            app->clickProbe = nullptr;
-            if (s.leave) {
-                s.leave();
-                settle();
-            }
-        };
         for (const Stop& s : menuStops)
-            run(s);
-        if (HasFatalFailure())
-            return;
+            run(s, check);
+    }
 
+    void run(const Stop& s, const std::function<void(const std::string&)>& check) {
+        SCOPED_TRACE(s.name);
+        app->clickProbe = nullptr;
+        s.enter();
+        settle();
+        check(s.name);
+        app->clickProbe = nullptr;
+        if (s.leave) {
+            s.leave();
+            settle();
+        }
+    }
+
+    void walkTable(const std::function<void(const std::string&)>& check) {
+        auto* extras = ingame_extras::IngameExtras::of(*app);
+        auto* screens = ingame::IngameScreens::of(*app);
+        ASSERT_NE(extras, nullptr);
+        ASSERT_NE(screens, nullptr);
+        const std::string sfx = landscape ? "_hori" : "";
+        auto run = [&](const Stop& s) { this->run(s, check); };
         app->startIngame(nullptr, true);
         settle(20);
         auto move = [&](const std::string& window, const std::string& design) {
@@ -312,6 +323,12 @@ protected:
             run(s);
     }
 
+public:
+    // The checks over a walk (screens_test.cpp); each returns how many things it checked.
+    int clickAll(Part part);
+    int checkTexts(Part part);
+
+protected:
     TovTest::DkProgramFolder folder;
     TovTest::FakeClock clock;
     std::unique_ptr<QuendalDoppelkopfNeuApplication> app;

@@ -53,7 +53,10 @@ TEST_P(RefusalTest, ACardThatMayNotBePlayedShakesAndStays) {
     ASSERT_NE(screens, nullptr);
     bool refused = false;
     for (int frame = 0; frame < 6000 && !refused; ++frame) {
+        // Played without drawing; the table is drawn once before the click.
+        app->suspended = true;
         harness->frame(200);
+        app->suspended = false;
         if (!app->partie)
             continue;
         if (app->pendingFrage123) {
@@ -85,6 +88,8 @@ TEST_P(RefusalTest, ACardThatMayNotBePlayedShakesAndStays) {
             (ok ? legal : illegal) = k;
         }
         view::KarteView* v = illegal ? app->partieView->getKarteView(illegal) : nullptr;
+        if (v && !v->isMoving())
+            harness->frame(16);
         TovPoint at;
         if (v && !v->isMoving() && visiblePoint(v, at)) {
             const size_t before = h->getHand().size();

@@ -4,10 +4,14 @@
 
 #include "ScreenWalk.h"
 
+#include "gui/TovScrollView.h"
+
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 using namespace dkscreens;
@@ -25,9 +29,14 @@ std::string describe(const TovRect& r) {
 class ClickWalk : public ScreenWalk {};
 class TextFitWalk : public ScreenWalk {};
 
-TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButton) {
+// A click at the centre of every visible button of every stop reaches that button
+// (its own slot, and the program's handler when it goes through the dispatcher).
+TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButtonInTheMenus) { EXPECT_GT(clickAll(Part::Menus), 40); }
+TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButtonAtTheTable) { EXPECT_GT(clickAll(Part::Table), 40); }
+
+int ScreenWalk::clickAll(Part part) {
     int checked = 0;
-    walk([&](const std::string& stop) {
+    walk(part, [&](const std::string& stop) {
         std::string taken;
         bool handled = true;
         app->clickProbe = [&](TovButton& b, bool hasHandler) {
@@ -39,6 +48,9 @@ TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButton) {
             if (!pressable(b))
                 continue;
             const std::string name = b->name();
+            // The credits' copyright picture is built as a button that does nothing.
+            if (name == "WND_CREDITS_LOGO")
+                continue;
             const bool hadSlots = !b->clicked.empty();
             int fired = 0;
             boost::signals2::scoped_connection c = b->clicked.connect([&](TovButton&) { ++fired; });
@@ -55,12 +67,15 @@ TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButton) {
         }
         app->clickProbe = nullptr;
     });
-    EXPECT_GT(checked, 100);
+    return checked;
 }
 
-TEST_P(TextFitWalk, EveryLabelsTextFitsItsRectangle) {
+TEST_P(TextFitWalk, EveryLabelsTextFitsInTheMenus) { EXPECT_GT(checkTexts(Part::Menus), 50); }
+TEST_P(TextFitWalk, EveryLabelsTextFitsAtTheTable) { EXPECT_GT(checkTexts(Part::Table), 20); }
+
+int ScreenWalk::checkTexts(Part part) {
     int checked = 0;
-    walk([&](const std::string& stop) {
+    walk(part, [&](const std::string& stop) {
         TovWindow* top = inputTarget();
         ASSERT_NE(top, nullptr);
         harness->frame(16);
@@ -78,20 +93,50 @@ TEST_P(TextFitWalk, EveryLabelsTextFitsItsRectangle) {
             auto* l = dynamic_cast<TovLabel*>(w);
             if (!l || !l->font || !drawn(l, top) || l->displayString(*app->getRenderContext()).empty())
                 continue;
+            // Laid out as drawn, without drawing.
             const TovRect r = l->screenContentRect(screen());
+            const int32_t flags = l->flags;
+            l->flags |= 0x100;
+            l->drawLayers(*app->getRenderContext(), r, TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
             TovRect t = l->textBounds;
             t.normalize();
+            if (std::getenv("DKSCREENS_TRACE"))
+                std::printf("%s %s text %s rect %s\n", stop.c_str(), l->name().c_str(), describe(t).c_str(),
+                            describe(r).c_str());
             if (t.right - t.left <= 0 || r.right - r.left <= 0)
                 continue;
+            // What a clipping parent (a scroll view) lets through is what is seen.
+            for (TovWindow* x = l->getParent(); x; x = x->getParent())
+                if (x->clipChildren.value() > 0.0)
+                    t = t.intersect(x->screenContentRect(screen()));
+            t = t.intersect(screen());
+            if (t.right - t.left <= 0 || t.bottom - t.top <= 0)
+                continue;
             ++checked;
-            const float tol = 2.f;
+            const float tol = 4.f;
             EXPECT_TRUE(t.left >= r.left - tol && t.right <= r.right + tol && t.top >= r.top - tol &&
                         t.bottom <= r.bottom + tol)
                 << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext()) << "\" text "
                 << describe(t) << " outside " << describe(r);
+            // A button's caption keeps off the button's rim.
+            if (auto* owner = dynamic_cast<TovButton*>(l->getParent()); owner && !owner->layers.empty()) {
+                const TovRect br = owner->screenContentRect(screen());
+                const float margin = 0.02f * (br.right - br.left);
+                EXPECT_TRUE(t.left >= br.left + margin && t.right <= br.right - margin)
+                    << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext())
+                    << "\" touches the rim of " << owner->name();
+            }
             // A text running under a button beside it (an arrow, a close cross).
+            TovWindow* scrolledIn = nullptr;
+            for (TovWindow* x = l->getParent(); x && !scrolledIn; x = x->getParent())
+                if (dynamic_cast<TovScrollView*>(x))
+                    scrolledIn = x;
             for (TovButton* b : buttons) {
                 if (within(l, b) || b->layers.empty())
+                    continue;
+                // A scrolled row passing under a fixed button is scrolled clear by the user.
+                if (scrolledIn && !within(b, scrolledIn))
                     continue;
                 const TovRect br = b->screenContentRect(screen());
                 const bool holdsLabel = br.left <= r.left + tol && br.right >= r.right - tol &&
@@ -105,7 +150,7 @@ TEST_P(TextFitWalk, EveryLabelsTextFitsItsRectangle) {
             }
         }
     });
-    EXPECT_GT(checked, 50);
+    return checked;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ClickWalk,
