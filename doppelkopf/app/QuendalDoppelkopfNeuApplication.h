@@ -24,6 +24,7 @@ class TovLabel;
 class TovInputLabel;
 class TovMusicPlayer;
 class TovRadioGroup;
+class TovSDLRenderToTexture;
 } // namespace TovEngine
 namespace profile {
 class ProfilDaten;
@@ -94,6 +95,7 @@ public:
     // --- frame (loop overrides) ---
     void update(double frameTime) override;
     void render(TovEngine::TovRenderContext* context) override;
+    uint32_t idleWaitMs() const override;
     bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     void exit() override;
     void onOrientationChanged(bool landscape);
@@ -172,7 +174,15 @@ public:
     void switchToMenu(const std::string& name);
     void openOverlay(TovEngine::TovMenu* menu, const std::string& window);
     void closeOverlay(TovEngine::TovMenu* menu);
-    void saveProfiles();
+    // Writes the profiles; a failure is shown to the user (in menu, else the
+    // current menu, else the main menu) and returned.
+    bool saveProfiles(TovEngine::TovMenu* menu = nullptr);
+    // Tells the user what loading the profiles found (a file set aside, one
+    // that cannot be read, an unusable folder).
+    void showProfileProblems();
+    // A message outside the menus (no fonts, or the loop has ended): standard
+    // error, and a system message box when a real display is open.
+    void showSystemMessage(const std::string& text) const;
     void moveWindow(const std::string& window, const std::string& design);
     void setLabelKey(const std::string& label, const std::string& key);
 
@@ -258,6 +268,12 @@ public:
 
     // Start-up record, for checks of the fixed order.
     std::vector<std::string> startupSteps;
+    // Set when start-up could not finish (no usable archive); the program ends non-zero.
+    std::string startupError;
+    // The profiles could not be written at exit.
+    bool exitSaveFailed = false;
+    // Start-up problems waiting for the main menu to be in view.
+    std::string pendingProblemText;
 
 private:
     void registerCoreButtons();
@@ -265,7 +281,20 @@ private:
     bool lastTrickInView() const;
     void stepMatch(double dt);
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovRect& screen);
+    // Decodes the chosen in-game background (first entry to the table or the options).
+    void ensureIngameBackground();
+    bool ingameBackgroundShown = false;
+    // Background and window layer 0: drawn, or copied from the still layer while unchanged.
+    void renderStillPart(TovEngine::TovRenderContext& ctx, const TovRect& screen);
+    void renderStillLayer(TovEngine::TovRenderContext& ctx, const TovRect& screen);
+    std::unique_ptr<TovEngine::TovSDLRenderToTexture> stillLayer;
+    int stillLayerWidth = 0, stillLayerHeight = 0;
+    bool stillLayerValid = false;
+    uint64_t stillLayerSignature = 0;
+    uint64_t lastStillSignature = 0;
     void logMissing(const char* what) const;
+    bool archiveUsable();
+    TovEngine::TovMenu* hintMenu(TovEngine::TovMenu* preferred) const;
 
     std::unordered_map<std::string, ButtonHandler> buttonHandlers;
     std::vector<std::pair<std::string, ButtonHandler>> prefixHandlers;

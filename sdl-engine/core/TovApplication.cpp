@@ -19,7 +19,9 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -29,6 +31,20 @@ namespace {
 
 [[noreturn]] void die(const char* what) {
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Start-up failed: %s: %s", what, SDL_GetError());
+    std::exit(-1);
+}
+
+// SDL falls back to an invisible screen when no display is reachable; that
+// driver is only for tests that ask for it by name.
+void requireRealDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && std::strstr(asked, driver)) return;
+    std::fprintf(stderr,
+                 "Cannot open a window: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                 "Start the program from a desktop session (or over ssh with X forwarding, ssh -X).\n");
+    SDL_Quit();
     std::exit(-1);
 }
 
@@ -61,7 +77,13 @@ TovApplication::TovApplication(const TovApplicationSettings& s) : settings(s) {
 
     if (SDL_Init(SDL_INIT_TIMER) != 0) die("SDL_Init(timer)");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) die("SDL_Init(video)");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Cannot open a window: %s\n"
+                             "Start the program from a desktop session (or over ssh with X forwarding, ssh -X).\n",
+                     SDL_GetError());
+        die("SDL_Init(video)");
+    }
+    requireRealDisplay();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // A machine without a sound device still runs the program, silently.
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No audio device (%s); running without sound", SDL_GetError());
@@ -231,6 +253,7 @@ void TovApplication::applyLogicalSize() {
     else
         renderTarget->resize(logicalWidth, logicalHeight);
     if (menuManager) menuManager->setHorizontalLayout(landscape);
+    m_redrawRequested = true;
     layoutChanged(logicalWidth);
 }
 
@@ -248,7 +271,11 @@ void TovApplication::onActivity(int type) {
     case TOV_ACTIVITY_TERMINATING:
     case TOV_ACTIVITY_LOW_MEMORY: quitRequested = true; break;
     case TOV_ACTIVITY_WILL_ENTER_BACKGROUND: suspended = true; break;
-    case TOV_ACTIVITY_DID_ENTER_FOREGROUND: suspended = false; break;
+    case TOV_ACTIVITY_DID_ENTER_FOREGROUND:
+        suspended = false;
+        m_redrawRequested = true;
+        break;
+    case TOV_ACTIVITY_EXPOSED: m_redrawRequested = true; break;
     default: break;
     }
 }
@@ -363,15 +390,44 @@ void TovApplication::runPass() {
     TovTextCache::instance().tick(dt);
     if (soundManager) soundManager->processFinishedChannels();
     update(dt);
-    if (!(settings.honourSuspended && suspended)) drawFrame();
+    bool idle = false;
+    if (!(settings.honourSuspended && suspended)) idle = !drawFrame();
 
     uint32_t t = tovTicks();
     uint32_t d = t - m_pacingMark;
     m_pacingMark = t;
-    if (d < settings.pacingMs) tovDelay(settings.pacingMs - d);
+    const uint32_t sleep = d < settings.pacingMs ? settings.pacingMs - d : 0;
+    if (idle && settings.waitWhenIdle) {
+        // Nothing moved: sleep until input arrives or the next timer is due.
+        const uint32_t wait = idleWaitMs();
+        if (wait > sleep) {
+            tovWaitForEvent(wait);
+            return;
+        }
+    }
+    if (sleep) tovDelay(sleep);
 }
 
-void TovApplication::drawFrame() {
+bool TovApplication::drawFrame() {
+    if (settings.skipUnchangedFrames) {
+        // The frame is first walked without drawing; when every draw would be the same as in
+        // the presented frame, the window keeps showing it.
+        // Draws that bypass the sprite renderer land in the off-screen frame, which is
+        // painted anew before it is shown again.
+        spriteRenderer->beginSignature();
+        renderTarget->begin();
+        render(renderContext);
+        renderTarget->end();
+        spriteRenderer->resetState();
+        spriteRenderer->endFrame();
+        const uint64_t signature = spriteRenderer->endSignature();
+        if (!m_redrawRequested && m_presentedFrames > 0 && signature == m_lastSignature) {
+            ++m_skippedFrames;
+            return false;
+        }
+        m_lastSignature = signature;
+    }
+    m_redrawRequested = false;
     if (settings.clearThroughRenderer) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -387,6 +443,8 @@ void TovApplication::drawFrame() {
     renderTarget->draw(spriteRenderer, &whole);
     spriteRenderer->endFrame();
     SDL_RenderPresent(renderer);
+    ++m_presentedFrames;
+    return true;
 }
 
 } // namespace TovEngine

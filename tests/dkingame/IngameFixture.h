@@ -27,12 +27,12 @@ inline void enterDataFolder() {
 }
 
 struct IngameApp {
-    explicit IngameApp(int w, int h) {
+    explicit IngameApp(int w, int h, TovEngine::TovApplicationSettings base = {}) {
         setenv("XDG_DATA_HOME", TovTest::makeTempDir("dkingame").c_str(), 1);
         enterDataFolder();
         profile::ProfilManager::destroyInstance();
         ingame::IngameScreens::registerInstaller();
-        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h, base));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
         screens = ingame::IngameScreens::of(*app);
         width = w;
