@@ -19,6 +19,9 @@ namespace view {
 namespace {
 constexpr int kLayer = 3;
 constexpr double kErsteSpalte = 0.025;
+// Share of a seat column left free before and after its right-aligned figures.
+constexpr double kZelleInnen = 0.08;
+constexpr double kZelleRand = 0.14;
 } // namespace
 
 PunkteTabelleView::PunkteTabelleView(const std::string& name, TovFontManager* fm, double breite,
@@ -63,11 +66,13 @@ void PunkteTabelleView::rebuildRows() {
             if (c == 0) {
                 d.rect = TovRect(0.f, top, float(kErsteSpalte), bottom);
                 label->flags = TEXT_CENTER_H | TEXT_CENTER_V;
-                label->setText(std::to_string(r) + ".");
+                label->setText(std::to_string(r + 1) + ".");
             } else {
                 const int p = c - 1;
-                d.rect = TovRect(float(kErsteSpalte + p * spaltenBreite), top,
-                                 float(kErsteSpalte + (p + 1) * spaltenBreite), bottom);
+                // Right-aligned figures keep a gap to the next column, so "(8) 6" and
+                // "(-8) -12" of neighbours never run together.
+                d.rect = TovRect(float(kErsteSpalte + (p + kZelleInnen) * spaltenBreite), top,
+                                 float(kErsteSpalte + (p + 1 - kZelleRand) * spaltenBreite), bottom);
                 label->flags = TEXT_ALIGN_RIGHT | TEXT_CENTER_V;
                 const auto& punkte = tabelle->PointsPlayer[size_t(p)];
                 const auto& summen = tabelle->PointsAccumPlayer[size_t(p)];

@@ -25,6 +25,10 @@ using namespace TovEngine;
 void QuendalDoppelkopfNeuApplication::onButtonClicked(TovButton& button) {
     const std::string name = button.getName();
     soundManager->playSound(std::rand() % 2 == 0 ? "SOUND_BUTTONCLICK" : "SOUND_BUTTONCLICK2", 0.5);
+    if (clickProbe) {
+        clickProbe(button, hasButtonHandler(name));
+        return;
+    }
     auto exact = buttonHandlers.find(name);
     if (exact != buttonHandlers.end()) {
         exact->second(button);

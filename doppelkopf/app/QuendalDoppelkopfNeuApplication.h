@@ -129,6 +129,9 @@ public:
     // Names starting with prefix that have no exact handler.
     void registerButtonPrefix(const std::string& prefix, ButtonHandler handler);
     bool hasButtonHandler(const std::string& name) const;
+    // Set by checks that walk every screen: a click is reported here (with whether a
+    // handler is registered for it) instead of running that handler.
+    std::function<void(TovEngine::TovButton&, bool)> clickProbe;
     void connectButton(TovEngine::TovButton* button);
     // Click point on the right half: +1, else -1.
     static int clickStep(const TovEngine::TovButton& button);

@@ -223,8 +223,11 @@ void HilfeUndTutorials::buildHelpMenu() {
     panel->addChild(toggle);
     app.connectButton(toggle);
 
-    TovLabel* caption =
-        app.createTextLabel(toggleN, toggleH, 5, TovColor(1, 1, 1), "LABEL_TUTORIAL_WND_CENTER_ENABLE", "TEXT_TUTORIALS");
+    // The caption ends where the check box (at the toggle's right end) begins.
+    const TovRect captionN(toggleN.left, toggleN.top, 0.76f, toggleN.bottom);
+    const TovRect captionH(toggleH.left, toggleH.top, 0.81f, toggleH.bottom);
+    TovLabel* caption = app.createTextLabel(captionN, captionH, 5, TovColor(1, 1, 1), "LABEL_TUTORIAL_WND_CENTER_ENABLE",
+                                            "TEXT_TUTORIALS");
     caption->font = app.getFontManager() ? app.getFontManager()->findFont("FONT_TEXT2_SMALL_DESIGN0") : nullptr;
     caption->flags = 0x21;
     caption->shrinkOnly = true;

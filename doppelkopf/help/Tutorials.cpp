@@ -27,7 +27,6 @@ namespace {
 
 const char* const kFensterPrefix = "WND_OVERLAY_TUTORIAL_";
 constexpr int kTrickStapel = 20;
-constexpr int kHandStapel = 0;
 
 PfeilZeile pfeil(const std::string& w) { return PfeilZeile{w}; }
 PfeilZeile pfeil(const std::string& w, TovPoint a, TovPoint aH, double size = 0.1, double start = 0.05) {
@@ -91,8 +90,7 @@ const std::vector<SequenzZeile>& tutorialTabelle() {
                       {"TUT_INGAME0_5", S, {pfeil("LABEL_INGAME_MENUBAR", {0.2, 0.5}, {0.15, 0.5})}},
                       {"TUT_INGAME0_6", S, spieler},
                       {"TUT_INGAME0_7", S,
-                       {pfeil("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN"),
-                        pfeil("BUTTON_INGAME_PLAYER0_MINI_BUTTONBAR_OPEN")}}}});
+                       {pfeil("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN")}}}});
         v.push_back({"TUTSEQ_INGAMEMENU1",
                      {{"TUT_INGAME1_0", B,
                        {pfeil("BUTTON_INGAME_SPIELWAHL_RIGHT"), pfeil("BUTTON_INGAME_SPIELWAHL_LEFT")}},
@@ -392,13 +390,12 @@ void HilfeUndTutorials::onCardsPickedUp() {
         app.tutorialManager->startTutorial("TUTSEQ_INGAMEMENU6");
 }
 
-void HilfeUndTutorials::onKarteMoved(model::Karte*, model::KartenStapel* from, model::KartenStapel* to) {
+void HilfeUndTutorials::onKarteMoved(model::Karte*, model::KartenStapel*, model::KartenStapel* to) {
     if (!app.tutorialManager)
         return;
+    // How to play a card starts when the user's turn first comes (the in-game screens).
     if (to && to->getStapelId() == kTrickStapel && to->size() == 4)
         app.tutorialManager->startTutorial("TUTSEQ_INGAMEMENU7");
-    if (from && to && to->getStapelId() == kTrickStapel && from->getStapelId() == kHandStapel && from->size() == 7)
-        app.tutorialManager->startTutorial("TUTSEQ_INGAMEMENU8");
 }
 
 } // namespace help

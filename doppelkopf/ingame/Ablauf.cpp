@@ -18,6 +18,7 @@
 #include "model/Partie.h"
 #include "model/Spiel.h"
 #include "model/SpielAuswertung.h"
+#include "model/SpielState.h"
 #include "profile/ProfilManager.h"
 #include "profile/Spielstand.h"
 
@@ -377,6 +378,11 @@ void IngameScreens::setActivePlayer(model::Player* player) {
     if (seat >= 0)
         setNow("WND_INGAME_PLAYER" + std::to_string(seat) + set, hori("active"));
     refreshBars();
+    // How to play a card: when the user first has to play one, not after the fact.
+    model::Spiel* spiel = app.partie ? app.partie->getSpiel() : nullptr;
+    if (player == human() && spiel && spiel->getStateMachine() &&
+        spiel->getStateMachine()->getCurrentIndex() == model::SpielStateMachine::Stechen)
+        tutorial("TUTSEQ_INGAMEMENU8");
 }
 
 void IngameScreens::onGameEvent(const model::GameEvent* event) {

@@ -494,6 +494,8 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
         panel->addChild(l);
         TovWindowDesign d;
         d.drawPass = childPass;
+        // Dark on the light panels: white names were unreadable on beige.
+        d.colour = TovColor(0.22, 0.13, 0.04);
         d.rect = rot ? c.rotP : c.nameP;
         d.visible = !rot;
         l->addDesign(d, "normal");

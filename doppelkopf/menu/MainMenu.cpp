@@ -118,7 +118,9 @@ void QuendalDoppelkopfNeuApplication::buildMainMenu() {
         b->addChild(label);
         TovWindowDesign ld;
         ld.colour = menu::rgb255(m.r, m.g, m.b);
-        ld.rect = m.large ? TovRect(0.3f, 0.f, 1.f, 1.f) : TovRect(0.32f, 0.f, 1.f, 1.f);
+        // A margin before the button's right edge: long captions ("Neues Spiel",
+        // "Mitwirkende") shrink instead of touching the rim.
+        ld.rect = m.large ? TovRect(0.3f, 0.1f, 0.95f, 0.9f) : TovRect(0.32f, 0.1f, 0.95f, 0.9f);
         label->addDesign(ld, "normal");
         label->addDesign(ld, "normal_hori");
         label->setDesign("normal");
@@ -198,10 +200,15 @@ void QuendalDoppelkopfNeuApplication::buildMainMenu() {
     for (int language : {0, 1})
         registerButton(language == 1 ? "BUTTON_MAIN_LANGUAGE_ENGLISH" : "BUTTON_MAIN_LANGUAGE_GERMAN",
                        [this, language](TovButton&) {
-                           if (profile::ProfilDaten* p = currentProfil())
+                           profile::ProfilDaten* p = currentProfil();
+                           const bool changed = p && p->allgemeineOptionen.language != language;
+                           if (p)
                                p->allgemeineOptionen.language = language;
                            localization->setLanguage(language);
                            refreshMainBackground();
+                           // Kept at once, as the options' OK does: a crash must not lose it.
+                           if (changed)
+                               saveProfiles();
                        });
 }
 

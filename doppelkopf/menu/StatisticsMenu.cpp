@@ -30,7 +30,7 @@ void QuendalDoppelkopfNeuApplication::buildStatisticsMenu() {
     menu::addPanelButton(*this, panel, "BUTTON_STATS_OK", "BUTTON_OPTIONS_OK", menu::okButtonD1(),
                          menu::okButtonD0P(), menu::okButtonD0L());
     TovLabel* text = createTextLabel(TovRect(0.1458333f, 0.09765625f, 0.7630208f, 0.8105469f),
-                                     TovRect(0.15625f, 0.f, 0.8398438f, 0.8072917f), 0, TovColor(1, 1, 1),
+                                     TovRect(0.15625f, 0.14f, 0.8398438f, 0.8072917f), 0, TovColor(1, 1, 1),
                                      "LABEL_STATS", "");
     text->setUseLiteralText(true);
     text->font = fontManager->findFont("FONT_TEXT2_SMALL_DESIGN0");

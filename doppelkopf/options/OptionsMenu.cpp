@@ -207,8 +207,13 @@ void OptionsMenu::showPage(int page) {
     for (size_t i = 0; i < app.optionsPages.size(); ++i)
         if (app.optionsPages[i])
             app.optionsPages[i]->setDesign(app.hori("hidden"));
-    if (TovWindow* w = app.optionsPages[size_t(page)])
+    if (TovWindow* w = app.optionsPages[size_t(page)]) {
         w->setDesign(app.hori("normal"));
+        // A page opens at its top, not where it (or another page) was last scrolled to.
+        for (TovWindow* c : w->getChildren())
+            if (c->name().rfind("SCROLLABLE_", 0) == 0)
+                c->setDesign(app.hori("normal"));
+    }
     if (app.optionsTabWindow)
         app.optionsTabWindow->setDesign(app.hori(kTabDesigns[size_t(page)]));
     setLiteral("LABEL_OPTIONS_HEADLINE_SUBTITLE", text("TEXT_OPTIONS_SUBHEADLINE" + std::to_string(page)));

@@ -317,8 +317,13 @@ void TovApplication::fitWindowToDesktop() {
     }
     SDL_SetWindowSize(window, w, h);
     SDL_SetWindowPosition(window, x, y);
-    windowWidth = w;
-    windowHeight = h;
+    // The system may refuse the size (no window manager ignores full screen): draw
+    // and map the mouse for the window we really have.
+    int realW = 0, realH = 0;
+    SDL_GetWindowSize(window, &realW, &realH);
+    windowWidth = realW > 0 ? realW : w;
+    windowHeight = realH > 0 ? realH : h;
+    applyLogicalSize();
 }
 
 void TovApplication::showSplash(TovTextureRegion* region) {

@@ -274,8 +274,11 @@ void TovEventSource::setButton(int index, bool down) {
 }
 
 void TovEventSource::handleMouse(const SDL_Event& e) {
+    // SDL hands mouse positions in the renderer's logical size when one is set
+    // (it letterboxes the picture into the real window), else in window pixels.
     int W = 0, H = 0;
-    if (m_window) SDL_GetWindowSize(m_window, &W, &H);
+    if (m_renderer) SDL_RenderGetLogicalSize(m_renderer, &W, &H);
+    if ((W <= 0 || H <= 0) && m_window) SDL_GetWindowSize(m_window, &W, &H);
     if (W <= 0) W = 1024;
     if (H <= 0) H = 768;
     const double L = m_logicalWidth, M = m_logicalHeight;

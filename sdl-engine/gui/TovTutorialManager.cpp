@@ -110,6 +110,17 @@ void TovTutorialStep::updateArrows(double dt) {
     }
 }
 
+namespace {
+// An arrow at a window nobody sees (a hidden panel, the small twin of a shown
+// panel) would point at empty table.
+bool isOnScreen(const TovWindow* w) {
+    for (; w; w = w->getParent())
+        if (!(w->visible.value() > 0.0) || !(w->opacity.value() > 0.0))
+            return false;
+    return true;
+}
+} // namespace
+
 void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
     TovTutorialManager* m = sequence ? sequence->getManager() : nullptr;
     if (!shown || !m || m->isShowingIn() || m->isHiding() || !m->arrowRegion || !ctx || !ctx->spriteRenderer)
@@ -138,13 +149,15 @@ void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
     const double diag = std::sqrt(sw * sw + sh * sh);
     for (const TovTutorialArrow& a : arrows) {
         TovWindow* anchor = mm->findWindow(a.anchorName);
-        if (!anchor)
+        if (!anchor || !isOnScreen(anchor))
             continue;
         const int length = int(a.size * diag);
         const int thickness = int(rh / rw * a.size * diag);
         const TovRect ar = anchor->screenContentRect(screen);
         const TovPoint f = m->landscape ? a.targetHori : a.target;
         const TovPoint t(ar.left + (double(ar.right) - ar.left) * f.x, ar.top + (double(ar.bottom) - ar.top) * f.y);
+        if (t.x < screen.left || t.x > screen.right || t.y < screen.top || t.y > screen.bottom)
+            continue; // its window is slid off the screen
         TovPoint u = c - t;
         const double ulen = std::sqrt(u.x * u.x + u.y * u.y);
         u = ulen > 0.0 ? u / ulen : TovPoint(0.0, -1.0);
@@ -363,6 +376,15 @@ bool TovTutorialManager::startTutorial(const std::string& n) {
     TovTutorialSequence* s = findSequence(n);
     if (!s)
         return false;
+    if (menuManager && menuManager->isSwitching()) {
+        // Shown in the menu being left, the window would vanish with it at once:
+        // the sequence waits for the new menu.
+        if (s->getSteps().empty() || (s->finished && !s->replay) || (!s->forced && !enabled))
+            return false;
+        if (deferredSequence.empty())
+            deferredSequence = n;
+        return true;
+    }
     currentSequence = s;
     if (s->start()) {
         tutorialStarted(n);
@@ -480,6 +502,11 @@ void TovTutorialManager::checkWindowStillShown() {
 }
 
 void TovTutorialManager::update(double dt) {
+    if (!deferredSequence.empty() && !(menuManager && menuManager->isSwitching())) {
+        std::string n;
+        n.swap(deferredSequence);
+        startTutorial(n);
+    }
     checkWindowStillShown();
     if (TovTutorialStep* s = currentStep())
         s->updateArrows(dt);

@@ -161,6 +161,8 @@ public:
     TovTutorialSequence* getCurrentSequence() const { return currentSequence; }
 
     TovTextureRegion* arrowRegion = nullptr;
+    // Asked for during a menu switch; started once the new menu stands.
+    std::string deferredSequence;
     bool landscape = false;
     bool enabled = true;
 

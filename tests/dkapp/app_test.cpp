@@ -144,6 +144,8 @@ TEST_F(ProgramTest, MainMenuButtonsLeadToTheirScreensAndBack) {
     click("BUTTON_MAIN_LANGUAGE_ENGLISH");
     EXPECT_EQ(app->getLocalization()->getLanguage(), 1);
     EXPECT_EQ(profil().allgemeineOptionen.language, 1);
+    // Written when chosen, not only at exit.
+    EXPECT_NE(profileFile().find("Language: 1"), std::string::npos);
     click("BUTTON_MAIN_CREDITS");
     EXPECT_EQ(menus().findWindow("WND_CREDITS_LOGO")->getDesignName().rfind("normal_eng", 0), 0u);
     click("BUTTON_CREDITS_OK");

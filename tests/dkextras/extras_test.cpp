@@ -277,8 +277,8 @@ TEST_F(ExtrasTest, ScoreTableShowsEveryDealAndScrolls) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->getChildren().size(), 13u * 5u);
     struct Cell { const char* label; std::string text; };
-    for (const Cell& c : {Cell{"LABEL_INGAME_PUNKTETABELLE_ROW0_COL0", "0."},
-                          Cell{"LABEL_INGAME_PUNKTETABELLE_ROW12_COL0", "12."},
+    for (const Cell& c : {Cell{"LABEL_INGAME_PUNKTETABELLE_ROW0_COL0", "1."},
+                          Cell{"LABEL_INGAME_PUNKTETABELLE_ROW12_COL0", "13."},
                           Cell{"LABEL_INGAME_PUNKTETABELLE_ROW0_COL1", "-"},
                           Cell{"LABEL_INGAME_PUNKTETABELLE_ROW1_COL1", "(-3) -3"},
                           Cell{"LABEL_INGAME_PUNKTETABELLE_ROW1_COL3", "(12) 12"},

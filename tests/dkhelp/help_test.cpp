@@ -183,12 +183,12 @@ TEST_F(HelpTest, TourTableIsRegisteredWithItsArrows) {
     EXPECT_EQ(tours().findSequence("TUTSEQ_INGAMEMENU0")->getSteps()[6]->getArrows().size(), 8u);
 }
 
-// A card onto the trick starts the trick tour on the fourth card, the hand tour only
-// for a card from the user's hand that leaves seven there; the trick test comes first.
+// A card onto the trick starts the trick tour on the fourth card; moving cards never
+// starts the hand tour (it comes when the user's turn does).
 TEST_F(HelpTest, CardMovesStartTheirToursOnlyAtTheirMoment) {
     start(768, 1024);
     struct Case { int from, fromCount, to, toCount; const char* expected; };
-    const Case cases[] = {{0, 7, 20, 1, "TUTSEQ_INGAMEMENU8"}, {1, 7, 20, 1, ""}, {0, 8, 20, 1, ""},
+    const Case cases[] = {{0, 7, 20, 1, ""}, {1, 7, 20, 1, ""}, {0, 8, 20, 1, ""},
                           {0, 8, 20, 4, "TUTSEQ_INGAMEMENU7"}, {2, 9, 20, 4, "TUTSEQ_INGAMEMENU7"},
                           {0, 7, 20, 4, "TUTSEQ_INGAMEMENU7"}, {0, 7, 21, 4, ""},
                           {-1, 0, 20, 4, "TUTSEQ_INGAMEMENU7"}, {-1, 0, 20, 1, ""}};

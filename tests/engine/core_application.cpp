@@ -1,4 +1,5 @@
 #include "core/TovApplication.h"
+#include "core/TovEvents.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
 
@@ -207,6 +208,53 @@ TEST(CoreApplication, FullscreenSwitchOnlyOnChange) {
     app.setFullscreen(false);   // back to 90 % of the desktop
     EXPECT_EQ(app.getWindowWidth(), static_cast<int>(desktop.w * 0.9));
     EXPECT_EQ(app.getWindowHeight(), static_cast<int>(desktop.h * 0.9));
+}
+
+// Mouse positions land on the drawn picture whatever size the window really has:
+// a size changed behind the program's back, and a picture letterboxed into a window
+// that did not take the size asked for (a full-screen request a window manager ignored).
+TEST(CoreApplication, MouseMapsOntoThePictureForAnyWindowSize) {
+    struct MouseApp : LoopApp {
+        using LoopApp::LoopApp;
+        bool handleMouseEvent(const TovMouseEvent& e, const TovMouseState&) override {
+            if (e.type == TOV_MOUSE_DOWN)
+                downs.push_back(TovPoint(e.nx, e.ny));
+            return true;
+        }
+        std::vector<TovPoint> downs;
+    };
+    TovTest::FakeClock clock;
+    MouseApp app(TovTest::headlessSettings(1024, 768));
+    TovTest::TestHarness h(app, &clock);
+    h.frame();
+
+    auto clickCentre = [&](int w, int hgt) {
+        app.downs.clear();
+        h.click(w / 2, hgt / 2);
+        h.frame();
+        ASSERT_EQ(app.downs.size(), 1u);
+        EXPECT_NEAR(app.downs[0].x, 0.5, 0.01) << w << "x" << hgt;
+        EXPECT_NEAR(app.downs[0].y, 0.5, 0.01) << w << "x" << hgt;
+    };
+    clickCentre(1024, 768);
+
+    SDL_SetWindowSize(app.getWindow(), 900, 700);
+    h.frame();
+    EXPECT_EQ(app.getWindowWidth(), 900);
+    clickCentre(900, 700);
+
+    // The picture drawn for a size the window never got.
+    SDL_RenderSetLogicalSize(app.getRenderContext()->renderer, 1366, 768);
+    clickCentre(900, 700);
+
+    // After a full-screen switch the program draws for the size the window has.
+    app.toggleFullscreen();
+    h.frame();
+    int w = 0, hgt = 0;
+    SDL_GetWindowSize(app.getWindow(), &w, &hgt);
+    EXPECT_EQ(app.getWindowWidth(), w);
+    EXPECT_EQ(app.getWindowHeight(), hgt);
+    clickCentre(w, hgt);
 }
 
 // A frame that would look exactly like the presented one is not drawn again; every kind

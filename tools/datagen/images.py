@@ -371,10 +371,12 @@ def make_design(out):
     felt(1600, 900, 1).save(os.path.join(out, "bg_hori.jpg"), quality=86)
     felt(900, 1600, 1).save(os.path.join(out, "bg.jpg"), quality=86)
     Image.new("RGBA", (4, 4), (0, 0, 0, 160)).save(os.path.join(out, "black_transp_pixel.png"))
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 96, 96)
+    # The tutorial arrow points to the right: its right-hand tip faces the target
+    # once the manager has turned it.
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 128, 64)
     cr = cairo.Context(surface)
-    cr.move_to(48, 6)
-    for x, y in [(88, 50), (62, 50), (62, 90), (34, 90), (34, 50), (8, 50)]:
+    cr.move_to(122, 32)
+    for x, y in [(74, 4), (74, 20), (6, 20), (6, 44), (74, 44), (74, 60)]:
         cr.line_to(x, y)
     cr.close_path()
     cr.set_source_rgb(0.98, 0.80, 0.20)

@@ -175,6 +175,32 @@ def panel(w, h, fill, border, radius, alpha=1.0):
     return s
 
 
+def emblem(size=190):
+    """The seal in the corner of the credits and help pages: the four suits on a
+    flat medallion, drawn without relief so nobody takes it for a button."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+    cr = cairo.Context(s)
+    c = size / 2
+    cr.arc(c, c, c * 0.88, 0, 2 * math.pi)
+    cr.set_source_rgba(0.93, 0.89, 0.76, 0.9)
+    cr.fill_preserve()
+    cr.set_line_width(size * 0.025)
+    cr.set_source_rgb(0.62, 0.46, 0.16)
+    cr.stroke()
+    cr.arc(c, c, c * 0.74, 0, 2 * math.pi)
+    cr.set_line_width(size * 0.01)
+    cr.stroke()
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
+    cr.set_font_size(size * 0.26)
+    for glyph, dx, dy, rgb in (("\u2663", -0.15, -0.14, (0.1, 0.1, 0.1)), ("\u2660", 0.15, -0.14, (0.1, 0.1, 0.1)),
+                               ("\u2665", -0.15, 0.16, (0.75, 0.1, 0.1)), ("\u2666", 0.15, 0.16, (0.75, 0.1, 0.1))):
+        e = cr.text_extents(glyph)
+        cr.move_to(c + dx * size - e.width / 2 - e.x_bearing, c + dy * size - e.height / 2 - e.y_bearing)
+        cr.set_source_rgb(*rgb)
+        cr.show_text(glyph)
+    return s
+
+
 def round_button(kind, pressed, size=190):
     s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
     cr = cairo.Context(s)
@@ -273,7 +299,7 @@ def main():
     for kind, name in (("delete", "delete"), ("ok", "ok"), ("yes", "yes"), ("no", "no")):
         save(round_button(kind, False), "app_button_%s.png" % name)
         save(round_button(kind, True), "app_button_%s_p.png" % name)
-    save(round_button("empty", False), "app_button_empty.png")
+    save(emblem(), "app_button_empty.png")
     save(panel(560, 440, (0.97, 0.94, 0.85), (0.55, 0.40, 0.15), 24), "app_panel_overlay.png")
     save(picture_frame(), "app_picture_frame.png")
     save(panel(268, 228, (0.90, 0.88, 0.80), (0.55, 0.40, 0.15), 8), "app_picture_back.png")

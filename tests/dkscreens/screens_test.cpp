@@ -1,0 +1,159 @@
+// Every screen as a player meets it, in both orientations and both languages: a
+// click at the centre of each button a player sees reaches that button, and every
+// label's text stays inside its rectangle and off the buttons beside it.
+
+#include "ScreenWalk.h"
+
+#include "gui/TovScrollView.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+using namespace dkscreens;
+
+namespace {
+
+std::string describe(const TovRect& r) {
+    std::ostringstream o;
+    o << int(r.left) << "," << int(r.top) << "-" << int(r.right) << "," << int(r.bottom);
+    return o.str();
+}
+
+} // namespace
+
+class ClickWalk : public ScreenWalk {};
+class TextFitWalk : public ScreenWalk {};
+
+// A click at the centre of every visible button of every stop reaches that button
+// (its own slot, and the program's handler when it goes through the dispatcher).
+TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButtonInTheMenus) { EXPECT_GT(clickAll(Part::Menus), 40); }
+TEST_P(ClickWalk, ACentreClickReachesEveryVisibleButtonAtTheTable) { EXPECT_GT(clickAll(Part::Table), 40); }
+
+int ScreenWalk::clickAll(Part part) {
+    int checked = 0;
+    walk(part, [&](const std::string& stop) {
+        std::string taken;
+        bool handled = true;
+        app->clickProbe = [&](TovButton& b, bool hasHandler) {
+            taken = b.name();
+            handled = hasHandler;
+        };
+        for (TovButton* b : pressableButtons()) {
+            // An earlier click here (a tab, an own handler) may have changed the screen.
+            if (!pressable(b))
+                continue;
+            const std::string name = b->name();
+            // The credits' copyright picture is built as a button that does nothing.
+            if (name == "WND_CREDITS_LOGO")
+                continue;
+            const bool hadSlots = !b->clicked.empty();
+            int fired = 0;
+            boost::signals2::scoped_connection c = b->clicked.connect([&](TovButton&) { ++fired; });
+            taken.clear();
+            handled = true;
+            const TovRect r = b->screenContentRect(screen());
+            clickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            ++checked;
+            EXPECT_EQ(fired, 1) << stop << ": " << name << " at " << describe(r)
+                                << (taken.empty() ? std::string() : " (taken by " + taken + ")");
+            EXPECT_TRUE(hadSlots) << stop << ": " << name << " is connected to nothing";
+            if (taken == name)
+                EXPECT_TRUE(handled) << stop << ": " << name << " has no handler";
+        }
+        app->clickProbe = nullptr;
+    });
+    return checked;
+}
+
+TEST_P(TextFitWalk, EveryLabelsTextFitsInTheMenus) { EXPECT_GT(checkTexts(Part::Menus), 50); }
+TEST_P(TextFitWalk, EveryLabelsTextFitsAtTheTable) { EXPECT_GT(checkTexts(Part::Table), 20); }
+
+int ScreenWalk::checkTexts(Part part) {
+    int checked = 0;
+    walk(part, [&](const std::string& stop) {
+        TovWindow* top = inputTarget();
+        ASSERT_NE(top, nullptr);
+        harness->frame(16);
+        // Every stop's picture, to look at.
+        std::string file = "dkscreens_" + std::string(landscape ? "landscape" : "portrait") +
+                           (language == 1 ? "_en_" : "_de_") + stop;
+        for (char& ch : file)
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_')
+                ch = '_';
+        harness->saveFrame(file);
+        std::vector<TovWindow*> all;
+        top->collectSubtree(all);
+        std::vector<TovButton*> buttons = pressableButtons();
+        for (TovWindow* w : all) {
+            auto* l = dynamic_cast<TovLabel*>(w);
+            if (!l || !l->font || !drawn(l, top) || l->displayString(*app->getRenderContext()).empty())
+                continue;
+            // Laid out as drawn, without drawing.
+            const TovRect r = l->screenContentRect(screen());
+            const int32_t flags = l->flags;
+            l->flags |= 0x100;
+            l->drawLayers(*app->getRenderContext(), r, TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            if (std::getenv("DKSCREENS_TRACE"))
+                std::printf("%s %s text %s rect %s\n", stop.c_str(), l->name().c_str(), describe(t).c_str(),
+                            describe(r).c_str());
+            if (t.right - t.left <= 0 || r.right - r.left <= 0)
+                continue;
+            // What a clipping parent (a scroll view) lets through is what is seen.
+            for (TovWindow* x = l->getParent(); x; x = x->getParent())
+                if (x->clipChildren.value() > 0.0)
+                    t = t.intersect(x->screenContentRect(screen()));
+            t = t.intersect(screen());
+            if (t.right - t.left <= 0 || t.bottom - t.top <= 0)
+                continue;
+            ++checked;
+            const float tol = 4.f;
+            EXPECT_TRUE(t.left >= r.left - tol && t.right <= r.right + tol && t.top >= r.top - tol &&
+                        t.bottom <= r.bottom + tol)
+                << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext()) << "\" text "
+                << describe(t) << " outside " << describe(r);
+            // A button's caption keeps off the button's rim.
+            if (auto* owner = dynamic_cast<TovButton*>(l->getParent()); owner && !owner->layers.empty()) {
+                const TovRect br = owner->screenContentRect(screen());
+                const float margin = 0.02f * (br.right - br.left);
+                EXPECT_TRUE(t.left >= br.left + margin && t.right <= br.right - margin)
+                    << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext())
+                    << "\" touches the rim of " << owner->name();
+            }
+            // A text running under a button beside it (an arrow, a close cross).
+            TovWindow* scrolledIn = nullptr;
+            for (TovWindow* x = l->getParent(); x && !scrolledIn; x = x->getParent())
+                if (dynamic_cast<TovScrollView*>(x))
+                    scrolledIn = x;
+            for (TovButton* b : buttons) {
+                if (within(l, b) || b->layers.empty())
+                    continue;
+                // A scrolled row passing under a fixed button is scrolled clear by the user.
+                if (scrolledIn && !within(b, scrolledIn))
+                    continue;
+                const TovRect br = b->screenContentRect(screen());
+                const bool holdsLabel = br.left <= r.left + tol && br.right >= r.right - tol &&
+                                        br.top <= r.top + tol && br.bottom >= r.bottom - tol;
+                if (holdsLabel)
+                    continue;
+                const TovRect i = t.intersect(br);
+                EXPECT_FALSE(i.right - i.left > tol && i.bottom - i.top > tol)
+                    << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext())
+                    << "\" runs under " << b->name() << " " << describe(br);
+            }
+        }
+    });
+    return checked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ClickWalk,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)), variantName);
+INSTANTIATE_TEST_SUITE_P(Screens, TextFitWalk,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)), variantName);
