@@ -62,7 +62,6 @@ bool playableCard(IngameApp& a, int& x, int& y) {
 struct Protokoll {
     std::set<int> jaNein, drei;
     int chooser = 0, evaluations = 0, cardsClicked = 0, cardsDragged = 0, announcements = 0;
-    int repeatedPlays = 0; // a play the table did not take at once, tried again like a user would
     bool finished = false;
 };
 
@@ -169,11 +168,9 @@ void playMatch(IngameApp& a, Protokoll& p, int maxDeals) {
         }
         for (int i = 0; i < 30 && h->getHand().size() == before; ++i)
             a.harness->frame(16);
-        if (h->getHand().size() == before) {
-            ++p.repeatedPlays;
-            ASSERT_LE(p.repeatedPlays, 3) << "cards are not played by the mouse";
-            continue;
-        }
+        // A legal card of the seat whose turn it is is taken by the first click or drop.
+        ASSERT_LT(h->getHand().size(), before)
+            << "the table did not take a play (" << (p.cardsClicked + p.cardsDragged) << " taken before)";
         if ((p.cardsClicked + p.cardsDragged) % 2 == 0)
             ++p.cardsClicked;
         else
