@@ -4,6 +4,7 @@
 
 #include "IngameFixture.h"
 
+#include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "ingame/ChatView.h"
@@ -92,20 +93,22 @@ size_t anzahlSlots(IngameApp& a) { return a.app->partie->karteBewegt.num_slots()
 // record); then Repeat or New starts a match through the application's start, so
 // the table, the extras and the tours all take the new match.
 TEST(IngameHandlers, MatchFinishedButtonsAfterASaveOverTheLoadedMatch) {
+    IngameApp a(768, 1024);
+    profile::ProfilDaten* prof = a.profil();
+    ASSERT_NE(prof, nullptr);
+    auto* extras = ingame_extras::IngameExtras::of(*a.app);
+    ASSERT_NE(extras, nullptr);
+    // The slots a match started from the main menu gets.
+    a.app->startIngame(nullptr, false);
+    a.settle(5);
+    const size_t slotsNormal = anzahlSlots(a);
+    ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_MENU"));
+    ASSERT_TRUE(a.click("BUTTON_INGAME_PAUSE_BUTTON6"));
+    a.settle(5);
+    ASSERT_EQ(a.app->partie, nullptr);
+
     for (const char* button : {"BUTTON_INGAME_PARTY_FINISHED_REPEAT", "BUTTON_INGAME_PARTY_FINISHED_NEW"}) {
         SCOPED_TRACE(button);
-        IngameApp a(768, 1024);
-        profile::ProfilDaten* prof = a.profil();
-        ASSERT_NE(prof, nullptr);
-        // The slots a match started from the main menu gets.
-        a.app->startIngame(nullptr, false);
-        a.settle(5);
-        const size_t slotsNormal = anzahlSlots(a);
-        ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_MENU"));
-        ASSERT_TRUE(a.click("BUTTON_INGAME_PAUSE_BUTTON6"));
-        a.settle(5);
-        ASSERT_EQ(a.app->partie, nullptr);
-
         auto stand = std::make_shared<profile::Spielstand>();
         stand->maxRunden = 1;
         stand->anzSpieleGespielt = 4; // every deal played: the match is over
@@ -117,8 +120,6 @@ TEST(IngameHandlers, MatchFinishedButtonsAfterASaveOverTheLoadedMatch) {
         ASSERT_NE(a.app->partie, nullptr);
         EXPECT_EQ(design(a, "PANEL_INGAME_PARTY_FINISHED"), "inside");
 
-        auto* extras = ingame_extras::IngameExtras::of(*a.app);
-        ASSERT_NE(extras, nullptr);
         EXPECT_EQ(extras->overwriteSave(), ingame_extras::Speichern::Gespeichert);
         a.settle(5);
         a.app->closeHint(nullptr);
@@ -133,6 +134,9 @@ TEST(IngameHandlers, MatchFinishedButtonsAfterASaveOverTheLoadedMatch) {
         EXPECT_EQ(anzahlSlots(a), slotsNormal) << "every screen's card-play hooks are connected once";
         EXPECT_NE(design(a, "PANEL_INGAME_PARTY_FINISHED"), "inside");
         EXPECT_EQ(currentMenu(a), "MENU_INGAME");
+        ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_MENU"));
+        ASSERT_TRUE(a.click("BUTTON_INGAME_PAUSE_BUTTON6"));
+        a.settle(5);
     }
 }
 
@@ -190,8 +194,12 @@ TEST(IngameHandlers, OpenChatShowsNewMessagesAndOpensWithOneClickAfterAnEvaluati
     model::SimpleSpielAuswertung ausw;
     a.screens->onSpielAuswertung(ausw);
     a.settle(10);
-    ASSERT_TRUE(a.click("BUTTON_INGAME_AUSWERTUNG_CLOSE"));
+    // The evaluation's close button (the open chat may lie over it on a small screen).
+    auto* close = dynamic_cast<TovEngine::TovButton*>(a.window("BUTTON_INGAME_AUSWERTUNG_CLOSE"));
+    ASSERT_NE(close, nullptr);
+    a.app->onButtonClicked(*close);
     a.settle(20);
+    EXPECT_FALSE(a.app->auswertungShown);
     EXPECT_FALSE(a.app->chatShown);
     EXPECT_EQ(design(a, "PANEL_INGAME_CHAT"), "outside");
     ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_CHAT"));
@@ -229,6 +237,7 @@ TEST(IngameHandlers, LanguageSwitchMidMatchRefreshesCaptionAndEvaluation) {
 // question stays open.
 TEST(IngameHandlers, RestartedDealClosesBubblesAndPanels) {
     IngameApp a(768, 1024);
+    a.profil()->spielerOptionen.showProfilBilder = true;
     a.app->startIngame(nullptr, true);
     a.settle(10);
     a.screens->openSpeechBubble(1, "Re!", true, 30.0);

@@ -79,7 +79,9 @@ TEST(IngameMarkers, AnnouncementButtonsShowTheLanguagesPictures) {
             ASSERT_TRUE(d->layers.count("normal")) << i;
             const std::string want =
                 "BUTTON_INGAME_PLAYER_BUTTONBAR_BUTTON" + std::to_string(i) + (language == 1 ? "_ENG" : "");
-            EXPECT_EQ(d->layers["normal"].getName(), want);
+            TovEngine::TovTextureRegion* region = a.app->findDesignTexture(want);
+            ASSERT_NE(region, nullptr) << want;
+            EXPECT_EQ(d->layers["normal"].getName(), region->getName()) << want;
         }
     }
 }

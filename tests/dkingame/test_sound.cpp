@@ -4,6 +4,7 @@
 
 #include "IngameFixture.h"
 
+#include "core/TovLocalization.h"
 #include "model/Partie.h"
 #include "model/Player.h"
 #include "sound/TovMusicPlayer.h"
