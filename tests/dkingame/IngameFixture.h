@@ -13,6 +13,11 @@
 #include "ingame/IngameScreens.h"
 #include "ingame_extras/IngameExtras.h"
 #include "ki/KISuche.h"
+#include "model/HumanPlayer.h"
+#include "model/Partie.h"
+#include "model/Spiel.h"
+#include "model/SpielState.h"
+#include "sound/TovSoundManager.h"
 #include "options/OptionsMenu.h"
 #include "profile/ProfilManager.h"
 
@@ -121,8 +126,82 @@ struct IngameApp {
         return all ? double(changed) / all : 0.0;
     }
 
+    // Advances the program by `steps` updates of `dt` seconds, then draws one frame
+    // (which also hands over queued input). Drawing is most of a frame's cost, and
+    // what lies between two looks at the screen need not be drawn.
+    void run(int steps, double dt) {
+        for (int i = 0; i < steps; ++i) {
+            if (app->getSoundManager())
+                app->getSoundManager()->processFinishedChannels();
+            app->update(dt);
+        }
+        harness->frame(16);
+    }
+
+    // Updates without drawing until the user has something to do (a question, the
+    // chooser, an evaluation, a card to play, the match over) or maxSteps passed;
+    // then draws one frame.
+    void runUntilUserAction(int maxSteps, double dt) {
+        for (int i = 0; i < maxSteps && !userAction(); ++i) {
+            if (app->getSoundManager())
+                app->getSoundManager()->processFinishedChannels();
+            app->update(dt);
+        }
+        harness->frame(16);
+    }
+    bool userAction() const {
+        model::Partie* partie = app->partie;
+        if (!partie || partie->getRundenGespielt() >= partie->getRunden())
+            return true;
+        if (app->pendingFrage123 || app->pendingFrageJaNein || app->spielwahlShown || app->auswertungShown)
+            return true;
+        model::Spiel* spiel = partie->getSpiel();
+        model::HumanPlayer* h = screens->human();
+        return spiel && h && spiel->getStateMachine() &&
+               spiel->getStateMachine()->getCurrentIndex() == model::SpielStateMachine::Stechen &&
+               spiel->getAktuellerSpieler() == h && !h->karteGesperrt && !h->gewaehlteKarte;
+    }
+
     // Lets every design movement end.
-    void settle(int frames = 40) { harness->frames(frames, 16); }
+    void settle(int frames = 40) { run(frames, 0.016); }
+
+    // Runs the match, answering "healthy" and "no", until the user is to play a card.
+    bool bisZumZug() {
+        for (int i = 0; i < 300; ++i) {
+            runUntilUserAction(200, 0.1);
+            if (!app->partie)
+                return false;
+            if (app->auswertungShown) {
+                settle(5);
+                click("BUTTON_INGAME_AUSWERTUNG_CLOSE");
+                continue;
+            }
+            if (app->spielwahlShown) {
+                settle(5);
+                click("BUTTON_INGAME_SPIELWAHL_START");
+                continue;
+            }
+            if (app->pendingFrage123) {
+                settle(5);
+                click("BUTTON_INGAME_SPIELABFRAGE_123_1");
+                continue;
+            }
+            if (app->pendingFrageJaNein) {
+                settle(5);
+                click("BUTTON_INGAME_SPIELABFRAGE_JANEIN_NO");
+                continue;
+            }
+            model::Spiel* spiel = app->partie->getSpiel();
+            model::HumanPlayer* h = screens->human();
+            if (spiel && h && spiel->getStateMachine() &&
+                spiel->getStateMachine()->getCurrentIndex() == model::SpielStateMachine::Stechen &&
+                spiel->getAktuellerSpieler() == h && !h->karteGesperrt) {
+                settle(20);
+                return true;
+            }
+        }
+        return false;
+    }
 
     SuchUhr suchUhr;
     std::string home;

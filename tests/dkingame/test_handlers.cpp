@@ -17,7 +17,9 @@
 #include "profile/Spielstand.h"
 #include "view/PartieView.h"
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 using dkingame::IngameApp;
 
@@ -38,37 +40,9 @@ std::string labelText(IngameApp& a, const std::string& name) {
     return l ? l->getText() : "";
 }
 
-// Runs the match, answering "healthy" and "no", until the user is to play a card.
-bool bisZumZug(IngameApp& a) {
-    for (int frame = 0; frame < 3000; ++frame) {
-        a.harness->frame(100);
-        QuendalDoppelkopfNeuApplication& app = *a.app;
-        if (!app.partie)
-            return false;
-        if (app.pendingFrage123) {
-            a.settle(5);
-            a.click("BUTTON_INGAME_SPIELABFRAGE_123_1");
-            continue;
-        }
-        if (app.pendingFrageJaNein) {
-            a.settle(5);
-            a.click("BUTTON_INGAME_SPIELABFRAGE_JANEIN_NO");
-            continue;
-        }
-        model::Spiel* spiel = app.partie->getSpiel();
-        model::HumanPlayer* h = a.screens->human();
-        if (spiel && h && spiel->getStateMachine() &&
-            spiel->getStateMachine()->getCurrentIndex() == model::SpielStateMachine::Stechen &&
-            spiel->getAktuellerSpieler() == h && !h->karteGesperrt) {
-            a.settle(20);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Window pixels of a playable card of the user's hand.
-bool spielbareKarte(IngameApp& a, int& x, int& y) {
+// Where the playable cards of the user's hand lie (fractions of the screen).
+std::vector<TovEngine::TovPoint> spielbareKarten(IngameApp& a) {
+    std::vector<TovEngine::TovPoint> punkte;
     model::HumanPlayer* h = a.screens->human();
     model::Spiel* spiel = a.app->partie->getSpiel();
     for (model::Karte* k : h->getHand().getKarten()) {
@@ -76,12 +50,20 @@ bool spielbareKarte(IngameApp& a, int& x, int& y) {
             continue;
         view::KarteView* v = a.app->partieView->getKarteView(k);
         const TovEngine::TovPoint q = v->getLastDraw().position;
-        if (a.app->partieView->findKarteViewAt(q, nullptr) != v)
-            continue;
-        x = int(q.x * a.width);
-        y = int(q.y * a.height);
-        return true;
+        if (a.app->partieView->findKarteViewAt(q, nullptr) == v)
+            punkte.push_back(q);
     }
+    return punkte;
+}
+
+// Whether a button of the current menu that takes the mouse lies under the point.
+bool knopfUnter(IngameApp& a, const TovEngine::TovPoint& q) {
+    std::vector<TovEngine::TovWindow*> windows;
+    if (TovEngine::TovMenu* m = a.app->getMenuManager()->getCurrentMenu())
+        m->collectWindows(windows);
+    for (TovEngine::TovWindow* w : windows)
+        if (w->getName().find("BUTTON") != std::string::npos && w->containsPoint(q))
+            return true;
     return false;
 }
 
@@ -146,19 +128,30 @@ TEST(IngameHandlers, HelpOverTheTableHoldsTheMatchAndTakesNoCardClick) {
     IngameApp a(768, 1024);
     a.profil()->regelOptionen.MaxRunden = 1;
     a.profil()->allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+    a.profil()->allgemeineOptionen.gameplaySpeed = 3;
+    a.profil()->kartenOptionen.KartenFlugGeschwindigkeit = 3;
     a.app->startIngame(nullptr, true);
-    ASSERT_TRUE(bisZumZug(a));
-    int x = 0, y = 0;
-    ASSERT_TRUE(spielbareKarte(a, x, y));
+    ASSERT_TRUE(a.bisZumZug());
+    const std::vector<TovEngine::TovPoint> karten = spielbareKarten(a);
+    ASSERT_FALSE(karten.empty());
     model::HumanPlayer* h = a.screens->human();
     const size_t hand = h->getHand().size();
 
     ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_HELP"));
     a.settle(30);
     ASSERT_EQ(currentMenu(a), "MENU_HELP");
+    // A card's place that no button of the help page covers.
+    int x = -1, y = -1;
+    for (const TovEngine::TovPoint& q : karten)
+        if (x < 0 && !knopfUnter(a, q)) {
+            x = int(q.x * a.width);
+            y = int(q.y * a.height);
+        }
+    ASSERT_GE(x, 0) << "every playable card lies under a help button";
     const double zeit = a.profil()->statistik.gespielteZeitInSec;
     a.harness->click(x, y);
     a.settle(60);
+    EXPECT_EQ(currentMenu(a), "MENU_HELP");
     EXPECT_EQ(h->getHand().size(), hand);
     EXPECT_EQ(h->gewaehlteKarte, nullptr);
     EXPECT_DOUBLE_EQ(a.profil()->statistik.gespielteZeitInSec, zeit) << "the match stands still under help";
@@ -169,7 +162,7 @@ TEST(IngameHandlers, HelpOverTheTableHoldsTheMatchAndTakesNoCardClick) {
     ASSERT_EQ(currentMenu(a), "MENU_INGAME");
     a.harness->click(x, y);
     for (int i = 0; i < 30 && h->getHand().size() == hand; ++i)
-        a.harness->frame(16);
+        a.run(2, 0.05);
     EXPECT_EQ(h->getHand().size(), hand - 1);
 }
 

@@ -117,12 +117,10 @@ TEST(IngameMarkers, PlayerPanelsFollowTheOptionsMidMatch) {
     IngameApp a(768, 1024);
     a.profil()->spielerOptionen.showProfilBilder = true;
     a.profil()->allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+    a.profil()->allgemeineOptionen.gameplaySpeed = 3;
     a.app->startIngame(nullptr, true);
-    model::Spiel* spiel = nullptr;
-    for (int i = 0; i < 400 && !(spiel && spiel->getAktuellerSpieler() && spiel->getGeber()); ++i) {
-        a.harness->frame(50);
-        spiel = a.app->partie->getSpiel();
-    }
+    ASSERT_TRUE(a.bisZumZug());
+    model::Spiel* spiel = a.app->partie->getSpiel();
     ASSERT_TRUE(spiel && spiel->getAktuellerSpieler() && spiel->getGeber());
     a.app->paused = true;
     int active = 0, dealer = 0;

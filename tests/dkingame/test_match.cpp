@@ -69,7 +69,7 @@ void playMatch(IngameApp& a, Protokoll& p, int maxDeals) {
     bool soloAsked = false;
     const bool trace = std::getenv("DKINGAME_TRACE") != nullptr;
     for (int frame = 0; frame < 9000 && !p.finished && p.evaluations < maxDeals; ++frame) {
-        a.harness->frame(200);
+        a.runUntilUserAction(100, 0.1);
         if (trace && frame % 300 == 0 && a.app->partie) {
             model::Spiel* sp = a.app->partie->getSpiel();
             std::printf("frame %d state %d spiele %d evals %d clicked %d dragged %d jn %d 123 %d wahl %d\n", frame,
@@ -167,7 +167,7 @@ void playMatch(IngameApp& a, Protokoll& p, int maxDeals) {
             a.harness->mouseButton(tx, ty, false);
         }
         for (int i = 0; i < 30 && h->getHand().size() == before; ++i)
-            a.harness->frame(16);
+            a.run(2, 0.05);
         // A legal card of the seat whose turn it is is taken by the first click or drop.
         ASSERT_LT(h->getHand().size(), before)
             << "the table did not take a play (" << (p.cardsClicked + p.cardsDragged) << " taken before)";
@@ -190,6 +190,9 @@ TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
         prof->regelOptionen.MaxRunden = 1;
         prof->allgemeineOptionen.animateMenus = false;
         prof->allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+        // The fastest play and card flights: fewer frames for the same clicks.
+        prof->allgemeineOptionen.gameplaySpeed = 3;
+        prof->kartenOptionen.KartenFlugGeschwindigkeit = 3;
         const int spieleVorher = prof->statistik.anzSpieleGespielt;
         const int partienVorher = prof->statistik.anzPartienGespielt;
 
@@ -208,7 +211,7 @@ TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
             continue;
         }
         for (int i = 0; i < 100 && !p.finished; ++i) {
-            a.harness->frame(50);
+            a.run(5, 0.05);
             p.finished = inside(a, "PANEL_INGAME_PARTY_FINISHED");
         }
         {

@@ -56,11 +56,16 @@ TEST(IngameSound, SpeechThrottleChainVoiceSwitchLanguageAndVolume) {
 
     // One word of one seat; another seat within 0.4 s stays silent (one throttle for all).
     a.profil()->soundOptionen.soundVolume = 40;
+    a.harness->frame(16); // the effect volume reaches the sound manager
+    a.app->getSoundManager()->stopAllSounds();
+    model::Player::resetSpeechThrottle();
     anna->say("RE", true, 1.0);
     ASSERT_EQ(playing(a), std::vector<std::string>{re});
     const int channel = channelOf(a, re);
     ASSERT_GE(channel, 0);
-    EXPECT_NEAR(Mix_Volume(channel, -1), 0.4 * MIX_MAX_VOLUME, 1.5) << "played at the effect volume";
+    // The seat speaks at the effect volume, which the sound manager applies as well.
+    EXPECT_DOUBLE_EQ(a.app->getSoundManager()->masterVolume, 0.4);
+    EXPECT_NEAR(Mix_Volume(channel, -1), 0.4 * 0.4 * MIX_MAX_VOLUME, 1.5);
     a.clock.advance(300);
     bert->say("KONTRA", true, 1.0);
     EXPECT_EQ(playing(a).size(), 1u);
