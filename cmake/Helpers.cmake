@@ -45,3 +45,21 @@ function(cg_add_library name dir)
     target_link_libraries(${name} INTERFACE ${ARGN})
   endif()
 endfunction()
+
+# cg_markup_data(<target> <output dir> <source dir> <relative files...>): each
+# UTF-8 markup source becomes the engine's UTF-16LE file of the same relative
+# name below <output dir>; a source that would not read back fails the build.
+function(cg_markup_data target outdir srcdir)
+  set(_outs)
+  foreach(_rel ${ARGN})
+    set(_out ${outdir}/${_rel})
+    get_filename_component(_dir ${_out} DIRECTORY)
+    add_custom_command(OUTPUT ${_out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+      COMMAND velkor-markup ${srcdir}/${_rel} ${_out}
+      DEPENDS velkor-markup ${srcdir}/${_rel}
+      COMMENT "Markup ${_rel}" VERBATIM)
+    list(APPEND _outs ${_out})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${_outs})
+endfunction()

@@ -85,11 +85,9 @@ void PunkteTabelleView::rebuildRows() {
 }
 
 void PunkteTabelleView::drawRoundSeparators(TovRenderContext& ctx, const TovRect& r) {
-    if (!tabelle || !ctx.renderer)
+    if (!tabelle || !ctx.spriteRenderer)
         return;
     const int n = rowCount();
-    SDL_SetRenderDrawColor(ctx.renderer, 0, 0, 0, 150);
-    SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
     if (n < 1)
         return;
     const double pitch = (double(r.bottom - r.top) + 0.2) / n;
@@ -97,8 +95,7 @@ void PunkteTabelleView::drawRoundSeparators(TovRenderContext& ctx, const TovRect
         const double y = r.top + i * pitch - 4.0;
         const int x0 = int(std::floor(r.left)), y0 = int(std::floor(y));
         const int x1 = int(std::ceil(r.right)), y1 = int(std::ceil(y + 2.0));
-        SDL_Rect line{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderFillRect(ctx.renderer, &line);
+        ctx.spriteRenderer->fillRect(float(x0), float(y0), float(x1 - x0), float(y1 - y0), 0, 0, 0, 150);
     }
 }
 

@@ -32,12 +32,25 @@ using namespace TovEngine;
 void QuendalDoppelkopfNeuApplication::update(double dt) {
     if (!active)
         return;
+    // The table's background is decoded on first need, before it is drawn.
+    if (inGame || optionsOpen)
+        ensureIngameBackground();
     if (inGame && !paused && !optionsOpen && !helpOpen)
         stepMatch(dt);
     menuManager->update(dt);
     tutorialManager->update(dt);
     updateSoundVolume();
     updateMusic(dt);
+}
+
+uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
+    // A running match advances on its own timers (thinking seats, bubbles, the state
+    // machine's waits), and a fade or a menu switch moves every pass: keep the pacing.
+    const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen;
+    if (matchRunning || menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
+        return 0;
+    // Menus wait for input; a finished sound or music track is seen within a quarter second.
+    return 250;
 }
 
 void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {
@@ -91,11 +104,7 @@ void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int
             m->render(ctx, layer, screen);
 }
 
-void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
-    if (!context)
-        return;
-    TovRenderContext& ctx = *context;
-    const TovRect screen(0.f, 0.f, float(std::max(0, ctx.logicalWidth)), float(std::max(0, ctx.logicalHeight)));
+void QuendalDoppelkopfNeuApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
     TovSpriteRenderer* sr = ctx.spriteRenderer;
     sr->setColor(TovColor(1, 1, 1));
     sr->setAlpha(1.0);
@@ -113,15 +122,80 @@ void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
         }
     }
     renderMenuLayer(ctx, 0, screen);
+}
+
+void QuendalDoppelkopfNeuApplication::renderStillLayer(TovRenderContext& ctx, const TovRect& screen) {
+    TovSpriteRenderer* sr = ctx.spriteRenderer;
+    if (!settings.reuseStillLayers || sr->isSigning() || !ctx.renderer) {
+        renderStillPart(ctx, screen);
+        return;
+    }
+    // Background and the lowest window layer rarely change while cards fly over them: they
+    // are kept in a layer of their own, made again only when their draws differ. Walking
+    // them for the signature also leaves every texture's modulation as drawing would.
+    sr->beginSignature();
+    renderStillPart(ctx, screen);
+    const uint64_t signature = sr->endSignature();
+    const int w = std::max(1, ctx.logicalWidth), h = std::max(1, ctx.logicalHeight);
+    if (!stillLayer || stillLayerWidth != w || stillLayerHeight != h) {
+        stillLayer = std::make_unique<TovSDLRenderToTexture>(ctx.renderer, w, h);
+        stillLayerWidth = w;
+        stillLayerHeight = h;
+        stillLayerValid = false;
+    }
+    const bool reuse = stillLayerValid && signature == stillLayerSignature;
+    // A part that changes every frame is drawn straight away; it gets a layer once it holds still.
+    const bool remake = !reuse && signature == lastStillSignature;
+    lastStillSignature = signature;
+    if (!reuse && !remake) {
+        renderStillPart(ctx, screen);
+        return;
+    }
+    const TovColor colour = sr->getColor();
+    const double alpha = sr->getAlpha();
+    const int blend = sr->getBlendMode();
+    if (remake) {
+        stillLayer->begin();
+        if (!stillLayer->isActive()) {
+            renderStillPart(ctx, screen);
+            stillLayerValid = false;
+            return;
+        }
+        renderStillPart(ctx, screen);
+        stillLayer->end();
+        stillLayerSignature = signature;
+        stillLayerValid = true;
+    }
+    // The layer is opaque and as large as the frame: a plain copy puts back its pixels.
+    sr->setColor(TovColor(1, 1, 1));
+    sr->setAlpha(1.0);
+    sr->setBlendMode(0);
+    const TovRect* clip = sr->getClipRect();
+    const TovRect keptClip = clip ? *clip : TovRect();
+    const bool hadClip = clip != nullptr;
+    sr->clearClipRect();
+    stillLayer->draw(sr, &screen);
+    if (hadClip)
+        sr->setClipRect(keptClip);
+    sr->setColor(colour);
+    sr->setAlpha(alpha);
+    sr->setBlendMode(blend);
+}
+
+void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
+    if (!context)
+        return;
+    TovRenderContext& ctx = *context;
+    const TovRect screen(0.f, 0.f, float(std::max(0, ctx.logicalWidth)), float(std::max(0, ctx.logicalHeight)));
+    TovSpriteRenderer* sr = ctx.spriteRenderer;
+    renderStillLayer(ctx, screen);
     const bool table = inGame && !optionsOpen && !helpOpen;
     if (table) {
         if (overDropZone && !spielwahlShown) {
             const TovRect& z = ctx.landscape ? dropZoneHori : dropZone;
-            SDL_Rect r{int(z.left * screen.right), int(z.top * screen.bottom),
-                       int((z.right - z.left) * screen.right), int((z.bottom - z.top) * screen.bottom)};
-            SDL_SetRenderDrawColor(ctx.renderer, 255, 255, 255, 50);
-            SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
-            SDL_RenderFillRect(ctx.renderer, &r);
+            sr->fillRect(float(int(z.left * screen.right)), float(int(z.top * screen.bottom)),
+                         float(int((z.right - z.left) * screen.right)), float(int((z.bottom - z.top) * screen.bottom)),
+                         255, 255, 255, 50);
         }
         if (partieView)
             partieView->drawStapel(ctx, 0);

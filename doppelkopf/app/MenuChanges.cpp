@@ -36,6 +36,8 @@ void QuendalDoppelkopfNeuApplication::onMenuChanged(const TovMenu* from, const T
         if (currentDesignSheet)
             currentDesignSheet->loadTextureGroup("TG_" + to->getName());
         const std::string name = to->getName();
+        if (name == "MENU_INGAME" || name == "MENU_OPTIONS")
+            ensureIngameBackground();
         if (name == "MENU_OPTIONS") {
             for (size_t i = 0; i < optionsPages.size(); ++i)
                 if (optionsPages[i])
@@ -132,14 +134,19 @@ void QuendalDoppelkopfNeuApplication::onMenuEntered(const TovMenu* from, const T
 
 void QuendalDoppelkopfNeuApplication::applyGuiDesign() {
     currentDesignIndex = 0;
-    std::vector<TovTexture*> loaded;
-    if (currentDesignSheet) {
-        currentDesignSheet->collectLoadedTextures(loaded);
-        currentDesignSheet->unloadAllTextures();
+    TovTextureManager* next = designSheets[size_t(currentDesignIndex)];
+    // Moving the loaded textures to another sheet means decoding them there; when the
+    // sheet stays the same they are already what it would load.
+    if (next != currentDesignSheet) {
+        std::vector<TovTexture*> loaded;
+        if (currentDesignSheet) {
+            currentDesignSheet->collectLoadedTextures(loaded);
+            currentDesignSheet->unloadAllTextures();
+        }
+        currentDesignSheet = next;
+        if (currentDesignSheet)
+            currentDesignSheet->loadLayerTextures(loaded);
     }
-    currentDesignSheet = designSheets[size_t(currentDesignIndex)];
-    if (currentDesignSheet)
-        currentDesignSheet->loadLayerTextures(loaded);
     rebindDesignTextures();
     menuManager->applyDesignVariant(currentDesignIndex);
     skipFrameTime();
@@ -172,6 +179,13 @@ TovTextureRegion* QuendalDoppelkopfNeuApplication::findDesignTexture(const std::
     return currentDesignSheet ? currentDesignSheet->findRegion(name, true) : nullptr;
 }
 
+void QuendalDoppelkopfNeuApplication::ensureIngameBackground() {
+    ingameBackgroundShown = true;
+    for (TovTextureRegion* r : {ingameBackgroundRegion, ingameBackgroundRegionHori})
+        if (r && r->texture && !r->texture->isCreated())
+            r->texture->create();
+}
+
 void QuendalDoppelkopfNeuApplication::applyIngameBackground(int n) {
     if (n == backgroundIndex || n < 0 || n >= backgroundCount || !ingameSheet)
         return;
@@ -181,9 +195,8 @@ void QuendalDoppelkopfNeuApplication::applyIngameBackground(int n) {
     backgroundIndex = n;
     ingameBackgroundRegion = ingameSheet->findRegion("INGAME_BG" + std::to_string(n), true);
     ingameBackgroundRegionHori = ingameSheet->findRegion("INGAME_BG" + std::to_string(n) + "_HORI", true);
-    for (TovTextureRegion* r : {ingameBackgroundRegion, ingameBackgroundRegionHori})
-        if (r && r->texture && !r->texture->isCreated())
-            r->texture->create();
+    if (ingameBackgroundShown)
+        ensureIngameBackground();
     for (const char* name : {"WND_INGAME", "WND_OPTIONS_GFX_BACKGROUND"}) {
         TovWindow* w = menuManager->findWindow(name);
         if (!w)

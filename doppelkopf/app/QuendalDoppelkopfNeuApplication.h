@@ -24,6 +24,7 @@ class TovLabel;
 class TovInputLabel;
 class TovMusicPlayer;
 class TovRadioGroup;
+class TovSDLRenderToTexture;
 } // namespace TovEngine
 namespace profile {
 class ProfilDaten;
@@ -98,6 +99,7 @@ public:
     // --- frame (loop overrides) ---
     void update(double frameTime) override;
     void render(TovEngine::TovRenderContext* context) override;
+    uint32_t idleWaitMs() const override;
     bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     void exit() override;
     void onOrientationChanged(bool landscape);
@@ -265,6 +267,17 @@ private:
     void registerCoreButtons();
     void stepMatch(double dt);
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovRect& screen);
+    // Decodes the chosen in-game background (first entry to the table or the options).
+    void ensureIngameBackground();
+    bool ingameBackgroundShown = false;
+    // Background and window layer 0: drawn, or copied from the still layer while unchanged.
+    void renderStillPart(TovEngine::TovRenderContext& ctx, const TovRect& screen);
+    void renderStillLayer(TovEngine::TovRenderContext& ctx, const TovRect& screen);
+    std::unique_ptr<TovEngine::TovSDLRenderToTexture> stillLayer;
+    int stillLayerWidth = 0, stillLayerHeight = 0;
+    bool stillLayerValid = false;
+    uint64_t stillLayerSignature = 0;
+    uint64_t lastStillSignature = 0;
     void logMissing(const char* what) const;
 
     std::unordered_map<std::string, ButtonHandler> buttonHandlers;

@@ -8,6 +8,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
 #include "gfx/TovRenderContext.h"
+#include "gfx/TovSpriteRenderer.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
@@ -133,9 +134,8 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     startupSteps.push_back("languages");
 
     // 12. splash
+    // Only the one splash this window shows is decoded (showSplash makes it ready).
     splashSheet = new TovTextureManager(fileSystem, renderer, "textures/splash.yaml");
-    for (const std::string& n : splashSheet->textureNames())
-        splashSheet->loadTexture(n);
     std::string splashName = "TEX_SPLASH";
     if (windowWidth > windowHeight)
         splashName += "_HORI";
@@ -173,9 +173,7 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     backgroundCount = 13;
     ingameBackgroundRegion = ingameSheet->findRegion("INGAME_BG0", true);
     ingameBackgroundRegionHori = ingameSheet->findRegion("INGAME_BG0_HORI", true);
-    for (TovTextureRegion* r : {ingameBackgroundRegion, ingameBackgroundRegionHori})
-        if (r && r->texture && !r->texture->isCreated())
-            r->texture->create();
+    // Decoded when the table or the options first show them (ensureIngameBackground).
 
     // 18. rules, 19. card textures, 20. name lists
     ruleCount = 49;
@@ -295,7 +293,7 @@ void QuendalDoppelkopfNeuApplication::registerVoiceOver() {
                 const std::string suffix = std::string(word) + gender + language;
                 const std::string name = "SOUND_" + suffix;
                 if (on)
-                    soundManager->loadSound(name, voiceFileName("sounds/vertonung/" + suffix + ".ogg"));
+                    soundManager->registerSound(name, voiceFileName("sounds/vertonung/" + suffix + ".ogg"));
                 else
                     soundManager->unloadSound(name);
             };

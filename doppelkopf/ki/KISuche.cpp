@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -240,6 +241,27 @@ void KISuche::setPartei(int seat, bool re) {
     arbeit.partei[seat] = re ? 1 : 0;
 }
 
+namespace {
+
+constexpr uint32_t fakultaet(int n) { return n <= 1 ? 1u : uint32_t(n) * fakultaet(n - 1); }
+
+// The permutation drawn from one value r: for i from n-1 down to 1, swap place i with
+// place r mod (i+1), then divide r by i+1. With n known at compile time every divisor is
+// a constant, which turns eleven divisions into multiplications.
+template <int N>
+inline void mischeFest(uint8_t* l) {
+    constexpr uint32_t grenze = (uint32_t(RAND_MAX) + 1u) / fakultaet(N) * fakultaet(N);
+    uint32_t r;
+    do {
+        r = uint32_t(std::rand());
+    } while (r >= grenze);
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+        ((std::swap(l[N - 1 - I], l[r % uint32_t(N - I)]), r /= uint32_t(N - I)), ...);
+    }(std::make_integer_sequence<int, N - 1>{});
+}
+
+}  // namespace
+
 void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
     uint8_t* l = z.liste[seat];
     int n = 0;
@@ -249,23 +271,22 @@ void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
     }
     for (int i = n; i < 12; ++i)
         l[i] = 0xff;
-    if (n > 1) {
-        // One rand() value read as a mixed-radix number gives a whole uniform
-        // permutation of up to 12 cards (12! * 4 < RAND_MAX); values above the
-        // last full multiple are drawn again so no order is favoured.
-        uint32_t spanne = 1;
-        for (int i = 2; i <= n; ++i)
-            spanne *= uint32_t(i);
-        const uint32_t grenze = (uint32_t(RAND_MAX) + 1u) / spanne * spanne;
-        uint32_t r;
-        do {
-            r = uint32_t(std::rand());
-        } while (r >= grenze);
-        for (int i = n - 1; i > 0; --i) {
-            const uint32_t j = r % uint32_t(i + 1);
-            r /= uint32_t(i + 1);
-            std::swap(l[i], l[j]);
-        }
+    // One rand() value read as a mixed-radix number gives a whole uniform permutation of
+    // up to 12 cards (12! * 4 < RAND_MAX); values above the last full multiple are drawn
+    // again so no order is favoured.
+    switch (n) {
+    case 2: mischeFest<2>(l); break;
+    case 3: mischeFest<3>(l); break;
+    case 4: mischeFest<4>(l); break;
+    case 5: mischeFest<5>(l); break;
+    case 6: mischeFest<6>(l); break;
+    case 7: mischeFest<7>(l); break;
+    case 8: mischeFest<8>(l); break;
+    case 9: mischeFest<9>(l); break;
+    case 10: mischeFest<10>(l); break;
+    case 11: mischeFest<11>(l); break;
+    case 12: mischeFest<12>(l); break;
+    default: break;
     }
     z.cursor[seat] = 0;
 }
@@ -550,10 +571,12 @@ void KISuche::ergebnisFuer(Baum& b, uint32_t idx, Ergebnis& out) {
     SuchSnapshot& s = b.snaps[n.snapshot];
     if (n.flags & kErgebnis) {
         std::memcpy(out.data(), &s.hand[0], sizeof out);
+        ++statistik.gecachteErgebnisse;
         return;
     }
     restore(s);
     out = playOut();
+    ++statistik.ausspiele;
     // An end-of-deal node never needs its snapshot again: keep the result in it.
     std::memcpy(&s.hand[0], out.data(), sizeof out);
     n.flags |= kErgebnis;
@@ -609,8 +632,14 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         } else {
             restore(b.snaps[b.knoten[idx].snapshot]);
             r = playOut();
+            ++statistik.ausspiele;
         }
     };
+
+    // A seat of each party, to read the party's result from a play-out (none: never read).
+    int vertreter[2] = {0, 0};
+    for (int seat = 3; seat >= 0; --seat)
+        vertreter[arbeit.partei[seat] == 1 ? 1 : 0] = seat;
 
     while (!gestoppt) {
         if (elapsed >= budget)
@@ -645,16 +674,14 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 // Float is precise enough to rank the children and cheaper per child.
                 const int p = eltern.amZug;
                 const float lnN = float(logBesuche(eltern.besuche));
-                const bool team = arbeit.teamMode;
+                const int partei = arbeit.partei[p] == 1 ? 1 : 0;
+                // Team mode sums (exploration + mean) over the mover's party: its members
+                // all hold the party's sum.
                 int mitglieder = 1;
-                bool imTeam[4] = {false, false, false, false};
-                imTeam[p] = true;
-                if (team) {
+                if (arbeit.teamMode) {
                     mitglieder = 0;
-                    for (int j = 0; j < 4; ++j) {
-                        imTeam[j] = arbeit.partei[j] == arbeit.partei[p];
-                        mitglieder += imTeam[j] ? 1 : 0;
-                    }
+                    for (int j = 0; j < 4; ++j)
+                        mitglieder += arbeit.partei[j] == arbeit.partei[p] ? 1 : 0;
                 }
                 float bester = 0;
                 for (int i = 0; i < k; ++i) {
@@ -663,10 +690,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     if (c.anzahlSoehne)
                         __builtin_prefetch(&b.knoten[c.ersterSohn]);
                     const float inv = 1.0f / float(c.besuche);
-                    // Team mode sums (exploration + mean) over the mover's party.
-                    int64_t summe = 0;
-                    for (int j = 0; j < 4; ++j)
-                        summe += imTeam[j] ? c.summe[j] : 0;
+                    const int64_t summe = int64_t(mitglieder) * c.summe[partei];
                     const float wert = float(mitglieder) * std::sqrt(lnN * inv) + float(summe) * inv;
                     if (i == 0 || wert > bester) {
                         bester = wert;
@@ -736,8 +760,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         for (int i = 0; i < laenge; ++i) {
             SuchKnoten& n = b.knoten[pfad[i]];
             n.besuche++;
-            for (int j = 0; j < 4; ++j)
-                n.summe[j] = addiereSatt(n.summe[j], r[size_t(j)]);
+            n.summe[0] = addiereSatt(n.summe[0], r[size_t(vertreter[0])]);
+            n.summe[1] = addiereSatt(n.summe[1], r[size_t(vertreter[1])]);
         }
         ++statistik.iterationen;
         ++seitLesen;

@@ -100,7 +100,9 @@ struct SuchSnapshot {
 
 struct SuchKnoten {
     uint32_t besuche;
-    int32_t summe[4];
+    // Reward sums per party (index = party, 1 = Re): every seat of a party gets the same
+    // result, so a seat's sum is its party's.
+    int32_t summe[2];
     uint32_t ersterSohn;   // index of the first child; children are contiguous
     uint32_t snapshot;     // index into the snapshot arena, 0xffffffff when none
     uint8_t anzahlSoehne;
@@ -112,6 +114,8 @@ struct SuchKnoten {
 
 struct SuchStatistik {
     uint32_t iterationen = 0;
+    uint32_t ausspiele = 0;       // iterations that played the deal out
+    uint32_t gecachteErgebnisse = 0;  // iterations that reused a finished deal's stored result
     uint32_t knoten = 0;          // children created
     uint32_t snapshots = 0;       // counted as the memory bound counts them
     uint64_t geschaetzteBytes = 0;

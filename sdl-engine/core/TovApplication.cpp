@@ -231,6 +231,7 @@ void TovApplication::applyLogicalSize() {
     else
         renderTarget->resize(logicalWidth, logicalHeight);
     if (menuManager) menuManager->setHorizontalLayout(landscape);
+    m_redrawRequested = true;
     layoutChanged(logicalWidth);
 }
 
@@ -248,7 +249,11 @@ void TovApplication::onActivity(int type) {
     case TOV_ACTIVITY_TERMINATING:
     case TOV_ACTIVITY_LOW_MEMORY: quitRequested = true; break;
     case TOV_ACTIVITY_WILL_ENTER_BACKGROUND: suspended = true; break;
-    case TOV_ACTIVITY_DID_ENTER_FOREGROUND: suspended = false; break;
+    case TOV_ACTIVITY_DID_ENTER_FOREGROUND:
+        suspended = false;
+        m_redrawRequested = true;
+        break;
+    case TOV_ACTIVITY_EXPOSED: m_redrawRequested = true; break;
     default: break;
     }
 }
@@ -358,15 +363,44 @@ void TovApplication::runPass() {
     TovTextCache::instance().tick(dt);
     if (soundManager) soundManager->processFinishedChannels();
     update(dt);
-    if (!(settings.honourSuspended && suspended)) drawFrame();
+    bool idle = false;
+    if (!(settings.honourSuspended && suspended)) idle = !drawFrame();
 
     uint32_t t = tovTicks();
     uint32_t d = t - m_pacingMark;
     m_pacingMark = t;
-    if (d < settings.pacingMs) tovDelay(settings.pacingMs - d);
+    const uint32_t sleep = d < settings.pacingMs ? settings.pacingMs - d : 0;
+    if (idle && settings.waitWhenIdle) {
+        // Nothing moved: sleep until input arrives or the next timer is due.
+        const uint32_t wait = idleWaitMs();
+        if (wait > sleep) {
+            tovWaitForEvent(wait);
+            return;
+        }
+    }
+    if (sleep) tovDelay(sleep);
 }
 
-void TovApplication::drawFrame() {
+bool TovApplication::drawFrame() {
+    if (settings.skipUnchangedFrames) {
+        // The frame is first walked without drawing; when every draw would be the same as in
+        // the presented frame, the window keeps showing it.
+        // Draws that bypass the sprite renderer land in the off-screen frame, which is
+        // painted anew before it is shown again.
+        spriteRenderer->beginSignature();
+        renderTarget->begin();
+        render(renderContext);
+        renderTarget->end();
+        spriteRenderer->resetState();
+        spriteRenderer->endFrame();
+        const uint64_t signature = spriteRenderer->endSignature();
+        if (!m_redrawRequested && m_presentedFrames > 0 && signature == m_lastSignature) {
+            ++m_skippedFrames;
+            return false;
+        }
+        m_lastSignature = signature;
+    }
+    m_redrawRequested = false;
     if (settings.clearThroughRenderer) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -382,6 +416,8 @@ void TovApplication::drawFrame() {
     renderTarget->draw(spriteRenderer, &whole);
     spriteRenderer->endFrame();
     SDL_RenderPresent(renderer);
+    ++m_presentedFrames;
+    return true;
 }
 
 } // namespace TovEngine

@@ -39,6 +39,13 @@ struct TovApplicationSettings {
     uint32_t pacingMs = 16;
     bool simpleSoundBookkeeping = false;    // sound manager without play ids and finished signal
     TovEventSettings events;
+    // A pass whose frame would look exactly like the one on screen neither draws nor presents.
+    bool skipUnchangedFrames = true;
+    // After such a pass the loop sleeps until input arrives, up to idleWaitMs (tests that
+    // step a fake clock turn this off: the wait would move their clock).
+    bool waitWhenIdle = true;
+    // Parts of the frame that hold still are kept in render targets and copied back.
+    bool reuseStillLayers = true;
     // Tests: no fitting to the desktop and no vsync, a window of this size (0 = desktop fit).
     int initialWidth = 0;
     int initialHeight = 0;
@@ -61,6 +68,9 @@ public:
     virtual void exit() {}
     virtual void update(double frameTime) {}
     virtual void render(TovRenderContext* context) {}
+    // How long the loop may sleep waiting for input after a pass that changed nothing on
+    // screen: the time to the next timer that matters. 0 keeps the plain pacing.
+    virtual uint32_t idleWaitMs() const { return 0; }
     // Routes to the current menu's overlay window, else its root window.
     virtual bool handleKeyEvent(const TovKeyEvent& event, const TovKeyState& state);
     virtual bool handleMouseEvent(const TovMouseEvent& event, const TovMouseState& state);
@@ -84,6 +94,19 @@ public:
     void onResize(int width, int height);
     void onActivity(int type);
     void onQuit() { quitRequested = true; }
+
+    // The next pass draws and presents even when nothing changed.
+    void requestRedraw() { m_redrawRequested = true; }
+    // Switches skipping unchanged frames and reusing still layers (tests compare both ways).
+    void setFrameReuse(bool skipUnchanged, bool stillLayers) {
+        settings.skipUnchangedFrames = skipUnchanged;
+        settings.reuseStillLayers = stillLayers;
+        m_redrawRequested = true;
+    }
+    // Frames presented by the loop so far; passes that found nothing changed are not counted.
+    uint64_t getPresentedFrames() const { return m_presentedFrames; }
+    // Passes whose frame was drawn only for its signature (tests, figures).
+    uint64_t getSkippedFrames() const { return m_skippedFrames; }
 
     // Window size scaled by percent, snapped to the window's aspect ratio within 0.05 px.
     static std::pair<int, int> computeLogicalSize(int windowWidth, int windowHeight, double percent);
@@ -147,7 +170,12 @@ protected:
     bool softwareRenderer = false;
 
 private:
-    void drawFrame();
+    // Draws and presents; returns false when the frame would equal the one on screen.
+    bool drawFrame();
+    bool m_redrawRequested = true;
+    uint64_t m_lastSignature = 0;
+    uint64_t m_presentedFrames = 0;
+    uint64_t m_skippedFrames = 0;
     uint32_t m_pacingMark = 0;
     uint32_t m_frameMark = 0;
 };

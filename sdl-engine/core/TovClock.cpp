@@ -28,6 +28,17 @@ void tovDelay(uint32_t ms) {
         SDL_Delay(ms);
 }
 
+void tovWaitForEvent(uint32_t ms) {
+    auto& d = delayFunction();
+    if (d) {
+        SDL_PumpEvents();
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            d(ms);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, int(ms));
+}
+
 void setTovTickSource(std::function<uint32_t()> source) { tickSource() = std::move(source); }
 void setTovDelayFunction(std::function<void(uint32_t)> delay) { delayFunction() = std::move(delay); }
 

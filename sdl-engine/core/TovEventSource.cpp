@@ -195,6 +195,9 @@ void TovEventSource::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: m_resize(e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: m_activity(TOV_ACTIVITY_FOCUS_GAINED); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: m_activity(TOV_ACTIVITY_FOCUS_LOST); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: m_activity(TOV_ACTIVITY_EXPOSED); break;
         default: break;
         }
         break;

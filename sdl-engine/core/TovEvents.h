@@ -16,6 +16,7 @@ enum TovActivityEventType : int {
     TOV_ACTIVITY_LOW_MEMORY = 5,
     TOV_ACTIVITY_FOCUS_GAINED = 6,
     TOV_ACTIVITY_FOCUS_LOST = 7,
+    TOV_ACTIVITY_EXPOSED = 8,  // the window's pixels were lost and must be drawn again
 };
 
 // Engine key codes (0..98, 99 unknown).

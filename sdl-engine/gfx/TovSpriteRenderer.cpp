@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace TovEngine {
 
@@ -58,6 +59,34 @@ void TovSpriteRenderer::popClip() {
     if (m_clipStack.empty()) return;
     m_clipStack.pop_front();
     if (!m_clipStack.empty()) setClipRect(m_clipStack.front());
+}
+
+void TovSpriteRenderer::beginSignature() {
+    m_signing = true;
+    m_signature = 0xcbf29ce484222325ull;
+}
+
+uint64_t TovSpriteRenderer::endSignature() {
+    m_signing = false;
+    return m_signature;
+}
+
+void TovSpriteRenderer::signDouble(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    sign(bits);
+}
+
+void TovSpriteRenderer::signClip() {
+    if (!m_clipRect) {
+        sign(0);
+        return;
+    }
+    sign(1);
+    signDouble(m_clipRect->left);
+    signDouble(m_clipRect->top);
+    signDouble(m_clipRect->right);
+    signDouble(m_clipRect->bottom);
 }
 
 bool TovSpriteRenderer::clipIsEmpty() const {
@@ -161,17 +190,55 @@ void TovSDLSpriteRenderer::applyModulation(TovTexture* texture) {
     SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(m_blendMode));
 }
 
+namespace {
+
+uint64_t rectBits(const SDL_Rect* r) {
+    if (!r) return 0x8000000000000000ull;
+    return (uint64_t(uint16_t(r->x)) << 48) ^ (uint64_t(uint16_t(r->y)) << 32) ^ (uint64_t(uint16_t(r->w)) << 16) ^
+           uint64_t(uint16_t(r->h)) ^ (uint64_t(r->w >> 16) << 40) ^ (uint64_t(r->h >> 16) << 24);
+}
+
+} // namespace
+
+void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    SDL_Texture* t = texture->getSDLTexture();
+    sign(reinterpret_cast<uintptr_t>(t));
+    sign(texture->getContentVersion());
+    // The modulation the texture holds now is what a real copy would use.
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(t, &r, &g, &b);
+    SDL_GetTextureAlphaMod(t, &a);
+    SDL_GetTextureBlendMode(t, &mode);
+    sign((uint64_t(r) << 24) | (uint64_t(g) << 16) | (uint64_t(b) << 8) | a | (uint64_t(mode) << 32));
+    sign(rectBits(src));
+    sign(rectBits(dst));
+    signClip();
+}
+
 void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    if (m_signing) {
+        signTexture(texture, src, dst);
+        return;
+    }
     SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
 }
 
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                                   const SDL_Point* center, int flip) {
+    if (m_signing) {
+        signTexture(texture, src, dst);
+        signDouble(angle);
+        sign(center ? (uint64_t(uint32_t(center->x)) << 32) | uint32_t(center->y) : 1);
+        sign(uint64_t(flip));
+        return;
+    }
     SDL_RenderCopyEx(m_renderer, texture->getSDLTexture(), src, dst, angle, center, static_cast<SDL_RendererFlip>(flip));
 }
 
 void TovSDLSpriteRenderer::setClipRect(const TovRect& rect) {
     TovSpriteRenderer::setClipRect(rect);
+    if (m_signing) return;
     if (rect.width() * rect.height() > 0.f) {
         SDL_Rect r = pixelRect(rect);
         SDL_RenderSetClipRect(m_renderer, &r);
@@ -180,10 +247,34 @@ void TovSDLSpriteRenderer::setClipRect(const TovRect& rect) {
 
 void TovSDLSpriteRenderer::clearClipRect() {
     TovSpriteRenderer::clearClipRect();
+    if (m_signing) return;
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
+void TovSDLSpriteRenderer::fillRect(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (m_signing) {
+        signDouble(x);
+        signDouble(y);
+        signDouble(w);
+        signDouble(h);
+        sign((uint64_t(r) << 24) | (uint64_t(g) << 16) | (uint64_t(b) << 8) | a | (uint64_t(7) << 40));
+        signClip();
+        return;
+    }
+    SDL_SetRenderDrawColor(m_renderer, r, g, b, a);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_FRect f{x, y, w, h};
+    SDL_RenderFillRectF(m_renderer, &f);
+}
+
 void TovSDLSpriteRenderer::clear(const TovColor& color) {
+    if (m_signing) {
+        sign(0xc1ea7);
+        signDouble(color.r);
+        signDouble(color.g);
+        signDouble(color.b);
+        return;
+    }
     SDL_SetRenderDrawColor(m_renderer, to8(color.r), to8(color.g), to8(color.b), 255);
     SDL_RenderClear(m_renderer);
 }
@@ -212,7 +303,10 @@ TovSDLRenderToTexture::~TovSDLRenderToTexture() {
 void TovSDLRenderToTexture::begin() {
     if (m_active || !m_texture || !m_texture->getSDLTexture()) return;
     m_savedTarget = SDL_GetRenderTarget(m_renderer);
-    if (SDL_SetRenderTarget(m_renderer, m_texture->getSDLTexture()) == 0) m_active = true;
+    if (SDL_SetRenderTarget(m_renderer, m_texture->getSDLTexture()) == 0) {
+        m_active = true;
+        m_texture->markContentChanged();
+    }
 }
 
 void TovSDLRenderToTexture::end() {

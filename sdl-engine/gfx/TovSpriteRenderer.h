@@ -4,6 +4,7 @@
 
 #include "core/TovGeometry.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -35,6 +36,15 @@ public:
     virtual void setClipRect(const TovRect& rect);
     virtual void clearClipRect();
     virtual void clear(const TovColor& color) {}
+    // A filled rectangle in 8-bit colour and alpha, blended over what is there.
+    virtual void fillRect(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {}
+
+    // While signing, draws change nothing on screen: each one is folded into a signature
+    // instead (texture and its version, rectangles, modulation, clip), so the loop can tell
+    // that a frame would look exactly like the one on screen and leave it there.
+    void beginSignature();
+    uint64_t endSignature();
+    bool isSigning() const { return m_signing; }
 
     void setColor(const TovColor& color);
     const TovColor& getColor() const { return m_color; }
@@ -62,6 +72,14 @@ public:
 protected:
     // True while the innermost pushed clip misses its parent: such draws are dropped.
     bool clipIsEmpty() const;
+    void sign(uint64_t value) {
+        m_signature ^= value + 0x9e3779b97f4a7c15ull + (m_signature << 6) + (m_signature >> 2);
+    }
+    void signDouble(double value);
+    void signClip();
+
+    bool m_signing = false;
+    uint64_t m_signature = 0;
 
     double m_alpha = 1.0;
     TovColor m_color{1.0, 1.0, 1.0};
@@ -82,6 +100,7 @@ public:
     void setClipRect(const TovRect& rect) override;
     void clearClipRect() override;
     void clear(const TovColor& color) override;
+    void fillRect(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) override;
     // Whole target as viewport and opaque white modulation (the Skat program's loop does this
     // before drawing the off-screen frame).
     void resetViewport();
@@ -89,6 +108,8 @@ public:
     SDL_Renderer* getRenderer() const { return m_renderer; }
 
 private:
+    void signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+
     SDL_Renderer* m_renderer = nullptr;
 };
 

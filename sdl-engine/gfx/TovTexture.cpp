@@ -52,10 +52,16 @@ void TovTexture::release() {
     m_created = false;
 }
 
+void TovTexture::markContentChanged() {
+    static uint32_t versions = 0;
+    m_contentVersion = ++versions;
+}
+
 void TovTexture::rebuildFromSurface() {
     if (!m_sdlTexture) return;
     SDL_DestroyTexture(m_sdlTexture);
     m_sdlTexture = m_surface ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr;
+    markContentChanged();
     if (!m_sdlTexture) {
         if (m_surface) SDL_FreeSurface(m_surface);
         m_surface = nullptr;
@@ -71,6 +77,7 @@ TovRect TovTexture::getRect() const {
 bool TovTexture::textureFromSurface() {
     if (!m_surface) return false;
     m_sdlTexture = m_renderer ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr;
+    markContentChanged();
     if (!m_sdlTexture) {
         SDL_FreeSurface(m_surface);
         m_surface = nullptr;
@@ -218,6 +225,7 @@ void TovRenderTargetTexture::create(void*, bool checked) {
     Uint32 format = m_bitsPerPixel == 32 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
     m_sdlTexture = m_renderer ? SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, m_width, m_height)
                               : nullptr;
+    markContentChanged();
     if (!m_sdlTexture) {
         if (m_surface) SDL_FreeSurface(m_surface);
         m_surface = nullptr;

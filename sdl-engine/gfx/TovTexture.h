@@ -38,6 +38,10 @@ public:
     SDL_Texture* getSDLTexture() const { return m_sdlTexture; }
     bool isReady() const { return m_created && m_sdlTexture && m_width > 0 && m_height > 0; }
     bool isCreated() const { return m_created; }
+    // Changes whenever the pixels may have changed (new SDL texture, drawn into as a target):
+    // an unchanged frame is recognised by the textures it draws and their versions.
+    uint32_t getContentVersion() const { return m_contentVersion; }
+    void markContentChanged();
     void release();
     void rebuildFromSurface();
     TovRect getRect() const;
@@ -71,6 +75,7 @@ protected:
     TovTextureManager* m_manager = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     bool m_created = false;
+    uint32_t m_contentVersion = 0;
     bool m_keepSurface = false;
     SDL_Texture* m_sdlTexture = nullptr;
     SDL_Surface* m_surface = nullptr;

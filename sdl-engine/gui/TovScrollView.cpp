@@ -2,6 +2,7 @@
 
 #include "core/TovEvents.h"
 #include "gfx/TovRenderContext.h"
+#include "gfx/TovSpriteRenderer.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -121,12 +122,11 @@ bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseStat
 
 void TovScrollView::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op) {
     TovWindow::drawLayers(ctx, r, col, op);
-    if (!ctx.renderer)
+    if (!ctx.spriteRenderer)
         return;
     const TovColor c = indicatorColour.modulated(col);
     auto to8 = [](double v) { return Uint8(std::clamp(v, 0.0, 1.0) * 255.0); };
-    SDL_SetRenderDrawColor(ctx.renderer, to8(c.r), to8(c.g), to8(c.b), to8(indicatorAlpha * op));
-    SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+    const Uint8 red = to8(c.r), green = to8(c.g), blue = to8(c.b), alpha = to8(indicatorAlpha * op);
     const double vw = double(r.right) - r.left, vh = double(r.bottom) - r.top;
     for (const TovWindow* child : getChildren()) {
         const TovRect cr = child->relativeRect();
@@ -136,15 +136,15 @@ void TovScrollView::drawLayers(TovRenderContext& ctx, const TovRect& r, const To
             const double barH = 0.05 * vh, barW = 0.01 * vw;
             double cy = r.top + vh * (-cr.top / (chh - 1.0));
             cy = std::clamp(cy, r.top + barH / 2, r.bottom - barH / 2);
-            SDL_FRect f{float(r.right - barW), float(cy - barH / 2), float(barW), float(barH)};
-            SDL_RenderFillRectF(ctx.renderer, &f);
+            ctx.spriteRenderer->fillRect(float(r.right - barW), float(cy - barH / 2), float(barW), float(barH), red,
+                                         green, blue, alpha);
         }
         if (horizontal && cw > 1.0) {
             const double barW = 0.05 * vw, barH = 0.01 * vh;
             double cx = r.left + vw * (-cr.left / (cw - 1.0));
             cx = std::clamp(cx, r.left + barW / 2, r.right - barW / 2);
-            SDL_FRect f{float(cx - barW / 2), float(r.bottom - barH), float(barW), float(barH)};
-            SDL_RenderFillRectF(ctx.renderer, &f);
+            ctx.spriteRenderer->fillRect(float(cx - barW / 2), float(r.bottom - barH), float(barW), float(barH), red,
+                                         green, blue, alpha);
         }
     }
 }

@@ -42,6 +42,7 @@ TovSoundManager::~TovSoundManager() {
         delete entry.second;
     }
     m_sounds.clear();
+    m_deferred.clear();
     Mix_ChannelFinished(nullptr);
     std::lock_guard<std::mutex> lock(g_queueLock);
     if (g_instance == this) g_instance = nullptr;
@@ -70,10 +71,24 @@ bool TovSoundManager::loadSound(const std::string& name, const std::string& path
     return true;
 }
 
+bool TovSoundManager::registerSound(const std::string& name, const std::string& path) {
+    if (name.empty() || path.empty() || m_sounds.count(name) || !m_fileSystem) return false;
+    if (!m_fileSystem->assetExists(path)) return false;
+    m_deferred[name] = path;
+    return true;
+}
+
 std::string TovSoundManager::playSound(const std::string& name, double volume) {
     if (effectsOff || audioOff) return std::string();
     auto it = m_sounds.find(name);
-    if (it == m_sounds.end()) return std::string();
+    if (it == m_sounds.end()) {
+        auto deferred = m_deferred.find(name);
+        if (deferred == m_deferred.end()) return std::string();
+        const std::string path = deferred->second;
+        m_deferred.erase(deferred);
+        if (!loadSound(name, path)) return std::string();
+        it = m_sounds.find(name);
+    }
     if (volume > 1.0) volume = 1.0;
     if (!(volume > 0.0)) return std::string();   // also NaN
     double effective = masterVolume * volume;
@@ -133,6 +148,7 @@ void TovSoundManager::stopAllSounds() {
 }
 
 void TovSoundManager::unloadSound(const std::string& name) {
+    m_deferred.erase(name);
     stopSound(name);
     auto it = m_sounds.find(name);
     if (it == m_sounds.end()) return;

@@ -44,7 +44,11 @@ public:
 
     // First registration of a name wins; the WAV data comes from the archive.
     bool loadSound(const std::string& name, const std::string& path);
-    bool isLoaded(const std::string& name) const { return m_sounds.count(name) != 0; }
+    // Remembers a sound that exists but is decoded only when first played (start-up does
+    // not pay for hundreds of rarely heard voices). False when the asset is missing.
+    bool registerSound(const std::string& name, const std::string& path);
+    // Loaded, or registered to load on first play.
+    bool isLoaded(const std::string& name) const { return m_sounds.count(name) != 0 || m_deferred.count(name) != 0; }
     // Play id of the started sound, "" when nothing was started.
     std::string playSound(const std::string& name, double volume);
     void stopSound(const std::string& name);
@@ -72,6 +76,7 @@ private:
     bool takeFinishedChannel(int& channel);
 
     std::unordered_map<std::string, TovSound*> m_sounds;
+    std::unordered_map<std::string, std::string> m_deferred;  // name -> path, not yet decoded
     std::list<TovPlayingSound> m_playing;
     TovFileSystem* m_fileSystem = nullptr;
     FinishedSignal m_finished;

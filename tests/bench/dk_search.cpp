@@ -1,6 +1,7 @@
 // Figures of the computer seat's card search: iterations per second and per
 // decision, time per decision and the memory one search holds, at the first
-// card of a deal and at mid-deal. Prints figures; checks nothing.
+// card of a deal and at mid-deal. Iterations that reuse a finished deal's stored result
+// play nothing out: they are counted apart from full play-outs. Prints figures; checks nothing.
 #include "ki/KISuche.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ Deal makeDeal(unsigned seed, int gespielt) {
 }
 
 void run(const char* name, int gespielt, int deals) {
-    double sumIt = 0, sumMs = 0, maxMs = 0, sumIps = 0, sumCpuMs = 0;
+    double sumIt = 0, sumMs = 0, maxMs = 0, sumIps = 0, sumCpuMs = 0, sumFull = 0, sumCached = 0, sumBytes = 0;
     uint64_t peakBytes = 0, peakEstimate = 0;
     int bounded = 0;
     for (int i = 0; i < deals; ++i) {
@@ -87,6 +88,9 @@ void run(const char* name, int gespielt, int deals) {
         sumCpuMs += double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
         const auto& st = suche.getStatistik();
         sumIt += st.iterationen;
+        sumFull += st.ausspiele;
+        sumCached += st.gecachteErgebnisse;
+        sumBytes += double(st.geschaetzteBytes);
         sumMs += ms;
         maxMs = std::max(maxMs, ms);
         sumIps += st.iterationen / (ms / 1000.0);
@@ -97,7 +101,12 @@ void run(const char* name, int gespielt, int deals) {
     std::printf("%-10s cards played %2d, %d decisions\n", name, gespielt, deals);
     std::printf("  iterations/s          %10.0f\n", sumIps / deals);
     std::printf("  iterations/cpu second %10.0f (the load of other processes left out)\n", sumIt / (sumCpuMs / 1000.0));
+    std::printf("  full play-outs/s      %10.0f (per cpu second %.0f)\n", sumFull / (sumMs / 1000.0),
+                sumFull / (sumCpuMs / 1000.0));
+    std::printf("  cached results/s      %10.0f (%.0f %% of the iterations)\n", sumCached / (sumMs / 1000.0),
+                100.0 * sumCached / sumIt);
     std::printf("  iterations/decision   %10.0f\n", sumIt / deals);
+    std::printf("  bytes/iteration       %10.1f (tree and snapshots counted by the bound)\n", sumBytes / sumIt);
     std::printf("  time/decision (mean)  %10.1f ms (max %.1f ms)\n", sumMs / deals, maxMs);
     std::printf("  peak memory of search %10.1f MiB held, %.1f MiB counted by the bound\n",
                 peakBytes / 1048576.0, peakEstimate / 1048576.0);

@@ -1,22 +1,117 @@
-// Start-up time of the Doppelkopf program to its first drawn main menu, headless,
-// against the built archive (run from anywhere; it changes into the program's folder).
+// Start-up time of the Doppelkopf program: from starting a fresh process to the first
+// presented main menu, with every screen of the program registered and the window and
+// renderer created as the program does it (headless: dummy video, software renderer).
+// Each sample is a new process, so nothing is warm but the system's file cache; the
+// first sample is reported apart from the rest.
+//
+//   bench_dkapp_startup [samples] [program folder]
+#include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 
 #include "TestHarness.h"
-#include "profile/ProfilManager.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
 
 #include <SDL.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double monotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+double cpuMs() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// The measured process: start the program's application and run passes until the main
+// menu has been presented. Prints the monotonic time of that moment and the CPU used.
+int child(const std::string& dir) {
+    std::filesystem::current_path(dir);
+    registerProgramScreens();
+    QuendalDoppelkopfNeuApplication app(TovTest::headlessSettings(1024, 768));
+    app.beginRun();
+    std::string menu;
+    for (int pass = 0; pass < 100; ++pass) {
+        app.runPass();
+        TovEngine::TovMenu* current = app.getMenuManager()->getCurrentMenu();
+        menu = current ? current->getName() : std::string();
+        if (app.getPresentedFrames() > 0 && !menu.empty())
+            break;
+    }
+    std::printf("%.3f %.3f %s\n", monotonicMs(), cpuMs(), menu.c_str());
+    std::fflush(stdout);
+    // Leaving is not measured.
+    std::_Exit(0);
+}
+
+struct Sample {
+    double wallMs = 0, cpuMs = 0;
+    std::string menu;
+    bool ok = false;
+};
+
+Sample runChild(const char* self, const std::string& dir) {
+    Sample s;
+    int out[2];
+    if (pipe(out) != 0)
+        return s;
+    const double start = monotonicMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(self, self, "--child", dir.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double end = 0, cpu = 0;
+    char menu[128] = {0};
+    // The child's own log lines may come first: the figures are on the last line.
+    const size_t last = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
+    const std::string line = last == std::string::npos ? text : text.substr(last + 1);
+    if (std::sscanf(line.c_str(), "%lf %lf %127s", &end, &cpu, menu) >= 2) {
+        s.wallMs = end - start;
+        s.cpuMs = cpu;
+        s.menu = menu;
+        s.ok = true;
+    }
+    return s;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    // The benchmark lies in <build>/tests; the program's folder is <build>/bin/doppelkopf.
+    if (argc > 2 && std::string(argv[1]) == "--child")
+        return child(argv[2]);
+    const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::string dir = argc > 2 ? argv[2] : "";
     if (dir.empty()) {
+        // The benchmark lies in <build>/tests; the program's folder is <build>/bin/doppelkopf.
         char* basePath = SDL_GetBasePath();
         dir = std::string(basePath ? basePath : "./") + "../bin/doppelkopf";
         SDL_free(basePath);
@@ -25,25 +120,32 @@ int main(int argc, char** argv) {
         std::printf("doppelkopf.gob not built in %s; nothing measured\n", dir.c_str());
         return 0;
     }
-    std::filesystem::current_path(dir);
-    const std::string home = TovTest::makeTempDir("dkapp-bench");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    double best = 1e9, total = 0;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            QuendalDoppelkopfNeuApplication app(TovTest::headlessSettings(1024, 768));
-            TovTest::TestHarness h(app);
-            h.frame(16);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            best = std::min(best, ms);
-            total += ms;
-            h.finish();
+    dir = std::filesystem::canonical(dir).string();
+    setenv("XDG_DATA_HOME", TovTest::makeTempDir("dkapp-bench").c_str(), 1);
+    TovTest::prepareHeadlessEnvironment();
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0)
+        return 1;
+    self[len] = '\0';
+
+    std::printf("process start to the first presented main menu, every screen registered, 1024x768, %s\n",
+                dir.c_str());
+    std::vector<double> later;
+    for (int i = 0; i < samples; ++i) {
+        const Sample s = runChild(self, dir);
+        if (!s.ok) {
+            std::printf("  sample %d: the program did not reach a presented menu\n", i + 1);
+            return 1;
         }
-        profile::ProfilManager::destroyInstance();
+        std::printf("  %s start: %8.1f ms wall, %8.1f ms CPU (menu %s)\n", i == 0 ? "first" : "next ", s.wallMs,
+                    s.cpuMs, s.menu.c_str());
+        if (i > 0)
+            later.push_back(s.wallMs);
     }
-    std::printf("start-up to first drawn main menu: best %.1f ms, mean %.1f ms over %d runs\n", best, total / runs,
-                runs);
+    if (!later.empty()) {
+        std::sort(later.begin(), later.end());
+        std::printf("  later starts: median %.1f ms, max %.1f ms\n", later[later.size() / 2], later.back());
+    }
     return 0;
 }

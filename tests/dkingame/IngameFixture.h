@@ -55,7 +55,8 @@ struct IngameApp {
     // The profile file the program starts with: no tours, no animated menus.
     static constexpr const char* kProfil = "AnimateMenus: 0\nFirstAppStart: 0\nTutorialsEnabled: 0\n";
 
-    explicit IngameApp(int w, int h, const std::string& profileText = kProfil) {
+    explicit IngameApp(int w, int h, TovEngine::TovApplicationSettings base = {},
+                       const std::string& profileText = kProfil) {
         home = TovTest::makeTempDir("dkingame");
         setenv("XDG_DATA_HOME", home.c_str(), 1);
         std::filesystem::create_directories(home + "/Doppelkopf");
@@ -68,7 +69,7 @@ struct IngameApp {
             ingame_extras::IngameExtras::install(a);
             help::HilfeUndTutorials::install(a);
         };
-        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h, base));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
         screens = ingame::IngameScreens::of(*app);
         width = w;

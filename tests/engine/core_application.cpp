@@ -1,11 +1,14 @@
 #include "core/TovApplication.h"
 #include "gfx/TovRenderContext.h"
+#include "gfx/TovSpriteRenderer.h"
 
 #include "TestHarness.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace TovEngine;
@@ -18,17 +21,36 @@ public:
     using TovApplication::TovApplication;
     void init() override { ++inits; }
     void exit() override { ++exits; }
-    void update(double dt) override { updates.push_back(dt); }
+    void update(double dt) override {
+        updates.push_back(dt);
+        if (!still) shade = uint8_t(updates.size());
+        if (duringUpdate) duringUpdate();
+    }
     void render(TovRenderContext* ctx) override {
-        ++renders;
-        SDL_Renderer* r = ctx->renderer;
-        SDL_SetRenderDrawColor(r, 40, 40, 40, 255);
-        SDL_RenderFillRect(r, nullptr);
-        SDL_Rect quarter{0, 0, ctx->logicalWidth / 2, ctx->logicalHeight / 2};
-        SDL_SetRenderDrawColor(r, 255, 0, 0, 255);
-        SDL_RenderFillRect(r, &quarter);
+        // Walks that only take the frame's signature draw nothing: they are not counted.
+        if (!ctx->spriteRenderer->isSigning()) ++renders;
+        TovSpriteRenderer* sr = ctx->spriteRenderer;
+        sr->fillRect(0, 0, float(ctx->logicalWidth), float(ctx->logicalHeight), 40, 40, 40, 255);
+        sr->fillRect(0, 0, float(ctx->logicalWidth / 2), float(ctx->logicalHeight / 2), 255, 0, 0, 255);
+        // One corner pixel changes with every update unless the app stands still.
+        sr->fillRect(float(ctx->logicalWidth - 1), float(ctx->logicalHeight - 1), 1, 1, shade, shade, shade, 255);
+        if (layer) {
+            const TovRect middle(40.f, 40.f, 80.f, 80.f);
+            sr->setAlpha(layerAlpha);
+            sr->setBlendMode(SDL_BLENDMODE_BLEND);
+            layer->draw(sr, &middle);
+            sr->resetState();
+        }
     }
     int inits = 0, exits = 0, renders = 0;
+    uint8_t shade = 0;
+    bool still = false;
+    // Optional off-screen layer drawn into the middle of the frame.
+    TovSDLRenderToTexture* layer = nullptr;
+    double layerAlpha = 1.0;
+    uint32_t waitMs = 0;
+    std::function<void()> duringUpdate;
+    uint32_t idleWaitMs() const override { return waitMs; }
     std::vector<double> updates;
 };
 
@@ -185,4 +207,95 @@ TEST(CoreApplication, FullscreenSwitchOnlyOnChange) {
     app.setFullscreen(false);   // back to 90 % of the desktop
     EXPECT_EQ(app.getWindowWidth(), static_cast<int>(desktop.w * 0.9));
     EXPECT_EQ(app.getWindowHeight(), static_cast<int>(desktop.h * 0.9));
+}
+
+// A frame that would look exactly like the presented one is not drawn again; every kind
+// of change draws: a moved draw, a layer drawn anew, a modulation, an exposed or resized
+// window, and an explicit request.
+TEST(CoreApplication, AStillFramePresentsOnceAndEveryChangeDrawsAgain) {
+    TovTest::FakeClock clock;
+    LoopApp app(TovTest::headlessSettings(320, 240));
+    app.still = true;
+    TovTest::TestHarness h(app, &clock);
+    auto layer = std::make_unique<TovSDLRenderToTexture>(app.getRenderer(), 16, 16);
+    auto paintLayer = [&](uint8_t green) {
+        layer->begin();
+        SDL_SetRenderDrawColor(app.getRenderer(), 0, green, 0, 255);
+        SDL_RenderClear(app.getRenderer());
+        layer->end();
+    };
+    paintLayer(200);
+    app.layer = layer.get();
+
+    h.frames(6);
+    EXPECT_EQ(app.getPresentedFrames(), 1u);
+    EXPECT_EQ(app.getSkippedFrames(), 5u);
+    EXPECT_EQ(app.renders, 1);
+    EXPECT_EQ(h.pixel(60, 60), 0xFF00C800u);  // the still frame stays readable
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        uint32_t pixelAfter;  // at (60, 60); 0 = not checked
+    };
+    const Change changes[] = {
+        {"a draw moved", [&] { app.shade = 9; }, 0},
+        {"a layer drawn anew", [&] { paintLayer(100); }, 0xFF006400u},
+        {"a modulation", [&] { app.layerAlpha = 0.5; }, 0},
+        {"the window exposed", [&] { h.windowEvent(SDL_WINDOWEVENT_EXPOSED); }, 0},
+        {"a redraw request", [&] { app.requestRedraw(); }, 0},
+        {"a resize", [&] { h.resizeWindow(300, 240); }, 0},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = app.getPresentedFrames();
+        c.make();
+        h.frame();
+        EXPECT_EQ(app.getPresentedFrames(), before + 1);
+        if (c.pixelAfter) EXPECT_EQ(h.pixel(60, 60), c.pixelAfter);
+        h.frames(3);
+        EXPECT_EQ(app.getPresentedFrames(), before + 1);
+    }
+    app.layer = nullptr;
+
+    // Switched off, every pass presents.
+    TovApplicationSettings always = TovTest::headlessSettings(320, 240);
+    always.skipUnchangedFrames = false;
+    LoopApp plain(always);
+    plain.still = true;
+    TovTest::TestHarness hp(plain, &clock);
+    hp.frames(4);
+    EXPECT_EQ(plain.getPresentedFrames(), 4u);
+}
+
+// After a pass that changed nothing the loop sleeps until input arrives, at most to the
+// application's next timer; with an event already queued it does not sleep at all.
+TEST(CoreApplication, AnIdleLoopSleepsUntilInputOrItsNextTimer) {
+    TovTest::FakeClock clock;
+    TovApplicationSettings s = TovTest::headlessSettings(320, 240);
+    s.waitWhenIdle = true;
+    LoopApp app(s);
+    app.still = true;
+    app.waitMs = 400;
+    TovTest::TestHarness h(app, &clock);
+    h.frame(5);  // draws: only the pacing
+    EXPECT_EQ(clock.slept(), 11u);
+    h.frame(5);  // still: waits for the timer
+    EXPECT_EQ(clock.slept(), 411u);
+    EXPECT_DOUBLE_EQ(app.updates.back(), 0.016);
+
+    bool pushed = false;
+    app.duringUpdate = [&] {
+        if (pushed) return;
+        pushed = true;
+        h.mouseMove(10, 10);  // input arriving while the pass runs
+    };
+    h.frame(5);
+    EXPECT_EQ(clock.slept(), 411u);
+
+    app.duringUpdate = nullptr;
+    app.waitMs = 0;  // a timer due at once: plain pacing
+    h.frame(5);
+    h.frame(5);
+    EXPECT_EQ(clock.slept(), 411u + 11u);
 }

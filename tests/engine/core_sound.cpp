@@ -65,6 +65,26 @@ TEST_F(CoreSound, LoadingRules) {
     EXPECT_EQ(sm->playSound("MISSING", 1.0), "");
 }
 
+// A registered sound is decoded when first played; a missing one is refused at once, a
+// damaged one plays nothing, and unloading forgets the registration.
+TEST_F(CoreSound, RegisteredSoundsLoadOnFirstPlay) {
+    EXPECT_TRUE(sm->registerSound("LATER", "sounds/short.wav"));
+    EXPECT_TRUE(sm->isLoaded("LATER"));
+    EXPECT_FALSE(sm->registerSound("LONG", "sounds/short.wav"));  // already loaded
+    EXPECT_FALSE(sm->registerSound("GONE", "sounds/missing.wav"));
+    EXPECT_FALSE(sm->isLoaded("GONE"));
+    EXPECT_FALSE(sm->playSound("LATER", 1.0).empty());
+    EXPECT_TRUE(sm->isLoaded("LATER"));
+    EXPECT_FALSE(sm->loadSound("LATER", "sounds/long.wav"));  // now loaded for real
+    EXPECT_TRUE(sm->registerSound("BROKEN", "sounds/bad.wav"));
+    EXPECT_TRUE(sm->playSound("BROKEN", 1.0).empty());
+    EXPECT_FALSE(sm->isLoaded("BROKEN"));
+    EXPECT_TRUE(sm->registerSound("DROPPED", "sounds/short.wav"));
+    sm->unloadSound("DROPPED");
+    EXPECT_FALSE(sm->isLoaded("DROPPED"));
+    EXPECT_TRUE(sm->playSound("DROPPED", 1.0).empty());
+}
+
 TEST_F(CoreSound, VolumesAndPlayIds) {
     struct Case {
         double master, volume;

@@ -2,6 +2,7 @@
 // Headless test support: dummy video and audio, a controlled clock, one loop
 // pass per call, injected SDL input and read-back of the presented frame.
 
+#include "TestFiles.h"
 #include "core/TovApplication.h"
 
 #include <SDL.h>
@@ -80,19 +81,5 @@ private:
     bool m_started = false;
     bool m_finished = false;
 };
-
-// Reads one pixel (0xAARRGGBB) of an ARGB8888 surface.
-uint32_t surfacePixel(SDL_Surface* surface, int x, int y);
-// Writes a surface to $CG_TEST_OUTPUT/<name>.png; returns the path or "".
-std::string saveSurface(SDL_Surface* surface, const std::string& name);
-// $CG_TEST_OUTPUT (created), or a folder under the temp directory.
-std::string testOutputDir();
-// A new empty folder under the temp directory.
-std::string makeTempDir(const std::string& tag);
-
-// Writes a GOB archive holding the given (name, data) entries; names keep their separators.
-bool writeGobArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
-// A mono 16-bit WAV of a sine tone.
-std::string makeWav(int milliseconds, int frequency = 440, int sampleRate = 22050);
 
 } // namespace TovTest

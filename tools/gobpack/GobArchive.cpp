@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 
+#include "TextCodec.h"
+
 namespace fs = std::filesystem;
 
 namespace gob {
@@ -54,7 +56,7 @@ std::string lookupKey(const std::string& name) {
 }
 
 bool writeArchive(const std::string& folder, const std::vector<std::string>& relPaths,
-                  const std::string& path, std::string& error) {
+                  const std::string& path, std::string& error, NameEncoding encoding) {
     if (relPaths.empty()) {
         error = "nothing to pack (an archive holds at least one entry)";
         return false;
@@ -67,7 +69,15 @@ bool writeArchive(const std::string& folder, const std::vector<std::string>& rel
     putLE32(dir, 4, static_cast<uint32_t>(relPaths.size()));
     uint64_t offset = dir.size();
     for (size_t i = 0; i < relPaths.size(); ++i) {
-        const std::string name = archiveName(relPaths[i]);
+        std::string name = archiveName(relPaths[i]);
+        if (encoding == NameEncoding::Windows1252) {
+            const std::wstring wide = Velkor::utf8ToWide(name);
+            name = Velkor::wideToAnsi(wide);
+            if (Velkor::ansiToWide(name) != wide) {
+                error = "name not expressible in Windows-1252: " + relPaths[i];
+                return false;
+            }
+        }
         if (name.empty() || name.size() >= kNameSize) {
             error = "entry name empty or longer than 259 bytes: " + relPaths[i];
             return false;

@@ -28,10 +28,14 @@ std::string archiveName(const std::string& relPath);
 // Case-insensitive (ASCII) key under which the engine finds an entry.
 std::string lookupKey(const std::string& name);
 
+// How entry names are stored: as the UTF-8 of the file system, or converted to
+// Windows-1252 (the Rommé engine's archives); a name the code page lacks fails.
+enum class NameEncoding { Utf8, Windows1252 };
+
 // Packs the given files of folder (relative paths) into path, in the given order.
 // Writes to a temporary file and renames it, so a failed run leaves no half archive.
 bool writeArchive(const std::string& folder, const std::vector<std::string>& relPaths,
-                  const std::string& path, std::string& error);
+                  const std::string& path, std::string& error, NameEncoding encoding = NameEncoding::Utf8);
 
 // Asset index text: one "]folder" line per folder holding files (parents included)
 // and one line per file, '/' between folders, sorted.

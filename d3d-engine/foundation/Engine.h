@@ -1,0 +1,168 @@
+#pragma once
+// The engine object: creates the managers in a fixed order, holds the start-up
+// record, the loop signals, the window, the clock, the texts and the in-game
+// console, and runs the main loop.
+
+#include "Clock.h"
+#include "ConsoleCommand.h"
+#include "EngineConfig.h"
+#include "EngineWindow.h"
+#include "Language.h"
+#include "Win32Types.h"
+
+#include <list>
+#include <string>
+
+namespace Velkor {
+
+class AppInfo;
+class CameraManager;
+class D3DInterface;
+class DirectInputInterface;
+class FontManager;
+class GUISystem;
+class Inputmanager;
+class KeyState;
+class MeasureManager;
+class Measures;
+class ObjektManager;
+class RenderManager;
+class SceneGraph;
+class SoundManager;
+class SplineManager;
+class XMLNode;
+
+// A program's hooks into the configuration file and the start-up.
+class UserGlobals {
+public:
+    virtual ~UserGlobals() = default;
+    virtual bool readParams(XMLNode& apiParams);
+    virtual bool writeParams(XMLNode& apiParams);
+    virtual bool beforeInit(EngineInitParams& params);
+    virtual bool afterInit(EngineInitParams& params);
+};
+
+class VelkorEngine : public ConsoleCommandReceiver {
+public:
+    static VelkorEngine& instance();
+    ~VelkorEngine() override;
+
+    AppInfo& getAppInfo() { return *appInfo_; }
+    D3DInterface& getD3DInterface() { return *device_; }
+    DirectInputInterface& getDirectInputInterface() { return *input_; }
+    FontManager& getFontInterface() { return *fonts_; }
+    ObjektManager& getObjektManager() { return *objects_; }
+    SceneGraph& getSceneGraph() { return *scene_; }
+    RenderManager& getRenderManager() { return *render_; }
+    SplineManager& getSplineManager() { return *splines_; }
+    SoundManager& getSoundManager() { return *sound_; }
+    PerfTimer& getPerfTimer() { return clock_; }
+    LanguageManager& getLanguageManager() { return languages_; }
+    UserGlobals* getUserGlobals() { return userGlobals_; }
+    EngineWindow& getWindow() { return window_; }
+    EngineInitParams& getInitParams() { return initParams_; }
+
+    void setUserGlobals(UserGlobals* hooks);
+    bool parseCommandLine(const char* commandLine);
+    bool loadConfig(const std::wstring& path);
+    bool saveConfig(const std::wstring& path);
+    bool init();
+    int run();
+    void requestExit(const int& code);
+    bool isRunning() const { return runState_ > 0; }
+    int getRunState() const { return runState_; }
+    bool isInitialised() const { return initialised_; }
+    bool isAppActive() const { return appActive_; }
+    void setAppActive(const bool& active) { appActive_ = active; }
+    void setRenderRate(const double& framesPerSecond);
+    double getRenderPeriod() const { return renderPeriod_; }
+
+    // The loop in steps, for tests: begin, passes until one returns false, end.
+    bool beginRun();
+    bool runPass();
+    int endRun();
+    double frameAccumulator() const { return frameAccumulator_; }
+    double updateAccumulator() const { return updateAccumulator_; }
+    double renderAccumulator() const { return renderAccumulator_; }
+
+    // In-game console.
+    bool isConsoleVisible() const { return consoleVisible_; }
+    bool isConsoleEnabled() const { return consoleEnabled_; }
+    void setConsoleEnabled(bool enabled) { consoleEnabled_ = enabled; }
+    void onConsoleKey(KeyState& keys, const unsigned char& key);
+    void addConsoleLine(const int& position);
+    void insertConsoleText(const std::wstring& text);
+    void trimConsoleHistory();
+    const std::list<TypedConsoleCommand*>& consoleHistory() const { return history_; }
+    TypedConsoleCommand* currentConsoleLine() const { return currentLine_; }
+    int maxConsoleHistory() const { return maxConsoleHistory_; }
+    bool showConsoleFlag() const { return showConsole_; }
+    bool showConsoleFirstFlag() const { return showConsoleFirst_; }
+
+    void executeCommand(ConsoleCommand& command, TypedConsoleCommand& typed) override;
+
+    // Back to a fresh engine between tests: no hooks, not initialised, no
+    // console lines, periods and flags as after construction.
+    void resetForTests();
+
+    sigslot::signal1<const unsigned long&> onExit;
+    sigslot::signal0 onUpdate, onPreUpdate, onPostUpdate, onRender, onPreRender, onPostRender, onFrame;
+    sigslot::signal4<HWND&, UINT&, WPARAM&, LPARAM&> onWindowMessage;
+    sigslot::signal1<const bool&> onActivate;
+    sigslot::signal1<bool&> onConsoleVisibility;
+    sigslot::signal1<TypedConsoleCommand*> onConsoleLineChanged;
+    sigslot::signal1<TypedConsoleCommand*> onConsoleLineRemoved;
+    sigslot::signal2<TypedConsoleCommand*, const int&> onConsoleLineAdded;
+    sigslot::signal0 onSuspendCheck;
+
+private:
+    VelkorEngine();
+    void consoleLineChanged();
+
+    EngineInitParams initParams_;
+    bool consoleVisible_ = false;
+    bool consoleEnabled_ = false;
+    std::list<TypedConsoleCommand*> history_;
+    TypedConsoleCommand* currentLine_ = nullptr;
+    int browseIndex_ = 0;
+    D3DInterface* device_;
+    DirectInputInterface* input_;
+    Inputmanager* input3d_;
+    SoundManager* sound_;
+    PerfTimer clock_;
+    LanguageManager languages_;
+    GUISystem* gui_;
+    FontManager* fonts_;
+    ObjektManager* objects_;
+    SceneGraph* scene_;
+    RenderManager* render_;
+    SplineManager* splines_;
+    AppInfo* appInfo_;
+    MeasureManager* measures_;
+    CameraManager* cameras_;
+    EngineWindow window_;
+    UserGlobals* userGlobals_ = nullptr;
+    int exitCode_ = 0;
+    int runState_ = 0;
+    bool initialised_ = false;
+    double updatePeriod_ = 1.0 / 600.0;
+    double renderPeriod_ = 0.025;
+    double framePeriod_ = 1.0 / 600.0;
+    bool showConsole_ = false;
+    bool showConsoleFirst_ = false;
+    int maxConsoleHistory_ = 10;
+    bool appActive_ = true;
+
+    // State of one run.
+    MeasureTime stepWatch_;
+    double frameAccumulator_ = 0;
+    double updateAccumulator_ = 0;
+    double renderAccumulator_ = 0;
+    Measures* updateGroup_ = nullptr;
+    Measures* renderGroup_ = nullptr;
+};
+
+// Instancing switch read by the renderers; the command line sets it.
+bool& instancingEnabled();
+
+} // namespace Velkor

@@ -1,0 +1,89 @@
+#pragma once
+// The engine's config.cfg sections: display (D3DINITPARAMS), volume
+// (SOUNDINITPARAMS), input (DINPUTINITPARAMS) and texture suspension
+// (TEXINITPARAMS), and the start-up record that holds them.
+
+#include "sigslot.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velkor {
+
+class EngineWindow;
+class XMLNode;
+
+struct DisplayConfig {
+    explicit DisplayConfig(EngineWindow* engineWindow) : window(engineWindow) {}
+    bool readFromXml(const XMLNode& section);
+    bool writeToXml(XMLNode& section) const;
+
+    EngineWindow* window;
+    int width = 1024;
+    int height = 768;
+    int refreshRate = 0;
+    std::wstring format = L"D3DFMT_X8R8G8B8";
+    bool windowed = true;
+    std::vector<std::wstring> searchFormats{L"D3DFMT_X8R8G8B8"};
+    bool useLargerRes = false;
+    bool useIncludeResList = false;
+    bool useExcludeResList = false;
+    std::vector<std::pair<unsigned, unsigned>> includeRes;
+    bool autoDegrade = false;
+    bool autoDegradeApply = false;
+    unsigned trialTimeMs = 15000;
+};
+
+struct SoundConfig {
+    bool readFromXml(const XMLNode& section);
+    bool writeToXml(XMLNode& section) const;
+    double soundVolume = 1.0;
+    double musicVolume = 1.0;
+    unsigned maxBuffersPerSample = 4;
+};
+
+struct InputConfig {
+    explicit InputConfig(EngineWindow* engineWindow) : window(engineWindow) {}
+    bool readFromXml(const XMLNode& section);
+    bool writeToXml(XMLNode& section) const;
+
+    EngineWindow* window;
+    bool bufferedKeyboard = true;
+    bool bufferedMouse = true;
+    int maxPollRateKeyboard = 10;
+    int maxPollRateMouse = 10;
+    int keyRepeatDelay = 500;
+    int keyRepeatRate = 100;
+    bool useWinApi = true;
+    bool scanDoubleClicks = false;
+    bool useHardwareCursor = true;
+    float mouseSensitivity = 1.0f;
+    int swapMouse = 0;
+};
+
+struct TextureSuspendSettings {
+    bool readFromXml(const XMLNode& section);
+    bool writeToXml(XMLNode& section) const;
+    bool suspendOnCreate = false;
+    bool suspendOnLoad = false;
+    bool overrideAutoSuspend = false;
+    uint32_t overrideAutoSuspendTime = 5000;
+    uint32_t actualTickCount = 0xFFFFFFFFu;
+};
+
+struct EngineInitParams {
+    explicit EngineInitParams(EngineWindow* engineWindow) : display(engineWindow), input(engineWindow) {}
+    bool readFromXml(const XMLNode& engineParams);
+    bool writeToXml(XMLNode& engineParams) const;
+
+    sigslot::signal1<bool&> onInit;
+    sigslot::signal1<bool&> onInitDone;
+    DisplayConfig display;
+    SoundConfig sound;
+    InputConfig input;
+    TextureSuspendSettings textures;
+};
+
+} // namespace Velkor

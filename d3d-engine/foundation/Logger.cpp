@@ -1,0 +1,56 @@
+#include "Logger.h"
+
+#include "TextCodec.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace Velkor {
+
+Logger& Logger::instance() {
+    static Logger logger;
+    return logger;
+}
+
+Logger::~Logger() {
+    if (file_) std::fclose(static_cast<std::FILE*>(file_));
+}
+
+int Logger::setThreshold(int priority, const unsigned char& mask) {
+    if (mask & 1) errorThreshold_ = priority;
+    if (mask & 2) warningThreshold_ = priority;
+    if (mask & 4) infoThreshold_ = priority;
+    return priority;
+}
+
+int Logger::threshold(LogLevel level) const {
+    switch (level) {
+    case LogLevel::Error: return errorThreshold_;
+    case LogLevel::Warning: return warningThreshold_;
+    default: return infoThreshold_;
+    }
+}
+
+void Logger::openSink() {
+    sinkTried_ = true;
+    ::mkdir("logs", 0755);
+    file_ = std::fopen("logs/logfile.log", "w");
+}
+
+void Logger::write(int priority, LogLevel level, const std::wstring& message) {
+    if (priority < threshold(level)) return;
+    const std::wstring text = (level == LogLevel::Error ? L"ERROR " : L"") + message;
+    if (capture_) *capture_ += text;
+    if (quiet_) return;
+    if (!sinkTried_) openSink();
+    const std::string bytes = wideToUtf8(text);
+    std::FILE* out = file_ ? static_cast<std::FILE*>(file_) : stderr;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fflush(out);
+}
+
+void logError(const std::wstring& message) { Logger::instance().write(100, LogLevel::Error, message + L"\n"); }
+void logWarning(const std::wstring& message) { Logger::instance().write(100, LogLevel::Warning, message + L"\n"); }
+void logInfo(const std::wstring& message) { Logger::instance().write(100, LogLevel::Info, message + L"\n"); }
+
+} // namespace Velkor

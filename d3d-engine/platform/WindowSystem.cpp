@@ -1,0 +1,318 @@
+#include "WindowSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace Velkor::platform {
+
+namespace {
+
+std::string toUtf8(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) {
+        uint32_t code = static_cast<uint32_t>(c);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// The queue, the procedures and the backend outlive every static object that
+// may still close a window while the program exits.
+std::deque<MSG>& queue() {
+    static auto* messages = new std::deque<MSG>();
+    return *messages;
+}
+
+std::map<HWND, WNDPROC>& procedures() {
+    static auto* table = new std::map<HWND, WNDPROC>();
+    return *table;
+}
+
+class SdlWindowBackend : public WindowBackend {
+public:
+    ~SdlWindowBackend() override {
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    HWND create(const std::wstring& title, int x, int y, int width, int height) override {
+        if (!startVideo()) return nullptr;
+        SDL_Window* window = SDL_CreateWindow(toUtf8(title).c_str(), x, y, std::max(1, width), std::max(1, height),
+                                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        if (!window) {
+            // Offscreen drivers without GL still give a window the engine can run in.
+            SDL_Log("Window with OpenGL failed (%s); trying without", SDL_GetError());
+            window = SDL_CreateWindow(toUtf8(title).c_str(), x, y, std::max(1, width), std::max(1, height),
+                                      SDL_WINDOW_SHOWN);
+        }
+        if (!window) return nullptr;
+        HWND handle = reinterpret_cast<HWND>(window);
+        windows_.push_back(handle);
+        return handle;
+    }
+    void destroy(HWND window) override {
+        auto it = std::find(windows_.begin(), windows_.end(), window);
+        if (it == windows_.end()) return;
+        windows_.erase(it);
+        SDL_DestroyWindow(sdl(window));
+    }
+    void setTitle(HWND window, const std::wstring& title) override {
+        if (live(window)) SDL_SetWindowTitle(sdl(window), toUtf8(title).c_str());
+    }
+    void setBounds(HWND window, int x, int y, int width, int height) override {
+        if (!live(window)) return;
+        SDL_SetWindowPosition(sdl(window), x, y);
+        SDL_SetWindowSize(sdl(window), std::max(1, width), std::max(1, height));
+    }
+    void setBorderless(HWND window, bool borderless) override {
+        if (live(window)) SDL_SetWindowBordered(sdl(window), borderless ? SDL_FALSE : SDL_TRUE);
+    }
+    void show(HWND window, bool visible) override {
+        if (!live(window)) return;
+        if (visible) SDL_ShowWindow(sdl(window));
+        else SDL_HideWindow(sdl(window));
+    }
+    bool getBounds(HWND window, RECT& outer) override {
+        if (!live(window)) return false;
+        int x, y, w, h;
+        SDL_GetWindowPosition(sdl(window), &x, &y);
+        SDL_GetWindowSize(sdl(window), &w, &h);
+        outer = {x, y, x + w, y + h};
+        return true;
+    }
+    void desktopSize(int& width, int& height) override {
+        width = 1024;
+        height = 768;
+        SDL_DisplayMode mode;
+        if (startVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+            width = mode.w;
+            height = mode.h;
+        }
+    }
+    void showCursor(bool visible) override {
+        if (videoStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+    bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) override {
+        if (!live(window) || imageBytes.empty()) return false;
+        SDL_RWops* source = SDL_RWFromConstMem(imageBytes.data(), static_cast<int>(imageBytes.size()));
+        SDL_Surface* icon = source ? IMG_Load_RW(source, 1) : nullptr;
+        if (!icon) return false;
+        SDL_SetWindowIcon(sdl(window), icon);
+        SDL_FreeSurface(icon);
+        return true;
+    }
+    bool messageBox(const std::wstring& caption, const std::wstring& text) override {
+        const char* driver = videoStarted_ ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, toUtf8(caption).c_str(), toUtf8(text).c_str(),
+                                        nullptr) == 0;
+    }
+    void pumpEvents() override {
+        if (!videoStarted_) return;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) translate(event);
+    }
+
+private:
+    static SDL_Window* sdl(HWND window) { return reinterpret_cast<SDL_Window*>(window); }
+    bool live(HWND window) const { return std::find(windows_.begin(), windows_.end(), window) != windows_.end(); }
+    HWND fromId(uint32_t id) const {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        HWND handle = reinterpret_cast<HWND>(window);
+        return live(handle) ? handle : (windows_.empty() ? nullptr : windows_.front());
+    }
+    bool startVideo() {
+        if (!videoStarted_) videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        return videoStarted_;
+    }
+
+    void translate(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT: // also what SIGTERM and SIGINT raise
+            if (windows_.empty()) postQuitMessage(0);
+            else postMessage(windows_.front(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case SDL_WINDOWEVENT: {
+            HWND window = fromId(event.window.windowID);
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: postMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: postMessage(window, WM_ACTIVATE, WA_ACTIVE, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: postMessage(window, WM_ACTIVATE, WA_INACTIVE, 0); break;
+            case SDL_WINDOWEVENT_EXPOSED: postMessage(window, WM_PAINT, 0, 0); break;
+            default: break;
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            WPARAM key = event.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : static_cast<WPARAM>(event.key.keysym.sym);
+            postMessage(fromId(event.key.windowID), event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, key,
+                        static_cast<LPARAM>(event.key.keysym.scancode));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            UINT message = 0;
+            if (event.button.button == SDL_BUTTON_LEFT)
+                message = down ? (event.button.clicks == 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+            else if (event.button.button == SDL_BUTTON_RIGHT) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            else if (event.button.button == SDL_BUTTON_MIDDLE) message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            if (message)
+                postMessage(fromId(event.button.windowID), message, 0,
+                            static_cast<LPARAM>((event.button.x & 0xFFFF) | ((event.button.y & 0xFFFF) << 16)));
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            postMessage(fromId(event.motion.windowID), WM_MOUSEMOVE, 0,
+                        static_cast<LPARAM>((event.motion.x & 0xFFFF) | ((event.motion.y & 0xFFFF) << 16)));
+            break;
+        default: break;
+        }
+    }
+
+    bool videoStarted_ = false;
+    std::vector<HWND> windows_;
+};
+
+std::unique_ptr<WindowBackend>& backendSlot() {
+    static auto* backend = new std::unique_ptr<WindowBackend>();
+    return *backend;
+}
+
+} // namespace
+
+WindowBackend& windowBackend() {
+    std::unique_ptr<WindowBackend>& slot = backendSlot();
+    if (!slot) slot = std::make_unique<SdlWindowBackend>();
+    return *slot;
+}
+
+void setWindowBackend(std::unique_ptr<WindowBackend> backend) {
+    backendSlot() = std::move(backend);
+    procedures().clear();
+    clearMessages();
+}
+
+void registerWindowProc(HWND window, WNDPROC procedure) { procedures()[window] = procedure; }
+void unregisterWindowProc(HWND window) { procedures().erase(window); }
+
+bool peekMessage(MSG& message) {
+    windowBackend().pumpEvents();
+    if (queue().empty()) return false;
+    message = queue().front();
+    return true;
+}
+
+bool takeMessage(MSG& message) {
+    if (queue().empty()) windowBackend().pumpEvents();
+    if (queue().empty()) return false;
+    message = queue().front();
+    queue().pop_front();
+    return true;
+}
+
+bool getMessage(MSG& message) {
+    while (!takeMessage(message)) SDL_Delay(1);
+    return message.message != WM_QUIT;
+}
+
+void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    queue().push_back(MSG{window, message, wParam, lParam});
+}
+
+void postQuitMessage(int exitCode) { postMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
+
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto it = procedures().find(window);
+    if (it == procedures().end()) return defWindowProc(window, message, wParam, lParam);
+    return it->second(window, message, wParam, lParam);
+}
+
+LRESULT dispatchMessage(const MSG& message) {
+    if (!message.hwnd) return 0;
+    return sendMessage(message.hwnd, message.message, message.wParam, message.lParam);
+}
+
+LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+        sendMessage(window, WM_CLOSE, 0, 0);
+    } else if (message == WM_CLOSE) {
+        destroyWindow(window);
+    }
+    return 0;
+}
+
+void destroyWindow(HWND window) {
+    if (!window || procedures().find(window) == procedures().end()) return;
+    sendMessage(window, WM_DESTROY, 0, 0);
+    unregisterWindowProc(window);
+    windowBackend().destroy(window);
+}
+
+void clearMessages() { queue().clear(); }
+
+// ------------------------------------------------------------ fake backend
+
+HWND FakeWindowBackend::create(const std::wstring& title, int x, int y, int width, int height) {
+    ++createCount;
+    if (failCreate) return nullptr;
+    auto window = std::make_unique<Window>();
+    window->title = title;
+    window->outer = {x, y, x + width, y + height};
+    windows.push_back(std::move(window));
+    return reinterpret_cast<HWND>(windows.back().get());
+}
+
+FakeWindowBackend::Window* FakeWindowBackend::find(HWND window) {
+    for (auto& w : windows)
+        if (reinterpret_cast<HWND>(w.get()) == window && w->alive) return w.get();
+    return nullptr;
+}
+
+void FakeWindowBackend::destroy(HWND window) {
+    if (Window* w = find(window)) w->alive = false;
+}
+void FakeWindowBackend::setTitle(HWND window, const std::wstring& title) {
+    if (Window* w = find(window)) w->title = title;
+}
+void FakeWindowBackend::setBounds(HWND window, int x, int y, int width, int height) {
+    if (Window* w = find(window)) w->outer = {x, y, x + width, y + height};
+}
+void FakeWindowBackend::setBorderless(HWND window, bool borderless) {
+    if (Window* w = find(window)) w->borderless = borderless;
+}
+void FakeWindowBackend::show(HWND window, bool visible) {
+    if (Window* w = find(window)) w->visible = visible;
+}
+bool FakeWindowBackend::getBounds(HWND window, RECT& outer) {
+    Window* w = find(window);
+    if (!w) return false;
+    outer = w->outer;
+    return true;
+}
+void FakeWindowBackend::desktopSize(int& width, int& height) {
+    width = desktopWidth;
+    height = desktopHeight;
+}
+
+} // namespace Velkor::platform

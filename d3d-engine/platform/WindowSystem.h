@@ -1,0 +1,101 @@
+#pragma once
+// The windowing layer under the engine: top-level windows with a window
+// procedure, one message queue fed from the platform's events, message boxes
+// and the cursor. The SDL backend is the real one; the fake one records what
+// it is asked and lets tests post messages.
+
+#include "Win32Types.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkor::platform {
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    // Creates a visible window of the given outer bounds; null on failure.
+    virtual HWND create(const std::wstring& title, int x, int y, int width, int height) = 0;
+    virtual void destroy(HWND window) = 0;
+    virtual void setTitle(HWND window, const std::wstring& title) = 0;
+    virtual void setBounds(HWND window, int x, int y, int width, int height) = 0;
+    virtual void setBorderless(HWND window, bool borderless) = 0;
+    virtual void show(HWND window, bool visible) = 0;
+    virtual bool getBounds(HWND window, RECT& outer) = 0;
+    virtual void desktopSize(int& width, int& height) = 0;
+    virtual void showCursor(bool visible) = 0;
+    // The window's icon from encoded image bytes (PNG); false when they do not decode.
+    virtual bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) = 0;
+    // False when no box could be shown (headless).
+    virtual bool messageBox(const std::wstring& caption, const std::wstring& text) = 0;
+    // Turns waiting platform events into queued messages.
+    virtual void pumpEvents() = 0;
+};
+
+// The backend in use: SDL unless a test installed another one.
+WindowBackend& windowBackend();
+void setWindowBackend(std::unique_ptr<WindowBackend> backend);
+
+// Window procedures of live windows.
+void registerWindowProc(HWND window, WNDPROC procedure);
+void unregisterWindowProc(HWND window);
+
+// The thread's message queue.
+bool peekMessage(MSG& message); // pumps, copies the first message, removes nothing
+bool getMessage(MSG& message);  // removes the first message (pumps first); false for WM_QUIT
+bool takeMessage(MSG& message); // removes the first message if there is one
+void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void postQuitMessage(int exitCode);
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT dispatchMessage(const MSG& message);
+// Closing: SC_CLOSE becomes WM_CLOSE, WM_CLOSE destroys the window (WM_DESTROY).
+LRESULT defWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void destroyWindow(HWND window);
+void clearMessages();
+
+
+class FakeWindowBackend : public WindowBackend {
+public:
+    struct Window {
+        std::wstring title;
+        RECT outer;
+        bool borderless = false;
+        bool visible = true;
+        bool alive = true;
+        size_t iconBytes = 0;
+    };
+    HWND create(const std::wstring& title, int x, int y, int width, int height) override;
+    void destroy(HWND window) override;
+    void setTitle(HWND window, const std::wstring& title) override;
+    void setBounds(HWND window, int x, int y, int width, int height) override;
+    void setBorderless(HWND window, bool borderless) override;
+    void show(HWND window, bool visible) override;
+    bool getBounds(HWND window, RECT& outer) override;
+    void desktopSize(int& width, int& height) override;
+    void showCursor(bool visible) override { cursorVisible = visible; }
+    bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) override {
+        Window* w = find(window);
+        if (!w || imageBytes.size() < 8) return false;
+        w->iconBytes = imageBytes.size();
+        return true;
+    }
+    bool messageBox(const std::wstring& caption, const std::wstring& text) override {
+        boxes.push_back(caption + L": " + text);
+        return true;
+    }
+    void pumpEvents() override {}
+
+    Window* find(HWND window);
+
+    int desktopWidth = 1920;
+    int desktopHeight = 1080;
+    bool failCreate = false;
+    bool cursorVisible = true;
+    int createCount = 0;
+    std::vector<std::wstring> boxes;
+    std::vector<std::unique_ptr<Window>> windows;
+};
+
+} // namespace Velkor::platform

@@ -1,0 +1,83 @@
+// Reusing what did not change must not change what is shown: at the main menu, with
+// cards flying to the trick, at the table mid-trick and over an evaluation, the frame on
+// screen (unchanged passes skipped, the still layer reused) equals the same state drawn
+// anew with both switched off.
+
+#include "IngameFixture.h"
+
+#include "model/KartenStapel.h"
+#include "model/Partie.h"
+#include "model/SpielAuswertung.h"
+
+#include <cstring>
+#include <vector>
+
+using dkingame::IngameApp;
+
+namespace {
+
+std::vector<uint32_t> grab(IngameApp& a) {
+    std::vector<uint32_t> pixels;
+    SDL_Surface* f = a.harness->readFrame();
+    if (!f)
+        return pixels;
+    pixels.resize(size_t(f->w) * size_t(f->h));
+    for (int y = 0; y < f->h; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(f->w)], static_cast<uint8_t*>(f->pixels) + size_t(y) * size_t(f->pitch),
+                    size_t(f->w) * 4);
+    SDL_FreeSurface(f);
+    return pixels;
+}
+
+// Differing pixels between the frame on screen and the same state drawn anew without reuse.
+size_t differenceToAFreshDraw(IngameApp& a, const std::string& name) {
+    const std::vector<uint32_t> shown = grab(a);
+    a.app->setFrameReuse(false, false);
+    a.app->skipFrameTime();  // the same state: nothing advances in this pass
+    a.harness->frame(0);
+    const std::vector<uint32_t> fresh = grab(a);
+    a.app->setFrameReuse(true, true);
+    if (shown.empty() || shown.size() != fresh.size()) {
+        ADD_FAILURE() << name << ": no frame to compare";
+        return 0;
+    }
+    size_t differing = 0;
+    for (size_t k = 0; k < shown.size(); ++k)
+        differing += shown[k] != fresh[k] ? 1 : 0;
+    if (differing)
+        a.harness->saveFrame("frame_reuse_" + name + "_fresh");
+    return differing;
+}
+
+}  // namespace
+
+TEST(FrameReuse, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
+    IngameApp a(1024, 768);
+    a.profil()->allgemeineOptionen.animateMenus = false;
+    a.settle(5);
+    const uint64_t presented = a.app->getPresentedFrames();
+    a.settle(5);
+    EXPECT_EQ(a.app->getPresentedFrames(), presented);  // a still menu is not drawn again
+    EXPECT_EQ(differenceToAFreshDraw(a, "main_menu"), 0u);
+
+    a.app->startIngame(nullptr, true);
+    a.settle(150);
+    model::Partie* p = a.app->partie;
+    ASSERT_NE(p, nullptr);
+    for (int seat : {1, 2})
+        if (model::KartenStapel* hand = p->getStapel(4 + seat); hand && !hand->empty())
+            p->moveKarte(hand->getKarte(0), p->getStapel(20));
+    a.settle(6);
+    EXPECT_EQ(differenceToAFreshDraw(a, "cards_flying"), 0u);
+    a.settle(60);
+    EXPECT_EQ(differenceToAFreshDraw(a, "table_mid_trick"), 0u);
+
+    model::SimpleSpielAuswertung ausw;
+    for (size_t i = 0; i < ausw.texte.size(); ++i)
+        ausw.texte[i] = "Zeile " + std::to_string(i);
+    a.screens->onSpielAuswertung(ausw);
+    a.settle(20);
+    EXPECT_EQ(differenceToAFreshDraw(a, "evaluation"), 0u);
+    a.screens->closeAuswertung();
+    a.settle(5);
+}

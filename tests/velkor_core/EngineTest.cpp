@@ -1,0 +1,443 @@
+// The engine object: main loop on a fake clock, window, command line,
+// configuration file and in-game console, over the fake window backend.
+#include "AppInfo.h"
+#include "Engine.h"
+#include "EngineManagers.h"
+#include "Files.h"
+#include "Logger.h"
+#include "TextCodec.h"
+#include "VelkorClock.h"
+#include "WindowSystem.h"
+#include "XMLFile.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace Velkor;
+
+namespace {
+
+struct Counter : sigslot::has_slots {
+    int frames = 0, updates = 0, postUpdates = 0, renders = 0, exits = 0;
+    std::function<void()> onUpdateAction;
+    void frame() { ++frames; }
+    void update() {
+        ++updates;
+        if (onUpdateAction) onUpdateAction();
+    }
+    void postUpdate() { ++postUpdates; }
+    void render() { ++renders; }
+    void exit(const unsigned long&) { ++exits; }
+    void connect(VelkorEngine& engine) {
+        engine.onFrame.connect(this, &Counter::frame);
+        engine.onUpdate.connect(this, &Counter::update);
+        engine.onPostUpdate.connect(this, &Counter::postUpdate);
+        engine.onRender.connect(this, &Counter::render);
+        engine.onExit.connect(this, &Counter::exit);
+    }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Logger::instance().setQuiet(true);
+        auto fake = std::make_unique<platform::FakeWindowBackend>();
+        backend = fake.get();
+        platform::setWindowBackend(std::move(fake));
+        clock.install();
+        engine().resetForTests();
+        D3DInterface::instance().deviceLost = false;
+        D3DInterface::instance().failInitDevice = false;
+        DirectInputInterface::instance().failInit = false;
+    }
+    void TearDown() override {
+        engine().resetForTests();
+        platform::FakeClock::uninstall();
+        platform::setWindowBackend(nullptr);
+        Logger::instance().setThreshold(0, 7);
+        Logger::instance().setQuiet(false);
+    }
+    static VelkorEngine& engine() { return VelkorEngine::instance(); }
+    platform::FakeWindowBackend::Window* window() { return backend->find(engine().getWindow().getHandle()); }
+
+    platform::FakeWindowBackend* backend = nullptr;
+    platform::FakeClock clock;
+};
+
+TEST_F(EngineTest, OneSecondStepGivesOneTickOfEachKindAndHalfLeft) {
+    Counter counter;
+    counter.connect(engine());
+    ASSERT_TRUE(engine().beginRun());
+    clock.now += 1000;
+    engine().runPass();
+    EXPECT_EQ(counter.frames, 1);
+    EXPECT_EQ(counter.updates, 1);
+    EXPECT_EQ(counter.renders, 1);
+    EXPECT_DOUBLE_EQ(engine().frameAccumulator(), 0.5);
+    EXPECT_DOUBLE_EQ(engine().updateAccumulator(), 0.5);
+    EXPECT_DOUBLE_EQ(engine().renderAccumulator(), 0.5);
+    // The backlog halves pass by pass instead of being paid back tick by tick.
+    engine().runPass();
+    EXPECT_EQ(counter.updates, 2);
+    EXPECT_DOUBLE_EQ(engine().updateAccumulator(), 0.25);
+    engine().requestExit(0);
+    EXPECT_EQ(engine().endRun(), 0);
+}
+
+TEST_F(EngineTest, SixHundredUpdatesAndFiftyRendersASecond) {
+    engine().setRenderRate(50);
+    Counter counter;
+    counter.connect(engine());
+    ASSERT_TRUE(engine().beginRun());
+    const uint64_t start = clock.now;
+    while (clock.now < start + 1000) {
+        const uint64_t before = clock.now;
+        engine().runPass();
+        if (clock.now == before) clock.now += 1; // the pass did not sleep: time still moves
+    }
+    EXPECT_NEAR(counter.updates, 600, 2);
+    EXPECT_NEAR(counter.renders, 50, 1);
+    EXPECT_GT(clock.slept, 300u); // idle passes sleep instead of spinning
+}
+
+TEST_F(EngineTest, ExitPaths) {
+    Counter counter;
+    counter.connect(engine());
+    engine().requestExit(5);
+    EXPECT_EQ(engine().run(), -1);
+    EXPECT_EQ(counter.frames + counter.updates + counter.exits, 0);
+
+    engine().resetForTests();
+    platform::postQuitMessage(7);
+    EXPECT_EQ(engine().run(), 7);
+    EXPECT_EQ(counter.exits, 1);
+
+    // A slot that ends the loop does not cut the pass short.
+    engine().resetForTests();
+    Counter stopper;
+    stopper.connect(engine());
+    stopper.onUpdateAction = [] { VelkorEngine::instance().requestExit(3); };
+    clock.advancePerRead = 30; // the first pass owes an update and a render tick
+    EXPECT_EQ(engine().run(), 3);
+    EXPECT_EQ(stopper.updates, 1);
+    EXPECT_EQ(stopper.postUpdates, 1);
+    EXPECT_EQ(stopper.renders, 1);
+}
+
+TEST_F(EngineTest, FailedInitRunsNoLoop) {
+    D3DInterface::instance().failInitDevice = true;
+    Counter counter;
+    counter.connect(engine());
+    EXPECT_EQ(engine().run(), -1);
+    EXPECT_EQ(counter.frames, 0);
+    EXPECT_FALSE(engine().isInitialised());
+    EXPECT_EQ(backend->boxes.size(), 1u);
+    EXPECT_EQ(backend->boxes[0].rfind(L"Fehler!", 0), 0u);
+}
+
+TEST_F(EngineTest, LostDeviceGivesNoTicksAndSleepsAMillisecond) {
+    Counter counter;
+    counter.connect(engine());
+    ASSERT_TRUE(engine().beginRun());
+    D3DInterface::instance().deviceLost = true;
+    const uint64_t slept = clock.slept;
+    clock.now += 500;
+    engine().runPass();
+    EXPECT_EQ(counter.frames, 0);
+    EXPECT_EQ(clock.slept, slept + 1);
+    D3DInterface::instance().deviceLost = false;
+    engine().runPass(); // the time of the lost device arrives as one step
+    EXPECT_EQ(counter.updates, 1);
+}
+
+TEST_F(EngineTest, ClosingTheWindowEndsTheLoopWithZero) {
+    ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
+    HWND handle = engine().getWindow().getHandle();
+    ASSERT_NE(handle, nullptr);
+    struct Spy : sigslot::has_slots {
+        std::vector<UINT> messages;
+        void onMessage(HWND&, UINT& message, WPARAM&, LPARAM&) { messages.push_back(message); }
+    } spy;
+    engine().onWindowMessage.connect(&spy, &Spy::onMessage);
+    platform::sendMessage(handle, WM_PAINT, 0, 0); // before the loop: not forwarded
+    EXPECT_TRUE(spy.messages.empty());
+    platform::postMessage(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(engine().run(), 0);
+    EXPECT_EQ(spy.messages, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(window());
+}
+
+TEST_F(EngineTest, WindowSizesModesAndSignals) {
+    EngineWindow& win = engine().getWindow();
+    struct Spy : sigslot::has_slots {
+        std::vector<std::string> events;
+        void size(HWND, const int& w, const int& h) { events.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); }
+        void mode(HWND, const bool& full) { events.push_back(full ? "full" : "windowed"); }
+    } spy;
+    win.onSizeChanged.connect(&spy, &Spy::size);
+    win.onModeChanged.connect(&spy, &Spy::mode);
+    win.setSize(800, 600, false);
+    win.setIconImage(std::vector<unsigned char>(64, 1));
+    ASSERT_TRUE(win.create());
+    EXPECT_EQ(window()->iconBytes, 64u);
+    EXPECT_EQ(window()->outer.left, 560);
+    EXPECT_EQ(window()->outer.top, 240);
+    // Resizing keeps the old centre.
+    backend->setBounds(win.getHandle(), 100, 100, 800, 600);
+    win.setSize(400, 200, true);
+    EXPECT_EQ(window()->outer.left, 300);
+    EXPECT_EQ(window()->outer.top, 300);
+    // Full screen covers the desktop; nothing changed still re-covers it.
+    win.setFullscreen(true, true);
+    EXPECT_TRUE(window()->borderless);
+    EXPECT_EQ(win.getWidth(), 1920);
+    backend->setBounds(win.getHandle(), 5, 5, 10, 10);
+    EXPECT_FALSE(win.apply());
+    EXPECT_EQ(window()->outer.right, 1920);
+    // Back to windowed with the same size: recentred on the desktop, both signals.
+    spy.events.clear();
+    win.setFullscreen(false, true);
+    EXPECT_EQ(spy.events, (std::vector<std::string>{"size 400x200", "windowed"}));
+    EXPECT_FALSE(window()->borderless);
+    EXPECT_EQ(window()->outer.left, 760);
+    // Larger than the desktop: placed at 0,0.
+    win.setFullscreen(true, true);
+    win.setSize(4000, 3000, false);
+    win.setFullscreen(false, true);
+    EXPECT_EQ(window()->outer.left, 0);
+    EXPECT_EQ(window()->outer.top, 0);
+}
+
+TEST_F(EngineTest, ActivationMessages) {
+    ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
+    ASSERT_TRUE(engine().init());
+    HWND handle = engine().getWindow().getHandle();
+    platform::sendMessage(handle, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(engine().isAppActive());
+    platform::sendMessage(handle, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    EXPECT_TRUE(engine().isAppActive());
+    platform::sendMessage(handle, WM_NCLBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(engine().isAppActive());
+    platform::sendMessage(handle, WM_NCMOUSEMOVE, 0, 0);
+    EXPECT_TRUE(engine().isAppActive());
+}
+
+TEST_F(EngineTest, CommandLine) {
+    struct Case {
+        const char* line;
+        int error, warning, info;
+        const wchar_t* title;
+    };
+    const std::wstring product = AppInfo::instance().getProductName();
+    const Case cases[] = {
+        {"", 200, 200, 200, nullptr},
+        {"-LOG_ERROR", 200, 200, 200, nullptr},
+        {"-LOG_ERROR 5 -LOG_WARNING  7  --LOG_MISC 9", 5, 7, 9, nullptr},
+        {"junk -APPTITLE Romme - Test", 200, 200, 200, L"Romme"},
+        {"-APPTITLE Grüße aus Köln -log_error 3", 200, 200, 200, L"Grüße aus Köln"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine().getWindow().setTitle(product, true);
+        ASSERT_TRUE(engine().parseCommandLine(c.line));
+        EXPECT_EQ(Logger::instance().threshold(LogLevel::Error), c.error);
+        EXPECT_EQ(Logger::instance().threshold(LogLevel::Warning), c.warning);
+        EXPECT_EQ(Logger::instance().threshold(LogLevel::Info), c.info);
+        EXPECT_EQ(engine().getWindow().getRequestedTitle(), c.title ? std::wstring(c.title) : product);
+    }
+    ASSERT_TRUE(engine().parseCommandLine("-ENABLE_INGAME_CONSOLE 1 -SHOW_CONSOLE 2 -INSTANCING 1"));
+    EXPECT_TRUE(engine().isConsoleEnabled());
+    EXPECT_TRUE(engine().showConsoleFlag());
+    EXPECT_TRUE(instancingEnabled());
+    ASSERT_TRUE(engine().init());
+    EXPECT_FALSE(engine().parseCommandLine("-LOG_ERROR 1"));
+    instancingEnabled() = false;
+}
+
+struct ApiHooks : UserGlobals {
+    std::wstring language = L"GER";
+    bool readResult = true;
+    bool readParams(XMLNode& node) override {
+        if (const XMLAttribute* lang = node.findAttribute(L"LANG")) language = lang->value;
+        return readResult;
+    }
+    bool writeParams(XMLNode& node) override {
+        node.addAttribute(new XMLAttribute(L"LANG", language));
+        return true;
+    }
+};
+
+TEST_F(EngineTest, ConfigurationRoundTrip) {
+    const std::string dir = TovTest::makeTempDir("velkor_config");
+    const std::wstring path = utf8ToWide(dir) + L"\\config.cfg";
+    EXPECT_FALSE(engine().loadConfig(path));
+
+    auto* hooks = new ApiHooks();
+    hooks->language = L"ENG";
+    engine().setUserGlobals(hooks);
+    EngineInitParams& params = engine().getInitParams();
+    params.display.width = 1280;
+    params.display.height = 720;
+    params.display.includeRes = {{1024, 768}, {1920, 1080}};
+    params.display.windowed = false;
+    params.sound.musicVolume = 0.25;
+    params.input.keyRepeatDelay = 300;
+    params.input.keyRepeatRate = 40;
+    params.textures.actualTickCount = 0xFFFFFFFFu;
+    ASSERT_TRUE(engine().saveConfig(path));
+
+    XMLNode written;
+    ASSERT_TRUE(loadXMLNode(written, path, 0));
+    params.display.width = 1;
+    params.display.includeRes.clear();
+    params.display.windowed = true;
+    params.sound.musicVolume = 1;
+    params.input.keyRepeatDelay = params.input.keyRepeatRate = 0;
+    hooks->language = L"";
+    ASSERT_TRUE(engine().loadConfig(path));
+    EXPECT_EQ(params.display.width, 1280);
+    EXPECT_EQ(params.display.includeRes.size(), 2u);
+    EXPECT_FALSE(params.display.windowed);
+    EXPECT_DOUBLE_EQ(params.sound.musicVolume, 0.25);
+    EXPECT_EQ(params.input.keyRepeatDelay, 300);
+    EXPECT_EQ(params.input.keyRepeatRate, 40);
+    EXPECT_EQ(hooks->language, L"ENG");
+    // Saving again writes the same file.
+    const std::wstring second = utf8ToWide(dir) + L"/config2.cfg";
+    ASSERT_TRUE(engine().saveConfig(second));
+    XMLNode again;
+    ASSERT_TRUE(loadXMLNode(again, second, 0));
+    EXPECT_TRUE(again.sameTree(written));
+    EXPECT_EQ(written.children[0]->name, L"API_PARAMS");
+    EXPECT_EQ(written.children[1]->children.size(), 4u);
+
+    // A program section that fails makes the load fail after the engine part was read.
+    hooks->readResult = false;
+    params.display.width = 1;
+    EXPECT_FALSE(engine().loadConfig(path));
+    EXPECT_EQ(params.display.width, 1280);
+
+    // Another root name, no API_PARAMS: read all the same.
+    const std::string other = dir + "/other.cfg";
+    std::ofstream(other) << "<Foo><ENGINE_PARAMS><SOUNDINITPARAMS MUSIC_VOLUME=\"0.5\"/></ENGINE_PARAMS></Foo>";
+    EXPECT_TRUE(engine().loadConfig(utf8ToWide(other)));
+    EXPECT_DOUBLE_EQ(params.sound.musicVolume, 0.5);
+
+    // An unwritable place reports failure.
+    EXPECT_FALSE(engine().saveConfig(utf8ToWide(dir) + L"/missing/config.cfg"));
+}
+
+class ConsoleTest : public EngineTest {
+protected:
+    void press(unsigned char key) {
+        KeyState& keys = DirectInputInterface::instance().getInputStates().keyboard;
+        keys.setKey(key, true);
+        keys.setKey(key, false);
+    }
+    void type(const std::wstring& text) {
+        KeyState& keys = DirectInputInterface::instance().getInputStates().keyboard;
+        for (wchar_t c : text) {
+            const wchar_t* row = L"\0\0001234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'\0\0\\zxcvbnm,./";
+            bool shift = (c >= L'A' && c <= L'Z') || c == L'_';
+            wchar_t lower = c == L'_' ? L'-' : (shift ? static_cast<wchar_t>(c + 32) : c);
+            unsigned char key = lower == L' ' ? Keys::SPACE : 0;
+            for (int i = 0; !key && i < 54; ++i)
+                if (row[i] == lower) key = static_cast<unsigned char>(i);
+            ASSERT_NE(key, 0) << "no key for " << static_cast<int>(c);
+            if (shift) keys.setKey(Keys::LSHIFT, true);
+            press(key);
+            if (shift) keys.setKey(Keys::LSHIFT, false);
+        }
+    }
+    TypedConsoleCommand& line() { return *engine().currentConsoleLine(); }
+};
+
+TEST_F(ConsoleTest, DisabledConsoleIgnoresTheKey) {
+    press(Keys::GRAVE);
+    EXPECT_FALSE(engine().isConsoleVisible());
+    EXPECT_TRUE(engine().consoleHistory().empty());
+}
+
+TEST_F(ConsoleTest, TypingExecutingAndHistory) {
+    engine().setConsoleEnabled(true);
+    press(Keys::GRAVE);
+    ASSERT_TRUE(engine().isConsoleVisible());
+    EXPECT_FALSE(DirectInputInterface::instance().getInputStates().keyboard.isKeyDown(Keys::GRAVE, false));
+    type(L"E_Debug 1");
+    EXPECT_EQ(line().line, L"E_Debug 1");
+    press(Keys::RETURN);
+    ASSERT_EQ(engine().consoleHistory().size(), 2u);
+    const TypedConsoleCommand* done = engine().consoleHistory().front();
+    EXPECT_EQ(done->line, L"E_Debug 1");
+    EXPECT_EQ(done->reply, L"");
+    EXPECT_EQ(done->cursor, -1);
+    EXPECT_EQ(line().line, L"");
+
+    type(L"nothing");
+    press(Keys::RETURN);
+    EXPECT_EQ((*std::next(engine().consoleHistory().begin()))->reply, L"Befehl nicht gefunden!");
+    type(L"E_Exit");
+    press(Keys::RETURN);
+    EXPECT_EQ((*std::next(engine().consoleHistory().begin(), 2))->reply, L"E_Exit 1; um Anwendung zu beenden");
+
+    press(Keys::UP);
+    EXPECT_EQ(line().line, L"E_Exit");
+    press(Keys::UP);
+    EXPECT_EQ(line().line, L"nothing");
+    press(Keys::DOWN);
+    press(Keys::DOWN);
+    EXPECT_EQ(line().line, L"");
+
+    type(L"E_MaxConsoleHistory 0");
+    press(Keys::RETURN);
+    EXPECT_EQ(engine().maxConsoleHistory(), 2);
+    EXPECT_EQ(engine().consoleHistory().size(), 2u);
+
+    type(L"E_Exit 1");
+    press(Keys::RETURN);
+    EXPECT_EQ(engine().getRunState(), -1);
+}
+
+TEST_F(ConsoleTest, EditingKeysAndCompletion) {
+    engine().setConsoleEnabled(true);
+    press(Keys::GRAVE);
+    KeyState& keys = DirectInputInterface::instance().getInputStates().keyboard;
+
+    type(L"ab cd  ");
+    keys.setKey(Keys::LCONTROL, true);
+    press(Keys::BACK); // blanks right before the cursor go alone
+    EXPECT_EQ(line().line, L"ab cd");
+    press(Keys::BACK); // a word goes with the blank in front of it
+    EXPECT_EQ(line().line, L"ab");
+    keys.setKey(Keys::LCONTROL, false);
+    press(Keys::LEFT);
+    press(Keys::LEFT);
+    press(Keys::LEFT);
+    EXPECT_EQ(line().cursor, 0);
+    press(Keys::BACK);
+    EXPECT_EQ(line().line, L"ab");
+    press(Keys::DELETE_KEY);
+    EXPECT_EQ(line().line, L"b");
+    press(Keys::BACK);
+    press(Keys::DELETE_KEY);
+    EXPECT_EQ(line().line, L"");
+
+    type(L"e_set");
+    press(Keys::TAB);
+    EXPECT_EQ(line().line, L"E_Set");
+    EXPECT_EQ(line().hintText,
+              L"E_SetErrorOutputPriority\nE_SetWarningOutputPriority\nE_SetInfoOutputPriority");
+    type(L"E");
+    press(Keys::TAB);
+    EXPECT_EQ(line().line, L"E_SetErrorOutputPriority");
+    EXPECT_EQ(line().cursor, static_cast<int>(line().line.size()));
+
+    engine().insertConsoleText(L" 42");
+    press(Keys::RETURN);
+    EXPECT_EQ(Logger::instance().threshold(LogLevel::Error), 42);
+}
+
+} // namespace
