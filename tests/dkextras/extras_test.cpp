@@ -562,7 +562,7 @@ TEST_F(ExtrasTest, OverlaysAreDrawn) {
         press("BUTTON_INGAME_MENUBAR_MENU");
         shot("pause", "WND_OVERLAY_INGAME_PAUSE", this->text("TEXT_PAUSE"));
         press("BUTTON_INGAME_PAUSE_BUTTON1");
-        shot("restart", "WND_OVERLAY_INGAME_RESTART", this->text("TEXT_RESTART"));
+        shot("restart", "WND_OVERLAY_INGAME_RESTART", this->text("TEXT_RESTART_PARTY"));
         press("BUTTON_INGAME_RESTART_BUTTON2");
         app->auswertungShown = true;
         press("BUTTON_INGAME_PAUSE_BUTTON2");

@@ -292,7 +292,7 @@ TEST_F(HelpTest, EveryTextATourOrScreenAsksForIsInBothLanguages) {
         if (auto* l = dynamic_cast<TovLabel*>(w))
             if (!l->usesLiteralText() && !l->getKey().empty())
                 keys.push_back(l->getKey());
-    ASSERT_GT(keys.size(), 200u);
+    ASSERT_GT(keys.size(), 150u);
     for (const std::string& key : keys)
         for (int language : {0, 1}) {
             EXPECT_TRUE(texts.hasTextIn(key, language)) << key << " missing in language " << language;

@@ -143,7 +143,8 @@ struct IngameApp {
     // chooser, an evaluation, a card to play, the match over) or maxSteps passed;
     // then draws one frame.
     void runUntilUserAction(int maxSteps, double dt) {
-        for (int i = 0; i < maxSteps && !userAction(); ++i) {
+        // At least one step: cards still flying on the user's turn land meanwhile.
+        for (int i = 0; i < maxSteps && (i == 0 || !userAction()); ++i) {
             if (app->getSoundManager())
                 app->getSoundManager()->processFinishedChannels();
             app->update(dt);

@@ -43,15 +43,27 @@ std::string labelText(IngameApp& a, const std::string& name) {
 // Where the playable cards of the user's hand lie (fractions of the screen).
 std::vector<TovEngine::TovPoint> spielbareKarten(IngameApp& a) {
     std::vector<TovEngine::TovPoint> punkte;
+    a.settle(60); // the hand has landed
+    a.harness->frames(2, 16);
     model::HumanPlayer* h = a.screens->human();
     model::Spiel* spiel = a.app->partie->getSpiel();
     for (model::Karte* k : h->getHand().getKarten()) {
         if (!spiel->isKarteErlaubt(k, h->getSortierung(), spiel->getAktuellerStich()))
             continue;
         view::KarteView* v = a.app->partieView->getKarteView(k);
-        const TovEngine::TovPoint q = v->getLastDraw().position;
-        if (a.app->partieView->findKarteViewAt(q, nullptr) == v)
-            punkte.push_back(q);
+        // Fanned cards cover each other's right part: every visible point of the card.
+        const TovEngine::TovRect r = v->getLastDraw().destRect;
+        for (int i = 1; i < 10; ++i)
+            for (int j = 1; j < 4; ++j) {
+                const TovEngine::TovPoint q(r.left + (r.right - r.left) * i / 10.0,
+                                            r.top + (r.bottom - r.top) * j / 4.0);
+                bool verdeckt = false;
+                for (const char* n : {"WND_INGAME_PLAYER0", "WND_INGAME_PLAYER0_MINI", "PANEL_INGAME_PLAYER0_BUTTONBAR"})
+                    if (TovEngine::TovWindow* w = a.window(n))
+                        verdeckt = verdeckt || w->containsPoint(q);
+                if (!verdeckt && a.app->partieView->findKarteViewAt(q, nullptr) == v)
+                    punkte.push_back(q);
+            }
     }
     return punkte;
 }

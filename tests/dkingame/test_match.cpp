@@ -180,8 +180,9 @@ void playMatch(IngameApp& a, Protokoll& p, int maxDeals) {
 
 } // namespace
 
-TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
-    for (bool landscape : {false, true}) {
+// The whole match in portrait; in landscape the first deal up to its evaluation.
+void matchByMouse(bool landscape) {
+    {
         SCOPED_TRACE(landscape ? "landscape" : "portrait");
         IngameApp a(landscape ? 1024 : 768, landscape ? 768 : 1024);
         ASSERT_NE(a.screens, nullptr);
@@ -208,7 +209,7 @@ TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
             EXPECT_EQ(p.evaluations, 1);
             EXPECT_GT(p.cardsClicked + p.cardsDragged, 0);
             EXPECT_EQ(a.app->partie->getPunkteTabelle().PointsPlayer.at(0).size(), 1u);
-            continue;
+            return;
         }
         for (int i = 0; i < 100 && !p.finished; ++i) {
             a.run(5, 0.05);
@@ -255,3 +256,7 @@ TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
         EXPECT_FALSE(a.app->inGame);
     }
 }
+
+TEST(IngameMatch, WholeMatchByMouseInPortrait) { matchByMouse(false); }
+
+TEST(IngameMatch, FirstDealByMouseInLandscape) { matchByMouse(true); }
