@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
         intro::playIntroVideo();
     registerProgramScreens();
     QuendalDoppelkopfNeuApplication app;
+    if (!app.startupError.empty())
+        return 1;
     app.run();
-    return 0;
+    // The user was told; the exit status tells scripts too.
+    return app.exitSaveFailed ? 2 : 0;
 }

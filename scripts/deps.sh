@@ -10,9 +10,20 @@ while read -r pkg; do
   fi
 done < "$here/packages.txt"
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "These packages are missing and this user cannot install them: sudo is not installed." >&2
+      echo "As root, run:  apt-get install sudo && adduser $(id -un) sudo   (then log in again)" >&2
+      echo "or install them directly as root:  apt-get install --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+    # sudo drops the caller's environment, so the variable is passed through env.
+    as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+  else
+    as_root=(env DEBIAN_FRONTEND=noninteractive)
+  fi
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -2,6 +2,10 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "profile/YamlFelder.h"
 
 namespace profile {
@@ -13,17 +17,33 @@ void ProfilStatistik::reset()
     gespielteZeitInSec = 0.0;
 }
 
+namespace {
+
+// Counters are never negative; a value that is not a count is refused and the
+// counter keeps its value.
+void readCountKey(const YAML::Node& map, const char* key, int32_t& value)
+{
+    int32_t gelesen = value;
+    if (readIntKey(map, key, gelesen) && gelesen >= 0)
+        value = gelesen;
+}
+
+} // namespace
+
 void ProfilStatistik::readYaml(const YAML::Node& map)
 {
-    readIntKey(map, "AnzPartienGespielt", anzPartienGespielt);
-    readIntKey(map, "AnzSpieleGespielt", anzSpieleGespielt);
-    readIntKey(map, "AnzRundenGespielt", anzRundenGespielt);
-    readIntKey(map, "AnzSpieleGewonnen", anzSpieleGewonnen);
-    readIntKey(map, "AnzSpieleVerloren", anzSpieleVerloren);
+    readCountKey(map, "AnzPartienGespielt", anzPartienGespielt);
+    readCountKey(map, "AnzSpieleGespielt", anzSpieleGespielt);
+    readCountKey(map, "AnzRundenGespielt", anzRundenGespielt);
+    readCountKey(map, "AnzSpieleGewonnen", anzSpieleGewonnen);
+    readCountKey(map, "AnzSpieleVerloren", anzSpieleVerloren);
+    // Points sum the user's deals and may be negative.
     readIntKey(map, "PunkteGesamt", punkteGesamt);
-    readDoubleKey(map, "GespielteZeitInSec", gespielteZeitInSec);
+    double zeit = gespielteZeitInSec;
+    if (readDoubleKey(map, "GespielteZeitInSec", zeit) && std::isfinite(zeit) && zeit >= 0.0)
+        gespielteZeitInSec = std::min(zeit, kMaxSpielzeitInSec);
     if (variante == ProfilVariante::Doppelkopf)
-        readIntKey(map, "AnzEingemischteSpiele", anzEingemischteSpiele);
+        readCountKey(map, "AnzEingemischteSpiele", anzEingemischteSpiele);
 }
 
 void ProfilStatistik::writeYaml(YAML::Node& map) const
@@ -61,12 +81,13 @@ void ProfilStatistik::recordPassedSpiel(int32_t n, int32_t maxRunden)
 void ProfilStatistik::recordSpiel(int32_t n, int32_t maxRunden, bool gewonnen, int32_t punkte)
 {
     recordPassedSpiel(n, maxRunden);
-    if (gewonnen) {
+    if (gewonnen)
         ++anzSpieleGewonnen;
-        punkteGesamt += punkte;
-    } else {
+    else
         ++anzSpieleVerloren;
-    }
+    // The total is the user's score over all deals, lost ones included, as the
+    // score sheet adds them up.
+    punkteGesamt = int32_t(std::clamp<int64_t>(int64_t(punkteGesamt) + punkte, INT32_MIN, INT32_MAX));
 }
 
 } // namespace profile

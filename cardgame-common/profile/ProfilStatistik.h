@@ -17,12 +17,16 @@ public:
     void writeYaml(YAML::Node& map) const;
     bool operator==(const ProfilStatistik& other) const;
 
-    // Counts one evaluated deal of the user. spielNummer is the deal's number
+    // Counts one evaluated deal of the user; punkte are the user's points of
+    // the deal (negative when lost). spielNummer is the deal's number
     // in its match (deals played before it + 1); a round has four deals in
     // Doppelkopf and three in Skat.
     void recordSpiel(int32_t spielNummer, int32_t maxRunden, bool gewonnen, int32_t punkte);
     // A Skat deal that all passed: games, rounds and matches only.
     void recordPassedSpiel(int32_t spielNummer, int32_t maxRunden);
+
+    // Longer play times read from a file are held here (a century).
+    static constexpr double kMaxSpielzeitInSec = 100.0 * 365 * 24 * 3600;
 
     int32_t spieleProRunde() const { return variante == ProfilVariante::Skat ? 3 : 4; }
 

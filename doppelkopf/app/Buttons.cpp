@@ -108,11 +108,24 @@ void QuendalDoppelkopfNeuApplication::closeOverlay(TovMenu* menu) {
         menu->hideWindow();
 }
 
-void QuendalDoppelkopfNeuApplication::saveProfiles() {
+bool QuendalDoppelkopfNeuApplication::saveProfiles(TovMenu* menu) {
+    bool ok = true;
     if (profile::ProfilManager* pm = exited ? nullptr : profile::ProfilManager::instance())
-        pm->saveAll(*fileSystem);
+        ok = pm->saveAll(*fileSystem);
     skipNextFrameTime = true;
     frameTime = 0.0;
+    if (!ok)
+        showHint("", hintMenu(menu), false,
+                 localization->getText("TEXT_PROFILE_SAVE_FAILED") + "\n" + fileSystem->userDataFolder());
+    return ok;
+}
+
+TovMenu* QuendalDoppelkopfNeuApplication::hintMenu(TovMenu* preferred) const {
+    for (TovMenu* m : {preferred, menuManager->getCurrentMenu()})
+        if (m && m->hasWindow("WND_OVERLAY_HINT"))
+            return m;
+    // Shown when the user is back in the main menu.
+    return menuMain;
 }
 
 void QuendalDoppelkopfNeuApplication::moveWindow(const std::string& window, const std::string& design) {

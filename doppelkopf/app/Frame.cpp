@@ -38,6 +38,10 @@ void QuendalDoppelkopfNeuApplication::update(double dt) {
     if (inGame && !paused && !optionsOpen && !helpOpen)
         stepMatch(dt);
     menuManager->update(dt);
+    if (!pendingProblemText.empty() && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching()) {
+        showHint("", menuMain, false, pendingProblemText);
+        pendingProblemText.clear();
+    }
     tutorialManager->update(dt);
     updateSoundVolume();
     updateMusic(dt);
@@ -239,7 +243,11 @@ void QuendalDoppelkopfNeuApplication::exit() {
     partie = nullptr;
     inGame = false;
     if (profile::ProfilManager* pm = profile::ProfilManager::instance()) {
-        pm->saveAll(*fileSystem);
+        if (!pm->saveAll(*fileSystem)) {
+            exitSaveFailed = true;
+            showSystemMessage(localization->getText("TEXT_PROFILE_SAVE_FAILED") + "\n" +
+                              fileSystem->userDataFolder());
+        }
         for (auto& prof : pm->profiles)
             if (prof)
                 prof->tutorialManager = nullptr;

@@ -82,7 +82,9 @@ void QuendalDoppelkopfNeuApplication::onMenuEntered(const TovMenu* from, const T
     if (to) {
         const std::string name = to->getName();
         if (name == "MENU_MAIN") {
-            tutorialManager->startTutorial("TUTSEQ_INTRO");
+            // What went wrong at start-up comes first; the tour starts another time.
+            if (pendingProblemText.empty())
+                tutorialManager->startTutorial("TUTSEQ_INTRO");
         } else if (name == "MENU_OPTIONS") {
             if (hooks.refreshOptionsTexts)
                 hooks.refreshOptionsTexts(true);

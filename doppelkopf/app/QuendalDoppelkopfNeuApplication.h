@@ -175,7 +175,15 @@ public:
     void switchToMenu(const std::string& name);
     void openOverlay(TovEngine::TovMenu* menu, const std::string& window);
     void closeOverlay(TovEngine::TovMenu* menu);
-    void saveProfiles();
+    // Writes the profiles; a failure is shown to the user (in menu, else the
+    // current menu, else the main menu) and returned.
+    bool saveProfiles(TovEngine::TovMenu* menu = nullptr);
+    // Tells the user what loading the profiles found (a file set aside, one
+    // that cannot be read, an unusable folder).
+    void showProfileProblems();
+    // A message outside the menus (no fonts, or the loop has ended): standard
+    // error, and a system message box when a real display is open.
+    void showSystemMessage(const std::string& text) const;
     void moveWindow(const std::string& window, const std::string& design);
     void setLabelKey(const std::string& label, const std::string& key);
 
@@ -262,6 +270,12 @@ public:
     std::vector<std::string> startupSteps;
     // Names registered again after their first handler (each button has one handler).
     std::vector<std::string> shadowedButtons;
+    // Set when start-up could not finish (no usable archive); the program ends non-zero.
+    std::string startupError;
+    // The profiles could not be written at exit.
+    bool exitSaveFailed = false;
+    // Start-up problems waiting for the main menu to be in view.
+    std::string pendingProblemText;
 
 private:
     void registerCoreButtons();
@@ -279,6 +293,8 @@ private:
     uint64_t stillLayerSignature = 0;
     uint64_t lastStillSignature = 0;
     void logMissing(const char* what) const;
+    bool archiveUsable();
+    TovEngine::TovMenu* hintMenu(TovEngine::TovMenu* preferred) const;
 
     std::unordered_map<std::string, ButtonHandler> buttonHandlers;
     std::vector<std::pair<std::string, ButtonHandler>> prefixHandlers;

@@ -25,6 +25,8 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 using namespace TovEngine;
 
@@ -39,7 +41,53 @@ const char* const kKartenWoerter[] = {
     "Neunen", "Buben", "Jacks", "Damen", "Queens", "K\xC3\xB6nige", "Kings", "Zehnen", "Asse", "Aces", "Karo",
     "Schellen", "Diamonds", "Herz", "Rot", "Hearts", "Pik", "Blatt", "Spades", "Kreuz", "Eichel", "Clubs"};
 
+// What start-up cannot go on without: its texts, fonts and the menu and table art.
+const char* const kUnverzichtbar[] = {"language/german.yaml", "language/english.yaml", "fonts/TT0541M.TTF",
+                                      "textures/menu_design1.yaml", "textures/ingame.yaml"};
+
 } // namespace
+
+bool QuendalDoppelkopfNeuApplication::archiveUsable() {
+    const std::string archiv = fileSystem->archivePath();
+    std::string grund;
+    if (!fileSystem->hasArchive()) {
+        grund = isRegularFile(archiv) ? "damaged / beschädigt" : "missing / fehlt";
+    } else if (fileSystem->damagedArchiveEntries() > 0) {
+        grund = "damaged, " + std::to_string(fileSystem->damagedArchiveEntries()) + " entries cut off / beschädigt";
+    } else {
+        for (const char* name : kUnverzichtbar)
+            if (!fileSystem->findGobEntry(name)) {
+                grund = std::string("incomplete, no ") + name + " / unvollständig";
+                break;
+            }
+    }
+    if (grund.empty())
+        return true;
+    startupError = "Doppelkopf kann nicht starten: das Datenarchiv \"" + archiv + "\" im Arbeitsordner ist nicht " +
+                   "brauchbar (" + grund + "). Bitte das Spiel neu installieren oder mit scripts/play.sh neu bauen." +
+                   "\n\nDoppelkopf cannot start: its data archive \"" + archiv +
+                   "\" in the working folder cannot be used. Please reinstall the game or rebuild it with " +
+                   "scripts/play.sh.";
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Archive %s unusable: %s", archiv.c_str(), grund.c_str());
+    return false;
+}
+
+void QuendalDoppelkopfNeuApplication::showSystemMessage(const std::string& text) const {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+    if (!headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Doppelkopf", text.c_str(), window);
+}
+
+void QuendalDoppelkopfNeuApplication::showProfileProblems() {
+    profile::ProfilManager* pm = profile::ProfilManager::instance();
+    std::string text;
+    for (const auto& [key, pfad] : pm->lademeldungen())
+        text += (text.empty() ? "" : "\n\n") + localization->getText(key) + "\n" + pfad;
+    // Entering a menu clears its overlays: the hint waits until the main menu is in (update).
+    pendingProblemText = text;
+}
 
 std::function<void(QuendalDoppelkopfNeuApplication&)>& QuendalDoppelkopfNeuApplication::screenInstaller() {
     static std::function<void(QuendalDoppelkopfNeuApplication&)> installer;
@@ -61,6 +109,11 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     fileSystem->setAppFolderName("Doppelkopf");
     fileSystem->setArchivePath("doppelkopf.gob");
     fileSystem->openGobArchive(fileSystem->archivePath());
+    if (!archiveUsable()) {
+        // Without its data the program would show a black window: say why and stop.
+        showSystemMessage(startupError);
+        return;
+    }
     startupSteps.push_back("archive");
 
     // 4. title, 5. user folder
@@ -207,6 +260,8 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     splashSheet->unloadAllTextures();
     delete splashSheet;
     splashSheet = nullptr;
+
+    showProfileProblems();
 
     // 26., 27.
     skipFrameTime();
@@ -399,8 +454,8 @@ void QuendalDoppelkopfNeuApplication::registerCoreButtons() {
         });
     registerButton("BUTTON_HELP_TUTORIAL_RESET", [this](TovButton&) {
         tutorialManager->resetSeen();
-        saveProfiles();
-        showHint("TEXT_TUTORIALS_RESETTED", menuHelp, true, "");
+        if (saveProfiles(menuHelp))
+            showHint("TEXT_TUTORIALS_RESETTED", menuHelp, true, "");
     });
     for (const char* name : {"BUTTON_TUTORIAL_WND_CENTER_OK", "BUTTON_TUTORIAL_WND_CENTER_SMALL_OK",
                              "BUTTON_TUTORIAL_WND_BOTTOM_OK", "BUTTON_TUTORIAL_WND_UP_OK"})

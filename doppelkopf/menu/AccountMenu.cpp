@@ -109,7 +109,7 @@ void QuendalDoppelkopfNeuApplication::buildAccountMenu() {
         if (app::trimmed(input->getText()).empty())
             return;
         switchToMenu("MENU_MAIN");
-        saveProfiles();
+        saveProfiles(menuMain);
     });
     registerButton("BUTTON_ACCOUNT_DELETE", [this](TovButton&) { openOverlay(menuAccount, "WND_OVERLAY_ACCOUNT_DELETE"); });
     registerButton("BUTTON_ACCOUNT_DELETE_NO", [this](TovButton&) { closeOverlay(menuAccount); });

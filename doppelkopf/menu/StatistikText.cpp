@@ -4,6 +4,7 @@
 
 #include <SDL_log.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,7 +16,7 @@ const char* const kBuiltIn[2] = {
     "Statistik von %s\n\nSpielzeit: %d Std. %d Min. %d Sek.\nPartien: %d\nSpiele: %d\nGewonnen: %d\n"
     "Verloren: %d\nSiegquote: %d %%\nEingemischt: %d\nPunkte gesamt: %d",
     "Statistics of %s\n\nTime played: %d h %d min %d s\nMatches: %d\nDeals: %d\nWon: %d\nLost: %d\n"
-    "Win figure: %d %%\nRe-dealt: %d\nTotal points: %d",
+    "Win rate: %d %%\nRe-dealt: %d\nTotal points: %d",
 };
 
 struct Conversion {
@@ -130,10 +131,10 @@ StatistikWerte statistikWerte(const std::string& name, const profile::ProfilStat
     w.spiele = s.anzSpieleGespielt;
     w.gewonnen = s.anzSpieleGewonnen;
     w.verloren = s.anzSpieleVerloren;
-    if (s.anzSpieleVerloren > 0)
-        w.quote = int32_t(100.0 * double(s.anzSpieleGewonnen) / double(s.anzSpieleVerloren));
-    else
-        w.quote = s.anzSpieleGewonnen > 0 ? 100 : 0;
+    // The share of deals won among those counted, as its label says.
+    const int64_t gewonnen = std::max<int64_t>(s.anzSpieleGewonnen, 0);
+    const int64_t gezaehlt = gewonnen + std::max<int64_t>(s.anzSpieleVerloren, 0);
+    w.quote = gezaehlt > 0 ? int32_t(100 * gewonnen / gezaehlt) : 0;
     w.eingemischt = s.anzEingemischteSpiele;
     w.punkte = s.punkteGesamt;
     return w;

@@ -23,8 +23,7 @@ void recordSpielInStatistik(ProfilStatistik& statistik, const model::SimpleSpiel
     if (!ich || !ich->isHuman())
         return;
     const bool gewonnen = std::find(a.gewinner.begin(), a.gewinner.end(), ich) != a.gewinner.end();
-    statistik.recordSpiel(partie->getSpieleGespielt() + 1, partie->getRunden(), gewonnen,
-                          gewonnen ? a.getPunkte(0) : 0);
+    statistik.recordSpiel(partie->getSpieleGespielt() + 1, partie->getRunden(), gewonnen, a.getPunkte(0));
 }
 
 void verbindeModellMitProfil()

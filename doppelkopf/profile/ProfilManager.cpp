@@ -137,7 +137,7 @@ void ProfilManager::destroyInstance()
     s = nullptr;
 }
 
-ProfilManager::ProfilManager() : schreiber(&TovEngine::writeStringToFile)
+ProfilManager::ProfilManager()
 {
     profiles.push_back(std::make_unique<ProfilDaten>());
     current = profiles.back().get();
@@ -157,7 +157,7 @@ ProfilManager::~ProfilManager()
 
 void ProfilManager::setSchreiber(Schreiber s)
 {
-    schreiber = s ? std::move(s) : Schreiber(&TovEngine::writeStringToFile);
+    schreiber = std::move(s);
 }
 
 std::string ProfilManager::profileFileName(const std::string& folder, size_t index)
@@ -168,27 +168,44 @@ std::string ProfilManager::profileFileName(const std::string& folder, size_t ind
     return f + "profile" + std::to_string(index) + ".yaml";
 }
 
-LadeErgebnis ProfilManager::readProfileText(const std::string& text, ProfilDaten& profil)
+ProfilPruefung ProfilManager::pruefung(const ProfilDaten& profil)
 {
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-        return LadeErgebnis::Leer;
-    try {
-        const YAML::Node root = YAML::Load(text);
-        if (root.IsNull())
-            return LadeErgebnis::Leer;
-        if (!root.IsMap()) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile is not a map of settings");
-            return LadeErgebnis::Defekt;
-        }
-        // Read into a copy so that a failure half-way leaves the profile whole.
-        ProfilDaten gelesen(profil);
-        gelesen.readYaml(root);
+    ProfilPruefung p;
+    ProfilDaten standard;
+    standard.tutorialManager = profil.tutorialManager;
+    standard.tutorialKeys = profil.tutorialKeys;
+    YAML::Node map(YAML::NodeType::Map);
+    standard.writeYaml(map);
+    for (const auto& e : map)
+        p.pflichtSchluessel.push_back(e.first.Scalar());
+    YAML::Node save(YAML::NodeType::Map);
+    Spielstand().writeYaml(save);
+    for (const auto& e : save)
+        p.pflichtSchluessel.push_back("SaveGame/" + e.first.Scalar());
+    p.erkennungsSchluessel = p.pflichtSchluessel.empty() ? std::string() : p.pflichtSchluessel.front();
+    // Written as the one design the program shows, whatever the file said;
+    // tutorial flags are rebuilt from the steps the program knows.
+    p.ungeprueft = {"GUIDesign", "Tutorials"};
+    return p;
+}
+
+LadeErgebnis ProfilManager::readProfileText(const std::string& text, ProfilDaten& profil,
+                                            std::vector<std::string>* mangel)
+{
+    // Read into a copy so that a failure half-way leaves the profile whole.
+    ProfilDaten gelesen(profil);
+    bool uebernommen = false;
+    const LadeErgebnis e = ProfilDatei::pruefeText(
+        text,
+        [&](const YAML::Node& map, YAML::Node& zurueck) {
+            gelesen.readYaml(map);
+            gelesen.writeYaml(zurueck);
+            uebernommen = true;
+        },
+        pruefung(profil), mangel);
+    if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig))
         profil = std::move(gelesen);
-        return LadeErgebnis::Geladen;
-    } catch (const std::exception& e) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile does not parse: %s", e.what());
-        return LadeErgebnis::Defekt;
-    }
+    return e;
 }
 
 std::string ProfilManager::writeProfileText(const ProfilDaten& profil)
@@ -204,51 +221,64 @@ std::string ProfilManager::writeProfileText(const ProfilDaten& profil)
     return text;
 }
 
-namespace {
-
-// Moves a damaged profile out of the way without replacing an older copy.
-bool setzeDefekteDateiBeiseite(const std::string& path)
-{
-    for (int n = 0; n < 1000; ++n) {
-        const std::string ziel = path + ".broken" + (n == 0 ? std::string() : std::to_string(n));
-        if (TovEngine::pathExists(ziel))
-            continue;
-        if (std::rename(path.c_str(), ziel.c_str()) == 0) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Damaged profile kept as %s; starting with defaults",
-                        ziel.c_str());
-            return true;
-        }
-        break;
-    }
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
-                 "Damaged profile %s could not be set aside; it will not be saved over", path.c_str());
-    return false;
-}
-
-} // namespace
+void ProfilManager::setLeser(Leser l) { leser = std::move(l); }
 
 bool ProfilManager::loadAll(const TovEngine::TovFileSystem& fs) { return loadAll(fs.userDataFolder()); }
 
 bool ProfilManager::loadAll(const std::string& folder)
 {
     bool allesGut = true;
+    ordnerUnbenutzbar = !ProfilDatei::ordnerBenutzbar(folder);
+    if (ordnerUnbenutzbar)
+        allesGut = false;
+    else
+        ProfilDatei::entferneVerwaisteTemporaere(folder);
     ladeErgebnisse.assign(profiles.size(), LadeErgebnis::KeineDatei);
+    beiseitePfade.assign(profiles.size(), std::string());
+    dateien.clear();
     for (size_t i = 0; i < profiles.size(); ++i) {
+        dateien.emplace_back(profileFileName(folder, i));
+        ProfilDatei& datei = dateien.back();
+        if (leser)
+            datei.setLeser(leser);
         if (!profiles[i])
             continue;
-        const std::string path = profileFileName(folder, i);
-        std::string text;
-        if (!TovEngine::isRegularFile(path) || !TovEngine::readFileToString(path, text))
-            continue; // first start: defaults
-        LadeErgebnis e = readProfileText(text, *profiles[i]);
-        if (e == LadeErgebnis::Defekt) {
-            allesGut = false;
-            if (!setzeDefekteDateiBeiseite(path))
-                e = LadeErgebnis::NichtGesichert;
-        }
+        ProfilDaten& profil = *profiles[i];
+        ProfilDaten gelesen(profil);
+        bool uebernommen = false;
+        const LadeErgebnis e = datei.laden(
+            [&](const YAML::Node& map, YAML::Node& zurueck) {
+                gelesen.readYaml(map);
+                gelesen.writeYaml(zurueck);
+                uebernommen = true;
+            },
+            pruefung(profil));
+        if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig ||
+                            e == LadeErgebnis::NichtGesichert))
+            profil = std::move(gelesen);
         ladeErgebnisse[i] = e;
+        beiseitePfade[i] = datei.beiseite();
+        if (e != LadeErgebnis::Geladen && e != LadeErgebnis::KeineDatei && e != LadeErgebnis::Leer)
+            allesGut = false;
     }
     return allesGut;
+}
+
+std::vector<std::pair<std::string, std::string>> ProfilManager::lademeldungen() const
+{
+    std::vector<std::pair<std::string, std::string>> m;
+    // Nothing in a folder that cannot be used can be read or saved: that is the news.
+    if (ordnerUnbenutzbar) {
+        const std::string ordner = dateien.empty() ? std::string() : dateien.front().pfad();
+        m.emplace_back("TEXT_USERFOLDER_UNUSABLE", ordner.substr(0, ordner.find_last_of('/') + 1));
+        return m;
+    }
+    for (size_t i = 0; i < dateien.size() && i < ladeErgebnisse.size(); ++i) {
+        const std::string key = meldungsSchluessel(ladeErgebnisse[i]);
+        if (!key.empty())
+            m.emplace_back(key, beiseitePfade[i].empty() ? dateien[i].pfad() : beiseitePfade[i]);
+    }
+    return m;
 }
 
 bool ProfilManager::saveAll(const TovEngine::TovFileSystem& fs) { return saveAll(fs.userDataFolder()); }
@@ -261,22 +291,22 @@ bool ProfilManager::saveAll(const std::string& folder)
     for (size_t i = 0; i < profiles.size(); ++i) {
         if (!profiles[i])
             continue;
-        if (i < ladeErgebnisse.size() && ladeErgebnisse[i] == LadeErgebnis::NichtGesichert) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Profile %zu not saved: its damaged file is still in place", i);
-            allesGut = false;
-            continue;
+        const std::string path = profileFileName(folder, i);
+        // The file loaded at start-up keeps its state (unreadable, not set aside);
+        // files of a folder never loaded are new.
+        if (dateien.size() <= i || dateien[i].pfad() != path) {
+            dateien.resize(std::max(dateien.size(), i + 1));
+            dateien[i] = ProfilDatei(path);
         }
+        dateien[i].setSchreiber(schreiber);
         std::string text;
         try {
             text = writeProfileText(*profiles[i]);
         } catch (const std::exception& e) {
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile %zu cannot be written: %s", i, e.what());
         }
-        const std::string path = profileFileName(folder, i);
-        if (text.empty() || !schreiber(path, text)) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Saving %s failed", path.c_str());
+        if (!dateien[i].speichern(text))
             allesGut = false;
-        }
     }
     return allesGut;
 }
@@ -287,8 +317,8 @@ void ProfilManager::replaceCurrentProfil(const ProfilDaten* source)
         return;
     auto it = std::find_if(profiles.begin(), profiles.end(),
                            [this](const std::unique_ptr<ProfilDaten>& p) { return p.get() == current; });
-    // ladeErgebnisse stays by file position: a damaged file that could not be
-    // set aside is still not saved over.
+    // The files stay by position: a file that could not be read or set aside
+    // is still not saved over.
     if (it != profiles.end())
         profiles.erase(it);
     profiles.push_back(std::make_unique<ProfilDaten>(*source));

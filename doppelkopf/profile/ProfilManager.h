@@ -9,6 +9,7 @@
 #include "model/RegelOptionen.h"
 #include "profile/AllgemeineOptionen.h"
 #include "profile/KartenOptionen.h"
+#include "profile/ProfilDatei.h"
 #include "profile/ProfilStatistik.h"
 #include "profile/SoundOptionen.h"
 #include "profile/SpielerOptionen.h"
@@ -70,15 +71,6 @@ public:
     std::shared_ptr<const YAML::Node> tutorialKeys;
 };
 
-// Outcome of reading one profile file.
-enum class LadeErgebnis {
-    Geladen,      // file read into the profile
-    KeineDatei,   // no file (first start): defaults kept
-    Leer,         // empty file: defaults kept
-    Defekt,       // not a YAML map: set aside as "<name>.broken", defaults kept
-    NichtGesichert // damaged and could not be set aside: the profile is not saved over it
-};
-
 class ProfilManager {
 public:
     // The singleton; the first call creates it with one default profile.
@@ -93,12 +85,13 @@ public:
     ProfilManager(const ProfilManager&) = delete;
     ProfilManager& operator=(const ProfilManager&) = delete;
 
-    // Reads every profile from its file in the user folder. True when no
-    // file was damaged.
+    // Reads every profile from its file in the user folder and removes
+    // temporaries of interrupted saves. True when nothing was damaged.
     bool loadAll(const TovEngine::TovFileSystem& fs);
     bool loadAll(const std::string& userFolder);
     // Writes every profile (temporary file, then renamed over the old one).
-    // True only when every file was written.
+    // True only when every file was written; a file that could not be read
+    // at start-up is never written over.
     bool saveAll(const TovEngine::TovFileSystem& fs);
     bool saveAll(const std::string& userFolder);
 
@@ -110,23 +103,37 @@ public:
     static std::string profileFileName(const std::string& userFolder, size_t index);
 
     // Parses a profile text into a profile; the file layer's first step.
-    static LadeErgebnis readProfileText(const std::string& text, ProfilDaten& profil);
+    static LadeErgebnis readProfileText(const std::string& text, ProfilDaten& profil,
+                                        std::vector<std::string>* mangel = nullptr);
     static std::string writeProfileText(const ProfilDaten& profil);
+    // What a whole Doppelkopf profile file holds.
+    static ProfilPruefung pruefung(const ProfilDaten& profil);
 
-    // The file writer (defaults to the engine's atomic writeStringToFile);
+    // The file reader and writer (default: the disk, atomic writes);
     // replaceable to simulate a failing disk.
-    using Schreiber = std::function<bool(const std::string& path, const std::string& text)>;
+    using Schreiber = ProfilDatei::Schreiber;
+    using Leser = ProfilDatei::Leser;
     void setSchreiber(Schreiber schreiber);
+    void setLeser(Leser leser);
 
     std::vector<std::unique_ptr<ProfilDaten>> profiles;
     ProfilDaten* current = nullptr;
     boost::signals2::signal<void()> changed;
 
-    // Outcome of the last loadAll per profile entry.
+    // Outcome of the last loadAll per profile entry, and where a damaged
+    // file or its copy was set aside (empty when nothing was).
     std::vector<LadeErgebnis> ladeErgebnisse;
+    std::vector<std::string> beiseitePfade;
+    // The user folder could not be created, listed or written at loadAll.
+    bool ordnerUnbenutzbar = false;
+
+    // What the user must be told after loadAll: text keys, each with the file it concerns.
+    std::vector<std::pair<std::string, std::string>> lademeldungen() const;
 
 private:
     Schreiber schreiber;
+    Leser leser;
+    std::vector<ProfilDatei> dateien;
 };
 
 // Points the model's profile hooks at the current profile of the manager.

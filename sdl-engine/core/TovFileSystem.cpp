@@ -87,6 +87,7 @@ std::string TovFileSystem::normalizeEntryName(const std::string& name) {
 }
 
 void TovFileSystem::closeArchive() {
+    m_damagedEntries = 0;
     if (m_archive) std::fclose(m_archive);
     m_archive = nullptr;
     m_archiveSize = 0;
@@ -157,6 +158,7 @@ bool TovFileSystem::openGobArchive(const std::string& path) {
 
     m_archive = f;
     m_archiveSize = fileSize;
+    m_damagedEntries = skipped;
     m_entries = std::move(entries);
     m_lookup = std::move(lookup);
     return true;

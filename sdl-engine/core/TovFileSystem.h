@@ -44,6 +44,9 @@ public:
     void setArchivePath(const std::string& path) { m_archivePath = path; }
     // Valid entries in directory order.
     const std::vector<TovGobEntry>& archiveEntries() const { return m_entries; }
+    // Directory entries of the open archive that were damaged and left out
+    // (a truncated archive has some).
+    size_t damagedArchiveEntries() const { return m_damagedEntries; }
 
     // Looks an entry up (case-insensitive, '/' or '\' between folders). nullptr when absent.
     const TovGobEntry* findGobEntry(const std::string& name) const;
@@ -91,6 +94,7 @@ private:
     std::string m_archivePath;
     std::FILE* m_archive = nullptr;
     uint64_t m_archiveSize = 0;
+    size_t m_damagedEntries = 0;
     std::vector<TovGobEntry> m_entries;
     std::unordered_map<std::string, size_t> m_lookup;
 };

@@ -222,7 +222,8 @@ TEST_F(ProgramTest, StatisticsShowAndReset) {
     ASSERT_EQ(current(), "MENU_STATISTICS");
     auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_STATS"));
     ASSERT_NE(label, nullptr);
-    EXPECT_NE(label->getText().find("150"), std::string::npos) << label->getText();
+    // 3 of 5 deals won
+    EXPECT_NE(label->getText().find("60 %"), std::string::npos) << label->getText();
     EXPECT_NE(label->getText().find("41"), std::string::npos);
     harness->saveFrame("dkapp_statistics");
     click("BUTTON_STATS_DELETE");
@@ -232,7 +233,7 @@ TEST_F(ProgramTest, StatisticsShowAndReset) {
     click("BUTTON_STATS_DELETE_YES");
     EXPECT_EQ(s.anzSpieleGewonnen, 0);
     EXPECT_EQ(s.gespielteZeitInSec, 0.0);
-    EXPECT_EQ(label->getText().find("150"), std::string::npos);
+    EXPECT_EQ(label->getText().find("60 %"), std::string::npos);
     EXPECT_EQ(app->menuStatistics->getShownWindow(), nullptr);
 }
 

@@ -36,9 +36,11 @@ TEST(StatisticsText, FiguresFromTheRecord) {
     EXPECT_EQ(w.stunden, 1);
     EXPECT_EQ(w.minuten, 2);
     EXPECT_EQ(w.sekunden, 5);
-    EXPECT_EQ(w.quote, 150);
+    // The win rate is the share of deals won, as its label says.
+    EXPECT_EQ(w.quote, 60);
     struct Q { int won, lost, quote; };
-    for (Q q : {Q{4, 0, 100}, Q{1, 3, 33}, Q{0, 2, 0}, Q{0, 0, 0}}) {
+    for (Q q : {Q{4, 0, 100}, Q{1, 3, 25}, Q{0, 2, 0}, Q{0, 0, 0}, Q{3, 4, 42},
+                Q{2147483647, 1, 99}, Q{1, 2147483647, 0}, Q{2147483647, 2147483647, 50}}) {
         s.anzSpieleGewonnen = q.won;
         s.anzSpieleVerloren = q.lost;
         EXPECT_EQ(menu::statistikWerte("", s).quote, q.quote) << q.won << "/" << q.lost;

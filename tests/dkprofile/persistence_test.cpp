@@ -97,8 +97,11 @@ TEST(ProfilDatei, EveryRecordSurvivesARoundTrip)
     const ProfilDaten original = allesGeaendert();
     ProfilDaten gelesen;
     ASSERT_FALSE(gelesen == original);
-    ASSERT_EQ(ProfilManager::readProfileText(ProfilManager::writeProfileText(original), gelesen),
-              LadeErgebnis::Geladen);
+    // what the program wrote reads back whole: nothing refused, nothing missing
+    std::vector<std::string> mangel;
+    ASSERT_EQ(ProfilManager::readProfileText(ProfilManager::writeProfileText(original), gelesen, &mangel),
+              LadeErgebnis::Geladen)
+        << (mangel.empty() ? "" : mangel.front());
     EXPECT_TRUE(gelesen == original);
     EXPECT_EQ(gelesen.kartenOptionen, original.kartenOptionen);
     EXPECT_EQ(gelesen.spielerOptionen, original.spielerOptionen);
@@ -159,7 +162,9 @@ TEST(ProfilDatei, SavedMatchRoundTripAndItsRepairs)
     };
     for (const auto& f : faelle) {
         ProfilDaten q;
-        ASSERT_EQ(ProfilManager::readProfileText(f.yaml, q), LadeErgebnis::Geladen) << f.yaml;
+        // repaired values are used; the file counts as damaged, so a copy would be kept
+        const LadeErgebnis e = ProfilManager::readProfileText(f.yaml, q);
+        ASSERT_TRUE(e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig) << f.yaml;
         ASSERT_TRUE(q.spielstand) << f.yaml;
         EXPECT_TRUE(f.pruefe(*q.spielstand)) << f.yaml;
     }

@@ -225,11 +225,12 @@ TEST(ProfilRecords, StatisticsCountRoundsAndMatches)
         const int proRunde = s.spieleProRunde();
         const int runden = 2;
         for (int n = 1; n <= runden * proRunde; ++n)
-            s.recordSpiel(n, runden, n % 2 == 1, 3);
+            s.recordSpiel(n, runden, n % 2 == 1, n % 2 == 1 ? 3 : -2);
         EXPECT_EQ(s.anzSpieleGespielt, runden * proRunde);
         EXPECT_EQ(s.anzRundenGespielt, runden);
         EXPECT_EQ(s.anzPartienGespielt, 1);
         EXPECT_EQ(s.anzSpieleGewonnen + s.anzSpieleVerloren, runden * proRunde);
-        EXPECT_EQ(s.punkteGesamt, 3 * s.anzSpieleGewonnen);
+        // every deal's points count, the lost ones too
+        EXPECT_EQ(s.punkteGesamt, 3 * s.anzSpieleGewonnen - 2 * s.anzSpieleVerloren);
     }
 }

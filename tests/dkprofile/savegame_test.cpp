@@ -117,12 +117,14 @@ TEST(SpielstandTest, EvaluatedDealsCountOnlyWhileTheUserSitsAtSeatZero)
         recordSpielInStatistik(statistik, gewonnen);
         model::SimpleSpielAuswertung verloren = gewonnen;
         verloren.gewinner = {partie.getPlayer(1), nullptr, nullptr};
+        verloren.punkte = {-2, 6, -2, -2};
         recordSpielInStatistik(statistik, verloren);
     }
     EXPECT_EQ(statistik.anzSpieleGespielt, 2);
     EXPECT_EQ(statistik.anzSpieleGewonnen, 1);
     EXPECT_EQ(statistik.anzSpieleVerloren, 1);
-    EXPECT_EQ(statistik.punkteGesamt, 3);
+    // the user's points of both deals, as the score sheet adds them
+    EXPECT_EQ(statistik.punkteGesamt, 1);
 
     // computer seats only (no profile attached): nothing is counted
     model::resetProfilZugriff();
