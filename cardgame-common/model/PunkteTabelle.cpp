@@ -15,6 +15,15 @@ void PunkteTabelle::addRow(const std::vector<int>& punkte) {
     }
 }
 
+void PunkteTabelle::removeLastRow() {
+    for (int i = 0; i < getSeatCount(); ++i) {
+        if (!PointsPlayer[i].empty())
+            PointsPlayer[i].pop_back();
+        if (!PointsAccumPlayer[i].empty())
+            PointsAccumPlayer[i].pop_back();
+    }
+}
+
 void PunkteTabelle::clear() {
     for (auto& v : PointsPlayer) v.clear();
     for (auto& v : PointsAccumPlayer) v.clear();

@@ -22,6 +22,8 @@ public:
             p.push_back(a.getPunkte(i));
         addRow(p);
     }
+    // Takes the newest row back (a repeated deal); nothing when the table is empty.
+    void removeLastRow();
     void clear();
 
     // "PointsAccumPlayer"i and "PointsPlayer"i sequences

@@ -42,8 +42,10 @@ void QuendalDoppelkopfNeuApplication::onButtonClicked(TovButton& button) {
 }
 
 void QuendalDoppelkopfNeuApplication::registerButton(const std::string& name, ButtonHandler handler) {
-    if (handler)
-        buttonHandlers.emplace(name, std::move(handler));
+    if (!handler)
+        return;
+    if (!buttonHandlers.emplace(name, std::move(handler)).second)
+        shadowedButtons.push_back(name);
 }
 
 void QuendalDoppelkopfNeuApplication::registerButtonPrefix(const std::string& prefix, ButtonHandler handler) {
@@ -73,6 +75,8 @@ int QuendalDoppelkopfNeuApplication::clickStep(const TovButton& button) {
 }
 
 profile::ProfilDaten* QuendalDoppelkopfNeuApplication::currentProfil() const {
+    if (exited)
+        return nullptr;
     profile::ProfilManager* pm = profile::ProfilManager::instance();
     return pm ? pm->current : nullptr;
 }
@@ -110,7 +114,7 @@ void QuendalDoppelkopfNeuApplication::closeOverlay(TovMenu* menu) {
 
 bool QuendalDoppelkopfNeuApplication::saveProfiles(TovMenu* menu) {
     bool ok = true;
-    if (profile::ProfilManager* pm = profile::ProfilManager::instance())
+    if (profile::ProfilManager* pm = exited ? nullptr : profile::ProfilManager::instance())
         ok = pm->saveAll(*fileSystem);
     skipNextFrameTime = true;
     frameTime = 0.0;

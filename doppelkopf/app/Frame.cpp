@@ -37,10 +37,6 @@ void QuendalDoppelkopfNeuApplication::update(double dt) {
         ensureIngameBackground();
     if (inGame && !paused && !optionsOpen && !helpOpen)
         stepMatch(dt);
-    if (lastTrickInView())
-        for (auto* v : lastTrickViews)
-            if (v)
-                v->update(dt);
     menuManager->update(dt);
     if (!pendingProblemText.empty() && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching()) {
         showHint("", menuMain, false, pendingProblemText);
@@ -104,11 +100,6 @@ void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {
             }
         }
     }
-}
-
-bool QuendalDoppelkopfNeuApplication::lastTrickInView() const {
-    return inGame && letzterStichShown && paused && !punkteTabelleShown && pendingFrageJaNein == 0 &&
-           pendingFrage123 == 0 && !auswertungShown && !optionsOpen && !helpOpen;
 }
 
 void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {
@@ -218,10 +209,6 @@ void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
         partieView->drawStapel(ctx, 1);
     renderMenuLayer(ctx, 2, screen);
     renderMenuLayer(ctx, 3, screen);
-    if (lastTrickInView())
-        for (auto* v : lastTrickViews)
-            if (v)
-                v->draw(ctx);
     renderMenuLayer(ctx, 4, screen);
     renderMenuLayer(ctx, 5, screen);
     if (tutorialManager->currentStep())
@@ -239,133 +226,10 @@ void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
 bool QuendalDoppelkopfNeuApplication::handleMouseEvent(const TovMouseEvent& event, const TovMouseState& state) {
     if (TovApplication::handleMouseEvent(event, state))
         return true;
-    if (tutorialManager && tutorialManager->isShowing())
-        return true;
-    TovWindow* panel = menuManager->findWindow("WND_INGAME_PLAYER0");
-    TovWindow* bar = menuManager->findWindow("PANEL_INGAME_PLAYER0_BUTTONBAR");
-    TovWindow* mini = menuManager->findWindow("WND_INGAME_PLAYER0_MINI");
-    profile::ProfilDaten* p = currentProfil();
-    if (!inGame || paused || !partieView || !partie || !p || p->spielerOptionen.seatKind[0] != 1) {
-        resetDrag();
-        return false;
-    }
-    const TovPoint pos(state.nx, state.ny);
-    const bool hori = renderContext->landscape;
-    const TovRect& zone = hori ? dropZoneHori : dropZone;
-    auto inZone = [&](const TovPoint& q) {
-        return q.x >= zone.left && q.x <= zone.right && q.y >= zone.top && q.y <= zone.bottom;
-    };
-    auto stapelOf = [](view::KarteView* v) -> int {
-        return v && v->getKarte() && v->getKarte()->getStapel() ? v->getKarte()->getStapel()->getStapelId() : -1;
-    };
-    model::KartenStapel* hand = partie->getStapel(0);
-    view::KartenStapelView* handView = partieView->getStapelView(0);
-
-    if (event.type == TOV_MOUSE_DOWN && event.button == TOV_MOUSE_LEFT) {
-        for (TovWindow* w : {panel, bar, mini})
-            if (w && w->containsPoint(pos))
-                return false;
-        mouseHeld = true;
-        mousePosition = pressPosition = pos;
-        view::KarteView* v = partieView->findKarteViewAt(pos, nullptr);
-        const int nr = stapelOf(v);
-        grabbedKarteView = (nr == 0 || nr == 21) ? v : nullptr;
-        if (!grabbedKarteView)
-            return false;
-        dragging = false;
-        grabbedStartPosition = grabbedKarteView->getPosition(hori);
-        model::Karte* k = grabbedKarteView->getKarte();
-        const int count = int(k->getStapel()->karteListe().size());
-        grabbedIndex = k->getStapelIndex() == count - 1 ? -1 : k->getStapelIndex();
-        return false;
-    }
-    if (event.type == TOV_MOUSE_UP && event.button == TOV_MOUSE_LEFT) {
-        view::KarteView* grabbed = grabbedKarteView;
-        model::Karte* k = grabbed ? grabbed->getKarte() : nullptr;
-        model::Player* owner = k ? partie->findHandOwner(k->getStapel()) : nullptr;
-        if (k && stapelOf(grabbed) == 0 && !spielwahlShown) {
-            view::KarteView* under = partieView->findKarteViewAt(pos, grabbed);
-            const bool attempt = !dragging || stapelOf(under) == 20 || inZone(mousePosition);
-            model::Spiel* spiel = partie->getSpiel();
-            auto* human = dynamic_cast<model::HumanPlayer*>(owner);
-            if (attempt && spiel && owner && spiel->getAktuellerSpieler() == owner && !owner->isComputer() &&
-                !owner->isAutomatic() && human) {
-                if (spiel->isKarteErlaubt(k, owner->getSortierung(), spiel->getAktuellerStich()))
-                    human->chooseKarte(k);
-                else
-                    grabbed->startShake();
-            }
-        }
-        if (k && stapelOf(grabbed) == 21 && redealCountdown < 0.0)
-            if (auto* human = dynamic_cast<model::HumanPlayer*>(partie->getPlayer(0)))
-                human->setAnswered(model::HumanPlayer::EinmischenFrage);
-        if (k && owner && k->getStapel()) {
-            const int count = int(k->getStapel()->karteListe().size());
-            const bool same = grabbedIndex == -1 ? k->getStapelIndex() == count - 1 : k->getStapelIndex() == grabbedIndex;
-            if (!same)
-                owner->sortOnPickup = false;
-        }
-        if (handView) {
-            handView->syncKarten();
-            handView->layoutKarten(nullptr, true);
-        }
-        grabbedKarteView = nullptr;
-        overDropZone = false;
-        resetDrag();
-        return false;
-    }
-    if (event.type == TOV_MOUSE_MOVE) {
-        mouseHeld = true;
-        mousePosition = pos;
-        if (!grabbedKarteView || stapelOf(grabbedKarteView) != 0 || !hand)
-            return false;
-        model::Karte* k = grabbedKarteView->getKarte();
-        grabbedKarteView->setPositionNow(hori, grabbedStartPosition.plus(pos.minus(pressPosition)));
-        const double dx = pos.x - pressPosition.x, dy = pos.y - pressPosition.y;
-        if (std::sqrt(dx * dx + dy * dy) > 0.02)
-            dragging = true;
-        overDropZone = false;
-        auto putBack = [&] {
-            hand->removeKarte(k);
-            if (grabbedIndex < 0 || grabbedIndex >= int(hand->karteListe().size()) + 1)
-                hand->addKarte(k);
-            else
-                hand->insertKarte(unsigned(grabbedIndex), k);
-        };
-        bool changed = false;
-        if (inZone(mousePosition) && !spielwahlShown) {
-            putBack();
-            overDropZone = true;
-        } else if (pos.y > zone.bottom && handView) {
-            view::KarteView *left = nullptr, *right = nullptr;
-            handView->findNeighbours(pos, hori, grabbedKarteView, left, right);
-            if (!left && !right)
-                return false;
-            hand->removeKarte(k);
-            if (left && right)
-                hand->insertKarte(unsigned(std::max(0, right->getKarte()->getStapelIndex())), k);
-            else if (left)
-                hand->addKarte(k);
-            else
-                hand->insertKarte(0, k);
-            changed = true;
-        } else {
-            putBack();
-        }
-        if (handView) {
-            handView->syncKarten();
-            handView->layoutKarten(grabbedKarteView, true);
-            if (changed)
-                handView->layoutKarten(nullptr, false);
-        }
-        return false;
-    }
-    return false;
-}
-
-void QuendalDoppelkopfNeuApplication::resetDrag() {
-    mousePosition = TovPoint(-1.0, -1.0);
-    mouseHeld = false;
+    // Tutorials swallow what their window did not take. The hand's cards are
+    // handled by the card table inside the in-game menu, so help, options and
+    // every overlay above the table keep their clicks.
+    return tutorialManager && tutorialManager->isShowing();
 }
 
 void QuendalDoppelkopfNeuApplication::exit() {
@@ -389,6 +253,7 @@ void QuendalDoppelkopfNeuApplication::exit() {
                 prof->tutorialManager = nullptr;
     }
     profile::ProfilManager::destroyInstance();
+    exited = true;
 }
 
 void QuendalDoppelkopfNeuApplication::onOrientationChanged(bool isLandscape) {

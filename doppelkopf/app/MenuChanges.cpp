@@ -46,6 +46,9 @@ void QuendalDoppelkopfNeuApplication::onMenuChanged(const TovMenu* from, const T
                 optionsTabWindow->setDesign(hori("general"));
         } else if (name == "MENU_INGAME") {
             menuManager->setHorizontalLayout(renderContext->landscape);
+            // The language may have changed in the options or the help meanwhile.
+            if (inGame && hooks.refreshIngameTexts)
+                hooks.refreshIngameTexts();
             int seatToMove = -1;
             if (partie && partie->getSpiel())
                 if (model::Player* p = partie->getSpiel()->getAktuellerSpieler())

@@ -62,6 +62,10 @@ struct ScreenHooks {
     std::function<void()> refreshLetzterStich;
     std::function<void()> refreshSpielartPanel;
     std::function<void()> refreshPlayerPanels;
+    // Takes every in-game panel, question and bubble off the table (one routine).
+    std::function<void()> resetIngameOverlays;
+    // Told after that routine ran (the last trick gives its cards back).
+    std::function<void()> onOverlaysReset;
     std::function<void()> refreshIngameTexts;
     std::function<void()> fillAuswertungTexts;
     std::function<void(int, bool)> closeSpeechBubble;
@@ -124,7 +128,7 @@ public:
 
     // --- buttons ---
     void onButtonClicked(TovEngine::TovButton& button);
-    // First registration of a name wins.
+    // First registration of a name wins; later ones are listed in shadowedButtons.
     void registerButton(const std::string& name, ButtonHandler handler);
     // Names starting with prefix that have no exact handler.
     void registerButtonPrefix(const std::string& prefix, ButtonHandler handler);
@@ -241,18 +245,14 @@ public:
     bool chatShown = false;
     bool buttonBarOpen = false;
     bool spielwahlForChoose = false;
-    bool markersPending = true;
     int pendingFrageJaNein = 0;
     int pendingFrage123 = 0;
     int optionsResult = 0;
     profile::ProfilDaten* editedProfil = nullptr;
-    profile::ProfilDaten* profilBackup = nullptr;
     std::array<std::array<double, 4>, 2> speechBubbleTimers{{{-1.0, -1.0, -1.0, -1.0}, {-1.0, -1.0, -1.0, -1.0}}};
     double redealCountdown = -1.0;
-    // The previous trick's cards, filled by the last-trick window.
-    std::array<view::BasicKarteView<view::DkKartenModell>*, 4> lastTrickViews{{nullptr, nullptr, nullptr, nullptr}};
 
-    // Drag state of the card table.
+    // Drag state of the card table (ingame::KartenTisch).
     bool mouseHeld = false;
     TovPoint mousePosition{-1.0, -1.0};
     view::BasicKarteView<view::DkKartenModell>* grabbedKarteView = nullptr;
@@ -266,8 +266,13 @@ public:
 
     ScreenHooks hooks;
 
+    // Set by exit(): the profiles are saved and gone; nothing may make them again.
+    bool exited = false;
+
     // Start-up record, for checks of the fixed order.
     std::vector<std::string> startupSteps;
+    // Names registered again after their first handler (each button has one handler).
+    std::vector<std::string> shadowedButtons;
     // Set when start-up could not finish (no usable archive); the program ends non-zero.
     std::string startupError;
     // The profiles could not be written at exit.
@@ -277,8 +282,6 @@ public:
 
 private:
     void registerCoreButtons();
-    void resetDrag();
-    bool lastTrickInView() const;
     void stepMatch(double dt);
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovRect& screen);
     // Decodes the chosen in-game background (first entry to the table or the options).

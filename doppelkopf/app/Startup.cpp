@@ -167,7 +167,6 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     if (pm->current)
         pm->current->tutorialManager = tutorialManager;
     pm->loadAll(*fileSystem);
-    resetDrag();
     startupSteps.push_back("profiles");
 
     // 10. full screen
@@ -273,7 +272,8 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
 QuendalDoppelkopfNeuApplication::~QuendalDoppelkopfNeuApplication() {
     connections.clear();
     // 1. tutorial manager (its windows go with it)
-    if (profile::ProfilManager* pm = profile::ProfilManager::instance())
+    // After exit() the profile manager is gone; asking for it would make a default one.
+    if (profile::ProfilManager* pm = profile::ProfilManager::hasInstance() ? profile::ProfilManager::instance() : nullptr)
         for (auto& p : pm->profiles)
             if (p && p->tutorialManager == tutorialManager)
                 p->tutorialManager = nullptr;
@@ -304,8 +304,6 @@ QuendalDoppelkopfNeuApplication::~QuendalDoppelkopfNeuApplication() {
     partie = nullptr;
     delete editedProfil;
     editedProfil = nullptr;
-    delete profilBackup;
-    profilBackup = nullptr;
 
     // 5. sheets; the menus' windows still hold regions of them, so the menus go first
     if (menuManager)

@@ -3,6 +3,7 @@
 #include "profile/ProfilManager.h"
 
 bool TutorialManager::isAnimated() {
-    profile::ProfilManager* pm = profile::ProfilManager::instance();
+    // Asked while the program ends too: never make a profile manager for it.
+    profile::ProfilManager* pm = profile::ProfilManager::hasInstance() ? profile::ProfilManager::instance() : nullptr;
     return pm && pm->current && pm->current->allgemeineOptionen.animateMenus;
 }

@@ -113,6 +113,8 @@ void IngameScreens::fillHooks() {
     h.refreshSpielartPanel = [this] { refreshSpielartPanel(); };
     h.fillAuswertungTexts = [this] { fillAuswertungTexts(); };
     h.closeSpeechBubble = [this](int seat, bool big) { closeSpeechBubble(seat, big); };
+    h.refreshPlayerPanels = [this] { refreshPlayerPanels(); };
+    h.resetIngameOverlays = [this] { resetOverlays(); };
     auto previousTexts = h.refreshIngameTexts;
     h.refreshIngameTexts = [this, previousTexts] {
         if (previousTexts)
@@ -194,10 +196,7 @@ model::HumanPlayer* IngameScreens::human() const {
 // --- match --------------------------------------------------------------------------
 
 void IngameScreens::startPartie(const profile::Spielstand* saved, bool restart) {
-    app.pendingFrageJaNein = app.pendingFrage123 = 0;
-    app.spielwahlShown = app.auswertungShown = app.punkteTabelleShown = app.letzterStichShown = false;
     app.grabbedKarteView = nullptr;
-    app.speechBubbleTimers = {{{-1.0, -1.0, -1.0, -1.0}, {-1.0, -1.0, -1.0, -1.0}}};
     app.redealCountdown = -1.0;
     // The views of the old match go before the set-up replaces it.
     app.partieView = nullptr;
@@ -207,7 +206,6 @@ void IngameScreens::startPartie(const profile::Spielstand* saved, bool restart) 
     app.partieView = setup().getPartieView();
     app.inGame = true;
     app.paused = false;
-    setup().paused = false;
     refreshMenubarText();
     refreshBars();
 }
@@ -217,9 +215,38 @@ void IngameScreens::endPartie() {
     app.partie = nullptr;
     app.grabbedKarteView = nullptr;
     app.inGame = false;
-    app.pendingFrageJaNein = app.pendingFrage123 = 0;
-    app.spielwahlShown = app.auswertungShown = false;
+    resetOverlays();
     setup().endPartie();
+}
+
+// The one routine that takes every in-game panel, question and bubble off the table
+// and clears their open and pending flags with them.
+void IngameScreens::resetOverlays() {
+    static const char* const kPanels[] = {
+        "PANEL_INGAME_SPIELABFRAGE_JANEIN", "PANEL_INGAME_SPIELABFRAGE_123", "PANEL_INGAME_SPIELWAHL",
+        "PANEL_INGAME_AUSWERTUNG",          "PANEL_INGAME_PUNKTETABELLE",    "PANEL_INGAME_CHAT",
+        "PANEL_INGAME_LETZTERSTICH",        "PANEL_INGAME_PARTY_FINISHED"};
+    for (const char* name : kPanels)
+        setNow(name, hori("outside"));
+    setNow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0", hori("hidden"));
+    for (int n = 0; n < 4; ++n) {
+        closeSpeechBubble(n, true);
+        closeSpeechBubble(n, false);
+    }
+    app.speechBubbleTimers = {{{-1.0, -1.0, -1.0, -1.0}, {-1.0, -1.0, -1.0, -1.0}}};
+    const bool heldByPanel = app.letzterStichShown || app.punkteTabelleShown;
+    app.spielwahlShown = app.auswertungShown = app.punkteTabelleShown = app.letzterStichShown = false;
+    app.chatShown = false;
+    app.pendingFrageJaNein = app.pendingFrage123 = 0;
+    // A pause held only by a closed panel ends with it; the pause menu keeps its own.
+    const TovMenu* menu = app.menuIngame;
+    if (heldByPanel && !(menu && menu->getShownWindow()))
+        app.paused = false;
+    if (app.partieView)
+        app.partieView->evaluationAvailable = false;
+    if (app.hooks.onOverlaysReset)
+        app.hooks.onOverlaysReset();
+    refreshBars();
 }
 
 void IngameScreens::resortHumanHand() {
@@ -422,7 +449,6 @@ void IngameScreens::closeSpeechBubble(int n, bool big) {
 
 void IngameScreens::resetForNewDeal() {
     app.grabbedKarteView = nullptr;
-    setup().dragged = nullptr;
     for (int n = 0; n < 4; ++n) {
         closeSpeechBubble(n, true);
         closeSpeechBubble(n, false);
@@ -433,7 +459,18 @@ void IngameScreens::resetForNewDeal() {
     refreshBars();
 }
 
-void IngameScreens::refreshPlayerPanels() {}
+// After the options changed mid-match: markers in the chosen picture style on the
+// chosen panel set, the dealer and the active seat shown again.
+void IngameScreens::refreshPlayerPanels() {
+    model::Partie* partie = app.partie;
+    model::Spiel* spiel = partie ? partie->getSpiel() : nullptr;
+    if (!spiel || !menus())
+        return;
+    showDealerMarker(spiel->getGeber());
+    setActivePlayer(spiel->getAktuellerSpieler());
+    refreshSpielMarkers();
+    refreshMenubarText();
+}
 
 // --- questions -------------------------------------------------------------------------
 
@@ -442,7 +479,6 @@ void IngameScreens::showJaNeinQuestion(int id, const std::string& t) {
         SDL_Log("yes/no question %d replaces the pending question %d", id, app.pendingFrageJaNein);
     change("PANEL_INGAME_SPIELABFRAGE_JANEIN", "inside");
     app.pendingFrageJaNein = id;
-    setup().pendingJaNeinQuestion = id;
     setText("LABEL_INGAME_SPIELABFRAGE_JANEIN", t);
     refreshBars();
 }
@@ -453,7 +489,6 @@ void IngameScreens::show123Question(int id, bool e1, bool e2, bool e3, const std
         SDL_Log("three-answer question %d replaces the pending question %d", id, app.pendingFrage123);
     change("PANEL_INGAME_SPIELABFRAGE_123", "inside");
     app.pendingFrage123 = id;
-    setup().pending123Question = id;
     setText("LABEL_INGAME_SPIELABFRAGE_123", t);
     const bool enabled[3] = {e1, e2, e3};
     const std::string* answers[3] = {&a1, &a2, &a3};
@@ -480,7 +515,6 @@ void IngameScreens::onHumanQuestion(int frage, model::HumanPlayer& h) {
     case F::SpielartAnsageFrage: {
         change("PANEL_INGAME_SPIELWAHL", "inside");
         app.spielwahlShown = true;
-        setup().spielwahlOpen = true;
         app.spielwahlForChoose = frage == F::SpielartWahlFrage;
         refreshSpielartPanel();
         refreshBars();
@@ -566,7 +600,6 @@ void IngameScreens::answerJaNein(bool yes) {
         }
     }
     app.pendingFrageJaNein = 0;
-    setup().pendingJaNeinQuestion = 0;
     refreshBars();
 }
 
@@ -608,7 +641,6 @@ bool IngameScreens::answer123(int n) {
     }
     change("PANEL_INGAME_SPIELABFRAGE_123", "outside");
     app.pendingFrage123 = 0;
-    setup().pending123Question = 0;
     refreshBars();
     return true;
 }
@@ -649,7 +681,6 @@ void IngameScreens::startSpielart() {
     h->setAnswered(app.spielwahlForChoose ? model::HumanPlayer::SpielartWahlFrage
                                           : model::HumanPlayer::SpielartAnsageFrage);
     app.spielwahlShown = false;
-    setup().spielwahlOpen = false;
     change("PANEL_INGAME_SPIELWAHL", "outside");
     refreshBars();
 }
@@ -717,39 +748,6 @@ void IngameScreens::registerButtons() {
             return;
         app.helpOpen = true;
         app.switchToMenu("MENU_HELP");
-    });
-
-    // New match or the same deals again, once the score table is closed.
-    auto restart = [this](bool repeat) {
-        if (app.punkteTabelleShown)
-            return;
-        if (app.menuIngame)
-            app.closeOverlay(app.menuIngame);
-        if (!app.partie)
-            return;
-        const auto mischungen = app.partie->copyKartenMischungen();
-        const int geber = app.partie->getErsterGeber();
-        const bool geberGewaehlt = app.partie->isErsterGeberGewaehlt();
-        const auto* saved = static_cast<const profile::Spielstand*>(app.partie->getSpielstand());
-        endPartie();
-        startPartie(saved, true);
-        if (repeat && app.partie) {
-            app.partie->setKartenMischungen(mischungen);
-            if (geberGewaehlt && !app.partie->isErsterGeberGewaehlt())
-                app.partie->setErsterGeber(geber);
-        }
-        setup().refreshIngameMarkers();
-    };
-    reg("BUTTON_INGAME_PARTY_FINISHED_NEW", [restart](TovButton&) { restart(false); });
-    reg("BUTTON_INGAME_PARTY_FINISHED_REPEAT", [restart](TovButton&) { restart(true); });
-    reg("BUTTON_INGAME_PARTY_FINISHED_MAINMENU", [this](TovButton&) {
-        if (app.punkteTabelleShown)
-            return;
-        if (app.menuIngame)
-            app.closeOverlay(app.menuIngame);
-        setup().resetIngameOverlays();
-        endPartie();
-        app.switchToMenu("MENU_MAIN");
     });
 }
 

@@ -300,11 +300,7 @@ void IngameScreens::fillAuswertungTexts() {
 }
 
 void IngameScreens::closeAuswertung() {
-    setup().auswertungOpen = false;
-    app.auswertungShown = false;
-    app.pendingFrageJaNein = app.pendingFrage123 = 0;
-    app.spielwahlShown = app.punkteTabelleShown = app.letzterStichShown = false;
-    setup().resetIngameOverlays();
+    resetOverlays();
     if (app.partie)
         app.partie->setAuswertungBestaetigt(true);
 }

@@ -67,6 +67,8 @@ public:
     void onSpielartFestgelegt() override;
     void onParteienGeklaert() override;
     void resetForNewDeal() override;
+    // Every in-game panel, question and bubble off the table, their flags cleared.
+    void resetOverlays() override;
     void registerVoiceOver() override;
     void refreshMenubarText() override;
     void refreshAnnouncementButtons() override;
@@ -129,7 +131,6 @@ private:
                                      const TovEngine::TovColor& colour, const std::string& key, const char* font,
                                      int flags, bool literal);
     void buildSeat(TovEngine::TovWindow* parent, int seat, bool mini);
-    void syncFlags();
 
     std::unique_ptr<view::IngameSetup> ingameSetup;
     const profile::KartenTexturSet* setupTexturSet = nullptr;

@@ -64,7 +64,9 @@ bool KartenTisch::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState&
         return false;
     profile::ProfilManager* pm = profile::ProfilManager::instance();
     profile::ProfilDaten* profil = pm ? pm->current : nullptr;
-    if (!app.inGame || app.paused || !app.partieView || !profil || profil->spielerOptionen.seatKind[0] != 1) {
+    // Help and options replace the table; pause, score table and last trick hold it.
+    if (!app.inGame || app.paused || app.helpOpen || app.optionsOpen || !app.partieView || !profil ||
+        profil->spielerOptionen.seatKind[0] != 1) {
         resetDrag();
         return false;
     }

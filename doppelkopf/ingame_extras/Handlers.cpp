@@ -13,6 +13,7 @@
 #include "gui/TovWindow.h"
 #include "ingame/ChatView.h"
 #include "ingame/PunkteTabelleView.h"
+#include "model/GameEvent.h"
 #include "model/Partie.h"
 #include "model/Spiel.h"
 #include "model/SpielState.h"
@@ -36,10 +37,7 @@ std::map<const QuendalDoppelkopfNeuApplication*, std::weak_ptr<IngameExtras>>& r
     return r;
 }
 
-const char* const kPanels[] = {"PANEL_INGAME_SPIELABFRAGE_JANEIN", "PANEL_INGAME_SPIELABFRAGE_123",
-                               "PANEL_INGAME_SPIELWAHL",           "PANEL_INGAME_AUSWERTUNG",
-                               "PANEL_INGAME_PUNKTETABELLE",       "PANEL_INGAME_CHAT",
-                               "PANEL_INGAME_LETZTERSTICH",        "PANEL_INGAME_PARTY_FINISHED"};
+const char* const kPanels[] = {"PANEL_INGAME_PUNKTETABELLE", "PANEL_INGAME_CHAT", "PANEL_INGAME_LETZTERSTICH"};
 
 } // namespace
 
@@ -97,8 +95,20 @@ void IngameExtras::fillHooks() {
             self->resume();
     };
     h.refreshLetzterStich = [self] { self->refreshLetzterStich(); };
+    h.onOverlaysReset = [self] {
+        if (self->gebunden())
+            self->clearLetzterStichSlots(true);
+        if (self->app.partieView)
+            self->app.partieView->layoutAllStapel();
+    };
     auto start = h.startIngame;
     h.startIngame = [self, start](const profile::Spielstand* saved, bool fresh) {
+        // The saved match this one comes from, while the profile keeps that record:
+        // a save over it during play frees it, and a repeat then starts afresh.
+        self->herkunft.reset();
+        if (profile::ProfilDaten* p = self->app.currentProfil())
+            if (saved && p->spielstand.get() == saved)
+                self->herkunft = p->spielstand;
         if (start)
             start(saved, fresh);
         self->bindPartie();
@@ -234,6 +244,11 @@ void IngameExtras::bindPartie() {
         partieWatch = p->erstesSpielErstellt.connect([] {});
         // A new deal: the trick the panel showed is history.
         partieConnections.emplace_back(p->naechstesSpielErstellt.connect([this] { letzterStichViews = {}; }));
+        // The chat records the message first (it connected when the match was made).
+        partieConnections.emplace_back(p->getGameEventSignal().connect([this](const model::GameEvent*) {
+            if (app.chatShown)
+                refreshChatScroll();
+        }));
     }
 }
 
@@ -267,18 +282,17 @@ void IngameExtras::resume() { app.paused = app.letzterStichShown || app.punkteTa
 
 void IngameExtras::hideIngamePanels() {
     bindPartie();
+    if (app.hooks.resetIngameOverlays) {
+        app.hooks.resetIngameOverlays();
+        return;
+    }
+    // Without the table's screens: the extras' own panels.
     if (gebunden())
         clearLetzterStichSlots(true);
     for (const char* name : kPanels)
         if (TovWindow* w = find(name))
             w->setDesign(app.hori("outside"));
-    if (TovWindow* w = find("LABEL_INGAME_SCREEN_CENTER_MESSAGE0"))
-        w->setDesign(app.hori("hidden"));
-    app.spielwahlShown = app.auswertungShown = app.punkteTabelleShown = false;
-    app.letzterStichShown = app.chatShown = false;
-    app.pendingFrageJaNein = app.pendingFrage123 = 0;
-    if (app.partieView)
-        app.partieView->layoutAllStapel();
+    app.punkteTabelleShown = app.letzterStichShown = app.chatShown = false;
 }
 
 void IngameExtras::leaveMatch() {
@@ -304,13 +318,10 @@ void IngameExtras::restartMatch(bool sameShuffles) {
     if (app.partie) {
         const auto mischungen = app.partie->copyKartenMischungen();
         const int geber = app.partie->getErsterGeber();
-        // The saved match it came from, when the profile still holds it.
-        const profile::Spielstand* saved = nullptr;
-        if (profile::ProfilDaten* p = app.currentProfil())
-            if (p->spielstand && app.partie->getSpielstand() == p->spielstand.get())
-                saved = p->spielstand.get();
+        // The saved match it came from, when the profile still holds that record.
+        const std::shared_ptr<const profile::Spielstand> saved = herkunft.lock();
         app.endMatch();
-        app.startIngame(saved, true);
+        app.startIngame(saved.get(), true);
         if (app.partie && sameShuffles) {
             app.partie->setKartenMischungen(mischungen);
             if (!app.partie->isErsterGeberGewaehlt())

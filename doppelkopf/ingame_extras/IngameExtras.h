@@ -25,6 +25,9 @@ class TovButton;
 namespace model {
 class Partie;
 }
+namespace profile {
+class Spielstand;
+}
 namespace view {
 class PartieView;
 struct DkKartenModell;
@@ -135,6 +138,8 @@ private:
     boost::signals2::scoped_connection partieWatch;
     view::PartieView* gebundenerTisch = nullptr;
     bool inRefreshBars = false;
+    // The profile's saved match the running one was started from (none for a new one).
+    std::weak_ptr<const profile::Spielstand> herkunft;
     std::vector<boost::signals2::scoped_connection> partieConnections;
 };
 

@@ -5,6 +5,10 @@
 #include "core/TovLocalization.h"
 #define DK_HAVE_LOCALIZATION 1
 #endif
+#if __has_include("core/TovClock.h")
+#include "core/TovClock.h"
+#define DK_HAVE_CLOCK 1
+#endif
 #if __has_include("sound/TovSoundManager.h")
 #include "sound/TovSoundManager.h"
 #define DK_HAVE_SOUND 1
@@ -63,6 +67,13 @@ boost::signals2::connection engineOnSoundFinished(TovEngine::TovSoundManager* sm
     return {};
 }
 
-uint32_t engineTicks() { return SDL_GetTicks(); }
+// The engine's clock, which tests replace.
+uint32_t engineTicks() {
+#ifdef DK_HAVE_CLOCK
+    return TovEngine::tovTicks();
+#else
+    return SDL_GetTicks();
+#endif
+}
 
 } // namespace model

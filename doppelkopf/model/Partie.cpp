@@ -180,6 +180,9 @@ void Partie::startSpiel(bool wiederholen) {
         spiel.reset();
     }
     if (wiederholen || warEingemischt) {
+        // A deal repeated after its evaluation is played again in place of its row.
+        if (spielGewertet)
+            punkteTabelle.removeLastRow();
         pflichtSoloGespielt = pflichtSoloGespieltBeiSpielstart;
         if (warEingemischt && spieleGespielt >= 0) {
             while (static_cast<int>(kartenMischungen.size()) <= spieleGespielt) kartenMischungen.emplace_back();
@@ -187,6 +190,7 @@ void Partie::startSpiel(bool wiederholen) {
         }
         naechsterGeber = naechsterGeberBeiSpielstart;
     } else {
+        spielInStatistik = false;
         ++spieleGespielt;
         rundenGespielt = spieleGespielt / 4;
         pflichtSoloGespieltBeiSpielstart = pflichtSoloGespielt;
@@ -195,6 +199,7 @@ void Partie::startSpiel(bool wiederholen) {
             statusNachricht(std::to_string(spieleGespielt + 1) + ". " + text("TEXT_SPIEL") + " " +
                             text("TEXT_BEGINNT") + ".");
     }
+    spielGewertet = false;
     if (rundenGespielt >= runden) return;
     spiel = std::make_unique<Spiel>(this);
     naechstesSpielErstellt();
@@ -207,8 +212,11 @@ void Partie::onSpielEnde() {
     // the declarer of a compulsory solo has now played it
     const SpielVertrag& v = spiel->getVertrag();
     if (v.pflichtSolo && v.spieler) setPflichtSoloGespielt(v.spieler->getSeat(), true);
-    if (profilZugriff().recordSpiel) profilZugriff().recordSpiel(a);
+    // The statistics count a deal once, however often it is repeated.
+    if (!spielInStatistik && profilZugriff().recordSpiel) profilZugriff().recordSpiel(a);
+    spielInStatistik = true;
     punkteTabelle.addRow(a);
+    spielGewertet = true;
     auswertung(a);
 }
 

@@ -117,6 +117,10 @@ private:
     std::unique_ptr<SimpleChat> chat;
     const TovEngine::TovLocalization* localisation = nullptr;
     bool auswertungBestaetigt = false;
+    // The deal on the table has its row in the score table; a repeat takes it back.
+    bool spielGewertet = false;
+    // The deal of this number is in the statistics; a repeat of it is not counted again.
+    bool spielInStatistik = false;
     PunkteTabelle punkteTabelle;
     std::vector<KartenMischung> kartenMischungen;
     const SpielstandDaten* spielstand = nullptr;

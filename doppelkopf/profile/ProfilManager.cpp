@@ -125,6 +125,11 @@ ProfilManager* ProfilManager::instance()
     return s;
 }
 
+bool ProfilManager::hasInstance()
+{
+    return singleton() != nullptr;
+}
+
 void ProfilManager::destroyInstance()
 {
     ProfilManager*& s = singleton();

@@ -77,6 +77,8 @@ public:
     static ProfilManager* instance();
     // Deletes the singleton (the application's exit); a later instance() starts afresh.
     static void destroyInstance();
+    // Whether the singleton exists (asks without making one).
+    static bool hasInstance();
 
     ProfilManager();
     ~ProfilManager();

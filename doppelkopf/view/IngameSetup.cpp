@@ -17,11 +17,6 @@ profile::ProfilDaten* currentProfil() {
     return pm ? pm->current : nullptr;
 }
 
-const char* const kOverlays[] = {
-    "PANEL_INGAME_SPIELABFRAGE_JANEIN", "PANEL_INGAME_SPIELABFRAGE_123", "PANEL_INGAME_SPIELWAHL",
-    "PANEL_INGAME_AUSWERTUNG",          "PANEL_INGAME_PUNKTETABELLE",    "PANEL_INGAME_CHAT",
-    "PANEL_INGAME_LETZTERSTICH",
-};
 } // namespace
 
 IngameSetup::IngameSetup(IIngameAnwendung& app, TovEngine::TovMenuManager* m, profile::KartenTexturSet* set,
@@ -47,10 +42,7 @@ void IngameSetup::setDesignNow(const std::string& window, const std::string& des
 }
 
 void IngameSetup::startPartie(const profile::Spielstand* saved, bool restart) {
-    matchInProgress = true;
-    paused = true;
     pendingMarkerRefresh = true;
-    dragged = nullptr;
 
     profile::ProfilDaten* profil = currentProfil();
     const bool animate = profil ? profil->allgemeineOptionen.animateMenus : true;
@@ -78,7 +70,9 @@ void IngameSetup::startPartie(const profile::Spielstand* saved, bool restart) {
         setLabelText("LABEL_INGAME_" + seat + "_MINI_NAME_ROT", name);
     }
 
-    resetIngameOverlays();
+    application.resetOverlays();
+    if (partieView)
+        partieView->evaluationAvailable = false;
     application.registerVoiceOver();
     if (texturSet && profil)
         texturSet->selectKartenSet(profil->kartenOptionen.KartenSetIndex);
@@ -126,23 +120,6 @@ void IngameSetup::connectHandlers() {
     }
 }
 
-void IngameSetup::resetIngameOverlays() {
-    spielwahlOpen = auswertungOpen = punkteTabelleOpen = letzterStichOpen = chatOpen = false;
-    pendingJaNeinQuestion = pending123Question = 0;
-    for (const char* name : kOverlays)
-        setDesignNow(name, suffixed("outside"));
-    setDesignNow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0", suffixed("hidden"));
-    setDesignNow("PANEL_INGAME_PARTY_FINISHED", suffixed("outside"));
-    for (int seat = 0; seat < 4; ++seat) {
-        application.closeSpeechBubble(seat, true);
-        application.closeSpeechBubble(seat, false);
-    }
-    if (partieView)
-        partieView->evaluationAvailable = false;
-    application.refreshLastTrickButtons();
-    application.refreshAnnouncementButtons();
-}
-
 void IngameSetup::refreshIngameMarkers() {
     if (pendingMarkerRefresh) {
         pendingMarkerRefresh = false;
@@ -156,9 +133,7 @@ void IngameSetup::refreshIngameMarkers() {
 }
 
 void IngameSetup::endPartie() {
-    matchInProgress = false;
     pendingMarkerRefresh = false;
-    dragged = nullptr;
     connections.clear();
     partieView.reset();
     partie.reset();

@@ -45,6 +45,8 @@ public:
     virtual void refreshSpielMarkers() {}
     virtual void refreshLetzterStich() {}
     virtual void closeSpeechBubble(int seat, bool big) {}
+    // Takes every in-game panel and question off the table (a match starts).
+    virtual void resetOverlays() {}
 
     virtual void onGameEvent(const model::GameEvent*) {}
     virtual void onSpielAuswertung(const model::SimpleSpielAuswertung&) {}
@@ -65,7 +67,6 @@ public:
     IngameSetup& operator=(const IngameSetup&) = delete;
 
     void startPartie(const profile::Spielstand* saved, bool restart);
-    void resetIngameOverlays();
     void refreshIngameMarkers();
     void endPartie();
     // Sorts the user's hand when a sort was requested and lays it out again.
@@ -74,18 +75,9 @@ public:
     model::Partie* getPartie() const { return partie.get(); }
     PartieView* getPartieView() const { return partieView.get(); }
 
-    bool matchInProgress = false;
-    bool paused = false;
+    // The open and pending flags of the screens live in the application, once.
     bool pendingMarkerRefresh = false;
-    KarteView* dragged = nullptr; // the card being dragged
     bool sortRequested = false;   // set by the sort button before resortHumanHand
-    bool spielwahlOpen = false;
-    bool auswertungOpen = false;
-    bool punkteTabelleOpen = false;
-    bool letzterStichOpen = false;
-    bool chatOpen = false;
-    int pendingJaNeinQuestion = 0;
-    int pending123Question = 0;
 
 private:
     bool landscape() const;

@@ -60,6 +60,10 @@ const std::string& TovLocalization::getTextIn(const std::string& key, int langua
     return it == m_tables[language]->end() ? kEmpty : it->second;
 }
 
+bool TovLocalization::hasTextIn(const std::string& key, int language) const {
+    return hasTable(language) && m_tables[language]->count(key) != 0;
+}
+
 bool TovLocalization::hasTable(int language) const {
     return language >= 0 && language < kLanguageCount && m_tables[language] != nullptr;
 }

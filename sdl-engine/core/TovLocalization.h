@@ -26,6 +26,9 @@ public:
     // "" for an unknown key, a missing table or a language other than 0 and 1.
     const std::string& getText(const std::string& key) const { return getTextIn(key, currentLanguage); }
     const std::string& getTextIn(const std::string& key, int language) const;
+    // Whether the table holds the key: tells a missing text from an empty one.
+    bool hasText(const std::string& key) const { return hasTextIn(key, currentLanguage); }
+    bool hasTextIn(const std::string& key, int language) const;
 
     bool hasTable(int language) const;
     size_t tableSize(int language) const;

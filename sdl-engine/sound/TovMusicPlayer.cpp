@@ -48,10 +48,12 @@ bool TovMusicPlayer::loadMusic(const std::string& path) {
     Mix_HookMusicFinished(nullptr);
     if (m_track) Mix_FreeMusic(m_track);
     m_track = nullptr;
+    m_path.clear();
     if (!m_fileSystem) return false;
     SDL_RWops* rw = m_fileSystem->openAsset(path);
     if (!rw) return false;
     m_track = Mix_LoadMUS_RW(rw, 1);
+    if (m_track) m_path = path;
     return m_track != nullptr;
 }
 

@@ -35,6 +35,8 @@ public:
     // True when stopped or when the track has ended.
     bool isStopped() const;
     bool hasTrack() const { return m_track != nullptr; }
+    // The asset path of the loaded track ("" without one).
+    const std::string& trackPath() const { return m_path; }
 
     // No audio device: nothing is loaded or played.
     bool disabled = false;
@@ -48,6 +50,7 @@ private:
     Mix_Music* m_track = nullptr;
     bool m_stopped = true;
     uint16_t m_volume = 100;
+    std::string m_path;
     TovFileSystem* m_fileSystem = nullptr;
 };
 

@@ -268,6 +268,7 @@ TEST_F(ProgramTest, DispatcherTakesFirstHandlerAndPrefixes) {
     for (TovButton* b : {&x, &rule, &none})
         app->onButtonClicked(*b);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "TOGGLEBUTTON_TEST_RULE_7"}));
+    EXPECT_EQ(app->shadowedButtons, std::vector<std::string>{"BUTTON_TEST_X"});
     // Every button the built screens hold reaches a handler.
     for (const char* name : {"BUTTTON_MAIN_SINGLEPLAYER", "BUTTON_MAIN_LOAD", "BUTTON_MAIN_OPTIONS", "BUTTON_MAIN_STATS",
                              "BUTTON_MAIN_EXIT", "BUTTON_MAIN_HELP", "BUTTON_MAIN_ACCOUNT", "BUTTON_MAIN_CREDITS",
@@ -279,3 +280,15 @@ TEST_F(ProgramTest, DispatcherTakesFirstHandlerAndPrefixes) {
         EXPECT_TRUE(app->hasButtonHandler(name)) << name;
     }
 }
+
+// The program's exit saves and ends the profiles; taking the program down after it
+// makes no default profile again.
+TEST_F(ProgramTest, NoProfileManagerIsMadeAfterExit) {
+    start();
+    harness->finish();
+    EXPECT_FALSE(profile::ProfilManager::hasInstance());
+    harness.reset();
+    app.reset();
+    EXPECT_FALSE(profile::ProfilManager::hasInstance());
+}
+

@@ -1,4 +1,4 @@
-// Name lists, spoken-keyword file names, random opponents and the statistics text.
+// Name lists, spoken-keyword file names and the statistics text.
 
 #include "app/NamenListen.h"
 #include "menu/StatistikText.h"
@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 TEST(NameLists, CleanListFromMessyFile) {
     EXPECT_EQ(app::parseNameList("Anna\r\n\r\n  Berta  \t"), (std::vector<std::string>{"Anna", "Berta"}));
@@ -26,36 +25,6 @@ TEST(NameLists, VoiceFileNames) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(app::voiceFileName(c.in), c.out) << c.in;
-}
-
-TEST(RandomOpponents, DistinctNamesAndPictures) {
-    const std::vector<std::string> men{"Anton", "Bernd", "Carl"}, women{"Doris", "Emma", "Frieda"};
-    for (unsigned seed = 1; seed < 200; ++seed) {
-        std::srand(seed);
-        auto g = app::drawRandomOpponents(men, women, [] { return std::rand(); });
-        std::set<std::string> names;
-        for (const auto& x : g) {
-            names.insert(x.name);
-            EXPECT_EQ(x.maennlich, x.bild < 6);
-            EXPECT_TRUE(x.bild >= 0 && x.bild <= 11);
-        }
-        EXPECT_EQ(names.size(), 3u);
-        EXPECT_NE(g[0].bild, g[1].bild);
-    }
-}
-
-TEST(RandomOpponents, ShortOrEmptyListsEndWithNumberedNames) {
-    // A generator that always says "man, first name": an unbounded draw would never end.
-    const std::vector<std::string> one{"Hans"}, none;
-    auto g = app::drawRandomOpponents(one, none, [] { return 0; });
-    EXPECT_EQ(g[0].name, "Hans");
-    EXPECT_FALSE(g[1].name.empty());
-    EXPECT_NE(g[1].name, g[0].name);
-    EXPECT_NE(g[2].name, g[1].name);
-    EXPECT_NE(g[0].bild, g[1].bild);
-    auto e = app::drawRandomOpponents(none, none, [] { return 1; });
-    for (const auto& x : e)
-        EXPECT_FALSE(x.name.empty());
 }
 
 TEST(StatisticsText, FiguresFromTheRecord) {

@@ -8,6 +8,7 @@
 #include "app/QuendalDoppelkopfNeuApplication.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
+#include "gfx/TovRenderContext.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -526,37 +527,66 @@ TEST_F(ExtrasTest, OverlaysAreDrawn) {
         for (int r = 0; r < 6; ++r)
             t.addRow(std::vector<int>{r % 2 ? 2 : -2, r % 2 ? -2 : 2, r % 3 ? 0 : 4, r % 3 ? 0 : -4});
         app->partie->getChat()->setEntries({model::ChatEntry("Anna", "Re!"), model::ChatEntry("Bert", "Kontra!")});
-        auto shot = [&](const std::string& what) {
+        harness->frames(2);
+        SDL_Surface* table = harness->readFrame();
+        ASSERT_NE(table, nullptr);
+        // Each overlay takes input, is drawn over the table in its area, and shows its
+        // text (the frame is also written as a screenshot).
+        auto shot = [&](const std::string& what, const std::string& window, const std::string& text) {
             harness->frames(2);
+            SCOPED_TRACE(what);
+            TovWindow* w = menus().findWindow(window);
+            ASSERT_NE(w, nullptr) << window;
+            EXPECT_TRUE(w->acceptsMouse()) << window << " is hidden";
+            SDL_Surface* now = harness->readFrame();
+            const TovRect r = w->screenContentRect(TovRect(0.f, 0.f, float(l.w), float(l.h)));
+            int changed = 0, all = 0;
+            for (int y = std::max(0, int(r.top)); y < std::min(l.h, int(r.bottom)); y += 3)
+                for (int x = std::max(0, int(r.left)); x < std::min(l.w, int(r.right)); x += 3, ++all)
+                    changed += TovTest::surfacePixel(table, x, y) != TovTest::surfacePixel(now, x, y);
+            EXPECT_GT(changed, all / 5) << window << " is not drawn over the table";
+            SDL_FreeSurface(now);
+            std::vector<const TovWindow*> open{w};
+            bool found = false;
+            while (!open.empty() && !found) {
+                const TovWindow* x = open.back();
+                open.pop_back();
+                if (auto* label = dynamic_cast<const TovLabel*>(x))
+                    found = label->displayString(*app->getRenderContext()).find(text) != std::string::npos;
+                for (const TovWindow* c : x->getChildren())
+                    open.push_back(c);
+            }
+            EXPECT_TRUE(found) << window << " does not show \"" << text << "\"";
             EXPECT_FALSE(harness->saveFrame(std::string("dkextras_") + what + "_" + l.tag).empty());
         };
         press("BUTTON_INGAME_MENUBAR_MENU");
-        shot("pause");
+        shot("pause", "WND_OVERLAY_INGAME_PAUSE", this->text("TEXT_PAUSE"));
         press("BUTTON_INGAME_PAUSE_BUTTON1");
-        shot("restart");
+        shot("restart", "WND_OVERLAY_INGAME_RESTART", this->text("TEXT_RESTART_PARTY"));
         press("BUTTON_INGAME_RESTART_BUTTON2");
         app->auswertungShown = true;
         press("BUTTON_INGAME_PAUSE_BUTTON2");
-        shot("hint");
+        shot("hint", "WND_OVERLAY_HINT", this->text("TEXT_SAVE_SUCESS"));
         press("BUTTON_HINT_OK");
         press("BUTTON_INGAME_PAUSE_BUTTON2");
-        shot("save_override");
+        shot("save_override", "WND_OVERLAY_SAVE_OVERRIDE", "");
         press("BUTTON_SAVE_OVERRIDE_NO");
         extras->showHintBig("TEXT_SAVE_OVERRIDE", nullptr, true, "");
-        shot("hint_big");
+        shot("hint_big", "WND_OVERLAY_HINTBIG", this->text("TEXT_SAVE_OVERRIDE"));
         press("BUTTON_HINTBIG_OK");
         app->auswertungShown = false;
         press("BUTTON_INGAME_PAUSE_BUTTON0");
         press("BUTTON_INGAME_MENUBAR_POINTS");
-        shot("score_table");
+        shot("score_table", "PANEL_INGAME_PUNKTETABELLE", this->text("TEXT_PUNKTESTAND"));
         press("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
         app->partie->getSpiel()->getStiche().push_back(stich0(*app->partie));
         app->buttonBarOpen = true;
         press("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1");
-        shot("last_trick");
+        shot("last_trick", "PANEL_INGAME_LETZTERSTICH", this->text("TEXT_LASTTRICK"));
         press("BUTTON_INGAME_LETZTERSTICH_CLOSE");
         press("BUTTON_INGAME_MENUBAR_CHAT");
-        shot("chat");
+        shot("chat", "PANEL_INGAME_CHAT", "");
+        SDL_FreeSurface(table);
         quitProgram();
     }
 }

@@ -12,6 +12,7 @@
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
+#include "gfx/TovRenderContext.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -243,7 +244,8 @@ TEST_F(HelpTest, EveryTourRunsToItsEndInBothOrientations) {
                 auto* label = dynamic_cast<TovLabel*>(shown->findChild("LABEL_TUTORIAL_" + z.fenster, false));
                 ASSERT_NE(label, nullptr);
                 EXPECT_EQ(label->getKey(), "TEXT_" + z.name);
-                EXPECT_NE(app->getLocalization()->getText(label->getKey()), label->getKey()) << "no text";
+                EXPECT_TRUE(app->getLocalization()->hasText(label->getKey())) << "no text";
+                EXPECT_FALSE(label->displayString(*app->getRenderContext()).empty()) << "empty window";
                 auto* toggle = dynamic_cast<TovButton*>(
                     shown->findChild("TOGGLEBUTTON_TUTORIAL_" + z.fenster + "_ENABLE", false));
                 ASSERT_NE(toggle, nullptr);
@@ -273,6 +275,30 @@ TEST_F(HelpTest, EveryTourRunsToItsEndInBothOrientations) {
         profile::ProfilManager::destroyInstance();
         fs::remove_all(userFolder);
     }
+}
+
+// Every text a tour step or a screen's label asks for is in both language tables
+// and not empty: a missing key would show an empty window or label.
+TEST_F(HelpTest, EveryTextATourOrScreenAsksForIsInBothLanguages) {
+    start(768, 1024);
+    const TovLocalization& texts = *app->getLocalization();
+    std::vector<std::string> keys;
+    for (const help::SequenzZeile& s : help::tutorialTabelle())
+        for (const help::SchrittZeile& z : s.schritte)
+            keys.push_back("TEXT_" + z.name);
+    std::vector<TovWindow*> windows;
+    menus().collectWindows(windows);
+    for (TovWindow* w : windows)
+        if (auto* l = dynamic_cast<TovLabel*>(w))
+            if (!l->usesLiteralText() && !l->getKey().empty())
+                keys.push_back(l->getKey());
+    ASSERT_GT(keys.size(), 150u);
+    for (const std::string& key : keys)
+        for (int language : {0, 1}) {
+            EXPECT_TRUE(texts.hasTextIn(key, language)) << key << " missing in language " << language;
+            if (texts.hasTextIn(key, language))
+                EXPECT_FALSE(texts.getTextIn(key, language).empty()) << key << " empty in language " << language;
+        }
 }
 
 TEST_F(HelpTest, SwitchingOffInsideATourEndsItAtTheNextOk) {

@@ -62,7 +62,6 @@ bool playableCard(IngameApp& a, int& x, int& y) {
 struct Protokoll {
     std::set<int> jaNein, drei;
     int chooser = 0, evaluations = 0, cardsClicked = 0, cardsDragged = 0, announcements = 0;
-    int repeatedPlays = 0; // a play the table did not take at once, tried again like a user would
     bool finished = false;
 };
 
@@ -70,7 +69,7 @@ void playMatch(IngameApp& a, Protokoll& p, int maxDeals) {
     bool soloAsked = false;
     const bool trace = std::getenv("DKINGAME_TRACE") != nullptr;
     for (int frame = 0; frame < 9000 && !p.finished && p.evaluations < maxDeals; ++frame) {
-        a.harness->frame(200);
+        a.runUntilUserAction(100, 0.1);
         if (trace && frame % 300 == 0 && a.app->partie) {
             model::Spiel* sp = a.app->partie->getSpiel();
             std::printf("frame %d state %d spiele %d evals %d clicked %d dragged %d jn %d 123 %d wahl %d\n", frame,
@@ -168,12 +167,10 @@ void playMatch(IngameApp& a, Protokoll& p, int maxDeals) {
             a.harness->mouseButton(tx, ty, false);
         }
         for (int i = 0; i < 30 && h->getHand().size() == before; ++i)
-            a.harness->frame(16);
-        if (h->getHand().size() == before) {
-            ++p.repeatedPlays;
-            ASSERT_LE(p.repeatedPlays, 3) << "cards are not played by the mouse";
-            continue;
-        }
+            a.run(2, 0.05);
+        // A legal card of the seat whose turn it is is taken by the first click or drop.
+        ASSERT_LT(h->getHand().size(), before)
+            << "the table did not take a play (" << (p.cardsClicked + p.cardsDragged) << " taken before)";
         if ((p.cardsClicked + p.cardsDragged) % 2 == 0)
             ++p.cardsClicked;
         else
@@ -183,8 +180,9 @@ void playMatch(IngameApp& a, Protokoll& p, int maxDeals) {
 
 } // namespace
 
-TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
-    for (bool landscape : {false, true}) {
+// The whole match in portrait; in landscape the first deal up to its evaluation.
+void matchByMouse(bool landscape) {
+    {
         SCOPED_TRACE(landscape ? "landscape" : "portrait");
         IngameApp a(landscape ? 1024 : 768, landscape ? 768 : 1024);
         ASSERT_NE(a.screens, nullptr);
@@ -193,6 +191,9 @@ TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
         prof->regelOptionen.MaxRunden = 1;
         prof->allgemeineOptionen.animateMenus = false;
         prof->allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+        // The fastest play and card flights: fewer frames for the same clicks.
+        prof->allgemeineOptionen.gameplaySpeed = 3;
+        prof->kartenOptionen.KartenFlugGeschwindigkeit = 3;
         const int spieleVorher = prof->statistik.anzSpieleGespielt;
         const int partienVorher = prof->statistik.anzPartienGespielt;
 
@@ -208,10 +209,10 @@ TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
             EXPECT_EQ(p.evaluations, 1);
             EXPECT_GT(p.cardsClicked + p.cardsDragged, 0);
             EXPECT_EQ(a.app->partie->getPunkteTabelle().PointsPlayer.at(0).size(), 1u);
-            continue;
+            return;
         }
         for (int i = 0; i < 100 && !p.finished; ++i) {
-            a.harness->frame(50);
+            a.run(5, 0.05);
             p.finished = inside(a, "PANEL_INGAME_PARTY_FINISHED");
         }
         {
@@ -255,3 +256,7 @@ TEST(IngameMatch, WholeMatchByMouseInBothOrientations) {
         EXPECT_FALSE(a.app->inGame);
     }
 }
+
+TEST(IngameMatch, WholeMatchByMouseInPortrait) { matchByMouse(false); }
+
+TEST(IngameMatch, FirstDealByMouseInLandscape) { matchByMouse(true); }

@@ -1,4 +1,5 @@
-// Screenshots of the table's windows in both orientations, and the windows' trees.
+// The table's windows in both orientations: each shows where it belongs with its
+// text and draws over the table (the frames are also written as screenshots).
 
 #include "IngameFixture.h"
 
@@ -9,7 +10,28 @@
 
 using dkingame::IngameApp;
 
-TEST(IngameScreensShots, TableQuestionsChooserBubbleEvaluation) {
+namespace {
+
+std::string labelText(IngameApp& a, const std::string& name) {
+    auto* l = dynamic_cast<TovEngine::TovLabel*>(a.window(name));
+    return l ? l->getText() : "";
+}
+
+// The window is in its shown design, visible, and changed at least a share of its area.
+void expectShown(IngameApp& a, SDL_Surface* table, const std::string& window, const std::string& shownDesign,
+                 double share = 0.2) {
+    SDL_Surface* now = a.harness->readFrame();
+    TovEngine::TovWindow* w = a.window(window);
+    ASSERT_NE(w, nullptr) << window;
+    EXPECT_EQ(w->getDesignName().rfind(shownDesign, 0), 0u) << window << " " << w->getDesignName();
+    EXPECT_TRUE(w->acceptsMouse()) << window << " is hidden";
+    EXPECT_GT(a.changedShare(table, now, window), share) << window << " is not drawn over the table";
+    SDL_FreeSurface(now);
+}
+
+} // namespace
+
+TEST(IngameScreens, TableQuestionsChooserBubbleEvaluation) {
     for (bool landscape : {false, true}) {
         SCOPED_TRACE(landscape ? "landscape" : "portrait");
         const std::string o = landscape ? "_landscape" : "_portrait";
@@ -21,19 +43,34 @@ TEST(IngameScreensShots, TableQuestionsChooserBubbleEvaluation) {
         a.app->startIngame(nullptr, true);
         a.settle(200);
         a.harness->saveFrame("dkingame_table" + o);
+        SDL_Surface* table = a.harness->readFrame();
+        ASSERT_NE(table, nullptr);
 
         a.screens->openSpeechBubble(2, "Re!", true, 5.0);
         a.screens->openSpeechBubble(1, "Ich habe eine Hochzeit und spiele sie.", false, 5.0);
         a.settle(30);
         a.harness->saveFrame("dkingame_bubbles" + o);
+        expectShown(a, table, "WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL", "opened");
+        expectShown(a, table, "FRAME_INGAME_PLAYER1_SPEACHBUBBLE_BIG", "opened");
+        EXPECT_EQ(labelText(a, "LABEL_INGAME_PLAYER1_SPEACHBUBBLE_BIG"), "Ich habe eine Hochzeit und spiele sie.");
+        for (int seat : {1, 2}) {
+            a.screens->closeSpeechBubble(seat, true);
+            a.screens->closeSpeechBubble(seat, false);
+        }
+        a.settle(30);
 
         a.screens->show123Question(1, true, true, false, "Gesund oder Vorbehalt?", "Gesund", "Vorbehalt", "Solo");
         a.settle(30);
         a.harness->saveFrame("dkingame_question" + o);
+        expectShown(a, table, "PANEL_INGAME_SPIELABFRAGE_123", "inside");
+        EXPECT_EQ(labelText(a, "LABEL_INGAME_SPIELABFRAGE_123"), "Gesund oder Vorbehalt?");
+        EXPECT_EQ(labelText(a, "LABEL_INGAME_SPIELABFRAGE_123_2"), "Vorbehalt");
         a.screens->answer123(1);
         a.screens->showJaNeinQuestion(3, "Hochzeit?");
         a.settle(30);
         a.harness->saveFrame("dkingame_janein" + o);
+        expectShown(a, table, "PANEL_INGAME_SPIELABFRAGE_JANEIN", "inside");
+        EXPECT_EQ(labelText(a, "LABEL_INGAME_SPIELABFRAGE_JANEIN"), "Hochzeit?");
         a.screens->answerJaNein(false);
 
         if (model::HumanPlayer* h = a.screens->human()) {
@@ -43,6 +80,8 @@ TEST(IngameScreensShots, TableQuestionsChooserBubbleEvaluation) {
             a.app->getMenuManager()->findWindow("PANEL_INGAME_SPIELWAHL")->setDesign(landscape ? "inside_hori" : "inside");
             a.settle(30);
             a.harness->saveFrame("dkingame_chooser" + o);
+            expectShown(a, table, "PANEL_INGAME_SPIELWAHL", "inside");
+            EXPECT_FALSE(labelText(a, "LABEL_INGAME_SPIELWAHL_SPIELART").empty());
             a.app->getMenuManager()->findWindow("PANEL_INGAME_SPIELWAHL")->setDesign(landscape ? "outside_hori" : "outside");
             a.app->spielwahlShown = false;
         }
@@ -53,7 +92,10 @@ TEST(IngameScreensShots, TableQuestionsChooserBubbleEvaluation) {
         a.screens->onSpielAuswertung(ausw);
         a.settle(30);
         a.harness->saveFrame("dkingame_evaluation" + o);
+        expectShown(a, table, "PANEL_INGAME_AUSWERTUNG", "inside");
+        EXPECT_EQ(labelText(a, "LABEL_INGAME_AUSWERTUNG_TEXT0"), "Zeile 0");
         a.screens->closeAuswertung();
         a.settle(10);
+        SDL_FreeSurface(table);
     }
 }

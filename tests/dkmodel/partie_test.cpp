@@ -282,6 +282,40 @@ TEST(Partie, ThrownInDealIsRedealtBySameDealerWithNewShuffle) {
     standardProfil();
 }
 
+// Restarting a deal while its evaluation shows plays it again in place of its row:
+// the score table and the statistics hold it once; the next deal counts as usual.
+TEST(Partie, DealRestartedDuringItsEvaluationIsCountedOnce) {
+    standardProfil();
+    profilZugriff().skipKartenMischenGebenAnimation = [] { return true; };
+    int erfasst = 0;
+    profilZugriff().recordSpiel = [&erfasst](const SimpleSpielAuswertung&) { ++erfasst; };
+    Tisch t;
+    Partie& p = *t.partie;
+    int auswertungen = 0;
+    boost::signals2::scoped_connection c = p.auswertung.connect([&](const SimpleSpielAuswertung&) { ++auswertungen; });
+    auto bis = [&](int n) {
+        for (int i = 0; i < 200000 && auswertungen < n; ++i)
+            p.update(0.05);
+        ASSERT_EQ(auswertungen, n);
+    };
+    const auto zeilen = [&] { return p.getPunkteTabelle().PointsPlayer.at(0).size(); };
+    bis(1);
+    EXPECT_EQ(zeilen(), 1u);
+    const int gespielt = p.getSpieleGespielt();
+    p.getSpiel()->getStateMachine()->switchTo(SpielStateMachine::SpielNeustart);
+    bis(2);
+    EXPECT_EQ(p.getSpieleGespielt(), gespielt) << "the same deal again";
+    EXPECT_EQ(zeilen(), 1u);
+    EXPECT_EQ(p.getPunkteTabelle().PointsAccumPlayer.at(0).size(), 1u);
+    EXPECT_EQ(erfasst, 1);
+    p.setAuswertungBestaetigt(true);
+    bis(3);
+    EXPECT_EQ(p.getSpieleGespielt(), gespielt + 1);
+    EXPECT_EQ(zeilen(), 2u);
+    EXPECT_EQ(erfasst, 2);
+    standardProfil();
+}
+
 TEST(Chat, KeepsTwentyNineEntriesAndReadsPairs) {
     standardProfil();
     Tisch t;

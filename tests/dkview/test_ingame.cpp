@@ -82,10 +82,10 @@ namespace {
 
 struct Anwendung : view::IIngameAnwendung {
     void setActivePlayer(model::Player*) override { ++markerRefreshes; }
-    void closeSpeechBubble(int, bool) override { ++bubblesClosed; }
+    void resetOverlays() override { ++overlayResets; }
     void onHumanQuestion(int, model::HumanPlayer&) override {}
     int markerRefreshes = 0;
-    int bubblesClosed = 0;
+    int overlayResets = 0;
 };
 
 // "MENU_INGAME" with the player labels and face panels and the overlays the set-up touches.
@@ -139,24 +139,19 @@ TEST(IngameSetup, StartsFromASavedMatchWithItsNamesAndPictures) {
     saved.maxRunden = 1;
     saved.playerName = {"Anna", "Bert", "Carla", "Dirk"};
     saved.playerImageIndex = {7, 7, 7, 7};
-    setup.spielwahlOpen = true;
-    setup.pending123Question = 4;
     setup.startPartie(&saved, true);
 
     ASSERT_NE(setup.getPartie(), nullptr);
     ASSERT_NE(setup.getPartieView(), nullptr);
-    EXPECT_TRUE(setup.matchInProgress && setup.paused && setup.pendingMarkerRefresh);
+    EXPECT_TRUE(setup.pendingMarkerRefresh);
     EXPECT_EQ(profil->spielerOptionen.seatKind, (std::array<int32_t, 4>{1, 0, 0, 0}));
     EXPECT_EQ(menus.text("LABEL_INGAME_PLAYER2_NAME"), "Carla");
     EXPECT_EQ(menus.text("LABEL_INGAME_PLAYER3_MINI_NAME_ROT"), "Dirk");
     // in landscape seats 1-3 take the "_hori" picture, seat 0 the plain one
     EXPECT_EQ(menus.design("PANEL_INGAME_PLAYER0_FACE"), "IMAGE_PROFILBILD7");
     EXPECT_EQ(menus.design("PANEL_INGAME_PLAYER1_FACE"), "IMAGE_PROFILBILD7_hori");
-    // every overlay starts outside with no question pending; bubbles closed for 4 seats x 2
-    EXPECT_FALSE(setup.spielwahlOpen);
-    EXPECT_EQ(setup.pending123Question, 0);
-    EXPECT_EQ(menus.design("PANEL_INGAME_SPIELWAHL"), "outside_hori");
-    EXPECT_EQ(app.bubblesClosed, 8);
+    // the screens take every overlay off the table once per started match
+    EXPECT_EQ(app.overlayResets, 1);
 
     // the deferred marker refresh runs once per started match
     const int before = app.markerRefreshes;
@@ -164,15 +159,7 @@ TEST(IngameSetup, StartsFromASavedMatchWithItsNamesAndPictures) {
     setup.refreshIngameMarkers();
     EXPECT_EQ(app.markerRefreshes, before + 1);
 
-    // the overlay reset keeps the pause as it is
-    setup.paused = false;
-    setup.letzterStichOpen = true;
-    setup.resetIngameOverlays();
-    EXPECT_FALSE(setup.letzterStichOpen);
-    EXPECT_FALSE(setup.paused);
-
     setup.endPartie();
     EXPECT_EQ(setup.getPartieView(), nullptr);
     EXPECT_EQ(setup.getPartie(), nullptr);
-    EXPECT_FALSE(setup.matchInProgress);
 }

@@ -44,6 +44,15 @@ TEST(CoreLocalization, TableEntriesAndLanguageSwitch) {
         EXPECT_EQ(loc.getText(c.key), c.text);
         EXPECT_EQ(loc.getTextIn(c.key, c.language), c.text);
     }
+    // An empty text is a text; a missing key is told apart from it.
+    EXPECT_TRUE(loc.hasTextIn("TEXT_EMPTY", 0));
+    EXPECT_TRUE(loc.hasTextIn("TEXT_A", 1));
+    EXPECT_FALSE(loc.hasTextIn("TEXT_NUM", 1));
+    EXPECT_FALSE(loc.hasTextIn("TEXT_MISSING", 0));
+    EXPECT_FALSE(loc.hasTextIn("TEXT_A", 2));
+    loc.currentLanguage = 0;
+    EXPECT_TRUE(loc.hasText("TEXT_UMLAUT"));
+    EXPECT_FALSE(loc.hasText("TEXT_MISSING"));
 }
 
 TEST(CoreLocalization, DamagedYamlIsLoggedAndTheProgramGoesOn) {

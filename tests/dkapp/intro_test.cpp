@@ -1,0 +1,78 @@
+// The intro before the program: the switches that leave it out, a missing file, and
+// Escape ending it whatever window the key was sent to.
+
+#include "intro/IntroPlayer.h"
+
+#include "TestHarness.h"
+#include "../support/DkProgramFolder.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+TEST(Intro, SwitchAndEnvironmentLeaveItOut) {
+    const struct {
+        std::vector<const char*> args;
+        const char* env; // null: unset
+        bool skipped;
+    } cases[] = {
+        {{"doppelkopf"}, nullptr, false},
+        {{"doppelkopf", "--no-intro"}, nullptr, true},
+        {{"doppelkopf", "--fullscreen", "--no-intro"}, nullptr, true},
+        {{"doppelkopf", "--no-intro-please"}, nullptr, false},
+        {{"doppelkopf"}, "1", true},
+        {{"doppelkopf"}, "yes", true},
+        {{"doppelkopf"}, "0", false},
+        {{"doppelkopf"}, "", false},
+    };
+    const char* old = std::getenv("DOPPELKOPF_NO_INTRO");
+    const std::string saved = old ? old : "";
+    for (const auto& c : cases) {
+        if (c.env)
+            setenv("DOPPELKOPF_NO_INTRO", c.env, 1);
+        else
+            unsetenv("DOPPELKOPF_NO_INTRO");
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(intro::introSkipped(int(argv.size()), argv.data()), c.skipped)
+            << (c.args.size() > 1 ? c.args.back() : "") << " env " << (c.env ? c.env : "unset");
+    }
+    if (old)
+        setenv("DOPPELKOPF_NO_INTRO", saved.c_str(), 1);
+    else
+        unsetenv("DOPPELKOPF_NO_INTRO");
+}
+
+TEST(Intro, MissingFileIsSkippedWithoutAWindow) {
+    const fs::path before = fs::current_path();
+    fs::current_path(TovTest::makeTempDir("dkintro"));
+    EXPECT_LT(intro::playIntroVideo(), 0);
+    EXPECT_EQ(SDL_GetKeyboardFocus(), nullptr);
+    fs::current_path(before);
+}
+
+// The built intro runs for seconds; an Escape meant for another window ends it at once.
+TEST(Intro, EscapeEndsItWhicheverWindowHasFocus) {
+    TovTest::DkProgramFolder folder;
+    if (!folder.enter("dkintro") || !fs::exists("intro.wmv"))
+        GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = 4711; // no window of the intro
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    const Uint32 start = SDL_GetTicks();
+    EXPECT_EQ(intro::playIntroVideo(), 0);
+    EXPECT_LT(SDL_GetTicks() - start, 2000u) << "the 4 s intro ended on Escape";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    folder.leave();
+}
