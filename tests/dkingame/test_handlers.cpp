@@ -193,7 +193,8 @@ TEST(IngameHandlers, OpenChatShowsNewMessagesAndOpensWithOneClickAfterAnEvaluati
     const size_t eintraege = a.app->partie->getChat()->getEntries().size();
     a.app->partie->getPlayer(2)->say("RE", true, 1.0);
     a.settle(2);
-    ASSERT_EQ(a.app->partie->getChat()->getEntries().size(), eintraege + 1);
+    // the computer players may speak in the same moment
+    ASSERT_GE(a.app->partie->getChat()->getEntries().size(), eintraege + 1);
     EXPECT_GT(chat->findDesign("normal")->rect.bottom, vorher) << "the open chat grew by the new line";
 
     model::SimpleSpielAuswertung ausw;
