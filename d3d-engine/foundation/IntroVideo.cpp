@@ -2,17 +2,91 @@
 
 #include "Engine.h"
 #include "Logger.h"
+#include "TextCodec.h"
+#include "VideoDecoder.h"
 #include "VelkorClock.h"
 #include "WindowSystem.h"
 
 namespace Velkor {
 
 namespace {
+
+class VideoFileIntroPlayer : public IntroPlayer {
+public:
+    ~VideoFileIntroPlayer() override {
+        if (!window_) return;
+        platform::windowBackend().endFrames(window_);
+        logInfo(L"Intro frames shown: " + std::to_wstring(framesShown_));
+    }
+    bool open(const std::wstring& fileName, int, int) override {
+        std::string path = wideToUtf8(fileName);
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        if (const int failed = decoder_.open(path.c_str())) {
+            logInfo(L"Intro " + fileName + L" cannot be played (" + std::to_wstring(failed) + L")");
+            return false;
+        }
+        window_ = VelkorEngine::instance().getWindow().getHandle();
+        return true;
+    }
+    bool advance() override {
+        const uint64_t now = platform::tickCount();
+        if (!started_) {
+            started_ = true;
+            startTicks_ = now;
+        }
+        elapsed_ = double(now - startTicks_) / 1000.0;
+        // Every frame that is due is shown in turn; the decoder keeps one frame ahead.
+        for (;;) {
+            if (!pending_) {
+                if (!decoder_.nextFrame(pendingSeconds_)) return true;
+                pending_ = true;
+                // Times count from the first frame, whatever the container starts at.
+                if (!haveOrigin_) {
+                    haveOrigin_ = true;
+                    origin_ = pendingSeconds_;
+                }
+                pendingSeconds_ -= origin_;
+            }
+            if (pendingSeconds_ > elapsed_) return false;
+            const bool drawn = platform::windowBackend().drawFrame(window_, decoder_.planes()[0],
+                                                                   decoder_.pitches()[0], decoder_.width(),
+                                                                   decoder_.height());
+            if (drawn) ++framesShown_;
+            else if (!drawFailed_) {
+                drawFailed_ = true; // decoding goes on so the intro keeps its length
+                logInfo(L"Intro frames cannot be drawn into the window");
+            }
+            pending_ = false;
+        }
+    }
+    unsigned waitMs() const override {
+        if (!pending_) return 1;
+        const double wait = (pendingSeconds_ - elapsed_) * 1000.0;
+        return wait < 1.0 ? 1u : wait > 100.0 ? 100u : unsigned(wait);
+    }
+
+private:
+    introvideo::VideoDecoder decoder_{introvideo::PixelLayout::Bgra32};
+    HWND window_ = nullptr;
+    bool started_ = false;
+    bool pending_ = false;
+    bool haveOrigin_ = false;
+    bool drawFailed_ = false;
+    int framesShown_ = 0;
+    double origin_ = 0.0;
+    uint64_t startTicks_ = 0;
+    double elapsed_ = 0.0;
+    double pendingSeconds_ = 0.0;
+};
+
 std::function<std::unique_ptr<IntroPlayer>()>& playerFactory() {
     static std::function<std::unique_ptr<IntroPlayer>()> factory;
     return factory;
 }
 } // namespace
+
+std::unique_ptr<IntroPlayer> makeVideoFileIntroPlayer() { return std::make_unique<VideoFileIntroPlayer>(); }
 
 void IntroVideo::setPlayerFactory(std::function<std::unique_ptr<IntroPlayer>()> factory) {
     playerFactory() = std::move(factory);
@@ -21,7 +95,7 @@ void IntroVideo::setPlayerFactory(std::function<std::unique_ptr<IntroPlayer>()> 
 std::pair<bool, int> IntroVideo::play() {
     VelkorEngine& engine = VelkorEngine::instance();
     EngineWindow& window = engine.getWindow();
-    std::unique_ptr<IntroPlayer> player = playerFactory() ? playerFactory()() : nullptr;
+    std::unique_ptr<IntroPlayer> player = playerFactory() ? playerFactory()() : makeVideoFileIntroPlayer();
     if (!player || !player->open(fileName_, window.getWidth(), window.getHeight())) {
         logInfo(L"Intro " + fileName_ + L": no video");
         return {false, -1};
@@ -34,7 +108,7 @@ std::pair<bool, int> IntroVideo::play() {
     bool playing = true;
     while (playing) {
         if (player->advance()) playing = false;
-        else platform::sleepMs(100);
+        else platform::sleepMs(player->waitMs());
         MSG message;
         while (platform::takeMessage(message)) {
             const bool closing = (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE) ||

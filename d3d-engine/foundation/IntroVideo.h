@@ -18,7 +18,13 @@ public:
     virtual bool open(const std::wstring& fileName, int width, int height) = 0;
     // Shows what is due; true once the video has ended.
     virtual bool advance() = 0;
+    // How long to wait before the next advance.
+    virtual unsigned waitMs() const { return 100; }
 };
+
+// The real player: decodes the file and draws its frames into the engine
+// window in their time; used when no other factory is set.
+std::unique_ptr<IntroPlayer> makeVideoFileIntroPlayer();
 
 // Tests and headless runs: a "video" of a given number of 100 ms steps.
 class FakeIntroPlayer : public IntroPlayer {
@@ -37,7 +43,7 @@ public:
     // (aborted by closing the window, result code: 0 played or skipped by Escape, -1 no video)
     std::pair<bool, int> play();
 
-    // Where players come from; without one there is no video.
+    // Where players come from; an empty factory restores the real player.
     static void setPlayerFactory(std::function<std::unique_ptr<IntroPlayer>()> factory);
 
 private:

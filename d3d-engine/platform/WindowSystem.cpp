@@ -72,6 +72,7 @@ public:
     void destroy(HWND window) override {
         auto it = std::find(windows_.begin(), windows_.end(), window);
         if (it == windows_.end()) return;
+        endFrames(window);
         windows_.erase(it);
         SDL_DestroyWindow(sdl(window));
     }
@@ -130,6 +131,52 @@ public:
         if (!videoStarted_) return;
         SDL_Event event;
         while (SDL_PollEvent(&event)) translate(event);
+    }
+
+    bool drawFrame(HWND window, const unsigned char* pixels, int pitch, int width, int height) override {
+        if (!live(window) || !pixels || width <= 0 || height <= 0) return false;
+        if (frameWindow_ != window) {
+            endFrames(frameWindow_);
+            frameRenderer_ = SDL_CreateRenderer(sdl(window), -1, 0);
+            if (!frameRenderer_) return false;
+            frameWindow_ = window;
+        }
+        if (!frameTexture_ || width != textureWidth_ || height != textureHeight_) {
+            if (frameTexture_) SDL_DestroyTexture(frameTexture_);
+            frameTexture_ = SDL_CreateTexture(frameRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                              width, height);
+            if (!frameTexture_) return false;
+            textureWidth_ = width;
+            textureHeight_ = height;
+        }
+        SDL_UpdateTexture(frameTexture_, nullptr, pixels, pitch);
+        int ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(frameRenderer_, &ww, &wh);
+        SDL_Rect target{0, 0, ww, wh};
+        const double aspect = double(width) / double(height);
+        if (ww > 0 && wh > 0) {
+            if (double(ww) / wh > aspect) {
+                target.w = int(wh * aspect);
+                target.x = (ww - target.w) / 2;
+            } else {
+                target.h = int(ww / aspect);
+                target.y = (wh - target.h) / 2;
+            }
+        }
+        SDL_SetRenderDrawColor(frameRenderer_, 0, 0, 0, 255);
+        SDL_RenderClear(frameRenderer_);
+        SDL_RenderCopy(frameRenderer_, frameTexture_, nullptr, &target);
+        SDL_RenderPresent(frameRenderer_);
+        return true;
+    }
+    void endFrames(HWND window) override {
+        if (window != frameWindow_ || !frameWindow_) return;
+        if (frameTexture_) SDL_DestroyTexture(frameTexture_);
+        if (frameRenderer_) SDL_DestroyRenderer(frameRenderer_);
+        frameTexture_ = nullptr;
+        frameRenderer_ = nullptr;
+        frameWindow_ = nullptr;
+        textureWidth_ = textureHeight_ = 0;
     }
 
 private:
@@ -192,6 +239,11 @@ private:
 
     bool videoStarted_ = false;
     std::vector<HWND> windows_;
+    HWND frameWindow_ = nullptr;
+    SDL_Renderer* frameRenderer_ = nullptr;
+    SDL_Texture* frameTexture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
 };
 
 std::unique_ptr<WindowBackend>& backendSlot() {

@@ -32,6 +32,11 @@ public:
     virtual bool messageBox(const std::wstring& caption, const std::wstring& text) = 0;
     // Turns waiting platform events into queued messages.
     virtual void pumpEvents() = 0;
+    // Shows one picture (4 bytes a pixel: B, G, R, A in memory) fitted into
+    // the window keeping its shape, on black; false when nothing could draw.
+    virtual bool drawFrame(HWND window, const unsigned char* pixels, int pitch, int width, int height) = 0;
+    // Releases what drawFrame held, so the device can take the window over.
+    virtual void endFrames(HWND window) = 0;
 };
 
 // The backend in use: SDL unless a test installed another one.
@@ -86,6 +91,12 @@ public:
         return true;
     }
     void pumpEvents() override {}
+    bool drawFrame(HWND window, const unsigned char* pixels, int, int width, int height) override {
+        if (!find(window) || !pixels || width <= 0 || height <= 0) return false;
+        ++framesDrawn;
+        return true;
+    }
+    void endFrames(HWND) override { ++framesEnded; }
 
     Window* find(HWND window);
 
@@ -94,6 +105,8 @@ public:
     bool failCreate = false;
     bool cursorVisible = true;
     int createCount = 0;
+    int framesDrawn = 0;
+    int framesEnded = 0;
     std::vector<std::wstring> boxes;
     std::vector<std::unique_ptr<Window>> windows;
 };

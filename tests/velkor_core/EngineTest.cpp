@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "Files.h"
+#include "IntroVideo.h"
 #include "Logger.h"
 #include "TextCodec.h"
 #include "VelkorClock.h"
@@ -168,6 +169,52 @@ TEST_F(EngineTest, ClosingTheWindowEndsTheLoopWithZero) {
     EXPECT_EQ(engine().run(), 0);
     EXPECT_EQ(spy.messages, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
     EXPECT_FALSE(window());
+}
+
+// The real player over the fake window and clock: the shell's encoded intro
+// (4 s at 25 frames a second), a missing and a damaged file, Escape.
+TEST_F(EngineTest, IntroVideoFromAFile) {
+    const std::string intro = CG_BINARY_DIR "/bin/velkor_shell/intro.wmv";
+    const std::string folder = TovTest::makeTempDir("velkor_intro");
+    {
+        std::ifstream in(intro, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 4096u);
+        bytes.resize(bytes.size() / 3); // cut short: plays what is there
+        std::ofstream(folder + "/cut.wmv", std::ios::binary) << bytes;
+        std::ofstream(folder + "/garbage.wmv", std::ios::binary) << std::string(5000, '\x5A');
+    }
+    struct Case {
+        std::string file;
+        bool escape;
+        std::pair<bool, int> result;
+        int minFrames, maxFrames;
+        uint64_t minSlept, maxSlept;
+    };
+    const Case cases[] = {
+        {intro, false, {false, 0}, 100, 100, 3900, 4100},
+        {intro, true, {false, 0}, 1, 1, 0, 100},
+        {folder + "/missing.wmv", false, {false, -1}, 0, 0, 0, 0},
+        {folder + "/garbage.wmv", false, {false, -1}, 0, 0, 0, 0},
+        {folder + "/cut.wmv", false, {false, 0}, 1, 99, 0, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        engine().resetForTests();
+        ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
+        backend->framesDrawn = backend->framesEnded = 0;
+        const uint64_t sleptBefore = clock.slept;
+        if (c.escape) platform::postMessage(engine().getWindow().getHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        IntroVideo video(utf8ToWide(c.file));
+        EXPECT_EQ(video.play(), c.result);
+        EXPECT_GE(backend->framesDrawn, c.minFrames);
+        EXPECT_LE(backend->framesDrawn, c.maxFrames);
+        EXPECT_EQ(backend->framesEnded, c.minFrames > 0 ? 1 : 0); // the window is handed back
+        EXPECT_GE(clock.slept - sleptBefore, c.minSlept);
+        EXPECT_LE(clock.slept - sleptBefore, c.maxSlept);
+        EXPECT_TRUE(backend->cursorVisible);
+        platform::clearMessages();
+    }
 }
 
 TEST_F(EngineTest, WindowSizesModesAndSignals) {

@@ -31,12 +31,14 @@ std::string readFile(const std::string& path) {
 struct ShellRun {
     std::string folder;
     pid_t pid = -1;
+    bool withIntro = false; // the encoded intro.wmv next to the archive
 
     // Starts the shell in a fresh working folder with its archive.
     void start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
         folder = TovTest::makeTempDir("velkor_shell");
         const std::string gob = readFile(kShellDir + "/velkor_shell.gob");
         std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << gob;
+        if (withIntro) std::ofstream(folder + "/intro.wmv", std::ios::binary) << readFile(kShellDir + "/intro.wmv");
         pid = fork();
         if (pid == 0) {
             if (chdir(folder.c_str()) != 0) _exit(120);
@@ -140,6 +142,37 @@ TEST(Shell, ClosedDuringTheIntroEndsWithMinusOneWithoutDevice) {
     EXPECT_NE(log.find("Intro closed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Device started"), std::string::npos) << log;
     expectConfigReadsBack(shell.configPath());
+}
+
+TEST(Shell, TheIntroPlaysToItsEndThenTheDeviceStarts) {
+    ShellRun shell;
+    shell.withIntro = true;
+    shell.start({"-LOG_MISC", "0"}, {});
+    ASSERT_TRUE(shell.waitForLog("Loop running", 45)) << shell.log();
+    kill(shell.pid, SIGTERM);
+    EXPECT_EQ(shell.wait(), 0);
+    const std::string log = shell.log();
+    const size_t started = log.find("Intro started"), ended = log.find("Intro ended");
+    const size_t device = log.find("Device started");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_LT(started, ended);
+    EXPECT_LT(ended, device) << log;
+    EXPECT_NE(log.find("Intro frames shown: 100\n"), std::string::npos) << log; // drawn in the window
+    EXPECT_EQ(log.find("cannot be drawn"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR "), std::string::npos) << log;
+}
+
+TEST(Shell, AMissingIntroGivesNoVideo) {
+    ShellRun shell;
+    shell.start({"-LOG_MISC", "0"}, {});
+    ASSERT_TRUE(shell.waitForLog("Device started")) << shell.log();
+    kill(shell.pid, SIGTERM);
+    EXPECT_EQ(shell.wait(), 0);
+    const std::string log = shell.log();
+    EXPECT_NE(log.find("Intro intro.wmv cannot be played"), std::string::npos) << log;
+    EXPECT_NE(log.find("no video"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Intro started"), std::string::npos) << log;
 }
 
 } // namespace
