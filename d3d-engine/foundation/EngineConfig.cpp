@@ -13,6 +13,37 @@ void readIf(const XMLNode& node, const wchar_t* key, T& field, Read read) {
 const auto asBool = [](const XMLAttribute& a) { return a.asBool(); };
 const auto asInt = [](const XMLAttribute& a) { return a.asInt(); };
 const auto asUnsigned = [](const XMLAttribute& a) { return a.asUnsigned(); };
+
+// A present list replaces the old one, an empty value leaves it empty.
+void readFormatList(const XMLNode& node, const wchar_t* key, std::vector<std::wstring>& formats) {
+    const XMLAttribute* list = node.findAttribute(key);
+    if (!list) return;
+    XMLProperty copy(list->value);
+    XMLValueList items = copy.splitValue(L' ');
+    formats.clear();
+    for (unsigned i = 0; i < items.getCount(); ++i) formats.push_back(items.getItem(i)->value);
+}
+
+// Children of that name replace the list; with none it keeps what it held.
+void readSizeList(const XMLNode& node, const wchar_t* name, std::vector<std::pair<unsigned, unsigned>>& sizes) {
+    if (node.countChildren(name) == 0) return;
+    sizes.clear();
+    for (int i = 0; const XMLNode* res = node.findChild(name, i); ++i) {
+        int w = 0, h = 0;
+        readIf(*res, L"WIDTH", w, asInt);
+        readIf(*res, L"HEIGHT", h, asInt);
+        sizes.emplace_back(static_cast<unsigned>(w), static_cast<unsigned>(h));
+    }
+}
+
+void writeSizeList(XMLNode& node, const wchar_t* name, const std::vector<std::pair<unsigned, unsigned>>& sizes) {
+    for (const auto& [w, h] : sizes) {
+        XMLNode* res = new XMLNode(name);
+        res->addAttribute(new XMLAttribute(L"WIDTH", w));
+        res->addAttribute(new XMLAttribute(L"HEIGHT", h));
+        node.addChild(res);
+    }
+}
 } // namespace
 
 bool DisplayConfig::readFromXml(const XMLNode& section) {
@@ -27,33 +58,43 @@ bool DisplayConfig::readFromXml(const XMLNode& section) {
         if (const XMLAttribute* f = node->findAttribute(L"FORMAT")) format = f->value;
     }
     if (const XMLNode* node = section.findChild(L"BACKBUFFER_FORMATS", 0)) {
-        if (XMLAttribute* list = node->findAttribute(L"SEARCH_FOR")) {
-            XMLProperty copy(list->value);
-            XMLValueList items = copy.splitValue(L' ');
-            searchFormats.clear();
-            for (unsigned i = 0; i < items.getCount(); ++i) searchFormats.push_back(items.getItem(i)->value);
-        }
+        readFormatList(*node, L"SEARCH_FOR", searchFormats);
+        readFormatList(*node, L"SKIP_AFTER", skipAfterFormats);
     }
     if (const XMLNode* node = section.findChild(L"BACKBUFFER_SIZES", 0)) {
         readIf(*node, L"USE_LARGER_RES", useLargerRes, asBool);
         readIf(*node, L"USE_INCLUDE_RES_LIST", useIncludeResList, asBool);
         readIf(*node, L"USE_EXCLUDE_RES_LIST", useExcludeResList, asBool);
-        if (node->countChildren(L"INCLUDE_RES") > 0) {
-            includeRes.clear();
-            for (int i = 0; const XMLNode* res = node->findChild(L"INCLUDE_RES", i); ++i) {
-                int w = 0, h = 0;
-                readIf(*res, L"WIDTH", w, asInt);
-                readIf(*res, L"HEIGHT", h, asInt);
-                includeRes.emplace_back(static_cast<unsigned>(w), static_cast<unsigned>(h));
-            }
-        }
+        readSizeList(*node, L"INCLUDE_RES", includeRes);
+        readSizeList(*node, L"EXCLUDE_RES", excludeRes);
     }
     if (const XMLNode* node = section.findChild(L"PRESENTER_PARAMS", 0)) {
-        bool fullscreen = true; // a present section without FULLSCREEN means full screen
+        // A present section starts from zero: without FULLSCREEN it means full screen.
+        backBufferCount = swapEffect = presentFlags = multiSampleQuality = 0;
+        presentationInterval = 0;
+        multiSampleType = 0;
+        enableAutoDepthStencil = false;
+        autoDepthStencilFormat.clear();
+        if (const XMLNode* depth = node->findChild(L"AUTO_DEPTH_STENCIL", 0)) {
+            readIf(*depth, L"ENABLE", enableAutoDepthStencil, asBool);
+            if (const XMLAttribute* f = depth->findAttribute(L"FORMAT")) autoDepthStencilFormat = f->value;
+        }
+        bool fullscreen = true;
         readIf(*node, L"FULLSCREEN", fullscreen, asBool);
         windowed = !fullscreen;
+        readIf(*node, L"BACKBUFFER_COUNT", backBufferCount, asInt);
+        readIf(*node, L"PRESENTATION_INTERVAL", presentationInterval, asInt);
+        readIf(*node, L"SWAP_EFFECT", swapEffect, asInt);
+        if (const XMLNode* multi = node->findChild(L"MULTISAMPLE", 0)) {
+            readIf(*multi, L"TYPE", multiSampleType, asInt);
+            readIf(*multi, L"QUALITY", multiSampleQuality, asInt);
+        }
     }
     if (const XMLNode* node = section.findChild(L"MISC", 0)) {
+        readIf(*node, L"MIN_RES_X", minResX, asInt);
+        readIf(*node, L"MIN_RES_Y", minResY, asInt);
+        readIf(*node, L"MAX_RES_X", maxResX, asInt);
+        readIf(*node, L"MAX_RES_Y", maxResY, asInt);
         if (const XMLAttribute* list = node->findAttribute(L"AUTO_DEGRADE")) {
             XMLProperty copy(list->value);
             XMLValueList items = copy.splitValue(L' ');
@@ -78,22 +119,38 @@ bool DisplayConfig::writeToXml(XMLNode& section) const {
     std::wstring joined;
     for (const std::wstring& f : searchFormats) joined += (joined.empty() ? L"" : L" ") + f;
     formats->addAttribute(new XMLAttribute(L"SEARCH_FOR", joined));
+    joined.clear();
+    for (const std::wstring& f : skipAfterFormats) joined += (joined.empty() ? L"" : L" ") + f;
+    formats->addAttribute(new XMLAttribute(L"SKIP_AFTER", joined));
     section.addChild(formats);
     XMLNode* sizes = new XMLNode(L"BACKBUFFER_SIZES");
     sizes->addAttribute(new XMLAttribute(L"USE_LARGER_RES", useLargerRes));
     sizes->addAttribute(new XMLAttribute(L"USE_INCLUDE_RES_LIST", useIncludeResList));
     sizes->addAttribute(new XMLAttribute(L"USE_EXCLUDE_RES_LIST", useExcludeResList));
-    for (const auto& [w, h] : includeRes) {
-        XMLNode* res = new XMLNode(L"INCLUDE_RES");
-        res->addAttribute(new XMLAttribute(L"WIDTH", w));
-        res->addAttribute(new XMLAttribute(L"HEIGHT", h));
-        sizes->addChild(res);
-    }
+    writeSizeList(*sizes, L"INCLUDE_RES", includeRes);
+    writeSizeList(*sizes, L"EXCLUDE_RES", excludeRes);
     section.addChild(sizes);
     XMLNode* present = new XMLNode(L"PRESENTER_PARAMS");
     present->addAttribute(new XMLAttribute(L"FULLSCREEN", !windowed));
+    present->addAttribute(new XMLAttribute(L"BACKBUFFER_COUNT", backBufferCount));
+    present->addAttribute(new XMLAttribute(L"SWAP_EFFECT", swapEffect));
+    // Written signed so that the immediate interval (bit 31) reads back through the integer getter.
+    present->addAttribute(new XMLAttribute(L"PRESENTATION_INTERVAL", static_cast<int>(presentationInterval)));
+    present->addAttribute(new XMLAttribute(L"FLAGS", presentFlags));
+    XMLNode* depth = new XMLNode(L"AUTO_DEPTH_STENCIL");
+    depth->addAttribute(new XMLAttribute(L"ENABLE", static_cast<int>(enableAutoDepthStencil)));
+    depth->addAttribute(new XMLAttribute(L"FORMAT", autoDepthStencilFormat));
+    present->addChild(depth);
+    XMLNode* multi = new XMLNode(L"MULTISAMPLE");
+    multi->addAttribute(new XMLAttribute(L"TYPE", multiSampleType));
+    multi->addAttribute(new XMLAttribute(L"QUALITY", multiSampleQuality));
+    present->addChild(multi);
     section.addChild(present);
     XMLNode* misc = new XMLNode(L"MISC");
+    misc->addAttribute(new XMLAttribute(L"MIN_RES_X", static_cast<int>(minResX)));
+    misc->addAttribute(new XMLAttribute(L"MIN_RES_Y", static_cast<int>(minResY)));
+    misc->addAttribute(new XMLAttribute(L"MAX_RES_X", static_cast<int>(maxResX)));
+    misc->addAttribute(new XMLAttribute(L"MAX_RES_Y", static_cast<int>(maxResY)));
     misc->addAttribute(new XMLAttribute(L"AUTO_DEGRADE", std::wstring(autoDegrade ? L"1" : L"0") +
                                                              (autoDegradeApply ? L" 1" : L" 0")));
     section.addChild(misc);

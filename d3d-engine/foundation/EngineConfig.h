@@ -27,10 +27,25 @@ struct DisplayConfig {
     std::wstring format = L"D3DFMT_X8R8G8B8";
     bool windowed = true;
     std::vector<std::wstring> searchFormats{L"D3DFMT_X8R8G8B8"};
+    // Once one of these contributed modes, later formats are not searched.
+    std::vector<std::wstring> skipAfterFormats{L"D3DFMT_X8R8G8B8", L"D3DFMT_R5G6B5"};
     bool useLargerRes = false;
     bool useIncludeResList = false;
     bool useExcludeResList = false;
     std::vector<std::pair<unsigned, unsigned>> includeRes;
+    std::vector<std::pair<unsigned, unsigned>> excludeRes;
+    // Presentation parameters beside windowed.
+    unsigned backBufferCount = 1;
+    unsigned swapEffect = 1;           // discard
+    uint32_t presentationInterval = 0x80000000u; // immediate
+    unsigned presentFlags = 0;
+    bool enableAutoDepthStencil = true;
+    std::wstring autoDepthStencilFormat = L"D3DFMT_D24S8";
+    int multiSampleType = 0;
+    unsigned multiSampleQuality = 0;
+    // Allowed mode sizes; 0xFFFFFFFF means no limit.
+    uint32_t minResX = 0, minResY = 0;
+    uint32_t maxResX = 0xFFFFFFFFu, maxResY = 0xFFFFFFFFu;
     bool autoDegrade = false;
     bool autoDegradeApply = false;
     unsigned trialTimeMs = 15000;

@@ -172,7 +172,7 @@ TEST_F(EngineTest, ClosingTheWindowEndsTheLoopWithZero) {
 }
 
 // The real player over the fake window and clock: the shell's encoded intro
-// (4 s at 25 frames a second), a missing and a damaged file, Escape.
+// (4 s at 25 frames a second), Escape, closing, a missing and a damaged file.
 TEST_F(EngineTest, IntroVideoFromAFile) {
     const std::string intro = CG_BINARY_DIR "/bin/velkor_shell/intro.wmv";
     const std::string folder = TovTest::makeTempDir("velkor_intro");
@@ -186,17 +186,19 @@ TEST_F(EngineTest, IntroVideoFromAFile) {
     }
     struct Case {
         std::string file;
-        bool escape;
+        UINT message; // posted before playing, 0 for none
+        WPARAM wParam;
         std::pair<bool, int> result;
         int minFrames, maxFrames;
         uint64_t minSlept, maxSlept;
     };
     const Case cases[] = {
-        {intro, false, {false, 0}, 100, 100, 3900, 4100},
-        {intro, true, {false, 0}, 1, 1, 0, 100},
-        {folder + "/missing.wmv", false, {false, -1}, 0, 0, 0, 0},
-        {folder + "/garbage.wmv", false, {false, -1}, 0, 0, 0, 0},
-        {folder + "/cut.wmv", false, {false, 0}, 1, 99, 0, 4000},
+        {intro, 0, 0, {false, 0}, 100, 100, 3900, 4100},
+        {intro, WM_KEYDOWN, VK_ESCAPE, {false, 0}, 1, 1, 0, 100},
+        {intro, WM_SYSCOMMAND, SC_CLOSE, {true, 0}, 1, 1, 0, 100},
+        {folder + "/missing.wmv", 0, 0, {false, -1}, 0, 0, 0, 0},
+        {folder + "/garbage.wmv", 0, 0, {false, -1}, 0, 0, 0, 0},
+        {folder + "/cut.wmv", 0, 0, {false, 0}, 1, 99, 0, 4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -204,7 +206,7 @@ TEST_F(EngineTest, IntroVideoFromAFile) {
         ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
         backend->framesDrawn = backend->framesEnded = 0;
         const uint64_t sleptBefore = clock.slept;
-        if (c.escape) platform::postMessage(engine().getWindow().getHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        if (c.message) platform::postMessage(engine().getWindow().getHandle(), c.message, c.wParam, 0);
         IntroVideo video(utf8ToWide(c.file));
         EXPECT_EQ(video.play(), c.result);
         EXPECT_GE(backend->framesDrawn, c.minFrames);
@@ -375,6 +377,58 @@ TEST_F(EngineTest, ConfigurationRoundTrip) {
 
     // An unwritable place reports failure.
     EXPECT_FALSE(engine().saveConfig(utf8ToWide(dir) + L"/missing/config.cfg"));
+}
+
+// Every display key reads back as written; sections read alone behave as the
+// players' older files expect.
+TEST(DisplayConfigFile, KeysRoundTripAndPartialSections) {
+    DisplayConfig written(nullptr);
+    written.skipAfterFormats = {L"D3DFMT_A8R8G8B8"};
+    written.includeRes = {{1024, 768}};
+    written.excludeRes = {{800, 600}, {640, 480}};
+    written.backBufferCount = 2;
+    written.swapEffect = 3;
+    written.presentFlags = 1;
+    written.enableAutoDepthStencil = false;
+    written.autoDepthStencilFormat = L"D3DFMT_D16";
+    written.multiSampleType = 4;
+    written.multiSampleQuality = 2;
+    written.minResX = 640;
+    written.minResY = 480;
+    written.maxResY = 1200;
+    XMLNode section(L"D3DINITPARAMS");
+    ASSERT_TRUE(written.writeToXml(section));
+    DisplayConfig read(nullptr);
+    ASSERT_TRUE(read.readFromXml(section));
+    EXPECT_EQ(read.presentFlags, 0u); // written, not read
+    read.presentFlags = written.presentFlags;
+    XMLNode again(L"D3DINITPARAMS");
+    read.writeToXml(again);
+    EXPECT_TRUE(again.sameTree(section));
+    EXPECT_EQ(read.excludeRes, written.excludeRes);
+    EXPECT_EQ(read.includeRes, written.includeRes);
+    EXPECT_EQ(read.skipAfterFormats, written.skipAfterFormats);
+    EXPECT_EQ(read.maxResX, 0xFFFFFFFFu); // written as -1
+    EXPECT_EQ(read.maxResY, 1200u);
+    EXPECT_EQ(read.presentationInterval, 0x80000000u);
+    EXPECT_EQ(read.multiSampleType, 4);
+    EXPECT_FALSE(read.enableAutoDepthStencil);
+    EXPECT_EQ(read.autoDepthStencilFormat, L"D3DFMT_D16");
+
+    // A presenter section with only FULLSCREEN 0 starts every other value from zero.
+    XMLNode partial(L"D3DINITPARAMS");
+    XMLNode* present = new XMLNode(L"PRESENTER_PARAMS");
+    present->addAttribute(new XMLAttribute(L"FULLSCREEN", 0));
+    partial.addChild(present);
+    DisplayConfig windowedOnly(nullptr);
+    windowedOnly.readFromXml(partial);
+    EXPECT_TRUE(windowedOnly.windowed);
+    EXPECT_EQ(windowedOnly.backBufferCount, 0u);
+    EXPECT_EQ(windowedOnly.swapEffect, 0u);
+    EXPECT_FALSE(windowedOnly.enableAutoDepthStencil);
+    EXPECT_EQ(windowedOnly.presentationInterval, 0u);
+    EXPECT_TRUE(windowedOnly.excludeRes.empty()); // untouched
+    EXPECT_EQ(windowedOnly.maxResX, 0xFFFFFFFFu);
 }
 
 class ConsoleTest : public EngineTest {
