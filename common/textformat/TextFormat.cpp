@@ -93,23 +93,29 @@ std::string check(std::string_view f, std::span<const Arg> values, std::vector<C
     return {};
 }
 
+// Where the character starting at byte i ends: a lead byte takes at most three
+// continuation bytes with it; a stray continuation byte counts as a character of
+// its own, so a character is never longer than four bytes.
+size_t characterEnd(std::string_view s, size_t i) {
+    size_t end = i + 1;
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+        while (end < s.size() && end - i < 4 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+            ++end;
+    return end;
+}
+
 size_t utf8Length(std::string_view s) {
     size_t n = 0;
-    for (unsigned char ch : s)
-        n += (ch & 0xC0) != 0x80;
+    for (size_t i = 0; i < s.size(); i = characterEnd(s, i))
+        ++n;
     return n;
 }
 
 // The first count characters of a UTF-8 string.
 std::string_view utf8Prefix(std::string_view s, size_t count) {
-    size_t i = 0, seen = 0;
-    for (; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (seen == count)
-                break;
-            ++seen;
-        }
-    }
+    size_t i = 0;
+    for (size_t seen = 0; i < s.size() && seen < count; ++seen)
+        i = characterEnd(s, i);
     return s.substr(0, i);
 }
 

@@ -74,6 +74,8 @@ TEST(TextFormat, DecimalCommaLengthCapAndWideStrings) {
     textformat::Options cut;
     cut.maxLength = 4;
     EXPECT_EQ(fmt("Ärger %d", {12}, cut).value(), "Ärge");
+    // broken UTF-8 (a long run of continuation bytes) is still cut to at most four bytes a character
+    EXPECT_LE(fmt(std::string("\xC3") + std::string(40, '\xB6'), {}, cut).value().size(), 16u);
 
     const std::vector<Arg> values = {L"Müller", 3};
     EXPECT_EQ(textformat::format(std::wstring_view(L"%s: %d Runden"), values).value(), L"Müller: 3 Runden");
