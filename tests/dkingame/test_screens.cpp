@@ -94,6 +94,23 @@ TEST(IngameScreens, TableQuestionsChooserBubbleEvaluation) {
         a.harness->saveFrame("dkingame_evaluation" + o);
         expectShown(a, table, "PANEL_INGAME_AUSWERTUNG", "inside");
         EXPECT_EQ(labelText(a, "LABEL_INGAME_AUSWERTUNG_TEXT0"), "Zeile 0");
+        {
+            // The pause overlay's grey veil lies over the whole evaluation, its tick and
+            // headline included.
+            SDL_Surface* evaluation = a.harness->readFrame();
+            prof->allgemeineOptionen.animateMenus = true; // the overlay blends in as for a user
+            ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_MENU"));
+            a.settle(120);
+            a.harness->saveFrame("dkingame_evaluation_pause" + o);
+            SDL_Surface* paused = a.harness->readFrame();
+            for (const char* n : {"BUTTON_INGAME_AUSWERTUNG_CLOSE", "LABEL_INGAME_AUSWERTUNG_HEADLINE0"})
+                EXPECT_GT(a.changedShare(evaluation, paused, n), 0.6) << n << " shows above the pause overlay";
+            ASSERT_TRUE(a.click("BUTTON_INGAME_PAUSE_BUTTON0"));
+            a.settle(120);
+            prof->allgemeineOptionen.animateMenus = false;
+            SDL_FreeSurface(evaluation);
+            SDL_FreeSurface(paused);
+        }
         a.screens->closeAuswertung();
         a.settle(10);
         SDL_FreeSurface(table);
