@@ -43,6 +43,20 @@ TEST(IngameScreens, TableQuestionsChooserBubbleEvaluation) {
         a.app->startIngame(nullptr, true);
         a.settle(200);
         a.harness->saveFrame("dkingame_table" + o);
+        {
+            // The arrow that opens the announcement bar lies clear of the user's panel.
+            const TovEngine::TovRect screen(0.f, 0.f, float(a.width), float(a.height));
+            const TovEngine::TovRect b = a.window("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN")->screenContentRect(screen);
+            for (const char* n : {"WND_INGAME_PLAYER0", "WND_INGAME_PLAYER0_MINI"}) {
+                TovEngine::TovWindow* w = a.window(n);
+                if (!w || !w->acceptsMouse())
+                    continue;
+                const TovEngine::TovRect p = w->screenContentRect(screen);
+                const bool overlap = b.left < p.right - 1 && p.left < b.right - 1 && b.top < p.bottom - 1 &&
+                                     p.top < b.bottom - 1;
+                EXPECT_FALSE(overlap) << n << " hides the bar's open button";
+            }
+        }
         SDL_Surface* table = a.harness->readFrame();
         ASSERT_NE(table, nullptr);
 
