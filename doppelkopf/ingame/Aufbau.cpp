@@ -319,7 +319,8 @@ void IngameScreens::buildPlayerButtonBar(TovWindow* parent) {
         d.rect = pxP(272.3, 808, 649.3, 1024);
         bar->addDesign(d, "shifted");
         layer(d, "PANEL_INGAME_PLAYER_BUTTONBAR2");
-        d.rect = pxL(-641, 676, 211, 768);
+        // Right of the user's panel (it ends at 191), so its open arrow is not hidden by it.
+        d.rect = pxL(-591, 676, 261, 768);
         bar->addDesign(d, "nonshifted_hori");
         d.rect = pxL(111, 676, 963, 768);
         bar->addDesign(d, "shifted_hori");

@@ -470,3 +470,29 @@ TEST_F(DataAudit, ContactSheet) {
 }
 
 } // namespace
+
+// A pile of face-down cards shows only the outer edge of each card below the top one:
+// a dark outline there stacks up into a black block beside the deck.
+TEST_F(DataAudit, CardBacksHaveLightEdges) {
+    const Sheet sheet = loadSheet("textures/ingame.yaml");
+    for (int n = 0; n < 20; ++n) {
+        const std::string tex = sheet.resolveTexture("INGAME_DECKBLATT" + std::to_string(n));
+        SurfacePtr s = image(sheet.directory + tex);
+        ASSERT_NE(s, nullptr) << n;
+        SDL_LockSurface(s.get());
+        auto at = [&](int x, int y) { return static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4; };
+        // From the middle of each side inwards: the first two opaque pixels are light.
+        const int w = s->w, h = s->h;
+        const std::array<std::array<int, 4>, 4> walks{{{0, h / 2, 1, 0}, {w - 1, h / 2, -1, 0},
+                                                       {w / 2, 0, 0, 1}, {w / 2, h - 1, 0, -1}}};
+        for (const auto& wk : walks) {
+            int x = wk[0], y = wk[1];
+            while (x >= 0 && y >= 0 && x < w && y < h && at(x, y)[3] < 128) x += wk[2], y += wk[3];
+            for (int k = 0; k < 2 && x >= 0 && y >= 0 && x < w && y < h; ++k, x += wk[2], y += wk[3]) {
+                const uint8_t* p = at(x, y);
+                EXPECT_GE((p[0] + p[1] + p[2]) / 3, 150) << "back " << n << " dark edge at " << x << "," << y;
+            }
+        }
+        SDL_UnlockSurface(s.get());
+    }
+}

@@ -43,6 +43,20 @@ TEST(IngameScreens, TableQuestionsChooserBubbleEvaluation) {
         a.app->startIngame(nullptr, true);
         a.settle(200);
         a.harness->saveFrame("dkingame_table" + o);
+        {
+            // The arrow that opens the announcement bar lies clear of the user's panel.
+            const TovEngine::TovRect screen(0.f, 0.f, float(a.width), float(a.height));
+            const TovEngine::TovRect b = a.window("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN")->screenContentRect(screen);
+            for (const char* n : {"WND_INGAME_PLAYER0", "WND_INGAME_PLAYER0_MINI"}) {
+                TovEngine::TovWindow* w = a.window(n);
+                if (!w || !w->acceptsMouse())
+                    continue;
+                const TovEngine::TovRect p = w->screenContentRect(screen);
+                const bool overlap = b.left < p.right - 1 && p.left < b.right - 1 && b.top < p.bottom - 1 &&
+                                     p.top < b.bottom - 1;
+                EXPECT_FALSE(overlap) << n << " hides the bar's open button";
+            }
+        }
         SDL_Surface* table = a.harness->readFrame();
         ASSERT_NE(table, nullptr);
 
@@ -94,6 +108,23 @@ TEST(IngameScreens, TableQuestionsChooserBubbleEvaluation) {
         a.harness->saveFrame("dkingame_evaluation" + o);
         expectShown(a, table, "PANEL_INGAME_AUSWERTUNG", "inside");
         EXPECT_EQ(labelText(a, "LABEL_INGAME_AUSWERTUNG_TEXT0"), "Zeile 0");
+        {
+            // The pause overlay's grey veil lies over the whole evaluation, its tick and
+            // headline included.
+            SDL_Surface* evaluation = a.harness->readFrame();
+            prof->allgemeineOptionen.animateMenus = true; // the overlay blends in as for a user
+            ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_MENU"));
+            a.settle(120);
+            a.harness->saveFrame("dkingame_evaluation_pause" + o);
+            SDL_Surface* paused = a.harness->readFrame();
+            for (const char* n : {"BUTTON_INGAME_AUSWERTUNG_CLOSE", "LABEL_INGAME_AUSWERTUNG_HEADLINE0"})
+                EXPECT_GT(a.changedShare(evaluation, paused, n), 0.6) << n << " shows above the pause overlay";
+            ASSERT_TRUE(a.click("BUTTON_INGAME_PAUSE_BUTTON0"));
+            a.settle(120);
+            prof->allgemeineOptionen.animateMenus = false;
+            SDL_FreeSurface(evaluation);
+            SDL_FreeSurface(paused);
+        }
         a.screens->closeAuswertung();
         a.settle(10);
         SDL_FreeSurface(table);

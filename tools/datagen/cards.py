@@ -143,8 +143,32 @@ def write_yaml(out, sets, backs, backgrounds):
         f.write("\n".join(lines) + "\n")
 
 
+BACK_RIM = 3
+CARD_RADIUS = 12
+
+
 def render_back(deck, out):
-    deck.render("back", CARD_W, CARD_H).save(out, optimize=True)
+    """The deck's back inside a light rim: a pile shows only its cards' outer
+    edges, and dark outlines there stack up into a black block."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, CARD_W, CARD_H)
+    cr = cairo.Context(s)
+    x, y, w, h, r = 1, 1, CARD_W - 2, CARD_H - 2, CARD_RADIUS
+    cr.new_sub_path()
+    cr.arc(x + w - r, y + r, r, -1.5708, 0)
+    cr.arc(x + w - r, y + h - r, r, 0, 1.5708)
+    cr.arc(x + r, y + h - r, r, 1.5708, 3.1416)
+    cr.arc(x + r, y + r, r, 3.1416, 4.7124)
+    cr.close_path()
+    cr.set_source_rgb(0.98, 0.98, 0.96)
+    cr.fill_preserve()
+    cr.set_source_rgb(0.78, 0.78, 0.76)
+    cr.set_line_width(1.5)
+    cr.stroke()
+    s.flush()
+    card = Image.frombuffer("RGBA", (CARD_W, CARD_H), bytes(s.get_data()), "raw", "BGRa", 0, 1).copy()
+    back = deck.render("back", CARD_W - 2 * BACK_RIM, CARD_H - 2 * BACK_RIM)
+    card.alpha_composite(back, (BACK_RIM, BACK_RIM))
+    card.save(out, optimize=True)
 
 
 if __name__ == "__main__":

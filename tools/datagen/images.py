@@ -141,7 +141,7 @@ def card_back(index):
     rounded_rect(cr, 1, 1, CARD_W - 2, CARD_H - 2, CARD_RADIUS)
     cr.set_source_rgb(0.98, 0.98, 0.96)
     cr.fill_preserve()
-    cr.set_source_rgb(0.55, 0.55, 0.55)
+    cr.set_source_rgb(0.78, 0.78, 0.76)  # light: a pile shows only these edges
     cr.set_line_width(1.5)
     cr.stroke()
     m = 11
