@@ -1,6 +1,7 @@
 #include "EngineConfig.h"
 
 #include "EngineWindow.h"
+#include "Logger.h"
 #include "XMLNode.h"
 
 namespace Velkor {
@@ -13,6 +14,9 @@ void readIf(const XMLNode& node, const wchar_t* key, T& field, Read read) {
 const auto asBool = [](const XMLAttribute& a) { return a.asBool(); };
 const auto asInt = [](const XMLAttribute& a) { return a.asInt(); };
 const auto asUnsigned = [](const XMLAttribute& a) { return a.asUnsigned(); };
+
+// Mode sizes a display can have; anything else in a file is damage.
+bool plausibleSize(int width, int height) { return width >= 1 && width <= 16384 && height >= 1 && height <= 16384; }
 
 // A present list replaces the old one, an empty value leaves it empty.
 void readFormatList(const XMLNode& node, const wchar_t* key, std::vector<std::wstring>& formats) {
@@ -32,6 +36,11 @@ void readSizeList(const XMLNode& node, const wchar_t* name, std::vector<std::pai
         int w = 0, h = 0;
         readIf(*res, L"WIDTH", w, asInt);
         readIf(*res, L"HEIGHT", h, asInt);
+        if (!plausibleSize(w, h)) {
+            logWarning(L"config.cfg: " + std::wstring(name) + L" " + std::to_wstring(w) + L"x" + std::to_wstring(h) +
+                       L" skipped");
+            continue;
+        }
         sizes.emplace_back(static_cast<unsigned>(w), static_cast<unsigned>(h));
     }
 }
@@ -51,9 +60,16 @@ bool DisplayConfig::readFromXml(const XMLNode& section) {
         if (window) window->readFromXml(*node);
     }
     if (const XMLNode* node = section.findChild(L"DISP_MODE", 0)) {
+        const int oldWidth = width, oldHeight = height;
         width = height = refreshRate = 0;
         readIf(*node, L"RES_X", width, asInt);
         readIf(*node, L"RES_Y", height, asInt);
+        if (!plausibleSize(width, height)) {
+            logWarning(L"config.cfg: display size " + std::to_wstring(width) + L"x" + std::to_wstring(height) +
+                       L" ignored");
+            width = oldWidth;
+            height = oldHeight;
+        }
         readIf(*node, L"REFRESH_RATE", refreshRate, asInt);
         if (const XMLAttribute* f = node->findAttribute(L"FORMAT")) format = f->value;
     }
@@ -109,11 +125,13 @@ bool DisplayConfig::writeToXml(XMLNode& section) const {
     XMLNode* windowNode = new XMLNode(L"WINDOW");
     if (window) window->writeToXml(*windowNode);
     section.addChild(windowNode);
+    // A program closed during a mode trial keeps the mode from before it.
+    const DisplayConfig& kept = trialActive && saved ? *saved : *this;
     XMLNode* mode = new XMLNode(L"DISP_MODE");
-    mode->addAttribute(new XMLAttribute(L"RES_X", width));
-    mode->addAttribute(new XMLAttribute(L"RES_Y", height));
-    mode->addAttribute(new XMLAttribute(L"FORMAT", format));
-    mode->addAttribute(new XMLAttribute(L"REFRESH_RATE", refreshRate));
+    mode->addAttribute(new XMLAttribute(L"RES_X", kept.width));
+    mode->addAttribute(new XMLAttribute(L"RES_Y", kept.height));
+    mode->addAttribute(new XMLAttribute(L"FORMAT", kept.format));
+    mode->addAttribute(new XMLAttribute(L"REFRESH_RATE", kept.refreshRate));
     section.addChild(mode);
     XMLNode* formats = new XMLNode(L"BACKBUFFER_FORMATS");
     std::wstring joined;
@@ -131,7 +149,7 @@ bool DisplayConfig::writeToXml(XMLNode& section) const {
     writeSizeList(*sizes, L"EXCLUDE_RES", excludeRes);
     section.addChild(sizes);
     XMLNode* present = new XMLNode(L"PRESENTER_PARAMS");
-    present->addAttribute(new XMLAttribute(L"FULLSCREEN", !windowed));
+    present->addAttribute(new XMLAttribute(L"FULLSCREEN", !kept.windowed));
     present->addAttribute(new XMLAttribute(L"BACKBUFFER_COUNT", backBufferCount));
     present->addAttribute(new XMLAttribute(L"SWAP_EFFECT", swapEffect));
     // Written signed so that the immediate interval (bit 31) reads back through the integer getter.

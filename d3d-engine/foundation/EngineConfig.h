@@ -6,6 +6,7 @@
 #include "sigslot.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ struct DisplayConfig {
     bool autoDegrade = false;
     bool autoDegradeApply = false;
     unsigned trialTimeMs = 15000;
+    // A running mode trial and the settings from before it (not stored).
+    bool trialActive = false;
+    std::shared_ptr<DisplayConfig> saved;
 };
 
 struct SoundConfig {
