@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "RenderDevice.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -56,6 +58,7 @@ public:
 
     HWND create(const std::wstring& title, int x, int y, int width, int height) override {
         if (!startVideo()) return nullptr;
+        setGLWindowAttributes();
         SDL_Window* window = SDL_CreateWindow(toUtf8(title).c_str(), x, y, std::max(1, width), std::max(1, height),
                                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         if (!window) {

@@ -1,0 +1,173 @@
+#pragma once
+// Textures: named, reference-counted pictures that remember where they came
+// from (image file, list entry, part of another texture, empty), so they can
+// drop their device texture when idle or when the device is lost and make
+// it again on use. Each keeps level 0 on the CPU: locks and texel reads need
+// no read-back.
+
+#include "D3DTypes.h"
+#include "NamedObject.h"
+#include "RenderDevice.h"
+#include "Win32Types.h"
+#include "XMLNode.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkor {
+
+// Milliseconds of texture idleness; the application advances it.
+extern uint32_t textureClock;
+// Emitted about once a second; auto-suspending textures listen.
+sigslot::signal0& textureSuspendCheck();
+// The device's lost/reset signals that default-pool textures follow.
+sigslot::signal0& textureDeviceLost();
+sigslot::signal0& textureDeviceReset();
+
+constexpr unsigned USAGE_RENDERTARGET = 1, USAGE_DEPTHSTENCIL = 2, USAGE_DYNAMIC = 0x200, USAGE_AUTOGENMIPMAP = 0x400;
+constexpr unsigned POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2, POOL_SCRATCH = 3;
+constexpr unsigned FILTER_NONE = 1, FILTER_POINT = 2, FILTER_LINEAR = 3, FILTER_TRIANGLE = 4, FILTER_BOX = 5;
+constexpr unsigned LOCK_READONLY = 0x10, LOCK_DISCARD = 0x2000;
+
+struct TextureCreateParams {
+    unsigned mipLevels = 1;
+    unsigned usage = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    unsigned pool = POOL_MANAGED;
+    unsigned filter = FILTER_NONE;
+    unsigned mipFilter = FILTER_NONE;
+    uint32_t colorKey = 0; // ARGB; 0 = none
+    int requestedWidth = -1, requestedHeight = -1; // -1: the image's
+    // Resets to the defaults, then reads the FILE_INFO keys present.
+    void readFromXml(const XMLNode& node);
+};
+
+// Level 0 of a device texture: its texels on the CPU and their upload.
+struct NativeTexture {
+    NativeTexture(int w, int h, D3DFORMAT f);
+    ~NativeTexture();
+    NativeTexture(const NativeTexture&) = delete;
+    NativeTexture& operator=(const NativeTexture&) = delete;
+    // The device texture, uploading changed texels first; 0 when there is no device.
+    platform::TextureId deviceTexture();
+
+    int width, height;
+    D3DFORMAT format;
+    int pitch;
+    std::vector<uint8_t> bits;
+    bool dirty = true;
+
+private:
+    platform::TextureId gpu_ = 0;
+    platform::RenderDevice* device_ = nullptr;
+};
+using NativeTexturePtr = std::shared_ptr<NativeTexture>;
+
+class BaseTexture : public NamedObject {
+public:
+    enum SourceKind { SOURCE_NONE = 0, SOURCE_ENTRY = 1, SOURCE_PART = 3, SOURCE_EMPTY = 4, SOURCE_FILE = 8 };
+
+    BaseTexture();
+    BaseTexture(const BaseTexture& other);
+    ~BaseTexture() override;
+
+    void readFromXml(const XMLNode& node) override;
+    void readFilterSettings(const XMLNode& node);
+    void setAutoSuspend(bool on, uint32_t time);
+    void suspendNow();
+    void checkAutoSuspend();
+
+    virtual void onDeviceLost() {}
+    virtual void onDeviceReset() {}
+    virtual void suspend() {}
+    virtual void resume() {}
+
+    sigslot::signal1<BaseTexture*> onLost;
+    sigslot::signal1<BaseTexture*> onRestored;
+
+    static bool suspendOnCreate, suspendOnLoad, defaultAutoSuspend;
+    static uint32_t defaultAutoSuspendTime;
+
+    bool suspended;
+    bool canSuspend = true;
+    bool autoSuspend = false;
+    uint32_t autoSuspendTime;
+    uint32_t lastUse;
+    std::wstring filePath;
+    bool created = false;
+    bool reloading = false;
+    int sourceKind = SOURCE_NONE;
+    XMLNode sourceNode;
+    std::vector<std::wstring> applyFilter, dontApplyFilter;
+    bool filterDefault = true;
+    bool lost = false;
+
+protected:
+    void followDevice(bool follow);
+    bool followsDevice_ = false;
+};
+
+class Texture2D : public BaseTexture {
+public:
+    Texture2D() = default;
+    Texture2D(const Texture2D& other);
+    ~Texture2D() override;
+
+    bool loadFromFile(const std::wstring& path, const TextureCreateParams& params);
+    bool loadFromNode(const XMLNode& entry);
+    bool loadPartOf(const XMLNode& node, Texture2D* parent);
+    bool createEmpty(unsigned w, unsigned h, unsigned mips, unsigned usage, D3DFORMAT format, unsigned pool);
+    // Copies, sharing the device texture (or holding the given one).
+    Texture2D* clone(const NativeTexturePtr& native) const;
+    void freeNativeTexture(bool disconnect);
+
+    unsigned getWidth();
+    unsigned getHeight();
+    RECT getRect();
+    // Address of the current device texture (null pointer while there is none).
+    const NativeTexturePtr* getNativeTexture();
+
+    bool lockRect(unsigned level, int& pitch, uint8_t*& bits, const RECT& rect, unsigned flags);
+    bool unlockRect(unsigned level);
+    bool readLockedTexel(float rgba[4], unsigned x, unsigned y) const;
+    bool writeLockedTexel(const float rgba[4], unsigned x, unsigned y);
+    // mode 0 nearest, 1 bilinear, other bicubic (Catmull-Rom)
+    bool sampleLockedTexel(float rgba[4], const float uv[2], int mode) const;
+    bool readTexel(float rgba[4], unsigned x, unsigned y);
+    bool writeTexel(const float rgba[4], unsigned x, unsigned y);
+
+    void onDeviceLost() override;
+    void onDeviceReset() override;
+    void suspend() override;
+    void resume() override;
+
+    const TextureCreateParams& createParams() const { return params_; }
+    Texture2D* parentTexture() const { return parent_; }
+    const NativeTexturePtr& native() const { return native_; } // without resuming (tests, hit tests)
+
+    bool sizeKnown = false;
+    RECT sourceRect;
+    unsigned width = 0, height = 0;
+    bool locked = false;
+    int lockedPitch = 0;
+    uint8_t* lockedBits = nullptr;
+    RECT lockedRect;
+    unsigned lockedWidth = 0, lockedHeight = 0;
+
+private:
+    bool createFromBytes(const std::vector<unsigned char>& bytes, D3DFORMAT format);
+    void recreate();
+    void applyPoolRule();
+    void resumeIfNeeded(bool needSize);
+    void setParent(Texture2D* parent);
+
+    NativeTexturePtr native_;
+    TextureCreateParams params_;
+    Texture2D* parent_ = nullptr;
+};
+
+// A decoded image file read through the file layer; false when missing or damaged.
+bool readImageFile(const std::wstring& path, std::vector<unsigned char>& bytes);
+
+} // namespace Velkor

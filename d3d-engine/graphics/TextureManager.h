@@ -1,0 +1,38 @@
+#pragma once
+// Textures by exact name, filled from texture lists.
+
+#include <string>
+#include <vector>
+
+namespace Velkor {
+
+class Texture2D;
+class XMLNode;
+struct TextureSuspendSettings;
+
+class TextureManager {
+public:
+    TextureManager() = default;
+    ~TextureManager();
+    TextureManager(const TextureManager&) = delete;
+    TextureManager& operator=(const TextureManager&) = delete;
+
+    // adopt: keep the caller's reference, else take one of our own.
+    bool addTexture(Texture2D* texture, const bool& adopt);
+    Texture2D* findTexture2D(const std::wstring& name) const;
+    bool tryFindTexture2D(const std::wstring& name, Texture2D*& out) const;
+    // Reads the TEXTUR2D children of the node (and their TEX_PARTs); a broken
+    // entry is logged and skipped.
+    void loadTextureList(const XMLNode& node);
+    // Loads a list file through the file layer; false when it cannot be read.
+    bool loadTextureListFile(const std::wstring& path);
+    const std::vector<Texture2D*>& textures2D() const { return textures2D_; }
+
+private:
+    std::vector<Texture2D*> textures2D_;
+};
+
+// Copies the switches into the class-wide texture values and starts the clock.
+void applyTextureSuspendSettings(const TextureSuspendSettings& settings);
+
+} // namespace Velkor

@@ -1,0 +1,289 @@
+// OpenGL 3.3 core drawing through SDL's context: one shader for textured,
+// colour-modulated quads with alpha blending; texels of alpha 0 are discarded
+// so stencil shapes drawn from textures take only their visible part.
+
+#include "RenderDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Velkor::platform {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 texCoord;
+layout(location = 2) in vec4 colour;
+uniform vec2 screenSize;
+out vec2 uv;
+out vec4 tint;
+void main() {
+    gl_Position = vec4(position.x / screenSize.x * 2.0 - 1.0, 1.0 - position.y / screenSize.y * 2.0, 0.0, 1.0);
+    uv = texCoord;
+    tint = colour;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec2 uv;
+in vec4 tint;
+uniform sampler2D image;
+out vec4 result;
+void main() {
+    vec4 texel = texture(image, uv) * tint;
+    if (texel.a <= 0.0) discard;
+    result = texel;
+}
+)";
+
+GLenum glCompare(CompareFunc f) {
+    static const GLenum table[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return table[static_cast<int>(f)];
+}
+
+GLenum glStencilOperation(StencilOp op) {
+    static const GLenum table[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INCR_WRAP, GL_DECR_WRAP, GL_INVERT};
+    return table[static_cast<int>(op)];
+}
+
+GLuint compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        SDL_Log("Shader does not compile: %s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+class GLDevice : public RenderDevice {
+public:
+    GLDevice(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    ~GLDevice() override {
+        SDL_GL_MakeCurrent(window_, context_);
+        for (GLuint t : textures_) glDeleteTextures(1, &t);
+        if (program_) glDeleteProgram(program_);
+        if (buffer_) glDeleteBuffers(1, &buffer_);
+        if (indices_) glDeleteBuffers(1, &indices_);
+        if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+        SDL_GL_DeleteContext(context_);
+    }
+
+    bool init(bool vsync) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        if (!vs || !fs) return false;
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glLinkProgram(program_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (!ok) return false;
+        screenSizeLocation_ = glGetUniformLocation(program_, "screenSize");
+        glGenVertexArrays(1, &vertexArray_);
+        glBindVertexArray(vertexArray_);
+        glGenBuffers(1, &buffer_);
+        glGenBuffers(1, &indices_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(8));
+        glEnableVertexAttribArray(2);
+        // ARGB in a little-endian word is B, G, R, A in memory.
+        glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(16));
+        glUseProgram(program_);
+        glUniform1i(glGetUniformLocation(program_, "image"), 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        applyState();
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return reset(w, h, vsync);
+    }
+
+    TextureId createTexture(int w, int h, const uint8_t* pixels) override {
+        if (w <= 0 || h <= 0) return 0;
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        textures_.push_back(id);
+        return id;
+    }
+    void updateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* pixels) override {
+        if (!pixels || w <= 0 || h <= 0) return;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    }
+    void destroyTexture(TextureId texture) override {
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (it == textures_.end()) return;
+        textures_.erase(it);
+        GLuint id = texture;
+        glDeleteTextures(1, &id);
+    }
+    void setLinearFilter(bool linear) override { linear_ = linear; }
+
+    void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) override {
+        GLbitfield bits = 0;
+        if (flags & CLEAR_TARGET) {
+            glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                         ((argb >> 24) & 0xFF) / 255.0f);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & CLEAR_ZBUFFER) {
+            glClearDepth(depth);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (flags & CLEAR_STENCIL) {
+            glClearStencil(stencil);
+            bits |= GL_STENCIL_BUFFER_BIT;
+        }
+        // Clears ignore the GUI's masks, as the device's clear does.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xFF);
+        glClear(bits);
+        applyState();
+    }
+
+    void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override {
+        if (quadCount == 0) return;
+        ensureIndices(quadCount);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * 4 * sizeof(QuadVertex)), corners,
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_INT, nullptr);
+    }
+
+    void setState(const DrawState& s) override {
+        if (s == state_) return;
+        state_ = s;
+        applyState();
+    }
+    const DrawState& state() const override { return state_; }
+
+    void present() override { SDL_GL_SwapWindow(window_); }
+
+    bool reset(int w, int h, bool vsync) override {
+        if (w <= 0 || h <= 0) return false;
+        width_ = w;
+        height_ = h;
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+        glViewport(0, 0, w, h);
+        glUniform2f(screenSizeLocation_, static_cast<float>(w), static_cast<float>(h));
+        return glGetError() == GL_NO_ERROR;
+    }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+
+    bool readPixels(std::vector<uint8_t>& out) override {
+        out.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+        // GL's rows run bottom to top.
+        const size_t row = static_cast<size_t>(width_) * 4;
+        std::vector<uint8_t> line(row);
+        for (int y = 0; y < height_ / 2; ++y) {
+            uint8_t* a = &out[y * row];
+            uint8_t* b = &out[(height_ - 1 - y) * row];
+            std::memcpy(line.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, line.data(), row);
+        }
+        return glGetError() == GL_NO_ERROR;
+    }
+
+private:
+    void applyState() {
+        if (state_.stencilEnabled)
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
+        glStencilFunc(glCompare(state_.stencilFunc), state_.stencilRef, state_.stencilReadMask);
+        glStencilMask(state_.stencilWriteMask);
+        glStencilOp(glStencilOperation(state_.stencilFail), glStencilOperation(state_.stencilDepthFail),
+                    glStencilOperation(state_.stencilPass));
+        const GLboolean write = state_.colourWrite ? GL_TRUE : GL_FALSE;
+        glColorMask(write, write, write, write);
+    }
+
+    void ensureIndices(size_t quadCount) {
+        if (quadCount <= indexQuads_) return;
+        size_t quads = std::max<size_t>(quadCount, 1024);
+        std::vector<uint32_t> idx(quads * 6);
+        for (size_t q = 0; q < quads; ++q) {
+            const uint32_t base = static_cast<uint32_t>(q * 4);
+            const uint32_t tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+            std::memcpy(&idx[q * 6], tri, sizeof tri);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        indexQuads_ = quads;
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, indices_ = 0;
+    GLint screenSizeLocation_ = -1;
+    size_t indexQuads_ = 0;
+    std::vector<GLuint> textures_;
+    DrawState state_;
+    bool linear_ = true;
+    int width_ = 0, height_ = 0;
+};
+
+} // namespace
+
+void setGLWindowAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync) {
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
+    if (!sdlWindow || !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL)) {
+        SDL_Log("No OpenGL window for the device");
+        return nullptr;
+    }
+    setGLWindowAttributes();
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+    if (!context) {
+        SDL_Log("No OpenGL 3.3 context: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto device = std::make_unique<GLDevice>(sdlWindow, context);
+    if (!device->init(vsync)) {
+        SDL_Log("OpenGL device set-up failed");
+        return nullptr;
+    }
+    return device;
+}
+
+} // namespace Velkor::platform

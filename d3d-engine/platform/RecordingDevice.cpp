@@ -1,0 +1,57 @@
+#include "RecordingDevice.h"
+
+#include <cstring>
+
+namespace Velkor::platform {
+
+namespace {
+RenderDevice*& current() {
+    static RenderDevice* device = nullptr;
+    return device;
+}
+} // namespace
+
+RenderDevice* renderDevice() { return current(); }
+void setRenderDevice(RenderDevice* device) { current() = device; }
+
+bool DrawState::operator==(const DrawState& o) const {
+    return stencilEnabled == o.stencilEnabled && stencilFunc == o.stencilFunc && stencilRef == o.stencilRef &&
+           stencilReadMask == o.stencilReadMask && stencilWriteMask == o.stencilWriteMask &&
+           stencilFail == o.stencilFail && stencilDepthFail == o.stencilDepthFail && stencilPass == o.stencilPass &&
+           colourWrite == o.colourWrite;
+}
+
+TextureId RecordingDevice::createTexture(int w, int h, const uint8_t* pixels) {
+    if (w <= 0 || h <= 0) return 0;
+    Texture& t = textures[nextId];
+    t.width = w;
+    t.height = h;
+    t.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    if (pixels) std::memcpy(t.pixels.data(), pixels, t.pixels.size());
+    ++uploads;
+    return nextId++;
+}
+
+void RecordingDevice::updateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* pixels) {
+    auto it = textures.find(texture);
+    if (it == textures.end() || !pixels || x < 0 || y < 0 || x + w > it->second.width || y + h > it->second.height)
+        return;
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&it->second.pixels[(static_cast<size_t>(y + row) * it->second.width + x) * 4],
+                    pixels + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
+    ++uploads;
+}
+
+void RecordingDevice::destroyTexture(TextureId texture) { textures.erase(texture); }
+
+void RecordingDevice::drawQuads(TextureId texture, const QuadVertex* corners, size_t count) {
+    draws.push_back(Draw{texture, std::vector<QuadVertex>(corners, corners + count * 4), current});
+}
+
+size_t RecordingDevice::quadCount() const {
+    size_t n = 0;
+    for (const Draw& d : draws) n += d.corners.size() / 4;
+    return n;
+}
+
+} // namespace Velkor::platform

@@ -1,0 +1,65 @@
+#pragma once
+// A drawing device that draws nothing and records what it was asked, so
+// tests see draws, clears and stencil state without a GPU.
+
+#include "RenderDevice.h"
+
+#include <map>
+
+namespace Velkor::platform {
+
+class RecordingDevice : public RenderDevice {
+public:
+    struct Draw {
+        TextureId texture;
+        std::vector<QuadVertex> corners;
+        DrawState state;
+    };
+    struct Texture {
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+    };
+
+    TextureId createTexture(int width, int height, const uint8_t* pixels) override;
+    void updateTexture(TextureId texture, int x, int y, int width, int height, const uint8_t* pixels) override;
+    void destroyTexture(TextureId texture) override;
+    void setLinearFilter(bool linear) override { linearFilter = linear; }
+    void clear(unsigned flags, uint32_t argb, float, uint8_t stencil) override {
+        log.push_back(L"clear " + std::to_wstring(flags) + L" " + std::to_wstring(argb) + L" " + std::to_wstring(stencil));
+    }
+    void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override;
+    void setState(const DrawState& newState) override { current = newState; }
+    const DrawState& state() const override { return current; }
+    void present() override {
+        ++presents;
+        log.push_back(L"present");
+    }
+    bool reset(int w, int h, bool) override {
+        if (failResets > 0) {
+            --failResets;
+            return false;
+        }
+        backWidth = w;
+        backHeight = h;
+        log.push_back(L"reset " + std::to_wstring(w) + L"x" + std::to_wstring(h));
+        return true;
+    }
+    int width() const override { return backWidth; }
+    int height() const override { return backHeight; }
+    bool readPixels(std::vector<uint8_t>&) override { return false; }
+
+    size_t quadCount() const;
+
+    std::vector<std::wstring> log;
+    std::vector<Draw> draws;
+    std::map<TextureId, Texture> textures;
+    DrawState current;
+    TextureId nextId = 1;
+    int presents = 0;
+    int failResets = 0;
+    int backWidth = 1024, backHeight = 768;
+    bool linearFilter = true;
+    int uploads = 0;
+};
+
+} // namespace Velkor::platform

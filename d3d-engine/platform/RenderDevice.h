@@ -1,0 +1,74 @@
+#pragma once
+// The drawing device under the engine's sprites and textures: textures from
+// 32-bit pixels, batches of textured coloured quads in submission order,
+// clears, the stencil and colour-mask state the GUI clips with, and present.
+// GLDevice draws with OpenGL; RecordingDevice only records, for tests.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkor::platform {
+
+using TextureId = uint32_t; // 0: none
+
+// One corner of a quad: pixel position, texture coordinate, colour as ARGB.
+struct QuadVertex {
+    float x, y;
+    float u, v;
+    uint32_t colour;
+};
+
+enum class CompareFunc : uint8_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class StencilOp : uint8_t { Keep, Zero, Replace, Increment, Decrement, IncrementWrap, DecrementWrap, Invert };
+
+// Everything the GUI changes for clipping; saved and restored as one block.
+struct DrawState {
+    bool stencilEnabled = false;
+    CompareFunc stencilFunc = CompareFunc::Always;
+    uint8_t stencilRef = 0;
+    uint8_t stencilReadMask = 0xFF;
+    uint8_t stencilWriteMask = 0xFF;
+    StencilOp stencilFail = StencilOp::Keep;
+    StencilOp stencilDepthFail = StencilOp::Keep;
+    StencilOp stencilPass = StencilOp::Keep;
+    bool colourWrite = true;
+    bool operator==(const DrawState& o) const;
+};
+
+enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    // Pixels are 4 bytes each, B, G, R, A in memory, rows top to bottom.
+    virtual TextureId createTexture(int width, int height, const uint8_t* pixels) = 0;
+    virtual void updateTexture(TextureId texture, int x, int y, int width, int height, const uint8_t* pixels) = 0;
+    virtual void destroyTexture(TextureId texture) = 0;
+    virtual void setLinearFilter(bool linear) = 0;
+    virtual void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) = 0;
+    // Four corners per quad, drawn in order as two triangles each.
+    virtual void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) = 0;
+    virtual void setState(const DrawState& state) = 0;
+    virtual const DrawState& state() const = 0;
+    virtual void present() = 0;
+    // The back buffer's size; the device follows the window on reset.
+    virtual bool reset(int width, int height, bool vsync) = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // The back buffer as B, G, R, A rows top to bottom; false when it cannot be read.
+    virtual bool readPixels(std::vector<uint8_t>& out) = 0;
+};
+
+// The device in use (null before one was made).
+RenderDevice* renderDevice();
+void setRenderDevice(RenderDevice* device);
+
+// OpenGL 3.3 core on the given window (HWND of the window layer); null and a
+// log line when no context could be made.
+std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync);
+// The context settings a window must be made with (depth 24, stencil 8, core 3.3).
+void setGLWindowAttributes();
+
+} // namespace Velkor::platform
