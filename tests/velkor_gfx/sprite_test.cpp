@@ -1,0 +1,279 @@
+#include "RecordingDevice.h"
+#include "Sprite.h"
+#include "TestFiles.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace Velkor;
+
+// A one-context GL run leaves a few kB inside SDL and the GL dispatcher.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libGLdispatch\n"; }
+
+namespace {
+
+// A w x h texture whose texel colour comes from a function of its position.
+Texture2D* makeTexture(unsigned w, unsigned h, uint32_t (*argb)(unsigned, unsigned)) {
+    auto* t = new Texture2D();
+    t->createEmpty(w, h, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            const uint32_t v = argb(x, y);
+            const float c[4] = {((v >> 16) & 0xFF) / 255.f, ((v >> 8) & 0xFF) / 255.f, (v & 0xFF) / 255.f,
+                                (v >> 24) / 255.f};
+            t->writeTexel(c, x, y);
+        }
+    return t;
+}
+
+uint32_t halves(unsigned x, unsigned) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; }
+uint32_t white(unsigned, unsigned) { return 0xFFFFFFFFu; }
+uint32_t ring(unsigned x, unsigned y) {
+    const int dx = static_cast<int>(x) - 8, dy = static_cast<int>(y) - 8;
+    return dx * dx + dy * dy < 36 ? 0xFFFFFFFFu : 0x00000000u;
+}
+
+class SpriteRecording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setRenderDevice(&device);
+        ASSERT_TRUE(sprite.OnCreateDevice());
+        texture = makeTexture(16, 8, halves);
+    }
+    void TearDown() override {
+        texture->decRefCount();
+        platform::setRenderDevice(nullptr);
+    }
+    platform::RecordingDevice device;
+    D3DXSprite sprite;
+    Texture2D* texture = nullptr;
+};
+
+} // namespace
+
+TEST_F(SpriteRecording, NestingSuspendAndResume) {
+    EXPECT_TRUE(sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr));
+    EXPECT_TRUE(sprite.Begin(0, nullptr));
+    const D3DXVECTOR2 at(10, 10);
+    EXPECT_TRUE(sprite.DrawTexture2D(texture, nullptr, nullptr, nullptr, nullptr, &at, nullptr));
+    EXPECT_FALSE(sprite.End()); // still nested: nothing drawn yet
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_TRUE(sprite.End());
+    EXPECT_EQ(sprite.batchBegins, 1);
+    EXPECT_EQ(sprite.batchEnds, 1);
+    EXPECT_EQ(device.draws.size(), 1u);
+
+    // Suspend with nothing open does nothing, nor does the Resume after it.
+    sprite.Suspend();
+    sprite.Resume();
+    EXPECT_FALSE(sprite.IsInBegin());
+    EXPECT_EQ(sprite.batchBegins, 1);
+
+    // Three deep, suspended: what was queued is drawn; resumed with depth and flags.
+    for (unsigned flags : {0x10u, 0u, 0u}) sprite.Begin(flags, nullptr);
+    sprite.DrawTexture2D(texture, nullptr, nullptr, nullptr, nullptr, &at, nullptr);
+    sprite.Suspend();
+    EXPECT_EQ(device.draws.size(), 2u);
+    EXPECT_FALSE(sprite.IsInBegin());
+    sprite.Resume();
+    EXPECT_EQ(sprite.beginCount, 3);
+    EXPECT_EQ(sprite.beginFlags, 0x10u);
+    EXPECT_FALSE(sprite.End());
+    EXPECT_FALSE(sprite.End());
+    EXPECT_TRUE(sprite.End());
+
+    // Without a device nothing opens, and End says so.
+    D3DXSprite unborn;
+    EXPECT_FALSE(unborn.Begin(0, nullptr));
+    EXPECT_FALSE(unborn.End());
+}
+
+TEST_F(SpriteRecording, QuadsKeepOrderColourAndTransformAndClipStateSplitsTheBatch) {
+    Texture2D* other = makeTexture(4, 4, white);
+    sprite.Begin(0, nullptr);
+    const D3DXVECTOR2 a(0, 0), b(100, 0), scale(2, 3), centre(0, 0);
+    const float quarter = 1.5707964f;
+    const D3DCOLOR red = 0x80FF0000u;
+    sprite.DrawTexture2D(texture, nullptr, nullptr, nullptr, nullptr, &a, nullptr);
+    sprite.DrawTexture2D(texture, nullptr, nullptr, nullptr, nullptr, &b, nullptr);
+    sprite.DrawTexture2D(other, nullptr, &scale, &centre, &quarter, &b, &red);
+    platform::DrawState clip;
+    clip.stencilEnabled = true;
+    clip.stencilFunc = platform::CompareFunc::Equal;
+    clip.stencilRef = 1;
+    StateBlock saved;
+    saved.capture();
+    sprite.setDrawState(clip);
+    sprite.DrawTexture2D(texture, nullptr, nullptr, nullptr, nullptr, &a, nullptr);
+    saved.apply(sprite);
+    sprite.End();
+
+    ASSERT_EQ(device.draws.size(), 3u); // same texture in a row shares a draw; the state change splits
+    EXPECT_EQ(device.draws[0].corners.size(), 8u);
+    EXPECT_FALSE(device.draws[0].state.stencilEnabled);
+    EXPECT_TRUE(device.draws[2].state.stencilEnabled);
+    EXPECT_FALSE(device.state().stencilEnabled);
+    // Second quad moved by 100; the third scaled (2,3), turned a quarter, moved: (4,0) lands at (100, 8).
+    EXPECT_FLOAT_EQ(device.draws[0].corners[4].x, 100);
+    const platform::QuadVertex& turned = device.draws[1].corners[1];
+    EXPECT_NEAR(turned.x, 100, 1e-4f);
+    EXPECT_NEAR(turned.y, 8, 1e-4f);
+    EXPECT_EQ(turned.colour, red);
+    EXPECT_EQ(device.draws[0].corners[0].colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(device.draws[0].corners[2].u, 1.0f);
+    other->decRefCount();
+}
+
+TEST_F(SpriteRecording, PartsDrawTheirRectangleOfTheSharedTexture) {
+    Texture2D part;
+    XMLNode node(L"TEX_PART");
+    node.addAttribute(new XMLAttribute(L"L", 8));
+    node.addAttribute(new XMLAttribute(L"T", 0));
+    node.addAttribute(new XMLAttribute(L"W", 8));
+    node.addAttribute(new XMLAttribute(L"H", 4));
+    ASSERT_TRUE(part.loadPartOf(node, texture));
+    sprite.Begin(0, nullptr);
+    const FloatRect dest(0, 0, 32, 16);
+    const unsigned scale = SDP_SCALE;
+    EXPECT_TRUE(sprite.DrawTextureInRect(&part, nullptr, &dest, &scale, &scale, nullptr));
+    sprite.End();
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_FLOAT_EQ(device.draws[0].corners[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(device.draws[0].corners[2].v, 0.5f);
+    EXPECT_FLOAT_EQ(device.draws[0].corners[2].x, 32);
+}
+
+namespace {
+
+// The GL device on Mesa's software rasteriser through SDL's offscreen driver.
+class SpriteOnGL : public ::testing::Test {
+protected:
+    // One context for the whole run: its driver stays loaded, so what it keeps is attributed.
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        platform::setGLWindowAttributes();
+        window = SDL_CreateWindow("gl", 0, 0, 128, 96, SDL_WINDOW_OPENGL);
+        if (window) device = platform::createGLDevice(window, false).release();
+    }
+    void SetUp() override {
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        ASSERT_NE(device, nullptr);
+        device->setLinearFilter(false);
+        platform::setRenderDevice(device);
+        ASSERT_TRUE(sprite.OnCreateDevice());
+        texture = makeTexture(16, 8, halves);
+        device->setState(platform::DrawState());
+        device->clear(platform::CLEAR_TARGET | platform::CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    }
+    void TearDown() override {
+        if (texture) texture->decRefCount();
+        platform::setRenderDevice(nullptr);
+    }
+    uint32_t pixel(int x, int y) {
+        if (pixels.empty()) device->readPixels(pixels);
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * device->width() + x) * 4];
+        return static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+    }
+    void screenshot(const std::string& name) {
+        if (pixels.empty()) device->readPixels(pixels);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), device->width(), device->height(), 32,
+                                                            device->width() * 4, SDL_PIXELFORMAT_ARGB8888);
+        TovTest::saveSurface(s, name);
+        SDL_FreeSurface(s);
+    }
+    void draw(const FloatRect& dest, unsigned h, unsigned v) {
+        sprite.DrawTextureInRect(texture, nullptr, &dest, &h, &v, nullptr);
+    }
+
+    static inline SDL_Window* window = nullptr;
+    static inline platform::RenderDevice* device = nullptr;
+    D3DXSprite sprite;
+    Texture2D* texture = nullptr;
+    std::vector<uint8_t> pixels;
+};
+
+constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+
+} // namespace
+
+TEST_F(SpriteOnGL, FillModesAndRotationOnScreen) {
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    draw(FloatRect(0, 0, 40, 12), SDP_REPEAT, SDP_REPEAT);           // row 0..12
+    draw(FloatRect(0, 16, 64, 32), SDP_SCALE, SDP_SCALE);            // 4x wide, 2x high
+    draw(FloatRect(0, 36, 64, 56), SDP_STRETCH, SDP_STRETCH);        // 40x20 centred: x 12..52
+    draw(FloatRect(0, 60, 64, 80), SDP_CLAMP | SDP_ALIGN_BACK, SDP_CLAMP); // 16x8 at x 48, y 66
+    SpritePlacement turned(FloatRect(100, 10, 116, 18), 90, D3DXVECTOR2(), 0);
+    const unsigned scale = SDP_SCALE;
+    sprite.DrawTexturePlaced(texture, nullptr, &turned, &scale, &scale, nullptr); // x 92..100, y 10..26
+    sprite.End();
+    screenshot("velkor_gfx_fill_modes");
+    struct Probe {
+        const char* label;
+        int x, y;
+        uint32_t colour;
+    } probes[] = {
+        {"repeat: first piece, red half", 4, 4, kRed},
+        {"repeat: first piece, blue half", 12, 4, kBlue},
+        {"repeat: second piece", 20, 4, kRed},
+        {"repeat: cut column shows the red half", 36, 4, kRed},
+        {"repeat: cut row", 4, 10, kRed},
+        {"repeat: nothing beyond", 44, 4, kBlack},
+        {"scale: left half red", 30, 24, kRed},
+        {"scale: right half blue", 34, 24, kBlue},
+        {"stretch: free space left", 8, 46, kBlack},
+        {"stretch: image", 20, 46, kRed},
+        {"stretch: image right", 45, 46, kBlue},
+        {"stretch: free space right", 56, 46, kBlack},
+        {"clamp back: red", 50, 70, kRed},
+        {"clamp back: blue", 62, 70, kBlue},
+        {"clamp back: before", 44, 70, kBlack},
+        {"rotated: red on top", 96, 12, kRed},
+        {"rotated: blue below", 96, 22, kBlue},
+        {"rotated: nothing right of it", 104, 12, kBlack},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.label;
+}
+
+TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
+    Texture2D* shape = makeTexture(16, 16, ring);
+    Texture2D* plain = makeTexture(4, 4, white);
+    sprite.Begin(0, nullptr);
+    const D3DCOLOR halfRed = 0x80FF0000u;
+    const FloatRect left(0, 0, 32, 32);
+    const unsigned scale = SDP_SCALE;
+    sprite.DrawTextureInRect(plain, nullptr, &left, &scale, &scale, &halfRed); // half red over black
+    // The ring's visible texels mark the stencil; alpha 0 texels are discarded.
+    platform::DrawState mark;
+    mark.stencilEnabled = true;
+    mark.stencilFunc = platform::CompareFunc::Always;
+    mark.stencilRef = 1;
+    mark.stencilPass = platform::StencilOp::Replace;
+    mark.colourWrite = false;
+    sprite.setDrawState(mark);
+    const FloatRect shapeRect(40, 0, 72, 32);
+    sprite.DrawTextureInRect(shape, nullptr, &shapeRect, &scale, &scale, nullptr);
+    platform::DrawState inside;
+    inside.stencilEnabled = true;
+    inside.stencilFunc = platform::CompareFunc::Equal;
+    inside.stencilRef = 1;
+    sprite.setDrawState(inside);
+    const D3DCOLOR blue = 0xFF0000FFu;
+    const FloatRect cover(36, 0, 76, 32);
+    sprite.DrawTextureInRect(plain, nullptr, &cover, &scale, &scale, &blue);
+    sprite.setDrawState(platform::DrawState());
+    sprite.End();
+    screenshot("velkor_gfx_stencil");
+    const uint32_t blended = pixel(16, 16);
+    EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 128, 2);
+    EXPECT_EQ(blended & 0xFFFF, 0u);
+    EXPECT_EQ(pixel(56, 16), kBlue);  // ring centre
+    EXPECT_EQ(pixel(42, 2), kBlack);  // ring corner: alpha 0, no stencil
+    EXPECT_EQ(pixel(74, 16), kBlack); // beyond the shape
+    shape->decRefCount();
+    plain->decRefCount();
+}
