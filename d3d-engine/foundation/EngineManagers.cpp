@@ -20,6 +20,7 @@ D3DInterface& D3DInterface::instance() {
 }
 
 bool D3DInterface::createWindow(DisplayConfig& display) {
+    if (backend_.createWindow) return backend_.createWindow(display);
     EngineWindow* window = display.window;
     if (!window) return false;
     window->setSize(display.width, display.height, false);
@@ -32,7 +33,21 @@ bool D3DInterface::createWindow(DisplayConfig& display) {
     return true;
 }
 
-bool D3DInterface::initDevice(DisplayConfig&) {
+bool D3DInterface::checkCooperativeLevel() {
+    if (backend_.checkCooperativeLevel) return backend_.checkCooperativeLevel();
+    return !deviceLost;
+}
+
+void D3DInterface::updateModeTrial() {
+    ++modeTrialUpdates;
+    if (backend_.updateModeTrial) backend_.updateModeTrial();
+}
+
+bool D3DInterface::initDevice(DisplayConfig& display) {
+    if (backend_.initDevice) {
+        deviceStarted = backend_.initDevice(display);
+        return deviceStarted;
+    }
     if (failInitDevice) {
         showErrorBox(L"CreateDevice fehlgeschlagen");
         return false;

@@ -24,8 +24,18 @@ public:
     // Sizes and creates the engine window from the display record.
     bool createWindow(DisplayConfig& display);
     bool initDevice(DisplayConfig& display);
-    bool checkCooperativeLevel() const { return !deviceLost; }
-    void updateModeTrial() { ++modeTrialUpdates; }
+    bool checkCooperativeLevel();
+    void updateModeTrial();
+
+    // The graphics library plugs the real device in here; without it the
+    // stand-in below answers (foundation tests).
+    struct Backend {
+        std::function<bool(DisplayConfig&)> createWindow;
+        std::function<bool(DisplayConfig&)> initDevice;
+        std::function<bool()> checkCooperativeLevel;
+        std::function<void()> updateModeTrial;
+    };
+    void setBackend(Backend backend) { backend_ = std::move(backend); }
 
     bool deviceStarted = false;
     bool deviceLost = false;     // tests: a lost device
@@ -34,6 +44,7 @@ public:
 
 private:
     D3DInterface() = default;
+    Backend backend_;
 };
 
 class KeyState {

@@ -68,15 +68,25 @@ GLuint compile(GLenum kind, const char* source) {
 
 class GLDevice : public RenderDevice {
 public:
-    GLDevice(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    GLDevice(SDL_Window* window, SDL_GLContext context)
+        : window_(window), windowId_(SDL_GetWindowID(window)), context_(context) {}
     ~GLDevice() override {
-        SDL_GL_MakeCurrent(window_, context_);
-        for (GLuint t : textures_) glDeleteTextures(1, &t);
-        if (program_) glDeleteProgram(program_);
-        if (buffer_) glDeleteBuffers(1, &buffer_);
-        if (indices_) glDeleteBuffers(1, &indices_);
-        if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
-        SDL_GL_DeleteContext(context_);
+        if (usable()) {
+            for (GLuint t : textures_) glDeleteTextures(1, &t);
+            if (program_) glDeleteProgram(program_);
+            if (buffer_) glDeleteBuffers(1, &buffer_);
+            if (indices_) glDeleteBuffers(1, &indices_);
+            if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+        }
+        // Without video the context went with it.
+        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GL_DeleteContext(context_);
+    }
+
+    // At exit the window may be closed before textures and the device go:
+    // GL is only touched while our window and context still exist.
+    bool usable() const {
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetWindowFromID(windowId_) != window_) return false;
+        return SDL_GL_GetCurrentContext() == context_ || SDL_GL_MakeCurrent(window_, context_) == 0;
     }
 
     bool init(bool vsync) {
@@ -142,7 +152,7 @@ public:
         if (it == textures_.end()) return;
         textures_.erase(it);
         GLuint id = texture;
-        glDeleteTextures(1, &id);
+        if (usable()) glDeleteTextures(1, &id);
     }
     void setLinearFilter(bool linear) override { linear_ = linear; }
 
@@ -245,6 +255,7 @@ private:
     }
 
     SDL_Window* window_;
+    Uint32 windowId_;
     SDL_GLContext context_;
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, indices_ = 0;
     GLint screenSizeLocation_ = -1;

@@ -4,18 +4,22 @@
 //
 // Test switches (environment): VELKOR_SHELL_INTRO_STEPS=n plays a stand-in
 // intro of n 100 ms steps; VELKOR_SHELL_CONSOLE="line" types that line into
-// the in-game console once the loop runs.
+// the in-game console once the loop runs; VELKOR_SHELL_MODES="800x600 1024x768"
+// makes the display offer those modes (X8R8G8B8, 60 Hz; the last is the desktop).
 
 #include "AppInfo.h"
+#include "DisplayAdapter.h"
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "Files.h"
+#include "GraphicsSystem.h"
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "TextCodec.h"
 #include "WindowSystem.h"
 #include "XMLFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -73,6 +77,11 @@ private:
     bool done_ = false;
 };
 
+// An empty table: the frame is cleared and presented.
+struct FramePainter : sigslot::has_slots {
+    void onRender() { GraphicsSystem::instance().presentClearFrame(0xFF1F4A2Cu); }
+};
+
 struct LoopAnnouncer : sigslot::has_slots {
     bool announced = false;
     void onUpdate() {
@@ -84,7 +93,32 @@ struct LoopAnnouncer : sigslot::has_slots {
 
 } // namespace
 
+namespace {
+void installModesFromEnvironment() {
+    const char* text = std::getenv("VELKOR_SHELL_MODES");
+    if (!text) return;
+    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    unsigned width = 0, height = 0;
+    int used = 0;
+    while (std::sscanf(text, " %ux%u%n", &width, &height, &used) == 2) {
+        D3DDISPLAYMODE mode;
+        mode.Width = width;
+        mode.Height = height;
+        mode.RefreshRate = 60;
+        mode.Format = D3DFMT_X8R8G8B8;
+        adapter->allModes.push_back(mode);
+        adapter->desktopWidth = width;
+        adapter->desktopHeight = height;
+        adapter->workWidth = static_cast<int>(width);
+        adapter->workHeight = static_cast<int>(height);
+        text += used;
+    }
+    platform::setDisplayAdapter(std::move(adapter));
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    installModesFromEnvironment();
     Logger& logger = Logger::instance();
     logger.write(100, LogLevel::Misc, L"");
     logger.setThreshold(25, 7);
@@ -103,20 +137,11 @@ int main(int argc, char** argv) {
     info.setFolderMode(AppInfo::DataHome);
     info.createUserFolder();
     engine.setUserGlobals(new ShellGlobals());
+    GraphicsSystem::instance().install(engine);
     const std::wstring configPath = info.getUserFolder() + L"\\config.cfg";
     EngineInitParams& params = engine.getInitParams();
     if (!engine.loadConfig(configPath)) {
-        int width = 0, height = 0;
-        platform::windowBackend().desktopSize(width, height);
-        params.display.width = width;
-        params.display.height = height;
-        params.display.refreshRate = 60;
-        params.display.windowed = true;
-        params.display.useLargerRes = false;
-        params.display.useIncludeResList = true;
-        params.display.includeRes.insert(params.display.includeRes.end(),
-                                         {{1024, 768}, {1280, 720}, {1680, 1050}, {1920, 1080}});
-        params.display.searchFormats = {L"D3DFMT_X8R8G8B8", L"D3DFMT_A8R8G8B8"};
+        setStartupDisplayDefaults(params.display);
         params.textures.suspendOnLoad = true;
         params.textures.overrideAutoSuspend = true;
     }
@@ -146,8 +171,12 @@ int main(int argc, char** argv) {
     int result = -1;
     IntroVideo intro(L"intro.wmv");
     const bool aborted = intro.play().first;
-    if (!aborted && engine.init()) {
+    const bool started = !aborted && engine.init();
+    if (started) {
         logInfo(L"Device started");
+        DisplayDevice& display = GraphicsSystem::instance().display();
+        logInfo(L"Display mode " + formatDisplayMode(display.currentMode(), L", ") +
+                (display.isWindowed() ? L" windowed" : L" full screen"));
         DirectInputInterface::instance().centerMouse();
         LoopAnnouncer announcer;
         engine.onUpdate.connect(&announcer, &LoopAnnouncer::onUpdate);
@@ -156,7 +185,14 @@ int main(int argc, char** argv) {
             script = std::make_unique<ConsoleScript>(utf8ToWide(line));
             engine.onUpdate.connect(script.get(), &ConsoleScript::onUpdate);
         }
+        FramePainter painter;
+        engine.onRender.connect(&painter, &FramePainter::onRender);
         result = engine.run();
+        logInfo(L"Display mode at exit " + formatDisplayMode(display.currentMode(), L", "));
+    } else if (!aborted) {
+        // Settings the device could not start with are not kept.
+        setStartupDisplayDefaults(params.display);
+        params.display.autoDegrade = params.display.autoDegradeApply = true;
     }
     if (!engine.saveConfig(configPath)) showErrorBox(L"config.cfg konnte nicht gespeichert werden");
     // Data checks require that nothing the shell looked up was missing.

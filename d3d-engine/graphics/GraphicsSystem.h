@@ -1,0 +1,48 @@
+#pragma once
+// The engine's graphics: the display side, the drawing device (OpenGL, or the
+// recording device when VELKOR_DEVICE=recording), the sprite everything draws
+// through and the main texture manager. install() plugs it into the engine.
+
+#include "DisplayDevice.h"
+#include "RenderDevice.h"
+#include "Sprite.h"
+#include "TextureManager.h"
+
+#include <memory>
+
+namespace Velkor {
+
+class VelkorEngine;
+
+class GraphicsSystem : public sigslot::has_slots {
+public:
+    static GraphicsSystem& instance();
+
+    void install(VelkorEngine& engine);
+    DisplayDevice& display() { return display_; }
+    D3DXSprite& sprite() { return sprite_; }
+    TextureManager& textures() { return textures_; }
+    platform::RenderDevice* device() { return device_.get(); }
+
+    // Clear, nothing drawn, present: what a frame of an empty program shows.
+    void presentClearFrame(uint32_t argb);
+
+private:
+    GraphicsSystem();
+    bool createDevice(DisplayConfig& config);
+    bool resetDevice(DisplayConfig& config);
+    void deviceLost();
+    void deviceReset();
+    void suspendCheck() { textureSuspendCheck().emit(); }
+
+    DisplayDevice display_;
+    std::unique_ptr<platform::RenderDevice> device_;
+    D3DXSprite sprite_;
+    TextureManager textures_;
+};
+
+// What the program starts with when config.cfg cannot be read or its display
+// settings failed: the desktop size at 60 Hz, full screen, the four sizes.
+void setStartupDisplayDefaults(DisplayConfig& config);
+
+} // namespace Velkor
