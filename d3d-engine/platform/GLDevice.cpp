@@ -196,6 +196,7 @@ public:
     const DrawState& state() const override { return state_; }
 
     void present() override { SDL_GL_SwapWindow(window_); }
+    void finish() override { glFinish(); }
 
     bool reset(int w, int h, bool vsync) override {
         if (w <= 0 || h <= 0) return false;

@@ -53,6 +53,8 @@ public:
     virtual void setState(const DrawState& state) = 0;
     virtual const DrawState& state() const = 0;
     virtual void present() = 0;
+    // Waits until everything sent so far is drawn (benchmarks).
+    virtual void finish() {}
     // The back buffer's size; the device follows the window on reset.
     virtual bool reset(int width, int height, bool vsync) = 0;
     virtual int width() const = 0;
