@@ -184,14 +184,15 @@ bool DisplayDevice::createWindow(DisplayConfig& config) {
         if (config.autoDegrade && config.windowed) limitToWorkArea();
     }
     EngineWindow* window = config.window;
+    const D3DDISPLAYMODE wanted = currentMode();
+    const D3DDISPLAYMODE* chosen = findBestDisplayMode(&wanted);
+    const D3DDISPLAYMODE size = chosen ? *chosen : wanted;
+    // Sized before it exists: some GL surfaces keep the size they were made with.
+    if (window) window->setSize(static_cast<int>(size.Width), static_cast<int>(size.Height), false);
     if (!window || !window->create()) {
         showErrorBox(L"createWindow() schlug fehl");
         return false;
     }
-    const D3DDISPLAYMODE wanted = currentMode();
-    const D3DDISPLAYMODE* chosen = findBestDisplayMode(&wanted);
-    const D3DDISPLAYMODE size = chosen ? *chosen : wanted;
-    window->setSize(static_cast<int>(size.Width), static_cast<int>(size.Height), false);
     window->setFullscreen(!config.windowed, true);
     return true;
 }

@@ -28,7 +28,11 @@ GraphicsSystem::GraphicsSystem() {
 void GraphicsSystem::install(VelkorEngine& engine) {
     D3DInterface::Backend backend;
     backend.createWindow = [this](DisplayConfig& config) { return display_.createWindow(config); };
-    backend.initDevice = [this](DisplayConfig& config) { return display_.initDevice(config); };
+    backend.initDevice = [this, &engine](DisplayConfig& config) {
+        // Texture suspension switches hold from the first texture on.
+        applyTextureSuspendSettings(engine.getInitParams().textures);
+        return display_.initDevice(config);
+    };
     backend.checkCooperativeLevel = [this] { return display_.checkCooperativeLevel(); };
     backend.updateModeTrial = [this] { display_.updateModeTrial(); };
     D3DInterface::instance().setBackend(std::move(backend));

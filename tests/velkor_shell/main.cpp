@@ -16,8 +16,12 @@
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "TextCodec.h"
+#include "VelkorClock.h"
 #include "WindowSystem.h"
 #include "XMLFile.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,7 @@ public:
             }
         }
         texts.setLanguage(language);
+        if (!GraphicsSystem::instance().textures().loadTextureListFile(L"data\\Textures\\textures.tex")) ok = false;
         logInfo(L"Texts: " + texts.getText(L"SHELL_TITLE"));
         return ok;
     }
@@ -77,9 +82,46 @@ private:
     bool done_ = false;
 };
 
-// An empty table: the frame is cleared and presented.
+void saveScreenshot(platform::RenderDevice& device, const char* path) {
+    std::vector<uint8_t> pixels;
+    if (!device.readPixels(pixels)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), device.width(), device.height(), 32,
+                                                              device.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) IMG_SavePNG(surface, path);
+    SDL_FreeSurface(surface);
+}
+
+// The deck on green felt: every face of the texture list, a few of them turned.
+// The first presented frame is logged with the milliseconds since start.
 struct FramePainter : sigslot::has_slots {
-    void onRender() { GraphicsSystem::instance().presentClearFrame(0xFF1F4A2Cu); }
+    uint64_t startTick = 0;
+    bool first = true;
+    void onRender() {
+        GraphicsSystem& graphics = GraphicsSystem::instance();
+        platform::RenderDevice* device = graphics.device();
+        if (!device) return;
+        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, 0xFF1F4A2Cu, 1, 0);
+        D3DXSprite& sprite = graphics.sprite();
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        const unsigned scale = SDP_SCALE;
+        int index = 0;
+        for (Texture2D* texture : graphics.textures().textures2D()) {
+            if (texture->getName().rfind(L"CARD_", 0) != 0) continue;
+            const float x = 20.0f + static_cast<float>(index % 14) * 70.0f;
+            const float y = 20.0f + static_cast<float>(index / 14) * 110.0f;
+            SpritePlacement place(FloatRect(x, y, x + 64, y + 96), index % 9 == 4 ? 15.0f : 0.0f,
+                                  D3DXVECTOR2(0.5f, 0.5f), PIVOT_RELATIVE);
+            sprite.DrawTexturePlaced(texture, nullptr, &place, &scale, &scale, nullptr);
+            ++index;
+        }
+        sprite.End();
+        if (const char* shot = std::getenv("VELKOR_SHELL_SCREENSHOT"); shot && first) saveScreenshot(*device, shot);
+        device->present();
+        if (first) {
+            first = false;
+            logInfo(L"First frame presented after " + std::to_wstring(platform::tickCount() - startTick) + L" ms");
+        }
+    }
 };
 
 struct LoopAnnouncer : sigslot::has_slots {
@@ -118,6 +160,7 @@ void installModesFromEnvironment() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const uint64_t startTick = platform::tickCount();
     installModesFromEnvironment();
     Logger& logger = Logger::instance();
     logger.write(100, LogLevel::Misc, L"");
@@ -186,6 +229,7 @@ int main(int argc, char** argv) {
             engine.onUpdate.connect(script.get(), &ConsoleScript::onUpdate);
         }
         FramePainter painter;
+        painter.startTick = startTick;
         engine.onRender.connect(&painter, &FramePainter::onRender);
         result = engine.run();
         logInfo(L"Display mode at exit " + formatDisplayMode(display.currentMode(), L", "));

@@ -5,6 +5,9 @@
         faces of one deck as an atlas and/or the deck's back
   cards.py yaml <out.yaml> <sets> <backs> <backgrounds>
         the in-game texture description
+  cards.py rummy <svgz> <atlas.png> <textures.tex>
+        the Rommé deck (52 faces, 2 jokers, the back) as one atlas, and the
+        texture list naming each face as a part of it
 
 A narrow set is drawn 84 % as wide as its cell and centred: the table shows
 such sets with 8 % cut off on either side.
@@ -171,6 +174,42 @@ def render_back(deck, out):
     card.save(out, optimize=True)
 
 
+RUMMY_W, RUMMY_H = 100, 150
+RUMMY_RANKS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "jack", "queen", "king"]
+RUMMY_RANK_NAMES = ["A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"]
+RUMMY_SUIT_NAMES = ["KARO", "HERZ", "PIK", "KREUZ"]
+
+
+def render_rummy(svg, atlas_out, list_out):
+    """13 columns by 5 rows of 100 x 150: the suits in rows, then both jokers
+    and the back. The list shares the atlas for the faces; the back is cut
+    into a texture of its own (power-of-two sized)."""
+    ids = [element_id(r, s) for r in RUMMY_RANKS for s in SUITS] + ["red_joker", "black_joker", "back"]
+    deck = Deck(svg, ids)
+    atlas = Image.new("RGBA", (RUMMY_W * 13, RUMMY_H * 5), (0, 0, 0, 0))
+    parts = []
+    for row, suit in enumerate(SUITS):
+        for col, rank in enumerate(RUMMY_RANKS):
+            atlas.paste(deck.render(element_id(rank, suit), RUMMY_W, RUMMY_H), (col * RUMMY_W, row * RUMMY_H))
+            parts.append(("CARD_%s_%s" % (RUMMY_SUIT_NAMES[row], RUMMY_RANK_NAMES[col]), col, row, False))
+    for col, ident in enumerate(["red_joker", "black_joker", "back"]):
+        atlas.paste(deck.render(ident, RUMMY_W, RUMMY_H), (col * RUMMY_W, 4 * RUMMY_H))
+        parts.append((["CARD_JOKER_RED", "CARD_JOKER_BLACK", "CARD_BACK"][col], col, 4, ident == "back"))
+    atlas.save(atlas_out, optimize=True)
+    lines = ["<TEXTURES>",
+             '\t<TEXTUR2D NAME="CARDS" CAN_SUPEND="1">',
+             '\t\t<FILE FILENAME="data\\Textures\\cards.png"/>',
+             '\t\t<FILE_INFO Format="A8R8G8B8"/>']
+    for name, col, row, cut in parts:
+        lines.append('\t\t<TEX_PART NAME="%s" L="%d" T="%d" W="%d" H="%d"%s/>'
+                     % (name, col * RUMMY_W, row * RUMMY_H, RUMMY_W, RUMMY_H, ' CUT="1" POW2="1"' if cut else ""))
+    lines += ["\t</TEXTUR2D>",
+              '\t<TEXTUR2D NAME="BRANDING_PUBLISHER"><FILE FILENAME="branding\\B.jpg"/></TEXTUR2D>',
+              "</TEXTURES>"]
+    with open(list_out, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "render":
         args = argparse.ArgumentParser()
@@ -185,6 +224,8 @@ if __name__ == "__main__":
             render_set(deck, opts.set, opts.narrow)
         if opts.back:
             render_back(deck, opts.back)
+    elif sys.argv[1] == "rummy":
+        render_rummy(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "yaml":
         write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
     else:

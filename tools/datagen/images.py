@@ -313,6 +313,33 @@ def make_splash(out):
         splash(1600, 900, english).save(os.path.join(out, "splash_hori%s.jpg" % suffix), quality=88)
 
 
+def branding_card(width, height, title, subtitle, felt_index):
+    img = felt(width, height, felt_index)
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    cr = cairo.Context(surface)
+    cr.set_source_surface(cairo.ImageSurface.create_for_data(
+        bytearray(img.convert("RGBA").tobytes("raw", "BGRa")), cairo.FORMAT_ARGB32, width, height), 0, 0)
+    cr.paint()
+    unit = min(width, height)
+    fan_of_cards(cr, width / 2, height * 0.34, unit * 0.36)
+    cr.set_source_rgba(0, 0, 0, 0.5)
+    centred_text(cr, title, width / 2 + 3, height * 0.72 + 3, unit * 0.13)
+    cr.set_source_rgb(0.98, 0.92, 0.70)
+    centred_text(cr, title, width / 2, height * 0.72, unit * 0.13)
+    cr.set_source_rgb(0.95, 0.95, 0.95)
+    centred_text(cr, subtitle, width / 2, height * 0.84, unit * 0.045, cairo.FONT_WEIGHT_NORMAL, "DejaVu Sans")
+    return to_pil(surface)
+
+
+def make_branding(out):
+    """The Rommé start-up's two branding images: B.jpg (shown first: upper
+    case sorts before lower) and a.png."""
+    os.makedirs(out, exist_ok=True)
+    branding_card(1024, 768, "Velkor", "Kartenspiele \u2013 card games", 2).convert("RGB").save(
+        os.path.join(out, "B.jpg"), quality=88)
+    branding_card(1024, 768, "Romm\u00e9", "Engine-Test", 1).save(os.path.join(out, "a.png"), optimize=True)
+
+
 def icon():
     size = 64
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
@@ -395,4 +422,4 @@ if __name__ == "__main__":
         make_backs(out, int(sys.argv[3]), int(sys.argv[4]))
         sys.exit(0)
     {"backgrounds": make_backgrounds, "cardbase": make_cardbase,
-     "splash": make_splash, "icon": make_icon, "design": make_design}[what](out)
+     "splash": make_splash, "icon": make_icon, "design": make_design, "branding": make_branding}[what](out)
