@@ -5,6 +5,7 @@
 #include "FormatNames.h"
 #include "VelkorClock.h"
 #include "WindowSystem.h"
+#include "XMLFile.h"
 #include "XMLNode.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,62 @@ TEST(FormatNames, NamesWithAndWithoutPrefixAndNumbers) {
     EXPECT_EQ(d3dFormatToName(D3DFMT_A2R10G10B10), L"D3DFMT_A2R10G10B10");
     EXPECT_EQ(d3dFormatToName(12345), L"D3DFMT_UNKNOWN");
     EXPECT_EQ(formatDisplayMode(mode(1024, 768, 60, 22), L", "), L"1024x768, 60 Hz");
+}
+
+TEST(DisplayConfigFile, SectionReadsAndWritesItsValues) {
+    auto read = [](const std::wstring& text) {
+        XMLNode section;
+        EXPECT_TRUE(loadXMLNode(section, text, 1));
+        auto config = std::make_unique<DisplayConfig>(nullptr);
+        config->readFromXml(section);
+        return config;
+    };
+    // The unlimited size and the immediate interval survive the way through the file.
+    DisplayConfig original(nullptr);
+    original.presentationInterval = 0x80000000u;
+    original.includeRes = {{1024, 768}};
+    original.excludeRes = {{800, 600}};
+    original.autoDegrade = true;
+    original.autoDegradeApply = false;
+    XMLNode written(L"D3DINITPARAMS");
+    original.writeToXml(written);
+    EXPECT_EQ(written.findChild(L"MISC")->findAttribute(L"MAX_RES_X")->value, L"-1");
+    EXPECT_EQ(written.findChild(L"PRESENTER_PARAMS")->findAttribute(L"PRESENTATION_INTERVAL")->value, L"-2147483648");
+    DisplayConfig back(nullptr);
+    back.readFromXml(written);
+    EXPECT_EQ(back.maxResX, 0xFFFFFFFFu);
+    EXPECT_EQ(back.presentationInterval, 0x80000000u);
+    EXPECT_EQ(back.includeRes, original.includeRes);
+    EXPECT_EQ(back.excludeRes, original.excludeRes);
+    EXPECT_TRUE(back.autoDegrade);
+    EXPECT_FALSE(back.autoDegradeApply);
+
+    struct Case {
+        const wchar_t* section;
+        bool degrade, degradeApply;
+    } forms[] = {{L"<D3DINITPARAMS><MISC AUTO_DEGRADE=\"1\"/></D3DINITPARAMS>", true, true},
+                 {L"<D3DINITPARAMS><MISC AUTO_DEGRADE=\"1 0\"/></D3DINITPARAMS>", true, false},
+                 {L"<D3DINITPARAMS><MISC AUTO_DEGRADE=\"0 1\"/></D3DINITPARAMS>", false, true}};
+    for (const Case& c : forms) {
+        auto config = read(c.section);
+        EXPECT_EQ(config->autoDegrade, c.degrade);
+        EXPECT_EQ(config->autoDegradeApply, c.degradeApply);
+    }
+
+    // PRESENTER_PARAMS starts from zero: only FULLSCREEN 0 leaves a bare windowed device.
+    auto bare = read(L"<D3DINITPARAMS><PRESENTER_PARAMS FULLSCREEN=\"0\"/></D3DINITPARAMS>");
+    EXPECT_TRUE(bare->windowed);
+    EXPECT_EQ(bare->backBufferCount, 0u);
+    EXPECT_EQ(bare->swapEffect, 0u);
+    EXPECT_FALSE(bare->enableAutoDepthStencil);
+    EXPECT_EQ(bare->presentationInterval, 0u);
+
+    // Damaged sizes are not taken: the mode keeps its size, list entries are dropped.
+    auto damaged = read(L"<D3DINITPARAMS><DISP_MODE RES_X=\"0\" RES_Y=\"99999\" REFRESH_RATE=\"75\"/>"
+                        L"<BACKBUFFER_SIZES><INCLUDE_RES WIDTH=\"-5\" HEIGHT=\"10\"/>"
+                        L"<INCLUDE_RES WIDTH=\"1280\" HEIGHT=\"720\"/></BACKBUFFER_SIZES></D3DINITPARAMS>");
+    EXPECT_EQ(damaged->width, 1024);
+    EXPECT_EQ(damaged->height, 768);
+    EXPECT_EQ(damaged->refreshRate, 75);
+    EXPECT_EQ(damaged->includeRes, (std::vector<std::pair<unsigned, unsigned>>{{1280, 720}}));
 }

@@ -3,9 +3,12 @@
 #include "TestFiles.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 using namespace Velkor;
@@ -276,4 +279,74 @@ TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
     EXPECT_EQ(pixel(74, 16), kBlack); // beyond the shape
     shape->decRefCount();
     plain->decRefCount();
+}
+
+TEST_F(SpriteOnGL, ALostDeviceGivesBackTheSameFrame) {
+    // Every source kind that follows the device: a list entry, its shared and cut parts, an empty target.
+    Texture2D entry;
+    XMLNode node(L"TEXTUR2D");
+    auto* info = new XMLNode(L"FILE_INFO");
+    info->addAttribute(new XMLAttribute(L"Pool", L"DEFAULT"));
+    node.addChild(info);
+    // The list entry's file is the halves texture written out as a PNG.
+    const std::string dir = TovTest::makeTempDir("velkor_lost");
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t v = x < 8 ? 0xFFFF0000u : 0xFF0000FFu;
+                std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4, &v, 4);
+            }
+        IMG_SavePNG(s, (dir + "/halves.png").c_str());
+        SDL_FreeSurface(s);
+    }
+    auto* file = new XMLNode(L"FILE");
+    file->addAttribute(new XMLAttribute(L"FILENAME", std::wstring(dir.begin(), dir.end()) + L"/halves.png"));
+    node.addChild(file);
+    ASSERT_TRUE(entry.loadFromNode(node));
+    XMLNode sharedNode(L"TEX_PART"), cutNode(L"TEX_PART");
+    for (XMLNode* part : {&sharedNode, &cutNode}) {
+        part->addAttribute(new XMLAttribute(L"L", 4));
+        part->addAttribute(new XMLAttribute(L"T", 0));
+        part->addAttribute(new XMLAttribute(L"W", 8));
+        part->addAttribute(new XMLAttribute(L"H", 8));
+    }
+    cutNode.addAttribute(new XMLAttribute(L"CUT", 1));
+    Texture2D shared, cut;
+    ASSERT_TRUE(shared.loadPartOf(sharedNode, &entry));
+    ASSERT_TRUE(cut.loadPartOf(cutNode, &entry));
+    Texture2D target;
+    ASSERT_TRUE(target.createEmpty(8, 8, 1, 0, D3DFMT_A8R8G8B8, POOL_DEFAULT));
+    const float green[4] = {0, 1, 0, 1};
+    for (unsigned y = 0; y < 8; ++y)
+        for (unsigned x = 0; x < 8; ++x) target.writeTexel(green, x, y);
+
+    auto frame = [&] {
+        device->clear(platform::CLEAR_TARGET, 0xFF000000u, 1, 0);
+        sprite.Begin(0, nullptr);
+        const unsigned scale = SDP_SCALE;
+        const FloatRect a(0, 0, 32, 16), b(40, 0, 56, 16), c(60, 0, 76, 16), d(80, 0, 96, 16);
+        sprite.DrawTextureInRect(&entry, nullptr, &a, &scale, &scale, nullptr);
+        sprite.DrawTextureInRect(&shared, nullptr, &b, &scale, &scale, nullptr);
+        sprite.DrawTextureInRect(&cut, nullptr, &c, &scale, &scale, nullptr);
+        sprite.End();
+        (void)d;
+        std::vector<uint8_t> out;
+        device->readPixels(out);
+        return out;
+    };
+    const std::vector<uint8_t> before = frame();
+    textureDeviceLost().emit();
+    EXPECT_EQ(entry.native(), nullptr);
+    textureDeviceReset().emit();
+    const std::vector<uint8_t> after = frame();
+    EXPECT_EQ(after, before);
+    pixels = before;
+    EXPECT_EQ(pixel(44, 8), kRed);
+    EXPECT_EQ(pixel(52, 8), kBlue);
+    EXPECT_EQ(pixel(64, 8), kRed);
+    // An empty target comes back at its size; what was drawn into it is gone, as with any device loss.
+    ASSERT_NE(target.native(), nullptr);
+    EXPECT_EQ(target.native()->width, 8);
+    std::filesystem::remove_all(dir);
 }
