@@ -36,7 +36,7 @@ struct Shell {
     pid_t pid = -1;
 
     Shell() { std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << readFile(kShellDir + "/velkor_shell.gob"); }
-    void start(const std::string& consoleLine) {
+    void start(const std::string& consoleLine, const char* extraEnv = nullptr) {
         std::remove((folder + "/logs/logfile.log").c_str());
         pid = fork();
         if (pid == 0) {
@@ -48,6 +48,7 @@ struct Shell {
             setenv("LP_NUM_THREADS", "2", 1);
             putenv(const_cast<char*>(kModes));
             setenv("VELKOR_SHELL_CONSOLE", consoleLine.c_str(), 1);
+            if (extraEnv) putenv(const_cast<char*>(extraEnv));
             execl((kShellDir + "/velkor_shell").c_str(), "velkor_shell", "-ENABLE_INGAME_CONSOLE", "1", "-LOG_MISC",
                   "0", nullptr);
             _exit(121);
@@ -125,5 +126,19 @@ TEST(ShellDisplay, OpensInThePickedModeAndTheConsoleChangesIt) {
     XMLNode* mode = findDeep(after, L"DISP_MODE");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->findAttribute(L"RES_X")->value, L"1280");
+    std::filesystem::remove_all(shell.folder);
+}
+
+TEST(ShellDisplay, ClosingTheWindowDuringTheSlideshowEndsTheProgram) {
+    Shell shell;
+    shell.start("E_Exit 1", "VELKOR_SHELL_SLIDESHOW=60000");
+    ASSERT_TRUE(shell.waitForLog("Device started")) << shell.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto closedAt = std::chrono::steady_clock::now();
+    kill(shell.pid, SIGTERM);
+    EXPECT_EQ(shell.wait(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(10)); // not after 2 x 60 s
+    EXPECT_NE(shell.log().find("Slideshow: window closed"), std::string::npos) << shell.log();
+    EXPECT_EQ(shell.log().find("Loop running"), std::string::npos);
     std::filesystem::remove_all(shell.folder);
 }

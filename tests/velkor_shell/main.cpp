@@ -13,6 +13,7 @@
 #include "EngineManagers.h"
 #include "Files.h"
 #include "GraphicsSystem.h"
+#include "Slideshow.h"
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "TextCodec.h"
@@ -228,10 +229,18 @@ int main(int argc, char** argv) {
             script = std::make_unique<ConsoleScript>(utf8ToWide(line));
             engine.onUpdate.connect(script.get(), &ConsoleScript::onUpdate);
         }
+        // VELKOR_SHELL_SLIDESHOW=ms shows the branding images that long each, fades a tenth of it.
+        bool closed = false;
+        if (const char* slide = std::getenv("VELKOR_SHELL_SLIDESHOW")) {
+            const unsigned ms = static_cast<unsigned>(std::atoi(slide));
+            closed = !playSlideshow(L"branding\\", ms, ms / 10, ms / 10, GraphicsSystem::instance().sprite(), &display);
+            logInfo(closed ? L"Slideshow: window closed" : L"Slideshow done");
+        }
         FramePainter painter;
         painter.startTick = startTick;
         engine.onRender.connect(&painter, &FramePainter::onRender);
-        result = engine.run();
+        result = engine.run(); // a window closed during the slideshow left its quit for the loop
+        (void)closed;
         logInfo(L"Display mode at exit " + formatDisplayMode(display.currentMode(), L", "));
     } else if (!aborted) {
         // Settings the device could not start with are not kept.
