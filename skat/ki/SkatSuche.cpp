@@ -47,6 +47,12 @@ SuchRegeln baueRegeln(int spielart)
         r.trumpf = 0xF0000000u | (0x7Fu << (7 * spielart));
     else if (spielart == 4)
         r.trumpf = 0xF0000000u;
+    for (int byte = 0; byte < 4; ++byte)
+        for (int wert = 0; wert < 256; ++wert)
+            for (int i = 0; i < 8; ++i)
+                if (wert >> i & 1)
+                    r.augenVonByte[static_cast<size_t>(byte)][static_cast<size_t>(wert)] +=
+                        static_cast<uint8_t>(r.augen[static_cast<size_t>(8 * byte + i)]);
     for (int bit = 0; bit < 32; ++bit) {
         const uint32_t b = 1u << bit;
         uint32_t farbMaske = null ? 0xFFu << (8 * (bit / 8)) : bit >= 28 ? 0u : 0x7Fu << (7 * (bit / 7));
@@ -182,7 +188,7 @@ int KISuche::ordne(int platz, int zieher, uint32_t erlaubt, int* zuege)
                 v = nullVerlust ? -120 : vorzeichen * augen;
             score = max ? v : -v;
         } else {
-            score = bit;
+            score = geschichte[max ? 1 : 0][static_cast<size_t>(bit)];
         }
         int j = n++;
         while (j > 0 && bewertung[j - 1] < score) {
@@ -202,6 +208,19 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
     if (p == 0 && platz >= ende)
         return 0;
     ++ergebnis.knoten;
+    {
+        // what the rest can still be worth: the points of the cards in play at most
+        uint32_t lebend = haende[0] | haende[1] | haende[2];
+        for (int i = 0; i < p; ++i)
+            lebend |= stich[static_cast<size_t>(i)];
+        const int augen = regeln->augenVon(lebend);
+        const int unten = vorzeichen > 0 ? 0 : nullVerlust ? -120 : -augen;
+        const int oben = vorzeichen > 0 ? augen : 0;
+        if (unten >= beta)
+            return unten;
+        if (oben <= alpha)
+            return oben;
+    }
     const auto z = static_cast<size_t>(zieher);
     const uint32_t h = haende[z];
     Eintrag* e = nullptr;
@@ -239,6 +258,7 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
     const bool max = maximiert[z];
     const int alphaStart = alpha, betaStart = beta;
     int best = max ? -kUnendlich : kUnendlich;
+    int bestZug = -1;
     for (int i = 0; i < n; ++i) {
         const int bit = zuege[i];
         const uint32_t b = 1u << bit;
@@ -277,6 +297,7 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
         if (max) {
             if (wert > best) {
                 best = wert;
+                bestZug = bit;
                 if (best > alpha) {
                     alpha = best;
                     if (alpha >= beta)
@@ -285,6 +306,7 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
             }
         } else if (wert < best) {
             best = wert;
+            bestZug = bit;
             if (best < beta) {
                 beta = best;
                 if (alpha >= beta)
@@ -292,6 +314,8 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
             }
         }
     }
+    if (bestZug >= 0 && p < 2)
+        geschichte[max ? 1 : 0][static_cast<size_t>(bestZug)] += (ende - platz) * (ende - platz);
     if (e && n > 0 && e->marke == marke && e->h0 == haende[0] && e->h1 == haende[1] && e->h2 == haende[2]) {
         const int wert = std::clamp(best, -127, 126);
         if (best <= alphaStart)
@@ -363,12 +387,8 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
     const bool null = s.spielart == 5 && !s.ramsch;
     vorzeichen = null || s.ramsch ? -1 : 1;
     nullVerlust = null && s.ich == s.alleinspieler;
-    Tabelle& t = gemeinsameTabelle<Eintrag>();
-    if (++t.generation > kGenerationen) {
-        std::memset(static_cast<void*>(t.eintraege.get()), 0, kTabellenGroesse * sizeof(Eintrag));
-        t.generation = 1;
-    }
-    generation = t.generation;
+    for (auto& seite : geschichte)
+        seite.fill(0);
 
     const auto z = static_cast<size_t>(ich);
     uint32_t erlaubt = haende[z];
@@ -378,23 +398,48 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
             erlaubt &= f;
     }
     int zuege[10];
+    int werte[10];
     const int n = ordne(startPlatz, ich, erlaubt, zuege);
+    // shallower searches first: their values order the root and their cut-offs the history
+    const int zielEnde = ende;
     int best = -kUnendlich, bestBit = -1;
-    for (int i = 0; i < n; ++i) {
-        const int bit = zuege[i];
-        int wert;
-        if (bestBit < 0) {
-            wert = wurzelZug(bit, -kUnendlich, kUnendlich);
-        } else {
-            // only a better card, or an equal one that is weaker, can replace the best
-            const int schwelle = bit < bestBit ? best - 1 : best;
-            wert = wurzelZug(bit, schwelle, kUnendlich);
-            if (wert <= schwelle)
-                continue;
+    for (int versuchEnde = std::max(zielEnde - 6, (startPlatz / 3 + 1) * 3); versuchEnde <= zielEnde; versuchEnde += 3) {
+        ende = versuchEnde;
+        Tabelle& t = gemeinsameTabelle<Eintrag>();
+        if (++t.generation > kGenerationen) {
+            std::memset(static_cast<void*>(t.eintraege.get()), 0, kTabellenGroesse * sizeof(Eintrag));
+            t.generation = 1;
         }
-        if (wert > best || (wert == best && bit < bestBit)) {
-            best = wert;
-            bestBit = bit;
+        generation = t.generation;
+        best = -kUnendlich;
+        bestBit = -1;
+        for (int i = 0; i < n; ++i) {
+            const int bit = zuege[i];
+            int wert;
+            if (bestBit < 0) {
+                wert = wurzelZug(bit, -kUnendlich, kUnendlich);
+            } else {
+                // only a better card, or an equal one that is weaker, can replace the best
+                const int schwelle = bit < bestBit ? best - 1 : best;
+                wert = wurzelZug(bit, schwelle, kUnendlich);
+            }
+            werte[i] = wert;
+            if (wert > best || (wert == best && bit < bestBit)) {
+                best = wert;
+                bestBit = bit;
+            }
+        }
+        // best first for the next depth, ties in the order they had
+        for (int i = 1; i < n; ++i) {
+            const int w = werte[i], b = zuege[i];
+            int j = i;
+            while (j > 0 && werte[j - 1] < w) {
+                werte[j] = werte[j - 1];
+                zuege[j] = zuege[j - 1];
+                --j;
+            }
+            werte[j] = w;
+            zuege[j] = b;
         }
     }
     const int untereGrenze = vorzeichen < 0 ? -120 : 0;

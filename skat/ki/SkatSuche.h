@@ -22,6 +22,14 @@ struct SuchRegeln {
     std::array<int8_t, 32> augen{};
     std::array<int8_t, 32> kartenId{}; // -1 for a bit no card uses
     std::array<int8_t, 32> bitVonId{};
+    // points of the cards in each byte of a mask
+    std::array<std::array<uint8_t, 256>, 4> augenVonByte{};
+
+    int augenVon(uint32_t m) const
+    {
+        return augenVonByte[0][m & 0xFFu] + augenVonByte[1][(m >> 8) & 0xFFu] + augenVonByte[2][(m >> 16) & 0xFFu] +
+               augenVonByte[3][m >> 24];
+    }
 
     // spielart 0..3 suit, 4 Grand (also Ramsch), 5 Null
     static const SuchRegeln& fuer(int spielart);
@@ -100,6 +108,8 @@ private:
     int vorzeichen = 1;
     bool nullVerlust = false;
     uint16_t generation = 0;
+    // cards that cut off or proved best, by side: the order of later nodes
+    std::array<std::array<int32_t, 32>, 2> geschichte{};
     Eintrag* tabelle = nullptr;
     SuchErgebnis ergebnis;
 };
