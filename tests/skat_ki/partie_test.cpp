@@ -82,7 +82,8 @@ template <class Sitz> void spieleDeals(int deals, unsigned seed, Beobachter*& be
     SkatPartie::spielerFabrik() = [](int sitz, int, SkatPartie* p, const std::string& name) -> Player* {
         return new Sitz(sitz, p, name);
     };
-    SkatPartie::zufallsSeed() = [seed] { return seed; };
+    // each new match of the run deals afresh
+    SkatPartie::zufallsSeed() = [seed, matches = 0u]() mutable { return seed + 7919u * matches++; };
     auto& regeln = umgebung.profil().regelOptionen;
     regeln.MaxRunden = 36;
     regeln.RamschNachAlleWeg = true;
@@ -115,23 +116,23 @@ TEST_P(TausendDeals, KeineIllegaleKarteKeinErsatzJedesSpielAusgewertet)
 {
     Beobachter* b = nullptr;
     int ersatz = 0, karten = 0, illegal = 0, ansagen = 0, falsch = 0, ausgewertet = 0;
-    // four runs of 250 deals make the thousand
-    spieleDeals<KIPlayer>(250, 9000u + static_cast<unsigned>(GetParam()), b, ersatz, [&](Beobachter& x) {
+    // eight runs of 125 deals make the thousand
+    spieleDeals<KIPlayer>(125, 9000u + static_cast<unsigned>(GetParam()), b, ersatz, [&](Beobachter& x) {
         karten += x.karten;
         illegal += x.illegal;
         ansagen += x.ansagen;
         falsch += x.falscheAnsagen;
         ausgewertet += x.ausgewertet;
     });
-    EXPECT_GE(ausgewertet, 250);
+    EXPECT_GE(ausgewertet, 125);
     EXPECT_EQ(illegal, 0);
     EXPECT_EQ(ersatz, 0);
     EXPECT_EQ(falsch, 0);
-    EXPECT_GT(ansagen, 50);
-    EXPECT_GT(karten, 250 * 25);
+    EXPECT_GT(ansagen, 25);
+    EXPECT_GT(karten, 125 * 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(Viertel, TausendDeals, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Achtel, TausendDeals, ::testing::Range(0, 8));
 
 // A computer seat that plays random legal cards while it defends, or always.
 template <bool auchAlleinspieler> class ZufallsSitz : public KIPlayer {
