@@ -163,9 +163,6 @@ int KISuche::ordne(int platz, int zieher, uint32_t erlaubt, int* zuege)
 {
     const int p = platz % 3;
     const uint32_t h = haende[static_cast<size_t>(zieher)];
-    uint32_t lebend = haende[0] | haende[1] | haende[2];
-    for (int i = 0; i < p; ++i)
-        lebend |= stich[static_cast<size_t>(i)];
     int bewertung[10];
     int n = 0;
     const bool max = maximiert[static_cast<size_t>(zieher)];
@@ -189,6 +186,13 @@ int KISuche::ordne(int platz, int zieher, uint32_t erlaubt, int* zuege)
             score = max ? v : -v;
         } else {
             score = geschichte[max ? 1 : 0][static_cast<size_t>(bit)];
+            if (p == 1) {
+                // second card: beating the led card is worth trying first where tricks score for oneself
+                const uint32_t b = 1u << bit;
+                const bool schlaegt = regeln->stichGewinner(stich[0], b, 0u) == 1;
+                if (schlaegt == (vorzeichen > 0))
+                    score += 1 << 24;
+            }
         }
         int j = n++;
         while (j > 0 && bewertung[j - 1] < score) {
@@ -210,10 +214,7 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
     ++ergebnis.knoten;
     {
         // what the rest can still be worth: the points of the cards in play at most
-        uint32_t lebend = haende[0] | haende[1] | haende[2];
-        for (int i = 0; i < p; ++i)
-            lebend |= stich[static_cast<size_t>(i)];
-        const int augen = regeln->augenVon(lebend);
+        const int augen = lebendAugen;
         const int unten = vorzeichen > 0 ? 0 : nullVerlust ? -120 : -augen;
         const int oben = vorzeichen > 0 ? augen : 0;
         if (unten >= beta)
@@ -286,9 +287,15 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
             } else {
                 const int vorher = ausspieler;
                 const uint32_t s0 = stich[0], s1 = stich[1];
+                const uint32_t lebendVorher = lebend;
+                const int augenVorher = lebendAugen;
+                lebend &= ~(s0 | s1 | b);
+                lebendAugen = regeln->augenVon(lebend);
                 ausspieler = w;
                 wert = v + knoten(platz + 1, w, alpha - v, beta - v);
                 ausspieler = vorher;
+                lebend = lebendVorher;
+                lebendAugen = augenVorher;
                 stich[0] = s0;
                 stich[1] = s1;
             }
@@ -358,9 +365,15 @@ int KISuche::wurzelZug(int bit, int alpha, int beta)
         } else {
             const int vorher = ausspieler;
             const uint32_t s0 = stich[0], s1 = stich[1];
+            const uint32_t lebendVorher = lebend;
+            const int augenVorher = lebendAugen;
+            lebend &= ~(s0 | s1 | b);
+            lebendAugen = regeln->augenVon(lebend);
             ausspieler = w;
             wert = v + bonus + knoten(startPlatz + 1, w, alpha - v - bonus, beta - v - bonus);
             ausspieler = vorher;
+            lebend = lebendVorher;
+            lebendAugen = augenVorher;
             stich[0] = s0;
             stich[1] = s1;
         }
@@ -376,8 +389,10 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
         return ergebnis;
     regeln = &SuchRegeln::fuer(s.spielart);
     haende = s.haende;
-    stich = {s.stich[0], s.stich[1], 0};
+    stich = {s.stichKarten > 0 ? s.stich[0] : 0u, s.stichKarten > 1 ? s.stich[1] : 0u, 0u};
     ausspieler = s.ausspieler;
+    lebend = haende[0] | haende[1] | haende[2] | stich[0] | stich[1];
+    lebendAugen = regeln->augenVon(lebend);
     startPlatz = s.kartenGespielt;
     bonus = s.bonus;
     ende = std::min(30, (s.kartenGespielt + 10 + 2) / 3 * 3);
@@ -403,7 +418,7 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
     // shallower searches first: their values order the root and their cut-offs the history
     const int zielEnde = ende;
     int best = -kUnendlich, bestBit = -1;
-    for (int versuchEnde = std::max(zielEnde - 6, (startPlatz / 3 + 1) * 3); versuchEnde <= zielEnde; versuchEnde += 3) {
+    for (int versuchEnde = std::max(zielEnde - 9, (startPlatz / 3 + 1) * 3); versuchEnde <= zielEnde; versuchEnde += 3) {
         ende = versuchEnde;
         Tabelle& t = gemeinsameTabelle<Eintrag>();
         if (++t.generation > kGenerationen) {
@@ -433,7 +448,7 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
         for (int i = 1; i < n; ++i) {
             const int w = werte[i], b = zuege[i];
             int j = i;
-            while (j > 0 && werte[j - 1] < w) {
+            while (j > 0 && (werte[j - 1] < w || (werte[j - 1] == w && zuege[j - 1] > b))) {
                 werte[j] = werte[j - 1];
                 zuege[j] = zuege[j - 1];
                 --j;

@@ -100,6 +100,9 @@ private:
     std::array<uint32_t, 3> haende{};
     std::array<uint32_t, 3> stich{};
     int ausspieler = 0;
+    // cards in the hands or on the table, and their points
+    uint32_t lebend = 0;
+    int lebendAugen = 0;
     int ende = 30;
     int startPlatz = 0;
     int bonus = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <time.h>
 #include <vector>
 
 #include "ki/SkatSuche.h"
@@ -21,19 +22,31 @@ namespace {
 
 constexpr int kAugen[8] = {0, 0, 0, 2, 3, 4, 10, 11};
 
+// the thread's own CPU time: what the search costs apart from other load on the core
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
 double jetztMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Messung {
-    std::vector<double> alle, erste;
+    std::vector<double> alle, erste, cpu;
+    double schlimmsteMs = 0;
+    int schlimmsteArt = 0, schlimmsteKarte = 0;
+    unsigned schlimmsterDeal = 0;
     uint64_t knoten = 0;
+    uint64_t meisteKnoten = 0;
     double summeMs = 0;
 };
 
 // kind 0..3 suit, 4 Grand, 5 Null, 6 Ramsch
-void spieleDeal(KISuche& suche, std::mt19937& rng, int art, Messung& m)
+void spieleDeal(KISuche& suche, std::mt19937& rng, int art, unsigned dealNummer, Messung& m)
 {
     SuchStellung s;
     s.ramsch = art == 6;
@@ -61,12 +74,21 @@ void spieleDeal(KISuche& suche, std::mt19937& rng, int art, Messung& m)
             if (i == s.ich || i == s.partner)
                 s.bonus += negativ ? -augen[static_cast<size_t>(i)] : augen[static_cast<size_t>(i)];
         const double start = jetztMs();
+        const double cpuStart = cpuMs();
         const auto e = suche.suche(s);
         const double ms = jetztMs() - start;
+        m.cpu.push_back(cpuMs() - cpuStart);
         m.alle.push_back(ms);
+        if (ms > m.schlimmsteMs) {
+            m.schlimmsteMs = ms;
+            m.schlimmsteArt = art;
+            m.schlimmsteKarte = d;
+            m.schlimmsterDeal = dealNummer;
+        }
         if (d == 0)
             m.erste.push_back(ms);
         m.knoten += e.knoten;
+        m.meisteKnoten = std::max(m.meisteKnoten, e.knoten);
         m.summeMs += ms;
         int bit = e.bit;
         if (bit < 0) {
@@ -115,20 +137,33 @@ int main(int argc, char** argv)
         std::mt19937 rng(0x5EED0000u + static_cast<unsigned>(gruppe));
         for (int i = 0; i < deals; ++i) {
             const int art = gruppe == 0 ? i % 4 : gruppe + 3;
-            spieleDeal(suche, rng, art, m);
+            spieleDeal(suche, rng, art, static_cast<unsigned>(i), m);
         }
         std::printf("%s\n", namen[gruppe]);
         zeige("  every decision", m.alle);
         zeige("  first card of a deal", m.erste);
         gesamt.alle.insert(gesamt.alle.end(), m.alle.begin(), m.alle.end());
         gesamt.erste.insert(gesamt.erste.end(), m.erste.begin(), m.erste.end());
+        gesamt.cpu.insert(gesamt.cpu.end(), m.cpu.begin(), m.cpu.end());
         gesamt.knoten += m.knoten;
+        gesamt.meisteKnoten = std::max(gesamt.meisteKnoten, m.meisteKnoten);
+        if (m.schlimmsteMs > gesamt.schlimmsteMs) {
+            gesamt.schlimmsteMs = m.schlimmsteMs;
+            gesamt.schlimmsteArt = m.schlimmsteArt;
+            gesamt.schlimmsteKarte = m.schlimmsteKarte;
+            gesamt.schlimmsterDeal = m.schlimmsterDeal;
+        }
         gesamt.summeMs += m.summeMs;
     }
     std::printf("all kinds\n");
     zeige("  every decision", gesamt.alle);
     zeige("  first card of a deal", gesamt.erste);
-    std::printf("nodes %llu, %.2f M nodes/s\n", static_cast<unsigned long long>(gesamt.knoten),
+    zeige("  every decision, CPU time", gesamt.cpu);
+    static const char* arten[] = {"Karo", "Herz", "Pik", "Kreuz", "Grand", "Null", "Ramsch"};
+    std::printf("slowest decision: %s deal %u, card %d of the deal, %.3f ms\n", arten[gesamt.schlimmsteArt],
+                gesamt.schlimmsterDeal, gesamt.schlimmsteKarte + 1, gesamt.schlimmsteMs);
+    std::printf("nodes %llu (most in one decision %llu), %.2f M nodes/s\n", static_cast<unsigned long long>(gesamt.knoten),
+                static_cast<unsigned long long>(gesamt.meisteKnoten),
                 gesamt.summeMs > 0 ? static_cast<double>(gesamt.knoten) / gesamt.summeMs / 1000.0 : 0.0);
     std::printf("memory: shared table %zu bytes (%.1f MiB), search state %zu bytes\n", KISuche::tabellenBytes(),
                 static_cast<double>(KISuche::tabellenBytes()) / (1024.0 * 1024.0), sizeof(KISuche));
