@@ -127,21 +127,20 @@ struct Tabelle {
     std::unique_ptr<KISuche::Eintrag[]> eintraege;
     uint16_t generation = 0;
 };
-} // namespace
 
-namespace {
-template <class E> Tabelle& gemeinsameTabelle()
+// one table for every search of the process, made with the first search state
+Tabelle& gemeinsameTabelle()
 {
     static Tabelle t;
     if (!t.eintraege) {
-        t.eintraege = std::make_unique<E[]>(kTabellenGroesse);
-        std::memset(static_cast<void*>(t.eintraege.get()), 0, kTabellenGroesse * sizeof(E));
+        t.eintraege = std::make_unique<KISuche::Eintrag[]>(kTabellenGroesse);
+        std::memset(static_cast<void*>(t.eintraege.get()), 0, kTabellenGroesse * sizeof(KISuche::Eintrag));
     }
     return t;
 }
 } // namespace
 
-KISuche::KISuche() { tabelle = gemeinsameTabelle<Eintrag>().eintraege.get(); }
+KISuche::KISuche() { tabelle = gemeinsameTabelle().eintraege.get(); }
 
 size_t KISuche::tabellenBytes() { return kTabellenGroesse * sizeof(Eintrag); }
 
@@ -420,7 +419,7 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
     int best = -kUnendlich, bestBit = -1;
     for (int versuchEnde = std::max(zielEnde - 9, (startPlatz / 3 + 1) * 3); versuchEnde <= zielEnde; versuchEnde += 3) {
         ende = versuchEnde;
-        Tabelle& t = gemeinsameTabelle<Eintrag>();
+        Tabelle& t = gemeinsameTabelle();
         if (++t.generation > kGenerationen) {
             std::memset(static_cast<void*>(t.eintraege.get()), 0, kTabellenGroesse * sizeof(Eintrag));
             t.generation = 1;
@@ -468,9 +467,8 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
 
 // ------------------------------------------------------------- the deal
 
-bool KISuche::stellungAus(const SkatSpiel& spielConst, SuchStellung& s)
+bool KISuche::stellungAus(SkatSpiel& spiel, SuchStellung& s)
 {
-    auto& spiel = const_cast<SkatSpiel&>(spielConst); // the party queries cache, nothing else changes
     s = SuchStellung{};
     if (spiel.spielart < 0 || spiel.spielart > 5)
         return false;

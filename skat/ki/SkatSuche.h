@@ -77,7 +77,7 @@ public:
 
     // the position of the deal's current player; false for a deal that
     // cannot be searched (none, an empty hand, hands that do not fit)
-    static bool stellungAus(const SkatSpiel& spiel, SuchStellung& stellung);
+    static bool stellungAus(SkatSpiel& spiel, SuchStellung& stellung);
     SuchErgebnis suche(const SuchStellung& stellung);
     // the card for the deal's current player, or none; reports to the debug log
     Karte* kiSucheKarte(SkatSpiel* spiel);
@@ -89,6 +89,7 @@ public:
     // the transposition table all searches share (one main thread)
     static size_t tabellenBytes();
 
+    // one slot of the shared table: a position at a trick boundary and its bounds
     struct Eintrag;
 
 private:
