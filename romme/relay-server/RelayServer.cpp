@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -185,7 +186,9 @@ void RelayServer::enqueue(Connection& connection, std::vector<uint8_t> message) 
 
 void RelayServer::closeConnection(Connection& connection, const std::string& why) {
     if (connection.closed) return;
-    logFor(connection, why.rfind("closed by peer", 0) == 0 ? 3 : 2, "closed: " + why);
+    // One line per connection: never held back.
+    log(why.rfind("closed by peer", 0) == 0 ? 3 : 2,
+        "connection " + std::to_string(connection.serial) + " (" + connection.remoteText + ") closed: " + why);
     connection.closed = true;
     if (connection.authenticated) {
         auto found = byId_.find(connection.peerId);
@@ -213,6 +216,9 @@ void RelayServer::acceptNew(uint64_t at) {
             ::close(fd);
             continue;
         }
+        // Frames are small and answered one by one: no waiting for more bytes.
+        const int noDelay = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         auto connection = std::make_unique<Connection>();
         connection->serial = nextSerial_++;
         connection->fd = fd;
