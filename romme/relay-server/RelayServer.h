@@ -15,7 +15,6 @@
 
 namespace Velkor::relay {
 
-constexpr uint16_t kDefaultRelayPort = 47080;
 constexpr uint32_t kAliveIntervalMs = 20000;
 constexpr uint32_t kSilenceLimitMs = 60000;
 constexpr uint32_t kAuthenticationLimitMs = 10000;

@@ -23,6 +23,9 @@ constexpr size_t kStreamCap = 65545;        // bytes waiting for a delimiter
 constexpr int kMaxAckFailures = 50;         // the next one gives up
 constexpr uint32_t kAckTimeoutMs = 60000;   // a sent message unanswered this long
 constexpr size_t kPeerIdLength = 100;
+// Where the relay listens unless told otherwise: a port above 1024, as a
+// lower one needs root.
+constexpr uint16_t kDefaultRelayPort = 47080;
 
 // zlib's CRC-32; 0 for an empty buffer.
 uint32_t crc32(const uint8_t* data, size_t size);
