@@ -273,6 +273,24 @@ void TCPRelayClient::receiveStep(uint64_t /*now*/) {
     while (socket_ >= 0 && stream_.next(frame, length)) handleFrame(frame, length);
 }
 
+void TCPRelayClient::feedStream(const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const size_t room = stream_.roomLeft();
+        if (room == 0) {
+            log(1, "Receiving stream data failed. No delimiter within 65545 bytes.");
+            stream_.clear();
+            return;
+        }
+        const size_t count = std::min(size, room);
+        stream_.append(data, count);
+        data += count;
+        size -= count;
+        const uint8_t* frame = nullptr;
+        size_t length = 0;
+        while (stream_.next(frame, length)) handleFrame(frame, length);
+    }
+}
+
 void TCPRelayClient::handleFrame(const uint8_t* frame, size_t length) {
     const relay::FrameResult result = transfer_.handleFrame(frame, length);
     switch (result.outcome) {

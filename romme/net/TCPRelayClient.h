@@ -49,6 +49,8 @@ public:
     const std::string& lastListText() const { return lastListText_; }
 
     static std::vector<ServerInfo> parseServerList(const std::string& text);
+    // Received bytes handed in directly, as the socket would (fuzzing, tests).
+    void feedStream(const uint8_t* data, size_t size);
 
     sigslot::signal1<const std::vector<ServerInfo>&> onServerList;
     sigslot::signal3<const std::string&, const char*, unsigned int> onDataReceived;

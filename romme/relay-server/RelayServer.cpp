@@ -234,6 +234,18 @@ void RelayServer::acceptNew(uint64_t at) {
     }
 }
 
+void RelayServer::adoptConnection(int fd, uint32_t remoteAddress) {
+    auto connection = std::make_unique<Connection>();
+    connection->serial = nextSerial_++;
+    connection->fd = fd;
+    connection->remoteAddress = remoteAddress;
+    connection->remoteText = "adopted";
+    const uint64_t at = now();
+    connection->acceptedMs = connection->lastFrameMs = connection->lastAliveMs = connection->logWindowStart = at;
+    enqueue(*connection, command("toauthent"));
+    connections_.push_back(std::move(connection));
+}
+
 void RelayServer::readFrom(Connection& connection, uint64_t at) {
     uint8_t buffer[kMaxReceive];
     for (int rounds = 0; rounds < 4 && !connection.closed; ++rounds) {
@@ -383,10 +395,9 @@ void RelayServer::writeTo(Connection& connection, uint64_t at) {
 }
 
 void RelayServer::update(int timeoutMs) {
-    if (listenFd_ < 0) return;
     std::vector<pollfd> fds;
     fds.reserve(connections_.size() + 1);
-    fds.push_back({listenFd_, POLLIN, 0});
+    fds.push_back({listenFd_, static_cast<short>(listenFd_ >= 0 ? POLLIN : 0), 0});
     for (auto& connection : connections_)
         fds.push_back({connection->fd, static_cast<short>(POLLIN | (connection->transfer.midFrame() ? POLLOUT : 0)), 0});
     const int ready = ::poll(fds.data(), fds.size(), std::max(timeoutMs, 0));
@@ -397,7 +408,7 @@ void RelayServer::update(int timeoutMs) {
             const short events = fds[i + 1].revents;
             if (events & (POLLIN | POLLERR | POLLHUP)) readFrom(*connections_[i], at);
         }
-        if (fds[0].revents & POLLIN) acceptNew(at);
+        if (listenFd_ >= 0 && (fds[0].revents & POLLIN)) acceptNew(at);
     }
     for (auto& connection : connections_) {
         if (connection->closed) continue;

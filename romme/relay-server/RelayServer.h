@@ -48,6 +48,9 @@ public:
     // handles timers and writes what the sockets take.
     void update(int timeoutMs);
     void stop();
+    // Takes an already connected socket as a peer from `remoteAddress` (IPv4,
+    // network order): tests and fuzzing drive the server without a listener.
+    void adoptConnection(int fd, uint32_t remoteAddress);
 
     size_t connectionCount() const { return connections_.size(); }
     size_t authenticatedCount() const { return byId_.size(); }
