@@ -147,20 +147,41 @@ TEST_F(ClientTest, RefusedConnectionIsReported) {
 }
 
 TEST_F(ClientTest, DialUpTimesOutAfterSixtySeconds) {
-    // A documentation address nobody answers; where the network refuses at once, there is nothing to wait for.
+    // A listener whose accept queue is full drops further connection attempts,
+    // so the dial stays pending.
+    RawPeer stuck;
+    const int stuckPort = stuck.listen();
+    ::listen(stuck.listenFd, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(stuckPort));
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    usleep(100 * 1000);
     TCPRelayClient client(peerId('1'), "Ole", false, 3);
     Listener seen;
     seen.attach(client);
-    if (!client.connectToRelay("192.0.2.1", 47080)) GTEST_SKIP() << "no route to a test address here";
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", stuckPort));
+    usleep(50 * 1000);
     client.update();
-    if (client.isConnected() || !client.isUsable()) GTEST_SKIP() << "the dial ended at once";
-    clock.now += 59000;
-    client.update();
-    EXPECT_EQ(seen.dialUpTimeouts, 0);
-    clock.now += 1001;
-    client.update();
-    EXPECT_EQ(seen.dialUpTimeouts, 1);
-    EXPECT_FALSE(client.isUsable());
+    const bool pending = !client.isConnected() && client.isUsable();
+    if (pending) {
+        clock.now += 59000;
+        client.update();
+        EXPECT_EQ(seen.dialUpTimeouts, 0);
+        clock.now += 1001;
+        client.update();
+        EXPECT_EQ(seen.dialUpTimeouts, 1);
+        EXPECT_FALSE(client.isUsable());
+        EXPECT_TRUE(logged("Cannot connect to server. Connection dial up timeout."));
+    }
+    for (int fd : fillers) ::close(fd);
+    if (!pending) GTEST_SKIP() << "the kernel took the connection at once";
 }
 
 TEST_F(ClientTest, DelayedShutdown) {

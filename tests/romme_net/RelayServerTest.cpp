@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+
 using namespace relaytest;
 using Velkor::relay::startsWith;
 
@@ -166,4 +169,41 @@ TEST(RelayServerOptions, CommandLine) {
             EXPECT_FALSE(message.empty());
         }
     }
+}
+
+TEST(RelayServerProgram, SignalsEndItCleanly) {
+    const std::string program = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
+    for (int signal : {SIGINT, SIGTERM}) {
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(output[1], STDERR_FILENO);
+            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(output[1]);
+        // signalled once it says it listens, so its handlers are in place
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; said.find("listening") == std::string::npos && (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(n));
+        ::close(output[0]);
+        EXPECT_NE(said.find("listening"), std::string::npos);
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
+    }
+    // a bad option is refused with a message and status 2
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program.c_str(), program.c_str(), "--port", "99999", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
