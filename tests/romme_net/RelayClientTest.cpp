@@ -291,3 +291,37 @@ TEST_F(ClientTest, DamagedAndOddlyCutStreams) {
     EXPECT_FALSE(client.isUsable());
     EXPECT_EQ(seen.closed, 1);
 }
+
+TEST(RelayServerList, Parsing) {
+    const std::string a(100, '1'), b(100, '2');
+    struct Case { std::string text; std::vector<ServerInfo> entries; };
+    const Case cases[] = {
+        {"", {}},
+        {"lonely;single;", {}},
+        {a + ",Ole,extra;" + b + ";", {{a, "Ole"}}},
+        {a + ",Ole;" + b + ",Anna;", {{a, "Ole"}, {b, "Anna"}}},
+        {a + ",Ole;" + b + ",Anna", {{a, "Ole"}, {b, "Anna"}}}, // the last record needs no ";"
+        {",;;,,", {{"", ""}, {"", ""}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TCPRelayClient::parseServerList(c.text), c.entries) << c.text;
+}
+
+TEST_F(ClientTest, AMessageUnansweredForSixtySecondsCloses) {
+    RawPeer silentServer;
+    const int silentPort = silentServer.listen();
+    TCPRelayClient client(peerId('1'), "Ole", false, 3);
+    Listener seen;
+    seen.attach(client);
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", silentPort));
+    ASSERT_TRUE(silentServer.transfer.enqueue({'a', 'u', 't', 'h', 'e', 'n', 't', 'i', 'c', 0}));
+    ASSERT_TRUE(run([&] { return client.isAuthenticated(); }, {&client}, &silentServer));
+    ASSERT_TRUE(client.relayToPeer(peerId('2'), "unanswered", 10));
+    run([&] { return false; }, {&client}, nullptr, 50);
+    clock.now += 60000;
+    client.update();
+    EXPECT_TRUE(client.isUsable());
+    clock.now += 2;
+    client.update();
+    EXPECT_FALSE(client.isUsable());
+    EXPECT_EQ(seen.closed, 1);
+}

@@ -128,6 +128,19 @@ TEST_F(ServerTest, BadInputIsDroppedOrClosed) {
     EXPECT_EQ(target.messages.size(), 2u); // nothing reached the target
 }
 
+TEST_F(ServerTest, AReceiverThatNeverAnswersHasItsQueueCapped) {
+    RawPeer stalled, sender;
+    join(stalled, peerId('1'), "Steht", 'C');
+    join(sender, peerId('2'), "Sender", 'C');
+    const std::string block(1000, 'b');
+    const size_t messages = Velkor::relay::kOutQueueCap / 1110 + 20;
+    for (size_t i = 0; i < messages; ++i) sender.transfer.enqueue(relayMessage(peerId('1'), block));
+    // the stalled peer reads nothing and answers nothing
+    ASSERT_TRUE(until([&] { return !sender.transfer.hasOutgoing(); }, {&sender}, 20000));
+    EXPECT_TRUE(logHas("receiver's queue is full"));
+    EXPECT_EQ(server->connectionCount(), 2u);
+}
+
 TEST_F(ServerTest, KeepAliveAndTimeouts) {
     RawPeer silent, member;
     ASSERT_TRUE(silent.connectTo(port()));
