@@ -181,6 +181,11 @@ void RelayServer::stop() {
 }
 
 void RelayServer::enqueue(Connection& connection, std::vector<uint8_t> message) {
+    // A peer that asks and never answers must not grow its queue without end.
+    if (connection.transfer.queuedBytes() + message.size() > kOutQueueCap) {
+        fault(connection, "out-queue full, message dropped");
+        return;
+    }
     if (!connection.transfer.enqueue(std::move(message))) logFor(connection, 2, "message not sendable, dropped");
 }
 
@@ -367,6 +372,7 @@ void RelayServer::relay(Connection& connection, const std::vector<uint8_t>& mess
     }
     Connection& receiver = *found->second;
     if (receiver.transfer.queuedBytes() + message.size() > kOutQueueCap) {
+        // The sender is not at fault: count nothing against it.
         logFor(connection, 2, "receiver's queue is full, relay dropped");
         return;
     }
