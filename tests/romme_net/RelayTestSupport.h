@@ -49,7 +49,7 @@ struct RelayFixture {
     }
     // Runs server and `step` until `done` holds; false after the bound.
     // Bounded by real time, as the bytes travel through real sockets.
-    bool runUntil(const std::function<bool()>& done, const std::function<void()>& step, int limitMs = 3000) {
+    bool runUntil(const std::function<bool()>& done, const std::function<void()>& step, int limitMs = 10000) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0;; ++i) {
             if (done()) return true;

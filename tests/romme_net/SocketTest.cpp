@@ -56,7 +56,7 @@ struct SocketTest : RelayFixture, ::testing::Test {
     bool pump(const std::function<bool()>& done, int limitMs = 3000) {
         return runUntil(done, [&] { for (TCPRelaySocket* s : sockets) s->update(); }, limitMs);
     }
-    void settle() { pump([] { return false; }, 60); }
+    void settle() { pump([] { return false; }, 300); }
     void online(TCPRelaySocket& socket) {
         sockets.push_back(&socket);
         socket.connect("127.0.0.1", port());
@@ -154,7 +154,13 @@ TEST_F(SocketTest, LeavingKickingAndStrangers) {
     sendAs(mallory, anna.getPeerId(), VerbindungKick);
     sendAs(mallory, anna.getPeerId(), VerbindungLeave);
     sendAs(mallory, bert.getPeerId(), VerbindungAccepted);
-    settle();
+    // a chat line behind them shows they have all been handled
+    annaEvents.chat.clear();
+    bertEvents.chat.clear();
+    StringDatenPaketKiv toAnna(mallory.getPeerId(), anna.getPeerId(), L"hallo"), toBert(mallory.getPeerId(), bert.getPeerId(), L"hallo");
+    mallory.send(&toAnna, false, false);
+    mallory.send(&toBert, false, false);
+    ASSERT_TRUE(pump([&] { return annaEvents.chat.size() == 1 && bertEvents.chat.size() == 1; }));
     EXPECT_TRUE(anna.isJoined());
     EXPECT_FALSE(bert.isJoined());
     EXPECT_TRUE(annaEvents.seen == std::vector<std::string>{"accepted by 1"});
@@ -240,7 +246,8 @@ TEST_F(SocketTest, OtherVersionsAreIgnored) {
     online(old);
     askToJoin(patched, host.getPeerId());
     askToJoin(old, host.getPeerId());
-    ASSERT_TRUE(pump([&] { return hostEvents.has("request 2 Neu"); }));
-    settle();
+    StringDatenPaketKiv behind(old.getPeerId(), host.getPeerId(), L"danach");
+    old.send(&behind, false, false);
+    ASSERT_TRUE(pump([&] { return hostEvents.has("request 2 Neu") && hostEvents.chat.size() == 1; }));
     EXPECT_FALSE(hostEvents.has("request 3 Alt"));
 }
