@@ -65,6 +65,25 @@ void TCPRelayClient::log(int level, const char* format, ...) {
     Logger::instance().write(level <= 2 ? 100 : 50, kind, wide);
 }
 
+void TCPRelayClient::printData(const uint8_t* data, size_t size) {
+    if (logThreshold_ < 5) return;
+    if (size > relay::kMaxReceive) {
+        log(1, "Print data. Data size greater than 65535 bytes.");
+        return;
+    }
+    // Lines of at most 900 characters, so none is cut.
+    std::string line = "(";
+    for (size_t i = 0; i < size; ++i) {
+        line += std::to_string(static_cast<int8_t>(data[i])) + " ";
+        if (line.size() > 900) {
+            log(5, "%s", line.c_str());
+            line.clear();
+        }
+    }
+    line += ")";
+    log(5, "%s", line.c_str());
+}
+
 bool TCPRelayClient::connectToRelay(const std::string& address, int port) {
     if (!usable_) return false;
     if (socket_ >= 0) close();
@@ -267,6 +286,7 @@ void TCPRelayClient::receiveStep(uint64_t /*now*/) {
     if (logThreshold_ >= 3)
         log(3, "Stream data received, %d bytes  crc %8X (%s...)", static_cast<int>(count),
             relay::crc32(buffer.data(), static_cast<size_t>(count)), preview(buffer.data(), static_cast<size_t>(count)).c_str());
+    printData(buffer.data(), static_cast<size_t>(count));
     stream_.append(buffer.data(), static_cast<size_t>(count));
     const uint8_t* frame = nullptr;
     size_t length = 0;
@@ -358,6 +378,7 @@ void TCPRelayClient::sendStep(uint64_t now) {
     }
     if (logThreshold_ >= 3 && static_cast<size_t>(count) == length)
         log(3, "Stream data send, %d bytes  crc %8X (%s...)", static_cast<int>(count), relay::crc32(bytes, length), preview(bytes, length).c_str());
+    printData(bytes, static_cast<size_t>(count));
     // A part taken goes on from its offset at the next update.
     transfer_.bytesWritten(static_cast<size_t>(count), now);
 }

@@ -65,6 +65,8 @@ protected:
     void log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
+    // At the debug level: every byte as a signed number.
+    void printData(const uint8_t* data, size_t size);
     bool enqueue(std::vector<uint8_t> message);
     void receiveStep(uint64_t now);
     void sendStep(uint64_t now);

@@ -103,6 +103,14 @@ TEST_F(ClientTest, ListAndRelayThroughTheServer) {
     EXPECT_EQ(guestSeen.data[0], std::make_pair(peerId('1'), std::string("answer")));
 }
 
+TEST_F(ClientTest, DebugLevelPrintsTheBytes) {
+    TCPRelayClient client(peerId('1'), "Ole", false, 5);
+    Listener seen;
+    authenticate(client, seen);
+    EXPECT_TRUE(logged("(98 101 103 105 110 0 0 0 0 0 ")); // the first "begin" as it arrived
+    EXPECT_TRUE(logged("115 101 103 109 0 0 0 0 0 0 116 111 97 117 116 104 101 110 116 0 64 64 64 64 64 64 64 64 64 64 ")); // its segment
+}
+
 TEST_F(ClientTest, RelayLimits) {
     TCPRelayClient client(peerId('1'), "Ole", false, 3);
     Listener seen;
