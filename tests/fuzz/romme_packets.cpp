@@ -2,7 +2,11 @@
 #include "GamePackets.h"
 #include "Logger.h"
 #include "RelayPackets.h"
+#include "TCPRelaySocket.h"
 
+#include "Engine.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -45,5 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     roundTrip<ResetUndoDatenPaketKiv>(data, size);
     roundTrip<AuswertungFertigPaketKiv>(data, size);
     roundTrip<NextRoundPaketKiv>(data, size);
+
+    // The sockets' reader: a host with a client and a client that asked a host
+    // take the bytes as relayed from either of them or from a stranger.
+    static const RelayGameInfo game(L"QDK", 1, 5, 0, 0);
+    static const std::string hostId(100, '1'), clientId(100, '2'), strangerId(100, '3');
+    TCPRelayServerSocket host(hostId, "Host", &game);
+    TCPRelayClientSocket client(clientId, "Client", &game);
+    client.pendingHostId = hostId;
+    const std::string& sender = size && data[0] % 2 ? strangerId : (size && data[0] % 3 ? hostId : clientId);
+    const double clockBefore = VelkorEngine::instance().getPerfTimer().getRealTime();
+    host.onRelayedData(sender, reinterpret_cast<const char*>(data), static_cast<unsigned int>(size));
+    client.onRelayedData(sender, reinterpret_cast<const char*>(data), static_cast<unsigned int>(size));
+    client.onRelayedData(hostId, reinterpret_cast<const char*>(data), static_cast<unsigned int>(size));
+    const double clockAfter = VelkorEngine::instance().getPerfTimer().getRealTime();
+    if (!std::isfinite(clockAfter) && std::isfinite(clockBefore)) __builtin_trap();
     return 0;
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace relaytest;
 using namespace Velkor;
 
@@ -250,4 +253,43 @@ TEST_F(SocketTest, OtherVersionsAreIgnored) {
     old.send(&behind, false, false);
     ASSERT_TRUE(pump([&] { return hostEvents.has("request 2 Neu") && hostEvents.chat.size() == 1; }));
     EXPECT_FALSE(hostEvents.has("request 3 Alt"));
+}
+
+TEST_F(SocketTest, ImplausibleTimesAndMisplacedPackets) {
+    TCPRelayServerSocket host(peerId('1'), "Tisch", &kGame);
+    TCPRelayClientSocket anna(peerId('2'), "Anna", &kGame);
+    Events hostEvents, annaEvents;
+    hostEvents.watchHost(host);
+    annaEvents.watchClient(anna);
+    online(host);
+    online(anna);
+    // nothing to ask yet: a host without clients and a client without a host send nothing
+    host.requestTime();
+    anna.requestTime();
+    anna.sendClockSync();
+    EXPECT_EQ(anna.queuedPackets(), 0u);
+    settle();
+    EXPECT_FALSE(host.hasPendingWork());
+    EXPECT_FALSE(anna.hasPendingWork());
+
+    askToJoin(anna, host.getPeerId());
+    ASSERT_TRUE(pump([&] { return anna.isJoined(); }));
+    PerfTimer& timer = VelkorEngine::instance().getPerfTimer();
+    timer.setRealTime(50.0);
+    for (double bad : {std::nan(""), -1.0, 1e300, std::numeric_limits<double>::infinity()}) {
+        RelayConnectionDatenPaket_OLD sync(anna.getPeerId(), host.getPeerId(), "Anna", VerbindungClockSync);
+        sync.setSendTime(bad);
+        anna.send(&sync, false, false);
+        RelayConnectionDatenPaket_OLD answer(anna.getPeerId(), host.getPeerId(), "Anna", VerbindungTimeAnswer);
+        answer.setSendTime(bad);
+        anna.send(&answer, false, false);
+    }
+    // a kick sent to a host means nothing to it
+    sendAs(anna, host.getPeerId(), VerbindungKick);
+    StringDatenPaketKiv behind(anna.getPeerId(), host.getPeerId(), L"danach");
+    anna.send(&behind, false, false);
+    ASSERT_TRUE(pump([&] { return hostEvents.chat.size() == 1; }));
+    EXPECT_EQ(timer.getRealTime(), 50.0);
+    EXPECT_EQ(host.getLatency(anna.getPeerId()), 0.0);
+    EXPECT_EQ(host.clientCount(), 1);
 }
