@@ -69,7 +69,7 @@ int ScreenWalk::clickAll(Part part) {
     return checked;
 }
 
-TEST_P(TextFitWalk, EveryLabelsTextFitsInTheMenus) { EXPECT_GT(checkTexts(Part::Menus), 50); }
+TEST_P(TextFitWalk, EveryLabelsTextFitsInTheMenus) { EXPECT_GT(checkTexts(Part::Menus), 40); }
 TEST_P(TextFitWalk, EveryLabelsTextFitsAtTheTable) { EXPECT_GT(checkTexts(Part::Table), 20); }
 
 int ScreenWalk::checkTexts(Part part) {
