@@ -34,8 +34,7 @@ std::string TovLabel::displayString(const TovRenderContext& ctx) const {
 }
 
 void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op) {
-    if (!shrinkOnly || sameScaleAs.empty() || (flags & TEXT_MEASURE_ONLY) || ctx.logicalWidth <= 0 ||
-        ctx.logicalHeight <= 0) {
+    if (!shrinkOnly || sameScaleAs.empty() || ctx.logicalWidth <= 0 || ctx.logicalHeight <= 0) {
         drawText(ctx, r, col, op, fitToRect, shrinkOnly);
         return;
     }
@@ -49,7 +48,7 @@ void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColo
         return;
     }
     // The natural text size times the row's scale, placed as the label aligns its text.
-    const TovRect natural = textBounds;
+    const TovRect natural = textBounds;  // measured by fitScale above
     const float w = float((natural.right - natural.left) * scale), h = float((natural.bottom - natural.top) * scale);
     float x = r.left, y = r.top;
     if (flags & TEXT_CENTER_H)
