@@ -68,7 +68,6 @@ public:
     JoystickState() = default;
     // A copy takes the state, the flag, the name and every connection.
     JoystickState(const JoystickState& other) = default;
-    JoystickState& operator=(const JoystickState& other) = default;
 
     bool isButtonDown(int button) const;
     double getAxisValue(const VelkorAchse& code) const;

@@ -15,9 +15,14 @@ int mixerVolume(long centibels) {
 
 namespace {
 
+bool& mixerOpen() {
+    static bool open = false;
+    return open;
+}
+
 // One mixer device for voices and music alike, opened on first use.
 bool openMixer() {
-    static bool open = false;
+    bool& open = mixerOpen();
     if (open) return true;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
@@ -241,6 +246,15 @@ std::unique_ptr<AudioFactory>& factorySlot() {
 }
 
 } // namespace
+
+void closeAudio() {
+    if (!mixerOpen()) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mixerOpen() = false;
+}
 
 AudioFactory& audioFactory() {
     std::unique_ptr<AudioFactory>& slot = factorySlot();

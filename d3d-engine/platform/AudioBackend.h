@@ -59,6 +59,9 @@ public:
     virtual std::unique_ptr<MusicStream> createMusic() = 0;
 };
 
+// Closes the mixer device (at exit, and so a recording is complete).
+void closeAudio();
+
 // SDL_mixer unless a test installed another factory.
 AudioFactory& audioFactory();
 void setAudioFactory(std::unique_ptr<AudioFactory> factory);

@@ -41,7 +41,7 @@ SoundSample::SoundSample(const std::wstring& sampleName, const std::wstring& fil
         logWarning(L"Sound " + name + L": keine lesbare WAV-Datei " + fileName);
         return;
     }
-    const WaveFormat& format = *reader.format();
+    const WaveFormat format = *reader.format();
     // Zero-filled, so a read that comes up short plays silence, not noise.
     std::vector<uint8_t> pcm(reader.getDataSize(), 0);
     uint32_t bytesRead = 0;
