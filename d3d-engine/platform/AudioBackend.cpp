@@ -31,6 +31,54 @@ bool openMixer() {
     return true;
 }
 
+// PCM of 8 or 16 bits, one or two channels, any rate, as the mixer's 16-bit
+// stereo at its rate: linear interpolation between neighbouring frames, which
+// is enough for short effects and far quicker than SDL's own resampler.
+void convertToStereo16(const std::vector<uint8_t>& pcm, const PcmFormat& format, int rate,
+                       std::vector<uint8_t>& out) {
+    const size_t bytesPerSample = format.bitsPerSample / 8;
+    const size_t frameBytes = bytesPerSample * format.channels;
+    const size_t frames = pcm.size() / frameBytes;
+    out.clear();
+    if (frames == 0 || rate <= 0) return;
+    auto sampleAt = [&](size_t frame, unsigned channel) -> int32_t {
+        const uint8_t* p = &pcm[frame * frameBytes + (channel % format.channels) * bytesPerSample];
+        return bytesPerSample == 1 ? (int32_t(p[0]) - 128) << 8 : int16_t(p[0] | (p[1] << 8));
+    };
+    const uint64_t step = (static_cast<uint64_t>(format.samplesPerSecond) << 16) / static_cast<uint64_t>(rate);
+    const size_t outFrames = static_cast<size_t>((static_cast<uint64_t>(frames) << 16) / std::max<uint64_t>(step, 1));
+    out.resize(outFrames * 4);
+    int16_t* target = reinterpret_cast<int16_t*>(out.data());
+    uint64_t position = 0;
+    for (size_t frame = 0; frame < outFrames; ++frame, position += step) {
+        const size_t at = std::min<size_t>(static_cast<size_t>(position >> 16), frames - 1);
+        const size_t next = std::min(at + 1, frames - 1);
+        const int32_t fraction = static_cast<int32_t>(position & 0xFFFF);
+        for (unsigned channel = 0; channel < 2; ++channel) {
+            const int32_t a = sampleAt(at, channel), b = sampleAt(next, channel);
+            target[frame * 2 + channel] = static_cast<int16_t>(a + (((b - a) * fraction) >> 16));
+        }
+    }
+}
+
+bool convertWithSdl(const std::vector<uint8_t>& pcm, const PcmFormat& format, int rate, Uint16 target,
+                    int channels, std::vector<uint8_t>& out) {
+    const SDL_AudioFormat source = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    const size_t frame = format.channels * (format.bitsPerSample / 8);
+    const size_t usable = pcm.size() - pcm.size() % frame;
+    SDL_AudioCVT convert;
+    if (SDL_BuildAudioCVT(&convert, source, static_cast<Uint8>(format.channels),
+                          static_cast<int>(format.samplesPerSecond), target, static_cast<Uint8>(channels), rate) < 0)
+        return false;
+    convert.len = static_cast<int>(usable);
+    out.assign(std::max<size_t>(usable * static_cast<size_t>(convert.len_mult), 1), 0);
+    std::copy(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(usable), out.begin());
+    convert.buf = out.data();
+    if (convert.needed && SDL_ConvertAudio(&convert) != 0) return false;
+    out.resize(static_cast<size_t>(convert.needed ? convert.len_cvt : convert.len));
+    return true;
+}
+
 class SdlVoices : public VoiceBackend {
 public:
     ~SdlVoices() override {
@@ -40,30 +88,17 @@ public:
     bool open() override { return openMixer(); }
 
     int createSample(const std::vector<uint8_t>& pcm, const PcmFormat& format) override {
-        if (format.formatTag != 1 || format.channels == 0 || format.channels > 2 || format.samplesPerSecond == 0)
+        if (format.formatTag != 1 || format.channels == 0 || format.channels > 2 || format.samplesPerSecond == 0 ||
+            (format.bitsPerSample != 8 && format.bitsPerSample != 16))
             return -1;
-        SDL_AudioFormat source = 0;
-        if (format.bitsPerSample == 8) source = AUDIO_U8;
-        else if (format.bitsPerSample == 16) source = AUDIO_S16LSB;
-        else return -1;
         int rate = 0, channels = 0;
         Uint16 target = 0;
         if (!Mix_QuerySpec(&rate, &target, &channels)) return -1;
-        const size_t frame = format.channels * (format.bitsPerSample / 8);
-        const size_t usable = pcm.size() - pcm.size() % frame;
-        SDL_AudioCVT convert;
-        if (SDL_BuildAudioCVT(&convert, source, static_cast<Uint8>(format.channels),
-                              static_cast<int>(format.samplesPerSecond), target, static_cast<Uint8>(channels),
-                              rate) < 0)
-            return -1;
         Sample sample;
-        convert.len = static_cast<int>(usable);
-        sample.bytes.resize(std::max<size_t>(usable * convert.len_mult, 1));
-        std::copy(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(usable), sample.bytes.begin());
-        convert.buf = sample.bytes.data();
-        if (convert.needed && SDL_ConvertAudio(&convert) != 0) return -1;
-        const Uint32 length = static_cast<Uint32>(convert.needed ? convert.len_cvt : convert.len);
-        sample.chunk = Mix_QuickLoad_RAW(sample.bytes.data(), length);
+        if (target == AUDIO_S16SYS && channels == 2) convertToStereo16(pcm, format, rate, sample.bytes);
+        else if (!convertWithSdl(pcm, format, rate, target, channels, sample.bytes)) return -1;
+        if (sample.bytes.empty()) sample.bytes.resize(4, 0);
+        sample.chunk = Mix_QuickLoad_RAW(sample.bytes.data(), static_cast<Uint32>(sample.bytes.size()));
         if (!sample.chunk) return -1;
         const int id = nextSample_++;
         samples_.emplace(id, std::move(sample));

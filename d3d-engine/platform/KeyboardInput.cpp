@@ -83,14 +83,12 @@ public:
     ~SdlKeyboard() override { SDL_DelEventWatch(&SdlKeyboard::watch, this); }
 
     bool readState(uint8_t (&keys)[256]) override {
-        SDL_PumpEvents();
         std::memcpy(keys, state_, sizeof state_);
         events_.clear(); // the state has them
         return true;
     }
 
     int readEvents(KeyEvent* out, int max) override {
-        SDL_PumpEvents();
         int count = 0;
         while (count < max && !events_.empty()) {
             out[count++] = events_.front();

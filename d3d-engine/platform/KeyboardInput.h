@@ -31,8 +31,9 @@ public:
     virtual int readEvents(KeyEvent* out, int max) = 0;
 };
 
-// The real keyboard through SDL's event stream; every key goes up when the
-// window loses the focus.
+// The real keyboard through SDL's event stream, as the window layer's pump
+// delivers it (reads do not pump themselves: the main loop pumps once a
+// pass); every key goes up when the window loses the focus.
 std::unique_ptr<KeyboardDevice> createSdlKeyboard();
 
 class FakeKeyboard : public KeyboardDevice {

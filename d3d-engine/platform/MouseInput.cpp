@@ -31,7 +31,6 @@ public:
     ~SdlMouse() override { SDL_DelEventWatch(&SdlMouse::watch, this); }
 
     bool readState(MouseCounts& counts) override {
-        SDL_PumpEvents();
         counts = pending_;
         pending_.x = pending_.y = pending_.wheel = 0;
         events_.clear();
@@ -39,7 +38,6 @@ public:
     }
 
     int readEvents(MouseEvent* out, int max) override {
-        SDL_PumpEvents();
         int count = 0;
         while (count < max && !events_.empty()) {
             out[count++] = events_.front();
