@@ -54,6 +54,8 @@ protected:
         D3DInterface::instance().deviceLost = false;
         D3DInterface::instance().failInitDevice = false;
         DirectInputInterface::instance().failInit = false;
+        // An earlier start may have left the window hiding the cursor (USE_HW_CURSOR off).
+        engine().getWindow().setHardwareCursor(true);
     }
     void TearDown() override {
         engine().resetForTests();
