@@ -8,6 +8,7 @@
 #include "VelkorClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Velkor {
@@ -310,8 +311,13 @@ void DirectInputInterface::mouseWindowMessage(const MSG& message) {
     switch (message.message) {
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE: {
-        const float px = lowWord(message.lParam);
-        const float py = highWord(static_cast<uintptr_t>(message.lParam));
+        // Window positions in back-buffer pixels, which may be sized otherwise.
+        float px = lowWord(message.lParam);
+        float py = highWord(static_cast<uintptr_t>(message.lParam));
+        if (config_->window && config_->window->getWidth() > 0 && config_->window->getHeight() > 0) {
+            px = std::floor(px * static_cast<float>(screenWidth_) / static_cast<float>(config_->window->getWidth()));
+            py = std::floor(py * static_cast<float>(screenHeight_) / static_cast<float>(config_->window->getHeight()));
+        }
         if (px != mouse.x) {
             mouse.dX = px - mouse.x;
             mouse.raw.lX = static_cast<int32_t>(px) - static_cast<int32_t>(mouse.x);

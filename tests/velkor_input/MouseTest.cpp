@@ -2,6 +2,7 @@
 // system cursor; game controllers through a fake device.
 #include "InputFixture.h"
 
+#include "EngineWindow.h"
 #include "WindowSystem.h"
 
 using namespace Velkor;
@@ -141,6 +142,23 @@ TEST_F(MouseTest, WindowMessagesAndDoubleClicks) {
         EXPECT_EQ(mouseLog.lines, expected);
         EXPECT_EQ(mouseState().sumZ, -120.0f);
     }
+}
+
+TEST_F(MouseTest, WindowPositionsAreScaledToTheBackBuffer) {
+    EngineWindow window;
+    window.setSize(400, 300, false);
+    ASSERT_TRUE(window.create());
+    window.apply();
+    config.window = &window;
+    config.useWinApi = true;
+    openMouse(); // a back buffer of 800 x 600
+    message(WM_MOUSEMOVE, 0, 100, 50);
+    message(WM_MOUSEMOVE, 0, 399, 299);
+    poll();
+    EXPECT_EQ(mouseState().x, 798.0f);
+    EXPECT_EQ(mouseState().y, 598.0f);
+    EXPECT_EQ(mouseState().sumX, 798.0f);
+    window.destroy();
 }
 
 TEST_F(MouseTest, HistoryKeepsFiveSeconds) {
