@@ -1,8 +1,7 @@
 #pragma once
-// Drawing three random opponents from the first-name lists, and cutting typed
+// Drawing random opponents from the first-name lists, and cutting typed
 // names to the length a name field holds.
 
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -22,11 +21,12 @@ constexpr size_t kMaxNamenLaenge = 19;
 // The first kMaxNamenLaenge characters; never splits a UTF-8 sequence.
 std::string namenFeldText(const std::string& typed);
 
-// Seats 1 to 3: gender by parity, a name of that gender's list and a picture of
-// that gender, names and pictures all different. Redraws are bounded; an empty or
-// too short list falls back to its unused names, then to fallbackName(seat).
-std::array<Gegner, 3> zieheGegner(const std::vector<std::string>& maenner, const std::vector<std::string>& frauen,
-                                  const std::function<int()>& zufall,
-                                  const std::function<std::string(int seat)>& fallbackName);
+// Seats 1 to gegnerZahl (at most 6): gender by parity, a name of that gender's
+// list and a picture of that gender, names and pictures all different. Redraws are
+// bounded; an empty or too short list falls back to its unused names, then to
+// fallbackName(seat).
+std::vector<Gegner> zieheGegner(int gegnerZahl, const std::vector<std::string>& maenner,
+                                const std::vector<std::string>& frauen, const std::function<int()>& zufall,
+                                const std::function<std::string(int seat)>& fallbackName);
 
 } // namespace options
