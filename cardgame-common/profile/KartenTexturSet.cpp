@@ -23,10 +23,12 @@ std::string maskenName(int l, int b, int f)
 {
     return "INGAME_ALTERSMASKE_" + std::to_string(l) + "_" + std::to_string(b) + "_" + std::to_string(f);
 }
-std::string kartenName(int set, int farbe, int wert)
+// The picture kinds run from seven (0) to ace (7); Doppelkopf's values start at nine.
+std::string kartenName(int set, int farbe, int wert, ProfilVariante variante)
 {
+    const int erstesBild = variante == ProfilVariante::Skat ? 0 : 2;
     return "INGAME_KARTENSET_" + std::to_string(set) + "_KARTE_" + std::to_string(farbe) + "_" +
-           std::to_string(wert + 2);
+           std::to_string(wert + erstesBild);
 }
 const char* const kKartenMaske = "INGAME_KARTENSET_KARTENMASKE";
 
@@ -66,7 +68,12 @@ KartenTexturSet::KartenTexturSet(TovEngine::TovTextureManager& m, ProfilVariante
     std::shuffle(permutation.begin(), permutation.end(), zufall);
 }
 
-std::vector<std::string> KartenTexturSet::alleRegionNamen()
+int KartenTexturSet::anzahlWerte(ProfilVariante variante)
+{
+    return variante == ProfilVariante::Skat ? 8 : 6;
+}
+
+std::vector<std::string> KartenTexturSet::alleRegionNamen(ProfilVariante variante)
 {
     std::vector<std::string> namen;
     for (int n = 0; n < kAnzahlDeckblaetter; ++n)
@@ -79,9 +86,9 @@ std::vector<std::string> KartenTexturSet::alleRegionNamen()
             for (int f = 0; f < 3; ++f)
                 namen.push_back(maskenName(l, b, f));
     for (int s = 0; s < kAnzahlSets; ++s)
-        for (int wert = 0; wert < 6; ++wert)
+        for (int wert = 0; wert < anzahlWerte(variante); ++wert)
             for (int farbe = 0; farbe < 4; ++farbe)
-                namen.push_back(kartenName(s, farbe, wert));
+                namen.push_back(kartenName(s, farbe, wert, variante));
     namen.push_back(kKartenMaske);
     return namen;
 }
@@ -126,9 +133,9 @@ void KartenTexturSet::load()
     for (int s = 0; s < kAnzahlSets; ++s) {
         KartenSetTexturen set;
         set.kartenGroesse = kartenGroesseVonSet(s);
-        for (int wert = 0; wert < 6; ++wert)
+        for (int wert = 0; wert < anzahlWerte(variante); ++wert)
             for (int farbe = 0; farbe < 4; ++farbe)
-                set.karten[wert * 4 + farbe] = manager.findRegion(kartenName(s, farbe, wert), true);
+                set.karten[size_t(wert * 4 + farbe)] = manager.findRegion(kartenName(s, farbe, wert, variante), true);
         kartenSets.push_back(set);
     }
     for (int s = 0; s < kAnzahlSets; ++s)
@@ -209,7 +216,10 @@ TovTextureRegion* KartenTexturSet::getKartenTextur(int kartenId) const
 {
     if (selectedSet < 0 || selectedSet >= static_cast<int>(kartenSets.size()) || kartenId < 0)
         return nullptr;
-    return kartenSets[selectedSet].karten[kartenId % 24];
+    const int faces = 4 * anzahlWerte(variante);
+    if (variante == ProfilVariante::Skat && kartenId >= faces)
+        return nullptr;
+    return kartenSets[selectedSet].karten[size_t(kartenId % faces)];
 }
 
 void KartenTexturSet::distributeAgeMasks(int kartenId, KartenTexturRef& vorderseite, KartenTexturRef& maske) const

@@ -28,8 +28,8 @@ struct KartenTexturRef {
 };
 
 struct KartenSetTexturen {
-    // index = kind * 4 + suit (kartenId % 24)
-    std::array<TovEngine::TovTextureRegion*, 24> karten{};
+    // index = value * 4 + suit: the card id (Doppelkopf: its first 24, by id % 24)
+    std::array<TovEngine::TovTextureRegion*, 32> karten{};
     TovEngine::TovPoint kartenGroesse{6.0, 9.0};
 
     TovEngine::TovPoint getOffset() const { return kartenGroesse; }
@@ -74,7 +74,9 @@ public:
     int getAlterStufe() const { return alterStufe; }
 
     // Every region name the set looks up, for checking a data archive.
-    static std::vector<std::string> alleRegionNamen();
+    static std::vector<std::string> alleRegionNamen(ProfilVariante variante = ProfilVariante::Doppelkopf);
+    // Card values a set holds: six for Doppelkopf (nine to ace), eight for Skat (seven to ace).
+    static int anzahlWerte(ProfilVariante variante);
     static TovEngine::TovPoint kartenGroesseVonSet(int set);
 
     std::array<int, 48> permutation{};

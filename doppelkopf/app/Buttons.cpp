@@ -29,41 +29,22 @@ void QuendalDoppelkopfNeuApplication::onButtonClicked(TovButton& button) {
         clickProbe(button, hasButtonHandler(name));
         return;
     }
-    auto exact = buttonHandlers.find(name);
-    if (exact != buttonHandlers.end()) {
-        exact->second(button);
-        return;
+    // A copy: the handler may register buttons or rebuild screens.
+    if (const ButtonHandler* handler = buttons.find(name)) {
+        const ButtonHandler run = *handler;
+        run(button);
     }
-    for (auto& p : prefixHandlers)
-        if (name.compare(0, p.first.size(), p.first) == 0) {
-            p.second(button);
-            return;
-        }
 }
 
 void QuendalDoppelkopfNeuApplication::registerButton(const std::string& name, ButtonHandler handler) {
-    if (!handler)
-        return;
-    if (!buttonHandlers.emplace(name, std::move(handler)).second)
-        shadowedButtons.push_back(name);
+    buttons.add(name, std::move(handler));
 }
 
 void QuendalDoppelkopfNeuApplication::registerButtonPrefix(const std::string& prefix, ButtonHandler handler) {
-    for (auto& p : prefixHandlers)
-        if (p.first == prefix)
-            return;
-    if (handler)
-        prefixHandlers.emplace_back(prefix, std::move(handler));
+    buttons.addPrefix(prefix, std::move(handler));
 }
 
-bool QuendalDoppelkopfNeuApplication::hasButtonHandler(const std::string& name) const {
-    if (buttonHandlers.count(name))
-        return true;
-    for (auto& p : prefixHandlers)
-        if (name.compare(0, p.first.size(), p.first) == 0)
-            return true;
-    return false;
-}
+bool QuendalDoppelkopfNeuApplication::hasButtonHandler(const std::string& name) const { return buttons.has(name); }
 
 void QuendalDoppelkopfNeuApplication::connectButton(TovButton* button) {
     if (button)

@@ -3,6 +3,7 @@
 // music and the one button-click dispatcher. Screens of the program are built by
 // builder methods; screens that live elsewhere plug in through ScreenHooks.
 
+#include "app/KnopfTabelle.h"
 #include "core/TovApplication.h"
 #include "core/TovGeometry.h"
 #include "gui/TovWindowDesign.h"
@@ -86,7 +87,7 @@ struct ScreenHooks {
 
 class QuendalDoppelkopfNeuApplication : public TovEngine::TovApplication {
 public:
-    using ButtonHandler = std::function<void(TovEngine::TovButton&)>;
+    using ButtonHandler = app::KnopfTabelle::Handler;
 
     // Installs screens of other parts of the program before start-up runs
     // (set by them once, before the application object is made).
@@ -128,7 +129,7 @@ public:
 
     // --- buttons ---
     void onButtonClicked(TovEngine::TovButton& button);
-    // First registration of a name wins; later ones are listed in shadowedButtons.
+    // First registration of a name wins; later ones are listed in shadowedButtons().
     void registerButton(const std::string& name, ButtonHandler handler);
     // Names starting with prefix that have no exact handler.
     void registerButtonPrefix(const std::string& prefix, ButtonHandler handler);
@@ -272,7 +273,7 @@ public:
     // Start-up record, for checks of the fixed order.
     std::vector<std::string> startupSteps;
     // Names registered again after their first handler (each button has one handler).
-    std::vector<std::string> shadowedButtons;
+    const std::vector<std::string>& shadowedButtons() const { return buttons.doppelt(); }
     // Set when start-up could not finish (no usable archive); the program ends non-zero.
     std::string startupError;
     // The profiles could not be written at exit.
@@ -299,7 +300,6 @@ private:
     bool archiveUsable();
     TovEngine::TovMenu* hintMenu(TovEngine::TovMenu* preferred) const;
 
-    std::unordered_map<std::string, ButtonHandler> buttonHandlers;
-    std::vector<std::pair<std::string, ButtonHandler>> prefixHandlers;
+    app::KnopfTabelle buttons;
     std::vector<boost::signals2::scoped_connection> connections;
 };

@@ -11,6 +11,8 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "menu/DoppelkopfBau.h"
+#include "menu/HinweisOverlay.h"
 #include "menu/ScreenBuilder.h"
 #include "sound/TovSoundManager.h"
 
@@ -21,31 +23,14 @@ using namespace TovEngine;
 using menu::px;
 using menu::pxL;
 using menu::pxP;
+using menu::overlayRoot;
 
 namespace ingame_extras {
 
 namespace {
 
-constexpr int kLayer = 5;
+constexpr int kLayer = menu::kOverlayLayer;
 const TovColor kSchwarz(0, 0, 0);
-
-// Every side moved inwards by 1/112 of the parent.
-TovRect gedrueckt(const TovRect& r) {
-    const float d = 1.0f / 112.0f;
-    return TovRect(r.left + d, r.top + d, r.right - d, r.bottom - d);
-}
-
-TovRect hoch(const TovRect& r) { return menu::moved(r, 0.f, -1.f); }
-
-TovWindow* overlayRoot(const std::string& name) {
-    auto* w = new TovWindow(name);
-    TovWindowDesign d;
-    d.drawPass = kLayer;
-    w->addDesign(d, "normal");
-    w->addDesign(d, "normal_hori");
-    w->setDesign("normal");
-    return w;
-}
 
 } // namespace
 
@@ -53,24 +38,10 @@ void IngameExtras::showOverlay(TovMenu* menu, const std::string& name) { app.ope
 
 void IngameExtras::hideOverlay(TovMenu* menu) { app.closeOverlay(menu); }
 
-// Panel sliding in from above: "normal" (+hori) and "blendout" one screen higher.
 static TovWindow* slidePanel(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
                              const TovRect& p, const TovRect& l, const char* texture, const char* initial) {
-    auto* panel = new TovWindow(name);
-    TovWindowDesign d;
-    d.drawPass = kLayer;
-    app.setLayer(d, "normal", texture);
-    d.rect = p;
-    panel->addDesign(d, "normal");
-    d.rect = l;
-    panel->addDesign(d, "normal_hori");
-    d.rect = hoch(p);
-    panel->addDesign(d, "blendout");
-    d.rect = hoch(l);
-    panel->addDesign(d, "blendout_hori");
-    panel->setDesign(initial);
-    parent->addChild(panel);
-    return panel;
+    menu::DoppelkopfBau bau(app);
+    return menu::slidePanel(bau, parent, name, p, l, texture, initial);
 }
 
 static void lineFrame(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
@@ -89,23 +60,8 @@ static void lineFrame(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, c
 // A push button with its texture and the pressed look moved inwards.
 static TovButton* roundButton(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
                               const TovRect& p, const TovRect& l, const std::string& texture, int layer) {
-    auto* b = new TovButton(name, TovButton::Push);
-    TovWindowDesign d;
-    d.drawPass = layer;
-    app.setLayer(d, "normal", texture);
-    d.rect = p;
-    b->addDesign(d, "normal");
-    d.rect = l;
-    b->addDesign(d, "normal_hori");
-    app.setLayer(d, "normal", texture + "_P");
-    d.rect = gedrueckt(p);
-    b->addDesign(d, "pressed");
-    d.rect = gedrueckt(l);
-    b->addDesign(d, "pressed_hori");
-    b->setDesign("normal");
-    parent->addChild(b);
-    app.connectButton(b);
-    return b;
+    menu::DoppelkopfBau bau(app);
+    return menu::roundButton(bau, parent, name, p, l, texture, layer);
 }
 
 // Frame buttons of the pause and restart panels with their centred text.
@@ -198,27 +154,9 @@ void IngameExtras::buildSaveOverrideOverlay() {
 void IngameExtras::buildHint(const std::string& overlayName, const std::string& panelName,
                              const std::string& labelName, const std::string& buttonName, const TovRect& panelP,
                              const TovRect& panelL, const char* const* menuNames, int menuCount) {
-    TovWindow* overlay = overlayRoot(overlayName);
-    app.buildGrayOverlay(overlay, kLayer);
-    TovWindow* panel = slidePanel(app, overlay, panelName, panelP, panelL, "PANEL_MENU_OVERLAY", "normal");
-    const TovRect t = px(3, 5, 25, 30, 28, 44);
-    TovLabel* l = app.createTextLabel(t, t, kLayer, kSchwarz, labelName, "");
-    l->font = app.getFontManager()->findFont("FONT_TEXT2_SMALL_DESIGN0");
-    l->flags = menu::kLinks | menu::kMitteV | menu::kMehrzeilig;
-    l->shrinkOnly = true;
-    l->setUseLiteralText(true);
-    panel->addChild(l);
-    const TovRect ok = px(19, 31, 24, 41, 28, 44);
-    roundButton(app, panel, buttonName, ok, ok, "BUTTON_INGAME_YES", kLayer);
-
-    bool registered = false;
-    for (int i = 0; i < menuCount; ++i)
-        if (TovMenu* m = menus()->findMenu(menuNames[i])) {
-            m->registerWindow(overlay);
-            registered = true;
-        }
-    if (!registered)
-        delete overlay;
+    menu::DoppelkopfBau bau(app);
+    menu::buildHintOverlay(bau, *menus(), {overlayName, panelName, labelName, buttonName}, panelP, panelL,
+                           std::vector<std::string>(menuNames, menuNames + menuCount));
 }
 
 void IngameExtras::buildHintOverlay() {

@@ -1,5 +1,7 @@
 #pragma once
-// The statistics screen's text: the language table's format, checked before use.
+// The Doppelkopf statistics screen's figures, filled into the checked format.
+
+#include "menu/StatistikFormat.h"
 
 #include <cstdint>
 #include <string>
@@ -18,15 +20,8 @@ struct StatistikWerte {
 
 StatistikWerte statistikWerte(const std::string& name, const profile::ProfilStatistik& s);
 
-// True when format holds exactly one %s followed by ten %d (or %i) conversions,
-// each with optional flags "-+ 0#" and a width of at most two digits; "%%" is a literal.
-bool isStatistikFormat(const std::string& format);
-
 // The format filled in; a format that fails the check is replaced by the built-in
 // layout of the language (0 German, else English) and logged.
 std::string formatStatistik(const std::string& format, const StatistikWerte& werte, int language);
-
-// Longest text produced; longer results are cut at a character boundary.
-constexpr size_t kStatistikMaxLaenge = 4096;
 
 } // namespace menu

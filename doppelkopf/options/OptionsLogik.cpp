@@ -282,7 +282,7 @@ void OptionsMenu::onRandomPlayers() {
     std::string basis = text("TEXT_OPTIONS_PLAYER_NUMBERED");
     if (basis.empty() || basis == "TEXT_OPTIONS_PLAYER_NUMBERED")
         basis = "Spieler";
-    const auto gegner = zieheGegner(app.menNames, app.womenNames, zufall,
+    const auto gegner = zieheGegner(3, app.menNames, app.womenNames, zufall,
                                     [&basis](int seat) { return basis + " " + std::to_string(seat); });
     for (int seat = 1; seat <= 3; ++seat) {
         const Gegner& g = gegner[size_t(seat - 1)];

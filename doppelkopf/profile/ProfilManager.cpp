@@ -157,15 +157,12 @@ ProfilManager::~ProfilManager()
 
 void ProfilManager::setSchreiber(Schreiber s)
 {
-    schreiber = std::move(s);
+    ordner.setSchreiber(std::move(s));
 }
 
 std::string ProfilManager::profileFileName(const std::string& folder, size_t index)
 {
-    std::string f = folder;
-    if (!f.empty() && f.back() != '/')
-        f += '/';
-    return f + "profile" + std::to_string(index) + ".yaml";
+    return ProfilDateien::dateiName(folder, index);
 }
 
 ProfilPruefung ProfilManager::pruefung(const ProfilDaten& profil)
@@ -192,123 +189,44 @@ ProfilPruefung ProfilManager::pruefung(const ProfilDaten& profil)
 LadeErgebnis ProfilManager::readProfileText(const std::string& text, ProfilDaten& profil,
                                             std::vector<std::string>* mangel)
 {
-    // Read into a copy so that a failure half-way leaves the profile whole.
-    ProfilDaten gelesen(profil);
-    bool uebernommen = false;
-    const LadeErgebnis e = ProfilDatei::pruefeText(
-        text,
-        [&](const YAML::Node& map, YAML::Node& zurueck) {
-            gelesen.readYaml(map);
-            gelesen.writeYaml(zurueck);
-            uebernommen = true;
-        },
-        pruefung(profil), mangel);
-    if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig))
-        profil = std::move(gelesen);
-    return e;
+    return leseProfilText(text, profil, pruefung(profil), mangel);
 }
 
 std::string ProfilManager::writeProfileText(const ProfilDaten& profil)
 {
-    YAML::Node root(YAML::NodeType::Map);
-    profil.writeYaml(root);
-    YAML::Emitter out;
-    out << root;
-    if (!out.good())
-        return {};
-    std::string text = out.c_str();
-    text += '\n';
-    return text;
+    return profilText([&](YAML::Node& map) { profil.writeYaml(map); });
 }
 
-void ProfilManager::setLeser(Leser l) { leser = std::move(l); }
+void ProfilManager::setLeser(Leser l) { ordner.setLeser(std::move(l)); }
 
 bool ProfilManager::loadAll(const TovEngine::TovFileSystem& fs) { return loadAll(fs.userDataFolder()); }
 
 bool ProfilManager::loadAll(const std::string& folder)
 {
-    bool allesGut = true;
-    ordnerUnbenutzbar = !ProfilDatei::ordnerBenutzbar(folder);
-    if (ordnerUnbenutzbar)
-        allesGut = false;
-    else
-        ProfilDatei::entferneVerwaisteTemporaere(folder);
-    ladeErgebnisse.assign(profiles.size(), LadeErgebnis::KeineDatei);
-    beiseitePfade.assign(profiles.size(), std::string());
-    dateien.clear();
-    for (size_t i = 0; i < profiles.size(); ++i) {
-        dateien.emplace_back(profileFileName(folder, i));
-        ProfilDatei& datei = dateien.back();
-        if (leser)
-            datei.setLeser(leser);
+    return ordner.ladeAlle(folder, profiles.size(), [&](size_t i, ProfilDatei& datei) {
         if (!profiles[i])
-            continue;
+            return LadeErgebnis::KeineDatei;
         ProfilDaten& profil = *profiles[i];
-        ProfilDaten gelesen(profil);
-        bool uebernommen = false;
-        const LadeErgebnis e = datei.laden(
-            [&](const YAML::Node& map, YAML::Node& zurueck) {
-                gelesen.readYaml(map);
-                gelesen.writeYaml(zurueck);
-                uebernommen = true;
-            },
-            pruefung(profil));
-        if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig ||
-                            e == LadeErgebnis::NichtGesichert))
-            profil = std::move(gelesen);
-        ladeErgebnisse[i] = e;
-        beiseitePfade[i] = datei.beiseite();
-        if (e != LadeErgebnis::Geladen && e != LadeErgebnis::KeineDatei && e != LadeErgebnis::Leer)
-            allesGut = false;
-    }
-    return allesGut;
+        return leseInKopie(profil, [&](const ProfilEinleser& einlesen) {
+            return datei.laden(einlesen, pruefung(profil));
+        });
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> ProfilManager::lademeldungen() const
 {
-    std::vector<std::pair<std::string, std::string>> m;
-    // Nothing in a folder that cannot be used can be read or saved: that is the news.
-    if (ordnerUnbenutzbar) {
-        const std::string ordner = dateien.empty() ? std::string() : dateien.front().pfad();
-        m.emplace_back("TEXT_USERFOLDER_UNUSABLE", ordner.substr(0, ordner.find_last_of('/') + 1));
-        return m;
-    }
-    for (size_t i = 0; i < dateien.size() && i < ladeErgebnisse.size(); ++i) {
-        const std::string key = meldungsSchluessel(ladeErgebnisse[i]);
-        if (!key.empty())
-            m.emplace_back(key, beiseitePfade[i].empty() ? dateien[i].pfad() : beiseitePfade[i]);
-    }
-    return m;
+    return ordner.meldungen();
 }
 
 bool ProfilManager::saveAll(const TovEngine::TovFileSystem& fs) { return saveAll(fs.userDataFolder()); }
 
 bool ProfilManager::saveAll(const std::string& folder)
 {
-    if (!folder.empty() && !TovEngine::isDirectory(folder))
-        TovEngine::createDirectory(folder);
-    bool allesGut = true;
-    for (size_t i = 0; i < profiles.size(); ++i) {
+    return ordner.speichereAlle(folder, profiles.size(), [&](size_t i) -> std::optional<std::string> {
         if (!profiles[i])
-            continue;
-        const std::string path = profileFileName(folder, i);
-        // The file loaded at start-up keeps its state (unreadable, not set aside);
-        // files of a folder never loaded are new.
-        if (dateien.size() <= i || dateien[i].pfad() != path) {
-            dateien.resize(std::max(dateien.size(), i + 1));
-            dateien[i] = ProfilDatei(path);
-        }
-        dateien[i].setSchreiber(schreiber);
-        std::string text;
-        try {
-            text = writeProfileText(*profiles[i]);
-        } catch (const std::exception& e) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile %zu cannot be written: %s", i, e.what());
-        }
-        if (!dateien[i].speichern(text))
-            allesGut = false;
-    }
-    return allesGut;
+            return std::nullopt;
+        return writeProfileText(*profiles[i]);
+    });
 }
 
 void ProfilManager::replaceCurrentProfil(const ProfilDaten* source)

@@ -10,6 +10,7 @@
 #include "profile/AllgemeineOptionen.h"
 #include "profile/KartenOptionen.h"
 #include "profile/ProfilDatei.h"
+#include "profile/ProfilDateien.h"
 #include "profile/ProfilStatistik.h"
 #include "profile/SoundOptionen.h"
 #include "profile/SpielerOptionen.h"
@@ -120,20 +121,16 @@ public:
     ProfilDaten* current = nullptr;
     boost::signals2::signal<void()> changed;
 
-    // Outcome of the last loadAll per profile entry, and where a damaged
-    // file or its copy was set aside (empty when nothing was).
-    std::vector<LadeErgebnis> ladeErgebnisse;
-    std::vector<std::string> beiseitePfade;
+    // Outcome of the last loadAll per profile entry.
+    const std::vector<LadeErgebnis>& ladeErgebnisse() const { return ordner.ergebnisse(); }
     // The user folder could not be created, listed or written at loadAll.
-    bool ordnerUnbenutzbar = false;
+    bool ordnerUnbenutzbar() const { return ordner.ordnerUnbenutzbar(); }
 
     // What the user must be told after loadAll: text keys, each with the file it concerns.
     std::vector<std::pair<std::string, std::string>> lademeldungen() const;
 
 private:
-    Schreiber schreiber;
-    Leser leser;
-    std::vector<ProfilDatei> dateien;
+    ProfilDateien ordner;
 };
 
 // Points the model's profile hooks at the current profile of the manager.

@@ -262,14 +262,11 @@ SkatProfilManager::~SkatProfilManager()
         singleton() = nullptr;
 }
 
-void SkatProfilManager::setSchreiber(Schreiber s) { schreiber = std::move(s); }
+void SkatProfilManager::setSchreiber(Schreiber s) { ordner.setSchreiber(std::move(s)); }
 
 std::string SkatProfilManager::profileFileName(const std::string& folder, size_t index)
 {
-    std::string f = folder;
-    if (!f.empty() && f.back() != '/')
-        f += '/';
-    return f + "profile" + std::to_string(index) + ".yaml";
+    return ProfilDateien::dateiName(folder, index);
 }
 
 ProfilPruefung SkatProfilManager::pruefung()
@@ -290,101 +287,36 @@ ProfilPruefung SkatProfilManager::pruefung()
 LadeErgebnis SkatProfilManager::readProfileText(const std::string& text, SkatProfilDaten& profil,
                                                 std::vector<std::string>* mangel)
 {
-    // read into a copy so that a failure half-way leaves the profile whole
-    SkatProfilDaten gelesen(profil);
-    bool uebernommen = false;
-    const LadeErgebnis e = ProfilDatei::pruefeText(
-        text,
-        [&](const YAML::Node& map, YAML::Node& zurueck) {
-            gelesen.readYaml(map);
-            gelesen.writeYaml(zurueck);
-            uebernommen = true;
-        },
-        pruefung(), mangel);
-    if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig))
-        profil = std::move(gelesen);
-    return e;
+    return leseProfilText(text, profil, pruefung(), mangel);
 }
 
 std::string SkatProfilManager::writeProfileText(const SkatProfilDaten& profil)
 {
-    YAML::Node root(YAML::NodeType::Map);
-    profil.writeYaml(root);
-    YAML::Emitter out;
-    out << root;
-    if (!out.good())
-        return {};
-    std::string text = out.c_str();
-    text += '\n';
-    return text;
+    return profilText([&](YAML::Node& map) { profil.writeYaml(map); });
 }
 
 bool SkatProfilManager::loadAll(const TovEngine::TovFileSystem& fs) { return loadAll(fs.userDataFolder()); }
 
 bool SkatProfilManager::loadAll(const std::string& folder)
 {
-    bool allesGut = true;
-    ladeErgebnisse.assign(profile.size(), LadeErgebnis::KeineDatei);
-    beiseitePfade.assign(profile.size(), std::string());
-    dateien.clear();
-    for (size_t i = 0; i < profile.size(); ++i) {
-        dateien.emplace_back(profileFileName(folder, i));
-        SkatProfilDaten gelesen(*profile[i]);
-        bool uebernommen = false;
-        const LadeErgebnis e = dateien.back().laden(
-            [&](const YAML::Node& map, YAML::Node& zurueck) {
-                gelesen.readYaml(map);
-                gelesen.writeYaml(zurueck);
-                uebernommen = true;
-            },
-            pruefung());
-        if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig ||
-                            e == LadeErgebnis::NichtGesichert))
-            *profile[i] = std::move(gelesen);
-        ladeErgebnisse[i] = e;
-        beiseitePfade[i] = dateien.back().beiseite();
-        if (e != LadeErgebnis::Geladen && e != LadeErgebnis::KeineDatei && e != LadeErgebnis::Leer)
-            allesGut = false;
-    }
-    return allesGut;
+    return ordner.ladeAlle(folder, profile.size(), [&](size_t i, ProfilDatei& datei) {
+        return leseInKopie(*profile[i], [&](const ProfilEinleser& einlesen) {
+            return datei.laden(einlesen, pruefung());
+        });
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> SkatProfilManager::lademeldungen() const
 {
-    std::vector<std::pair<std::string, std::string>> m;
-    for (size_t i = 0; i < dateien.size() && i < ladeErgebnisse.size(); ++i) {
-        const std::string key = meldungsSchluessel(ladeErgebnisse[i]);
-        if (!key.empty())
-            m.emplace_back(key, beiseitePfade[i].empty() ? dateien[i].pfad() : beiseitePfade[i]);
-    }
-    return m;
+    return ordner.meldungen();
 }
 
 bool SkatProfilManager::saveAll(const TovEngine::TovFileSystem& fs) { return saveAll(fs.userDataFolder()); }
 
 bool SkatProfilManager::saveAll(const std::string& folder)
 {
-    if (!folder.empty() && !TovEngine::isDirectory(folder))
-        TovEngine::createDirectory(folder);
-    bool allesGut = true;
-    for (size_t i = 0; i < profile.size(); ++i) {
-        const std::string path = profileFileName(folder, i);
-        // the file loaded at start keeps its state (unreadable, not set aside)
-        if (dateien.size() <= i || dateien[i].pfad() != path) {
-            dateien.resize(std::max(dateien.size(), i + 1));
-            dateien[i] = ProfilDatei(path);
-        }
-        dateien[i].setSchreiber(schreiber);
-        std::string text;
-        try {
-            text = writeProfileText(*profile[i]);
-        } catch (const std::exception& e) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Profile %zu cannot be written: %s", i, e.what());
-        }
-        if (!dateien[i].speichern(text))
-            allesGut = false;
-    }
-    return allesGut;
+    return ordner.speichereAlle(folder, profile.size(),
+                                [&](size_t i) -> std::optional<std::string> { return writeProfileText(*profile[i]); });
 }
 
 void SkatProfilManager::setCurrentSettings(const SkatProfilDaten* daten)

@@ -14,6 +14,7 @@
 #include "profile/AllgemeineOptionen.h"
 #include "profile/KartenOptionen.h"
 #include "profile/ProfilDatei.h"
+#include "profile/ProfilDateien.h"
 #include "profile/ProfilStatistik.h"
 #include "profile/SoundOptionen.h"
 #include "profile/SpielerOptionen.h"
@@ -121,12 +122,10 @@ public:
 
     std::vector<std::unique_ptr<SkatProfilDaten>> profile;
     SkatProfilDaten* aktuell = nullptr;
-    std::vector<LadeErgebnis> ladeErgebnisse;
+    const std::vector<LadeErgebnis>& ladeErgebnisse() const { return ordner.ergebnisse(); }
 
 private:
-    Schreiber schreiber;
-    std::vector<ProfilDatei> dateien;
-    std::vector<std::string> beiseitePfade;
+    ProfilDateien ordner;
 };
 
 // The current profile's record (a default one when the store has none).

@@ -268,7 +268,7 @@ TEST_F(ProgramTest, DispatcherTakesFirstHandlerAndPrefixes) {
     for (TovButton* b : {&x, &rule, &none})
         app->onButtonClicked(*b);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "TOGGLEBUTTON_TEST_RULE_7"}));
-    EXPECT_EQ(app->shadowedButtons, std::vector<std::string>{"BUTTON_TEST_X"});
+    EXPECT_EQ(app->shadowedButtons(), std::vector<std::string>{"BUTTON_TEST_X"});
     // Every button the built screens hold reaches a handler.
     for (const char* name : {"BUTTTON_MAIN_SINGLEPLAYER", "BUTTON_MAIN_LOAD", "BUTTON_MAIN_OPTIONS", "BUTTON_MAIN_STATS",
                              "BUTTON_MAIN_EXIT", "BUTTON_MAIN_HELP", "BUTTON_MAIN_ACCOUNT", "BUTTON_MAIN_CREDITS",

@@ -61,11 +61,14 @@ TEST(StatisticsText, FormatIsCheckedBeforeUse) {
         {"%s %s %d %d %d %d %d %d %d %d %d", false},
         {"%s %n %d %d %d %d %d %d %d %d %d", false},
         {"%s %*d %d %d %d %d %d %d %d %d %d", false},
-        {"%s %.3d %d %d %d %d %d %d %d %d %d", false},
-        {"%s %999d %d %d %d %d %d %d %d %d %d", false},
         {"%s %99999999999d %d %d %d %d %d %d %d %d %d", false},
+        {"%s %1000d %d %d %d %d %d %d %d %d %d", false},
         {"%s " + ten + " %", false},           // lone percent at the end
-        {"%s %ld %d %d %d %d %d %d %d %d %d", false},
+        {"%s %f %d %d %d %d %d %d %d %d %d %c", false},
+        // precision, three-digit widths and length modifiers read the figures safely
+        {"%s %.3d %d %d %d %d %d %d %d %d %d", true},
+        {"%s %999d %d %d %d %d %d %d %d %d %d", true},
+        {"%s %ld %x %d %d %d %d %d %d %d %d", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(menu::isStatistikFormat(c.format), c.valid) << c.format;

@@ -268,5 +268,5 @@ TEST(IngameHandlers, RestartedDealClosesBubblesAndPanels) {
 // With every screen of the program installed, each button name has one handler.
 TEST(IngameHandlers, EveryButtonHasOneHandler) {
     IngameApp a(768, 1024);
-    EXPECT_TRUE(a.app->shadowedButtons.empty()) << a.app->shadowedButtons.front();
+    EXPECT_TRUE(a.app->shadowedButtons().empty()) << a.app->shadowedButtons().front();
 }

@@ -28,7 +28,9 @@ TEST(ZufallsGegner, NamesAndPicturesDifferAndPicturesMatchTheGender) {
     const std::vector<std::string> women{"Anna", "Berta", "Clara"};
     for (int seed = 0; seed < 200; ++seed) {
         std::srand(unsigned(seed));
-        const auto g = zieheGegner(men, women, [] { return std::rand(); }, fallback);
+        const int seats = 2 + seed % 2; // the Skat and the Doppelkopf table
+        const auto g = zieheGegner(seats, men, women, [] { return std::rand(); }, fallback);
+        ASSERT_EQ(g.size(), size_t(seats));
         std::set<std::string> names;
         std::set<int> pictures;
         for (const auto& x : g) {
@@ -38,8 +40,8 @@ TEST(ZufallsGegner, NamesAndPicturesDifferAndPicturesMatchTheGender) {
             const auto& list = x.maennlich ? men : women;
             EXPECT_NE(std::find(list.begin(), list.end(), x.name), list.end());
         }
-        EXPECT_EQ(names.size(), 3u);
-        EXPECT_EQ(pictures.size(), 3u);
+        EXPECT_EQ(names.size(), size_t(seats));
+        EXPECT_EQ(pictures.size(), size_t(seats));
     }
 }
 
@@ -50,6 +52,8 @@ TEST(ZufallsGegner, ShortOrEmptyListsAndStuckRandomNumbersEnd) {
     };
     // A generator stuck at 0: every seat is male and every draw repeats.
     const Fall faelle[] = {
+        {{}, {}, {"Spieler 1", "Spieler 2"}},
+        {{"Otto"}, {}, {"Otto", "Spieler 2"}},
         {{}, {}, {"Spieler 1", "Spieler 2", "Spieler 3"}},
         {{"Otto"}, {}, {"Otto", "Spieler 2", "Spieler 3"}},
         {{"Otto", "Otto"}, {}, {"Otto", "Spieler 2", "Spieler 3"}},
@@ -58,19 +62,20 @@ TEST(ZufallsGegner, ShortOrEmptyListsAndStuckRandomNumbersEnd) {
     };
     for (const Fall& f : faelle) {
         Folge stuck{{0}};
-        const auto g = zieheGegner(f.men, f.women, std::ref(stuck), fallback);
+        const auto g = zieheGegner(int(f.expected.size()), f.men, f.women, std::ref(stuck), fallback);
+        ASSERT_EQ(g.size(), f.expected.size());
         std::set<int> pictures;
-        for (size_t i = 0; i < 3; ++i) {
+        for (size_t i = 0; i < g.size(); ++i) {
             EXPECT_EQ(g[i].name, f.expected[i]);
             EXPECT_TRUE(g[i].maennlich);
             pictures.insert(g[i].bild);
         }
-        EXPECT_EQ(pictures.size(), 3u);
+        EXPECT_EQ(pictures.size(), g.size());
         EXPECT_LT(stuck.i, 1000u); // bounded number of draws
     }
     // Negative numbers from a generator are no index.
     Folge negative{{-7, -3, -1}};
-    const auto g = zieheGegner({"A", "B", "C"}, {"X", "Y", "Z"}, std::ref(negative), fallback);
+    const auto g = zieheGegner(3, {"A", "B", "C"}, {"X", "Y", "Z"}, std::ref(negative), fallback);
     for (const auto& x : g)
         EXPECT_FALSE(x.name.empty());
 }

@@ -179,7 +179,7 @@ TEST_F(ProfilOrdner, FirstStartSaveAndLoadAgain)
     dateien.setAppFolderName("Doppelkopf");
     ProfilManager m;
     EXPECT_TRUE(m.loadAll(dateien));
-    EXPECT_EQ(m.ladeErgebnisse, std::vector<LadeErgebnis>{LadeErgebnis::KeineDatei});
+    EXPECT_EQ(m.ladeErgebnisse(), std::vector<LadeErgebnis>{LadeErgebnis::KeineDatei});
     EXPECT_TRUE(m.current->firstAppStart);
     m.replaceCurrentProfil(std::make_unique<ProfilDaten>(allesGeaendert()).get());
     ASSERT_TRUE(m.saveAll(dateien));
@@ -208,7 +208,7 @@ TEST_F(ProfilOrdner, DamagedFileIsKeptAndDefaultsAreUsed)
         ProfilManager m;
         m.current->soundOptionen.soundVolume = 80;
         EXPECT_FALSE(m.loadAll(ordner.string() + "/")) << inhalt;
-        EXPECT_EQ(m.ladeErgebnisse[0], LadeErgebnis::Defekt);
+        EXPECT_EQ(m.ladeErgebnisse()[0], LadeErgebnis::Defekt);
         EXPECT_TRUE(*m.current == ProfilDaten()) << inhalt;
         EXPECT_FALSE(fs::exists(datei));
         // never overwritten: each damaged file gets a free name

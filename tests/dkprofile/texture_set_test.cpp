@@ -146,3 +146,36 @@ TEST(KartenTexturNamen, DataAuditListsEveryRequiredRegion)
         EXPECT_TRUE(gelistet.count(name)) << name;
     }
 }
+
+// Skat sets hold 32 faces (seven to ace) looked up by card id, Doppelkopf's 24 (nine to ace) by id % 24.
+TEST(KartenTexturNamen, SkatSetsHoldThirtyTwoFacesByCardId)
+{
+    struct Fall { ProfilVariante variante; size_t faces; const char* has; const char* hasNot; };
+    const Fall faelle[] = {
+        {ProfilVariante::Doppelkopf, 24, "INGAME_KARTENSET_0_KARTE_2_2", "INGAME_KARTENSET_0_KARTE_2_1"},
+        {ProfilVariante::Skat, 32, "INGAME_KARTENSET_0_KARTE_2_0", "INGAME_KARTENSET_0_KARTE_2_8"},
+    };
+    for (const Fall& f : faelle) {
+        const auto namen = KartenTexturSet::alleRegionNamen(f.variante);
+        EXPECT_EQ(namen.size(), 20u + 9u + 27u + 13u * f.faces + 1u);
+        EXPECT_EQ(std::set<std::string>(namen.begin(), namen.end()).size(), namen.size());
+        EXPECT_NE(std::find(namen.begin(), namen.end(), f.has), namen.end());
+        EXPECT_EQ(std::find(namen.begin(), namen.end(), f.hasNot), namen.end());
+    }
+
+    TovEngine::TovTextureManager manager{nullptr, nullptr};
+    std::array<TovTextureRegion, 32> faces;
+    KartenTexturSet skat{manager, ProfilVariante::Skat}, doko{manager};
+    for (KartenTexturSet* set : {&skat, &doko}) {
+        set->load();
+        for (size_t i = 0; i < faces.size(); ++i)
+            set->kartenSets[0].karten[i] = &faces[i];
+    }
+    struct Id { int id; int skatFace; int dokoFace; };
+    for (Id c : {Id{0, 0, 0}, Id{23, 23, 23}, Id{24, 24, 0}, Id{31, 31, 7}, Id{32, -1, 8}, Id{47, -1, 23}, Id{-1, -1, -1}}) {
+        TovTextureRegion* s = skat.getKartenTextur(c.id);
+        TovTextureRegion* d = doko.getKartenTextur(c.id);
+        EXPECT_EQ(s, c.skatFace < 0 ? nullptr : &faces[size_t(c.skatFace)]) << c.id;
+        EXPECT_EQ(d, c.dokoFace < 0 ? nullptr : &faces[size_t(c.dokoFace)]) << c.id;
+    }
+}

@@ -221,7 +221,7 @@ TEST_F(SkatProfilTest, DateienLadenUndSpeichern)
     // first start: defaults, then the file holds FirstAppStart 0
     SkatProfilManager* m = SkatProfilManager::instance();
     EXPECT_TRUE(m->loadAll(ordner));
-    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::KeineDatei);
+    EXPECT_EQ(m->ladeErgebnisse()[0], LadeErgebnis::KeineDatei);
     EXPECT_TRUE(m->aktuell->FirstAppStart);
     m->aktuell->FirstAppStart = false;
     ASSERT_TRUE(m->saveAll(ordner));
@@ -240,7 +240,7 @@ TEST_F(SkatProfilTest, DateienLadenUndSpeichern)
     SkatProfilManager::destroyInstance();
     m = SkatProfilManager::instance();
     EXPECT_FALSE(m->loadAll(ordner));
-    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::Defekt);
+    EXPECT_EQ(m->ladeErgebnisse()[0], LadeErgebnis::Defekt);
     EXPECT_EQ(lies(ordner + "profile0.yaml.broken"), "- not\n- a map\n");
     EXPECT_EQ(m->aktuell->soundOptionen.musikVolume, 50);
     EXPECT_EQ(m->lademeldungen().size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(SkatProfilTest, DateienLadenUndSpeichern)
     SkatProfilManager::destroyInstance();
     m = SkatProfilManager::instance();
     EXPECT_FALSE(m->loadAll(ordner));
-    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::Unvollstaendig);
+    EXPECT_EQ(m->ladeErgebnisse()[0], LadeErgebnis::Unvollstaendig);
     EXPECT_EQ(m->aktuell->soundOptionen.musikVolume, 40);
     EXPECT_EQ(m->aktuell->regelOptionen.MaxRunden, 36);
     EXPECT_EQ(lies(ordner + "profile0.yaml.broken1"), "MusikVolume: 40\nMaxRunden: 900\n");
@@ -262,7 +262,7 @@ TEST_F(SkatProfilTest, DateienLadenUndSpeichern)
     SkatProfilManager::destroyInstance();
     m = SkatProfilManager::instance();
     EXPECT_FALSE(m->loadAll(ordner));
-    EXPECT_EQ(m->ladeErgebnisse[0], LadeErgebnis::Unlesbar);
+    EXPECT_EQ(m->ladeErgebnisse()[0], LadeErgebnis::Unlesbar);
     ASSERT_EQ(m->lademeldungen().size(), 1u);
     EXPECT_FALSE(m->saveAll(ordner));
     EXPECT_TRUE(std::filesystem::is_directory(ordner + "profile0.yaml"));

@@ -1,6 +1,6 @@
 #include "menu/PanelRahmen.h"
 
-#include "app/QuendalDoppelkopfNeuApplication.h"
+#include "menu/BildschirmBau.h"
 #include "gfx/TovFont.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
@@ -28,7 +28,7 @@ TovRect deleteButtonD0L() { return pxL(750, 640, 845, 735); }
 TovRect okButtonD0P() { return pxP(640, 893, 735, 988); }
 TovRect okButtonD0L() { return pxL(895, 640, 990, 735); }
 
-TovWindow* buildPanelScreen(QuendalDoppelkopfNeuApplication& app, TovMenu* menu, const PanelNamen& n) {
+TovWindow* buildPanelScreen(BildschirmBau& bau, TovMenu* menu, const PanelNamen& n) {
     auto* root = new TovWindow(n.root);
     {
         TovWindowDesign d;
@@ -44,7 +44,7 @@ TovWindow* buildPanelScreen(QuendalDoppelkopfNeuApplication& app, TovMenu* menu,
     root->addChild(panel);
     {
         TovWindowDesign d;
-        app.setLayer(d, "normal", "WINDOW_ACCOUNT");
+        bau.setLayer(d, "normal", "WINDOW_ACCOUNT");
         struct Row { const char* name; TovRect rect; bool full; };
         const TovRect p1 = pxP(11, 189, 769, 867), p0 = pxP(0, 0, 768, 1024);
         const TovRect l1 = pxL(137, 76, 895, 754), l0 = pxL(0, 0, 1024, 768);
@@ -85,7 +85,7 @@ TovWindow* buildPanelScreen(QuendalDoppelkopfNeuApplication& app, TovMenu* menu,
                     name.replace(0, 6, "blendout");
                 TovWindowDesign ld;
                 if (r.d0)
-                    app.setLayer(ld, "normal", "LINE");
+                    bau.setLayer(ld, "normal", "LINE");
                 const TovRect base = r.hori ? ll : lp;
                 ld.rect = blendout ? moved(base, -2.5f, 0) : base;
                 line->addDesign(ld, name);
@@ -96,19 +96,19 @@ TovWindow* buildPanelScreen(QuendalDoppelkopfNeuApplication& app, TovMenu* menu,
             }
         line->setDesign("blendout");
         headline->setDesign("blendout");
-        headline->font = app.getFontManager()->findFont("FONT_TEXT_LARGE_DESIGN0");
+        headline->font = bau.designFont("FONT_TEXT_LARGE");
         headline->flags = kLinks | kOben;
         headline->fitToRect = true;
     }
     return panel;
 }
 
-void addPanelChildDesigns(QuendalDoppelkopfNeuApplication& app, TovWindow* w, const TovRect& d1,
+void addPanelChildDesigns(BildschirmBau& bau, TovWindow* w, const TovRect& d1,
                           const TovRect& d0P, const TovRect& d0L, const std::string& texture,
                           const std::string& pressedTexture, bool withPressed) {
     TovWindowDesign n, p;
-    app.setLayer(n, "normal", texture);
-    app.setLayer(p, "normal", pressedTexture);
+    bau.setLayer(n, "normal", texture);
+    bau.setLayer(p, "normal", pressedTexture);
     auto add = [&](TovWindowDesign& d, const char* name, const TovRect& r, bool full) {
         d.rect = r;
         keepAspect(d, full);
@@ -135,16 +135,16 @@ void addPanelChildDesigns(QuendalDoppelkopfNeuApplication& app, TovWindow* w, co
     w->setDesign("normal");
 }
 
-TovButton* addPanelButton(QuendalDoppelkopfNeuApplication& app, TovWindow* panel, const std::string& name,
+TovButton* addPanelButton(BildschirmBau& bau, TovWindow* panel, const std::string& name,
                           const std::string& texture, const TovRect& d1, const TovRect& d0P, const TovRect& d0L) {
     auto* b = new TovButton(name, TovButton::Push);
     panel->addChild(b);
-    addPanelChildDesigns(app, b, d1, d0P, d0L, texture, texture + "_P", true);
-    app.connectButton(b);
+    addPanelChildDesigns(bau, b, d1, d0P, d0L, texture, texture + "_P", true);
+    bau.connectButton(b);
     return b;
 }
 
-void buildQuestionOverlay(QuendalDoppelkopfNeuApplication& app, TovMenu* menu, const std::string& overlayName,
+void buildQuestionOverlay(BildschirmBau& bau, TovMenu* menu, const std::string& overlayName,
                           const std::string& panelName, const std::string& labelName, const std::string& key,
                           const std::string& no, const std::string& yes) {
     auto* overlay = new TovWindow(overlayName);
@@ -157,13 +157,13 @@ void buildQuestionOverlay(QuendalDoppelkopfNeuApplication& app, TovMenu* menu, c
         overlay->addDesign(d, "normal_hori");
         overlay->setDesign("normal");
     }
-    app.buildGrayOverlay(overlay, 0);
+    bau.buildGrayOverlay(overlay, 0);
 
     auto* panel = new TovWindow(panelName);
     overlay->addChild(panel);
     {
         TovWindowDesign d;
-        app.setLayer(d, "normal", "PANEL_MENU_OVERLAY");
+        bau.setLayer(d, "normal", "PANEL_MENU_OVERLAY");
         d.rect = pxP(50, 250, 710, 610);
         panel->addDesign(d, "normal");
         d.rect = pxL(230, 50, 790, 500);
@@ -175,8 +175,8 @@ void buildQuestionOverlay(QuendalDoppelkopfNeuApplication& app, TovMenu* menu, c
         panel->setDesign("normal");
     }
     const TovRect textRect = px(60, 50, 500, 300, 560, 440);
-    TovLabel* label = app.createTextLabel(textRect, textRect, 0, TovColor(0, 0, 0), labelName, key);
-    label->font = app.getFontManager()->findFont("FONT_TEXT2_SMALL_DESIGN0");
+    TovLabel* label = bau.createTextLabel(textRect, textRect, 0, TovColor(0, 0, 0), labelName, key);
+    label->font = bau.designFont("FONT_TEXT2_SMALL");
     label->flags = kMitteH | kMitteV | kMehrzeilig;
     panel->addChild(label);
 
@@ -187,16 +187,16 @@ void buildQuestionOverlay(QuendalDoppelkopfNeuApplication& app, TovMenu* menu, c
         auto* button = new TovButton(b.name, TovButton::Push);
         panel->addChild(button);
         TovWindowDesign d;
-        app.setLayer(d, "normal", b.texture);
+        bau.setLayer(d, "normal", b.texture);
         d.rect = b.rect;
         button->addDesign(d, "normal");
         button->addDesign(d, "normal_hori");
-        app.setLayer(d, "normal", std::string(b.texture) + "_P");
+        bau.setLayer(d, "normal", std::string(b.texture) + "_P");
         d.rect = inset(b.rect);
         button->addDesign(d, "pressed");
         button->addDesign(d, "pressed_hori");
         button->setDesign("normal");
-        app.connectButton(button);
+        bau.connectButton(button);
     }
 }
 

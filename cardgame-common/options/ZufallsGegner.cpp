@@ -19,13 +19,14 @@ bool vergeben(const std::vector<std::string>& gezogen, const std::string& name) 
 
 std::string namenFeldText(const std::string& typed) { return TovEngine::utf8::cut(typed, kMaxNamenLaenge); }
 
-std::array<Gegner, 3> zieheGegner(const std::vector<std::string>& maenner, const std::vector<std::string>& frauen,
-                                  const std::function<int()>& zufall,
-                                  const std::function<std::string(int)>& fallbackName) {
-    std::array<Gegner, 3> result;
+std::vector<Gegner> zieheGegner(int gegnerZahl, const std::vector<std::string>& maenner,
+                                const std::vector<std::string>& frauen, const std::function<int()>& zufall,
+                                const std::function<std::string(int)>& fallbackName) {
+    // six pictures a gender: more seats could not all differ
+    std::vector<Gegner> result(size_t(std::clamp(gegnerZahl, 0, 6)));
     std::vector<std::string> namen;
     std::vector<int> bilder;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(result.size()); ++i) {
         Gegner& g = result[size_t(i)];
         g.maennlich = nichtNegativ(zufall()) % 2 == 0;
         const std::vector<std::string>& liste = g.maennlich ? maenner : frauen;
