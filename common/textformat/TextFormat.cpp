@@ -1,5 +1,7 @@
 #include "TextFormat.h"
 
+#include "TextConversion.h"
+
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -129,26 +131,6 @@ std::string pad(std::string s, const Conversion& c) {
     return std::string(fill, ' ') + s;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string one(const Conversion& c, const Arg& value, const Options& options) {
     if (c.type == 's') {
         std::string text = value.kind() == Arg::Kind::WideText ? narrow(value.wideText()) : std::string(value.text());
@@ -158,7 +140,7 @@ std::string one(const Conversion& c, const Arg& value, const Options& options) {
     }
     if (c.type == 'c') {
         std::string ch;
-        appendUtf8(ch, char32_t(value.integer() < 0 ? 0xFFFD : value.integer()));
+        textcodec::appendUtf8(ch, char32_t(value.integer() < 0 ? 0xFFFD : value.integer()));
         return pad(std::move(ch), c);
     }
     // numbers go through snprintf with a spec rebuilt from the checked parts only
@@ -227,46 +209,9 @@ void log(const std::string& line) {
 
 } // namespace
 
-std::wstring widen(std::string_view s) {
-    std::wstring out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char lead = static_cast<unsigned char>(s[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= s.size()) {
-            out += wchar_t(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((next & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static const char32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += wchar_t(0xFFFD);
-            ++i;
-            continue;
-        }
-        out += wchar_t(cp);
-        i += size_t(extra) + 1;
-    }
-    return out;
-}
+std::wstring widen(std::string_view s) { return textcodec::utf8ToWide(s); }
 
-std::string narrow(std::wstring_view w) {
-    std::string out;
-    out.reserve(w.size());
-    for (wchar_t ch : w)
-        appendUtf8(out, char32_t(ch));
-    return out;
-}
+std::string narrow(std::wstring_view w) { return textcodec::wideToUtf8(w); }
 
 std::string mismatch(std::string_view f, std::span<const Arg> values) {
     std::vector<Conversion> conv;

@@ -7,25 +7,6 @@
 
 namespace Velkor {
 
-void appendUtf16(std::string& out, wchar_t c) {
-    auto unit = [&out](uint32_t u) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>((u >> 8) & 0xFF));
-    };
-    uint32_t code = static_cast<uint32_t>(c);
-    if (code >= 0x10000 && code <= 0x10FFFF) {
-        code -= 0x10000;
-        unit(0xD800 + (code >> 10));
-        unit(0xDC00 + (code & 0x3FF));
-    } else {
-        unit(code > 0xFFFF ? 0xFFFD : code);
-    }
-}
-
-void appendUtf16(std::string& out, const std::wstring& text) {
-    for (wchar_t c : text) appendUtf16(out, c);
-}
-
 XMLProperty::XMLProperty(int number) { setInt(number); }
 XMLProperty::XMLProperty(float number) { setFloat(number); }
 XMLProperty::XMLProperty(bool flag) { setBool(flag); }

@@ -2,6 +2,8 @@
 // Markup tree: elements with named attributes, unnamed text items and child
 // elements. All values are wide strings with typed getters and setters.
 
+#include "TextConversion.h"
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -132,8 +134,7 @@ public:
     std::wstring* source;
 };
 
-// Appends one wide character as UTF-16LE (characters beyond the BMP as pairs).
-void appendUtf16(std::string& out, wchar_t c);
-void appendUtf16(std::string& out, const std::wstring& text);
+// Appends wide text as UTF-16LE (characters beyond the BMP as pairs).
+using textcodec::appendUtf16;
 
 } // namespace Velkor

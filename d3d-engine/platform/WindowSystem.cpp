@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "TextConversion.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -12,29 +14,7 @@ namespace Velkor::platform {
 
 namespace {
 
-std::string toUtf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) {
-        uint32_t code = static_cast<uint32_t>(c);
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
-}
+std::string toUtf8(const std::wstring& text) { return textcodec::wideToUtf8(text); }
 
 // The queue, the procedures and the backend outlive every static object that
 // may still close a window while the program exits.

@@ -5,6 +5,8 @@
 #include "gfx/TovTextCache.h"
 #include "gfx/TovTextureDescription.h"
 
+#include "TextConversion.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -32,21 +34,7 @@ std::string toUtf8(const std::u16string& s) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        textcodec::appendUtf8(out, c);
     }
     return out;
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "TextCodec.h"
+#include "TextConversion.h"
 
 namespace fs = std::filesystem;
 
@@ -71,9 +71,9 @@ bool writeArchive(const std::string& folder, const std::vector<std::string>& rel
     for (size_t i = 0; i < relPaths.size(); ++i) {
         std::string name = archiveName(relPaths[i]);
         if (encoding == NameEncoding::Windows1252) {
-            const std::wstring wide = Velkor::utf8ToWide(name);
-            name = Velkor::wideToAnsi(wide);
-            if (Velkor::ansiToWide(name) != wide) {
+            const std::wstring wide = textcodec::utf8ToWide(name);
+            name = textcodec::wideToAnsi(wide);
+            if (textcodec::ansiToWide(name) != wide) {
                 error = "name not expressible in Windows-1252: " + relPaths[i];
                 return false;
             }

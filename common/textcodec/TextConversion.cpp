@@ -1,10 +1,8 @@
-#include "TextCodec.h"
-
-#include "XMLNode.h"
+#include "TextConversion.h"
 
 #include <cstdint>
 
-namespace Velkor {
+namespace textcodec {
 
 namespace {
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned bytes.
@@ -66,6 +64,25 @@ std::wstring utf16leToWide(const char* data, size_t size) {
     return out;
 }
 
+void appendUtf16(std::string& out, wchar_t c) {
+    auto unit = [&out](uint32_t u) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>((u >> 8) & 0xFF));
+    };
+    uint32_t code = static_cast<uint32_t>(c);
+    if (code >= 0x10000 && code <= 0x10FFFF) {
+        code -= 0x10000;
+        unit(0xD800 + (code >> 10));
+        unit(0xDC00 + (code & 0x3FF));
+    } else {
+        unit(code > 0xFFFF ? 0xFFFD : code);
+    }
+}
+
+void appendUtf16(std::string& out, const std::wstring& text) {
+    for (wchar_t c : text) appendUtf16(out, c);
+}
+
 std::string wideToUtf16le(const std::wstring& text) {
     std::string out;
     out.reserve(text.size() * 2);
@@ -73,7 +90,7 @@ std::string wideToUtf16le(const std::wstring& text) {
     return out;
 }
 
-std::wstring utf8ToWide(const std::string& text) {
+std::wstring utf8ToWide(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -105,28 +122,29 @@ std::wstring utf8ToWide(const std::string& text) {
     return out;
 }
 
-std::string wideToUtf8(const std::wstring& text) {
+void appendUtf8(std::string& out, char32_t code) {
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+std::string wideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t c : text) {
-        uint32_t code = static_cast<uint32_t>(c);
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
+    for (wchar_t c : text) appendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(c)));
     return out;
 }
 
@@ -142,4 +160,4 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-} // namespace Velkor
+} // namespace textcodec
