@@ -7,4 +7,4 @@ bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCG_TESTS=OFF
 cmake --build "$root/build" --target "$game"
 cd "$root/build/bin/$game"
-exec "./$game"
+exec "./$game" "${@:2}"

@@ -52,7 +52,8 @@ VelkorEngine::VelkorEngine()
     createNetworkRegistry();
     onUpdate.connect(input3d_, &Inputmanager::update);
     onConsoleVisibility.connect(input_, &DirectInputInterface::onConsoleVisibility);
-    input_->getInputStates().keyboard.onKeyDown.connect(this, &VelkorEngine::onConsoleKey);
+    input_->getKeyState().onKeyTypedUnfiltered.connect(this, &VelkorEngine::onConsoleKey);
+    onWindowMessage.connect(input_, &DirectInputInterface::handleWindowMessage);
     registerCommand(new ConsoleCommand(L"E_Exit", 1, L"E_Exit 1; um Anwendung zu beenden"));
     registerCommand(new ConsoleCommand(L"E_MaxConsoleHistory", 1,
                                        L"E_MaxConsoleHistory anz; um Länge der Consolenhistory zu setzen"));
@@ -210,6 +211,8 @@ bool VelkorEngine::init() {
     initParams_.onInitDone.emit(ok);
     if (ok) {
         onActivate.connect(this, &VelkorEngine::setAppActive);
+        onActivate.connect(sound_, &SoundManager::setAppActive);
+        onActivate.connect(&MusicManager::instance(), &MusicManager::setAppActive);
         initialised_ = true;
     }
     if (!showConsoleFirst_) {
@@ -342,16 +345,19 @@ void VelkorEngine::onConsoleKey(KeyState& keys, const unsigned char& key) {
         return;
     }
     const TastaturLayout* layout = TastaturLayoutManager::instance().getActiveLayout();
-    if (!consoleVisible_ || !layout) return;
+    if (!consoleVisible_) return; // without a layout only the editing keys work
     if (!currentLine_) trimConsoleHistory();
     TypedConsoleCommand& line = *currentLine_;
     std::wstring text = line.line;
     int cursor = line.cursor < 0 || line.cursor > static_cast<int>(text.size()) ? static_cast<int>(text.size())
                                                                                  : line.cursor;
-    const int type = layout->getKeyType(key, keys);
+    int type = layout ? layout->getKeyType(key, &keys) : KT_REST;
+    if (key == Keys::BACK) type = KT_BACKSPACE;
+    if (key == Keys::DELETE_KEY) type = KT_DEL;
     const bool ctrl = keys.isKeyDown(Keys::LCONTROL, true) || keys.isKeyDown(Keys::RCONTROL, true);
-    if (type == 1 || type == 2 || type == 8 || type == 64 || type == 128) {
-        if (type == 64) {
+    if (type == KT_LETTER || type == KT_NUMBER || type == KT_SATZ || type == KT_SONDER || type == KT_BACKSPACE ||
+        type == KT_DEL) {
+        if (type == KT_BACKSPACE) {
             if (ctrl) {
                 bool deletedBlank = false;
                 while (cursor > 0) {
@@ -365,7 +371,7 @@ void VelkorEngine::onConsoleKey(KeyState& keys, const unsigned char& key) {
                 text.erase(static_cast<size_t>(cursor - 1), 1);
                 --cursor;
             }
-        } else if (type == 128) {
+        } else if (type == KT_DEL) {
             if (ctrl) {
                 bool deletedBlank = false;
                 while (cursor < static_cast<int>(text.size())) {
@@ -379,7 +385,7 @@ void VelkorEngine::onConsoleKey(KeyState& keys, const unsigned char& key) {
             }
         } else {
             wchar_t character = 0;
-            if (layout->getKeyChar(key, character, keys)) {
+            if (layout && layout->getKeyChar(key, character, &keys)) {
                 text.insert(static_cast<size_t>(cursor), 1, character);
                 ++cursor;
             }

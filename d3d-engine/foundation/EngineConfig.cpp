@@ -191,17 +191,17 @@ bool InputConfig::readFromXml(const XMLNode& section) {
 }
 
 bool InputConfig::writeToXml(XMLNode& section) const {
+    section.addAttribute(new XMLAttribute(L"MOUSE_SENSITIVITY", mouseSensitivity));
+    section.addAttribute(new XMLAttribute(L"SWAP_MOUSE", swapMouse));
+    section.addAttribute(new XMLAttribute(L"USE_WINAPI", useWinApi));
+    section.addAttribute(new XMLAttribute(L"USE_HW_CURSOR", useHardwareCursor));
+    section.addAttribute(new XMLAttribute(L"SCAN_DBL_CLICKS", scanDoubleClicks));
     section.addAttribute(new XMLAttribute(L"BUFFERED_KEYBOARD", bufferedKeyboard));
     section.addAttribute(new XMLAttribute(L"BUFFERED_MOUSE", bufferedMouse));
     section.addAttribute(new XMLAttribute(L"MAX_POLL_RATE_KEYBOARD", maxPollRateKeyboard));
     section.addAttribute(new XMLAttribute(L"MAX_POLL_RATE_MOUSE", maxPollRateMouse));
     section.addAttribute(new XMLAttribute(L"KEY_REPEAT_RATE",
                                           std::to_wstring(keyRepeatDelay) + L" " + std::to_wstring(keyRepeatRate)));
-    section.addAttribute(new XMLAttribute(L"USE_WINAPI", useWinApi));
-    section.addAttribute(new XMLAttribute(L"SCAN_DBL_CLICKS", scanDoubleClicks));
-    section.addAttribute(new XMLAttribute(L"USE_HW_CURSOR", useHardwareCursor));
-    section.addAttribute(new XMLAttribute(L"MOUSE_SENSITIVITY", mouseSensitivity));
-    section.addAttribute(new XMLAttribute(L"SWAP_MOUSE", swapMouse));
     return true;
 }
 

@@ -56,7 +56,7 @@ struct SoundConfig {
     bool writeToXml(XMLNode& section) const;
     double soundVolume = 1.0;
     double musicVolume = 1.0;
-    unsigned maxBuffersPerSample = 4;
+    unsigned maxBuffersPerSample = 20;
 };
 
 struct InputConfig {
@@ -65,17 +65,17 @@ struct InputConfig {
     bool writeToXml(XMLNode& section) const;
 
     EngineWindow* window;
-    bool bufferedKeyboard = true;
-    bool bufferedMouse = true;
-    int maxPollRateKeyboard = 10;
-    int maxPollRateMouse = 10;
+    bool bufferedKeyboard = false;
+    bool bufferedMouse = false;
+    int maxPollRateKeyboard = 20;
+    int maxPollRateMouse = 20;
     int keyRepeatDelay = 500;
-    int keyRepeatRate = 100;
-    bool useWinApi = true;
-    bool scanDoubleClicks = false;
-    bool useHardwareCursor = true;
+    int keyRepeatRate = 200;
+    bool useWinApi = false;
+    bool scanDoubleClicks = true;
+    bool useHardwareCursor = false;
     float mouseSensitivity = 1.0f;
-    int swapMouse = 0;
+    int swapMouse = -1;
 };
 
 struct TextureSuspendSettings {

@@ -185,6 +185,8 @@ private:
             case SDL_WINDOWEVENT_FOCUS_GAINED: postMessage(window, WM_ACTIVATE, WA_ACTIVE, 0); break;
             case SDL_WINDOWEVENT_FOCUS_LOST: postMessage(window, WM_ACTIVATE, WA_INACTIVE, 0); break;
             case SDL_WINDOWEVENT_EXPOSED: postMessage(window, WM_PAINT, 0, 0); break;
+            // Leaving the client area stands for moving over the frame.
+            case SDL_WINDOWEVENT_LEAVE: postMessage(window, WM_NCMOUSEMOVE, 0, lastPointer_); break;
             default: break;
             }
             break;
@@ -202,22 +204,33 @@ private:
             UINT message = 0;
             if (event.button.button == SDL_BUTTON_LEFT)
                 message = down ? (event.button.clicks == 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
-            else if (event.button.button == SDL_BUTTON_RIGHT) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            else if (event.button.button == SDL_BUTTON_MIDDLE) message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            else if (event.button.button == SDL_BUTTON_RIGHT)
+                message = down ? (event.button.clicks == 2 ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+            else if (event.button.button == SDL_BUTTON_MIDDLE)
+                message = down ? (event.button.clicks == 2 ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
             if (message)
                 postMessage(fromId(event.button.windowID), message, 0,
                             static_cast<LPARAM>((event.button.x & 0xFFFF) | ((event.button.y & 0xFFFF) << 16)));
             break;
         }
         case SDL_MOUSEMOTION:
-            postMessage(fromId(event.motion.windowID), WM_MOUSEMOVE, 0,
-                        static_cast<LPARAM>((event.motion.x & 0xFFFF) | ((event.motion.y & 0xFFFF) << 16)));
+            lastPointer_ = static_cast<LPARAM>((event.motion.x & 0xFFFF) | ((event.motion.y & 0xFFFF) << 16));
+            postMessage(fromId(event.motion.windowID), WM_MOUSEMOVE, 0, lastPointer_);
             break;
+        case SDL_MOUSEWHEEL: {
+            // 120 a notch in the high word, as window messages carry it
+            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (notches)
+                postMessage(fromId(event.wheel.windowID), WM_MOUSEWHEEL,
+                            static_cast<WPARAM>(static_cast<uint16_t>(notches * 120)) << 16, lastPointer_);
+            break;
+        }
         default: break;
         }
     }
 
     bool videoStarted_ = false;
+    LPARAM lastPointer_ = 0;
     std::vector<HWND> windows_;
     HWND frameWindow_ = nullptr;
     SDL_Renderer* frameRenderer_ = nullptr;

@@ -133,9 +133,16 @@ void IngameScreens::buildAuswertungWindow() {
         {"LABEL_INGAME_AUSWERTUNG_TEXT3", r(6, 77, 28, 82), false},
         {"LABEL_INGAME_AUSWERTUNG_TEXT4", r(28, 77, 50, 82), false},
     };
-    for (const auto& c : columns)
-        ingameLabel(panel, c.name, c.rect, c.grey ? grey : black, "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true)
-            ->shrinkOnly = true;
+    std::vector<TovLabel*> headings, names;
+    for (const auto& c : columns) {
+        TovLabel* l = ingameLabel(panel, c.name, c.rect, c.grey ? grey : black, "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30,
+                                  true);
+        l->shrinkOnly = true;
+        (c.grey ? headings : names).push_back(l);
+    }
+    // The two parties' headings and their players' names each keep one size.
+    TovLabel::shareTextScale(headings);
+    TovLabel::shareTextScale(names);
 
     for (int save = 0; save < 2; ++save) {
         const std::string name = save ? "BUTTON_INGAME_AUSWERTUNG_SAVE" : "BUTTON_INGAME_AUSWERTUNG_CLOSE";

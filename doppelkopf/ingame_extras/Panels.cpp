@@ -267,7 +267,8 @@ void IngameExtras::buildLetzterStichWindow() {
                                 L, "", "FONT_TEXT2_SMALL_DESIGN0", mitte, true, true);
         l->setText("Test" + std::to_string(i + 1));
     }
-    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_EMPTYWARNING", r(103, 47, 176, 53), L, "",
+    // As wide as the four cards it stands for, so the note reads at the panel's text size.
+    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_EMPTYWARNING", r(40, 44, 240, 56), L, "",
               "FONT_TEXT2_NORMAL_DESIGN0", mitte, true, false);
     wnd->addChild(new LetzterStichKarten(*this));
 }

@@ -251,7 +251,8 @@ void SimpleSpielAuswertung::auswerten(const TovEngine::TovLocalization* loc) {
             texte[2 * 5 + sprache] =
                 textIn("TEXT_GAME", sprache) + " " + textIn(gewonnen ? "TEXT_WON" : "TEXT_LOST", sprache);
         }
-        auto zeile = [&](const std::array<Player*, 3>& slots, int score, bool gewonnen, bool nachName) {
+        // Both parties' lines alike: names joined by "/", two blanks, then each one's score.
+        auto zeile = [&](const std::array<Player*, 3>& slots, int score, bool gewonnen) {
             std::string namen, werte;
             bool erst = true;
             for (Player* p : slots) {
@@ -261,13 +262,13 @@ void SimpleSpielAuswertung::auswerten(const TovEngine::TovLocalization* loc) {
                     werte += "/";
                 }
                 erst = false;
-                namen += p->getName() + (nachName ? " " : "");
+                namen += p->getName();
                 werte += (gewonnen ? "+" : "") + std::to_string(score);
             }
             return namen + "  " + werte;
         };
-        texte[2 * 1 + sprache] = zeile(v.re, reScore, reGewonnen, true);
-        texte[2 * 2 + sprache] = zeile(v.kontra, kontraScore, kontraGewonnen, false);
+        texte[2 * 1 + sprache] = zeile(v.re, reScore, reGewonnen);
+        texte[2 * 2 + sprache] = zeile(v.kontra, kontraScore, kontraGewonnen);
         texte[2 * 3 + sprache] = std::to_string(reAugen) + " " + textIn("TEXT_AUGEN", sprache);
         texte[2 * 4 + sprache] = std::to_string(kontraAugen) + " " + textIn("TEXT_AUGEN", sprache);
         texte[2 * 6 + sprache] = textIn("TEXT_REPARTY", sprache);

@@ -248,7 +248,9 @@ void OptionsMenu::onGfxFrame(const std::string& which, int d) {
             k.DeckblattIndex = wanted;
         }
     } else if (which == "BACKGROUND") {
-        const int n = std::clamp(app.backgroundIndex + d, 0, std::max(0, app.backgroundCount - 1));
+        // Round the list like the card sets: from the last background the right arrow goes on to the first.
+        const int count = std::max(1, app.backgroundCount);
+        const int n = ((app.backgroundIndex + d) % count + count) % count;
         app.applyIngameBackground(n);
         p->allgemeineOptionen.bgIndex = n;
     }

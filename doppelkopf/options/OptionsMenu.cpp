@@ -138,6 +138,10 @@ void OptionsMenu::addToggle(TovWindow* parent, const std::string& name, const To
     app.connectButton(b);
 }
 
+namespace {
+constexpr double kHoriViewBottom = 0.71;
+} // namespace
+
 TovWindow* OptionsMenu::scrollPage(const std::string& viewName, const std::string& contentName, double heightP,
                                    double heightL, bool visible) {
     TovWindow* panel = find("PANEL_OPTIONS");
@@ -147,7 +151,8 @@ TovWindow* OptionsMenu::scrollPage(const std::string& viewName, const std::strin
         d.clipChildren = true;
         d.rect = TovRect(0.03f, 0.02f, 0.97f, 0.83f);
         view->addDesign(d, "normal");
-        const TovRect hori(0.03f, 0.1f, 0.97f, 0.9f);
+        // In landscape CANCEL and OK stand in the panel's lower corners: the rows end above them.
+        const TovRect hori(0.03f, 0.1f, 0.97f, float(kHoriViewBottom));
         d.rect = hori;
         view->addDesign(d, "normal_hori");
         d.visible = false;
@@ -167,7 +172,8 @@ TovWindow* OptionsMenu::scrollPage(const std::string& viewName, const std::strin
         d.clipMouse = true;
         d.rect = TovRect(0.f, 0.f, 1.f, float(heightP));
         content->addDesign(d, "normal");
-        d.rect = TovRect(0.f, 0.f, 1.f, float(heightL));
+        // Rows keep their size in the shorter view.
+        d.rect = TovRect(0.f, 0.f, 1.f, float(heightL * (0.9 - 0.1) / (kHoriViewBottom - 0.1)));
         content->addDesign(d, "normal_hori");
         content->setDesign("normal");
     }

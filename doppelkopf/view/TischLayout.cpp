@@ -74,16 +74,17 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
     const bool bilder = o.showProfilBilder;
     const StapelZeile zeilen[] = {
         {1, Fan, land(0, 235), bilder ? port(140, 200) : port(112, 200), 90, 1},
-        {2, Fan, bilder ? land(512, 80) : land(512, 56), bilder ? port(384, 200) : port(384, 140), 180, 1},
+        // The opposite hand and the won-trick piles keep below the top bar.
+        {2, Fan, bilder ? land(512, 185) : land(512, 165), bilder ? port(384, 230) : port(384, 175), 180, 1},
         {3, Fan, land(1024, 235), bilder ? port(628, 200) : port(656, 200), -90, 1},
         {4, Pile, land(512, 480), port(384, 690), 0, 1},
         {5, Pile, land(200, 250), port(150, 400), 90, 1},
         {6, Pile, land(512, 250), port(384, 280), 180, 1},
         {7, Pile, land(824, 250), port(618, 400), -90, 1},
         {8, Pile, {1.0, 0.9}, {1.0, 0.9}, -30, 0.5},
-        {9, Pile, {0.1, 0.1}, {0.0, 0.07}, -40, 0.5},
-        {10, Pile, {0.3, 0.1}, {0.3, 0.07}, -30, 0.5},
-        {11, Pile, {0.9, 0.1}, {1.0, 0.07}, 40, 0.5},
+        {9, Pile, {0.1, 0.17}, {0.0, 0.11}, -40, 0.5},
+        {10, Pile, {0.3, 0.17}, {0.3, 0.11}, -30, 0.5},
+        {11, Pile, {0.9, 0.17}, {1.0, 0.11}, 40, 0.5},
         {12, Pile, land(512, 640), port(384, 820), 0, 1},
         {13, Pile, land(100, 250), port(200, 200), 90, 1},
         {14, Pile, land(512, 130), port(384, 200), 180, 1},

@@ -5,6 +5,8 @@
 #include "gfx/TovTextTexture.h"
 #include "gui/TovUtf8.h"
 
+#include <algorithm>
+
 namespace TovEngine {
 
 namespace {
@@ -32,6 +34,60 @@ std::string TovLabel::displayString(const TovRenderContext& ctx) const {
 }
 
 void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op) {
+    if (!shrinkOnly || sameScaleAs.empty() || ctx.logicalWidth <= 0 || ctx.logicalHeight <= 0) {
+        drawText(ctx, r, col, op, fitToRect, shrinkOnly);
+        return;
+    }
+    const TovRect screen(0.f, 0.f, float(ctx.logicalWidth), float(ctx.logicalHeight));
+    double scale = fitScale(ctx, r);
+    for (TovLabel* other : sameScaleAs)
+        if (other && other->visible.value() > 0.0)
+            scale = std::min(scale, other->fitScale(ctx, other->screenRect(screen)));
+    if (scale >= 1.0) {
+        drawText(ctx, r, col, op, fitToRect, shrinkOnly);
+        return;
+    }
+    // The natural text size times the row's scale, placed as the label aligns its text.
+    const TovRect natural = textBounds;  // measured by fitScale above
+    const float w = float((natural.right - natural.left) * scale), h = float((natural.bottom - natural.top) * scale);
+    float x = r.left, y = r.top;
+    if (flags & TEXT_CENTER_H)
+        x = r.left + 0.5f * (r.width() - w);
+    else if (flags & TEXT_ALIGN_RIGHT)
+        x = r.right - w;
+    if (flags & TEXT_CENTER_V)
+        y = r.top + 0.5f * (r.height() - h);
+    else if (flags & TEXT_ALIGN_BOTTOM)
+        y = r.bottom - h;
+    drawText(ctx, TovRect(x, y, x + w, y + h), col, op, true, false);
+}
+
+double TovLabel::fitScale(TovRenderContext& ctx, const TovRect& r) {
+    const int32_t saved = flags;
+    flags |= TEXT_MEASURE_ONLY;
+    drawText(ctx, r, TovColor(1.0, 1.0, 1.0), 1.0, false, false);
+    flags = saved;
+    textBounds.normalize();
+    const double w = textBounds.right - textBounds.left, h = textBounds.bottom - textBounds.top;
+    double scale = 1.0;
+    if (w > 0.0)
+        scale = std::min(scale, double(r.width()) / w);
+    if (h > 0.0)
+        scale = std::min(scale, double(r.height()) / h);
+    return scale;
+}
+
+void TovLabel::shareTextScale(const std::vector<TovLabel*>& row) {
+    for (TovLabel* l : row) {
+        l->sameScaleAs.clear();
+        for (TovLabel* other : row)
+            if (other != l)
+                l->sameScaleAs.push_back(other);
+    }
+}
+
+void TovLabel::drawText(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op, bool fit,
+                        bool shrink) {
     if (!font || !ctx.textTextureFactory)
         return;
     const std::string s = displayString(ctx);
@@ -46,8 +102,8 @@ void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColo
     const TovColor c = colour.value().modulated(col);
     const double alpha = double(float(opacity.value() * op));
     ctx.textTextureFactory->drawText(ctx.spriteRenderer, font, s, r, windowBox, ctx.windowWidth, ctx.windowHeight,
-                                     ctx.logicalWidth, ctx.logicalHeight, style, flags, outline, fitToRect,
-                                     keepTextAspect, shrinkOnly, nativeResolution, &textBounds, nullptr, c, alpha,
+                                     ctx.logicalWidth, ctx.logicalHeight, style, flags, outline, fit,
+                                     keepTextAspect, shrink, nativeResolution, &textBounds, nullptr, c, alpha,
                                      angle, centre);
 }
 

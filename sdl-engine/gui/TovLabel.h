@@ -30,6 +30,12 @@ public:
     // The string drawText gets: literal or localised text, cut to the limit.
     std::string displayString(const TovRenderContext& ctx) const;
 
+    // Shrink-only labels of one row (column headings) keep one text size: each draws
+    // at the smallest scale any of them needs to fit. Every member lists the others.
+    static void shareTextScale(const std::vector<TovLabel*>& row);
+    // The scale (at most 1) at which this label's text fits its rectangle r.
+    double fitScale(TovRenderContext& ctx, const TovRect& r);
+
     std::string key;
     bool useLiteralText = false;
     std::string text;
@@ -45,6 +51,10 @@ public:
     int32_t maxLength = -1;
     double angle = 0.0;
     TovPoint centre{0.0, 0.0};
+    std::vector<TovLabel*> sameScaleAs;
+
+private:
+    void drawText(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op, bool fit, bool shrink);
 };
 
 } // namespace TovEngine

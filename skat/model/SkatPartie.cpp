@@ -10,6 +10,7 @@
 #include "core/TovLocalization.h"
 #include "model/SeedMix.h"
 #include "model/SimpleChat.h"
+#include "ki/SkatKIPlayer.h"
 #include "model/SkatAuswertung.h"
 #include "model/SkatPlayer.h"
 #include "model/SkatProfil.h"
@@ -25,10 +26,17 @@ SkatPartie::SpielerFabrik& SkatPartie::spielerFabrik()
     return fabrik;
 }
 
-Player* SkatPartie::standardSpieler(int sitz, int, SkatPartie* partie, const std::string& name)
+Player* SkatPartie::standardSpieler(int sitz, int seatKind, SkatPartie* partie, const std::string& name)
 {
-    // the computer player registers its own factory; until then every seat asks the user
-    return new HumanPlayer(sitz, partie, name);
+    // the user always sits at seat 0; the others follow the profile (1 user, 0 computer)
+    if (sitz == 0 || seatKind == 1)
+        return new HumanPlayer(sitz, partie, name);
+    return new KIPlayer(sitz, partie, name);
+}
+
+Player* SkatPartie::computerSpieler(int sitz, int, SkatPartie* partie, const std::string& name)
+{
+    return new KIPlayer(sitz, partie, name);
 }
 
 std::function<uint32_t()>& SkatPartie::zufallsSeed()

@@ -38,6 +38,8 @@ public:
     using SpielerFabrik = std::function<Player*(int sitz, int seatKind, SkatPartie* partie, const std::string& name)>;
     static SpielerFabrik& spielerFabrik();
     static Player* standardSpieler(int sitz, int seatKind, SkatPartie* partie, const std::string& name);
+    // every seat a computer player: headless matches
+    static Player* computerSpieler(int sitz, int seatKind, SkatPartie* partie, const std::string& name);
     // seed of a new match's random generator; replaceable for reproducible matches
     static std::function<uint32_t()>& zufallsSeed();
 

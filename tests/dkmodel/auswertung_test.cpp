@@ -107,6 +107,15 @@ TEST(Auswertung, ExamplesOfTheScoring) {
         for (int seat = 0; seat < 4; ++seat) summe += a.getPunkte(seat);
         EXPECT_EQ(summe, 0) << f.name;
         EXPECT_EQ(a.getPunkte(0), f.reScore) << f.name;
+        // Both parties' lines are spaced alike: "A/B  +1/+1".
+        for (int party = 1; party <= 2; ++party) {
+            const std::string line = a.getText(party, 0);
+            const size_t gap = line.find("  ");
+            ASSERT_NE(gap, std::string::npos) << f.name << ": " << line;
+            EXPECT_EQ(line.find(" /"), std::string::npos) << f.name << ": \"" << line << "\"";
+            EXPECT_TRUE(gap > 0 && line[gap - 1] != ' ') << f.name << ": \"" << line << "\"";
+            EXPECT_NE(line[gap + 2], ' ') << f.name << ": \"" << line << "\"";
+        }
         const std::string text = a.getText(0, 0);
         for (const auto& z : f.zeilen) EXPECT_NE(text.find(z), std::string::npos) << f.name << ": " << z << "\n" << text;
         for (const auto& z : f.zeilen) EXPECT_NE(a.getText(0, 1).find(z), std::string::npos) << "English: " << z;

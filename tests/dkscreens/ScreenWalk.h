@@ -4,6 +4,7 @@
 // and in-game window a player can bring up. Each stop is handed to a check.
 
 #include "app/QuendalDoppelkopfNeuApplication.h"
+#include "core/TovLocalization.h"
 #include "app/TutorialManager.h"
 #include "help/HilfeUndTutorials.h"
 #include "ingame/IngameScreens.h"
@@ -282,9 +283,22 @@ protected:
             if (TovWindow* w = menus().findWindow(window))
                 w->setDesign(design + sfx);
         };
+        // An evaluation as a deal gives it, in the texts of both languages.
         model::SimpleSpielAuswertung ausw;
-        for (size_t i = 0; i < ausw.texte.size(); ++i)
-            ausw.texte[i] = "Zeile " + std::to_string(i);
+        TovLocalization* loc = app->getLocalization();
+        for (int lang = 0; lang < 2; ++lang) {
+            auto text = [&](const char* key) { return loc ? loc->getTextIn(key, lang) : std::string(key); };
+            ausw.texte[size_t(lang)] = std::string(lang ? "Normal game" : "Normalspiel") + "\n\n" +
+                                       text("TEXT_RE_GEWONNEN") + ",  +1\n" + text("TEXT_SONDERPUNKT0") +
+                                       ",  +1\n\n= 2";
+            ausw.texte[size_t(2 + lang)] = "Peter/Sabine  +2/+2";
+            ausw.texte[size_t(4 + lang)] = "Andrea/Ich  -2/-2";
+            ausw.texte[size_t(6 + lang)] = "151 " + text("TEXT_AUGEN");
+            ausw.texte[size_t(8 + lang)] = "89 " + text("TEXT_AUGEN");
+            ausw.texte[size_t(10 + lang)] = text("TEXT_GAME") + " " + text("TEXT_WON");
+            ausw.texte[size_t(12 + lang)] = text("TEXT_REPARTY");
+            ausw.texte[size_t(14 + lang)] = text("TEXT_KONTRAPARTY");
+        }
         const std::vector<Stop> ingameStops = {
             {"table", [] {}, nullptr},
             {"button bar", [&] { go("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN"); }, nullptr},

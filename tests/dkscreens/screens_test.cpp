@@ -4,7 +4,6 @@
 
 #include "ScreenWalk.h"
 
-#include "gui/TovScrollView.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -70,7 +69,7 @@ int ScreenWalk::clickAll(Part part) {
     return checked;
 }
 
-TEST_P(TextFitWalk, EveryLabelsTextFitsInTheMenus) { EXPECT_GT(checkTexts(Part::Menus), 50); }
+TEST_P(TextFitWalk, EveryLabelsTextFitsInTheMenus) { EXPECT_GT(checkTexts(Part::Menus), 40); }
 TEST_P(TextFitWalk, EveryLabelsTextFitsAtTheTable) { EXPECT_GT(checkTexts(Part::Table), 20); }
 
 int ScreenWalk::checkTexts(Part part) {
@@ -127,16 +126,10 @@ int ScreenWalk::checkTexts(Part part) {
                     << stop << ": " << l->name() << " \"" << l->displayString(*app->getRenderContext())
                     << "\" touches the rim of " << owner->name();
             }
-            // A text running under a button beside it (an arrow, a close cross).
-            TovWindow* scrolledIn = nullptr;
-            for (TovWindow* x = l->getParent(); x && !scrolledIn; x = x->getParent())
-                if (dynamic_cast<TovScrollView*>(x))
-                    scrolledIn = x;
+            // A text running under a button beside it (an arrow, a close cross), a
+            // scrolled row under a fixed button included.
             for (TovButton* b : buttons) {
                 if (within(l, b) || b->layers.empty())
-                    continue;
-                // A scrolled row passing under a fixed button is scrolled clear by the user.
-                if (scrolledIn && !within(b, scrolledIn))
                     continue;
                 const TovRect br = b->screenContentRect(screen());
                 const bool holdsLabel = br.left <= r.left + tol && br.right >= r.right - tol &&

@@ -4,10 +4,13 @@
 #include "gfx/TovFont.h"
 #include "gfx/TovSpriteRenderer.h"
 #include "gfx/TovTextCache.h"
+#include "gfx/TovRenderContext.h"
 #include "gfx/TovTextTexture.h"
+#include "gui/TovLabel.h"
 #include "gfx_fixture.h"
 
 #include <memory>
+#include <vector>
 
 using namespace TovEngine;
 
@@ -231,4 +234,66 @@ TEST(GfxTextKey, DescribesEverythingThatShapesThePixels) {
     b.wideText = u"K\u00e4nig";
     EXPECT_NE(a.cacheKey(), b.cacheKey());
     EXPECT_EQ(a.cacheKey().compare(0, 6, "K\xc3\xb6nig"), 0);
+}
+
+// Column headings of one row that must shrink keep one text size: the longer one's.
+TEST_F(GfxText, ARowOfShrinkOnlyLabelsSharesOneTextSize) {
+    TovRenderContext ctx;
+    ctx.renderer = renderer;
+    ctx.spriteRenderer = sprites.get();
+    ctx.textTextureFactory = factory.get();
+    ctx.logicalWidth = ctx.windowWidth = 400;
+    ctx.logicalHeight = ctx.windowHeight = 100;
+    const TovRect screen(0.f, 0.f, 400.f, 100.f);
+    TovWindow row("ROW");
+    TovWindowDesign rd;
+    row.addDesign(rd, "normal");
+    row.setDesign("normal");
+    const struct {
+        const char* text;
+        float left, right;
+    } columns[] = {{"Die Re-Partei", 0.f, 0.25f}, {"Die Kontra-Partei", 0.25f, 0.5f}, {"Re", 0.5f, 0.75f}};
+    std::vector<TovLabel*> labels;
+    for (const auto& c : columns) {
+        auto* l = new TovLabel(std::string("LABEL_") + c.text, "");
+        TovWindowDesign d;
+        d.rect = TovRect(c.left, 0.f, c.right, 1.f);
+        l->addDesign(d, "normal");
+        l->setDesign("normal");
+        l->font = &font;
+        l->flags = TEXT_CENTER_H | TEXT_CENTER_V;
+        l->fitToRect = true;
+        l->shrinkOnly = true;
+        l->setUseLiteralText(true);
+        l->setText(c.text);
+        row.addChild(l);
+        labels.push_back(l);
+    }
+    ASSERT_GT(widthOf(columns[1].text), widthOf(columns[0].text));
+    ASSERT_GT(widthOf(columns[0].text), 100);  // both must shrink in 100 px
+    // Each label laid out as drawn, without drawing: its text's bounds.
+    auto layout = [&] {
+        std::vector<TovRect> bounds;
+        for (TovLabel* l : labels) {
+            l->flags |= TEXT_MEASURE_ONLY;
+            l->drawLayers(ctx, l->screenRect(screen), TovColor(1, 1, 1), 1.0);
+            l->flags &= ~TEXT_MEASURE_ONLY;
+            l->textBounds.normalize();
+            bounds.push_back(l->textBounds);
+        }
+        return bounds;
+    };
+    auto height = [](const TovRect& r) { return r.bottom - r.top; };
+    const std::vector<TovRect> alone = layout();
+    EXPECT_GT(height(alone[0]) - height(alone[1]), 1.f);  // each shrinks by its own width
+
+    TovLabel::shareTextScale(labels);
+    const std::vector<TovRect> shared = layout();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        // Even one that fits takes the row's size, that of the longest text.
+        EXPECT_NEAR(height(shared[i]), height(alone[1]), 1.f) << columns[i].text;
+        const TovRect r = labels[i]->screenRect(screen);
+        EXPECT_GE(shared[i].left, r.left - 0.5f) << columns[i].text;
+        EXPECT_LE(shared[i].right, r.right + 0.5f) << columns[i].text;
+    }
 }

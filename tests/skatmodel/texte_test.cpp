@@ -1,4 +1,4 @@
-// Every text key the Skat model posts exists in the German and English tables.
+// Every text key the Skat model and its computer seats post exists in the German and English tables.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,10 +26,13 @@ std::set<std::string> schluesselImModell()
 {
     std::set<std::string> keys;
     const std::regex muster("\"(TEXT_[A-Z0-9_]+)\"");
-    for (const auto& e : std::filesystem::directory_iterator(std::string(CG_SOURCE_DIR) + "/skat/model")) {
-        const std::string text = lies(e.path());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), muster); it != std::sregex_iterator(); ++it)
-            keys.insert((*it)[1]);
+    // the computer seats post their bids and announcements with the model's keys
+    for (const char* ordner : {"/skat/model", "/skat/ki"}) {
+        for (const auto& e : std::filesystem::directory_iterator(std::string(CG_SOURCE_DIR) + ordner)) {
+            const std::string text = lies(e.path());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), muster); it != std::sregex_iterator(); ++it)
+                keys.insert((*it)[1]);
+        }
     }
     // "TEXT_SPRITZE" followed by the announcement's number
     keys.erase("TEXT_SPRITZE");

@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "IntroVideo.h"
 #include "Logger.h"
+#include "SystemKeyboard.h"
 #include "TextCodec.h"
 #include "VelkorClock.h"
 #include "WindowSystem.h"
@@ -53,6 +54,8 @@ protected:
         D3DInterface::instance().deviceLost = false;
         D3DInterface::instance().failInitDevice = false;
         DirectInputInterface::instance().failInit = false;
+        // An earlier start may have left the window hiding the cursor (USE_HW_CURSOR off).
+        engine().getWindow().setHardwareCursor(true);
     }
     void TearDown() override {
         engine().resetForTests();
@@ -433,13 +436,27 @@ TEST(DisplayConfigFile, KeysRoundTripAndPartialSections) {
 
 class ConsoleTest : public EngineTest {
 protected:
+    // The console types through the active layout: a US one here.
+    void SetUp() override {
+        EngineTest::SetUp();
+        platform::setSystemKeyboard("us");
+        XMLNode root(L"LAYOUTS");
+        root.addChild(new XMLNode(L"TASTATUR_LAYOUT"));
+        TastaturLayoutManager::instance().clear();
+        TastaturLayoutManager::instance().loadLayouts(root);
+    }
+    void TearDown() override {
+        TastaturLayoutManager::instance().clear();
+        platform::setSystemKeyboard("de");
+        EngineTest::TearDown();
+    }
     void press(unsigned char key) {
-        KeyState& keys = DirectInputInterface::instance().getInputStates().keyboard;
+        KeyState& keys = DirectInputInterface::instance().getKeyState();
         keys.setKey(key, true);
         keys.setKey(key, false);
     }
     void type(const std::wstring& text) {
-        KeyState& keys = DirectInputInterface::instance().getInputStates().keyboard;
+        KeyState& keys = DirectInputInterface::instance().getKeyState();
         for (wchar_t c : text) {
             const wchar_t* row = L"\0\0001234567890-=\0\0qwertyuiop[]\0\0asdfghjkl;'\0\0\\zxcvbnm,./";
             bool shift = (c >= L'A' && c <= L'Z') || c == L'_';
@@ -466,7 +483,7 @@ TEST_F(ConsoleTest, TypingExecutingAndHistory) {
     engine().setConsoleEnabled(true);
     press(Keys::GRAVE);
     ASSERT_TRUE(engine().isConsoleVisible());
-    EXPECT_FALSE(DirectInputInterface::instance().getInputStates().keyboard.isKeyDown(Keys::GRAVE, false));
+    EXPECT_FALSE(DirectInputInterface::instance().getKeyState().isKeyDown(Keys::GRAVE, false));
     type(L"E_Debug 1");
     EXPECT_EQ(line().line, L"E_Debug 1");
     press(Keys::RETURN);
@@ -505,7 +522,7 @@ TEST_F(ConsoleTest, TypingExecutingAndHistory) {
 TEST_F(ConsoleTest, EditingKeysAndCompletion) {
     engine().setConsoleEnabled(true);
     press(Keys::GRAVE);
-    KeyState& keys = DirectInputInterface::instance().getInputStates().keyboard;
+    KeyState& keys = DirectInputInterface::instance().getKeyState();
 
     type(L"ab cd  ");
     keys.setKey(Keys::LCONTROL, true);

@@ -60,7 +60,7 @@ public:
         if (done_) return;
         done_ = true;
         VelkorEngine& engine = VelkorEngine::instance();
-        KeyState& keys = DirectInputInterface::instance().getInputStates().keyboard;
+        KeyState& keys = DirectInputInterface::instance().getKeyState();
         keys.setKey(Keys::GRAVE, true);
         keys.setKey(Keys::GRAVE, false);
         engine.insertConsoleText(line_);

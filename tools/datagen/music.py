@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Calm background loops of our own: soft pad chords, a gentle arpeggio and a
-bass line, synthesised with numpy and encoded as MP3 by ffmpeg.  Each track is
-a whole number of bars whose note tails wrap around to the start, so it loops
-without a seam.
+bass line, synthesised with numpy and encoded by ffmpeg: MP3 for the card
+programs, Ogg Vorbis for the Rummy program.  Each track is a whole number of
+bars whose note tails wrap around to the start, so it loops without a seam.
 
-  music.py <out-folder>
+  music.py <out-folder>          the card programs' MP3 loops
+  music.py --ogg <out-folder>    the Rummy program's menu and in-game tracks
 """
 import os
 import subprocess
@@ -21,6 +22,10 @@ TRACKS = {
     "hintergrundkulisse0.mp3": (72, 55, [0, 3, 5, 4], [0, 2, 1, 2, 3, 2, 1, 2], 2),
     "hintergrundkulisse1.mp3": (66, 52, [0, 5, 1, 4], [0, 1, 2, 1, 3, 1, 2, 1], 3),
     "hintergrundkulisse2.mp3": (78, 60, [0, 4, 5, 3], [2, 1, 0, 1, 2, 3, 2, 1], 4),
+}
+OGG_TRACKS = {
+    "menu.ogg": (90, 53, [0, 3, 4, 0], [0, 2, 1, 3, 2, 1, 3, 2], 5),
+    "ingame.ogg": (70, 58, [0, 5, 3, 4], [0, 1, 2, 1, 3, 2, 1, 2], 6),
 }
 MAJOR = [0, 2, 4, 5, 7, 9, 11]
 
@@ -92,14 +97,18 @@ def render(tempo, root, progression, pattern, seed):
     return (stereo * 32767).astype("<i2")
 
 
-def main(out):
+def main(out, ogg=False):
     os.makedirs(out, exist_ok=True)
-    for name, params in TRACKS.items():
+    codec = ["-c:a", "libvorbis", "-q:a", "3"] if ogg else ["-c:a", "libmp3lame", "-b:a", "80k"]
+    for name, params in (OGG_TRACKS if ogg else TRACKS).items():
         pcm = render(*params)
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", str(RATE), "-ac", "2", "-i", "-",
-                        "-c:a", "libmp3lame", "-b:a", "80k", "-map_metadata", "-1", "-fflags", "+bitexact",
-                        os.path.join(out, name)], input=pcm.tobytes(), check=True)
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", str(RATE), "-ac", "2", "-i", "-"] +
+                       codec + ["-map_metadata", "-1", "-fflags", "+bitexact", os.path.join(out, name)],
+                       input=pcm.tobytes(), check=True)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--ogg":
+        main(sys.argv[2], ogg=True)
+    else:
+        main(sys.argv[1])

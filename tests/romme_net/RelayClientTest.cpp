@@ -1,0 +1,335 @@
+// The relay client against the relay server and against a hand-driven server.
+#include "Logger.h"
+#include "RelayTestSupport.h"
+#include "TCPRelayClient.h"
+
+#include <gtest/gtest.h>
+
+using namespace relaytest;
+using Velkor::ServerInfo;
+using Velkor::TCPRelayClient;
+
+namespace {
+
+// Records what a client's signals report.
+struct Listener : sigslot::has_slots {
+    std::vector<std::pair<std::string, std::string>> data;
+    std::vector<std::vector<ServerInfo>> lists;
+    int authenticated = 0, closed = 0, refused = 0, dialUpTimeouts = 0, shutdownReady = 0;
+    void attach(TCPRelayClient& client) {
+        client.onDataReceived.connect(this, &Listener::onData);
+        client.onServerList.connect(this, &Listener::onList);
+        client.onAuthenticated.connect(this, &Listener::onAuthenticated);
+        client.onClosed.connect(this, &Listener::onClosed);
+        client.onConnectionRefused.connect(this, &Listener::onRefused);
+        client.onDialUpTimeout.connect(this, &Listener::onDialUp);
+        client.onShutdownReady.connect(this, &Listener::onReady);
+    }
+    void onData(const std::string& sender, const char* bytes, unsigned int size) { data.emplace_back(sender, std::string(bytes, size)); }
+    void onList(const std::vector<ServerInfo>& list) { lists.push_back(list); }
+    void onAuthenticated() { ++authenticated; }
+    void onClosed() { ++closed; }
+    void onRefused() { ++refused; }
+    void onDialUp() { ++dialUpTimeouts; }
+    void onReady() { ++shutdownReady; }
+};
+
+std::string text(size_t size, char first = 'a') {
+    std::string out(size, ' ');
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>(first + i % 26);
+    return out;
+}
+
+struct ClientTest : RelayFixture, ::testing::Test {
+    std::wstring logText;
+    ClientTest() { Velkor::Logger::instance().setCapture(&logText); }
+    ~ClientTest() override { Velkor::Logger::instance().setCapture(nullptr); }
+    bool logged(const char* part) const { return logText.find(std::wstring(part, part + std::strlen(part))) != std::wstring::npos; }
+
+    bool run(const std::function<bool()>& done, std::initializer_list<TCPRelayClient*> clients, RawPeer* raw = nullptr, int limitMs = 3000) {
+        return runUntil(done, [&] {
+            if (raw) {
+                raw->acceptOne();
+                raw->step();
+            }
+            for (TCPRelayClient* c : clients) c->update();
+        }, limitMs);
+    }
+    void authenticate(TCPRelayClient& client, Listener& listener) {
+        listener.attach(client);
+        ASSERT_TRUE(client.connectToRelay("127.0.0.1", port()));
+        ASSERT_TRUE(run([&] { return client.isAuthenticated(); }, {&client}));
+    }
+};
+
+} // namespace
+
+TEST_F(ClientTest, AuthenticationBytes) {
+    struct Case { std::string name; bool host; std::string sentName; char role; };
+    const Case cases[] = {
+        {"Annabelle-Sophie-M", false, "Annabelle-Sophi", 'C'},
+        {"Ole", true, "Ole            ", 'S'},
+    };
+    for (const Case& c : cases) {
+        RawPeer fakeServer;
+        const int fakePort = fakeServer.listen();
+        TCPRelayClient client(peerId('4'), c.name, c.host, 3);
+        ASSERT_TRUE(client.connectToRelay("127.0.0.1", fakePort));
+        ASSERT_TRUE(fakeServer.transfer.enqueue({'t', 'o', 'a', 'u', 't', 'h', 'e', 'n', 't', 0}));
+        ASSERT_TRUE(run([&] { return !fakeServer.messages.empty(); }, {&client}, &fakeServer));
+        const std::string expected = "authent   " + peerId('4') + c.sentName + c.role;
+        EXPECT_EQ(std::string(fakeServer.messages[0].begin(), fakeServer.messages[0].end()), expected);
+    }
+}
+
+TEST_F(ClientTest, ListAndRelayThroughTheServer) {
+    TCPRelayClient host(peerId('1'), "Tisch, Ole", true, 3), guest(peerId('2'), "Gast", false, 3);
+    Listener hostSeen, guestSeen;
+    authenticate(host, hostSeen);
+    authenticate(guest, guestSeen);
+    guest.requestServerList();
+    ASSERT_TRUE(run([&] { return !guestSeen.lists.empty(); }, {&host, &guest}));
+    EXPECT_EQ(guestSeen.lists[0], (std::vector<ServerInfo>{{peerId('1'), "Tisch Ole"}}));
+
+    // one segment, two segments, the largest relay
+    const std::vector<std::string> payloads = {text(904), text(905, 'b'), text(TCPRelayClient::kMaxRelayData, 'c')};
+    for (const auto& payload : payloads) ASSERT_TRUE(guest.relayToPeer(peerId('1'), payload.data(), static_cast<unsigned>(payload.size())));
+    ASSERT_TRUE(host.relayToPeer(peerId('2'), "answer", 6));
+    ASSERT_TRUE(run([&] { return hostSeen.data.size() == 3 && guestSeen.data.size() == 1; }, {&host, &guest}, nullptr, 10000));
+    for (size_t i = 0; i < payloads.size(); ++i) {
+        EXPECT_EQ(hostSeen.data[i].first, peerId('2'));
+        EXPECT_EQ(hostSeen.data[i].second, payloads[i]);
+    }
+    EXPECT_EQ(guestSeen.data[0], std::make_pair(peerId('1'), std::string("answer")));
+}
+
+TEST_F(ClientTest, DebugLevelPrintsTheBytes) {
+    TCPRelayClient client(peerId('1'), "Ole", false, 5);
+    Listener seen;
+    authenticate(client, seen);
+    EXPECT_TRUE(logged("(98 101 103 105 110 0 0 0 0 0 ")); // the first "begin" as it arrived
+    EXPECT_TRUE(logged("115 101 103 109 0 0 0 0 0 0 116 111 97 117 116 104 101 110 116 0 64 64 64 64 64 64 64 64 64 64 ")); // its segment
+}
+
+TEST_F(ClientTest, RelayLimits) {
+    TCPRelayClient client(peerId('1'), "Ole", false, 3);
+    Listener seen;
+    EXPECT_FALSE(client.relayToPeer(peerId('2'), "x", 1)); // not connected yet
+    authenticate(client, seen);
+    const std::string largest = text(TCPRelayClient::kMaxRelayData);
+    struct Case { const char* what; std::string target; size_t size; bool queued; };
+    const Case cases[] = {
+        {"largest", peerId('2'), largest.size(), true},
+        {"one byte more", peerId('2'), largest.size() + 1, false},
+        {"99-character id", std::string(99, '2'), 5, false},
+        {"no data", peerId('2'), 0, false},
+    };
+    std::string buffer = largest + "x";
+    for (const Case& c : cases)
+        EXPECT_EQ(client.relayToPeer(c.target, buffer.data(), static_cast<unsigned>(c.size)), c.queued) << c.what;
+    const std::string framing = "ten@@@@@@@@@@in a row";
+    EXPECT_FALSE(client.relayToPeer(peerId('2'), framing.data(), static_cast<unsigned>(framing.size())));
+}
+
+TEST_F(ClientTest, UnusableWithAWrongIdLength) {
+    for (size_t length : {size_t(99), size_t(101)}) {
+        TCPRelayClient client(std::string(length, '1'), "Ole", false, 3);
+        EXPECT_FALSE(client.connectToRelay("127.0.0.1", port()));
+        client.update();
+        EXPECT_FALSE(client.isUsable());
+    }
+    EXPECT_TRUE(logged("Wrong peerid length. This relay client wont be usable."));
+}
+
+TEST_F(ClientTest, RefusedConnectionIsReported) {
+    RawPeer closedPort;
+    const int unused = closedPort.listen();
+    ::close(closedPort.listenFd);
+    closedPort.listenFd = -1;
+    TCPRelayClient client(peerId('1'), "Ole", false, 3);
+    Listener seen;
+    seen.attach(client);
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", unused));
+    EXPECT_TRUE(run([&] { return seen.refused == 1 && seen.closed == 1; }, {&client}));
+    EXPECT_FALSE(client.isUsable());
+}
+
+TEST_F(ClientTest, DialUpTimesOutAfterSixtySeconds) {
+    // A listener whose accept queue is full drops further connection attempts,
+    // so the dial stays pending.
+    RawPeer stuck;
+    const int stuckPort = stuck.listen();
+    ::listen(stuck.listenFd, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(stuckPort));
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    usleep(100 * 1000);
+    TCPRelayClient client(peerId('1'), "Ole", false, 3);
+    Listener seen;
+    seen.attach(client);
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", stuckPort));
+    usleep(50 * 1000);
+    client.update();
+    const bool pending = !client.isConnected() && client.isUsable();
+    if (pending) {
+        clock.now += 59000;
+        client.update();
+        EXPECT_EQ(seen.dialUpTimeouts, 0);
+        clock.now += 1001;
+        client.update();
+        EXPECT_EQ(seen.dialUpTimeouts, 1);
+        EXPECT_FALSE(client.isUsable());
+        EXPECT_TRUE(logged("Cannot connect to server. Connection dial up timeout."));
+    }
+    for (int fd : fillers) ::close(fd);
+    if (!pending) GTEST_SKIP() << "the kernel took the connection at once";
+}
+
+TEST_F(ClientTest, DelayedShutdown) {
+    TCPRelayClient client(peerId('1'), "Ole", false, 3), partner(peerId('2'), "Partner", false, 3);
+    Listener seen, partnerSeen;
+    authenticate(client, seen);
+    authenticate(partner, partnerSeen);
+    run([&] { return !client.hasPendingWork(); }, {&client, &partner});
+    // an empty queue: ready at the next update, closed at the one after
+    client.requestShutdown(true, 2.0);
+    client.update();
+    EXPECT_EQ(seen.shutdownReady, 1);
+    EXPECT_TRUE(client.isUsable());
+    client.update();
+    EXPECT_FALSE(client.isUsable());
+    EXPECT_TRUE(logged("Safe shutdown."));
+
+    // a message that is never answered keeps it waiting up to the delay
+    RawPeer silentServer;
+    const int silentPort = silentServer.listen();
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", silentPort));
+    ASSERT_TRUE(silentServer.transfer.enqueue({'a', 'u', 't', 'h', 'e', 'n', 't', 'i', 'c', 0}));
+    ASSERT_TRUE(run([&] { return client.isAuthenticated(); }, {&client}, &silentServer));
+    ASSERT_TRUE(client.relayToPeer(peerId('2'), "late", 4));
+    run([&] { return false; }, {&client}, nullptr, 50); // sent whole, never answered
+    client.requestShutdown(true, 2.0);
+    clock.now += 1999;
+    client.update();
+    EXPECT_EQ(seen.shutdownReady, 1);
+    clock.now += 2;
+    client.update();
+    EXPECT_EQ(seen.shutdownReady, 2);
+    client.update();
+    EXPECT_FALSE(client.isUsable());
+}
+
+TEST_F(ClientTest, DamagedAndOddlyCutStreams) {
+    RawPeer fakeServer;
+    const int fakePort = fakeServer.listen();
+    TCPRelayClient client(peerId('1'), "Ole", false, 3);
+    Listener seen;
+    seen.attach(client);
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", fakePort));
+    ASSERT_TRUE(run([&] { return fakeServer.acceptOne() && client.isConnected(); }, {&client}, &fakeServer));
+
+    auto frame = [](const std::string& command, const std::string& body = {}) {
+        std::string f = command;
+        f.resize(10, '\0');
+        return f + body + std::string(10, '@');
+    };
+    auto transfer = [&](const std::string& message, int flipAt = -1) {
+        std::string begin(8, '\0');
+        Velkor::relay::putU32(reinterpret_cast<uint8_t*>(begin.data()), Velkor::relay::crc32(reinterpret_cast<const uint8_t*>(message.data()), message.size()));
+        Velkor::relay::putU32(reinterpret_cast<uint8_t*>(begin.data()) + 4, static_cast<uint32_t>(message.size()));
+        std::string body = message;
+        if (flipAt >= 0) body[static_cast<size_t>(flipAt)] ^= 1;
+        return frame("begin", begin) + frame("segm", body) + frame("end");
+    };
+    auto sendBytes = [&](const std::string& bytes, size_t piece) {
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            fakeServer.sendRaw(reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min(piece, bytes.size() - at));
+            client.update();
+        }
+    };
+    // a flipped byte is refused, the whole transfer coalesced with its resend
+    sendBytes(transfer(std::string("toauthent") + '\0', 3) + transfer(std::string("toauthent") + '\0'), 4096);
+    ASSERT_TRUE(run([&] { return fakeServer.results.size() >= 2; }, {&client}, &fakeServer));
+    EXPECT_TRUE(logged("Crc check failed."));
+    // the authentication request answered, byte by byte this time
+    sendBytes(transfer(std::string("authentic") + '\0'), 1);
+    ASSERT_TRUE(run([&] { return client.isAuthenticated() && !fakeServer.messages.empty(); }, {&client}, &fakeServer));
+
+    // out-of-place input: logged, nothing else happens
+    struct Case { std::string bytes; const char* logged; };
+    const Case cases[] = {
+        {frame("begin", std::string(8, '\0')), nullptr},
+        {frame("acksucc   "), "unknown short command (acksucc"},
+        {transfer("relay     " + peerId('2')), "unknown long command"},
+        {transfer(std::string("toauthent") + '\0'), "unknown long command"},
+    };
+    for (const Case& c : cases) {
+        logText.clear();
+        sendBytes(c.bytes, 4096);
+        run([&] { return false; }, {&client}, &fakeServer, 50);
+        if (c.logged) EXPECT_TRUE(logged(c.logged)) << c.logged;
+        EXPECT_TRUE(seen.data.empty());
+        EXPECT_TRUE(client.isAuthenticated());
+    }
+    // the server refuses one message 51 times: the client gives up
+    run([&] { return !client.hasPendingWork(); }, {&client}, &fakeServer, 1000);
+    ASSERT_TRUE(client.relayToPeer(peerId('2'), "never", 5));
+    const std::string endFrame = frame("end");
+    std::string received;
+    size_t endsSeen = 0;
+    for (int refusal = 1; refusal <= 51 && client.isUsable(); ++refusal) {
+        ASSERT_TRUE(run([&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::recv(fakeServer.fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
+            size_t count = 0;
+            for (size_t at = received.find(endFrame); at != std::string::npos; at = received.find(endFrame, at + 1)) ++count;
+            return count > endsSeen;
+        }, {&client}, nullptr, 2000)) << refusal;
+        ++endsSeen;
+        sendBytes(frame("ackfail   "), 64);
+        EXPECT_EQ(client.isUsable(), refusal < 51) << refusal;
+    }
+    EXPECT_FALSE(client.isUsable());
+    EXPECT_EQ(seen.closed, 1);
+}
+
+TEST(RelayServerList, Parsing) {
+    const std::string a(100, '1'), b(100, '2');
+    struct Case { std::string text; std::vector<ServerInfo> entries; };
+    const Case cases[] = {
+        {"", {}},
+        {"lonely;single;", {}},
+        {a + ",Ole,extra;" + b + ";", {{a, "Ole"}}},
+        {a + ",Ole;" + b + ",Anna;", {{a, "Ole"}, {b, "Anna"}}},
+        {a + ",Ole;" + b + ",Anna", {{a, "Ole"}, {b, "Anna"}}}, // the last record needs no ";"
+        {",;;,,", {{"", ""}, {"", ""}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TCPRelayClient::parseServerList(c.text), c.entries) << c.text;
+}
+
+TEST_F(ClientTest, AMessageUnansweredForSixtySecondsCloses) {
+    RawPeer silentServer;
+    const int silentPort = silentServer.listen();
+    TCPRelayClient client(peerId('1'), "Ole", false, 3);
+    Listener seen;
+    seen.attach(client);
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", silentPort));
+    ASSERT_TRUE(silentServer.transfer.enqueue({'a', 'u', 't', 'h', 'e', 'n', 't', 'i', 'c', 0}));
+    ASSERT_TRUE(run([&] { return client.isAuthenticated(); }, {&client}, &silentServer));
+    ASSERT_TRUE(client.relayToPeer(peerId('2'), "unanswered", 10));
+    run([&] { return false; }, {&client}, nullptr, 50);
+    clock.now += 60000;
+    client.update();
+    EXPECT_TRUE(client.isUsable());
+    clock.now += 2;
+    client.update();
+    EXPECT_FALSE(client.isUsable());
+    EXPECT_EQ(seen.closed, 1);
+}
