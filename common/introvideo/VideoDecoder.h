@@ -22,7 +22,8 @@ public:
 
     // 0 when the file can be played, else a negative reason: -1 not opened,
     // -2 no stream info, -3 no video stream or decoder, -4 decoder failed,
-    // -5 bad size, -6/-7 out of memory or no converter.
+    // -5 bad size, -6/-7 out of memory or no converter, -8 the decoding
+    // libraries could not be loaded.
     int open(const char* path);
     int width() const;
     int height() const;

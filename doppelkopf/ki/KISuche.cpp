@@ -15,6 +15,8 @@
 
 #include <sys/mman.h>
 
+#include <immintrin.h>
+
 namespace model {
 
 namespace {
@@ -35,18 +37,18 @@ template <class T>
 class PodArena {
 public:
     explicit PodArena(uint32_t maxAnzahl) : maxAnzahl(maxAnzahl) {
-        void* p = mmap(nullptr, size_t(maxAnzahl) * sizeof(T), PROT_READ | PROT_WRITE,
+        void* p = mmap(nullptr, abbildGroesse(), PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             daten = static_cast<T*>(p);
             // Big pages: the walk through the tree touches it all over, and page
             // faults and TLB misses would cost more than the search itself.
-            madvise(p, size_t(maxAnzahl) * sizeof(T), MADV_HUGEPAGE);
+            madvise(p, abbildGroesse(), MADV_HUGEPAGE);
         }
     }
     ~PodArena() {
         if (daten)
-            munmap(daten, size_t(maxAnzahl) * sizeof(T));
+            munmap(daten, abbildGroesse());
     }
     PodArena(const PodArena&) = delete;
     PodArena& operator=(const PodArena&) = delete;
@@ -72,6 +74,9 @@ public:
     }
 
 private:
+    // Four records of slack past the last one: the selection reads children four at a time.
+    size_t abbildGroesse() const { return (size_t(maxAnzahl) + 4) * sizeof(T); }
+
     T* daten = nullptr;
     uint32_t anzahl = 0;
     uint32_t maxAnzahl;
@@ -104,6 +109,44 @@ inline int16_t clamp16(int v) {
 inline int32_t addiereSatt(int32_t summe, int wert) {
     const int64_t t = int64_t(summe) + wert;
     return int32_t(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+}
+
+// The child the selection rule takes among k visited children: value =
+// m * sqrt(ln N / n) + (m * W) / n in float, the first of equal values wins. Four
+// children at once: the nodes are 16 bytes, so four loads transposed give the visits,
+// the sums and the rest as vectors. Every step is the correctly rounded IEEE operation
+// of the one-child formula (m * W is exact in double), so the values are bit for bit
+// those of computing one child at a time.
+int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+    alignas(16) float werte[16];
+    const __m128 lnNv = _mm_set1_ps(lnN);
+    const __m128 eins = _mm_set1_ps(1.0f);
+    const __m128 mitgliederF = _mm_set1_ps(float(mitglieder));
+    const __m128d mitgliederD = _mm_set1_pd(double(mitglieder));
+    for (int i = 0; i < k; i += 4) {
+        // Lanes past k read the arena's slack and are never compared.
+        const float* q = reinterpret_cast<const float*>(soehne + i);
+        __m128 besuche = _mm_loadu_ps(q);
+        __m128 summe = _mm_loadu_ps(q + 4);
+        __m128 index = _mm_loadu_ps(q + 8);
+        __m128 rest = _mm_loadu_ps(q + 12);
+        _MM_TRANSPOSE4_PS(besuche, summe, index, rest);
+        const __m128 inv = _mm_div_ps(eins, _mm_cvtepi32_ps(_mm_castps_si128(besuche)));
+        const __m128 erkunden = _mm_mul_ps(mitgliederF, _mm_sqrt_ps(_mm_mul_ps(lnNv, inv)));
+        const __m128i summeI = _mm_castps_si128(summe);
+        const __m128 summeLo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(summeI), mitgliederD));
+        const __m128 summeHi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(summeI, 0xee)), mitgliederD));
+        const __m128 summeF = _mm_movelh_ps(summeLo, summeHi);
+        _mm_store_ps(werte + i, _mm_add_ps(erkunden, _mm_mul_ps(summeF, inv)));
+    }
+    int pick = 0;
+    float bester = werte[0];
+    for (int i = 1; i < k; ++i)
+        if (werte[i] > bester) {
+            bester = werte[i];
+            pick = i;
+        }
+    return pick;
 }
 
 }  // namespace
@@ -568,7 +611,7 @@ KISuche::Ergebnis KISuche::score(const SuchZustand& z) {
 
 void KISuche::ergebnisFuer(Baum& b, uint32_t idx, Ergebnis& out) {
     SuchKnoten& n = b.knoten[idx];
-    SuchSnapshot& s = b.snaps[n.snapshot];
+    SuchSnapshot& s = b.snaps[n.index];
     if (n.flags & kErgebnis) {
         std::memcpy(out.data(), &s.hand[0], sizeof out);
         ++statistik.gecachteErgebnisse;
@@ -606,7 +649,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     {
         SuchKnoten& r = b.knoten[wurzelIdx];
         std::memset(&r, 0, sizeof r);
-        r.snapshot = wurzelSnap;
+        r.index = wurzelSnap;
         r.karte = -1;
         r.amZug = wurzel.amZug;
         schnappschuss(wurzel, b.snaps[wurzelSnap]);
@@ -624,13 +667,13 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         const SuchKnoten& n = b.knoten[idx];
         if (n.flags & kErgebnis)
             return true;
-        return b.snaps[n.snapshot].hand[n.amZug] == 0;
+        return b.snaps[n.index].hand[n.amZug] == 0;
     };
     auto bewerte = [&](uint32_t idx, int tiefe, Ergebnis& r) {
         if (endeDesSpiels(idx, tiefe)) {
             ergebnisFuer(b, idx, r);
         } else {
-            restore(b.snaps[b.knoten[idx].snapshot]);
+            restore(b.snaps[b.knoten[idx].index]);
             r = playOut();
             ++statistik.ausspiele;
         }
@@ -640,6 +683,20 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     int vertreter[2] = {0, 0};
     for (int seat = 3; seat >= 0; --seat)
         vertreter[arbeit.partei[seat] == 1 ? 1 : 0] = seat;
+
+    // Team mode sums (exploration + mean) over the mover's party: its members all
+    // hold the party's sum, so the seat's value counts its party's size times.
+    int mitgliederVon[4] = {1, 1, 1, 1};
+    if (arbeit.teamMode)
+        for (int p = 0; p < 4; ++p) {
+            mitgliederVon[p] = 0;
+            for (int j = 0; j < 4; ++j)
+                mitgliederVon[p] += arbeit.partei[j] == arbeit.partei[p] ? 1 : 0;
+        }
+
+    // The arenas never move: plain pointers spare reloading them after every store.
+    SuchKnoten* const knotenFeld = &b.knoten[0];
+    SuchSnapshot* const snapFeld = &b.snaps[0];
 
     while (!gestoppt) {
         if (elapsed >= budget)
@@ -656,46 +713,37 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         uint32_t cur = wurzelIdx;
         pfad[laenge++] = cur;
         bool neu = false;
-        while (b.knoten[cur].anzahlSoehne > 0) {
-            const SuchKnoten& eltern = b.knoten[cur];
-            const uint32_t erster = eltern.ersterSohn;
+        while (knotenFeld[cur].anzahlSoehne > 0) {
+            SuchKnoten& eltern = knotenFeld[cur];
+            const uint32_t erster = eltern.index;
             const int k = eltern.anzahlSoehne;
-            // Unvisited children are taken in order; the node remembers where the
-            // scan stopped (only the random pick of the expansion can lie ahead).
-            int pick = -1;
-            int i0 = eltern.flags >> 4;
-            while (i0 < k && b.knoten[erster + uint32_t(i0)].besuche != 0)
-                ++i0;
-            if (i0 < k) {
-                pick = i0;
-                b.knoten[cur].flags = uint8_t((b.knoten[cur].flags & 0x0f) | ((i0 + 1) << 4));
-            } else {
-                b.knoten[cur].flags = uint8_t((b.knoten[cur].flags & 0x0f) | (k << 4));
-                // Float is precise enough to rank the children and cheaper per child.
-                const int p = eltern.amZug;
-                const float lnN = float(logBesuche(eltern.besuche));
-                const int partei = arbeit.partei[p] == 1 ? 1 : 0;
-                // Team mode sums (exploration + mean) over the mover's party: its members
-                // all hold the party's sum.
-                int mitglieder = 1;
-                if (arbeit.teamMode) {
-                    mitglieder = 0;
-                    for (int j = 0; j < 4; ++j)
-                        mitglieder += arbeit.partei[j] == arbeit.partei[p] ? 1 : 0;
-                }
-                float bester = 0;
-                for (int i = 0; i < k; ++i) {
-                    const SuchKnoten& c = b.knoten[erster + uint32_t(i)];
-                    // The walk goes on below one of these children: start loading its children now.
-                    if (c.anzahlSoehne)
-                        __builtin_prefetch(&b.knoten[c.ersterSohn]);
-                    const float inv = 1.0f / float(c.besuche);
-                    const int64_t summe = int64_t(mitglieder) * c.summe[partei];
-                    const float wert = float(mitglieder) * std::sqrt(lnN * inv) + float(summe) * inv;
-                    if (i == 0 || wert > bester) {
-                        bester = wert;
-                        pick = i;
+            const SuchKnoten* soehne = &knotenFeld[erster];
+            int pick = 0;
+            // A forced card needs no choice (its value would only be compared with itself);
+            // paths run through long chains of them.
+            if (k > 1) {
+                // Unvisited children are taken in order; the node remembers where the
+                // scan stopped (only the random pick of the expansion can lie ahead).
+                int i0 = eltern.flags >> 4;
+                while (i0 < k && soehne[i0].besuche != 0)
+                    ++i0;
+                if (i0 < k) {
+                    pick = i0;
+                    eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 + 1) << 4));
+                } else {
+                    eltern.flags = uint8_t((eltern.flags & 0x0f) | (k << 4));
+                    for (int i = 0; i < k; ++i) {
+                        const SuchKnoten& c = soehne[i];
+                        // The walk goes on below one of these children: start loading what it
+                        // reads there now, the grandchildren or the snapshot.
+                        const char* naechstes = c.anzahlSoehne
+                                                    ? reinterpret_cast<const char*>(&knotenFeld[c.index])
+                                                    : reinterpret_cast<const char*>(&snapFeld[c.index]);
+                        __builtin_prefetch(naechstes);
                     }
+                    // Float is precise enough to rank the children and cheaper per child.
+                    const float lnN = float(logBesuche(eltern.besuche));
+                    pick = besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]);
                 }
             }
             if (cur == wurzelIdx)
@@ -714,7 +762,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             bewerte(cur, tiefe, r);
         } else {
             // Expansion: one child per legal card, lowest bit first.
-            const SuchSnapshot s = b.snaps[b.knoten[cur].snapshot];
+            const SuchSnapshot s = b.snaps[b.knoten[cur].index];
             const int am = s.amZug;
             uint64_t erlaubt = s.hand[am];
             if (s.position) {
@@ -733,19 +781,18 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             for (int i = 0; i < k; ++i) {
                 const int bit = std::countr_zero(m);
                 m &= m - 1;
-                const uint32_t snapIdx = i == 0 ? b.knoten[cur].snapshot : weitere + uint32_t(i - 1);
+                const uint32_t snapIdx = i == 0 ? b.knoten[cur].index : weitere + uint32_t(i - 1);
                 SuchSnapshot& cs = b.snaps[snapIdx];
                 cs = s;
                 spieleKarte(t, cs, bit);
                 SuchKnoten& c = b.knoten[erster + uint32_t(i)];
                 std::memset(&c, 0, sizeof c);
-                c.snapshot = snapIdx;
+                c.index = snapIdx;
                 c.karte = int8_t(bit);
                 c.amZug = cs.amZug;
             }
             SuchKnoten& eltern = b.knoten[cur];
-            eltern.snapshot = kKein;
-            eltern.ersterSohn = erster;
+            eltern.index = erster;
             eltern.anzahlSoehne = uint8_t(k);
             knotenZahl += uint64_t(k);
             snapZahl += uint64_t(k - 1);
@@ -757,11 +804,13 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         }
 
         // Back-propagation.
-        for (int i = 0; i < laenge; ++i) {
+        b.knoten[pfad[0]].besuche++;
+        for (int i = 1; i < laenge; ++i) {
+            // The sum of the party that played into the node: the parent's seat to move.
+            const int partei = arbeit.partei[b.knoten[pfad[i - 1]].amZug] == 1 ? 1 : 0;
             SuchKnoten& n = b.knoten[pfad[i]];
             n.besuche++;
-            n.summe[0] = addiereSatt(n.summe[0], r[size_t(vertreter[0])]);
-            n.summe[1] = addiereSatt(n.summe[1], r[size_t(vertreter[1])]);
+            n.summe = addiereSatt(n.summe, r[size_t(vertreter[partei])]);
         }
         ++statistik.iterationen;
         ++seitLesen;
@@ -780,7 +829,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     statistik.millis = liesUhr() - start;
 
     if (wahl >= 0) {
-        const SuchKnoten& w = b.knoten[b.knoten[wurzelIdx].ersterSohn + uint32_t(wahl)];
+        const SuchKnoten& w = b.knoten[b.knoten[wurzelIdx].index + uint32_t(wahl)];
         slot = t.slotVonBit[uint8_t(w.karte)];
     }
 }

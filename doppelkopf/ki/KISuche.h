@@ -98,19 +98,24 @@ struct SuchSnapshot {
     uint8_t pad;
 };
 
+// 16 bytes, so a block of twelve children fills three cache lines: the selection
+// walk reads every child of each node on its path and is bound by those loads.
 struct SuchKnoten {
     uint32_t besuche;
-    // Reward sums per party (index = party, 1 = Re): every seat of a party gets the same
-    // result, so a seat's sum is its party's.
-    int32_t summe[2];
-    uint32_t ersterSohn;   // index of the first child; children are contiguous
-    uint32_t snapshot;     // index into the snapshot arena, 0xffffffff when none
+    // Reward sum of the party of the seat that played this node's card (1 = Re when
+    // that seat is Re): the selection at the parent reads only that party's sum, and
+    // every seat of a party gets the same result. Unused at the root.
+    int32_t summe;
+    // Index of the first child once the node is expanded (children are contiguous),
+    // before that the index of its snapshot: only leaves keep one.
+    uint32_t index;
     uint8_t anzahlSoehne;
     int8_t karte;          // card bit that led here, -1 at the root
     uint8_t amZug;
     uint8_t flags;         // bit 0: the snapshot slot holds the cached end result;
                            // high nibble: first child that may still be unvisited
 };
+static_assert(sizeof(SuchKnoten) == 16);
 
 struct SuchStatistik {
     uint32_t iterationen = 0;

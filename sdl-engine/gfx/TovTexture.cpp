@@ -44,6 +44,7 @@ TovTexture::~TovTexture() {
 }
 
 void TovTexture::release() {
+    m_decodePending = false;
     if (!m_created) return;
     if (m_sdlTexture) SDL_DestroyTexture(m_sdlTexture);
     m_sdlTexture = nullptr;
@@ -166,9 +167,30 @@ void TovImageTexture::probe() {
     m_bitsPerPixel = info.bitsPerPixel;
 }
 
+namespace {
+bool decodeOnFirstUse = true;
+} // namespace
+
+void TovImageTexture::setDecodeOnFirstUse(bool on) { decodeOnFirstUse = on; }
+
 void TovImageTexture::create(void*, bool checked) {
     if (m_created) return;
     if (checked && (m_width == -1 || m_height == -1 || m_bitsPerPixel == -1)) return;
+    if (decodeOnFirstUse && m_width > 0 && m_height > 0) {
+        m_created = true;
+        m_decodePending = true;
+        return;
+    }
+    decode();
+}
+
+void TovImageTexture::decodePending() {
+    m_decodePending = false;
+    m_created = false;
+    decode();
+}
+
+void TovImageTexture::decode() {
     SDL_Surface* surface = nullptr;
     SDL_RWops* rw = m_fileSystem ? m_fileSystem->openAsset(m_path) : nullptr;
     if (rw)
@@ -195,6 +217,7 @@ void TovImageTexture::create(void*, bool checked) {
 }
 
 void TovImageTexture::reload() {
+    if (m_decodePending) return;  // nothing made yet: the first use decodes
     if (m_created && m_keepSurface && m_surface) {
         rebuildFromSurface();
         return;

@@ -35,8 +35,15 @@ public:
     virtual void create(void* unused = nullptr, bool checked = true) = 0;
     virtual void reload() {}
 
-    SDL_Texture* getSDLTexture() const { return m_sdlTexture; }
-    bool isReady() const { return m_created && m_sdlTexture && m_width > 0 && m_height > 0; }
+    SDL_Texture* getSDLTexture() const {
+        decodeIfPending();
+        return m_sdlTexture;
+    }
+    bool isReady() const {
+        decodeIfPending();
+        return m_created && m_sdlTexture && m_width > 0 && m_height > 0;
+    }
+    // True from create() on, also while an image's decoding still waits for its first use.
     bool isCreated() const { return m_created; }
     // Changes whenever the pixels may have changed (new SDL texture, drawn into as a target):
     // an unchanged frame is recognised by the textures it draws and their versions.
@@ -54,18 +61,31 @@ public:
 
     int32_t getWidth() const { return m_width; }
     int32_t getHeight() const { return m_height; }
-    int32_t getBitsPerPixel() const { return m_bitsPerPixel; }
+    int32_t getBitsPerPixel() const {
+        decodeIfPending();
+        return m_bitsPerPixel;
+    }
 
     bool getKeepSurface() const { return m_keepSurface; }
     void setKeepSurface(bool keep) { m_keepSurface = keep; }
     // The pixel surface while keepSurface holds it (picking), else null.
-    SDL_Surface* getSurface() const { return m_surface; }
+    SDL_Surface* getSurface() const {
+        decodeIfPending();
+        return m_surface;
+    }
 
     void setColorKey(bool use, const TovColor& key) { m_useColorKey = use; m_colorKey = key; }
     bool getUseColorKey() const { return m_useColorKey; }
     const TovColor& getColorKey() const { return m_colorKey; }
 
 protected:
+    // A texture whose pixels are made on first use does it here (see TovImageTexture).
+    virtual void decodePending() {}
+    void decodeIfPending() const {
+        if (m_decodePending)
+            const_cast<TovTexture*>(this)->decodePending();
+    }
+
     // Makes the SDL texture from m_surface; frees the surface unless kept. True on success.
     bool textureFromSurface();
     // Blank RGBA surface (alpha mask 0 at 24 bits); null when SDL gives another size or depth.
@@ -75,6 +95,7 @@ protected:
     TovTextureManager* m_manager = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     bool m_created = false;
+    bool m_decodePending = false;
     uint32_t m_contentVersion = 0;
     bool m_keepSurface = false;
     SDL_Texture* m_sdlTexture = nullptr;
@@ -110,12 +131,22 @@ public:
     TovImageTexture(TovTextureManager* manager, TovFileSystem* fileSystem, SDL_Renderer* renderer,
                     const std::string& name, const std::string& path, const std::string& alias);
 
+    // Decoding waits for the first use of the pixels (drawing, the surface, readiness):
+    // a screen's group names every picture it may show, and many of them (the other
+    // language's and orientation's, the card art before a match) are never drawn early.
     void create(void* unused = nullptr, bool checked = true) override;
     void reload() override;
     const std::string& getPath() const { return m_path; }
 
+    // Off: create() decodes at once (for measuring the difference).
+    static void setDecodeOnFirstUse(bool on);
+
+protected:
+    void decodePending() override;
+
 private:
     void probe();
+    void decode();
 
     TovFileSystem* m_fileSystem = nullptr;
     std::string m_path;

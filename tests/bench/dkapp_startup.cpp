@@ -2,13 +2,15 @@
 // presented main menu, with every screen of the program registered and the window and
 // renderer created as the program does it (headless: dummy video, software renderer).
 // Each sample is a new process, so nothing is warm but the system's file cache; the
-// first sample is reported apart from the rest.
+// first sample is reported apart from the rest. A second series decodes every image when
+// its group is loaded instead of on first use, to show what the deferral saves.
 //
 //   bench_dkapp_startup [samples] [program folder]
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 
 #include "TestHarness.h"
+#include "gfx/TovTexture.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 
@@ -41,7 +43,9 @@ double cpuMs() {
 
 // The measured process: start the program's application and run passes until the main
 // menu has been presented. Prints the monotonic time of that moment and the CPU used.
-int child(const std::string& dir) {
+int child(const std::string& dir, bool decodeAtLoad) {
+    if (decodeAtLoad)
+        TovEngine::TovImageTexture::setDecodeOnFirstUse(false);
     std::filesystem::current_path(dir);
     registerProgramScreens();
     QuendalDoppelkopfNeuApplication app(TovTest::headlessSettings(1024, 768));
@@ -66,7 +70,7 @@ struct Sample {
     bool ok = false;
 };
 
-Sample runChild(const char* self, const std::string& dir) {
+Sample runChild(const char* self, const std::string& dir, bool decodeAtLoad) {
     Sample s;
     int out[2];
     if (pipe(out) != 0)
@@ -77,7 +81,7 @@ Sample runChild(const char* self, const std::string& dir) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl(self, self, "--child", dir.c_str(), static_cast<char*>(nullptr));
+        execl(self, self, decodeAtLoad ? "--child-decode-at-load" : "--child", dir.c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     close(out[1]);
@@ -107,7 +111,9 @@ Sample runChild(const char* self, const std::string& dir) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--child")
-        return child(argv[2]);
+        return child(argv[2], false);
+    if (argc > 2 && std::string(argv[1]) == "--child-decode-at-load")
+        return child(argv[2], true);
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::string dir = argc > 2 ? argv[2] : "";
     if (dir.empty()) {
@@ -129,23 +135,25 @@ int main(int argc, char** argv) {
         return 1;
     self[len] = '\0';
 
-    std::printf("process start to the first presented main menu, every screen registered, 1024x768, %s\n",
-                dir.c_str());
-    std::vector<double> later;
-    for (int i = 0; i < samples; ++i) {
-        const Sample s = runChild(self, dir);
-        if (!s.ok) {
-            std::printf("  sample %d: the program did not reach a presented menu\n", i + 1);
-            return 1;
+    for (const bool decodeAtLoad : {false, true}) {
+        std::printf("process start to the first presented main menu, every screen registered, 1024x768, %s%s\n",
+                    decodeAtLoad ? "images decoded when loaded, " : "", dir.c_str());
+        std::vector<double> later;
+        for (int i = 0; i < samples; ++i) {
+            const Sample s = runChild(self, dir, decodeAtLoad);
+            if (!s.ok) {
+                std::printf("  sample %d: the program did not reach a presented menu\n", i + 1);
+                return 1;
+            }
+            std::printf("  %s start: %8.1f ms wall, %8.1f ms CPU (menu %s)\n", i == 0 ? "first" : "next ", s.wallMs,
+                        s.cpuMs, s.menu.c_str());
+            if (i > 0)
+                later.push_back(s.wallMs);
         }
-        std::printf("  %s start: %8.1f ms wall, %8.1f ms CPU (menu %s)\n", i == 0 ? "first" : "next ", s.wallMs,
-                    s.cpuMs, s.menu.c_str());
-        if (i > 0)
-            later.push_back(s.wallMs);
-    }
-    if (!later.empty()) {
-        std::sort(later.begin(), later.end());
-        std::printf("  later starts: median %.1f ms, max %.1f ms\n", later[later.size() / 2], later.back());
+        if (!later.empty()) {
+            std::sort(later.begin(), later.end());
+            std::printf("  later starts: median %.1f ms, max %.1f ms\n", later[later.size() / 2], later.back());
+        }
     }
     return 0;
 }

@@ -186,3 +186,53 @@ TEST_F(GfxImageTexture, StaticAndTargetSizeChecks) {
     EXPECT_TRUE(kept.isReady());
     EXPECT_NE(kept.getSurface(), nullptr);
 }
+
+// Images are decoded when their pixels are first used, not when a group is loaded: what
+// the file holds at that moment is shown, and a file that broke in between leaves the
+// texture not ready (never drawn) instead of failing later.
+TEST_F(GfxImageTexture, DecodingWaitsForTheFirstUse) {
+    const std::string png = gfxtest::tempPath("lazy.png");
+    auto save = [&png](Uint32 rgba) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, 32, SDL_PIXELFORMAT_RGBA8888);
+        SDL_FillRect(s, nullptr, rgba);
+        ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
+        SDL_FreeSurface(s);
+    };
+    auto firstPixel = [](TovTexture& t) {
+        SDL_Surface* s = t.getSurface();
+        if (!s) return Uint32(0);
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(*static_cast<Uint32*>(s->pixels), s->format, &r, &g, &b, &a);
+        return Uint32(r) << 24 | Uint32(g) << 16 | Uint32(b) << 8 | a;
+    };
+
+    save(0xFF0000FF);
+    TovImageTexture later(nullptr, nullptr, renderer, "t", png, "");
+    later.setKeepSurface(true);
+    later.create(nullptr, true);
+    EXPECT_TRUE(later.isCreated());
+    save(0x0000FFFF);
+    EXPECT_EQ(firstPixel(later), 0x0000FFFFu);
+    EXPECT_TRUE(later.isReady());
+
+    TovImageTexture broken(nullptr, nullptr, renderer, "b", png, "");
+    broken.create(nullptr, true);
+    std::FILE* f = std::fopen(png.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("no longer an image", f);
+    std::fclose(f);
+    EXPECT_FALSE(broken.isReady());
+    EXPECT_FALSE(broken.isCreated());
+    EXPECT_EQ(broken.getSDLTexture(), nullptr);
+
+    // Switched off, create() decodes at once: the file may go away afterwards.
+    save(0xFF0000FF);
+    TovImageTexture::setDecodeOnFirstUse(false);
+    TovImageTexture now(nullptr, nullptr, renderer, "n", png, "");
+    now.setKeepSurface(true);
+    now.create(nullptr, true);
+    TovImageTexture::setDecodeOnFirstUse(true);
+    save(0x0000FFFF);
+    EXPECT_EQ(firstPixel(now), 0xFF0000FFu);
+    std::remove(png.c_str());
+}
