@@ -14,6 +14,8 @@
 #include "gui/TovWindow.h"
 #include "ingame/ChatView.h"
 #include "ingame/PunkteTabelleView.h"
+#include "menu/DoppelkopfBau.h"
+#include "menu/HinweisOverlay.h"
 #include "menu/ScreenBuilder.h"
 #include "model/Partie.h"
 #include "model/Player.h"
@@ -33,11 +35,6 @@ namespace ingame_extras {
 namespace {
 
 const TovColor kSchwarz(0, 0, 0);
-
-TovRect gedrueckt(const TovRect& r) {
-    const float d = 1.0f / 112.0f;
-    return TovRect(r.left + d, r.top + d, r.right - d, r.bottom - d);
-}
 
 // The four cards of the last trick drawn above the panel, and the watch that lets
 // go of a match that went without the extras being told.
@@ -120,23 +117,8 @@ void line(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::st
 
 TovButton* button(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
                   const TovRect& p, const TovRect& l, const std::string& texture, int layer) {
-    auto* b = new TovButton(name, TovButton::Push);
-    TovWindowDesign d;
-    d.drawPass = layer;
-    app.setLayer(d, "normal", texture);
-    d.rect = p;
-    b->addDesign(d, "normal");
-    d.rect = l;
-    b->addDesign(d, "normal_hori");
-    app.setLayer(d, "normal", texture + "_P");
-    d.rect = gedrueckt(p);
-    b->addDesign(d, "pressed");
-    d.rect = gedrueckt(l);
-    b->addDesign(d, "pressed_hori");
-    b->setDesign("normal");
-    parent->addChild(b);
-    app.connectButton(b);
-    return b;
+    menu::DoppelkopfBau bau(app);
+    return menu::roundButton(bau, parent, name, p, l, texture, layer);
 }
 
 TovLabel* textLabel(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,

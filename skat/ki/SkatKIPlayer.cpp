@@ -149,23 +149,7 @@ void KIPlayer::skatDruecken(bool& wait)
 void KIPlayer::spielAnsagen(bool& wait)
 {
     wait = false;
-    std::string ansage = partie->text("TEXT_SPIELANSAGE") + " ";
-    if (istFarbspiel(spielart))
-        ansage += KartenBezeichner().getFarbName(spielart);
-    else if (spielart == SpielartGrand)
-        ansage += partie->text("TEXT_GRAND");
-    else
-        ansage += partie->text("TEXT_NULL");
-    if (ouvert || stufe > 6)
-        ansage += " " + partie->text("TEXT_OUVERT");
-    if (stufe > 1)
-        ansage += " " + partie->text("TEXT_HAND");
-    if (stufe > 4)
-        ansage += " " + partie->text("TEXT_SCHWARZ") + " " + partie->text("TEXT_ANGESAGT");
-    else if (stufe > 2)
-        ansage += " " + partie->text("TEXT_SCHNEIDER") + " " + partie->text("TEXT_ANGESAGT");
-    ansage += ".";
-    sagen(ansage);
+    sagen(ansageText());
     SkatSpiel* s = partie->getSpiel();
     s->spielart = spielart;
     s->stufe = stufe;

@@ -298,12 +298,8 @@ void HumanPlayer::skatDruecken(bool& wait)
     wait = true;
 }
 
-void HumanPlayer::spielAnsagen(bool& wait)
+std::string Player::ansageText() const
 {
-    if (!ansageGewaehlt || !ansageBestaetigt) {
-        wait = true;
-        return;
-    }
     std::string ansage = partie->text("TEXT_SPIELANSAGE") + " ";
     if (spielart >= SpielartKaro && spielart <= SpielartKreuz)
         ansage += KartenBezeichner().getFarbName(spielart);
@@ -319,8 +315,16 @@ void HumanPlayer::spielAnsagen(bool& wait)
         ansage += " " + partie->text("TEXT_SCHWARZ") + " " + partie->text("TEXT_ANGESAGT");
     else if (stufe > 2)
         ansage += " " + partie->text("TEXT_SCHNEIDER") + " " + partie->text("TEXT_ANGESAGT");
-    ansage += ".";
-    sagen(ansage);
+    return ansage + ".";
+}
+
+void HumanPlayer::spielAnsagen(bool& wait)
+{
+    if (!ansageGewaehlt || !ansageBestaetigt) {
+        wait = true;
+        return;
+    }
+    sagen(ansageText());
 
     partie->getSkat().turnAllFaceDown();
     SkatSpiel* s = partie->getSpiel();

@@ -74,6 +74,8 @@ public:
 
 protected:
     void resetDeklaration();
+    // the chat line announcing this player's declared game, e.g. "Ich spiele Kreuz Hand."
+    std::string ansageText() const;
     // moves every hand card onto the hand so that the views follow a new order
     void handNeuMelden();
 

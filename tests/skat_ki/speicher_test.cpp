@@ -2,45 +2,10 @@
 // it reads a deal of the match.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "AllocationCount.h"
 
 #include "../skatmodel/SkatTestTisch.h"
 #include "SucheHelfer.h"
-
-namespace {
-std::atomic<bool> zaehlen{false};
-std::atomic<long> anforderungen{0};
-
-void* hole(std::size_t n)
-{
-    if (zaehlen.load(std::memory_order_relaxed))
-        anforderungen.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = hole(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    if (void* p = hole(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return hole(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return hole(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,9 +19,9 @@ TEST(SkatSucheSpeicher, SuchenAlloziertNichts)
     for (int art = 0; art < 7; ++art) {
         for (int fall = 0; fall < 6; ++fall) {
             const model::SuchStellung s = skatki::zufallsStellung(rng, art, fall * 5);
-            zaehlen = true;
+            TovTest::countAllocations(true);
             gefunden += suche.suche(s).bit >= 0;
-            zaehlen = false;
+            TovTest::countAllocations(false);
         }
     }
     EXPECT_EQ(gefunden, 42);
@@ -68,11 +33,11 @@ TEST(SkatSucheSpeicher, SuchenAlloziertNichts)
     t.alleinspieler(1, SpielartKreuz);
     t.spiel->getStateMachine().switchTo(SkatSpielStateMachine::Stechen);
     t.partie->moveKarte(t.karte(0), &t.partie->getStich());
-    zaehlen = true;
+    TovTest::countAllocations(true);
     Karte* karte = suche.kiSucheKarte(t.spiel);
-    zaehlen = false;
+    TovTest::countAllocations(false);
     EXPECT_NE(karte, nullptr);
-    EXPECT_EQ(anforderungen.load(), 0);
+    EXPECT_EQ(TovTest::allocationsCounted(), 0);
 }
 
 } // namespace

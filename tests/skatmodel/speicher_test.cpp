@@ -2,46 +2,9 @@
 // dealing, pick-up, trick play) allocate nothing.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "AllocationCount.h"
 
 #include "SkatTestTisch.h"
-
-namespace {
-std::atomic<bool> zaehlen{false};
-std::atomic<long> anforderungen{0};
-} // namespace
-
-namespace {
-void* hole(std::size_t n)
-{
-    if (zaehlen.load(std::memory_order_relaxed))
-        anforderungen.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = hole(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    if (void* p = hole(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return hole(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return hole(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace model;
 
@@ -62,16 +25,16 @@ TEST(SkatSpeicher, KartenschritteAllozierenNichts)
                                    state == SkatSpielStateMachine::KartenGeben ||
                                    state == SkatSpielStateMachine::KartenAufnehmen ||
                                    state == SkatSpielStateMachine::Stechen;
-        anforderungen = 0;
-        zaehlen = kartenSchritt;
+        TovTest::resetAllocationCount();
+        TovTest::countAllocations(kartenSchritt);
         partie.update(10.0);
-        zaehlen = false;
+        TovTest::countAllocations(false);
         // the evaluation at the deal's end builds its texts; a finished trick play is over
         const bool ausgewertet = s && partie.getSpiel() == s && state == SkatSpielStateMachine::Stechen &&
                                  static_cast<const StechenState*>(s->getStateMachine().getState(state))->phase == 4;
         if (kartenSchritt && !ausgewertet) {
             ++schritte;
-            EXPECT_EQ(anforderungen.load(), 0) << "state " << state << " frame " << frame;
+            EXPECT_EQ(TovTest::allocationsCounted(), 0) << "state " << state << " frame " << frame;
         }
     }
     EXPECT_GT(schritte, 300);
