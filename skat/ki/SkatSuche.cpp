@@ -205,6 +205,44 @@ int KISuche::ordne(int platz, int zieher, uint32_t erlaubt, int* zuege)
     return n;
 }
 
+// Puts the card on the trick (the mover's hand no longer holds it) and values
+// the rest of the deal from there; a completed trick scores and passes the lead.
+// `endgueltig` tells a lost Null, whose -120 stands for the whole deal.
+inline int KISuche::setzeKarte(int platz, int zieher, int bit, int alpha, int beta, bool& endgueltig)
+{
+    const int p = platz % 3;
+    const uint32_t b = 1u << bit;
+    if (p < 2) {
+        stich[static_cast<size_t>(p)] = b;
+        return knoten(platz + 1, (zieher + 1) % 3, alpha, beta);
+    }
+    const int w = (ausspieler + regeln->stichGewinner(stich[0], stich[1], b)) % 3;
+    int v = 0;
+    if (maximiert[static_cast<size_t>(w)]) {
+        if (nullVerlust) {
+            endgueltig = true;
+            return -120;
+        }
+        v = vorzeichen * (regeln->augen[static_cast<size_t>(std::countr_zero(stich[0]))] +
+                          regeln->augen[static_cast<size_t>(std::countr_zero(stich[1]))] +
+                          regeln->augen[static_cast<size_t>(bit)]);
+    }
+    const int vorher = ausspieler;
+    const uint32_t s0 = stich[0], s1 = stich[1];
+    const uint32_t lebendVorher = lebend;
+    const int augenVorher = lebendAugen;
+    lebend &= ~(s0 | s1 | b);
+    lebendAugen = regeln->augenVon(lebend);
+    ausspieler = w;
+    const int wert = v + knoten(platz + 1, w, alpha - v, beta - v);
+    ausspieler = vorher;
+    lebend = lebendVorher;
+    lebendAugen = augenVorher;
+    stich[0] = s0;
+    stich[1] = s1;
+    return wert;
+}
+
 int KISuche::knoten(int platz, int zieher, int alpha, int beta)
 {
     const int p = platz % 3;
@@ -262,43 +300,9 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
     for (int i = 0; i < n; ++i) {
         const int bit = zuege[i];
         const uint32_t b = 1u << bit;
-        int wert;
         haende[z] = h & ~b;
-        if (p < 2) {
-            stich[static_cast<size_t>(p)] = b;
-            wert = knoten(platz + 1, (zieher + 1) % 3, alpha, beta);
-        } else {
-            const int w = (ausspieler + regeln->stichGewinner(stich[0], stich[1], b)) % 3;
-            int v = 0;
-            bool ende = false;
-            if (maximiert[static_cast<size_t>(w)]) {
-                if (nullVerlust) {
-                    v = -120;
-                    ende = true;
-                } else {
-                    v = vorzeichen * (regeln->augen[static_cast<size_t>(std::countr_zero(stich[0]))] +
-                                      regeln->augen[static_cast<size_t>(std::countr_zero(stich[1]))] +
-                                      regeln->augen[static_cast<size_t>(bit)]);
-                }
-            }
-            if (ende) {
-                wert = v;
-            } else {
-                const int vorher = ausspieler;
-                const uint32_t s0 = stich[0], s1 = stich[1];
-                const uint32_t lebendVorher = lebend;
-                const int augenVorher = lebendAugen;
-                lebend &= ~(s0 | s1 | b);
-                lebendAugen = regeln->augenVon(lebend);
-                ausspieler = w;
-                wert = v + knoten(platz + 1, w, alpha - v, beta - v);
-                ausspieler = vorher;
-                lebend = lebendVorher;
-                lebendAugen = augenVorher;
-                stich[0] = s0;
-                stich[1] = s1;
-            }
-        }
+        bool endgueltig = false;
+        const int wert = setzeKarte(platz, zieher, bit, alpha, beta, endgueltig);
         haende[z] = h;
         if (max) {
             if (wert > best) {
@@ -336,49 +340,15 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
 
 int KISuche::wurzelZug(int bit, int alpha, int beta)
 {
-    const int p = startPlatz % 3;
     const auto z = static_cast<size_t>(ich);
     const uint32_t h = haende[z];
     const uint32_t b = 1u << bit;
     haende[z] = h & ~b;
-    int wert;
-    if (p < 2) {
-        stich[static_cast<size_t>(p)] = b;
-        wert = bonus + knoten(startPlatz + 1, (ich + 1) % 3, alpha - bonus, beta - bonus);
-    } else {
-        const int w = (ausspieler + regeln->stichGewinner(stich[0], stich[1], b)) % 3;
-        int v = 0;
-        bool ende = false;
-        if (maximiert[static_cast<size_t>(w)]) {
-            if (nullVerlust) {
-                v = -120;
-                ende = true;
-            } else {
-                v = vorzeichen * (regeln->augen[static_cast<size_t>(std::countr_zero(stich[0]))] +
-                                  regeln->augen[static_cast<size_t>(std::countr_zero(stich[1]))] +
-                                  regeln->augen[static_cast<size_t>(bit)]);
-            }
-        }
-        if (ende) {
-            wert = v;
-        } else {
-            const int vorher = ausspieler;
-            const uint32_t s0 = stich[0], s1 = stich[1];
-            const uint32_t lebendVorher = lebend;
-            const int augenVorher = lebendAugen;
-            lebend &= ~(s0 | s1 | b);
-            lebendAugen = regeln->augenVon(lebend);
-            ausspieler = w;
-            wert = v + bonus + knoten(startPlatz + 1, w, alpha - v - bonus, beta - v - bonus);
-            ausspieler = vorher;
-            lebend = lebendVorher;
-            lebendAugen = augenVorher;
-            stich[0] = s0;
-            stich[1] = s1;
-        }
-    }
+    bool endgueltig = false;
+    const int wert = setzeKarte(startPlatz, ich, bit, alpha - bonus, beta - bonus, endgueltig);
     haende[z] = h;
-    return wert;
+    // a lost Null ends the deal at -120 whatever was scored before
+    return endgueltig ? wert : bonus + wert;
 }
 
 SuchErgebnis KISuche::suche(const SuchStellung& s)

@@ -95,6 +95,7 @@ public:
 private:
     int knoten(int platz, int zieher, int alpha, int beta);
     int wurzelZug(int bit, int alpha, int beta);
+    int setzeKarte(int platz, int zieher, int bit, int alpha, int beta, bool& endgueltig);
     int ordne(int platz, int zieher, uint32_t erlaubt, int* zuege);
 
     const SuchRegeln* regeln = nullptr;
