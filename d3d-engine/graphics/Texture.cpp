@@ -384,30 +384,32 @@ bool Texture2D::loadPartOf(const XMLNode& nodeIn, Texture2D* parent) {
     if (const XMLAttribute* a = attr(node, L"CUT")) cut = a->asBool();
     if (const XMLAttribute* a = attr(node, L"POW2")) pow2 = a->asBool();
 
+    // Coordinates from the list are bounded so that sums of two never overflow.
+    auto coordinate = [](const XMLAttribute& a) { return std::clamp(a.asInt(), -(1 << 20), 1 << 20); };
     RECT r;
     if (const XMLNode* rectNode = node.findChild(L"TEX_RECT")) {
-        if (const XMLAttribute* a = attr(*rectNode, L"L")) r.left = a->asInt();
-        if (const XMLAttribute* a = attr(*rectNode, L"R")) r.right = a->asInt();
-        else if (const XMLAttribute* a = attr(*rectNode, L"W")) r.right = r.left + a->asInt();
-        if (const XMLAttribute* a = attr(*rectNode, L"T")) r.top = a->asInt();
-        if (const XMLAttribute* a = attr(*rectNode, L"B")) r.bottom = a->asInt();
-        else if (const XMLAttribute* a = attr(*rectNode, L"H")) r.bottom = r.top + a->asInt();
+        if (const XMLAttribute* a = attr(*rectNode, L"L")) r.left = coordinate(*a);
+        if (const XMLAttribute* a = attr(*rectNode, L"R")) r.right = coordinate(*a);
+        else if (const XMLAttribute* a = attr(*rectNode, L"W")) r.right = r.left + coordinate(*a);
+        if (const XMLAttribute* a = attr(*rectNode, L"T")) r.top = coordinate(*a);
+        if (const XMLAttribute* a = attr(*rectNode, L"B")) r.bottom = coordinate(*a);
+        else if (const XMLAttribute* a = attr(*rectNode, L"H")) r.bottom = r.top + coordinate(*a);
     } else {
         bool centreX = false, centreY = false, rightGiven = false, bottomGiven = false;
-        if (const XMLAttribute* a = attr(node, L"L")) r.left = a->asInt();
-        if (const XMLAttribute* a = attr(node, L"T")) r.top = a->asInt();
-        if (const XMLAttribute* a = attr(node, L"LC")) r.left = a->asInt(), centreX = true;
-        if (const XMLAttribute* a = attr(node, L"TC")) r.top = a->asInt(), centreY = true;
-        if (const XMLAttribute* a = attr(node, L"R")) r.right = a->asInt(), rightGiven = true;
-        if (const XMLAttribute* a = attr(node, L"B")) r.bottom = a->asInt(), bottomGiven = true;
+        if (const XMLAttribute* a = attr(node, L"L")) r.left = coordinate(*a);
+        if (const XMLAttribute* a = attr(node, L"T")) r.top = coordinate(*a);
+        if (const XMLAttribute* a = attr(node, L"LC")) r.left = coordinate(*a), centreX = true;
+        if (const XMLAttribute* a = attr(node, L"TC")) r.top = coordinate(*a), centreY = true;
+        if (const XMLAttribute* a = attr(node, L"R")) r.right = coordinate(*a), rightGiven = true;
+        if (const XMLAttribute* a = attr(node, L"B")) r.bottom = coordinate(*a), bottomGiven = true;
         if (const XMLAttribute* a = attr(node, L"W")) {
-            const int w = a->asInt();
+            const int w = coordinate(*a);
             if (rightGiven) r.left = r.right - w;
             else if (centreX) r.left = r.left - w / 2, r.right = r.left + w;
             else r.right = r.left + w;
         }
         if (const XMLAttribute* a = attr(node, L"H")) {
-            const int h = a->asInt();
+            const int h = coordinate(*a);
             if (bottomGiven) r.top = r.bottom - h;
             else if (centreY) r.top = r.top - h / 2, r.bottom = r.top + h;
             else r.bottom = r.top + h;
