@@ -90,7 +90,24 @@ public:
     bool saveProfiles(TovEngine::TovMenu* menu = nullptr);
     void refreshAccountMenu();
     void refreshStatisticsMenu();
-    void applyOptions(const profile::SkatProfilDaten& profil);
+
+    // --- the options' working copy ---
+    // A new copy of the current profile (an earlier one is dropped); pages filled where they exist.
+    void openOptions();
+    // The copy becomes the current profile (written once the menu has been left).
+    void commitOptions();
+    // The copy is dropped; when it differed, the previews are put back.
+    void discardOptions();
+    // Design, virtual resolution, card back, set and look of the profile.
+    void applyProfileSettings(const profile::SkatProfilDaten& profil);
+    // Rule toggle 0-13 checked or not, with the couplings between Ramsch and Spritze rules.
+    void setRuleOption(int rule, bool checked);
+    void refreshRamschSkatToggles();
+    void refreshSpritzeToggles();
+    std::unique_ptr<profile::SkatProfilDaten> editedProfile;
+    // How the options are being left: 0 not yet, 1 CANCEL, 2 OK.
+    int optionsExit = 0;
+    bool optionsFromGame = false;
 
     // --- members ---
     std::array<TovEngine::TovTextureManager*, 2> designSheets{{nullptr, nullptr}};

@@ -245,6 +245,17 @@ void LurvenkoApplication::onMenuBlendInStarted(const TovMenu* from, const TovMen
 void LurvenkoApplication::onMenuSwitchFinished(const TovMenu* from, const TovMenu* to) {
     if (from == to || !to)
         return;
+    // Leaving the options: OK writes the committed profile, CANCEL puts the previews back.
+    if (from && from->getName() == "MENU_OPTIONS") {
+        if (optionsExit == 2)
+            saveProfiles(menuMain);
+        else if (optionsExit == 1)
+            discardOptions();
+        optionsExit = 0;
+        optionsFromGame = false;
+    }
+    if (to->getName() == "MENU_OPTIONS")
+        openOptions();
     if (to->getName() == "MENU_ACCOUNT")
         refreshAccountMenu();
     else if (to->getName() == "MENU_STATISTICS")
@@ -254,6 +265,9 @@ void LurvenkoApplication::onMenuSwitchFinished(const TovMenu* from, const TovMen
 // --- the two looks ---
 
 TovTextureRegion* LurvenkoApplication::findDesignTexture(const std::string& name) {
+    // Builders pass no name for a layer they leave empty on purpose.
+    if (name.empty())
+        return nullptr;
     // The other look learns the name too, so a switch finds the region under it.
     for (TovTextureManager* sheet : designSheets)
         if (sheet && sheet != currentDesignSheet)
@@ -333,6 +347,9 @@ void LurvenkoApplication::setDesignVariant(int variant) {
 void LurvenkoApplication::update(double dt) {
     lastUpdateTime = dt;
     menuManager->update(dt);
+    if (!soundManager->effectsOff && !soundManager->audioOff)
+        if (profile::SkatProfilDaten* p = currentProfil())
+            soundManager->masterVolume = p->soundOptionen.soundVolume / 100.0;
     if (!pendingProblemText.empty() && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching()) {
         const std::string text = pendingProblemText;
         pendingProblemText.clear();
@@ -359,15 +376,15 @@ void LurvenkoApplication::render(TovRenderContext* context) {
     sr->clear(TovColor(0, 0, 0));
     sr->resetState();
     sr->setBlendMode(1);
-    if (TovTextureRegion* bg = currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true)
-                                                  : nullptr)
-        if (bg->texture) {
-            if (!bg->texture->isCreated())
-                bg->texture->create();
-            sr->setBlendMode(0);
-            sr->drawTexture(bg->texture, &screen, &bg->rect);
-            sr->setBlendMode(1);
-        }
+    TovTextureRegion* bg =
+        currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true) : nullptr;
+    if (bg && bg->texture) {
+        if (!bg->texture->isCreated())
+            bg->texture->create();
+        sr->setBlendMode(0);
+        sr->drawTexture(bg->texture, &screen, &bg->rect);
+        sr->setBlendMode(1);
+    }
     for (int layer = 0; layer <= 5; ++layer)
         renderMenuLayer(ctx, layer, screen);
     sr->endFrame();
@@ -423,7 +440,29 @@ void LurvenkoApplication::registerMenuButtons() {
         else
             showHint("TEXT_NO_SAVEGAME", menuMain, true);
     });
-    registerButton("BUTTON_MAIN_OPTIONS", notYet);
+    registerButton("BUTTON_MAIN_OPTIONS", [this, notYet](TovButton& b) {
+        if (!menuManager->findMenu("MENU_OPTIONS"))
+            return notYet(b);
+        optionsFromGame = true;
+        openOptions();
+        switchToMenu("MENU_OPTIONS");
+    });
+    registerButton("BUTTON_OPTIONS_CANCEL", [this](TovButton&) {
+        optionsExit = 1;
+        switchToMenu("MENU_MAIN");
+    });
+    registerButton("BUTTON_OPTIONS_OK", [this](TovButton&) {
+        for (const char* name : {"INPUTLABEL_OPTIONS_PLAYERS_PLAYER1", "INPUTLABEL_OPTIONS_PLAYERS_PLAYER2"})
+            if (auto* input = dynamic_cast<TovInputLabel*>(menuManager->findWindow(name)))
+                menuManager->releaseInputFocus(input);
+        commitOptions();
+        optionsExit = 2;
+        switchToMenu("MENU_MAIN");
+    });
+    // The toggle has changed its state when the click arrives.
+    for (int rule = 0; rule < 14; ++rule)
+        registerButton("TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(rule),
+                       [this, rule](TovButton& b) { setRuleOption(rule, b.checked); });
     registerButton("BUTTON_MAIN_HELP", [this](TovButton&) { switchToMenu("MENU_HELP"); });
     // Back to the table while a match runs (none can run in this build yet).
     registerButton("BUTTON_HELP_OK", [this](TovButton&) { switchToMenu("MENU_MAIN"); });
@@ -476,21 +515,15 @@ void LurvenkoApplication::registerMenuButtons() {
             menuAccount->hideWindow();
     });
     registerButton("BUTTON_ACCOUNT_DELETE_YES", [this](TovButton&) {
-        profile::SkatProfilDaten fresh;
-        fresh.FirstAppStart = false;
-        if (profile::SkatProfilManager* store = profile::SkatProfilManager::instance()) {
-            store->setCurrentSettings(&fresh);
-            if (store->aktuell) {
-                store->aktuell->statistik = fresh.statistik;
-                store->aktuell->spielstand.reset();
-            }
-        }
+        // A copy of the defaults: name, picture, settings, rules, statistics and saved match.
+        const profile::SkatProfilDaten fresh;
+        profile::SkatProfilManager::instance()->setCurrentSettings(&fresh);
         saveProfiles(menuAccount);
         if (menuAccount)
             menuAccount->hideWindow();
         refreshAccountMenu();
         if (profile::SkatProfilDaten* p = currentProfil())
-            applyOptions(*p);
+            applyProfileSettings(*p);
     });
 
     // Credits and statistics
@@ -633,17 +666,4 @@ void LurvenkoApplication::refreshStatisticsMenu() {
                                  menu::skatStatistikText(localization->getText("TEXT_STATISTIK_INHALT"),
                                                          p->spielerOptionen.getPlayerName(0), p->statistik,
                                                          localization->getLanguage()));
-}
-
-void LurvenkoApplication::applyOptions(const profile::SkatProfilDaten& profil) {
-    setDesignVariant(profil.allgemeineOptionen.guiDesign);
-    const double percent = profil.allgemeineOptionen.virtualResolutionPercent;
-    if (percent > 0.0 && percent <= 100.0 && percent != virtualResolutionPercent) {
-        virtualResolutionPercent = percent;
-        applyLogicalSize();
-    }
-    if (kartenTexturSet) {
-        kartenTexturSet->selectKartenSet(profil.kartenOptionen.KartenSetIndex);
-        kartenTexturSet->selectDeckblatt(profil.kartenOptionen.DeckblattIndex);
-    }
 }

@@ -149,7 +149,7 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
     // 20. orientation, 21. the profile's settings
     connections.emplace_back(landscapeChanged.connect([this](bool l) { menuManager->setHorizontalLayout(l); }));
     if (profile::SkatProfilDaten* p = currentProfil())
-        applyOptions(*p);
+        applyProfileSettings(*p);
     startupSteps.push_back("options");
 
     // What loading the profiles found waits for the main menu.

@@ -63,7 +63,8 @@ protected:
     }
 
     void start(int w = 768, int h = 1024) {
-        app = std::make_unique<LurvenkoApplication>(TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
+        app = std::make_unique<LurvenkoApplication>(
+            TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
         settle();
     }
@@ -76,7 +77,8 @@ protected:
     }
     bool atRest() {
         TovMenu* m = menus().getCurrentMenu();
-        return m && !menus().isSwitching() && !m->isFading() && (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
+        return m && !menus().isSwitching() && !m->isFading() &&
+               (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
                (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
     }
 
@@ -305,6 +307,80 @@ TEST_F(SkatProgram, DesignSwitchClampsReloadsOnlyOnChangeAndTakesFontsAlong) {
     EXPECT_EQ(labelFont(), "FONT_TEXT_LARGE_DESIGN1");
 }
 
+TEST_F(SkatProgram, OptionsWorkingCopyCommitAndDiscard) {
+    start(1024, 768);
+    // Opened twice (click, then the menu entered): one copy, a fresh one.
+    app->openOptions();
+    app->editedProfile->spielerOptionen.setPlayerName(1, "Verworfen");
+    app->openOptions();
+    ASSERT_NE(app->editedProfile, nullptr);
+    EXPECT_NE(app->editedProfile->spielerOptionen.getPlayerName(1), "Verworfen");
+    // OK: the copy becomes the current profile.
+    app->editedProfile->spielerOptionen.setPlayerName(1, "Gustav");
+    app->commitOptions();
+    EXPECT_EQ(app->editedProfile, nullptr);
+    EXPECT_EQ(profil().spielerOptionen.getPlayerName(1), "Gustav");
+
+    // CANCEL of an unchanged copy re-applies nothing (a preview made elsewhere stays).
+    app->virtualResolutionPercent = 55.0;
+    app->openOptions();
+    app->discardOptions();
+    EXPECT_EQ(app->editedProfile, nullptr);
+    EXPECT_EQ(app->virtualResolutionPercent, 55.0);
+    // CANCEL of a changed copy puts the profile's look and resolution back.
+    app->openOptions();
+    app->editedProfile->allgemeineOptionen.guiDesign = 0;
+    app->setDesignVariant(0);
+    app->discardOptions();
+    EXPECT_EQ(app->designVariant(), 1);
+    EXPECT_EQ(app->virtualResolutionPercent, profil().allgemeineOptionen.virtualResolutionPercent);
+    EXPECT_EQ(profil().allgemeineOptionen.guiDesign, 1);
+}
+
+TEST_F(SkatProgram, RuleTogglesKeepTheirCouplings) {
+    start();
+    struct Case {
+        const char* name;
+        void (*before)(model::SkatRegelOptionen&);
+        int rule;
+        bool checked;
+        bool zaehltMit, empfaenger, spritzen, bock, zippe;
+    };
+    const Case cases[] = {
+        {"5 while the Skat does not count", [](model::SkatRegelOptionen&) {}, 5, true, false, false, false, false,
+         false},
+        {"6 while the Skat counts",
+         [](model::SkatRegelOptionen& r) { r.RamschSkatZaehltMit = r.RamschSkatEmpfaengerMode = true; }, 6, true, true,
+         false, false, false, false},
+        {"5 while the Skat counts", [](model::SkatRegelOptionen& r) { r.RamschSkatZaehltMit = true; }, 5, true, true,
+         true, false, false, false},
+        {"Zippe on switches Spritze and Bock on", [](model::SkatRegelOptionen&) {}, 9, true, false, false, true, true,
+         true},
+        {"Spritze off clears Bock and Zippe",
+         [](model::SkatRegelOptionen& r) { r.Spritzen = r.SpritzeBock = r.SpritzeZippe = true; }, 7, false, false,
+         false, false, false, false},
+        {"Bock off clears Zippe",
+         [](model::SkatRegelOptionen& r) { r.Spritzen = r.SpritzeBock = r.SpritzeZippe = true; }, 8, false, false,
+         false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        app->openOptions();
+        model::SkatRegelOptionen& r = app->editedProfile->regelOptionen;
+        r = model::SkatRegelOptionen();
+        c.before(r);
+        app->setRuleOption(c.rule, c.checked);
+        EXPECT_EQ(r.RamschSkatZaehltMit, c.zaehltMit) << c.name;
+        EXPECT_EQ(r.RamschSkatEmpfaengerMode, c.empfaenger) << c.name;
+        EXPECT_EQ(r.Spritzen, c.spritzen) << c.name;
+        EXPECT_EQ(r.SpritzeBock, c.bock) << c.name;
+        EXPECT_EQ(r.SpritzeZippe, c.zippe) << c.name;
+        app->discardOptions();
+    }
+    // Without a working copy a toggle changes nothing.
+    app->setRuleOption(4, true);
+    EXPECT_FALSE(profil().regelOptionen.RamschSkatZaehltMit);
+}
+
 // Every screen of this build in both looks and languages, per orientation, for a look.
 class SkatScreens : public SkatProgram, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
@@ -354,8 +430,8 @@ class SkatDamagedFolder : public SkatProgram, public ::testing::WithParamInterfa
 
 TEST_P(SkatDamagedFolder, TheUserIsToldOnTheMainMenu) {
     GetParam().prepare(userFolder);
-    const std::string before = fs::is_regular_file(userFolder + "profile0.yaml") ? readFile(userFolder + "profile0.yaml")
-                                                                                 : std::string();
+    const std::string profile = userFolder + "profile0.yaml";
+    const std::string before = fs::is_regular_file(profile) ? readFile(profile) : std::string();
     start();
     const std::string shown = hint();
     EXPECT_NE(shown.find(text(GetParam().key)), std::string::npos) << shown;
