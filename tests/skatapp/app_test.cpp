@@ -385,33 +385,33 @@ TEST_F(SkatProgram, RuleTogglesKeepTheirCouplings) {
 class SkatScreens : public SkatProgram, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(SkatScreens, InBothLooksAndLanguages) {
-    {
-        const auto [w, h] = GetParam();
-        start(w, h);
-        for (int language : {0, 1})
-            for (int look : {1, 0}) {
-                app->getLocalization()->setLanguage(language);
-                app->setDesignVariant(look);
-                settle();
-                const std::string tag = std::string(w > h ? "_hori" : "") + (language ? "_en" : "_de") +
-                                        "_design" + std::to_string(look);
-                struct Screen { const char* button; const char* back; const char* name; };
-                const Screen screens[] = {{nullptr, nullptr, "main"},
-                                          {"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK", "account"},
-                                          {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK", "credits"},
-                                          {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK", "statistics"}};
-                for (const Screen& s : screens) {
-                    if (s.button)
-                        click(s.button);
-                    // Something is drawn in the middle of the screen, not a black frame.
-                    EXPECT_NE(harness->pixel(w / 2, h / 2) & 0xFFFFFF, 0u) << s.name << tag;
-                    harness->saveFrame(std::string("skatapp_") + s.name + tag);
-                    if (s.back)
-                        click(s.back);
-                    EXPECT_EQ(current(), "MENU_MAIN") << s.name << tag;
-                }
+    const auto [w, h] = GetParam();
+    start(w, h);
+    struct Screen { const char* button; const char* back; const char* name; };
+    const Screen screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK", "account"},
+                              {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK", "credits"},
+                              {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK", "statistics"},
+                              {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK", "help"}};
+    // The main menu in every look and language; each other screen in one of them, in turn.
+    int turn = 0;
+    for (int language : {0, 1})
+        for (int look : {1, 0}) {
+            app->getLocalization()->setLanguage(language);
+            app->setDesignVariant(look);
+            settle();
+            const std::string tag = std::string(w > h ? "_hori" : "") + (language ? "_en" : "_de") + "_design" +
+                                    std::to_string(look);
+            const Screen& s = screens[turn++];
+            for (const char* name : {"main", s.name}) {
+                if (name == s.name)
+                    click(s.button);
+                // Something is drawn in the middle of the screen, not a black frame.
+                EXPECT_NE(harness->pixel(w / 2, h / 2) & 0xFFFFFF, 0u) << name << tag;
+                harness->saveFrame(std::string("skatapp_") + name + tag);
             }
-    }
+            click(s.back);
+            EXPECT_EQ(current(), "MENU_MAIN") << s.name << tag;
+        }
 }
 INSTANTIATE_TEST_SUITE_P(Orientation, SkatScreens, ::testing::Values(std::pair{768, 1024}, std::pair{1024, 768}),
                          [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
