@@ -489,6 +489,11 @@ bool GUIWindow::setPosition(float x, float y) {
 
 void GUIWindow::update(double seconds) {
     if (plan_.enabled) plan_.advance(static_cast<float>(seconds * plan_.timeFactor));
+    if (goalReachedPending_) {
+        goalReachedPending_ = false;
+        Retained hold(*this);
+        goalReached.emit(*this, currentGoal_);
+    }
     if (state_.focused) state_.focusedTime += seconds;
     else state_.unfocusedTime += seconds;
     if (state_.pressedOnce) state_.pressTime += seconds;
@@ -650,10 +655,7 @@ void GUIWindow::onGoalBlend(GUIGoalPlan*, const GUIAnimationsGoal& from, const G
     if (drawOptions_.layer != oldLayer) layerChanged.emit();
 }
 
-void GUIWindow::onGoalReached(GUIGoalPlan*) {
-    Retained hold(*this);
-    goalReached.emit(*this, currentGoal_);
-}
+void GUIWindow::onGoalReached(GUIGoalPlan*) { goalReachedPending_ = true; }
 
 // --- templates ---
 

@@ -190,6 +190,9 @@ private:
     GUITemplateRef postTemplate_;
     int32_t templateParts_ = PART_ALL;
     std::wstring userId_;
+    // The plan reports its end before its last blend step; the report waits
+    // for that step so it carries the goal arrived at.
+    bool goalReachedPending_ = false;
 
 public:
     int32_t stencilBit = -1;
