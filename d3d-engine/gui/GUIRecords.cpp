@@ -1,6 +1,7 @@
 #include "GUIRecords.h"
 
 #include "GUILayout.h"
+#include "Language.h"
 #include "SpriteLayout.h"
 #include "Texture.h"
 #include "TextureManager.h"
@@ -19,6 +20,7 @@ GUIScreen& guiScreen() {
 
 namespace {
 TextureManager* textureManagerForGui = nullptr;
+const LanguageManager* languageForGui = nullptr;
 
 const XMLAttribute* attribute(const XMLNode& node, const wchar_t* key) { return node.findAttribute(key); }
 
@@ -52,6 +54,8 @@ GUIDrawType readDrawType(const XMLNode& node) {
 
 void setGuiTextureManager(TextureManager* manager) { textureManagerForGui = manager; }
 TextureManager* guiTextureManager() { return textureManagerForGui; }
+void setGuiLanguage(const LanguageManager* languages) { languageForGui = languages; }
+std::wstring guiText(const std::wstring& id) { return languageForGui ? languageForGui->getText(id) : std::wstring(); }
 
 std::vector<std::wstring> splitWords(const std::wstring& text) {
     std::vector<std::wstring> words;

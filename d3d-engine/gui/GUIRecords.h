@@ -17,6 +17,7 @@ class XMLNode;
 class Texture2D;
 class TextureManager;
 class GUILayoutManager;
+class LanguageManager;
 
 // The back buffer's size, which the screen terms of a placement refer to.
 struct GUIScreen {
@@ -29,6 +30,11 @@ GUIScreen& guiScreen();
 // GUI system plugs one in (tests may leave it empty).
 void setGuiTextureManager(TextureManager* manager);
 TextureManager* guiTextureManager();
+
+// The language texts that text ids are looked up in; without one every id
+// reads as an empty text.
+void setGuiLanguage(const LanguageManager* languages);
+std::wstring guiText(const std::wstring& id);
 
 // A length or coordinate: X = X_REL * reference width + X_OFF + X_REL_SCREEN * screen width.
 struct GUIRect {

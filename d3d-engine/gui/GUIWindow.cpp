@@ -1,6 +1,8 @@
 #include "GUIWindow.h"
 
 #include "GUILayout.h"
+#include "Logger.h"
+#include "Sprite.h"
 #include "Texture.h"
 #include "XMLNode.h"
 
@@ -13,6 +15,8 @@ namespace Velkor {
 namespace {
 
 GUIWindowHost* windowHost = nullptr;
+bool qualityStencil = false;
+bool stencilShortageLogged = false;
 
 std::map<std::wstring, GUIWidgetMaker>& widgetMakers() {
     static std::map<std::wstring, GUIWidgetMaker> makers;
@@ -52,6 +56,8 @@ bool treeOverlaps(const GUIWindow& window, const FloatRect& mine) {
 }  // namespace
 
 void setGuiWindowHost(GUIWindowHost* host) { windowHost = host; }
+void setUseQualityStencil(bool quality) { qualityStencil = quality; }
+bool useQualityStencil() { return qualityStencil; }
 GUIWindowHost* guiWindowHost() { return windowHost; }
 
 void sortByLayer(std::vector<GUIWindow*>& windows) {
@@ -73,6 +79,7 @@ GUIWindow* createGUIWindow(const XMLNode& node) {
 // --- construction ---
 
 void GUIWindow::initialise() {
+    if (!drawer_) drawer_ = std::make_unique<GUIWindowDrawer>();
     maxSize_.xRel = 1;
     maxSize_.yRel = 1;
     plan_.blend.connect(this, &GUIWindow::onGoalBlend);
@@ -100,6 +107,7 @@ void GUIWindow::readWindow(const XMLNode& node) {
     if (const XMLAttribute* a = node.findAttribute(L"VORLAGE_POST")) postTemplate_ = GUITemplateRef::parse(a->value);
     const XMLAttribute* userId = node.findAttribute(L"USER_ID");
     userId_ = userId ? userId->value : getName();
+    if (const XMLNode* drawer = node.findChild(L"DRAWER")) drawer_.reset(createWindowDrawer(*drawer));
 
     if (const XMLNode* params = node.findChild(L"WINDOW_PARAMS")) {
         if (const XMLNode* child = params->findChild(L"MIN_SIZE")) minSize_ = GUIRect::read(*child);
@@ -114,6 +122,15 @@ void GUIWindow::readWindow(const XMLNode& node) {
                 baseGoal_ = *goals_.back();
                 currentGoal_ = baseGoal_;
                 applyGoal(currentGoal_);
+            }
+        }
+        for (const XMLNode* child : params->children) {
+            if (child->name == L"TOOLTIP") {
+                GUITooltipParam* tooltip = new GUITooltipParam(*child);
+                tooltip->window = this;
+                tooltips_.push_back(tooltip);
+            } else if (child->name == L"GUI_MOVER") {
+                movers_.emplace_back(createWindowMover(*child));
             }
         }
         if (const XMLAttribute* a = params->findAttribute(L"ANIMATION_GOAL")) jumpToGoal(a->value);
@@ -147,6 +164,13 @@ GUIWindow::GUIWindow(const GUIWindow& other)
     initialise();
     plan_.enabled = other.plan_.enabled;
     for (const auto& goal : other.goals_) goals_.push_back(std::make_unique<GUIAnimationsGoal>(*goal));
+    drawer_.reset(other.drawer_->clone());
+    for (const auto& mover : other.movers_) movers_.emplace_back(mover->clone());
+    for (const GUITooltipParam* tooltip : other.tooltips_) {
+        GUITooltipParam* copy = new GUITooltipParam(*tooltip);
+        copy->window = this;
+        tooltips_.push_back(copy);
+    }
 }
 
 GUIWindow::~GUIWindow() {
@@ -156,6 +180,10 @@ GUIWindow::~GUIWindow() {
             children_.pop_back();
             child->decRefCount();
         }
+    }
+    for (GUITooltipParam* tooltip : tooltips_) {
+        if (tooltip->window == this) tooltip->window = nullptr;
+        tooltip->decRefCount();
     }
     if (windowHost) {
         if (windowHost->getFocusWindow() == this) windowHost->setFocusWindow(nullptr);
@@ -488,12 +516,16 @@ bool GUIWindow::setPosition(float x, float y) {
 // --- per frame ---
 
 void GUIWindow::update(double seconds) {
+    // A window released during its own step completes the step first.
+    Retained hold(*this);
     if (plan_.enabled) plan_.advance(static_cast<float>(seconds * plan_.timeFactor));
     if (goalReachedPending_) {
         goalReachedPending_ = false;
-        Retained hold(*this);
         goalReached.emit(*this, currentGoal_);
     }
+    for (auto& mover : movers_) mover->update(seconds);
+    if (!movers_.empty()) recalcLayout();
+    drawer_->update(seconds);
     if (state_.focused) state_.focusedTime += seconds;
     else state_.unfocusedTime += seconds;
     if (state_.pressedOnce) state_.pressTime += seconds;
@@ -539,6 +571,7 @@ void GUIWindow::recalcLayout() {
           maxSize_.xRel * referenceWidth + maxSize_.xOff, maxSize_.xRel < 0);
     limit(rect_.top, rect_.bottom, minSize_.yRel * referenceHeight + minSize_.yOff,
           maxSize_.yRel * referenceHeight + maxSize_.yOff, maxSize_.yRel < 0);
+    for (const auto& mover : movers_) mover->apply(rect_, reference);
     if (old.left != rect_.left || old.right != rect_.right || old.top != rect_.top || old.bottom != rect_.bottom)
         rectChanged.emit(*this);
     if (options_.layoutManager) options_.layoutManager->arrange(*this);
@@ -711,7 +744,14 @@ void GUIWindow::copyFromTemplate(const GUIWindow& source, int32_t parts) {
         drawOptions_.alpha = from.alpha;
         drawOptions_.modulateColor = from.modulateColor;
     }
-    if (mask & PART_OPTIONS) options_ = source.options_;
+    if (mask & PART_OPTIONS) {
+        options_ = source.options_;
+        for (const GUITooltipParam* tooltip : source.tooltips_) {
+            GUITooltipParam* copy = new GUITooltipParam(*tooltip);
+            copy->window = this;
+            tooltips_.push_back(copy);
+        }
+    }
     if (mask & PART_ANIMATION_GOALS) {
         goals_.clear();
         for (const auto& goal : source.goals_) goals_.push_back(std::make_unique<GUIAnimationsGoal>(*goal));
@@ -724,5 +764,181 @@ void GUIWindow::copyFromTemplate(const GUIWindow& source, int32_t parts) {
         drawOptions_.shapeDrawType = from.shapeDrawType;
     }
 }
+
+// --- tooltips ---
+
+GUITooltipParam* GUIWindow::getTooltipById(int32_t id) const {
+    for (GUITooltipParam* tooltip : tooltips_)
+        if (tooltip->tooltipId == id) return tooltip;
+    return nullptr;
+}
+
+void GUIWindow::shareTooltipsFrom(const GUIWindow& other) {
+    for (GUITooltipParam* tooltip : other.tooltips_) {
+        tooltip->incRefCount();
+        tooltips_.push_back(tooltip);
+    }
+}
+
+// --- drawing ---
+
+namespace {
+
+platform::RenderDevice* device() { return platform::renderDevice(); }
+
+// Sends the queued sprites so a state change applies between them.
+void flushBatch() {
+    BaseSprite* sprite = guiSprite();
+    if (sprite && sprite->IsInBegin()) {
+        sprite->End();
+        sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    }
+}
+
+void setState(const platform::DrawState& state) {
+    flushBatch();
+    if (platform::RenderDevice* d = device()) d->setState(state);
+}
+
+platform::DrawState currentState() {
+    platform::RenderDevice* d = device();
+    return d ? d->state() : platform::DrawState();
+}
+
+platform::DrawState stencilTest(uint8_t readMask) {
+    platform::DrawState state = currentState();
+    state.stencilEnabled = true;
+    state.stencilFunc = platform::CompareFunc::Equal;
+    state.stencilRef = 0xFF;
+    state.stencilReadMask = readMask;
+    state.stencilFail = state.stencilDepthFail = state.stencilPass = platform::StencilOp::Keep;
+    return state;
+}
+
+}  // namespace
+
+double GUIWindow::getAlphaInTree() const {
+    return drawOptions_.alpha * (parent_ ? parent_->getAlphaInTree() : 1.0);
+}
+
+bool GUIWindow::meets(const FloatRect& clip) const {
+    if (rect_.right - rect_.left == 0 || rect_.bottom - rect_.top == 0) return false;
+    return !(rect_.right <= clip.left || rect_.left >= clip.right || rect_.bottom <= clip.top ||
+             rect_.top >= clip.bottom);
+}
+
+void GUIWindow::drawTree(bool ownBatch) {
+    BaseSprite* sprite = guiSprite();
+    if (ownBatch && sprite) sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    const FloatRect screen(0, 0, guiScreen().width, guiScreen().height);
+    int counter = 0;
+    stencilPass(counter, 0, screen, true);
+    draw(screen);
+    if (ownBatch && sprite) sprite->End();
+}
+
+void GUIWindow::stencilPass(int& counter, int parentBit, const FloatRect& clip, bool create) {
+    stencilBit = -1;
+    scissorClip_ = false;
+    if (!options_.visible) return;
+    if (create) {
+        BaseSprite* sprite = guiSprite();
+        if (sprite && sprite->IsInBegin()) sprite->End();
+        if (platform::RenderDevice* d = device()) d->clear(platform::CLEAR_STENCIL, 0xff646464, 1.0f, 1);
+        if (sprite) sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    }
+    int bitForChildren = parentBit;
+    if (options_.drawInClientOnly && meets(clip)) {
+        const int nextBit = qualityStencil ? counter + 1 : parentBit + 1;
+        if (nextBit > maxStencilBit) {
+            // Out of stencil bits: the children clip to this window's rectangle.
+            scissorClip_ = true;
+            if (!stencilShortageLogged) {
+                stencilShortageLogged = true;
+                Logger::instance().write(50, LogLevel::Warning,
+                                         L"GUI: too many clipping windows for the stencil; \"" + getName() +
+                                             L"\" and later ones clip to their rectangles");
+            }
+        } else {
+            platform::DrawState write = currentState();
+            write.stencilEnabled = true;
+            write.stencilFunc = platform::CompareFunc::Equal;
+            write.stencilRef = 0xFF;
+            write.stencilReadMask = static_cast<uint8_t>(1u << parentBit);
+            write.stencilWriteMask = static_cast<uint8_t>(1u << nextBit);
+            write.stencilFail = write.stencilDepthFail = platform::StencilOp::Keep;
+            write.stencilPass = platform::StencilOp::Replace;
+            write.colourWrite = false;
+            setState(write);
+            drawShape();
+            flushBatch();
+            ++counter;
+            stencilBit = nextBit;
+            bitForChildren = nextBit;
+        }
+    }
+    if (options_.drawSubwindows) {
+        const FloatRect childClip = options_.drawInClientOnly ? intersect(clip, rect_) : clip;
+        for (size_t i = 0; i < children_.size(); ++i)
+            if (shouldDrawChild(i, children_[i])) children_[i]->stencilPass(counter, bitForChildren, childClip, false);
+    }
+    if (create) {
+        platform::DrawState colour = stencilTest(1);
+        colour.stencilWriteMask = 0xFF;
+        colour.colourWrite = true;
+        setState(colour);
+    }
+}
+
+void GUIWindow::draw(const FloatRect& clip) {
+    if (!options_.visible) return;
+    const bool restrict = stencilBit >= 0 || scissorClip_;
+    if (restrict) {
+        savedState_ = currentState();
+        platform::DrawState state = stencilBit >= 0 ? stencilTest(static_cast<uint8_t>(1u << stencilBit)) : savedState_;
+        if (scissorClip_) {
+            int left = static_cast<int>(std::floor(rect_.left)), top = static_cast<int>(std::floor(rect_.top));
+            int right = static_cast<int>(std::ceil(rect_.right)), bottom = static_cast<int>(std::ceil(rect_.bottom));
+            if (state.scissorEnabled) {
+                left = std::max(left, state.scissorLeft);
+                top = std::max(top, state.scissorTop);
+                right = std::min(right, state.scissorRight);
+                bottom = std::min(bottom, state.scissorBottom);
+            }
+            state.scissorEnabled = true;
+            state.scissorLeft = left;
+            state.scissorTop = top;
+            state.scissorRight = std::max(left, right);
+            state.scissorBottom = std::max(top, bottom);
+        }
+        setState(state);
+    }
+    bool drawChildren = options_.drawSubwindows;
+    const bool inside = meets(clip);
+    if (inside) {
+        bool paint = true, handled = false;
+        beforeDrawSelf.emit(*this, paint, handled, drawChildren);
+        if (paint) drawSelf();
+    }
+    afterDrawSelf.emit(*this, inside);
+    if (options_.drawSubwindows && drawChildren) {
+        const FloatRect childClip = options_.drawInClientOnly ? intersect(clip, rect_) : clip;
+        for (size_t i = 0; i < children_.size(); ++i)
+            if (shouldDrawChild(i, children_[i])) children_[i]->draw(childClip);
+    }
+    afterDrawChildren.emit(*this, inside);
+    if (restrict) setState(savedState_);
+}
+
+void GUIWindow::drawSelf() {
+    FloatRect area = rect_;
+    if (!drawOptions_.drawUseFrect) {
+        area = FloatRect(std::trunc(rect_.left), std::trunc(rect_.top), std::trunc(rect_.right),
+                         std::trunc(rect_.bottom));
+    }
+    drawer_->draw(*this, area);
+}
+
+void GUIWindow::drawShape() { drawer_->drawShape(*this, rect_); }
 
 }  // namespace Velkor

@@ -3,10 +3,13 @@
 // between named goals, holding its children in draw order (first = back) and
 // answering the mouse input the GUI system hands it.
 
+#include "GUIDrawer.h"
 #include "GUIGoal.h"
 #include "GUIRecords.h"
+#include "GUITooltipParam.h"
 #include "Interpolation.h"
 #include "NamedObject.h"
+#include "RenderDevice.h"
 #include "Shapes.h"
 #include "sigslot.h"
 
@@ -55,6 +58,12 @@ struct GUIWindowState {
 // Hit-test query flag: an input query honours INPUT_IGNORE and ACTIVATE_PARENT.
 enum GUIQueryFlags : int { QUERY_INPUT = 2, QUERY_HOVER = 4 };
 
+// Every clipping window gets its own stencil bit instead of one per depth.
+void setUseQualityStencil(bool quality);
+bool useQualityStencil();
+// Stencil bits 1..7 hold clip regions; bit 0 is the whole screen.
+constexpr int maxStencilBit = 7;
+
 // Seconds between press and release that make a click.
 constexpr double clickMinTime = 0;
 constexpr double clickMaxTime = 2;
@@ -97,6 +106,24 @@ public:
 
     // --- per frame ---
     virtual void update(double seconds);
+    // The stencil pass, then the colour pass, over the back buffer.
+    virtual void drawTree(bool ownBatch);
+    virtual void draw(const FloatRect& clip);
+    virtual void drawShape();
+    virtual void drawSelf();
+    virtual bool shouldDrawChild(size_t, GUIWindow*) { return true; }
+    double getAlphaInTree() const;
+    double getHoverFade() const { return state_.hoverFade; }
+    GUIWindowDrawer& getDrawer() { return *drawer_; }
+    const std::vector<std::unique_ptr<GUIWindowMover>>& getMovers() const { return movers_; }
+    // Set when the stencil ran out of bits and the children clip to the rectangle.
+    bool clipsByRectangle() const { return scissorClip_; }
+
+    // --- tooltips ---
+    GUITooltipParam* getTooltipById(int32_t id) const;
+    GUITooltipParam* getFirstTooltip() const { return tooltips_.empty() ? nullptr : tooltips_.front(); }
+    void shareTooltipsFrom(const GUIWindow& other);
+    const std::vector<GUITooltipParam*>& getTooltips() const { return tooltips_; }
 
     // --- tree ---
     virtual void moveChildToFront(GUIWindow* child);
@@ -165,6 +192,8 @@ protected:
 
 private:
     void initialise();
+    void stencilPass(int& counter, int parentBit, const FloatRect& clip, bool create);
+    bool meets(const FloatRect& clip) const;
     void onGoalBlend(GUIGoalPlan* plan, const GUIAnimationsGoal& from, const GUIAnimationsGoal& to, float weight,
                      GUIAnimationsGoal& out);
     void onGoalReached(GUIGoalPlan* plan);
@@ -193,6 +222,11 @@ private:
     // The plan reports its end before its last blend step; the report waits
     // for that step so it carries the goal arrived at.
     bool goalReachedPending_ = false;
+    std::unique_ptr<GUIWindowDrawer> drawer_;
+    std::vector<std::unique_ptr<GUIWindowMover>> movers_;
+    std::vector<GUITooltipParam*> tooltips_;
+    bool scissorClip_ = false;
+    platform::DrawState savedState_;
 
 public:
     int32_t stencilBit = -1;
