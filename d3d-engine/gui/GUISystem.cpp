@@ -1,6 +1,7 @@
 #include "GUISystem.h"
 
 #include "EngineManagers.h"
+#include "GUILabel.h"
 #include "Sprite.h"
 #include "TextureManager.h"
 #include "XMLFile.h"
@@ -39,7 +40,10 @@ void installGuiSystem() {
     GUISystem::instance();
 }
 
-GUISystem::GUISystem() { setGuiWindowHost(this); }
+GUISystem::GUISystem() {
+    registerTextWidgets();
+    setGuiWindowHost(this);
+}
 
 GUISystem::~GUISystem() {
     clear();

@@ -232,6 +232,11 @@ bool GUIWindow::removeChild(GUIWindow* child) {
     return removed;
 }
 
+void GUIWindow::detachChild(GUIWindow* child) {
+    child->layerChanged.disconnect(this);
+    child->decRefCount();
+}
+
 void GUIWindow::removeAllChildren() {
     std::vector<GUIWindow*> released;
     released.swap(children_);

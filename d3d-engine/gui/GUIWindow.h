@@ -114,7 +114,11 @@ public:
     virtual bool shouldDrawChild(size_t, GUIWindow*) { return true; }
     double getAlphaInTree() const;
     double getHoverFade() const { return state_.hoverFade; }
-    GUIWindowDrawer& getDrawer() { return *drawer_; }
+    GUIWindowDrawer& getDrawer() const { return *drawer_; }
+    // Takes ownership; null keeps the present drawer.
+    void replaceDrawer(GUIWindowDrawer* drawer) {
+        if (drawer) drawer_.reset(drawer);
+    }
     const std::vector<std::unique_ptr<GUIWindowMover>>& getMovers() const { return movers_; }
     // Set when the stencil ran out of bits and the children clip to the rectangle.
     bool clipsByRectangle() const { return scissorClip_; }
@@ -189,6 +193,10 @@ public:
 protected:
     // Reads the window keys of the element; widgets call it before their own.
     void readWindow(const XMLNode& node);
+    const GUITemplateRef& preTemplate() const { return preTemplate_; }
+    // Widgets that keep built-in children manage the list themselves.
+    std::vector<GUIWindow*>& childList() { return children_; }
+    void detachChild(GUIWindow* child);
 
 private:
     void initialise();
