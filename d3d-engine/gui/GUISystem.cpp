@@ -265,9 +265,13 @@ void GUISystem::update(double seconds) {
 
 void GUISystem::draw() {
     BaseSprite* sprite = guiSprite();
+    platform::RenderDevice* device = platform::renderDevice();
+    // Whatever is drawn after the GUI must not inherit its stencil test.
+    const platform::DrawState before = device ? device->state() : platform::DrawState();
     if (sprite) sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
     for (GUIWindow* window : topLevel_) window->drawTree(false);
     if (sprite) sprite->End();
+    if (device) device->setState(before);
 }
 
 void GUISystem::onDeviceReset() {

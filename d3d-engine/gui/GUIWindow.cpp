@@ -508,10 +508,13 @@ GUIWindow* GUIWindow::getDragContainer() {
 bool GUIWindow::setPosition(float x, float y) {
     GUIWindow* moving = this;
     while (moving->options_.moveParent && moving->parent_) moving = moving->parent_;
-    moving->placement_.position.xOff = x;
-    moving->placement_.position.yOff = y;
-    moving->placement_.position.xRel = 0;
-    moving->placement_.position.yRel = 0;
+    // The screen terms stay, so the offsets make up for them: a window placed
+    // by screen fractions lands where it is dragged instead of jumping.
+    GUIRect& position = moving->placement_.position;
+    position.xOff = x - position.xRelScreen * guiScreen().width;
+    position.yOff = y - position.yRelScreen * guiScreen().height;
+    position.xRel = 0;
+    position.yRel = 0;
     if (moving->parent_) moving->parent_->recalcLayout();
     else moving->recalcLayout();
     moving->dragMoved.emit(*moving);
