@@ -198,13 +198,12 @@ TEST_F(ProfileFiles, FailedSaveKeepsTheOldFileAndIsReported) {
     store->addProfil(new ProfilKiv(L"Jana"));
     ASSERT_TRUE(store->save());
     const std::string before = readBytes(path);
-    // the folder cannot take the temporary file
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    // the temporary file cannot be made: a folder holds its name
+    const fs::path blocker = path.string() + ".tmp" + std::to_string(getpid());
+    fs::create_directories(blocker / "inside");
     store->addProfil(new ProfilKiv(L"Olaf"));
     const bool saved = store->save();
-    fs::permissions(folder, fs::perms::owner_all);
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anyway";
+    fs::remove_all(blocker);
     EXPECT_FALSE(saved);
     EXPECT_TRUE(store->didSaveFail());
     EXPECT_EQ(readBytes(path), before);
