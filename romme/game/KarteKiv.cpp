@@ -38,7 +38,7 @@ KarteKiv::KarteKiv(const int& cardRank, const int& cardSuit, const D3DXVECTOR2& 
     : effectiveRank(cardRank), effectiveSuit(cardSuit), size(cardSize), rank(cardRank), suit(cardSuit) {
     position.active = true;
     const float startScale = StyleManagerKiv::instance().getScreenSize().y / 768.0f * currentStyle().working.scale;
-    scale = Motion<float>(startScale);
+    scale = Velkor::Interpolation<float, float>(startScale);
     StyleManagerKiv::instance().cardSignal.connect(this, &KarteKiv::onStyleChanged);
 }
 

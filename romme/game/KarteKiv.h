@@ -4,7 +4,7 @@
 // Cards that belong together form a doubly linked chain (a group).
 
 #include "D3DXMath.h"
-#include "Motion.h"
+#include "Interpolation.h"
 #include "UndoObjektKiv.h"
 
 #include <vector>
@@ -119,9 +119,9 @@ private:
     double wobble = 0.0;
     KarteKiv* prevKarte = nullptr;
     KarteKiv* nextKarte = nullptr;
-    Motion<D3DXVECTOR2> position;
-    Motion<float> rotation;
-    Motion<float> scale;
+    Velkor::Interpolation<D3DXVECTOR2, float> position;
+    Velkor::Interpolation<float, float> rotation;
+    Velkor::Interpolation<float, float> scale;
     D3DXVECTOR2 size;
     int rank;
     int suit;

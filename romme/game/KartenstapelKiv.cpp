@@ -17,7 +17,7 @@ float randomIn(float amplitude) {
 KartenstapelKiv::KartenstapelKiv(const D3DXVECTOR2& where, const D3DXVECTOR2& size)
     : position(where), cardSize(size) {
     position.setProgress(1.0f);
-    scale = Motion<float>(StyleManagerKiv::instance().getScreenSize().y / 768.0f * currentStyle().working.scale);
+    scale = Velkor::Interpolation<float, float>(StyleManagerKiv::instance().getScreenSize().y / 768.0f * currentStyle().working.scale);
     scale.setProgress(1.0f);
     StyleManagerKiv::instance().pileSignal.connect(this, &KartenstapelKiv::onStyleChanged);
 }

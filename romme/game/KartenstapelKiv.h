@@ -64,8 +64,8 @@ private:
     std::vector<KarteKiv*> karten;
     std::vector<D3DXVECTOR2> jitter;
     std::vector<float> rotationFactors;
-    Motion<D3DXVECTOR2> position;
-    Motion<float> scale;
+    Velkor::Interpolation<D3DXVECTOR2, float> position;
+    Velkor::Interpolation<float, float> scale;
     D3DXVECTOR2 direction{0.0f, 0.25f};
     D3DXVECTOR2 jitterAmplitude{4.0f, 4.0f};
     float rotationAmplitude = 5.0f;
