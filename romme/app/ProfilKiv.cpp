@@ -257,6 +257,8 @@ ProfilManagerKiv& ProfilManagerKiv::instance() {
     return *theStore;
 }
 
+ProfilManagerKiv* ProfilManagerKiv::existing() { return theStore; }
+
 void ProfilManagerKiv::destroyInstance() {
     delete theStore;
     theStore = nullptr;

@@ -90,6 +90,8 @@ private:
 class ProfilManagerKiv {
 public:
     static ProfilManagerKiv& instance();
+    // The store when it exists; null before its first use.
+    static ProfilManagerKiv* existing();
     static void destroyInstance();
     ~ProfilManagerKiv();
 

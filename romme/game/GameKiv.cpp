@@ -96,8 +96,8 @@ void GameKiv::update(float dt) {
     for (KarteKiv* card : karten)
         card->update(dt);
     drawOrder = karten;
-    std::vector<std::pair<float, KarteKiv*>> keyed;
-    keyed.reserve(drawOrder.size());
+    std::vector<std::pair<float, KarteKiv*>>& keyed = drawKeys;
+    keyed.clear();
     for (KarteKiv* card : drawOrder)
         keyed.emplace_back(card->getDrawOrderKey(), card);
     std::stable_sort(keyed.begin(), keyed.end(),
@@ -114,6 +114,158 @@ void GameKiv::update(float dt) {
         player->updateTurn(dt);
     afterUpdate(dt);
     (void)isRoundOver();
+}
+
+float GameKiv::groupBounds(KarteKiv* first, FloatBox& box) {
+    first->getGroupKarten(scratchGroup);
+    bool any = false;
+    for (KarteKiv* card : scratchGroup) {
+        const IntRect bounds = card->getBounds(false, false);
+        const FloatBox one{static_cast<float>(bounds.left), static_cast<float>(bounds.top),
+                           static_cast<float>(bounds.right), static_cast<float>(bounds.bottom)};
+        box = any ? FloatBox{std::min(box.left, one.left), std::min(box.top, one.top), std::max(box.right, one.right),
+                             std::max(box.bottom, one.bottom)}
+                  : one;
+        any = true;
+    }
+    return box.right - box.left;
+}
+
+void GameKiv::collectFreeGroups() {
+    freeGroups.clear();
+    for (KarteKiv* card : karten) {
+        if (card->getPrevKarte() || card->getStapel() || card->getOwnerId() != -1)
+            continue;
+        FloatBox box;
+        const float width = groupBounds(card, box);
+        freeGroups.push_back({card, width, (box.left + box.right) / 2, (box.top + box.bottom) / 2,
+                              card->getGroupDistance() != 0});
+    }
+}
+
+void GameKiv::keepGroupsInTable() {
+    const IntRect table = getTableArea();
+    const float speed = StyleManagerKiv::instance().style().ANORDNENSPEED;
+    collectFreeGroups();
+    for (const TableGroup& group : freeGroups) {
+        if (group.pointed)
+            continue;
+        FloatBox box;
+        groupBounds(group.first, box);
+        float dx = 0, dy = 0;
+        if (box.left < static_cast<float>(table.left))
+            dx = static_cast<float>(table.left) - box.left;
+        else if (box.right > static_cast<float>(table.right))
+            dx = static_cast<float>(table.right) - box.right;
+        if (box.top < static_cast<float>(table.top))
+            dy = static_cast<float>(table.top) - box.top;
+        else if (box.bottom > static_cast<float>(table.bottom))
+            dy = static_cast<float>(table.bottom) - box.bottom;
+        if (dx == 0 && dy == 0)
+            continue;
+        group.first->getGroupKarten(scratchGroup);
+        for (KarteKiv* card : scratchGroup) {
+            card->setMoveTarget(card->getPosition(false) + D3DXVECTOR2(dx, dy), speed);
+            addKartenToList(changedKarten, card, false, nullptr, this);
+        }
+    }
+}
+
+void GameKiv::arrangeHandKarten() {
+    const ProfilManagerKiv* store = ProfilManagerKiv::existing();
+    if (const ProfilKiv* active = store ? store->getActiveProfil() : nullptr; active && !active->getAutoLayoutCards()) {
+        keepGroupsInTable();
+        return;
+    }
+    collectFreeGroups();
+    if (freeGroups.empty())
+        return;
+    if (!rearrange && std::none_of(freeGroups.begin(), freeGroups.end(), [](const TableGroup& g) { return g.pointed; }))
+        return;
+    const IntRect table = getTableArea();
+    const float rowHeight = static_cast<float>(table.bottom - table.top) / 3.0f;
+    for (auto& row : rows)
+        row.clear();
+    setAside.clear();
+    for (const TableGroup& group : freeGroups) {
+        const float top = static_cast<float>(table.top);
+        const int row = group.centreY < top + rowHeight ? 0 : group.centreY < top + 2 * rowHeight ? 1 : 2;
+        rows[row].push_back(group);
+    }
+    for (auto& row : rows)
+        std::stable_sort(row.begin(), row.end(),
+                         [](const TableGroup& a, const TableGroup& b) { return a.centreX < b.centreX; });
+    const IntRect oneCard = freeGroups.front().first->getBounds(false, false);
+    const float cardWidth = static_cast<float>(oneCard.right - oneCard.left);
+    const float gap = 0.1f * cardWidth;
+    const IntRect stockBounds = getStockBounds();
+    const IntRect discardBounds = getDiscardBounds();
+    const float limits[3] = {
+        static_cast<float>(discardBounds.left - stockBounds.right) - 1.2f * cardWidth,
+        static_cast<float>(table.right - table.left) - 1.2f * cardWidth,
+        static_cast<float>(table.right - table.left) - 1.2f * cardWidth,
+    };
+    auto rowWidth = [&](const std::vector<TableGroup>& row) {
+        float width = 0;
+        for (const TableGroup& group : row)
+            width += group.width + gap;
+        return row.empty() ? 0.0f : width - gap;
+    };
+    bool overflow[3];
+    for (int r = 0; r < 3; ++r)
+        overflow[r] = rowWidth(rows[r]) > limits[r];
+    if (!(overflow[0] && overflow[1] && overflow[2])) {
+        for (int r = 0; r < 3; ++r) {
+            float used = 0;
+            for (size_t i = 0; i < rows[r].size(); ++i) {
+                const TableGroup group = rows[r][i];
+                const float needed = used == 0 ? group.width : used + gap + group.width;
+                if (needed <= limits[r]) {
+                    used = needed;
+                    continue;
+                }
+                if (r > 0 && rowWidth(rows[r - 1]) + gap + group.width <= limits[r - 1]) {
+                    rows[r - 1].push_back(group);
+                    rows[r].erase(rows[r].begin() + static_cast<long>(i));
+                    --i;
+                    continue;
+                }
+                if (r < 2) {
+                    for (size_t j = rows[r].size(); j-- > i;)
+                        if (!rows[r][j].pointed) {
+                            rows[r + 1].push_back(rows[r][j]);
+                            rows[r].erase(rows[r].begin() + static_cast<long>(j));
+                        }
+                } else {
+                    setAside.insert(setAside.end(), rows[r].begin() + static_cast<long>(i), rows[r].end());
+                    rows[r].erase(rows[r].begin() + static_cast<long>(i), rows[r].end());
+                }
+                break;
+            }
+        }
+        for (const TableGroup& group : setAside) {
+            const float widths[3] = {rowWidth(rows[0]), rowWidth(rows[1]), rowWidth(rows[2])};
+            int target = widths[2] <= widths[1] ? 2 : 1;
+            if (widths[0] < widths[target])
+                target = 0;
+            rows[target].push_back(group);
+        }
+    }
+    const float speed = StyleManagerKiv::instance().style().ANORDNENSPEED;
+    const float middle = static_cast<float>(table.left + table.right) / 2.0f;
+    for (int r = 0; r < 3; ++r) {
+        float x = middle - rowWidth(rows[r]) / 2.0f + 0.5f * cardWidth;
+        const float y = static_cast<float>(table.top) + (static_cast<float>(r) + 0.5f) * rowHeight;
+        for (const TableGroup& group : rows[r]) {
+            if (!group.pointed) {
+                group.first->setMoveTarget({x, y}, speed);
+                group.first->layoutGroup(false, speed);
+                addKartenToList(changedKarten, group.first, true, nullptr, this);
+            }
+            x += group.width + gap;
+        }
+    }
+    rearrange = false;
 }
 
 void GameKiv::playSound(const std::wstring& bank, const std::wstring& name) {

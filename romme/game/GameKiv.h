@@ -35,10 +35,17 @@ public:
     virtual KartenstapelKiv* findStapelById(const int& id) const;
     virtual void dealKarten();
     virtual void afterUpdate(float dt) { (void)dt; }
+    virtual IntRect getTableArea() const { return {}; }
+    virtual IntRect getDiscardBounds() const { return {}; }
+    virtual IntRect getStockBounds() const { return {}; }
 
     void createUndoPoint(const bool& dropRedo, const bool& store) override;
 
     void update(float dt);
+    // Lays the free groups on the table out in three rows (or, with the
+    // active profile's automatic layout off, only keeps them inside).
+    void arrangeHandKarten();
+    void keepGroupsInTable();
     void playSound(const std::wstring& bank, const std::wstring& name);
 
     bool setGameParams(const GameParams& params);
@@ -87,6 +94,24 @@ protected:
     bool online = false;
     bool host = false;
     int roundNumber = -1;
+
+private:
+    struct TableGroup {
+        KarteKiv* first;
+        float width;
+        float centreX;
+        float centreY;
+        bool pointed;
+    };
+    void collectFreeGroups();
+    float groupBounds(KarteKiv* first, FloatBox& box);
+
+    // Scratch lists kept between ticks so a tick allocates nothing.
+    std::vector<std::pair<float, KarteKiv*>> drawKeys;
+    std::vector<TableGroup> freeGroups;
+    std::vector<TableGroup> rows[3];
+    std::vector<TableGroup> setAside;
+    std::vector<KarteKiv*> scratchGroup;
 };
 
 class GameKiv::GameUndoData : public UndoDataKiv {

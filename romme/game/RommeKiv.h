@@ -44,9 +44,9 @@ public:
     KartenstapelKiv* getStock() const { return stock; }
     KartenstapelKiv* getDiscardPile() const { return discardPile; }
     KartenstapelKiv* getFinishedPile() const { return finishedPile; }
-    IntRect getTableArea() const { return tableArea; }
-    IntRect getDiscardBounds() const { return discardPile ? discardPile->getBounds() : IntRect{}; }
-    IntRect getStockBounds() const { return stock ? stock->getBounds() : IntRect{}; }
+    IntRect getTableArea() const override { return tableArea; }
+    IntRect getDiscardBounds() const override { return discardPile ? discardPile->getBounds() : IntRect{}; }
+    IntRect getStockBounds() const override { return stock ? stock->getBounds() : IntRect{}; }
     bool hasDrawn() const { return drawn; }
     bool isTableValid() const { return tableValid; }
     int getTurnUndoBase() const { return turnUndoBase; }

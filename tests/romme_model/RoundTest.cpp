@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -56,7 +57,8 @@ protected:
                 ASSERT_EQ(card->getStapel(), pile);
             }
         for (KarteKiv* card : game->karteList()) {
-            ASSERT_EQ(seen[card], 1) << "card " << card->getId();
+            // a card lies in one pile, or loose on the table in none
+            ASSERT_EQ(seen[card], card->getStapel() ? 1 : 0) << "card " << card->getId();
             if (card->getNextKarte())
                 ASSERT_EQ(card->getNextKarte()->getPrevKarte(), card);
         }
@@ -268,4 +270,45 @@ TEST(RummyPlayer, PenaltiesAndTexts) {
     EXPECT_EQ(side->getAuswertungText(5), L"Eva 5 12");
     setGameLanguages(nullptr);
     EXPECT_EQ(side->getAuswertungText(5), L"");
+}
+
+TEST_F(RoundFixture, TableArrangementRowsGroupsWithoutOverlap) {
+    start(2, 2, OPENER_WINNER);
+    KartenstapelKiv* stock = game->getStock();
+    const IntRect table = game->getTableArea();
+    ASSERT_LT(table.top, table.bottom);
+    std::vector<KarteKiv*> firsts;
+    for (int group = 0; group < 7; ++group) {
+        KarteKiv* previous = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            KarteKiv* card = stock->getTopKarte();
+            stock->removeTopKarte();
+            // every group starts in the table's middle row, piled on each other
+            card->setMoveTarget({static_cast<float>(table.left + 100 + 10 * group),
+                                 static_cast<float>(table.top + table.bottom) / 2.0f}, 0.0f);
+            if (previous)
+                previous->setNextKarte(card);
+            else
+                firsts.push_back(card);
+            previous = card;
+        }
+        firsts.back()->layoutGroup(false, 0.0f);
+    }
+    game->arrangeHandKarten();
+    EXPECT_FALSE(game->needsRearrange());
+    const float rowHeight = static_cast<float>(table.bottom - table.top) / 3.0f;
+    std::vector<IntRect> placed;
+    for (KarteKiv* first : firsts) {
+        const float y = first->getPosition(false).y;
+        const float row = (y - static_cast<float>(table.top)) / rowHeight - 0.5f;
+        EXPECT_NEAR(row, std::round(row), 1e-3f);
+        const IntRect bounds = first->getBounds(false, true);
+        EXPECT_GE(bounds.left, table.left);
+        EXPECT_LE(bounds.right, table.right);
+        for (const IntRect& other : placed)
+            EXPECT_TRUE(bounds.right <= other.left || bounds.left >= other.right || bounds.bottom <= other.top ||
+                        bounds.top >= other.bottom);
+        placed.push_back(bounds);
+    }
+    checkPlaces();
 }
