@@ -1,7 +1,9 @@
 #include "KarteKiv.h"
 
+#include "KartensetKiv.h"
 #include "KartenstapelKiv.h"
 #include "StyleKiv.h"
+#include "Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,7 +390,26 @@ float KarteKiv::hitTest(const FloatBox& rect, bool pixelExact, bool wholeGroup, 
         const float py = (rect.top + rect.bottom) / 2.0f - centreY;
         const float localX = px * cosine + py * sine;
         const float localY = -px * sine + py * cosine;
-        return std::fabs(localX) <= halfWidth && std::fabs(localY) <= halfHeight ? 1.0f : 0.0f;
+        if (std::fabs(localX) > halfWidth || std::fabs(localY) > halfHeight)
+            return 0.0f;
+        const KartensetKiv* set = StyleManagerKiv::instance().getKartenset();
+        if (!set)
+            return 1.0f; // without pictures the rectangle decides
+        // The face decides even for a face-down card: its outline is the card's.
+        Velkor::Texture2D* face = set->getFace(rank, suit, germanPictures);
+        if (!face || halfWidth <= 0.0f || halfHeight <= 0.0f)
+            return 0.0f;
+        const auto area = face->getRect();
+        const float u = (localX + halfWidth) / (2.0f * halfWidth);
+        const float v = (localY + halfHeight) / (2.0f * halfHeight);
+        const long x = area.left + std::min<long>(static_cast<long>(u * static_cast<float>(area.right - area.left)),
+                                                  area.right - area.left - 1);
+        const long y = area.top + std::min<long>(static_cast<long>(v * static_cast<float>(area.bottom - area.top)),
+                                                 area.bottom - area.top - 1);
+        float texel[4] = {0, 0, 0, 0};
+        if (x < 0 || y < 0 || !face->readTexel(texel, static_cast<unsigned>(x), static_cast<unsigned>(y)))
+            return 0.0f;
+        return texel[3] > 32.0f / 255.0f ? 1.0f : 0.0f;
     }
     const float extentX = std::fabs(halfWidth * cosine) + std::fabs(halfHeight * sine);
     const float extentY = std::fabs(halfWidth * sine) + std::fabs(halfHeight * cosine);

@@ -11,6 +11,16 @@
 
 class KartenstapelKiv;
 class PlayerKiv;
+namespace Velkor {
+class BaseSprite;
+}
+
+// What drawing needs from outside the game: the active profile's shadow
+// option and whether the language shows the German pictures.
+struct CardDrawOptions {
+    bool shadows = true;
+    bool german = true;
+};
 using Velkor::D3DXVECTOR2;
 
 struct IntRect {
@@ -95,6 +105,9 @@ public:
     // test answers 1 or 0.
     float hitTest(const FloatBox& rect, bool pixelExact, bool wholeGroup, bool ignoreRotation);
     float getDrawOrderKey();
+    // Which face pictures the hit test reads; the game sets it from the language.
+    static bool germanPictures;
+    void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
     void onStyleChanged();
 
     // Meld tests on the card's group.

@@ -48,6 +48,7 @@ public:
     IntRect getBounds() const;
     float hitTest(const FloatBox& rect, bool pixelExact) const;
     void onStyleChanged();
+    void draw(Velkor::BaseSprite& sprite);
 
     void createUndoPoint(const bool& dropRedo, const bool& store) override;
 

@@ -5,6 +5,7 @@
 #include "MeldRules.h"
 #include "ProfilKiv.h"
 #include "Random.h"
+#include "Sprite.h"
 #include "StyleKiv.h"
 
 #include <algorithm>
@@ -302,6 +303,23 @@ void RommeKiv::computeTableArea() {
                                                 : (count >= 2 ? std::max(rect(1).top, rect(1).bottom) : 0.0f));
     tableArea.right = count >= 4 ? static_cast<int>(std::min(rect(3).left, rect(3).right)) : static_cast<int>(screen.x);
     tableArea.bottom = static_cast<int>(std::min(rect(0).top, rect(0).bottom));
+}
+
+void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
+    sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
+    // the players' info windows come with the GUI
+    if (discardPile)
+        discardPile->draw(sprite);
+    if (stock)
+        stock->draw(sprite);
+    const unsigned count = static_cast<unsigned>(players.size());
+    for (KarteKiv* card : drawOrder)
+        if (static_cast<unsigned>(card->getOwnerId()) >= count)
+            card->draw(sprite, options);
+    for (KarteKiv* card : drawOrder)
+        if (static_cast<unsigned>(card->getOwnerId()) < count)
+            card->draw(sprite, options);
+    sprite.End();
 }
 
 void RommeKiv::onStyleChanged() {

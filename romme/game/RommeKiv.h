@@ -40,6 +40,8 @@ public:
     void clearFullMelds();
     void computeTableArea();
     void onStyleChanged();
+    // Back to front: the pile underlays, the cards of nobody, the players' cards.
+    void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
 
     KartenstapelKiv* getStock() const { return stock; }
     KartenstapelKiv* getDiscardPile() const { return discardPile; }
