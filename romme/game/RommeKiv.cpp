@@ -1,6 +1,7 @@
 #include "RommeKiv.h"
 
 #include "GameTexts.h"
+#include "HumanRommePlayerKiv.h"
 #include "Language.h"
 #include "MeldRules.h"
 #include "ProfilKiv.h"
@@ -16,8 +17,12 @@ const wchar_t* const SOUNDBANK = L"Soundbank";
 } // namespace
 
 RommeKiv::RommeKiv() {
-    makePlayer = [](RommeKiv* game, int seat, KartenstapelKiv* pile, bool human) {
-        return new RommePlayerKiv(game, seat, pile, human);
+    // the computer player comes with its own issue; until then a seat without
+    // a person is a plain Rummy player
+    makePlayer = [](RommeKiv* game, int seat, KartenstapelKiv* pile, bool human) -> RommePlayerKiv* {
+        if (human)
+            return new HumanRommePlayerKiv(game, seat, pile);
+        return new RommePlayerKiv(game, seat, pile, false);
     };
     StyleManagerKiv::instance().cardSignal.connect(this, &RommeKiv::onStyleChanged);
     StyleManagerKiv::instance().pileSignal.connect(this, &RommeKiv::onStyleChanged);
@@ -145,6 +150,13 @@ void RommeKiv::nextPlayer() {
     resetUndo(turnUndoBase);
     createUndoPoint(true, true);
     ++turnUndoBase;
+}
+
+void RommeKiv::executeCommand(int command) { executeCommandFor(command, getCurrentPlayer()); }
+
+void RommeKiv::executeCommandFor(int command, PlayerKiv* player) {
+    if (auto* human = dynamic_cast<HumanRommePlayerKiv*>(player))
+        human->executeCommand(command);
 }
 
 bool RommeKiv::drawFrom(KartenstapelKiv* pile) {

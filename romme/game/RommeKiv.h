@@ -33,6 +33,10 @@ public:
     void resetUndo(const int& from) override;
     void useUndo(const int& index) override;
 
+    // The human players' commands: the current one's, or a given player's.
+    void executeCommand(int command);
+    void executeCommandFor(int command, PlayerKiv* player);
+
     bool drawFrom(KartenstapelKiv* pile);
     bool drawFromStock();
     bool discard(KarteKiv* card);
