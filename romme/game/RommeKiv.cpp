@@ -152,6 +152,30 @@ void RommeKiv::nextPlayer() {
     ++turnUndoBase;
 }
 
+namespace {
+template <class Event>
+void toListeners(RommeKiv& game, bool online, Event event) {
+    for (int i = 0; i < (online ? game.getPlayerCount() : std::min(game.getPlayerCount(), 1)); ++i)
+        if (auto* human = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(i)))
+            event(*human);
+}
+} // namespace
+
+void RommeKiv::onMouseDown(const MousePoint& mouse, int button) {
+    if (running)
+        toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseDown(mouse, button); });
+}
+
+void RommeKiv::onMouseMove(const MousePoint& mouse) {
+    if (running)
+        toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseMove(mouse); });
+}
+
+void RommeKiv::onMouseUp(const MousePoint& mouse, int button) {
+    if (running)
+        toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseUp(mouse, button); });
+}
+
 void RommeKiv::executeCommand(int command) { executeCommandFor(command, getCurrentPlayer()); }
 
 void RommeKiv::executeCommandFor(int command, PlayerKiv* player) {

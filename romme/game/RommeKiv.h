@@ -9,6 +9,7 @@
 #include <functional>
 
 class RommePlayerKiv;
+struct MousePoint;
 
 class RommeKiv : public GameKiv {
 public:
@@ -32,6 +33,12 @@ public:
     void createUndoPoint(const bool& dropRedo, const bool& store) override;
     void resetUndo(const int& from) override;
     void useUndo(const int& index) override;
+
+    // The mouse, while the game runs: offline only the first player hears
+    // it, online every player (remote ones ignore it).
+    void onMouseDown(const MousePoint& mouse, int button);
+    void onMouseMove(const MousePoint& mouse);
+    void onMouseUp(const MousePoint& mouse, int button);
 
     // The human players' commands: the current one's, or a given player's.
     void executeCommand(int command);

@@ -126,10 +126,11 @@ protected:
         settle();
         return cards;
     }
+    // Through the game's mouse routing, as the application sends events.
     void drawByClick() {
         const D3DXVECTOR2 stock = game->getStock()->getTopKarte()->getPosition(true);
-        human->onMouseDown({stock.x, stock.y}, 0);
-        human->onMouseUp({stock.x, stock.y}, 0);
+        game->onMouseDown({stock.x, stock.y}, 0);
+        game->onMouseUp({stock.x, stock.y}, 0);
         settle();
     }
     // Press on the card's visible left strip, move, release.
@@ -165,6 +166,10 @@ TEST_F(HumanFixture, DrawIsRefusedTwiceAndCannotBeUndone) {
     start(GameParams());
     give("2H");
     settle();
+    game->setRunning(false); // a paused game hears no mouse
+    drawByClick();
+    EXPECT_FALSE(human->hasDrawn());
+    game->setRunning(true);
     drawByClick();
     ASSERT_TRUE(human->hasDrawn());
     EXPECT_EQ(human->getKartenCount(), 2);
