@@ -312,3 +312,26 @@ TEST_F(RoundFixture, TableArrangementRowsGroupsWithoutOverlap) {
     }
     checkPlaces();
 }
+
+TEST_F(RoundFixture, OnlineUndoLeavesOtherHandsAlone) {
+    for (bool isOnline : {false, true}) {
+        game = std::make_unique<RommeKiv>();
+        game->setOnline(isOnline);
+        game->setHost(true);
+        game->createPlayers(2, 0);
+        game->clearRoundStarted();
+        game->newRound(true);
+        game->setRoundStarted();
+        PlayerKiv* waiting = game->getPlayer((game->getCurrentIndex() + 1) % 2);
+        KarteKiv* theirs = waiting->getHandPile()->getTopKarte();
+        ASSERT_EQ(theirs->getOwnerId(), waiting->getPlayerId());
+        PlayerKiv* onTurn = game->getCurrentPlayer();
+        KarteKiv* own = onTurn->getHandPile()->getTopKarte();
+        // both cards leave their hands; the turn's point is used
+        waiting->getHandPile()->removeKarte(theirs);
+        onTurn->getHandPile()->removeKarte(own);
+        game->useUndo(game->getTurnUndoBase() - 1);
+        EXPECT_EQ(own->getStapel(), onTurn->getHandPile()) << isOnline;
+        EXPECT_EQ(theirs->getStapel() == waiting->getHandPile(), !isOnline) << isOnline;
+    }
+}
