@@ -1,6 +1,8 @@
 // OpenGL 3.3 core drawing through SDL's context: one shader for textured,
-// colour-modulated quads with alpha blending; texels of alpha 0 are discarded
-// so stencil shapes drawn from textures take only their visible part.
+// colour-modulated quads with alpha blending. While the stencil is written,
+// texels of alpha 0 are discarded so stencil shapes drawn from textures take
+// only their visible part; otherwise blending alone hides them, and a shader
+// without discard lets Mesa's software rasteriser take its fast 2D path.
 
 #include "RenderDevice.h"
 
@@ -8,6 +10,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstring>
 
 namespace Velkor::platform {
@@ -29,6 +33,16 @@ void main() {
 )";
 
 const char* kFragmentShader = R"(#version 330 core
+in vec2 uv;
+in vec4 tint;
+uniform sampler2D image;
+out vec4 result;
+void main() {
+    result = texture(image, uv) * tint;
+}
+)";
+
+const char* kAlphaTestFragmentShader = R"(#version 330 core
 in vec2 uv;
 in vec4 tint;
 uniform sampler2D image;
@@ -74,6 +88,8 @@ public:
         if (usable()) {
             for (GLuint t : textures_) glDeleteTextures(1, &t);
             if (program_) glDeleteProgram(program_);
+            if (alphaTestProgram_) glDeleteProgram(alphaTestProgram_);
+            if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
             if (buffer_) glDeleteBuffers(1, &buffer_);
             if (indices_) glDeleteBuffers(1, &indices_);
             if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
@@ -90,19 +106,9 @@ public:
     }
 
     bool init(bool vsync) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
-        screenSizeLocation_ = glGetUniformLocation(program_, "screenSize");
+        program_ = link(kFragmentShader);
+        alphaTestProgram_ = link(kAlphaTestFragmentShader);
+        if (!program_ || !alphaTestProgram_) return false;
         glGenVertexArrays(1, &vertexArray_);
         glBindVertexArray(vertexArray_);
         glGenBuffers(1, &buffer_);
@@ -115,8 +121,15 @@ public:
         glEnableVertexAttribArray(2);
         // ARGB in a little-endian word is B, G, R, A in memory.
         glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(16));
-        glUseProgram(program_);
-        glUniform1i(glGetUniformLocation(program_, "image"), 0);
+        for (GLuint program : {program_, alphaTestProgram_}) {
+            glUseProgram(program);
+            glUniform1i(glGetUniformLocation(program, "image"), 0);
+        }
+        glGenSamplers(1, &nearestSampler_);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_DEPTH_TEST);
@@ -140,6 +153,7 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         textures_.push_back(id);
+        sizes_.push_back({w, h});
         return id;
     }
     void updateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* pixels) override {
@@ -150,6 +164,7 @@ public:
     void destroyTexture(TextureId texture) override {
         auto it = std::find(textures_.begin(), textures_.end(), texture);
         if (it == textures_.end()) return;
+        sizes_.erase(sizes_.begin() + (it - textures_.begin()));
         textures_.erase(it);
         GLuint id = texture;
         if (usable()) glDeleteTextures(1, &id);
@@ -182,6 +197,13 @@ public:
         if (quadCount == 0) return;
         ensureIndices(quadCount);
         glBindTexture(GL_TEXTURE_2D, texture);
+        // Texels laid one on one onto pixels look the same filtered or not;
+        // the unfiltered read is much cheaper on a software rasteriser.
+        const bool exact = texelExact(texture, corners, quadCount);
+        if (exact != nearestBound_) {
+            glBindSampler(0, exact ? nearestSampler_ : 0);
+            nearestBound_ = exact;
+        }
         glBindBuffer(GL_ARRAY_BUFFER, buffer_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * 4 * sizeof(QuadVertex)), corners,
                      GL_STREAM_DRAW);
@@ -204,7 +226,11 @@ public:
         height_ = h;
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         glViewport(0, 0, w, h);
-        glUniform2f(screenSizeLocation_, static_cast<float>(w), static_cast<float>(h));
+        for (GLuint program : {program_, alphaTestProgram_}) {
+            glUseProgram(program);
+            glUniform2f(glGetUniformLocation(program, "screenSize"), static_cast<float>(w), static_cast<float>(h));
+        }
+        glUseProgram(activeProgram_);
         return glGetError() == GL_NO_ERROR;
     }
     int width() const override { return width_; }
@@ -239,6 +265,60 @@ private:
                     glStencilOperation(state_.stencilPass));
         const GLboolean write = state_.colourWrite ? GL_TRUE : GL_FALSE;
         glColorMask(write, write, write, write);
+        const bool writesStencil = state_.stencilEnabled && state_.stencilWriteMask != 0 &&
+                                   (state_.stencilFail != StencilOp::Keep || state_.stencilDepthFail != StencilOp::Keep ||
+                                    state_.stencilPass != StencilOp::Keep);
+        const GLuint wanted = writesStencil ? alphaTestProgram_ : program_;
+        if (wanted != activeProgram_ && wanted) {
+            activeProgram_ = wanted;
+            glUseProgram(wanted);
+        }
+    }
+
+    GLuint link(const char* fragmentSource) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return 0;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            return 0;
+        }
+        return program;
+    }
+
+    // Every quad axis-aligned, unscaled, on whole pixels and whole texels.
+    bool texelExact(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (it == textures_.end()) return false;
+        const auto [texWidth, texHeight] = sizes_[static_cast<size_t>(it - textures_.begin())];
+        const float tolerance = 1.0f / 512.0f;
+        auto whole = [tolerance](float v) { return std::fabs(v - std::nearbyint(v)) < tolerance; };
+        auto same = [tolerance](float a, float b) { return std::fabs(a - b) < tolerance; };
+        for (size_t q = 0; q < quadCount; ++q) {
+            const QuadVertex* c = corners + q * 4;
+            // Corners in the sprite's order: top left, top right, bottom right, bottom left.
+            if (c[0].y != c[1].y || c[1].x != c[2].x || c[2].y != c[3].y || c[3].x != c[0].x) return false;
+            if (c[0].v != c[1].v || c[1].u != c[2].u || c[2].v != c[3].v || c[3].u != c[0].u) return false;
+            if (!same(c[1].x - c[0].x, (c[1].u - c[0].u) * static_cast<float>(texWidth)) ||
+                !same(c[3].y - c[0].y, (c[3].v - c[0].v) * static_cast<float>(texHeight)))
+                return false;
+            if (!whole(c[0].x) || !whole(c[0].y) || !whole(c[0].u * static_cast<float>(texWidth)) ||
+                !whole(c[0].v * static_cast<float>(texHeight)))
+                return false;
+        }
+        return true;
     }
 
     void ensureIndices(size_t quadCount) {
@@ -259,9 +339,12 @@ private:
     Uint32 windowId_;
     SDL_GLContext context_;
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, indices_ = 0;
-    GLint screenSizeLocation_ = -1;
+    GLuint alphaTestProgram_ = 0, activeProgram_ = 0;
     size_t indexQuads_ = 0;
     std::vector<GLuint> textures_;
+    std::vector<std::pair<int, int>> sizes_; // beside textures_
+    GLuint nearestSampler_ = 0;
+    bool nearestBound_ = false;
     DrawState state_;
     bool linear_ = true;
     int width_ = 0, height_ = 0;

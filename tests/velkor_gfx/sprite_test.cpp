@@ -33,6 +33,7 @@ Texture2D* makeTexture(unsigned w, unsigned h, uint32_t (*argb)(unsigned, unsign
 }
 
 uint32_t halves(unsigned x, unsigned) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; }
+uint32_t checker(unsigned x, unsigned y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; }
 uint32_t white(unsigned, unsigned) { return 0xFFFFFFFFu; }
 uint32_t ring(unsigned x, unsigned y) {
     const int dx = static_cast<int>(x) - 8, dy = static_cast<int>(y) - 8;
@@ -240,6 +241,29 @@ TEST_F(SpriteOnGL, FillModesAndRotationOnScreen) {
         {"rotated: nothing right of it", 104, 12, kBlack},
     };
     for (const Probe& p : probes) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.label;
+}
+
+// With linear filtering, texels laid one on one onto whole pixels come out
+// unchanged (drawn unfiltered), while a half-pixel shift still blends.
+TEST_F(SpriteOnGL, LinearFilteringKeepsExactCopiesSharpAndBlendsTheRest) {
+    device->setLinearFilter(true);
+    Texture2D* fine = makeTexture(8, 8, checker);
+    const unsigned scale = SDP_SCALE;
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    const FloatRect exact(4, 4, 12, 12), shifted(20.5f, 4, 28.5f, 12), scaled(40, 4, 52, 16);
+    sprite.DrawTextureInRect(fine, nullptr, &exact, &scale, &scale, nullptr);
+    sprite.DrawTextureInRect(fine, nullptr, &shifted, &scale, &scale, nullptr);
+    sprite.DrawTextureInRect(fine, nullptr, &scaled, &scale, &scale, nullptr);
+    sprite.End();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(pixel(4 + x, 4 + y), checker(x, y)) << x << "," << y;
+    const uint32_t mixed = pixel(24, 8);
+    EXPECT_GT(mixed & 0xFF, 40u) << std::hex << mixed;
+    EXPECT_LT(mixed & 0xFF, 215u) << std::hex << mixed;
+    int greys = 0;
+    for (int x = 40; x < 52; ++x) greys += ((pixel(x, 9) & 0xFF) % 255) != 0;
+    EXPECT_GT(greys, 0) << "a scaled draw is still filtered";
+    fine->decRefCount();
 }
 
 TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
