@@ -87,6 +87,7 @@ public:
     ~GLDevice() override {
         if (usable()) {
             for (GLuint t : textures_) glDeleteTextures(1, &t);
+            for (auto& other : others_) glDeleteTextures(1, &other.first);
             if (program_) glDeleteProgram(program_);
             if (alphaTestProgram_) glDeleteProgram(alphaTestProgram_);
             if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
@@ -142,15 +143,7 @@ public:
 
     TextureId createTexture(int w, int h, const uint8_t* pixels) override {
         if (w <= 0 || h <= 0) return 0;
-        GLuint id = 0;
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const GLuint id = makeTexture(GL_TEXTURE_2D);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         textures_.push_back(id);
         sizes_.push_back({w, h});
@@ -161,7 +154,81 @@ public:
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     }
+    void generateMipmaps(TextureId texture, unsigned levels) override {
+        if (levels == 1) return;
+        const GLenum target = targetOf(texture);
+        if (!target) return;
+        const GLenum query = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
+        glBindTexture(target, texture);
+        GLint w = 0, h = 0, d = 1;
+        glGetTexLevelParameteriv(query, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(query, 0, GL_TEXTURE_HEIGHT, &h);
+        if (target == GL_TEXTURE_3D) glGetTexLevelParameteriv(query, 0, GL_TEXTURE_DEPTH, &d);
+        int chain = 1;
+        while ((std::max({w, h, d}) >> chain) > 0) ++chain;
+        const int count = levels == 0 ? chain : std::min(chain, static_cast<int>(levels));
+        GLint filter = GL_LINEAR;
+        glGetTexParameteriv(target, GL_TEXTURE_MAG_FILTER, &filter);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, count - 1);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                        filter == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        glGenerateMipmap(target);
+        if (target != GL_TEXTURE_2D) glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    TextureId createVolumeTexture(int w, int h, int depth, const uint8_t* pixels) override {
+        if (w <= 0 || h <= 0 || depth <= 0) return 0;
+        const GLuint id = makeTexture(GL_TEXTURE_3D);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, w, h, depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        others_.push_back({id, GL_TEXTURE_3D});
+        return id;
+    }
+
+    TextureId createCubeTexture(int size, const uint8_t* pixels) override {
+        if (size <= 0) return 0;
+        const GLuint id = makeTexture(GL_TEXTURE_CUBE_MAP);
+        const size_t face = static_cast<size_t>(size) * size * 4;
+        for (int f = 0; f < 6; ++f)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         pixels ? pixels + f * face : nullptr);
+        others_.push_back({id, GL_TEXTURE_CUBE_MAP});
+        return id;
+    }
+
+    bool readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& w, int& h) override {
+        const GLenum target = targetOf(texture);
+        if (!target || level < 0) return false;
+        const GLenum query = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
+        glBindTexture(target, texture);
+        GLint width = 0, height = 0, depth = 1;
+        glGetTexLevelParameteriv(query, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(query, level, GL_TEXTURE_HEIGHT, &height);
+        if (target == GL_TEXTURE_3D) glGetTexLevelParameteriv(query, level, GL_TEXTURE_DEPTH, &depth);
+        if (width <= 0 || height <= 0) return false;
+        const size_t layer = static_cast<size_t>(width) * height * 4;
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (target == GL_TEXTURE_CUBE_MAP) {
+            out.assign(layer * 6, 0);
+            for (int f = 0; f < 6; ++f)
+                glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, level, GL_BGRA, GL_UNSIGNED_BYTE, &out[f * layer]);
+        } else {
+            out.assign(layer * depth, 0);
+            glGetTexImage(target, level, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+        }
+        w = width;
+        h = height;
+        return glGetError() == GL_NO_ERROR;
+    }
+
     void destroyTexture(TextureId texture) override {
+        auto other = std::find_if(others_.begin(), others_.end(), [&](auto& o) { return o.first == texture; });
+        if (other != others_.end()) {
+            others_.erase(other);
+            GLuint id = texture;
+            if (usable()) glDeleteTextures(1, &id);
+            return;
+        }
         auto it = std::find(textures_.begin(), textures_.end(), texture);
         if (it == textures_.end()) return;
         sizes_.erase(sizes_.begin() + (it - textures_.begin()));
@@ -298,6 +365,26 @@ private:
         return program;
     }
 
+    // GL_TEXTURE_2D, _3D or _CUBE_MAP for our textures, 0 for others.
+    GLenum targetOf(TextureId texture) const {
+        if (std::find(textures_.begin(), textures_.end(), texture) != textures_.end()) return GL_TEXTURE_2D;
+        auto other = std::find_if(others_.begin(), others_.end(), [&](auto& o) { return o.first == texture; });
+        return other == others_.end() ? 0 : other->second;
+    }
+
+    GLuint makeTexture(GLenum target) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(target, id);
+        const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return id;
+    }
+
     // Every quad axis-aligned, unscaled, on whole pixels and whole texels.
     bool texelExact(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
         auto it = std::find(textures_.begin(), textures_.end(), texture);
@@ -343,6 +430,7 @@ private:
     size_t indexQuads_ = 0;
     std::vector<GLuint> textures_;
     std::vector<std::pair<int, int>> sizes_; // beside textures_
+    std::vector<std::pair<GLuint, GLenum>> others_; // volume and cube textures with their targets
     GLuint nearestSampler_ = 0;
     bool nearestBound_ = false;
     DrawState state_;

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -264,6 +265,69 @@ TEST_F(SpriteOnGL, LinearFilteringKeepsExactCopiesSharpAndBlendsTheRest) {
     for (int x = 40; x < 52; ++x) greys += ((pixel(x, 9) & 0xFF) % 255) != 0;
     EXPECT_GT(greys, 0) << "a scaled draw is still filtered";
     fine->decRefCount();
+}
+
+// A fine checker drawn at under a third of its size: with mip levels every
+// pixel is the grey average, without them the samples alias.
+TEST_F(SpriteOnGL, MipmapsAverageMinifiedTextures) {
+    device->setLinearFilter(true);
+    Texture2D* plain = makeTexture(64, 64, checker);
+    auto* mipmapped = new Texture2D();
+    mipmapped->createEmpty(64, 64, 1, USAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, POOL_MANAGED);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x) {
+            const float c = static_cast<float>((x + y) % 2);
+            const float rgba[4] = {c, c, c, 1};
+            mipmapped->writeTexel(rgba, x, y);
+        }
+    const unsigned scale = SDP_SCALE;
+    sprite.Begin(0, nullptr);
+    const FloatRect left(0, 0, 20, 20), right(40, 0, 60, 20);
+    sprite.DrawTextureInRect(plain, nullptr, &left, &scale, &scale, nullptr);
+    sprite.DrawTextureInRect(mipmapped, nullptr, &right, &scale, &scale, nullptr);
+    sprite.End();
+    screenshot("velkor_gfx_mipmaps");
+    int plainSpread = 0, mipSpread = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            plainSpread = std::max(plainSpread, std::abs(static_cast<int>(pixel(x, y) & 0xFF) - 128));
+            mipSpread = std::max(mipSpread, std::abs(static_cast<int>(pixel(40 + x, y) & 0xFF) - 128));
+        }
+    EXPECT_LE(mipSpread, 12);
+    EXPECT_GE(plainSpread, 60);
+    plain->decRefCount();
+    mipmapped->decRefCount();
+}
+
+// Volume and cube textures keep their slices and faces on the device; a
+// generated mip level holds the average of the level above.
+TEST_F(SpriteOnGL, VolumeCubeAndMipLevelsReadBack) {
+    std::vector<uint8_t> texels(4 * 2 * 6 * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 7);
+    const platform::TextureId volume = device->createVolumeTexture(4, 2, 6, texels.data());
+    const platform::TextureId cube = device->createCubeTexture(2, texels.data());
+    ASSERT_NE(volume, 0u);
+    ASSERT_NE(cube, 0u);
+    std::vector<uint8_t> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->readTexture(volume, 0, back, w, h));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(4, 2));
+    EXPECT_EQ(back, texels);
+    ASSERT_TRUE(device->readTexture(cube, 0, back, w, h));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(2, 2));
+    EXPECT_EQ(back, std::vector<uint8_t>(texels.begin(), texels.begin() + 2 * 2 * 4 * 6));
+
+    const uint8_t twoByTwo[16] = {0, 0, 0, 255, 200, 100, 40, 255, 200, 100, 40, 255, 0, 0, 0, 255};
+    const platform::TextureId flat = device->createTexture(2, 2, twoByTwo);
+    device->generateMipmaps(flat, 0);
+    ASSERT_TRUE(device->readTexture(flat, 1, back, w, h));
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_NEAR(back[0], 100, 1);
+    EXPECT_NEAR(back[1], 50, 1);
+    EXPECT_NEAR(back[2], 20, 1);
+    EXPECT_FALSE(device->readTexture(flat, 2, back, w, h)); // the chain ends at 1x1
+    for (platform::TextureId id : {volume, cube, flat}) device->destroyTexture(id);
+    EXPECT_FALSE(device->readTexture(volume, 0, back, w, h));
 }
 
 TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
