@@ -39,6 +39,7 @@ void GraphicsSystem::install(VelkorEngine& engine) {
     backend.updateModeTrial = [this] { display_.updateModeTrial(); };
     D3DInterface::instance().setBackend(std::move(backend));
     engine.onSuspendCheck.connect(this, &GraphicsSystem::suspendCheck);
+    engine.onWindowMessage.connect(&display_, &DisplayDevice::handleWindowMessage);
 }
 
 bool GraphicsSystem::createDevice(DisplayConfig& config) {

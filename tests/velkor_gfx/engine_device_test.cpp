@@ -41,6 +41,9 @@ protected:
         }
         adapter->desktopWidth = 1024;
         adapter->desktopHeight = 768;
+        adapter->workWidth = 1024;
+        adapter->workHeight = 768;
+        fakeAdapter = adapter.get();
         platform::setDisplayAdapter(std::move(adapter));
         platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
         clock.install();
@@ -62,6 +65,7 @@ protected:
     }
     static VelkorEngine& engine() { return VelkorEngine::instance(); }
     platform::FakeClock clock;
+    platform::FakeDisplayAdapter* fakeAdapter = nullptr;
 };
 
 } // namespace
@@ -123,4 +127,26 @@ TEST_F(EngineDevice, TheLoopDrawsOnlyWhileTheDeviceCooperates) {
     EXPECT_GT(counter.renders, drawn);
     engine().requestExit(0);
     EXPECT_EQ(engine().endRun(), 0);
+}
+
+TEST_F(EngineDevice, ADisplayChangeMessageAppliesTheNewUsableArea) {
+    DisplayConfig& config = engine().getInitParams().display;
+    config.width = 1024;
+    config.height = 768;
+    config.autoDegrade = config.autoDegradeApply = true;
+    ASSERT_TRUE(engine().init());
+    D3DInterface& graphics = engine().getD3DInterface();
+    ASSERT_EQ(graphics.getScreenWidth(), 1024u);
+    fakeAdapter->workWidth = 1000;
+    fakeAdapter->workHeight = 700;
+    HWND window = engine().getWindow().getHandle();
+    UINT message = WM_PAINT;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    engine().onWindowMessage.emit(window, message, wParam, lParam);
+    EXPECT_EQ(graphics.getScreenWidth(), 1024u); // other messages change nothing
+    message = WM_DISPLAYCHANGE;
+    engine().onWindowMessage.emit(window, message, wParam, lParam);
+    EXPECT_EQ(graphics.getScreenWidth(), 800u);
+    EXPECT_EQ(graphics.getDevice()->width(), 800);
 }
