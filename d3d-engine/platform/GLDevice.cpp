@@ -147,10 +147,18 @@ public:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         textures_.push_back(id);
         sizes_.push_back({w, h});
+        opaque_.push_back(pixels && allOpaque(pixels, static_cast<size_t>(w) * h));
         return id;
     }
     void updateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* pixels) override {
         if (!pixels || w <= 0 || h <= 0) return;
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (it != textures_.end()) {
+            const size_t index = static_cast<size_t>(it - textures_.begin());
+            const bool whole = x == 0 && y == 0 && w == sizes_[index].first && h == sizes_[index].second;
+            const bool opaque = allOpaque(pixels, static_cast<size_t>(w) * h);
+            opaque_[index] = whole ? opaque : opaque_[index] && opaque;
+        }
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     }
@@ -232,6 +240,7 @@ public:
         auto it = std::find(textures_.begin(), textures_.end(), texture);
         if (it == textures_.end()) return;
         sizes_.erase(sizes_.begin() + (it - textures_.begin()));
+        opaque_.erase(opaque_.begin() + (it - textures_.begin()));
         textures_.erase(it);
         GLuint id = texture;
         if (usable()) glDeleteTextures(1, &id);
@@ -270,6 +279,14 @@ public:
         if (exact != nearestBound_) {
             glBindSampler(0, exact ? nearestSampler_ : 0);
             nearestBound_ = exact;
+        }
+        // Opaque texels under opaque colours cover what is below: blending would
+        // give the same pixels at the cost of reading the target.
+        const bool blend = !opaqueDraw(texture, corners, quadCount);
+        if (blend != blending_) {
+            if (blend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            blending_ = blend;
         }
         glBindBuffer(GL_ARRAY_BUFFER, buffer_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * 4 * sizeof(QuadVertex)), corners,
@@ -385,6 +402,20 @@ private:
         return id;
     }
 
+    static bool allOpaque(const uint8_t* bgra, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (bgra[i * 4 + 3] != 0xFF) return false;
+        return true;
+    }
+
+    bool opaqueDraw(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (it == textures_.end() || !opaque_[static_cast<size_t>(it - textures_.begin())]) return false;
+        for (size_t i = 0; i < quadCount * 4; ++i)
+            if ((corners[i].colour >> 24) != 0xFF) return false;
+        return true;
+    }
+
     // Every quad axis-aligned, unscaled, on whole pixels and whole texels.
     bool texelExact(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
         auto it = std::find(textures_.begin(), textures_.end(), texture);
@@ -431,8 +462,10 @@ private:
     std::vector<GLuint> textures_;
     std::vector<std::pair<int, int>> sizes_; // beside textures_
     std::vector<std::pair<GLuint, GLenum>> others_; // volume and cube textures with their targets
+    std::vector<bool> opaque_;               // beside textures_: every texel's alpha is 1
     GLuint nearestSampler_ = 0;
     bool nearestBound_ = false;
+    bool blending_ = true;
     DrawState state_;
     bool linear_ = true;
     int width_ = 0, height_ = 0;

@@ -1,4 +1,4 @@
-// A Rommé table frame at 1024x768 through the engine's sprite: background,
+// A Rommé table frame at 1024x768 through the engine's sprite: opaque background,
 // 106 cards (every fifth turned), ~30 GUI quads, two panels clipped by the
 // stencil, ~400 glyph quads. Figures: the CPU side on the recording device,
 // and the whole frame on the GL device (Mesa llvmpipe, offscreen, with the
@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-Texture2D* makeTexture(unsigned w, unsigned h, uint32_t seed) {
+Texture2D* makeTexture(unsigned w, unsigned h, uint32_t seed, bool opaque = false) {
     auto* t = new Texture2D();
     t->createEmpty(w, h, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED);
     int pitch = 0;
@@ -32,14 +32,14 @@ Texture2D* makeTexture(unsigned w, unsigned h, uint32_t seed) {
             p[0] = static_cast<uint8_t>(x * 3 + seed);
             p[1] = static_cast<uint8_t>(y * 5 + seed * 7);
             p[2] = static_cast<uint8_t>((x ^ y) + seed * 13);
-            p[3] = (x + y) % 7 == 0 ? 0 : 255; // glyph-like holes
+            p[3] = !opaque && (x + y) % 7 == 0 ? 0 : 255; // glyph-like holes
         }
     t->unlockRect(0);
     return t;
 }
 
 struct Table {
-    Texture2D* background = makeTexture(1024, 768, 1);
+    Texture2D* background = makeTexture(1024, 768, 1, true); // the table cloth: a JPEG, no alpha
     Texture2D* atlas = makeTexture(1300, 750, 2); // 13 x 5 faces of 100 x 150
     Texture2D* gui = makeTexture(256, 256, 3);
     Texture2D* font = makeTexture(512, 512, 4);

@@ -330,6 +330,38 @@ TEST_F(SpriteOnGL, VolumeCubeAndMipLevelsReadBack) {
     EXPECT_FALSE(device->readTexture(volume, 0, back, w, h));
 }
 
+// Opaque textures under opaque colours are drawn without blending; a texel
+// made transparent later, or a translucent colour, blends again.
+TEST_F(SpriteOnGL, OpaqueDrawsCoverAndTranslucentOnesStillBlend) {
+    Texture2D* plain = makeTexture(4, 4, white);
+    Texture2D* red = makeTexture(4, 4, [](unsigned, unsigned) { return kRed; });
+    const unsigned scale = SDP_SCALE;
+    const FloatRect left(0, 0, 16, 16), right(20, 0, 36, 16);
+    auto frame = [&] {
+        pixels.clear();
+        device->clear(platform::CLEAR_TARGET, kBlack, 1, 0);
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        sprite.DrawTextureInRect(red, nullptr, &left, &scale, &scale, nullptr);
+        sprite.DrawTextureInRect(red, nullptr, &right, &scale, &scale, nullptr);
+        sprite.DrawTextureInRect(plain, nullptr, &left, &scale, &scale, nullptr);
+        const D3DCOLOR halfGreen = 0x8000FF00u;
+        sprite.DrawTextureInRect(plain, nullptr, &right, &scale, &scale, &halfGreen);
+        sprite.End();
+    };
+    frame();
+    EXPECT_EQ(pixel(6, 6), 0xFFFFFFFFu);
+    const uint32_t mixed = pixel(26, 6);
+    EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 127, 2);
+    EXPECT_NEAR(static_cast<int>((mixed >> 8) & 0xFF), 128, 2);
+    const float clear[4] = {0, 0, 0, 0};
+    plain->writeTexel(clear, 1, 1); // the texel covering pixels 4..7
+    frame();
+    EXPECT_EQ(pixel(6, 6), kRed);
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFFFu);
+    plain->decRefCount();
+    red->decRefCount();
+}
+
 TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
     Texture2D* shape = makeTexture(16, 16, ring);
     Texture2D* plain = makeTexture(4, 4, white);
