@@ -215,6 +215,8 @@ public:
         if (target == GL_TEXTURE_3D) glGetTexLevelParameteriv(query, level, GL_TEXTURE_DEPTH, &depth);
         if (width <= 0 || height <= 0) return false;
         const size_t layer = static_cast<size_t>(width) * height * 4;
+        // Levels made on the device may still be in the rasteriser's queue.
+        glFinish();
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         if (target == GL_TEXTURE_CUBE_MAP) {
             out.assign(layer * 6, 0);
