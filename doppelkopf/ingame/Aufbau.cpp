@@ -645,7 +645,7 @@ void IngameScreens::buildJaNeinQuestionWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 40, 790, 420), pxP(50, -774, 710, -414),
+    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 76, 790, 456), pxP(50, -774, 710, -414),
                   pxL(230, -758, 790, -378), d);
     ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_JANEIN", px(4, 10, 24, 15, 28, 44), TovColor(0, 0, 0), "",
                 "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
@@ -680,7 +680,7 @@ void IngameScreens::build123QuestionWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 40, 790, 420), pxP(50, -774, 710, -414),
+    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 76, 790, 456), pxP(50, -774, 710, -414),
                   pxL(230, -758, 790, -378), d);
     ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_123", px(1, 3, 6, 8, 7, 44), TovColor(0, 0, 0), "",
                 "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
@@ -727,7 +727,7 @@ void IngameScreens::buildSpielwahlWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(0, 240, 768, 640), pxL(230, 10, 790, 390), pxP(50, -784, 710, -384),
+    outsideInside(panel, pxP(0, 240, 768, 640), pxL(230, 76, 790, 456), pxP(50, -784, 710, -384),
                   pxL(230, -758, 790, -378), d);
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 56, 440); };
 
