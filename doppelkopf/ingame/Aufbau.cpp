@@ -207,6 +207,13 @@ TovLabel* IngameScreens::ingameLabel(TovWindow* parent, const std::string& name,
     return l;
 }
 
+TovRect IngameScreens::bigBubbleOpened(int seat, bool mini, bool landscape) {
+    if (seat < 0 || seat > 3)
+        return TovRect(0.f, 0.f, 0.f, 0.f);
+    const Bubble& b = mini ? kBigMini[seat] : kBig[seat];
+    return landscape ? b.oh : b.o;
+}
+
 void IngameScreens::buildIngameMenu() {
     TovMenuManager* mm = menus();
     auto* menu = new TovMenu("MENU_INGAME");
@@ -462,8 +469,9 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
         small->addDesign(d, "closed_hori");
         small->setDesign("closed");
     }
+    // The bubble's whole body, above its tail: short answers read at one size in both languages.
     TovLabel* sl = ingameLabel(nullptr, "LABEL_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_SMALL",
-                               fr(0.25, 0, 0.75, 0.85), TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
+                               fr(0.1, 0.08, 0.9, 0.7), TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
     sl->shrinkOnly = true;
     small->addChild(sl);
 
