@@ -133,7 +133,7 @@ BACK_COLOURS = [(0.60, 0.10, 0.12), (0.10, 0.35, 0.18), (0.12, 0.18, 0.45),
                 (0.35, 0.12, 0.40), (0.05, 0.05, 0.05), (0.55, 0.35, 0.05)]
 
 
-def card_back(index):
+def card_back(index, monogram="DK"):
     rnd = random.Random(200 + index)
     colour = BACK_COLOURS[index % len(BACK_COLOURS)]
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, CARD_W, CARD_H)
@@ -186,16 +186,16 @@ def card_back(index):
     cr.stroke()
     cr.select_font_face("DejaVu Serif", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     cr.set_font_size(30)
-    ext = cr.text_extents("DK")
+    ext = cr.text_extents(monogram)
     cr.move_to(CARD_W / 2 - ext.width / 2 - ext.x_bearing, CARD_H / 2 - ext.height / 2 - ext.y_bearing)
-    cr.show_text("DK")
+    cr.show_text(monogram)
     return to_pil(surface)
 
 
-def make_backs(out, first, count):
+def make_backs(out, first, count, monogram="DK"):
     os.makedirs(out, exist_ok=True)
     for i in range(count):
-        card_back(i).save(os.path.join(out, "back%02d.png" % (first + i)), optimize=True)
+        card_back(i, monogram).save(os.path.join(out, "back%02d.png" % (first + i)), optimize=True)
 
 
 # --- card blanks, wear overlays and the card mask ----------------------------
@@ -419,7 +419,7 @@ def make_design(out):
 if __name__ == "__main__":
     what, out = sys.argv[1], sys.argv[2]
     if what == "backs":
-        make_backs(out, int(sys.argv[3]), int(sys.argv[4]))
+        make_backs(out, int(sys.argv[3]), int(sys.argv[4]), *sys.argv[5:6])
         sys.exit(0)
     {"backgrounds": make_backgrounds, "cardbase": make_cardbase,
      "splash": make_splash, "icon": make_icon, "design": make_design, "branding": make_branding}[what](out)
