@@ -90,7 +90,7 @@ protected:
 
 class TovSDLSpriteRenderer : public TovSpriteRenderer {
 public:
-    explicit TovSDLSpriteRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {}
+    explicit TovSDLSpriteRenderer(SDL_Renderer* renderer);
     ~TovSDLSpriteRenderer() override;
 
     void applyModulation(TovTexture* texture) override;
@@ -109,8 +109,11 @@ public:
 
 private:
     void signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    void copyRotated(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                     const SDL_Point* center, int flip);
 
     SDL_Renderer* m_renderer = nullptr;
+    bool m_softwareRaster = false; // rotated copies as textured triangles
 };
 
 class TovRenderToTexture {
