@@ -28,6 +28,7 @@ TovSpriteRenderer::~TovSpriteRenderer() = default;
 
 void TovSpriteRenderer::resetState() {
     m_alpha = 1.0;
+    m_motionDraw = false;
     m_color = TovColor(1.0, 1.0, 1.0);
     m_blendMode = 0;
     clearClipRect();
@@ -190,8 +191,8 @@ TovSDLSpriteRenderer::~TovSDLSpriteRenderer() = default;
 
 // SDL's software renderer rotates a copy by scaling the source into a new surface, rotating
 // that into another and blitting the result, every call. Two textured triangles sample the
-// source once per covered pixel instead (nearest texel, not filtered: edges of a turning
-// card differ by a pixel or so from SDL's rotated copy, which nobody sees in motion).
+// source once per covered pixel instead: nearest texel, not filtered, so edges differ by a
+// pixel or so from SDL's copy. Used for things in motion, where nobody sees that.
 void TovSDLSpriteRenderer::copyRotated(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                                        const SDL_Point* center, int flip) {
     int textureW = 0, textureH = 0;
@@ -275,7 +276,7 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
         sign(uint64_t(flip));
         return;
     }
-    if (m_softwareRaster && dst && std::fmod(angle, 360.0) != 0.0) {
+    if (m_softwareRaster && m_motionDraw && dst) {
         copyRotated(texture->getSDLTexture(), src, dst, angle, center, flip);
         return;
     }

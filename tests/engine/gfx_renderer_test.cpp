@@ -138,12 +138,13 @@ struct RotatedCase {
     int flip;
     uint8_t red, alpha; // texture modulation
     bool clipped;
+    bool inMotion = true;
 };
 
 } // namespace
 
-// A turned copy on the software renderer lands where SDL's own rotated copy does, with the
-// same flips, modulation and clip; only sampling along the edges may differ.
+// A turned copy in motion on the software renderer lands where SDL's own rotated copy does,
+// with the same flips, modulation and clip; only sampling along the edges may differ.
 TEST_F(GfxRenderer, RotatedCopiesMatchSdlsRotationUpToEdgeSampling) {
     // Four coloured quadrants, so a wrong turn or flip shows over a whole quadrant.
     constexpr int kW = 20, kH = 30;
@@ -173,13 +174,16 @@ TEST_F(GfxRenderer, RotatedCopiesMatchSdlsRotationUpToEdgeSampling) {
         frame.end();
         return pixels;
     };
-    for (const RotatedCase& c : {RotatedCase{30, 0, 255, 255, false}, RotatedCase{90, 1, 255, 255, false},
+    for (const RotatedCase& c : {RotatedCase{0, 0, 255, 255, false}, RotatedCase{30, 0, 255, 255, false},
+                                 RotatedCase{90, 1, 255, 255, false},
                                  RotatedCase{-135, 2, 255, 255, false}, RotatedCase{200, 3, 128, 128, false},
-                                 RotatedCase{15, 0, 255, 255, true}}) {
-        SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", flip " << c.flip << ", alpha " << int(c.alpha));
+                                 RotatedCase{15, 0, 255, 255, true}, RotatedCase{30, 1, 128, 200, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", flip " << c.flip << ", alpha " << int(c.alpha)
+                                        << (c.inMotion ? ", in motion" : ", at rest"));
         sr.setColor(TovColor(c.red / 255.0, 1.0, 1.0));
         sr.setAlpha(c.alpha / 255.0);
         sr.setBlendMode(SDL_BLENDMODE_BLEND);
+        sr.setMotionDraw(c.inMotion);
         const TovRect d(float(dst.x), float(dst.y), float(dst.x + dst.w), float(dst.y + dst.h));
         const std::vector<uint32_t> ours = frameAfter([&] {
             if (c.clipped) sr.pushClip(clip);
@@ -213,6 +217,8 @@ TEST_F(GfxRenderer, RotatedCopiesMatchSdlsRotationUpToEdgeSampling) {
             }
         EXPECT_GT(covered, 1500); // the copy is on the frame
         EXPECT_LT(differing, covered / 100);
+        if (!c.inMotion) // at rest it is SDL's filtered copy itself
+            EXPECT_TRUE(ours == sdls);
         EXPECT_EQ(outsideClip, 0);
     }
 }
