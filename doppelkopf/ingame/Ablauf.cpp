@@ -490,10 +490,10 @@ void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::s
     const double toLogicalX = double(app.getLogicalWidth()) / app.getWindowWidth();
     const double toLogicalY = double(app.getLogicalHeight()) / app.getWindowHeight();
     const double wanted = (textW + textH) * toLogicalX / 0.9 / panelW;
-    // The side seats face each other at one height: each keeps to its half of the screen,
-    // with a little air at the centre line.
+    // In portrait the side seats face each other at one height: each keeps to its half of
+    // the screen, with a little air at the centre line.
     double widest = full.width();
-    if (seat == 1 || seat == 3) {
+    if ((seat == 1 || seat == 3) && !landscape()) {
         const double centre = (root.width() * 0.5 - panelRect.left) / panelW;
         const double air = 0.01 * root.width() / panelW;
         widest = full.left >= 0.f ? std::min(double(full.right), centre - air) - full.left
