@@ -65,9 +65,19 @@ GUISystem& GUISystem::instance() {
     return gui;
 }
 
-FontManager& FontManager::instance() {
-    static FontManager fonts;
-    return fonts;
+namespace {
+FontSystemHooks& fontHooks() {
+    static FontSystemHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void setFontSystemHooks(FontSystemHooks hooks) { fontHooks() = std::move(hooks); }
+
+FontManager* fontSystemInstance() { return fontHooks().instance ? fontHooks().instance() : nullptr; }
+
+void createAllEngineFonts() {
+    if (fontHooks().createAllFonts) fontHooks().createAllFonts();
 }
 
 CameraManager& CameraManager::getInstance() {
