@@ -1,5 +1,6 @@
 #include "FontManager.h"
 
+#include "Effect.h"
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "Files.h"
@@ -287,6 +288,7 @@ BaseSprite& FontManager::sprite() {
 }
 
 void installFontSystem() {
+    EffectManager::instance(); // its console commands exist from the start
     platform::setFontFileLoader([](const std::wstring& fileName, std::vector<uint8_t>& bytes) {
         File file(fileName);
         if (!file.open(fileName, GOBRegistry::instance().findOrder(L"DEFAULT"))) return false;

@@ -122,7 +122,8 @@ private:
 // Where generated glyph sets find the characters of the loaded texts.
 void setGlyphLanguageSource(LanguageManager* languages);
 // Plugs the font system into the engine (its font interface, fonts created
-// with the device) and reads the fixed table's fonts through the file layer.
+// with the device), reads the fixed table's fonts through the file layer and
+// makes the effect manager.
 void installFontSystem();
 
 } // namespace Velkor

@@ -33,6 +33,7 @@ class Effects : public ::testing::Test {
 protected:
     void SetUp() override {
         Logger::instance().setQuiet(true);
+        EffectManager::instance(); // its console commands
         dir = TovTest::makeTempDir("velkor_fx");
         std::ofstream(dir + "/water.fx") << "technique Render2D {}";
         // The cache goes below a fresh user folder.
