@@ -110,6 +110,7 @@ void D3DXFont::release() {
     if (glyphs_) glyphs_->decRefCount();
     glyphs_ = nullptr;
     characters_.clear();
+    known_.clear();
     created = false;
 }
 
@@ -145,14 +146,17 @@ void D3DXFont::preloadText(const std::wstring& text) { glyphsFor(text); }
 BitmapFontData* D3DXFont::glyphsFor(const std::wstring& text) {
     if (!face_) return nullptr;
     bool grow = glyphs_ == nullptr;
-    if (characters_.empty()) characters_ = defaultGlyphCharacters();
-    std::set<uint16_t> known(characters_.begin(), characters_.end());
+    if (characters_.empty()) {
+        characters_ = defaultGlyphCharacters();
+        known_.assign(GLYPH_CODES, false);
+        for (uint16_t code : characters_) known_[code] = true;
+    }
     for (wchar_t ch : text) {
         const uint32_t code = static_cast<uint32_t>(ch);
-        if (code == 0 || code >= GLYPH_CODES || known.count(static_cast<uint16_t>(code))) continue;
+        if (code == 0 || code >= GLYPH_CODES || known_[code]) continue;
+        known_[code] = true; // asked once, whether the face has it or not
         if (!face_->hasChar(code)) continue;
         characters_.push_back(static_cast<uint16_t>(code));
-        known.insert(static_cast<uint16_t>(code));
         grow = true;
     }
     if (!grow) return glyphs_;

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<platform::FontFace> face_;
     BitmapFontData* glyphs_ = nullptr;
     std::vector<uint16_t> characters_;
+    std::vector<bool> known_; // by code: in characters_, or not in the face
 };
 
 class BitmapFont : public Font {
