@@ -27,7 +27,7 @@ protected:
         setenv("LP_NUM_THREADS", "2", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("text", 0, 0, 360, 120, SDL_WINDOW_OPENGL);
+        window = SDL_CreateWindow("text", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
         if (window) device = platform::createGLDevice(window, false).release();
     }
     void SetUp() override {
@@ -97,7 +97,7 @@ TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
             if (p[0] > 240 && p[1] > 240 && p[2] > 240) ++white;
             if (p[0] < 16 && p[1] < 16 && p[2] < 16) ++black;
         }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 360, 120, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     TovTest::saveSurface(s, "velkor_text_umlauts");
     SDL_FreeSurface(s);
 
@@ -112,4 +112,50 @@ TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
     EXPECT_LE(measured.right - right, 1);
     EXPECT_LE(bottom - measured.bottom, 0);
     EXPECT_LE(measured.bottom - bottom, 12); // the cell's descender room below "p"-less text
+}
+
+TEST_F(TextOnGL, ProgramFontListDrawsEveryFontAndStyle) {
+    FontManager& fonts = FontManager::instance();
+    XMLNode root;
+    ASSERT_TRUE(loadXMLNode(root, L"data\\fonts.fnt", 0));
+    fonts.loadFontFile(root);
+    fonts.createAllFonts();
+    for (const wchar_t* style : {L"default", L"PauseText", L"INGAME_PLAYER_AKTIV"})
+        EXPECT_NE(fonts.findFontStyle(style), nullptr) << style;
+    // The baked glyph set reads back whole, the characters the markup reserves included.
+    BitmapFontData* baked = fonts.bitmapInterface().findFontData(L"Spielername");
+    ASSERT_NE(baked, nullptr);
+    EXPECT_GT(baked->glyphs.size(), 190u);
+    for (wchar_t ch : std::wstring(L"\"<>|\xE4\xDF\x20AC")) {
+        const BitmapGlyph* glyph = baked->glyphFor(ch);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_NE(glyph, &baked->glyphs[0]) << static_cast<int>(ch);
+        EXPECT_NE(glyph->texture, nullptr);
+    }
+
+    device->setState(platform::DrawState());
+    device->clear(platform::CLEAR_TARGET, 0xFF1E5A32u, 1.0f, 0);
+    struct Line {
+        const wchar_t* font;
+        const wchar_t* style;
+        const wchar_t* text;
+        RECT rect;
+    } lines[] = {
+        {L"default", L"default", L"Rommé: Karten ablegen", {0, 0, 480, 30}},
+        {L"PauseFont", L"PauseText", L"Pause", {0, 30, 480, 100}},
+        {L"Spielername", L"INGAME_PLAYER_AKTIV", L"Jörg \"Ass\" <1>", {0, 100, 480, 140}},
+    };
+    for (Line& line : lines) {
+        RECT measured = line.rect;
+        fonts.drawTextByFontName(line.font, line.text, measured, DT_CENTER | DT_VCENTER | DT_CALCRECT, line.style);
+        EXPECT_LT(measured.left, measured.right) << testing::PrintToString(std::wstring(line.font));
+        fonts.drawTextByFontName(line.font, line.text, line.rect, DT_CENTER | DT_VCENTER, line.style);
+    }
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    // The upper left corner, where the lines are.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 480, 140, 32, device->width() * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    TovTest::saveSurface(s, "velkor_text_fontlist");
+    SDL_FreeSurface(s);
 }
