@@ -25,6 +25,15 @@ struct D3DXVECTOR3 {
     D3DXVECTOR3 operator*(float s) const { return {x * s, y * s, z * s}; }
 };
 
+struct D3DXVECTOR4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    D3DXVECTOR4() = default;
+    D3DXVECTOR4(float vx, float vy, float vz, float vw) : x(vx), y(vy), z(vz), w(vw) {}
+    D3DXVECTOR4 operator+(const D3DXVECTOR4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+    D3DXVECTOR4 operator-(const D3DXVECTOR4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+    D3DXVECTOR4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
+};
+
 struct D3DXQUATERNION {
     float x = 0, y = 0, z = 0, w = 1;
     D3DXQUATERNION() = default;

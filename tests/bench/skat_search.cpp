@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "ki/SkatSuche.h"
+#include "../skat_ki/SucheHelfer.h"
 
 using model::KISuche;
 using model::SuchRegeln;
 using model::SuchStellung;
 
 namespace {
-
-constexpr int kAugen[8] = {0, 0, 0, 2, 3, 4, 10, 11};
 
 // the thread's own CPU time: what the search costs apart from other load on the core
 double cpuMs()
@@ -48,17 +47,8 @@ struct Messung {
 // kind 0..3 suit, 4 Grand, 5 Null, 6 Ramsch
 void spieleDeal(KISuche& suche, std::mt19937& rng, int art, unsigned dealNummer, Messung& m)
 {
-    SuchStellung s;
-    s.ramsch = art == 6;
-    s.spielart = art == 6 ? 4 : art;
+    SuchStellung s = skatki::zufallsGeben(rng, art);
     const SuchRegeln& r = SuchRegeln::fuer(s.spielart);
-    std::array<int, 32> ids{};
-    for (int i = 0; i < 32; ++i)
-        ids[static_cast<size_t>(i)] = i;
-    std::shuffle(ids.begin(), ids.end(), rng);
-    for (int i = 0; i < 30; ++i)
-        s.haende[static_cast<size_t>(i / 10)] |= 1u << r.bitVonId[static_cast<size_t>(ids[static_cast<size_t>(i)])];
-    s.alleinspieler = s.ramsch ? -1 : static_cast<int>(rng() % 3);
     std::array<int, 3> augen{};
     std::array<uint32_t, 3> stich{};
     for (int d = 0; d < 30; ++d) {
@@ -103,7 +93,7 @@ void spieleDeal(KISuche& suche, std::mt19937& rng, int art, unsigned dealNummer,
         if (p == 2) {
             const int w = (s.ausspieler + r.stichGewinner(stich[0], stich[1], stich[2])) % 3;
             for (uint32_t c : stich)
-                augen[static_cast<size_t>(w)] += kAugen[r.kartenId[static_cast<size_t>(std::countr_zero(c))] / 4];
+                augen[static_cast<size_t>(w)] += skatki::augenVonBit(r, std::countr_zero(c));
             s.ausspieler = w;
         }
     }

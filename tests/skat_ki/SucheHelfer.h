@@ -2,6 +2,7 @@
 // written straight from the search's rules (trying every card, strongest
 // first, no tables) and a minimax without any pruning.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -36,7 +37,9 @@ inline const char* artName(int art)
 
 // A random deal of the kind, played on at random for `gespielt` cards; the
 // searching player is whoever moves then.
-inline SuchStellung zufallsStellung(std::mt19937& rng, int art, int gespielt, int alleinspieler = -1)
+// A fresh random deal of the kind: ten cards a hand, the Skat left out;
+// the declarer is drawn unless given (none in Ramsch).
+inline SuchStellung zufallsGeben(std::mt19937& rng, int art, int alleinspieler = -1)
 {
     SuchStellung s;
     s.ramsch = art == 6;
@@ -49,6 +52,13 @@ inline SuchStellung zufallsStellung(std::mt19937& rng, int art, int gespielt, in
     for (int i = 0; i < 30; ++i)
         s.haende[static_cast<size_t>(i / 10)] |= 1u << r.bitVonId[static_cast<size_t>(ids[static_cast<size_t>(i)])];
     s.alleinspieler = s.ramsch ? -1 : alleinspieler >= 0 ? alleinspieler : static_cast<int>(rng() % 3);
+    return s;
+}
+
+inline SuchStellung zufallsStellung(std::mt19937& rng, int art, int gespielt, int alleinspieler = -1)
+{
+    SuchStellung s = zufallsGeben(rng, art, alleinspieler);
+    const SuchRegeln& r = SuchRegeln::fuer(s.spielart);
     int ausspieler = 0;
     std::array<uint32_t, 3> stich{};
     std::array<int, 30> gewinner{};
