@@ -1,3 +1,4 @@
+#include "EngineManagers.h"
 #include "FontManager.h"
 #include "Logger.h"
 #include "RecordingDevice.h"
@@ -359,4 +360,21 @@ TEST_F(FontSystem, StylePassesDrawCopies) {
     EXPECT_EQ(textCorner.colour, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(shadowCorner.x - textCorner.x, 2);
     EXPECT_FLOAT_EQ(shadowCorner.y - textCorner.y, 2);
+}
+
+TEST_F(FontSystem, EngineCreatesTheFontsOfItsFontSystem) {
+    installFontSystem();
+    EXPECT_EQ(fontSystemInstance(), &FontManager::instance());
+    FontManager::instance().loadFontFile(parse(L"<F><BITMAPFONT NAME=\"b\"/><D3DXFONT NAME=\"d\" FONT_NAME=\"NoSuchFace\"/></F>"));
+    createAllEngineFonts();
+    EXPECT_TRUE(FontManager::instance().bitmapInterface().created);
+    EXPECT_TRUE(FontManager::instance().findFont(L"b")->created);
+    // A face nobody has: the font exists, draws and measures nothing.
+    auto* missing = dynamic_cast<D3DXFont*>(FontManager::instance().findFont(L"d"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->failed);
+    RECT rect{1, 2, 3, 4};
+    FontManager::instance().drawTextWithFont(missing, L"x", rect, DT_CALCRECT, nullptr);
+    EXPECT_EQ(rect.left, 1);
+    EXPECT_EQ(rect.bottom, 4);
 }
