@@ -40,7 +40,7 @@ VelkorEngine::VelkorEngine()
       input_(&DirectInputInterface::instance()),
       input3d_(&Inputmanager::getInstance()),
       sound_(&SoundManager::instance()),
-      gui_(&GUISystem::instance()),
+      gui_(createGuiSystem()),
       fonts_(fontSystemInstance()),
       objects_(new ObjektManager()),
       scene_(new SceneGraph()),

@@ -60,10 +60,15 @@ Inputmanager& Inputmanager::getInstance() {
     return input;
 }
 
-GUISystem& GUISystem::instance() {
-    static GUISystem gui;
-    return gui;
+namespace {
+std::function<GUISystem*()>& guiHook() {
+    static std::function<GUISystem*()> hook;
+    return hook;
 }
+} // namespace
+
+void setGuiSystemHook(std::function<GUISystem*()> createGui) { guiHook() = std::move(createGui); }
+GUISystem* createGuiSystem() { return guiHook() ? guiHook()() : nullptr; }
 
 namespace {
 FontSystemHooks& fontHooks() {

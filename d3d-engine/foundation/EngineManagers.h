@@ -62,13 +62,11 @@ private:
     Inputmanager() = default;
 };
 
-class GUISystem {
-public:
-    static GUISystem& instance();
-
-private:
-    GUISystem() = default;
-};
+// The GUI library lives above the engine; a program that has a GUI plugs in
+// its system, which the engine constructor then creates.
+class GUISystem;
+void setGuiSystemHook(std::function<GUISystem*()> createGui);
+GUISystem* createGuiSystem();
 
 // The font system lives with the graphics and plugs itself in here: the
 // engine keeps its instance and creates every font once the device exists.

@@ -174,6 +174,7 @@ public:
         // Clears ignore the GUI's masks, as the device's clear does.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glStencilMask(0xFF);
+        glDisable(GL_SCISSOR_TEST);
         glClear(bits);
         applyState();
     }
@@ -239,6 +240,14 @@ private:
                     glStencilOperation(state_.stencilPass));
         const GLboolean write = state_.colourWrite ? GL_TRUE : GL_FALSE;
         glColorMask(write, write, write, write);
+        if (state_.scissorEnabled) {
+            glEnable(GL_SCISSOR_TEST);
+            const int w = std::max(0, state_.scissorRight - state_.scissorLeft);
+            const int h = std::max(0, state_.scissorBottom - state_.scissorTop);
+            glScissor(state_.scissorLeft, height_ - state_.scissorBottom, w, h);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
     }
 
     void ensureIndices(size_t quadCount) {

@@ -34,6 +34,9 @@ struct DrawState {
     StencilOp stencilDepthFail = StencilOp::Keep;
     StencilOp stencilPass = StencilOp::Keep;
     bool colourWrite = true;
+    // Pixels outside left..right x top..bottom (top-left origin) are not drawn.
+    bool scissorEnabled = false;
+    int scissorLeft = 0, scissorTop = 0, scissorRight = 0, scissorBottom = 0;
     bool operator==(const DrawState& o) const;
 };
 

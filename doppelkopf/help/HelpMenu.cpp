@@ -14,6 +14,8 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovScrollView.h"
+#include "menu/DoppelkopfBau.h"
+#include "menu/HilfeMenu.h"
 
 using namespace TovEngine;
 
@@ -29,7 +31,6 @@ constexpr double kHeadP = 0.02, kHeadL = 0.04;
 constexpr double kNachLetztem = -1.0;
 
 TovRect r4(double l, double t, double r, double b) { return TovRect(float(l), float(t), float(r), float(b)); }
-TovRect links(const TovRect& r, float dx) { return TovRect(r.left + dx, r.top, r.right + dx, r.bottom); }
 
 // The four pictures that exist per language sit in windows 0, 1, 2 and 7.
 int fensterFuerBild(int bild) { return bild < 3 ? bild : 7; }
@@ -78,132 +79,20 @@ const std::vector<HilfeBlock>& hilfeInhalt() {
 
 void HilfeUndTutorials::buildHelpMenu() {
     TovMenuManager* menus = app.getMenuManager();
-    auto* menu = new TovMenu("MENU_HELP");
-    if (!menus || !menus->addMenu(menu)) {
-        delete menu;
+    if (!menus)
         return;
-    }
-    app.menuHelp = menu;
-
-    auto* root = new TovWindow("WND_HELP");
-    {
-        TovWindowDesign d;
-        root->addDesign(d, "normal");
-        root->addDesign(d, "normal_hori");
-        root->setDesign("normal");
-    }
-    menu->bindRootWindow(root);
-    helpRoot = root;
-
-    // A design under its plain name and its two GUI design variants.
-    auto dreifach = [](TovWindow* w, const std::string& name, TovWindowDesign d1, TovWindowDesign d0) {
-        w->addDesign(d1, name);
-        w->addDesign(d1, name + "_DESIGN1");
-        w->addDesign(d0, name + "_DESIGN0");
-    };
-
-    auto* panel = new TovWindow("WND_HELP_2");
-    root->addChild(panel);
-    {
-        struct Row { const char* name; const char* tex; TovRect d1, d0; };
-        const TovRect n = r4(0.0091, 0.0264, 0.9987, 1), n0 = r4(0, 0.0264, 1, 1);
-        const TovRect h = r4(0.03125, 0.0365, 0.9775, 1), h0 = r4(0, 0.0365, 1, 1);
-        const Row rows[] = {{"normal", "WINDOW_OPTIONS", n, n0},
-                            {"normal_hori", "WINDOW_OPTIONS_HORI", h, h0},
-                            {"blendout", "WINDOW_OPTIONS", links(n, -1.5f), links(n0, -1.5f)},
-                            {"blendout_hori", "WINDOW_OPTIONS_HORI", links(h, -1.5f), links(h0, -1.5f)}};
-        for (const Row& r : rows) {
-            TovWindowDesign d1, d0;
-            app.setLayer(d1, "normal", r.tex);
-            d0 = d1;
-            d1.rect = r.d1;
-            d0.rect = r.d0;
-            dreifach(panel, r.name, d1, d0);
-        }
-        panel->setDesign("blendout");
-    }
-
-    auto* line = new TovFrame("FRAME_HELP_LINE_HEADLINE", 0.3, 0, 0.3, 0);
-    root->addChild(line);
-    {
-        const TovRect n = r4(0.0417, 0.0977, 0.9583, 0.1045), h = r4(0.0391, 0.1302, 0.9609, 0.1393);
-        for (bool blend : {false, true})
-            for (bool hori : {false, true}) {
-                TovWindowDesign d1, d0;
-                d1.rect = blend ? links(hori ? h : n, -2.5f) : (hori ? h : n);
-                d0 = d1;
-                app.setLayer(d0, "normal", "LINE");
-                dreifach(line, std::string(blend ? "blendout" : "normal") + (hori ? "_hori" : ""), d1, d0);
-            }
-        line->setDesign("blendout");
-    }
-
-    auto* headline = new TovLabel("LABEL_HELP_HEADLINE", "TEXT_HEADLINE_HELP");
-    root->addChild(headline);
-    {
-        struct Row { const char* name; TovRect r; };
-        const Row rows[] = {{"normal", r4(0.0391, 0.0244, 0.46875, 0.0977)},
-                            {"normal_hori", r4(0.0254, 0.0326, 0.3516, 0.1302)},
-                            {"blendout", r4(0.0339, -0.9756, 0.46875, -0.9023)},
-                            {"blendout_hori", r4(0.0254, -0.9674, 0.3516, -0.8698)}};
-        for (const Row& r : rows) {
-            TovWindowDesign d1, d0;
-            d1.rect = d0.rect = r.r;
-            d1.colour = TovColor(254 / 255.0, 177 / 255.0, 40 / 255.0);
-            dreifach(headline, r.name, d1, d0);
-        }
-        headline->setDesign("blendout");
-        headline->font = app.getFontManager() ? app.getFontManager()->findFont("FONT_TEXT_LARGE_DESIGN0") : nullptr;
-        headline->flags = 3;
-        headline->fitToRect = true;
-    }
-
-    auto* pagePanel = new TovWindow("PANEL_HELP");
-    panel->addChild(pagePanel);
-    {
-        TovWindowDesign d1, d0;
-        d1.rect = r4(0.0788, 0.1003, 0.9198, 0.8425);
-        d0.rect = r4(0.0131, 0.1003, 0.9855, 0.8425);
-        dreifach(pagePanel, "normal", d1, d0);
-        d1.rect = r4(0.0516, 0.0676, 0.8669, 0.8378);
-        d0.rect = r4(0.0103, 0.0676, 0.9082, 0.9230);
-        dreifach(pagePanel, "normal_hori", d1, d0);
-        pagePanel->setDesign("normal");
-    }
-
-    // Keep-aspect follows the GUI design: off on the panel, on over the full screen.
-    auto knopfDesigns = [&](TovWindow* w, const char* tex, const char* texPressed, TovRect n, TovRect h, TovRect n0,
-                            TovRect h0) {
-        for (bool pressed : {false, true}) {
-            if (pressed && !texPressed)
-                continue;
-            for (bool hori : {false, true}) {
-                TovWindowDesign d1;
-                app.setLayer(d1, "normal", pressed ? texPressed : tex);
-                d1.overrideKeepAspect = true;
-                TovWindowDesign d0 = d1;
-                d1.keepAspect = false;
-                d0.keepAspect = true;
-                d1.rect = hori ? h : n;
-                d0.rect = hori ? h0 : n0;
-                dreifach(w, std::string(pressed ? "pressed" : "normal") + (hori ? "_hori" : ""), d1, d0);
-            }
-        }
-        w->setDesign("normal");
-    };
-
-    auto* fake = new TovWindow("WND_HELP_FAKEBUTTON");
-    panel->addChild(fake);
-    knopfDesigns(fake, "BUTTON_EMPTY_FAKE", nullptr, r4(0.0394, 0.8927, 0.1537, 0.9779),
-                 r4(0.0281, 0.8515, 0.1244, 0.9737), r4(0.0427, 0.8378, 0.1781, 0.9707),
-                 r4(0.0312, 0.7767, 0.1145, 0.9320));
-
-    auto* ok = new TovButton("BUTTON_HELP_OK", TovButton::Push);
-    panel->addChild(ok);
-    knopfDesigns(ok, "BUTTON_OPTIONS_OK", "BUTTON_OPTIONS_OK_P", r4(0.8213, 0.8506, 0.9593, 0.9559),
-                 r4(0.8536, 0.7792, 0.9639, 0.9238), r4(0.8262, 0.8378, 0.9615, 0.9707),
-                 r4(0.8897, 0.7767, 0.9729, 0.9320));
-    app.connectButton(ok);
+    menu::DoppelkopfBau bau(app);
+    menu::HilfeRahmenWerte werte;
+    werte.seiteP = kSeiteP;
+    werte.seiteL = kSeiteL;
+    const menu::HilfeRahmen rahmen = menu::buildHelpFrame(bau, *menus, werte);
+    if (!rahmen.menu)
+        return;
+    app.menuHelp = rahmen.menu;
+    helpRoot = rahmen.root;
+    helpPage = rahmen.page;
+    TovWindow* panel = rahmen.panel;
+    TovWindow* page = rahmen.page;
 
     auto einfach = [&](TovWindow* w, const char* tex, const char* texPressed, TovRect n, TovRect h) {
         for (bool hori : {false, true}) {
@@ -242,36 +131,6 @@ void HilfeUndTutorials::buildHelpMenu() {
     // Language suffixes: the shown picture and the other language's.
     const bool englisch = app.getLocalization() && app.getLocalization()->getLanguage() == 1;
     const std::string eigen = englisch ? "_ENG" : "", anders = englisch ? "" : "_ENG";
-
-    auto* scroll = new TovScrollView("SCROLLVIEW_HELP");
-    pagePanel->addChild(scroll);
-    {
-        TovWindowDesign d;
-        d.clipChildren = true;
-        d.rect = r4(0.03, 0.02, 0.97, 0.98);
-        scroll->addDesign(d, "normal");
-        TovWindowDesign hidden = d;
-        hidden.visible = false;
-        hidden.inputEnabled = false;
-        scroll->addDesign(hidden, "hidden");
-        d.rect = hidden.rect = r4(0.03, 0.1, 0.97, 0.9);
-        scroll->addDesign(d, "normal_hori");
-        scroll->addDesign(hidden, "hidden_hori");
-        scroll->setDesign("normal");
-    }
-    auto* page = new TovWindow("SCROLLABLE_HELP");
-    scroll->addChild(page);
-    {
-        TovWindowDesign d;
-        d.clipChildren = true;
-        d.clipMouse = true;
-        d.rect = r4(0, 0, 1, kSeiteP);
-        page->addDesign(d, "normal");
-        d.rect = r4(0, 0, 1, kSeiteL);
-        page->addDesign(d, "normal_hori");
-        page->setDesign("normal");
-    }
-    helpPage = page;
 
     double yP = 0.0, yL = 0.0;
     double letzteHoeheP = 0.0, letzteHoeheL = 0.0;

@@ -9,6 +9,7 @@
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 
+#include "StartupMessung.h"
 #include "TestHarness.h"
 #include "gfx/TovTexture.h"
 #include "gui/TovMenu.h"
@@ -28,18 +29,6 @@
 #include <vector>
 
 namespace {
-
-double monotonicMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-double cpuMs() {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-}
 
 // The measured process: start the program's application and run passes until the main
 // menu has been presented. Prints the monotonic time of that moment and the CPU used.
@@ -62,49 +51,6 @@ int child(const std::string& dir, bool decodeAtLoad) {
     std::fflush(stdout);
     // Leaving is not measured.
     std::_Exit(0);
-}
-
-struct Sample {
-    double wallMs = 0, cpuMs = 0;
-    std::string menu;
-    bool ok = false;
-};
-
-Sample runChild(const char* self, const std::string& dir, bool decodeAtLoad) {
-    Sample s;
-    int out[2];
-    if (pipe(out) != 0)
-        return s;
-    const double start = monotonicMs();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl(self, self, decodeAtLoad ? "--child-decode-at-load" : "--child", dir.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double end = 0, cpu = 0;
-    char menu[128] = {0};
-    // The child's own log lines may come first: the figures are on the last line.
-    const size_t last = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
-    const std::string line = last == std::string::npos ? text : text.substr(last + 1);
-    if (std::sscanf(line.c_str(), "%lf %lf %127s", &end, &cpu, menu) >= 2) {
-        s.wallMs = end - start;
-        s.cpuMs = cpu;
-        s.menu = menu;
-        s.ok = true;
-    }
-    return s;
 }
 
 }  // namespace
@@ -140,7 +86,7 @@ int main(int argc, char** argv) {
                     decodeAtLoad ? "images decoded when loaded, " : "", dir.c_str());
         std::vector<double> later;
         for (int i = 0; i < samples; ++i) {
-            const Sample s = runChild(self, dir, decodeAtLoad);
+            const Sample s = runChild(self, decodeAtLoad ? "--child-decode-at-load" : "--child", dir);
             if (!s.ok) {
                 std::printf("  sample %d: the program did not reach a presented menu\n", i + 1);
                 return 1;

@@ -29,9 +29,21 @@
 
 using TovEngine::TovFileSystem;
 
+// The program whose archive is audited; another program's audit defines these and
+// includes this file.
+#ifndef AUDIT_PROGRAM
+#define AUDIT_PROGRAM "doppelkopf"
+#define AUDIT_ARCHIVE "doppelkopf.gob"
+#define AUDIT_LISTS "/tests/data/"
+#define AUDIT_SCREENS "/doppelkopf/data/screens"
+#define AUDIT_FACES_PER_SET 24
+#define AUDIT_SOUND_ITEMS (6u + 244u + 4u)
+#define AUDIT_DOPPELKOPF 1
+#endif
+
 namespace {
 
-const std::string kOut = CG_BINARY_DIR "/bin/doppelkopf/";
+const std::string kOut = CG_BINARY_DIR "/bin/" AUDIT_PROGRAM "/";
 
 void appendRows(std::istream& in, std::vector<std::vector<std::string>>& rows) {
     std::string line;
@@ -46,11 +58,11 @@ void appendRows(std::istream& in, std::vector<std::vector<std::string>>& rows) {
 
 // The base list plus the same-named lists of every screen's data folder.
 std::vector<std::vector<std::string>> readList(const std::string& name) {
-    std::ifstream in(std::string(CG_SOURCE_DIR "/tests/data/") + name);
+    std::ifstream in(std::string(CG_SOURCE_DIR AUDIT_LISTS) + name);
     EXPECT_TRUE(in.good()) << name;
     std::vector<std::vector<std::string>> rows;
     appendRows(in, rows);
-    const std::filesystem::path screens(CG_SOURCE_DIR "/doppelkopf/data/screens");
+    const std::filesystem::path screens(CG_SOURCE_DIR AUDIT_SCREENS);
     std::vector<std::filesystem::path> lists;
     if (std::filesystem::is_directory(screens))
         for (const auto& d : std::filesystem::directory_iterator(screens))
@@ -97,7 +109,7 @@ protected:
         audioOpen = Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) == 0;
         fs = new TovFileSystem();
         fs->loadAssetIndex(kOut + "assets.aif");
-        archiveOpen = fs->openGobArchive(kOut + "doppelkopf.gob");
+        archiveOpen = fs->openGobArchive(kOut + AUDIT_ARCHIVE);
     }
     static void TearDownTestSuite() {
         delete fs;
@@ -108,7 +120,7 @@ protected:
         IMG_Quit();
         SDL_Quit();
     }
-    void SetUp() override { ASSERT_TRUE(archiveOpen) << "build the target doppelkopf-data first"; }
+    void SetUp() override { ASSERT_TRUE(archiveOpen) << "build the data of " AUDIT_PROGRAM " first"; }
 
     static std::string text(const std::string& path) {
         std::string s;
@@ -211,7 +223,10 @@ TEST_F(DataAudit, TextureRegionsResolveToImagesOfTheRightShape) {
             << region << " lies outside " << tex;
         const double w = box[2] - box[0], h = box[3] - box[1];
         const bool landscape = region.find("_HORI") != std::string::npos;
-        if (region.rfind("INGAME_BG", 0) == 0 || region.rfind("TEX_SPLASH", 0) == 0 || region.rfind("BG", 0) == 0)
+        // Screen-filling pictures; a splash logo is drawn over a part of it.
+        const bool splashLogo = region.find("_LOGO") != std::string::npos;
+        if (region.rfind("INGAME_BG", 0) == 0 || (region.rfind("TEX_SPLASH", 0) == 0 && !splashLogo) ||
+            region.rfind("BG", 0) == 0)
             EXPECT_EQ(w > h, landscape) << region << " has the wrong orientation";
         if (region.rfind("INGAME_KARTENSET_", 0) == 0 || region.rfind("INGAME_DECKBLATT", 0) == 0 ||
             region.rfind("INGAME_VORDERSEITE_", 0) == 0)
@@ -286,7 +301,7 @@ TEST_F(DataAudit, EveryCardFaceAndBackIsDrawn) {
         SDL_UnlockSurface(s.get());
         ++faces;
     }
-    EXPECT_EQ(faces, 13 * 24);
+    EXPECT_EQ(faces, 13 * AUDIT_FACES_PER_SET);
     for (int n = 0; n < 20; ++n) {
         const std::string tex = sheet.resolveTexture("INGAME_DECKBLATT" + std::to_string(n));
         SurfacePtr s = image(sheet.directory + tex);
@@ -328,7 +343,7 @@ TEST_F(DataAudit, SoundsVoicesAndMusicDecode) {
         for (const char* gender : {"_M", "_W"})
             for (const char* lang : {"_ENG", ""}) items.push_back({voiceFile(row[0] + gender + lang), false, 3.0});
     for (const auto& row : readList("expected_music.txt")) items.push_back({row[0], true, 60.5});
-    EXPECT_EQ(items.size(), 6u + 244u + 4u);
+    EXPECT_EQ(items.size(), AUDIT_SOUND_ITEMS);
     EXPECT_EQ(voiceFile("König_W_ENG"), "sounds/vertonung/koenig_w_eng.ogg");
 
     for (const Item& item : items) {
@@ -387,8 +402,10 @@ TEST_F(DataAudit, BothLanguageTablesHoldEveryKeyOnce) {
     }
     for (const auto& [key, value] : de) EXPECT_TRUE(en.count(key)) << "english lacks " << key;
     for (const auto& [key, value] : en) EXPECT_TRUE(de.count(key)) << "german lacks " << key;
+#if AUDIT_DOPPELKOPF
     EXPECT_EQ(de.at("TEXT_GIBT"), "gibt");
     EXPECT_EQ(de.at("TEXT_König"), "König");
+#endif
 }
 
 TEST_F(DataAudit, NameListsHoldEnoughCleanNames) {
@@ -409,6 +426,7 @@ TEST_F(DataAudit, NameListsHoldEnoughCleanNames) {
     }
 }
 
+#if AUDIT_DOPPELKOPF
 TEST_F(DataAudit, IntroVideoIsAnAsfFileBesideTheArchive) {
     std::ifstream in(kOut + "intro.wmv", std::ios::binary);
     ASSERT_TRUE(in.good());
@@ -420,6 +438,7 @@ TEST_F(DataAudit, IntroVideoIsAnAsfFileBesideTheArchive) {
     in.seekg(0, std::ios::end);
     EXPECT_GT(in.tellg(), std::streamoff(20000));
 }
+#endif
 
 // All card sets, backs and table backgrounds drawn through an SDL renderer onto one PNG.
 TEST_F(DataAudit, ContactSheet) {
@@ -432,9 +451,12 @@ TEST_F(DataAudit, ContactSheet) {
     SDL_SetRenderDrawColor(renderer, 30, 60, 40, 255);
     SDL_RenderClear(renderer);
     int drawn = 0;
-    auto draw = [&](const std::string& tex, SDL_Rect dst) {
+    auto draw = [&](const std::string& tex, SDL_Rect dst, bool keepAspect = false) {
         SDL_Texture* t = IMG_LoadTexture_RW(renderer, fs->openAsset(sheet.directory + tex), 1);
         ASSERT_NE(t, nullptr) << tex;
+        int tw = 0, th = 0;
+        if (keepAspect && SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) == 0 && tw > 0)
+            dst.h = dst.w * th / tw;
         SDL_RenderCopy(renderer, t, nullptr, &dst);
         SDL_DestroyTexture(t);
         ++drawn;
@@ -443,7 +465,7 @@ TEST_F(DataAudit, ContactSheet) {
     for (const auto& [name, rect] : sheet.rects) atlasTextures.insert(rect.first);
     int i = 0;
     for (const auto& tex : atlasTextures) {  // 13 sets, 5 to a row
-        draw(tex, {10 + (i % 5) * 398, 10 + (i / 5) * 398, 388, 388});
+        draw(tex, {10 + (i % 5) * 398, 10 + (i / 5) * 398, 388, 388}, true);
         ++i;
     }
     for (int n = 0; n < 20; ++n)
@@ -465,7 +487,8 @@ TEST_F(DataAudit, ContactSheet) {
     const char* dir = std::getenv("CG_TEST_OUTPUT");
     const std::string outDir = dir ? dir : CG_BINARY_DIR "/test-output";
     TovEngine::createDirectory(outDir);
-    EXPECT_EQ(IMG_SavePNG(target.get(), (outDir + "/contact_sheet.png").c_str()), 0) << IMG_GetError();
+    const std::string file = outDir + "/contact_sheet" + (AUDIT_DOPPELKOPF ? "" : "_" AUDIT_PROGRAM) + ".png";
+    EXPECT_EQ(IMG_SavePNG(target.get(), file.c_str()), 0) << IMG_GetError();
     SDL_DestroyRenderer(renderer);
 }
 

@@ -12,7 +12,9 @@
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "Files.h"
+#include "GUISystem.h"
 #include "GraphicsSystem.h"
+#include "GuiDemo.h"
 #include "Slideshow.h"
 #include "IntroVideo.h"
 #include "Logger.h"
@@ -95,6 +97,7 @@ void saveScreenshot(platform::RenderDevice& device, const char* path) {
 // The deck on green felt: every face of the texture list, a few of them turned.
 // The first presented frame is logged with the milliseconds since start.
 struct FramePainter : sigslot::has_slots {
+    shell::GuiDemo* gui = nullptr;
     uint64_t startTick = 0;
     bool first = true;
     void onRender() {
@@ -116,6 +119,7 @@ struct FramePainter : sigslot::has_slots {
             ++index;
         }
         sprite.End();
+        if (gui) shell::drawGuiDemo(*gui);
         if (const char* shot = std::getenv("VELKOR_SHELL_SCREENSHOT"); shot && first) saveScreenshot(*device, shot);
         device->present();
         if (first) {
@@ -172,6 +176,7 @@ int main(int argc, char** argv) {
     GOBRegistry::instance().addArchive(archive);
     GOBRegistry::instance().rebuildDefaultOrder(1);
 
+    installGuiSystem();
     VelkorEngine& engine = VelkorEngine::instance();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
@@ -239,7 +244,11 @@ int main(int argc, char** argv) {
         FramePainter painter;
         painter.startTick = startTick;
         engine.onRender.connect(&painter, &FramePainter::onRender);
+        shell::GuiDemoPtr guiDemo = shell::startGuiDemo();
+        painter.gui = guiDemo.get();
         result = engine.run(); // a window closed during the slideshow left its quit for the loop
+        painter.gui = nullptr;
+        shell::stopGuiDemo(guiDemo);
         (void)closed;
         logInfo(L"Display mode at exit " + formatDisplayMode(display.currentMode(), L", "));
     } else if (!aborted) {

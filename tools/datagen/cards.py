@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Card faces and backs rendered from the free SVG card decks.
 
-  cards.py render <svgz> [--set out.png [--narrow]] [--back out.png]
+  cards.py render <svgz> [--set out.png [--narrow] [--skat]] [--back out.png]
         faces of one deck as an atlas and/or the deck's back
-  cards.py yaml <out.yaml> <sets> <backs> <backgrounds>
+  cards.py yaml <out.yaml> <sets> <backs> <backgrounds> [--skat]
         the in-game texture description
   cards.py rummy <svgz> <atlas.png> <textures.tex>
         the Rommé deck (52 faces, 2 jokers, the back) as one atlas, and the
@@ -13,7 +13,9 @@ A narrow set is drawn 84 % as wide as its cell and centred: the table shows
 such sets with 8 % cut off on either side.
 
 Atlas layout: 6 columns (kinds Neun..Ass) by 4 rows (suits Karo..Kreuz),
-each cell CARD_W x CARD_H pixels.
+each cell CARD_W x CARD_H pixels.  The Skat deck (--skat) has 8 columns,
+Sieben and Acht first; its regions number the kinds from 0, Doppelkopf's
+from 2, so one kind has one number in both.
 """
 import argparse
 import gzip
@@ -34,6 +36,7 @@ SUPERSAMPLE = 1
 KINDS = ["9", "10", "jack", "queen", "king", "1"]  # Neun, Bube, Dame, Koenig, Zehn, Ass
 KIND_ORDER = ["9", "jack", "queen", "king", "10", "1"]
 SUITS = ["diamond", "heart", "spade", "club"]      # Karo, Herz, Pik, Kreuz
+SKAT_KIND_ORDER = ["7", "8"] + KIND_ORDER
 
 
 def element_id(kind, suit):
@@ -102,17 +105,17 @@ class Deck:
         return img.resize((width, height), Image.LANCZOS)
 
 
-def render_set(deck, out, narrow=False):
-    atlas = Image.new("RGBA", (CARD_W * 6, CARD_H * 4), (0, 0, 0, 0))
+def render_set(deck, out, narrow=False, order=KIND_ORDER):
+    atlas = Image.new("RGBA", (CARD_W * len(order), CARD_H * 4), (0, 0, 0, 0))
     width = round(CARD_W * 0.84) if narrow else CARD_W
-    for col, kind in enumerate(KIND_ORDER):
+    for col, kind in enumerate(order):
         for row, suit in enumerate(SUITS):
             card = deck.render(element_id(kind, suit), width, CARD_H)
             atlas.paste(card, (col * CARD_W + (CARD_W - width) // 2, row * CARD_H))
     atlas.save(out, optimize=True)
 
 
-def write_yaml(out, sets, backs, backgrounds):
+def write_yaml(out, sets, backs, backgrounds, skat=False):
     """Texture names are the image paths below textures/ingame; the program
     asks for them by the upper-case aliases and atlas rects below."""
     lines = ["# In-game textures: card faces, backs, card blanks, wear overlays and",
@@ -137,11 +140,12 @@ def write_yaml(out, sets, backs, backgrounds):
         lines.append("  KARTENSET_%d:" % s)
         lines.append("    Texture: cards/set%02d.png" % s)
         lines.append("    Rects:")
-        for kind in range(6):
+        kinds, first = (8, 0) if skat else (6, 2)
+        for kind in range(kinds):
             for suit in range(4):
                 x, y = kind * CARD_W, suit * CARD_H
                 lines.append("      INGAME_KARTENSET_%d_KARTE_%d_%d: [%d, %d, %d, %d]"
-                             % (s, suit, kind + 2, x, y, x + CARD_W, y + CARD_H))
+                             % (s, suit, kind + first, x, y, x + CARD_W, y + CARD_H))
     with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -217,16 +221,18 @@ if __name__ == "__main__":
         args.add_argument("--set")
         args.add_argument("--narrow", action="store_true")
         args.add_argument("--back")
+        args.add_argument("--skat", action="store_true")
         opts = args.parse_args(sys.argv[2:])
-        ids = ([element_id(k, s) for k in KINDS for s in SUITS] if opts.set else []) + (["back"] if opts.back else [])
+        order = SKAT_KIND_ORDER if opts.skat else KIND_ORDER
+        ids = ([element_id(k, s) for k in order for s in SUITS] if opts.set else []) + (["back"] if opts.back else [])
         deck = Deck(opts.svg, ids)
         if opts.set:
-            render_set(deck, opts.set, opts.narrow)
+            render_set(deck, opts.set, opts.narrow, order)
         if opts.back:
             render_back(deck, opts.back)
     elif sys.argv[1] == "rummy":
         render_rummy(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "yaml":
-        write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
+        write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), "--skat" in sys.argv[6:])
     else:
         sys.exit("unknown command " + sys.argv[1])

@@ -133,7 +133,7 @@ BACK_COLOURS = [(0.60, 0.10, 0.12), (0.10, 0.35, 0.18), (0.12, 0.18, 0.45),
                 (0.35, 0.12, 0.40), (0.05, 0.05, 0.05), (0.55, 0.35, 0.05)]
 
 
-def card_back(index):
+def card_back(index, monogram="DK"):
     rnd = random.Random(200 + index)
     colour = BACK_COLOURS[index % len(BACK_COLOURS)]
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, CARD_W, CARD_H)
@@ -186,16 +186,16 @@ def card_back(index):
     cr.stroke()
     cr.select_font_face("DejaVu Serif", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     cr.set_font_size(30)
-    ext = cr.text_extents("DK")
+    ext = cr.text_extents(monogram)
     cr.move_to(CARD_W / 2 - ext.width / 2 - ext.x_bearing, CARD_H / 2 - ext.height / 2 - ext.y_bearing)
-    cr.show_text("DK")
+    cr.show_text(monogram)
     return to_pil(surface)
 
 
-def make_backs(out, first, count):
+def make_backs(out, first, count, monogram="DK"):
     os.makedirs(out, exist_ok=True)
     for i in range(count):
-        card_back(i).save(os.path.join(out, "back%02d.png" % (first + i)), optimize=True)
+        card_back(i, monogram).save(os.path.join(out, "back%02d.png" % (first + i)), optimize=True)
 
 
 # --- card blanks, wear overlays and the card mask ----------------------------
@@ -416,10 +416,76 @@ def make_design(out):
         profile_picture(i).save(os.path.join(out, "profilbild%02d.png" % i), optimize=True)
 
 
+def gui_picture(w, h, draw):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    draw(cairo.Context(s), w, h)
+    return to_pil(s)
+
+
+def gui_panel(cr, w, h):
+    rounded_rect(cr, 2, 2, w - 4, h - 4, 18)
+    grad = cairo.LinearGradient(0, 0, 0, h)
+    grad.add_color_stop_rgba(0, 0.18, 0.24, 0.38, 0.94)
+    grad.add_color_stop_rgba(1, 0.08, 0.11, 0.2, 0.94)
+    cr.set_source(grad)
+    cr.fill_preserve()
+    cr.set_line_width(3)
+    cr.set_source_rgb(0.85, 0.7, 0.3)
+    cr.stroke()
+
+
+def gui_button(top, bottom, rim):
+    def draw(cr, w, h):
+        rounded_rect(cr, 2, 2, w - 4, h - 4, h / 3)
+        grad = cairo.LinearGradient(0, 0, 0, h)
+        grad.add_color_stop_rgb(0, *top)
+        grad.add_color_stop_rgb(1, *bottom)
+        cr.set_source(grad)
+        cr.fill_preserve()
+        cr.set_line_width(2.5)
+        cr.set_source_rgb(*rim)
+        cr.stroke()
+    return draw
+
+
+def gui_disc(cr, w, h):
+    cr.arc(w / 2, h / 2, w / 2 - 1, 0, 2 * math.pi)
+    cr.set_source_rgb(1, 1, 1)
+    cr.fill()
+
+
+def gui_ring(cr, w, h):
+    cr.arc(w / 2, h / 2, w / 2 - 6, 0, 2 * math.pi)
+    cr.set_line_width(10)
+    cr.set_source_rgb(0.85, 0.7, 0.3)
+    cr.stroke()
+    for i in range(12):
+        a = i * math.pi / 6
+        cr.arc(w / 2 + math.cos(a) * (w / 2 - 6), h / 2 + math.sin(a) * (h / 2 - 6), 5, 0, 2 * math.pi)
+        cr.set_source_rgb(0.95, 0.35, 0.2)
+        cr.fill()
+
+
+def make_guidemo(out):
+    """Panel, button states, a clip disc and a ring for the GUI demo layout."""
+    os.makedirs(out, exist_ok=True)
+    pictures = {
+        "panel.png": (256, 256, gui_panel),
+        "knopf.png": (128, 40, gui_button((0.3, 0.45, 0.75), (0.15, 0.25, 0.5), (0.85, 0.85, 0.9))),
+        "knopf_mark.png": (128, 40, gui_button((0.45, 0.65, 0.95), (0.2, 0.35, 0.7), (1, 0.9, 0.5))),
+        "knopf_press.png": (128, 40, gui_button((0.15, 0.25, 0.5), (0.3, 0.45, 0.75), (1, 0.9, 0.5))),
+        "kreis.png": (128, 128, gui_disc),
+        "ring.png": (128, 128, gui_ring),
+    }
+    for name, (w, h, draw) in pictures.items():
+        gui_picture(w, h, draw).save(os.path.join(out, name), optimize=True)
+
+
 if __name__ == "__main__":
     what, out = sys.argv[1], sys.argv[2]
     if what == "backs":
-        make_backs(out, int(sys.argv[3]), int(sys.argv[4]))
+        make_backs(out, int(sys.argv[3]), int(sys.argv[4]), *sys.argv[5:6])
         sys.exit(0)
     {"backgrounds": make_backgrounds, "cardbase": make_cardbase,
-     "splash": make_splash, "icon": make_icon, "design": make_design, "branding": make_branding}[what](out)
+     "splash": make_splash, "icon": make_icon, "design": make_design, "branding": make_branding,
+     "guidemo": make_guidemo}[what](out)

@@ -1,0 +1,120 @@
+// The help screen: the shared frame with a page of fixed blocks.
+
+#include "app/LurvenkoApplication.h"
+
+#include "core/TovLocalization.h"
+#include "gfx/TovFont.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "app/LurvenkoBau.h"
+#include "menu/HilfeMenu.h"
+
+using namespace TovEngine;
+
+namespace {
+
+struct Block {
+    enum Art { Ueberschrift, Text, Bild };
+    Art art;
+    const char* fenster;
+    const char* inhalt;
+    int oben, unten; // in 700ths of the page
+};
+
+// The page in order; every block reaches the page's right edge.
+const Block kSeite[] = {
+    {Block::Ueberschrift, "LABEL_HELP", "TEXT_HELP_HEADLINE0", 3, 7},
+    {Block::Text, "LABEL_HELP0", "TEXT_HELP0", 7, 27},
+    {Block::Ueberschrift, "LABEL_HELP1", "TEXT_HELP_HEADLINE1", 30, 34},
+    {Block::Bild, "WND_HELP_IMAGE0", "IMAGE_HELP_0", 34, 84},
+    {Block::Text, "LABEL_HELP2", "TEXT_HELP14", 84, 104},
+    {Block::Ueberschrift, "LABEL_HELP3", "TEXT_HELP_HEADLINE2", 107, 111},
+    {Block::Bild, "WND_HELP_IMAGE1", "IMAGE_HELP_1", 111, 161},
+    {Block::Text, "LABEL_HELP4", "TEXT_HELP1", 161, 171},
+    {Block::Text, "LABEL_HELP5", "TEXT_HELP2", 171, 181},
+    {Block::Text, "LABEL_HELP6", "TEXT_HELP3", 181, 201},
+    {Block::Ueberschrift, "LABEL_HELP7", "TEXT_HELP_HEADLINE3", 204, 208},
+    {Block::Bild, "WND_HELP_IMAGE2", "IMAGE_HELP_2", 208, 258},
+    {Block::Text, "LABEL_HELP8", "TEXT_HELP4", 258, 268},
+    {Block::Text, "LABEL_HELP8_1", "TEXT_HELP4_1", 268, 273},
+    {Block::Text, "LABEL_HELP8_2", "TEXT_HELP4_2", 273, 278},
+    {Block::Text, "LABEL_HELP8_3", "TEXT_HELP4_3", 278, 283},
+    {Block::Text, "LABEL_HELP9", "TEXT_HELP5", 283, 303},
+    {Block::Text, "LABEL_HELP10", "TEXT_HELP6", 303, 333},
+    {Block::Ueberschrift, "LABEL_HELP11", "TEXT_HELP_HEADLINE4", 336, 340},
+    {Block::Bild, "WND_HELP_IMAGE7", "IMAGE_HELP_3", 340, 390},
+    {Block::Text, "LABEL_HELP12", "TEXT_HELP7", 390, 430},
+    {Block::Ueberschrift, "LABEL_HELP13", "TEXT_HELP_HEADLINE5", 433, 437},
+    {Block::Text, "LABEL_HELP14", "TEXT_HELP8", 437, 457},
+    {Block::Bild, "WND_HELP_IMAGE3", "IMAGE_HELP_4", 457, 472},
+    {Block::Text, "LABEL_HELP15", "TEXT_HELP9", 472, 492},
+    {Block::Bild, "WND_HELP_IMAGE4", "IMAGE_HELP_5", 492, 507},
+    {Block::Text, "LABEL_HELP16", "TEXT_HELP10", 507, 527},
+    {Block::Bild, "WND_HELP_IMAGE5", "IMAGE_HELP_6", 527, 542},
+    {Block::Text, "LABEL_HELP17", "TEXT_HELP11", 542, 552},
+    {Block::Bild, "WND_HELP_IMAGE6", "IMAGE_HELP_7", 552, 567},
+    {Block::Text, "LABEL_HELP18", "TEXT_HELP12", 567, 587},
+    {Block::Text, "LABEL_HELP19", "TEXT_HELP13", 587, 617},
+};
+
+// Pictures with a version per language.
+bool proSprache(const std::string& bild) {
+    return bild == "IMAGE_HELP_0" || bild == "IMAGE_HELP_1" || bild == "IMAGE_HELP_2" || bild == "IMAGE_HELP_3";
+}
+
+} // namespace
+
+size_t LurvenkoApplication::helpBlockCount() { return sizeof(kSeite) / sizeof(kSeite[0]); }
+
+TovLabel* LurvenkoApplication::createDesignTextLabel(const TovRect& normal, const TovRect& hori, int layer,
+                                                     const std::string& name, const std::string& key) {
+    auto* label = new TovLabel(name, key);
+    TovWindowDesign d;
+    d.drawPass = layer;
+    for (const char* suffix : {"", "_DESIGN0", "_DESIGN1"}) {
+        d.rect = normal;
+        label->addDesign(d, std::string("normal") + suffix);
+        d.rect = hori;
+        label->addDesign(d, std::string("normal_hori") + suffix);
+    }
+    label->setDesign("normal");
+    label->fitToRect = true;
+    return label;
+}
+
+void LurvenkoApplication::buildHelpMenu() {
+    LurvenkoBau bau(*this);
+    menu::HilfeRahmenWerte werte;
+    werte.seiteP = 7.0;
+    werte.seiteL = 14.0;
+    werte.ueberschriftDesign0 = TovColor(38 / 255.0, 10 / 255.0, 1 / 255.0);
+    const menu::HilfeRahmen rahmen = menu::buildHelpFrame(bau, *menuManager, werte);
+    if (!rahmen.page)
+        return;
+    const std::string suffix = localization->getLanguage() == 1 ? "_ENG" : "";
+    for (const Block& b : kSeite) {
+        const double left = b.art == Block::Bild ? 0.06 : (b.art == Block::Ueberschrift ? 0.018 : 0.12);
+        const TovRect rect(float(left), float(b.oben / 700.0), 1.f, float(b.unten / 700.0));
+        if (b.art == Block::Bild) {
+            auto* bild = new TovWindow(b.fenster);
+            bild->setKeepAspect(true);
+            TovWindowDesign d;
+            d.rect = rect;
+            setLayer(d, "normal", b.inhalt + (proSprache(b.inhalt) ? suffix : std::string()));
+            bild->addDesign(d, "normal");
+            bild->addDesign(d, "normal_hori");
+            bild->setDesign("normal");
+            rahmen.page->addChild(bild);
+            continue;
+        }
+        TovLabel* label = createDesignTextLabel(rect, rect, 0, b.fenster, b.inhalt);
+        label->font = fontManager->findFont("FONT_TEXT2_SMALL_DESIGN1");
+        label->flags = b.art == Block::Ueberschrift ? 3 : 0x83;
+        rahmen.page->addChild(label);
+        if (std::string(b.fenster) == "LABEL_HELP4" || std::string(b.fenster) == "LABEL_HELP5" ||
+            std::string(b.fenster) == "LABEL_HELP6")
+            label->setContentAlignment(0, 0);
+    }
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The Skat program's application object outside a match: start-up, the menu
+// half of the frame, the two menu looks, the one button slot and the main,
+// profile, credits and statistics screens.
+
+#include "app/KnopfTabelle.h"
+#include "core/TovApplication.h"
+#include "core/TovGeometry.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TovEngine {
+class TovButton;
+class TovInputLabel;
+class TovLabel;
+class TovMenu;
+class TovMusicPlayer;
+class TovRadioGroup;
+class TovTextureManager;
+class TovTextureRegion;
+class TovWindow;
+struct TovWindowDesign;
+} // namespace TovEngine
+namespace profile {
+class KartenTexturSet;
+class SkatProfilDaten;
+} // namespace profile
+
+class LurvenkoApplication : public TovEngine::TovApplication {
+public:
+    using ButtonHandler = app::KnopfTabelle::Handler;
+
+    explicit LurvenkoApplication(
+        const TovEngine::TovApplicationSettings& settings = TovEngine::TovApplicationSettings::lurvenko());
+    ~LurvenkoApplication() override;
+
+    // --- frame ---
+    void update(double frameTime) override;
+    void render(TovEngine::TovRenderContext* context) override;
+    uint32_t idleWaitMs() const override;
+    void exit() override;
+
+    // --- start-up pieces ---
+    void createFonts();
+    void buildAllMenus();
+    void buildMainMenu();
+    void buildHelpMenu();
+    static size_t helpBlockCount();
+    // A label with its designs under the plain name and both look variants.
+    TovEngine::TovLabel* createDesignTextLabel(const TovEngine::TovRect& normal, const TovEngine::TovRect& hori,
+                                               int layer, const std::string& name, const std::string& key);
+
+    // --- menu changes and the two looks ---
+    void onMenuBlendInStarted(const TovEngine::TovMenu* from, const TovEngine::TovMenu* to);
+    void onMenuSwitchFinished(const TovEngine::TovMenu* from, const TovEngine::TovMenu* to);
+    // 0 or 1; values past either end act as that end; the variant in use changes nothing.
+    void setDesignVariant(int variant);
+    int designVariant() const { return currentDesignIndex; }
+    // The region from the current look's sheet; none (with a log line) when it lacks it.
+    TovEngine::TovTextureRegion* findDesignTexture(const std::string& name);
+    void setLayer(TovEngine::TovWindowDesign& design, const std::string& layer, const std::string& texture);
+
+    // --- buttons ---
+    void onButton(TovEngine::TovButton& button);
+    void registerButton(const std::string& name, ButtonHandler handler);
+    bool hasButtonHandler(const std::string& name) const { return buttons.has(name); }
+    void connectButton(TovEngine::TovButton* button);
+    static int clickStep(const TovEngine::TovButton& button);
+
+    // --- labels and overlays the shared screens ask for ---
+    TovEngine::TovLabel* createTextLabel(const TovEngine::TovRect& normal, const TovEngine::TovRect& hori, int layer,
+                                         const TovEngine::TovColor& colour, const std::string& name,
+                                         const std::string& key);
+    TovEngine::TovInputLabel* createInputLabel(const TovEngine::TovRect& normal, const TovEngine::TovRect& hori,
+                                               const std::string& name, const std::string& key1,
+                                               const std::string& key2);
+    TovEngine::TovWindow* buildGrayOverlay(TovEngine::TovWindow* overlay, int layer);
+
+    // --- hints ---
+    void showHint(const std::string& text, TovEngine::TovMenu* menu, bool isKey);
+    void hideHint(TovEngine::TovMenu* menu);
+
+    // --- helpers ---
+    profile::SkatProfilDaten* currentProfil() const;
+    bool animateMenus() const;
+    void switchToMenu(const std::string& name);
+    bool saveProfiles(TovEngine::TovMenu* menu = nullptr);
+    void refreshAccountMenu();
+    void refreshStatisticsMenu();
+
+    // --- the options' working copy ---
+    // A new copy of the current profile (an earlier one is dropped); pages filled where they exist.
+    void openOptions();
+    // The copy becomes the current profile (written once the menu has been left).
+    void commitOptions();
+    // The copy is dropped; when it differed, the previews are put back.
+    void discardOptions();
+    // Design, virtual resolution, card back, set and look of the profile.
+    void applyProfileSettings(const profile::SkatProfilDaten& profil);
+    // Rule toggle 0-13 checked or not, with the couplings between Ramsch and Spritze rules.
+    void setRuleOption(int rule, bool checked);
+    void refreshRamschSkatToggles();
+    void refreshSpritzeToggles();
+    std::unique_ptr<profile::SkatProfilDaten> editedProfile;
+    // How the options are being left: 0 not yet, 1 CANCEL, 2 OK.
+    int optionsExit = 0;
+    bool optionsFromGame = false;
+
+    // --- members ---
+    std::array<TovEngine::TovTextureManager*, 2> designSheets{{nullptr, nullptr}};
+    int currentDesignIndex = 1;
+    TovEngine::TovTextureManager* currentDesignSheet = nullptr;
+    TovEngine::TovTextureManager* ingameSheet = nullptr;
+    TovEngine::TovTextureManager* miscSheet = nullptr;
+    TovEngine::TovTextureRegion* mouseRegion = nullptr;
+    TovEngine::TovTextureRegion* ingameBackgroundRegion = nullptr;
+    TovEngine::TovTextureRegion* ingameBackgroundRegionHori = nullptr;
+    profile::KartenTexturSet* kartenTexturSet = nullptr;
+    TovEngine::TovMusicPlayer* musicPlayer = nullptr;
+    std::array<std::unique_ptr<TovEngine::TovRadioGroup>, 6> optionGroups;
+
+    TovEngine::TovMenu* menuMain = nullptr;
+    TovEngine::TovMenu* menuAccount = nullptr;
+    TovEngine::TovMenu* menuStatistics = nullptr;
+
+    std::vector<std::string> menNames, womenNames;
+
+    // Drag regions as fractions of the window (trick and Skat, portrait and landscape).
+    TovEngine::TovRect trickRegion, trickRegionHori, skatRegion, skatRegionHori;
+
+    // Start-up record, for checks of the fixed order.
+    std::vector<std::string> startupSteps;
+    // Texture groups loaded by menu changes, in order (checks).
+    std::vector<std::string> loadedGroups;
+    // The time step the last frame ran with (0 after loading).
+    double lastUpdateTime = -1.0;
+    // Profile problems, shown once the main menu is in.
+    std::string pendingProblemText;
+    // Set by exit(): the profiles are saved and gone.
+    bool exited = false;
+    bool exitSaveFailed = false;
+    int exitSaves = 0;
+
+private:
+    void registerMenuButtons();
+    void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovEngine::TovRect& screen);
+    void showSplash();
+    // Layers take the look in use's regions; fonts of the old look's name follow.
+    void rebindDesignTextures(int oldVariant);
+    app::KnopfTabelle buttons;
+    std::vector<boost::signals2::scoped_connection> connections;
+};

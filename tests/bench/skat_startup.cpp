@@ -1,0 +1,96 @@
+// Start-up time of the Lurvenko program: from starting a fresh process to the first
+// presented main menu (headless: dummy video, software renderer, 1024x768). Each
+// sample is a new process; the first is reported apart from the rest. Each child
+// also times one switch of the menu look and back, once the menu is in.
+//
+//   bench_skat_startup [samples] [program folder]
+#include "app/LurvenkoApplication.h"
+
+#include "StartupMessung.h"
+#include "TestHarness.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int child(const std::string& dir) {
+    std::filesystem::current_path(dir);
+    LurvenkoApplication app(TovTest::headlessSettings(1024, 768, TovEngine::TovApplicationSettings::lurvenko()));
+    app.beginRun();
+    std::string menu;
+    for (int pass = 0; pass < 100; ++pass) {
+        app.runPass();
+        TovEngine::TovMenu* current = app.getMenuManager()->getCurrentMenu();
+        menu = current ? current->getName() : std::string();
+        if (app.getPresentedFrames() > 0 && !menu.empty())
+            break;
+    }
+    const double menuAt = monotonicMs(), cpuAtMenu = cpuMs();
+    // One switch to the other look, drawn, and back: what the options' design choice costs.
+    const double switchStart = monotonicMs();
+    app.setDesignVariant(0);
+    app.requestRedraw();
+    app.runPass();
+    const double switchMs = monotonicMs() - switchStart;
+    app.setDesignVariant(1);
+    // The figures the parent reads stay on the last line of standard output.
+    std::fprintf(stderr, "    one design switch, drawn: %.2f ms\n", switchMs);
+    std::printf("%.3f %.3f %s\n", menuAt, cpuAtMenu, menu.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--child")
+        return child(argv[2]);
+    const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::string dir = argc > 2 ? argv[2] : "";
+    if (dir.empty()) {
+        char* basePath = SDL_GetBasePath();
+        dir = std::string(basePath ? basePath : "./") + "../bin/lurvenko";
+        SDL_free(basePath);
+    }
+    if (!std::filesystem::exists(dir + "/skat.gob")) {
+        std::printf("skat.gob not built in %s; nothing measured\n", dir.c_str());
+        return 0;
+    }
+    dir = std::filesystem::canonical(dir).string();
+    setenv("XDG_DATA_HOME", TovTest::makeTempDir("skat-bench").c_str(), 1);
+    TovTest::prepareHeadlessEnvironment();
+    char self[4096];
+    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0)
+        return 1;
+    self[len] = '\0';
+
+    std::printf("process start to the first presented main menu, 1024x768, %s\n", dir.c_str());
+    std::vector<double> later;
+    for (int i = 0; i < samples; ++i) {
+        const Sample s = runChild(self, "--child", dir);
+        if (!s.ok) {
+            std::printf("  sample %d: the program did not reach a presented menu\n", i + 1);
+            return 1;
+        }
+        std::printf("  %s start: %8.1f ms wall, %8.1f ms CPU (menu %s)\n", i == 0 ? "first" : "next ", s.wallMs,
+                    s.cpuMs, s.menu.c_str());
+        if (i > 0)
+            later.push_back(s.wallMs);
+    }
+    if (!later.empty()) {
+        std::sort(later.begin(), later.end());
+        std::printf("  later starts: median %.1f ms, max %.1f ms\n", later[later.size() / 2], later.back());
+    }
+    return 0;
+}

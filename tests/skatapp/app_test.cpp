@@ -1,0 +1,464 @@
+// The Lurvenko program started headless against its built archive: start-up,
+// the main menu's routes, the profile and statistics screens, the two menu
+// looks, both languages and what a damaged user folder shows.
+
+#include "app/LurvenkoApplication.h"
+
+#include "TestHarness.h"
+#include "core/TovFileSystem.h"
+#include "core/TovLocalization.h"
+#include "gfx/TovFont.h"
+#include "gfx/TovTexture.h"
+#include "gfx/TovTextureDescription.h"
+#include "gui/TovButton.h"
+#include "gui/TovInputLabel.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "model/SkatProfil.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+using namespace TovEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SkatProgram : public ::testing::Test {
+protected:
+    static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/lurvenko"; }
+
+    void SetUp() override {
+        if (!fs::exists(workDir() + "/skat.gob"))
+            GTEST_SKIP() << "data archive not built (target skat-data)";
+        oldDir = fs::current_path();
+        fs::current_path(workDir());
+        home = TovTest::makeTempDir("skatapp");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        userFolder = home + "/Lurvenko/";
+        profile::SkatProfilManager::destroyInstance();
+    }
+    void TearDown() override {
+        harness.reset();
+        app.reset();
+        profile::SkatProfilManager::destroyInstance();
+        std::error_code ec;
+        fs::remove_all(home, ec);
+        if (!oldDir.empty())
+            fs::current_path(oldDir);
+    }
+
+    void start(int w = 768, int h = 1024) {
+        app = std::make_unique<LurvenkoApplication>(
+            TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        settle();
+    }
+    // Menus always blend here: frames until the switch, the overlays and every window are at rest.
+    // Large steps of the fake clock: a blend needs a few frames, not dozens.
+    void settle() {
+        harness->frames(2, 100);
+        for (int i = 0; i < 100 && !atRest(); ++i)
+            harness->frame(100);
+    }
+    bool atRest() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m && !menus().isSwitching() && !m->isFading() &&
+               (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
+               (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
+    }
+
+    TovMenuManager& menus() { return *app->getMenuManager(); }
+    std::string current() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m ? m->getName() : "";
+    }
+    void click(const std::string& name, double fx = 0.5) {
+        TovWindow* w = menus().findWindow(name);
+        ASSERT_NE(w, nullptr) << name;
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect r = w->screenContentRect(root);
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+        harness->click(int((r.left + (r.right - r.left) * fx) * sx), int((r.top + r.bottom) / 2 * sy));
+        settle();
+    }
+    // The text of the hint shown over the current menu ("" when none is shown).
+    std::string hint() {
+        TovMenu* m = menus().getCurrentMenu();
+        if (!m || !m->getShownWindow() || m->getShownWindow()->getName() != "WND_OVERLAY_HINT")
+            return {};
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HINT"));
+        return l ? l->getText() : std::string();
+    }
+    std::string text(const char* key) { return app->getLocalization()->getText(key); }
+    profile::SkatProfilDaten& profil() { return *profile::SkatProfilManager::instance()->aktuell; }
+    std::string profileFile() { return readFile(profile::SkatProfilManager::profileFileName(userFolder, 0)); }
+
+    fs::path oldDir;
+    std::string home, userFolder;
+    TovTest::FakeClock clock;
+    std::unique_ptr<LurvenkoApplication> app;
+    std::unique_ptr<TovTest::TestHarness> harness;
+};
+
+TEST_F(SkatProgram, StartsInFixedOrderIntoTheMainMenu) {
+    app = std::make_unique<LurvenkoApplication>(
+        TovTest::headlessSettings(1024, 768, TovApplicationSettings::lurvenko()));
+    harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+    harness->frame(500);
+    // The loading time does not count.
+    EXPECT_EQ(app->lastUpdateTime, 0.0);
+    const std::vector<std::string> order{"members", "archive", "profiles", "languages", "splash", "designSheets",
+                                         "fontsSounds", "cardsNames", "menus", "options", "orientation"};
+    EXPECT_EQ(app->startupSteps, order);
+    EXPECT_STREQ(SDL_GetWindowTitle(app->getWindow()), "Lurvanta");
+    EXPECT_TRUE(fs::is_directory(userFolder));
+    EXPECT_EQ(app->designVariant(), 1);
+    EXPECT_FALSE(app->menNames.empty());
+    EXPECT_FALSE(app->womenNames.empty());
+    for (const char* m : {"MENU_MAIN", "MENU_ACCOUNT", "MENU_CREDITS", "MENU_STATISTICS"})
+        EXPECT_NE(menus().findMenu(m), nullptr) << m;
+    // The hint is shared by the menus that exist; the main menu's group loads as it blends in.
+    EXPECT_TRUE(menus().findMenu("MENU_MAIN")->hasWindow("WND_OVERLAY_HINT"));
+    ASSERT_FALSE(app->loadedGroups.empty());
+    EXPECT_EQ(app->loadedGroups.front(), "TG_MENU_MAIN");
+    settle();
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_EQ(menus().findWindow("BUTTON_MAIN_OPTIONS")->getDesignName(), "normal_hori");
+    EXPECT_EQ(menus().findWindow("WND_MAIN_CREDITS")->getDesignName(), "normal_hori");
+    // Real art: the load button's picture is decoded and the first card face exists.
+    TovTextureRegion* load = app->currentDesignSheet->findRegion("BUTTON_MAIN_LOAD");
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->texture->isCreated());
+    EXPECT_NE(app->ingameSheet->findRegion("INGAME_KARTENSET_0_KARTE_3_7"), nullptr);
+    EXPECT_EQ(app->ingameSheet->findRegion("INGAME_KARTENSET_12_KARTE_0_8"), nullptr);
+    harness->saveFrame("skatapp_main_landscape");
+}
+
+TEST_F(SkatProgram, MainMenuRoutesAndExitSavingOnce) {
+    start();
+    struct Route { const char* button; const char* menu; const char* back; };
+    const Route routes[] = {{"BUTTON_MAIN_CREDITS", "MENU_CREDITS", "BUTTON_CREDITS_OK"},
+                            {"BUTTON_MAIN_STATS", "MENU_STATISTICS", "BUTTON_STATS_OK"},
+                            {"BUTTON_MAIN_ACCOUNT", "MENU_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                            {"BUTTON_MAIN_HELP", "MENU_HELP", "BUTTON_HELP_OK"}};
+    for (const Route& r : routes) {
+        const size_t groups = app->loadedGroups.size();
+        click(r.button);
+        EXPECT_EQ(current(), r.menu) << r.button;
+        ASSERT_GT(app->loadedGroups.size(), groups);
+        EXPECT_EQ(app->loadedGroups.back(), std::string("TG_") + r.menu);
+        click(r.back);
+        EXPECT_EQ(current(), "MENU_MAIN") << r.back;
+    }
+    // No saved match: the hint, and the menu stays; OK closes it.
+    click("BUTTON_MAIN_LOAD");
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_EQ(hint(), text("TEXT_NO_SAVEGAME"));
+    harness->saveFrame("skatapp_hint_no_savegame");
+    click("BUTTON_HINT_OK");
+    EXPECT_EQ(hint(), "");
+    // Rows whose screens are not in this build say so and stay.
+    for (const char* b : {"BUTTTON_MAIN_SINGLEPLAYER", "BUTTON_MAIN_OPTIONS"}) {
+        click(b);
+        EXPECT_EQ(current(), "MENU_MAIN") << b;
+        EXPECT_EQ(hint(), text("TEXT_NOT_YET")) << b;
+        click("BUTTON_HINT_OK");
+    }
+    click("BUTTON_MAIN_EXIT");
+    EXPECT_TRUE(app->quitRequested);
+    harness->finish();
+    harness->finish();
+    EXPECT_EQ(app->exitSaves, 1);
+    EXPECT_NE(profileFile().find("GUIDesign"), std::string::npos);
+}
+
+TEST_F(SkatProgram, AccountPicturesStepNamesAreTrimmedAndDeleteResets) {
+    start();
+    click("BUTTON_MAIN_ACCOUNT");
+    ASSERT_EQ(current(), "MENU_ACCOUNT");
+    // Pictures step without wrapping: left at 0 stays, right stops at 11.
+    click("BUTTON_ACCOUNT_PLAYERS_PLAYER0_FRAME", 0.2);
+    EXPECT_EQ(profil().spielerOptionen.playerImageIndex[0], 0);
+    for (int i = 0; i < 13; ++i)
+        click("BUTTON_ACCOUNT_PLAYERS_PLAYER0_FRAME", 0.8);
+    EXPECT_EQ(profil().spielerOptionen.playerImageIndex[0], 11);
+    EXPECT_EQ(menus().findWindow("WND_ACCOUNT_PLAYERS_PLAYER0_IMAGE")->getDesignName(), "IMAGE_PROFILBILD11");
+    auto* input = dynamic_cast<TovInputLabel*>(menus().findWindow("INPUTLABEL_ACCOUNT_PLAYERS_PLAYER0"));
+    ASSERT_NE(input, nullptr);
+    input->setText("   ");
+    click("BUTTON_ACCOUNT_OK");
+    EXPECT_EQ(current(), "MENU_ACCOUNT");
+    input->setText("  Erna  ");
+    click("BUTTON_ACCOUNT_OK");
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_EQ(profil().spielerOptionen.getPlayerName(0), "Erna");
+    EXPECT_NE(profileFile().find("Erna"), std::string::npos);
+
+    // Delete: NO keeps, YES resets to the defaults and writes them at once.
+    profil().statistik.anzSpieleGewonnen = 7;
+    click("BUTTON_MAIN_ACCOUNT");
+    click("BUTTON_ACCOUNT_DELETE");
+    harness->saveFrame("skatapp_account_delete");
+    click("BUTTON_ACCOUNT_DELETE_NO");
+    EXPECT_EQ(profil().spielerOptionen.getPlayerName(0), "Erna");
+    click("BUTTON_ACCOUNT_DELETE");
+    click("BUTTON_ACCOUNT_DELETE_YES");
+    const profile::SkatProfilDaten fresh;
+    EXPECT_EQ(profil().spielerOptionen.getPlayerName(0), fresh.spielerOptionen.getPlayerName(0));
+    EXPECT_EQ(profil().spielerOptionen.playerImageIndex[0], fresh.spielerOptionen.playerImageIndex[0]);
+    EXPECT_EQ(profil().statistik.anzSpieleGewonnen, 0);
+    EXPECT_EQ(profileFile().find("Erna"), std::string::npos);
+    EXPECT_EQ(input->getText(), fresh.spielerOptionen.getPlayerName(0));
+}
+
+TEST_F(SkatProgram, HelpShowsItsBlocksScrollsAndReturns) {
+    start();
+    click("BUTTON_MAIN_HELP");
+    ASSERT_EQ(current(), "MENU_HELP");
+    TovWindow* page = menus().findWindow("SCROLLABLE_HELP");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getChildren().size(), 32u);
+    EXPECT_EQ(LurvenkoApplication::helpBlockCount(), 32u);
+    // No tour controls on this help screen.
+    EXPECT_EQ(menus().findWindow("TOGGLEBUTTON_HELP_TUTORIAL_ENABLE"), nullptr);
+    const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+    const float top = page->screenContentRect(root).top;
+    // The last block ends at 617/700 of the page.
+    const TovRect last = page->getChildren().back()->relativeRect();
+    EXPECT_NEAR(last.bottom, 617.0 / 700.0, 1e-5);
+    harness->saveFrame("skatapp_help");
+    const TovRect view = menus().findWindow("SCROLLVIEW_HELP")->screenContentRect(root);
+    const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+    harness->mouseMove(int((view.left + view.right) / 2 * sx), int((view.top + view.bottom) / 2 * sx));
+    harness->frame();
+    harness->wheel(-3);
+    settle();
+    EXPECT_LT(page->screenContentRect(root).top, top);
+    click("BUTTON_HELP_OK");
+    EXPECT_EQ(current(), "MENU_MAIN");
+}
+
+TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {
+    start();
+    profile::ProfilStatistik& s = profil().statistik;
+    s.gespielteZeitInSec = 3725.9;
+    s.anzSpieleGewonnen = 3;
+    s.anzSpieleVerloren = 2;
+    auto statsText = [&] {
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_STATS"));
+        return l ? l->getText() : std::string();
+    };
+    click("BUTTON_MAIN_STATS");
+    EXPECT_NE(statsText().find("1 Std. 2 Min. 5 Sek."), std::string::npos) << statsText();
+    EXPECT_NE(statsText().find("Gewonnen zu verloren: 150 %"), std::string::npos) << statsText();
+    click("BUTTON_STATS_OK");
+    app->getLocalization()->setLanguage(1);
+    click("BUTTON_MAIN_STATS");
+    EXPECT_NE(statsText().find("1 h 2 min 5 s"), std::string::npos) << statsText();
+    harness->saveFrame("skatapp_statistics_en");
+    click("BUTTON_STATS_DELETE");
+    click("BUTTON_STATS_DELETE_YES");
+    EXPECT_EQ(s.anzSpieleGewonnen, 0);
+    EXPECT_NE(statsText().find("Won to lost: 0 %"), std::string::npos) << statsText();
+}
+
+TEST_F(SkatProgram, DesignSwitchClampsReloadsOnlyOnChangeAndTakesFontsAlong) {
+    start(1024, 768);
+    auto loadLayer = [&] { return menus().findWindow("BUTTON_MAIN_LOAD")->findDesign("normal")->layers["normal"]; };
+    auto labelFont = [&] {
+        return dynamic_cast<TovLabel*>(menus().findWindow("LABEL_MAIN_SINGLEPLAYER"))->font->name;
+    };
+    TovTexture* second = loadLayer().texture;
+    ASSERT_NE(second, nullptr);
+    // The variant in use: nothing is decoded again.
+    app->setDesignVariant(5);
+    EXPECT_EQ(app->designVariant(), 1);
+    EXPECT_EQ(loadLayer().texture, second);
+    EXPECT_TRUE(second->isCreated());
+    app->setDesignVariant(-3);
+    settle();
+    EXPECT_EQ(app->designVariant(), 0);
+    EXPECT_EQ(app->currentDesignSheet, app->designSheets[0]);
+    TovTexture* first = loadLayer().texture;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isCreated());
+    EXPECT_FALSE(second->isCreated());
+    EXPECT_EQ(labelFont(), "FONT_TEXT_LARGE_DESIGN0");
+    harness->saveFrame("skatapp_main_landscape_design0");
+    app->setDesignVariant(1);
+    EXPECT_EQ(loadLayer().texture, second);
+    EXPECT_EQ(labelFont(), "FONT_TEXT_LARGE_DESIGN1");
+}
+
+TEST_F(SkatProgram, OptionsWorkingCopyCommitAndDiscard) {
+    start(1024, 768);
+    // Opened twice (click, then the menu entered): one copy, a fresh one.
+    app->openOptions();
+    app->editedProfile->spielerOptionen.setPlayerName(1, "Verworfen");
+    app->openOptions();
+    ASSERT_NE(app->editedProfile, nullptr);
+    EXPECT_NE(app->editedProfile->spielerOptionen.getPlayerName(1), "Verworfen");
+    // OK: the copy becomes the current profile.
+    app->editedProfile->spielerOptionen.setPlayerName(1, "Gustav");
+    app->commitOptions();
+    EXPECT_EQ(app->editedProfile, nullptr);
+    EXPECT_EQ(profil().spielerOptionen.getPlayerName(1), "Gustav");
+
+    // CANCEL of an unchanged copy re-applies nothing (a preview made elsewhere stays).
+    app->virtualResolutionPercent = 55.0;
+    app->openOptions();
+    app->discardOptions();
+    EXPECT_EQ(app->editedProfile, nullptr);
+    EXPECT_EQ(app->virtualResolutionPercent, 55.0);
+    // CANCEL of a changed copy puts the profile's look and resolution back.
+    app->openOptions();
+    app->editedProfile->allgemeineOptionen.guiDesign = 0;
+    app->setDesignVariant(0);
+    app->discardOptions();
+    EXPECT_EQ(app->designVariant(), 1);
+    EXPECT_EQ(app->virtualResolutionPercent, profil().allgemeineOptionen.virtualResolutionPercent);
+    EXPECT_EQ(profil().allgemeineOptionen.guiDesign, 1);
+}
+
+TEST_F(SkatProgram, RuleTogglesKeepTheirCouplings) {
+    start();
+    struct Case {
+        const char* name;
+        void (*before)(model::SkatRegelOptionen&);
+        int rule;
+        bool checked;
+        bool zaehltMit, empfaenger, spritzen, bock, zippe;
+    };
+    const Case cases[] = {
+        {"5 while the Skat does not count", [](model::SkatRegelOptionen&) {}, 5, true, false, false, false, false,
+         false},
+        {"6 while the Skat counts",
+         [](model::SkatRegelOptionen& r) { r.RamschSkatZaehltMit = r.RamschSkatEmpfaengerMode = true; }, 6, true, true,
+         false, false, false, false},
+        {"5 while the Skat counts", [](model::SkatRegelOptionen& r) { r.RamschSkatZaehltMit = true; }, 5, true, true,
+         true, false, false, false},
+        {"Zippe on switches Spritze and Bock on", [](model::SkatRegelOptionen&) {}, 9, true, false, false, true, true,
+         true},
+        {"Spritze off clears Bock and Zippe",
+         [](model::SkatRegelOptionen& r) { r.Spritzen = r.SpritzeBock = r.SpritzeZippe = true; }, 7, false, false,
+         false, false, false, false},
+        {"Bock off clears Zippe",
+         [](model::SkatRegelOptionen& r) { r.Spritzen = r.SpritzeBock = r.SpritzeZippe = true; }, 8, false, false,
+         false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        app->openOptions();
+        model::SkatRegelOptionen& r = app->editedProfile->regelOptionen;
+        r = model::SkatRegelOptionen();
+        c.before(r);
+        app->setRuleOption(c.rule, c.checked);
+        EXPECT_EQ(r.RamschSkatZaehltMit, c.zaehltMit) << c.name;
+        EXPECT_EQ(r.RamschSkatEmpfaengerMode, c.empfaenger) << c.name;
+        EXPECT_EQ(r.Spritzen, c.spritzen) << c.name;
+        EXPECT_EQ(r.SpritzeBock, c.bock) << c.name;
+        EXPECT_EQ(r.SpritzeZippe, c.zippe) << c.name;
+        app->discardOptions();
+    }
+    // Without a working copy a toggle changes nothing.
+    app->setRuleOption(4, true);
+    EXPECT_FALSE(profil().regelOptionen.RamschSkatZaehltMit);
+}
+
+// Every screen of this build in both looks and languages, per orientation, for a look.
+class SkatScreens : public SkatProgram, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(SkatScreens, InBothLooksAndLanguages) {
+    const auto [w, h] = GetParam();
+    start(w, h);
+    struct Screen { const char* button; const char* back; const char* name; };
+    const Screen screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK", "account"},
+                              {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK", "credits"},
+                              {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK", "statistics"},
+                              {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK", "help"}};
+    // The main menu in every look and language; each other screen in one of them, in turn.
+    int turn = 0;
+    for (int language : {0, 1})
+        for (int look : {1, 0}) {
+            app->getLocalization()->setLanguage(language);
+            app->setDesignVariant(look);
+            settle();
+            const std::string tag = std::string(w > h ? "_hori" : "") + (language ? "_en" : "_de") + "_design" +
+                                    std::to_string(look);
+            const Screen& s = screens[turn++];
+            for (const char* name : {"main", s.name}) {
+                if (name == s.name)
+                    click(s.button);
+                // Something is drawn in the middle of the screen, not a black frame.
+                EXPECT_NE(harness->pixel(w / 2, h / 2) & 0xFFFFFF, 0u) << name << tag;
+                harness->saveFrame(std::string("skatapp_") + name + tag);
+            }
+            click(s.back);
+            EXPECT_EQ(current(), "MENU_MAIN") << s.name << tag;
+        }
+}
+INSTANTIATE_TEST_SUITE_P(Orientation, SkatScreens, ::testing::Values(std::pair{768, 1024}, std::pair{1024, 768}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                             return std::string(i.param.first > i.param.second ? "Landscape" : "Portrait");
+                         });
+
+struct FolderCase {
+    const char* name;
+    void (*prepare)(const std::string& userFolder);
+    const char* key;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SkatDamagedFolder : public SkatProgram, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(SkatDamagedFolder, TheUserIsToldOnTheMainMenu) {
+    GetParam().prepare(userFolder);
+    const std::string profile = userFolder + "profile0.yaml";
+    const std::string before = fs::is_regular_file(profile) ? readFile(profile) : std::string();
+    start();
+    const std::string shown = hint();
+    EXPECT_NE(shown.find(text(GetParam().key)), std::string::npos) << shown;
+    harness->saveFrame(std::string("skatapp_damaged_") + GetParam().name);
+    app->quitRequested = true;
+    harness->finish();
+    // What could not be read is never written over.
+    if (!before.empty() && std::string(GetParam().key) == "TEXT_PROFILE_UNREADABLE")
+        EXPECT_EQ(readFile(userFolder + "profile0.yaml"), before);
+}
+
+const FolderCase kFolderCases[] = {
+    {"Damaged",
+     [](const std::string& folder) {
+         fs::create_directories(folder);
+         std::ofstream(folder + "profile0.yaml") << std::string(512, '\0');
+     },
+     "TEXT_PROFILE_SET_ASIDE"},
+    {"FolderIsAFile",
+     [](const std::string& folder) {
+         const std::string path = folder.substr(0, folder.size() - 1);
+         fs::create_directories(fs::path(path).parent_path());
+         std::ofstream(path) << "not a folder";
+     },
+     "TEXT_USERFOLDER_UNUSABLE"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, SkatDamagedFolder, ::testing::ValuesIn(kFolderCases),
+                         [](const ::testing::TestParamInfo<FolderCase>& i) { return std::string(i.param.name); });
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kShell = CG_BINARY_DIR "/bin/velkor_shell";
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// The GUI demo driven by SDL mouse events: a click on a button, a drag of the
+// panel by its body, then the hover on the other button; the screenshot shows
+// the panel where it was dragged, over the table.
+TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
+    const std::string folder = TovTest::makeTempDir("velkor_gfx_gui");
+    std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << slurp(kShell + "/velkor_shell.gob");
+    const std::string shot = folder + "/gui_demo.png";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(120);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+        setenv("VELKOR_SHELL_MODES", "1024x768", 1);
+        setenv("VELKOR_SHELL_GUI", "1", 1);
+        setenv("VELKOR_SHELL_GUI_SHOT", shot.c_str(), 1);
+        // The panel slides in first; OK sits at 85..255 x 408..452 until the drag moves everything by 60, 50.
+        setenv("VELKOR_SHELL_GUI_SCRIPT",
+               "wait 60; move 170 430; down; up; wait 5; move 300 110; down; move 360 160; up; move 450 500; wait 40",
+               1);
+        execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
+        _exit(121);
+    }
+    const std::string logPath = folder + "/logs/logfile.log";
+    bool shotTaken = false;
+    for (int i = 0; i < 600 && !shotTaken; ++i) {
+        shotTaken = slurp(logPath).find("screenshot taken") != std::string::npos;
+        if (!shotTaken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string log = slurp(logPath);
+    ASSERT_TRUE(shotTaken) << log;
+    EXPECT_NE(log.find("GUI demo: DEMO_OK clicked"), std::string::npos) << log;
+    EXPECT_EQ(log.find("DEMO_ZURUECK clicked"), std::string::npos) << log;
+    EXPECT_NE(log.find("hover DEMO_ZURUECK"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Missing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR "), std::string::npos) << log;
+
+    // The dragged panel's frame: golden rim at its new left edge (61 + 60), table green left of it.
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(image);
+    const auto pixel = [&](int x, int y) {
+        return static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
+    };
+    const uint32_t inside = pixel(121 + 220, 142 + 340);
+    const uint32_t outside = pixel(121 + 220, 142 + 400);
+    SDL_FreeSurface(argb);
+    // Inside: the panel's dark blue; outside below it: the table's green.
+    EXPECT_GT(inside & 0xFF, (inside >> 8) & 0xFF) << std::hex << inside;
+    EXPECT_GT((outside >> 8) & 0xFF, outside & 0xFF) << std::hex << outside;
+    std::filesystem::remove_all(folder);
+}
