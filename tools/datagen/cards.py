@@ -8,6 +8,10 @@
   cards.py rummy <svgz> <atlas.png> <textures.tex>
         the Rommé deck (52 faces, 2 jokers, the back) as one atlas, and the
         texture list naming each face as a part of it
+  cards.py romme-set <svgz> <number> <joker id or -> <atlas.png> <set source>
+        one card set of the Rommé game: 68 pictures in one atlas (German and
+        English faces, joker, four backs, mark, invalid and pile pictures)
+        and its markup source naming each picture as a part of the atlas
 
 A narrow set is drawn 84 % as wide as its cell and centred: the table shows
 such sets with 8 % cut off on either side.
@@ -19,6 +23,7 @@ from 2, so one kind has one number in both.
 """
 import argparse
 import gzip
+import math
 import re
 import sys
 
@@ -214,6 +219,201 @@ def render_rummy(svg, atlas_out, list_out):
         f.write("\n".join(lines) + "\n")
 
 
+
+SET_W, SET_H = 176, 256  # twice the game's card size of 88 x 128
+SET_RANKS = ["2", "3", "4", "5", "6", "7", "8", "9", "10", "jack", "queen", "king", "1"]
+SET_RANK_PARTS = ["2", "3", "4", "5", "6", "7", "8", "9", "10", "BUBE", "DAME", "KOENIG", "ASS"]
+SET_SUITS = ["heart", "diamond", "spade", "club"]
+SET_SUIT_PARTS = ["HERZ", "KARO", "PIK", "KREUZ"]
+BACK_COLOURS = [None, (0.12, 0.25, 0.55), (0.55, 0.12, 0.14), (0.10, 0.40, 0.22)]
+
+
+def _rounded(cr, x, y, w, h, r):
+    cr.new_sub_path()
+    cr.arc(x + w - r, y + r, r, -1.5708, 0)
+    cr.arc(x + w - r, y + h - r, r, 0, 1.5708)
+    cr.arc(x + r, y + h - r, r, 1.5708, 3.1416)
+    cr.arc(x + r, y + r, r, 3.1416, 4.7124)
+    cr.close_path()
+
+
+def _surface_image(surface, w, h):
+    surface.flush()
+    return Image.frombuffer("RGBA", (w, h), bytes(surface.get_data()), "raw", "BGRa", 0, 1).copy()
+
+
+def _drawn(paint):
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, SET_W, SET_H)
+    cr = cairo.Context(surface)
+    paint(cr)
+    return _surface_image(surface, SET_W, SET_H)
+
+
+def _text(cr, text, size, x, y, rgb, angle=0.0):
+    cr.save()
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    cr.set_font_size(size)
+    ext = cr.text_extents(text)
+    cr.translate(x, y)
+    cr.rotate(angle)
+    cr.move_to(-ext.width / 2 - ext.x_bearing, -ext.height / 2 - ext.y_bearing)
+    cr.set_source_rgb(*rgb)
+    cr.show_text(text)
+    cr.restore()
+
+
+def german_index(face, letter, suit):
+    """The German jack and queen carry B and D in both corners."""
+    red = suit in ("heart", "diamond")
+    rgb = (0.75, 0.05, 0.05) if red else (0.05, 0.05, 0.05)
+    over = Image.new("RGBA", face.size, (0, 0, 0, 0))
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, SET_W, SET_H)
+    cr = cairo.Context(surface)
+    for cx, cy, angle in ((17, 24, 0.0), (SET_W - 17, 24, 0.0), (17, SET_H - 24, 3.14159),
+                          (SET_W - 17, SET_H - 24, 3.14159)):
+        cr.save()
+        cr.translate(cx, cy)
+        cr.rotate(angle)
+        _rounded(cr, -13, -17, 26, 34, 5)
+        cr.set_source_rgba(1, 1, 1, 0.96)
+        cr.fill()
+        cr.restore()
+        _text(cr, letter, 24, cx, cy, rgb, angle)
+    over = _surface_image(surface, SET_W, SET_H)
+    out = face.copy()
+    out.alpha_composite(over)
+    return out
+
+
+def drawn_joker(number):
+    def paint(cr):
+        _rounded(cr, 1, 1, SET_W - 2, SET_H - 2, 14)
+        cr.set_source_rgb(0.99, 0.98, 0.94)
+        cr.fill_preserve()
+        cr.set_source_rgb(0.55, 0.55, 0.5)
+        cr.set_line_width(2)
+        cr.stroke()
+        hue = [(0.7, 0.1, 0.5), (0.1, 0.4, 0.7), (0.8, 0.4, 0.0)][number % 3]
+        cr.set_source_rgb(*hue)
+        cx, cy = SET_W / 2, SET_H / 2
+        for i in range(10):  # a star
+            a = -1.5708 + i * 3.14159 / 5
+            r = 52 if i % 2 == 0 else 22
+            (cr.move_to if i == 0 else cr.line_to)(cx + r * math.cos(a), cy + r * math.sin(a))
+        cr.close_path()
+        cr.fill()
+        for i, ch in enumerate("JOKER"):
+            _text(cr, ch, 18, 16, 30 + i * 20, hue)
+            _text(cr, ch, 18, SET_W - 16, SET_H - 30 - i * 20, hue, 3.14159)
+    return _drawn(paint)
+
+
+def drawn_back(number, colour):
+    def paint(cr):
+        _rounded(cr, 1, 1, SET_W - 2, SET_H - 2, 14)
+        cr.set_source_rgb(0.98, 0.98, 0.96)
+        cr.fill()
+        _rounded(cr, 8, 8, SET_W - 16, SET_H - 16, 9)
+        cr.set_source_rgb(*colour)
+        cr.fill_preserve()
+        cr.clip()
+        cr.set_source_rgba(1, 1, 1, 0.35)
+        cr.set_line_width(3)
+        step = 14 + 3 * (number % 3)
+        for k in range(-SET_H, SET_W + SET_H, step):
+            cr.move_to(k, 0)
+            cr.line_to(k + SET_H, SET_H)
+            cr.move_to(k + SET_H, 0)
+            cr.line_to(k, SET_H)
+        cr.stroke()
+        cr.reset_clip()
+        cr.arc(SET_W / 2, SET_H / 2, 30, 0, 6.2832)
+        cr.set_source_rgb(0.98, 0.98, 0.96)
+        cr.fill()
+        _text(cr, str(number + 1), 30, SET_W / 2, SET_H / 2, colour)
+    return _drawn(paint)
+
+
+def drawn_overlay(kind):
+    def paint(cr):
+        _rounded(cr, 2, 2, SET_W - 4, SET_H - 4, 14)
+        if kind == "mark":  # a warm rim around the pointed card
+            cr.set_source_rgba(1.0, 0.85, 0.2, 0.9)
+            cr.set_line_width(8)
+            cr.stroke()
+        elif kind == "invalid":  # white: the style's colour tints it
+            cr.set_source_rgba(1, 1, 1, 0.45)
+            cr.fill_preserve()
+            cr.set_source_rgba(1, 1, 1, 0.95)
+            cr.set_line_width(6)
+            cr.stroke()
+            cr.set_line_width(10)
+            cr.move_to(40, 60)
+            cr.line_to(SET_W - 40, SET_H - 60)
+            cr.move_to(SET_W - 40, 60)
+            cr.line_to(40, SET_H - 60)
+            cr.stroke()
+        else:  # the pile's underlay
+            cr.set_source_rgba(0.0, 0.0, 0.0, 0.3)
+            cr.fill_preserve()
+            cr.set_source_rgba(1, 1, 1, 0.6)
+            cr.set_dash([10, 6])
+            cr.set_line_width(3)
+            cr.stroke()
+    return _drawn(paint)
+
+
+def render_romme_set(svg, number, joker_id, atlas_out, set_out):
+    """13 columns by 6 rows of SET_W x SET_H: the suits in rows 0 to 3 (2 to
+    ace), then the English jacks and queens, the joker, mark, invalid and
+    pile pictures, then the four backs."""
+    ids = [element_id(r, s) for r in SET_RANKS for s in SET_SUITS] + ["back"]
+    if joker_id != "-":
+        ids.append(joker_id)
+    deck = Deck(svg, ids)
+    name = "K%d" % number
+    atlas = Image.new("RGBA", (SET_W * 13, SET_H * 6), (0, 0, 0, 0))
+    parts = []
+
+    def put(picture, col, row, part):
+        atlas.paste(picture, (col * SET_W, row * SET_H))
+        parts.append((part, col, row))
+
+    english = []
+    for row, suit in enumerate(SET_SUITS):
+        for col, rank in enumerate(SET_RANKS):
+            face = deck.render(element_id(rank, suit), SET_W, SET_H)
+            part = "%s_%s_%s" % (name, SET_SUIT_PARTS[row], SET_RANK_PARTS[col])
+            if rank in ("jack", "queen"):
+                english.append((face, part + "_ENG"))
+                face = german_index(face, "B" if rank == "jack" else "D", suit)
+            put(face, col, row, part)
+    for col, (face, part) in enumerate(english):
+        put(face, col, 4, part)
+    joker = deck.render(joker_id, SET_W, SET_H) if joker_id != "-" else drawn_joker(number)
+    put(joker, 8, 4, name + "_JOKER")
+    put(drawn_overlay("mark"), 9, 4, name + "_MARK")
+    put(drawn_overlay("invalid"), 10, 4, name + "_INVALID")
+    put(drawn_overlay("pile"), 11, 4, name + "_STAPEL")
+    for back in range(4):
+        if BACK_COLOURS[back] is None:
+            picture = deck.render("back", SET_W, SET_H)
+        else:
+            picture = drawn_back(number + back, BACK_COLOURS[back])
+        put(picture, back, 5, "%s_BACK_%d" % (name, back))
+    atlas.save(atlas_out, optimize=True)
+    lines = ['<KARTENSET NAME="%s">' % name,
+             '\t<TEXTUR2D NAME="%s_ATLAS" CAN_SUPEND="1">' % name,
+             '\t\t<FILE FILENAME="data\\Kartensets\\Kartenset%d.png"/>' % number,
+             '\t\t<FILE_INFO Format="A8R8G8B8"/>']
+    for part, col, row in parts:
+        lines.append('\t\t<TEX_PART NAME="%s" L="%d" T="%d" W="%d" H="%d"/>'
+                     % (part, col * SET_W, row * SET_H, SET_W, SET_H))
+    lines += ["\t</TEXTUR2D>", "</KARTENSET>"]
+    with open(set_out, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "render":
         args = argparse.ArgumentParser()
@@ -232,6 +432,8 @@ if __name__ == "__main__":
             render_back(deck, opts.back)
     elif sys.argv[1] == "rummy":
         render_rummy(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "romme-set":
+        render_romme_set(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6])
     elif sys.argv[1] == "yaml":
         write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), "--skat" in sys.argv[6:])
     else:

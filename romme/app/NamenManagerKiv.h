@@ -1,0 +1,48 @@
+#pragma once
+// The names of the computer and human players by number, and the first names
+// random names are drawn from. Filled from the shipped name file, then from
+// the user's own copy, which the program writes when it ends.
+
+#include <string>
+#include <vector>
+
+namespace Velkor {
+class XMLNode;
+}
+
+class NamenManagerKiv {
+public:
+    static NamenManagerKiv& instance();
+
+    // Merges a name file's tree into the lists.
+    void read(const Velkor::XMLNode& root);
+    // Adds NAMEN_CPU and NAMEN_HUMAN with the current lists.
+    void write(Velkor::XMLNode& element) const;
+    // The user's file: written to a temporary name and renamed; false when
+    // that failed.
+    bool save(const std::wstring& path) const;
+
+    // Any index; an empty list answers a random name.
+    std::wstring getCpuName(unsigned index) const;
+    std::wstring getHumanName(unsigned index) const;
+    void setCpuName(unsigned index, const std::wstring& name);
+    void setHumanName(unsigned index, const std::wstring& name);
+    std::wstring randomName() const;
+
+    const std::vector<std::wstring>& getCpuNames() const { return cpuNames; }
+    const std::vector<std::wstring>& getHumanNames() const { return humanNames; }
+    const std::vector<std::wstring>& getVornamen() const { return vornamen; }
+
+    // Empties every list (tests).
+    void clear();
+
+private:
+    NamenManagerKiv() = default;
+
+    std::vector<std::wstring> vornamen;
+    std::vector<std::wstring> nachnamen;
+    std::vector<std::wstring> cpuNames;
+    std::vector<std::wstring> humanNames;
+    unsigned anzNamenCpu = 0;
+    unsigned anzNamenHuman = 0;
+};

@@ -1,0 +1,386 @@
+#include "ProfilKiv.h"
+
+#include "AppInfo.h"
+#include "Engine.h"
+#include "Language.h"
+#include "Logger.h"
+#include "MusicManager.h"
+#include "PlayerNames.h"
+#include "SoundManager.h"
+#include "TextCodec.h"
+#include "XMLFile.h"
+#include "XMLNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+using Velkor::XMLAttribute;
+using Velkor::XMLNode;
+
+namespace {
+
+// One stored rule: its key, where it lives and the range the menus allow.
+struct RuleKey {
+    const wchar_t* key;
+    int GameParams::*intField;
+    bool GameParams::*flagField;
+    int low, high;
+    bool solo, online;
+};
+
+const RuleKey RULE_KEYS[] = {
+    {L"ANZ_JOKER", &GameParams::ANZ_JOKER, nullptr, 0, 10, true, true},
+    {L"ANZ_DECKS", &GameParams::ANZ_DECKS, nullptr, 1, 2, true, true},
+    {L"MIN_SIZE_STAPEL_TISCH", &GameParams::MIN_SIZE_STAPEL_TISCH, nullptr, 2, 5, true, true},
+    {L"MIN_PUNKTE_FUER_RAUS", &GameParams::MIN_PUNKTE_FUER_RAUS, nullptr, 0, 42, true, true},
+    {L"ANZ_STARTKARTEN", &GameParams::ANZ_STARTKARTEN, nullptr, 5, 20, true, true},
+    {L"USE_JOKER_AT_START", nullptr, &GameParams::USE_JOKER_AT_START, 0, 1, true, true},
+    {L"SPIELEROEFFNER", &GameParams::SPIELEROEFFNER, nullptr, 0, 3, true, true},
+    {L"JOKER_ABWERFEN_ERLAUBT", nullptr, &GameParams::JOKER_ABWERFEN_ERLAUBT, 0, 1, true, true},
+    {L"MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT", nullptr, &GameParams::MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT, 0, 1, true,
+     true},
+    {L"AUFEINANDERFOLGENDE_JOKER_ERLAUBT", nullptr, &GameParams::AUFEINANDERFOLGENDE_JOKER_ERLAUBT, 0, 1, true,
+     true},
+    {L"ERSTMELDUNG_MIT_EINEM_STAPEL", nullptr, &GameParams::ERSTMELDUNG_MIT_EINEM_STAPEL, 0, 1, true, true},
+    {L"SEQUENZEN_BEGRENZT", nullptr, &GameParams::SEQUENZEN_BEGRENZT, 0, 1, true, true},
+    {L"ASS_MODUS", &GameParams::ASS_MODUS, nullptr, 0, 2, true, true},
+    {L"ASS_HOCHWERT", &GameParams::ASS_HOCHWERT, nullptr, 10, 15, true, true},
+    {L"ASS_UM_DIE_ECKE_NIEDRIG", nullptr, &GameParams::ASS_UM_DIE_ECKE_NIEDRIG, 0, 1, true, true},
+    {L"KI_DIFFICULTY", &GameParams::KI_DIFFICULTY, nullptr, 0, 1, true, false},
+    {L"MP_MAX_TIME_PER_PLAYER", &GameParams::MP_MAX_TIME_PER_PLAYER, nullptr, 0, 600, false, true},
+    {L"MP_COMPABILITY_MODE", nullptr, &GameParams::MP_COMPABILITY_MODE, 0, 1, false, true},
+};
+
+const wchar_t* const HUMAN_KEYS[3] = {L"E_SPIELER1_NAME_HUMAN", L"E_SPIELER2_NAME_HUMAN", L"E_SPIELER3_NAME_HUMAN"};
+const wchar_t* const CPU_KEYS[3] = {L"E_SPIELER1_NAME_CPU", L"E_SPIELER2_NAME_CPU", L"E_SPIELER3_NAME_CPU"};
+
+void readInt(const XMLNode& element, const wchar_t* key, int& field, int low, int high) {
+    if (const XMLAttribute* attribute = element.findAttribute(key))
+        field = std::clamp(attribute->asInt(), low, high);
+}
+
+void readFlag(const XMLNode& element, const wchar_t* key, bool& field) {
+    if (const XMLAttribute* attribute = element.findAttribute(key))
+        field = attribute->asInt() != 0;
+}
+
+void readRules(const XMLNode& element, const std::wstring& prefix, bool solo, GameParams& params) {
+    for (const RuleKey& rule : RULE_KEYS) {
+        if (solo ? !rule.solo : !rule.online)
+            continue;
+        const std::wstring key = prefix + rule.key;
+        if (rule.flagField) {
+            readFlag(element, key.c_str(), params.*rule.flagField);
+            continue;
+        }
+        const int high = (!solo && rule.intField == &GameParams::SPIELEROEFFNER) ? 2 : rule.high;
+        readInt(element, key.c_str(), params.*rule.intField, rule.low, high);
+        if (rule.intField == &GameParams::ASS_HOCHWERT && params.ASS_HOCHWERT != 10 && params.ASS_HOCHWERT != 11 &&
+            params.ASS_HOCHWERT != 15)
+            params.ASS_HOCHWERT = 11;
+    }
+}
+
+void writeRules(XMLNode& element, const std::wstring& prefix, bool solo, const GameParams& params) {
+    for (const RuleKey& rule : RULE_KEYS) {
+        if (solo ? !rule.solo : !rule.online)
+            continue;
+        const std::wstring key = prefix + rule.key;
+        if (rule.flagField)
+            element.addAttribute(new XMLAttribute(key, (params.*rule.flagField) ? 1 : 0));
+        else
+            element.addAttribute(new XMLAttribute(key, params.*rule.intField));
+    }
+}
+
+// Six significant digits, exponent form from a million on.
+std::wstring doubleText(double value) {
+    wchar_t buffer[64];
+    std::swprintf(buffer, 64, L"%g", value);
+    return buffer;
+}
+
+} // namespace
+
+ProfilKiv::ProfilKiv(const std::wstring& name) : Velkor::NamedObject(cleanPlayerName(name)) { applyVolumes(); }
+
+ProfilKiv::ProfilKiv(const XMLNode& element) : Velkor::NamedObject(element) {
+    setName(cleanPlayerName(getName()));
+    applyVolumes();
+    readFromXml(element);
+}
+
+void ProfilKiv::readFromXml(const XMLNode& element) {
+    if (const XMLAttribute* name = element.findAttribute(L"NAME"))
+        setName(cleanPlayerName(name->getValue()));
+    readInt(element, L"GESPIELTE_SPIELE", gespielteSpiele, 0, 1 << 30);
+    readInt(element, L"GEWONNEN", gewonnen, 0, 1 << 30);
+    readInt(element, L"STRAFPUNKTE", strafpunkte, 0, 1 << 30);
+    if (const XMLAttribute* attribute = element.findAttribute(L"DAUER")) {
+        const double seconds = attribute->asDouble();
+        dauer = std::isfinite(seconds) && seconds >= 0.0 ? std::min(seconds, 1.0e12) : 0.0;
+    }
+    readInt(element, L"E_SPIELER_ANZ_HUMAN", humanCount, 1, 1);
+    readInt(element, L"E_SPIELER_ANZ_CPU", cpuCount, 1, 3);
+    for (int i = 0; i < 3; ++i)
+        if (const XMLAttribute* attribute = element.findAttribute(HUMAN_KEYS[i]))
+            humanNames[i] = cleanPlayerName(attribute->getValue());
+    for (int i = 0; i < 3; ++i)
+        if (const XMLAttribute* attribute = element.findAttribute(CPU_KEYS[i]))
+            cpuNames[i] = cleanPlayerName(attribute->getValue());
+    readRules(element, L"GAMEPARAMS_SOLO_", true, soloParams);
+    readRules(element, L"GAMEPARAMS_ONLINE_", false, onlineParams);
+    readInt(element, L"KARTENSET", kartenset, 0, 6);
+    readInt(element, L"DECKBLATT", deckblatt, 0, 3);
+    readInt(element, L"KARTENANORDNUNG", kartenanordnung, 0, 1 << 20);
+    readInt(element, L"SOUND", sound, 0, 100);
+    readInt(element, L"MUSIC", music, 0, 100);
+    applyVolumes();
+    readFlag(element, L"SCHATTEN", schatten);
+    applyVolumes();
+    if (const XMLAttribute* attribute = element.findAttribute(L"BG"))
+        bg = std::min(attribute->asUnsigned(), 9u);
+    readFlag(element, L"AUTOLAYOUTCARDS", autoLayoutCards);
+}
+
+void ProfilKiv::writeToXml(XMLNode& element) {
+    element.addAttribute(new XMLAttribute(L"NAME", getName()));
+    element.addAttribute(new XMLAttribute(L"GESPIELTE_SPIELE", gespielteSpiele));
+    element.addAttribute(new XMLAttribute(L"GEWONNEN", gewonnen));
+    element.addAttribute(new XMLAttribute(L"STRAFPUNKTE", strafpunkte));
+    element.addAttribute(new XMLAttribute(L"DAUER", doubleText(dauer)));
+    element.addAttribute(new XMLAttribute(L"E_SPIELER_ANZ_HUMAN", humanCount));
+    element.addAttribute(new XMLAttribute(L"E_SPIELER_ANZ_CPU", cpuCount));
+    for (int i = 0; i < 3; ++i)
+        element.addAttribute(new XMLAttribute(HUMAN_KEYS[i], humanNames[i]));
+    for (int i = 0; i < 3; ++i)
+        element.addAttribute(new XMLAttribute(CPU_KEYS[i], cpuNames[i]));
+    writeRules(element, L"GAMEPARAMS_SOLO_", true, soloParams);
+    writeRules(element, L"GAMEPARAMS_ONLINE_", false, onlineParams);
+    element.addAttribute(new XMLAttribute(L"KARTENSET", kartenset));
+    element.addAttribute(new XMLAttribute(L"DECKBLATT", deckblatt));
+    element.addAttribute(new XMLAttribute(L"KARTENANORDNUNG", kartenanordnung));
+    element.addAttribute(new XMLAttribute(L"SOUND", sound));
+    element.addAttribute(new XMLAttribute(L"MUSIC", music));
+    element.addAttribute(new XMLAttribute(L"SCHATTEN", schatten ? 1 : 0));
+    element.addAttribute(new XMLAttribute(L"BG", bg));
+    element.addAttribute(new XMLAttribute(L"AUTOLAYOUTCARDS", autoLayoutCards ? 1 : 0));
+}
+
+void ProfilKiv::setSound(int value) {
+    sound = value;
+    applyVolumes();
+}
+
+void ProfilKiv::setMusic(int value) {
+    music = value;
+    applyVolumes();
+}
+
+std::wstring ProfilKiv::getHumanName(int index) const { return index >= 0 && index < 3 ? humanNames[index] : L""; }
+
+void ProfilKiv::setHumanName(int index, const std::wstring& name) {
+    if (index >= 0 && index < 3)
+        humanNames[index] = cleanPlayerName(name);
+}
+
+std::wstring ProfilKiv::getCpuName(int index) const { return index >= 0 && index < 3 ? cpuNames[index] : L""; }
+
+void ProfilKiv::setCpuName(int index, const std::wstring& name) {
+    if (index >= 0 && index < 3)
+        cpuNames[index] = cleanPlayerName(name);
+}
+
+void ProfilKiv::applyVolumes() const {
+    Velkor::SoundManager::instance().setSoundVolume(sound / 100.0);
+    Velkor::MusicManager::instance().setMusicVolume(music / 100.0);
+}
+
+void ProfilKiv::addGespieltesSpiel() { gespielteSpiele = std::min(gespielteSpiele, (1 << 30) - 1) + 1; }
+void ProfilKiv::addGewonnenesSpiel() { gewonnen = std::min(gewonnen, (1 << 30) - 1) + 1; }
+void ProfilKiv::addStrafpunkte(int points) { strafpunkte = std::clamp(strafpunkte + std::clamp(points, 0, 1 << 20), 0, 1 << 30); }
+void ProfilKiv::addDauer(double seconds) {
+    if (std::isfinite(seconds) && seconds > 0.0)
+        dauer = std::min(dauer + seconds, 1.0e12);
+}
+
+std::wstring ProfilKiv::formatStatistik(const Velkor::Text& format) const {
+    const int percent = gespielteSpiele == 0
+                            ? 100
+                            : static_cast<int>(static_cast<float>(gewonnen) / static_cast<float>(gespielteSpiele) * 100.0f);
+    const int minutes = static_cast<int>(dauer / 60.0);
+    const int seconds = static_cast<int>(dauer) % 60;
+    return format.formatText(7, getName(), minutes, seconds, gespielteSpiele, gewonnen, percent, strafpunkte);
+}
+
+std::wstring ProfilKiv::getStatistikText() const {
+    const Velkor::Text* format = Velkor::VelkorEngine::instance().getLanguageManager().findText(L"STATISTIKEN");
+    return format ? formatStatistik(*format) : std::wstring();
+}
+
+bool readWholeMarkupFile(const std::wstring& path, XMLNode& root, bool& exists) {
+    const std::string narrow = Velkor::wideToUtf8(path);
+    struct stat info {};
+    exists = ::stat(narrow.c_str(), &info) == 0;
+    if (!exists)
+        return false;
+    std::ifstream in(narrow, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    const std::wstring text = Velkor::decodeMarkupBytes(bytes.data(), bytes.size());
+    const Velkor::XMLTokenList tokens = Velkor::scanMarkup(Velkor::stripMarkupComments(text));
+    if (tokens.empty())
+        return false;
+    size_t index = 0;
+    if (!Velkor::buildXMLNode(root, tokens, index))
+        return false;
+    // A whole element ends on its closing tag; a cut-off file runs out first.
+    if (tokens[0].kind == 5)
+        return true;
+    return index < tokens.size() && tokens[index].text == L"/" + root.name;
+}
+
+static ProfilManagerKiv* theStore = nullptr;
+
+ProfilManagerKiv& ProfilManagerKiv::instance() {
+    if (!theStore) {
+        theStore = new ProfilManagerKiv();
+        theStore->load();
+    }
+    return *theStore;
+}
+
+ProfilManagerKiv* ProfilManagerKiv::existing() { return theStore; }
+
+void ProfilManagerKiv::destroyInstance() {
+    delete theStore;
+    theStore = nullptr;
+}
+
+ProfilManagerKiv::~ProfilManagerKiv() {
+    save();
+    releaseAll();
+    listChanged.disconnectAll();
+    activeChanged.disconnectAll();
+}
+
+void ProfilManagerKiv::releaseAll() {
+    for (ProfilKiv* profile : profiles)
+        profile->decRefCount();
+    profiles.clear();
+}
+
+ProfilKiv* ProfilManagerKiv::getProfil(int index) const {
+    return index >= 0 && index < getProfilCount() ? profiles[static_cast<size_t>(index)] : nullptr;
+}
+
+ProfilKiv* ProfilManagerKiv::findProfil(const std::wstring& name) const {
+    for (ProfilKiv* profile : profiles)
+        if (profile->getName() == name)
+            return profile;
+    return nullptr;
+}
+
+void ProfilManagerKiv::addProfil(ProfilKiv* profile) {
+    if (!profile || std::find(profiles.begin(), profiles.end(), profile) != profiles.end())
+        return;
+    profiles.push_back(profile);
+    listChanged.emit();
+    if (!active) {
+        active = profile;
+        activeChanged.emit(nullptr, profile);
+    }
+}
+
+void ProfilManagerKiv::removeProfil(ProfilKiv* profile) {
+    const auto end = std::remove(profiles.begin(), profiles.end(), profile);
+    if (end == profiles.end())
+        return;
+    profiles.erase(end, profiles.end());
+    if (active == profile) {
+        active = nullptr;
+        activeChanged.emit(profile, nullptr);
+    }
+    listChanged.emit();
+    profile->decRefCount();
+}
+
+void ProfilManagerKiv::setActiveProfil(ProfilKiv* profile) {
+    ProfilKiv* previous = active;
+    active = profile;
+    activeChanged.emit(previous, profile);
+}
+
+std::wstring ProfilManagerKiv::getFilePath() const {
+    if (!filePath.empty())
+        return filePath;
+    return Velkor::AppInfo::instance().getUserFolder() + L"/profile.prf";
+}
+
+void ProfilManagerKiv::load() {
+    releaseAll();
+    ProfilKiv* previous = active;
+    active = nullptr;
+    activeChanged.emit(previous, nullptr);
+    listChanged.emit();
+    saveBlocked = false;
+    const std::wstring path = getFilePath();
+    XMLNode root;
+    bool exists = false;
+    if (readWholeMarkupFile(path, root, exists)) {
+        readFromXml(root);
+        return;
+    }
+    if (!exists)
+        return;
+    // The profiles must not be lost to the next save: keep the file aside.
+    const std::wstring aside = path + L".broken";
+    if (std::rename(Velkor::wideToUtf8(path).c_str(), Velkor::wideToUtf8(aside).c_str()) == 0) {
+        Velkor::logError(L"Profiles: " + path + L" could not be read and was kept as " + aside);
+    } else {
+        Velkor::logError(L"Profiles: " + path + L" could not be read nor set aside; it will not be saved over");
+        saveBlocked = true;
+    }
+    fileSetAside = true;
+}
+
+bool ProfilManagerKiv::save() {
+    if (saveBlocked) {
+        saveFailed = true;
+        return false;
+    }
+    XMLNode root(L"PROFILE");
+    writeToXml(root);
+    const bool saved = Velkor::saveXMLNode(root, getFilePath());
+    saveFailed = !saved;
+    return saved;
+}
+
+void ProfilManagerKiv::readFromXml(const XMLNode& root) {
+    const int count = root.countChildren(L"PROFIL");
+    for (int i = 0; i < count; ++i)
+        profiles.push_back(new ProfilKiv(*root.findChild(L"PROFIL", i)));
+    listChanged.emit();
+    if (const XMLAttribute* attribute = root.findAttribute(L"ACTIVE_PROFIL")) {
+        ProfilKiv* previous = active;
+        active = findProfil(cleanPlayerName(attribute->getValue()));
+        activeChanged.emit(previous, active);
+    }
+}
+
+void ProfilManagerKiv::writeToXml(XMLNode& root) const {
+    for (ProfilKiv* profile : profiles) {
+        auto* element = new XMLNode(L"PROFIL");
+        profile->writeToXml(*element);
+        root.addChild(element);
+    }
+    if (active)
+        root.addAttribute(new XMLAttribute(L"ACTIVE_PROFIL", active->getName()));
+}

@@ -1,0 +1,484 @@
+#include "GameKiv.h"
+
+#include "NamenManagerKiv.h"
+#include "ProfilKiv.h"
+#include "SoundManager.h"
+#include "StyleKiv.h"
+
+#include <algorithm>
+
+namespace {
+const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
+} // namespace
+
+bool FloatRectLRTB::contains(float x, float y) const {
+    return x >= std::min(left, right) && x <= std::max(left, right) && y >= std::min(top, bottom) &&
+           y <= std::max(top, bottom);
+}
+
+GameKiv::GameKiv() = default;
+
+GameKiv::~GameKiv() {
+    releasePlayers();
+    releaseKarten();
+}
+
+void GameKiv::releasePlayers() {
+    for (PlayerKiv* player : players)
+        player->decRefCount();
+    players.clear();
+}
+
+void GameKiv::releaseKarten() {
+    drawOrder.clear();
+    changedKarten.clear();
+    for (KarteKiv* card : karten)
+        card->decRefCount();
+    karten.clear();
+}
+
+void GameKiv::newRound(const bool& newGame) {
+    if (roundStarted)
+        return;
+    if (newGame) {
+        nextOpener = -1;
+        roundNumber = -1;
+    }
+    for (PlayerKiv* player : players)
+        player->resetForRound(newGame);
+    dealKarten();
+}
+
+void GameKiv::nextPlayer() {
+    if (players.empty())
+        return;
+    for (PlayerKiv* player : players)
+        player->setDran(false);
+    current = (current + 1) % static_cast<int>(players.size());
+    players[static_cast<size_t>(current)]->setDran(true);
+}
+
+KarteKiv* GameKiv::findKarteById(const int& id) const {
+    for (KarteKiv* card : karten)
+        if (card->getId() == id)
+            return card;
+    return nullptr;
+}
+
+KartenstapelKiv* GameKiv::findStapelById(const int& id) const {
+    for (PlayerKiv* player : players)
+        if (player->getHandPile() && player->getHandPile()->getId() == id)
+            return player->getHandPile();
+    return nullptr;
+}
+
+void GameKiv::dealKarten() {
+    ++roundNumber;
+    releaseKarten();
+    const D3DXVECTOR2 size = currentStyle().working.defaultSize;
+    int id = 0;
+    for (const CardIdentity& identity : generateCardIdentities(rules)) {
+        auto* card = new KarteKiv(identity.rank, identity.suit, size);
+        card->setMoveTarget({0.0f, 0.0f}, 0.0f);
+        card->setId(id++);
+        karten.push_back(card);
+    }
+    drawOrder = karten;
+}
+
+void GameKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
+    (void)store;
+    UndoObjektKiv::createUndoPoint(dropRedo, false);
+    appendSnapshot(std::make_unique<GameUndoData>(this));
+}
+
+void GameKiv::update(float dt) {
+    for (KarteKiv* card : karten)
+        card->update(dt);
+    drawOrder = karten;
+    std::vector<std::pair<float, KarteKiv*>>& keyed = drawKeys;
+    keyed.clear();
+    for (KarteKiv* card : drawOrder)
+        keyed.emplace_back(card->getDrawOrderKey(), card);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        drawOrder[i] = keyed[i].second;
+        drawOrder[i]->setLayer(static_cast<int>(i));
+    }
+    if (!running)
+        return;
+    for (PlayerKiv* player : players)
+        player->update(dt);
+    if (PlayerKiv* player = getCurrentPlayer())
+        player->updateTurn(dt);
+    afterUpdate(dt);
+    (void)isRoundOver();
+}
+
+float GameKiv::groupBounds(KarteKiv* first, FloatBox& box) {
+    first->getGroupKarten(scratchGroup);
+    bool any = false;
+    for (KarteKiv* card : scratchGroup) {
+        const IntRect bounds = card->getBounds(false, false);
+        const FloatBox one{static_cast<float>(bounds.left), static_cast<float>(bounds.top),
+                           static_cast<float>(bounds.right), static_cast<float>(bounds.bottom)};
+        box = any ? FloatBox{std::min(box.left, one.left), std::min(box.top, one.top), std::max(box.right, one.right),
+                             std::max(box.bottom, one.bottom)}
+                  : one;
+        any = true;
+    }
+    return box.right - box.left;
+}
+
+void GameKiv::collectFreeGroups() {
+    freeGroups.clear();
+    for (KarteKiv* card : karten) {
+        if (card->getPrevKarte() || card->getStapel() || card->getOwnerId() != -1)
+            continue;
+        FloatBox box;
+        const float width = groupBounds(card, box);
+        freeGroups.push_back({card, width, (box.left + box.right) / 2, (box.top + box.bottom) / 2,
+                              card->getGroupDistance() != 0});
+    }
+}
+
+void GameKiv::keepGroupsInTable() {
+    const IntRect table = getTableArea();
+    const float speed = StyleManagerKiv::instance().style().ANORDNENSPEED;
+    collectFreeGroups();
+    for (const TableGroup& group : freeGroups) {
+        if (group.pointed)
+            continue;
+        FloatBox box;
+        groupBounds(group.first, box);
+        float dx = 0, dy = 0;
+        if (box.left < static_cast<float>(table.left))
+            dx = static_cast<float>(table.left) - box.left;
+        else if (box.right > static_cast<float>(table.right))
+            dx = static_cast<float>(table.right) - box.right;
+        if (box.top < static_cast<float>(table.top))
+            dy = static_cast<float>(table.top) - box.top;
+        else if (box.bottom > static_cast<float>(table.bottom))
+            dy = static_cast<float>(table.bottom) - box.bottom;
+        if (dx == 0 && dy == 0)
+            continue;
+        group.first->getGroupKarten(scratchGroup);
+        for (KarteKiv* card : scratchGroup) {
+            card->setMoveTarget(card->getPosition(false) + D3DXVECTOR2(dx, dy), speed);
+            addKartenToList(changedKarten, card, false, nullptr, this);
+        }
+    }
+}
+
+void GameKiv::arrangeHandKarten() {
+    const ProfilManagerKiv* store = ProfilManagerKiv::existing();
+    if (const ProfilKiv* active = store ? store->getActiveProfil() : nullptr; active && !active->getAutoLayoutCards()) {
+        keepGroupsInTable();
+        return;
+    }
+    collectFreeGroups();
+    if (freeGroups.empty())
+        return;
+    if (!rearrange && std::none_of(freeGroups.begin(), freeGroups.end(), [](const TableGroup& g) { return g.pointed; }))
+        return;
+    const IntRect table = getTableArea();
+    const float rowHeight = static_cast<float>(table.bottom - table.top) / 3.0f;
+    for (auto& row : rows)
+        row.clear();
+    setAside.clear();
+    for (const TableGroup& group : freeGroups) {
+        const float top = static_cast<float>(table.top);
+        const int row = group.centreY < top + rowHeight ? 0 : group.centreY < top + 2 * rowHeight ? 1 : 2;
+        rows[row].push_back(group);
+    }
+    for (auto& row : rows)
+        std::stable_sort(row.begin(), row.end(),
+                         [](const TableGroup& a, const TableGroup& b) { return a.centreX < b.centreX; });
+    const IntRect oneCard = freeGroups.front().first->getBounds(false, false);
+    const float cardWidth = static_cast<float>(oneCard.right - oneCard.left);
+    const float gap = 0.1f * cardWidth;
+    const IntRect stockBounds = getStockBounds();
+    const IntRect discardBounds = getDiscardBounds();
+    const float limits[3] = {
+        static_cast<float>(discardBounds.left - stockBounds.right) - 1.2f * cardWidth,
+        static_cast<float>(table.right - table.left) - 1.2f * cardWidth,
+        static_cast<float>(table.right - table.left) - 1.2f * cardWidth,
+    };
+    auto rowWidth = [&](const std::vector<TableGroup>& row) {
+        float width = 0;
+        for (const TableGroup& group : row)
+            width += group.width + gap;
+        return row.empty() ? 0.0f : width - gap;
+    };
+    bool overflow[3];
+    for (int r = 0; r < 3; ++r)
+        overflow[r] = rowWidth(rows[r]) > limits[r];
+    if (!(overflow[0] && overflow[1] && overflow[2])) {
+        for (int r = 0; r < 3; ++r) {
+            float used = 0;
+            for (size_t i = 0; i < rows[r].size(); ++i) {
+                const TableGroup group = rows[r][i];
+                const float needed = used == 0 ? group.width : used + gap + group.width;
+                if (needed <= limits[r]) {
+                    used = needed;
+                    continue;
+                }
+                if (r > 0 && rowWidth(rows[r - 1]) + gap + group.width <= limits[r - 1]) {
+                    rows[r - 1].push_back(group);
+                    rows[r].erase(rows[r].begin() + static_cast<long>(i));
+                    --i;
+                    continue;
+                }
+                if (r < 2) {
+                    for (size_t j = rows[r].size(); j-- > i;)
+                        if (!rows[r][j].pointed) {
+                            rows[r + 1].push_back(rows[r][j]);
+                            rows[r].erase(rows[r].begin() + static_cast<long>(j));
+                        }
+                } else {
+                    setAside.insert(setAside.end(), rows[r].begin() + static_cast<long>(i), rows[r].end());
+                    rows[r].erase(rows[r].begin() + static_cast<long>(i), rows[r].end());
+                }
+                break;
+            }
+        }
+        for (const TableGroup& group : setAside) {
+            const float widths[3] = {rowWidth(rows[0]), rowWidth(rows[1]), rowWidth(rows[2])};
+            int target = widths[2] <= widths[1] ? 2 : 1;
+            if (widths[0] < widths[target])
+                target = 0;
+            rows[target].push_back(group);
+        }
+    }
+    const float speed = StyleManagerKiv::instance().style().ANORDNENSPEED;
+    const float middle = static_cast<float>(table.left + table.right) / 2.0f;
+    for (int r = 0; r < 3; ++r) {
+        float x = middle - rowWidth(rows[r]) / 2.0f + 0.5f * cardWidth;
+        const float y = static_cast<float>(table.top) + (static_cast<float>(r) + 0.5f) * rowHeight;
+        for (const TableGroup& group : rows[r]) {
+            if (!group.pointed) {
+                group.first->setMoveTarget({x, y}, speed);
+                group.first->layoutGroup(false, speed);
+                addKartenToList(changedKarten, group.first, true, nullptr, this);
+            }
+            x += group.width + gap;
+        }
+    }
+    rearrange = false;
+}
+
+void GameKiv::playSound(const std::wstring& bank, const std::wstring& name) {
+    if (auto sound = Velkor::SoundManager::instance().playSound(name))
+        (void)sound;
+    soundPlayed.emit(*this, bank, name);
+}
+
+bool GameKiv::setGameParams(const GameParams& params) {
+    if (roundStarted)
+        return false;
+    rules = params;
+    return true;
+}
+
+PlayerKiv* GameKiv::getCurrentPlayer() const { return getPlayer(current); }
+
+PlayerKiv* GameKiv::getPlayer(int index) const {
+    return index >= 0 && index < static_cast<int>(players.size()) ? players[static_cast<size_t>(index)] : nullptr;
+}
+
+PlayerKiv* GameKiv::findPlayerById(int id) const {
+    for (PlayerKiv* player : players)
+        if (player->getPlayerId() == id)
+            return player;
+    return nullptr;
+}
+
+GameKiv::GameUndoData::GameUndoData(GameKiv* game)
+    : UndoDataKiv(game), rules(game->rules), players(game->players), current(game->current), karten(game->karten),
+      drawOrder(game->drawOrder) {}
+
+void GameKiv::GameUndoData::restore() {
+    auto* game = static_cast<GameKiv*>(object);
+    game->rules = rules;
+    game->players = players;
+    game->current = current;
+    game->karten = karten;
+    game->drawOrder = drawOrder;
+}
+
+void addKartenToList(std::vector<KarteKiv*>& list, KarteKiv* card, bool wholeGroup, PlayerKiv* player,
+                     GameKiv* game) {
+    if (!card)
+        return;
+    std::vector<KarteKiv*> cards{card};
+    if (wholeGroup)
+        card->getGroupKarten(cards);
+    const bool ownOnly = game && !game->isHost() && player && player->isNetPlayer() && !player->isRemote() &&
+                         !player->isDran();
+    for (KarteKiv* each : cards) {
+        if (ownOnly && each->getOwnerId() != player->getPlayerId())
+            continue;
+        if (std::find(list.begin(), list.end(), each) == list.end())
+            list.push_back(each);
+    }
+}
+
+void eraseKartenFromList(std::vector<KarteKiv*>& list, KarteKiv* card, bool wholeGroup) {
+    if (!card)
+        return;
+    std::vector<KarteKiv*> cards{card};
+    if (wholeGroup)
+        card->getGroupKarten(cards);
+    for (KarteKiv* each : cards)
+        list.erase(std::remove(list.begin(), list.end(), each), list.end());
+}
+
+PlayerKiv::PlayerKiv(GameKiv* owner, int playerSeat, KartenstapelKiv* pile, bool isHumanPlayer)
+    : seat(playerSeat), handPile(pile), human(isHumanPlayer), changedKarten(owner->getChangedKarten()),
+      playerId(static_cast<int>(getId())), game(owner) {
+    StyleManagerKiv::instance().cardSignal.connect(this, &PlayerKiv::onStyleChanged);
+    StyleManagerKiv::instance().pileSignal.connect(this, &PlayerKiv::onStyleChanged);
+    layout(0.0f);
+}
+
+PlayerKiv::~PlayerKiv() { delete handPile; }
+
+void PlayerKiv::update(float dt) {
+    if (handPile)
+        handPile->update(dt);
+    collectKarten();
+}
+
+bool PlayerKiv::isShownLarge() const {
+    if (netPlayer)
+        return !remote;
+    return (seat == 0 || seat == 1) && isHuman();
+}
+
+void PlayerKiv::takeKarte(KarteKiv* card) {
+    if (!card || std::find(karten.begin(), karten.end(), card) != karten.end())
+        return;
+    karten.push_back(card);
+    card->setFaceUpFlag(false);
+    card->storeOwnerId(playerId);
+    card->setHolder(this);
+    card->setVertical(seat == 2 || seat == 3);
+    if (isShownLarge()) {
+        const StyleKiv& style = currentStyle();
+        const float large = style.getBigScale2D().y;
+        card->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
+        if (handPile)
+            handPile->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
+    }
+}
+
+void PlayerKiv::removeKarte(KarteKiv* card) {
+    karten.erase(std::remove(karten.begin(), karten.end(), card), karten.end());
+    if (card && !(netPlayer && remote) && (netPlayer || isShownLarge())) {
+        const StyleKiv& style = currentStyle();
+        card->setScaleTarget(style.getScale2D().y, style.ANORDNENSPEED_SCALE);
+    }
+}
+
+void PlayerKiv::collectKarten() {
+    karten.clear();
+    const std::vector<KarteKiv*>& all = game->karteList();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->getOwnerId() == playerId)
+            karten.push_back(*it);
+}
+
+void PlayerKiv::setSeat(int value) {
+    seat = value;
+    layout(0.0f);
+}
+
+void PlayerKiv::setNumber(int number) {
+    playerId = number;
+    if (profil)
+        return;
+    // entry number - 1, taken unsigned: player 0 wraps to the list's end
+    const unsigned index = static_cast<unsigned>(number - 1);
+    NamenManagerKiv& names = NamenManagerKiv::instance();
+    setName(human ? names.getHumanName(index) : names.getCpuName(index));
+}
+
+void PlayerKiv::setProfil(ProfilKiv* profile) {
+    profil = profile;
+    if (profile)
+        setName(profile->getName());
+    else
+        setNumber(playerId);
+}
+
+void PlayerKiv::layout(const float& speed) {
+    const StyleKiv& style = currentStyle();
+    const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+    const D3DXVECTOR2 normal = style.getScale2D();
+    const D3DXVECTOR2 large = style.getBigScale2D();
+    const float ux = 0.73f * normal.x, uy = 0.73f * normal.y;
+    const float w = style.working.defaultSize.x * ux, h = style.working.defaultSize.y * uy;
+    const float bigW = style.working.defaultSize.x * large.x, bigH = style.working.defaultSize.y * large.y;
+    const float width = screen.x, height = screen.y;
+    const float halfW = static_cast<float>(static_cast<int>(width) / 2);
+    D3DXVECTOR2 pileAt, direction;
+    switch (seat) {
+    case 0: {
+        handRect = {-10 * ux, width + 10 * ux, height - bigH - 20 * uy, height + 50 * uy};
+        const float top = handRect.top;
+        dataRect = {halfW - 175 * ux, halfW + 175 * ux, top - 20 * uy, top + 20 * uy};
+        undoRect = {halfW - 175 * ux - 40 * uy, halfW - 175 * ux, top - 40 * uy, top};
+        pileAt = {bigW / 2, height - bigH / 2};
+        direction = {1, 0};
+        break;
+    }
+    case 1: {
+        const float a = 0.55f * (50 * uy + h);
+        handRect = {1.7f * w - 10 * ux, width - 1.7f * w + 10 * ux, -50 * uy - a, h - a + 10 * uy};
+        const float bottom = handRect.bottom;
+        dataRect = {halfW - 175 * ux, halfW + 175 * ux, bottom - 36 * uy, bottom + 4 * uy};
+        undoRect = {halfW - 175 * ux - 40 * uy, halfW - 175 * ux, bottom - 36 * uy, bottom + 4 * uy};
+        pileAt = {2.5f * w, 0.3f * h - a};
+        direction = {1, 0};
+        break;
+    }
+    case 2: {
+        const float b = 0.45f * (50 * ux + w);
+        handRect = {-50 * ux - b, w - b + 10 * ux, 1.7f * h - 10 * uy, height - 1.2f * bigH + 10 * uy};
+        const float right = handRect.right;
+        const float middle = (1.4f * h + height - 1.2f * bigH) / 2;
+        dataRect = {right - 30 * ux, right - 30 * ux + 40 * uy, middle - 145 * ux, middle + 145 * ux};
+        undoRect = {right - 30 * ux, right - 30 * ux + 40 * uy, middle - 145 * ux - 40 * uy, middle - 145 * ux};
+        pileAt = {0.32f * w - b, 2.4f * h};
+        direction = {0, 1};
+        break;
+    }
+    default: {
+        const float b = 0.45f * (50 * ux + w);
+        handRect = {width - w + b - 10 * ux, width + 50 * ux + b, 1.7f * h - 10 * uy, height - 1.2f * bigH + 10 * uy};
+        const float left = handRect.left;
+        const float middle = (1.4f * h + height - 1.2f * bigH) / 2;
+        dataRect = {left + 30 * ux - 40 * uy, left + 30 * ux, middle - 145 * ux, middle + 145 * ux};
+        undoRect = {left + 30 * ux - 40 * uy, left + 30 * ux, middle - 145 * ux - 40 * uy, middle - 145 * ux};
+        pileAt = {width - 0.32f * w + b, 2.4f * h};
+        direction = {0, 1};
+        break;
+    }
+    }
+    netDataRect = dataRect;
+    if (handPile) {
+        handPile->setMoveTarget(pileAt, speed);
+        handPile->setDirection(direction);
+    }
+}
+
+PlayerKiv::PlayerUndoData::PlayerUndoData(PlayerKiv* player)
+    : UndoDataKiv(player), dran(player->dran), karten(player->karten), handPile(player->handPile) {}
+
+void PlayerKiv::PlayerUndoData::restore() {
+    auto* player = static_cast<PlayerKiv*>(object);
+    player->dran = dran;
+    player->karten = karten;
+    player->handPile = handPile;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The Rummy player driven by this machine's mouse: draws, arranges its own
+// loose cards, lays melds and lays off, exchanges jokers, discards, and runs
+// the undo, reverse, gather and split commands.
+
+#include "RommeKiv.h"
+
+// Where the mouse is, in screen pixels; the application passes the engine's
+// mouse position in.
+struct MousePoint {
+    float x = 0;
+    float y = 0;
+};
+
+enum HumanCommand : int { COMMAND_UNDO = 1, COMMAND_REVERSE = 2, COMMAND_GATHER = 3, COMMAND_SPLIT = 4 };
+
+class HumanRommePlayerKiv : public RommePlayerKiv {
+public:
+    HumanRommePlayerKiv(RommeKiv* game, int seat, KartenstapelKiv* pile);
+    ~HumanRommePlayerKiv() override;
+
+    sigslot::signal1<HumanRommePlayerKiv*> timeExceeded;
+    sigslot::signal1<HumanRommePlayerKiv*> turnReset;
+
+    void onMouseDown(const MousePoint& mouse, int button);
+    void onMouseMove(const MousePoint& mouse);
+    void onMouseUp(const MousePoint& mouse, int button);
+    void executeCommand(int command);
+
+    void takeKarte(KarteKiv* card) override;
+    void updateTurn(float dt) override;
+    void setDran(const bool& value) override;
+    void resetForRound(const bool& resetTotal) override;
+    void setHandVisibilityMode(const int& mode) override;
+    bool canAct() override { return dran && !remote; }
+
+    KarteKiv* getPickedKarte() const { return pickedKarte; }
+    KarteKiv* getLastPickedKarte() const { return lastPickedKarte; }
+    double getTurnTime() const { return turnTime; }
+    // Opened by the chat; commands wait while it is.
+    void setChatOpen(bool open) { chatOpen = open; }
+
+private:
+    bool eligible(KarteKiv* card) const;
+    bool connectionAllowed(KarteKiv* target) const;
+    bool tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
+    void refuse();
+    void returnCarried();
+    void placeGroupOnTable(KarteKiv* card);
+    void carriedIntoHand();
+    void dropFree();
+    void changed(KarteKiv* card, bool wholeGroup);
+    int cardListCountOfCarried() const;
+
+    double turnTime = 0.0;
+    KarteKiv* pickedKarte = nullptr;
+    KarteKiv* lastPickedKarte = nullptr;
+    D3DXVECTOR2 grabOffset;
+    D3DXVECTOR2 returnPosition;
+    bool takenFromHand = false;
+    bool chatOpen = false;
+};
+
+// Whether a new group may open a meld, and the value of the player's melds so
+// far when several melds may make the first one (-1 when one meld must).
+bool canOpenMeld(const RommeKiv& game, KarteKiv* card, bool comeOut);
+int firstMeldTotal(const RommeKiv& game, PlayerKiv* player, int aceValue, bool aceAroundCorner);
+void placeRandomOnTable(RommeKiv& game, KarteKiv* card);

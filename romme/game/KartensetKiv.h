@@ -1,0 +1,43 @@
+#pragma once
+// The pictures of one deck: faces in a German and an English variant, four
+// backs, the mark and invalid overlays and the pile underlay.
+
+#include "NamedObject.h"
+
+#include <memory>
+#include <string>
+
+namespace Velkor {
+class Texture2D;
+class TextureManager;
+class XMLNode;
+} // namespace Velkor
+
+class KartensetKiv : public Velkor::NamedObject {
+public:
+    explicit KartensetKiv(const Velkor::XMLNode& root);
+    ~KartensetKiv() override;
+
+    // rank 0..13 (13 the joker), suit 0..3; null when the set lacks it.
+    Velkor::Texture2D* getFace(int rank, int suit, bool german) const;
+    Velkor::Texture2D* getBack(int type) const;
+    Velkor::Texture2D* getMark() const { return mark; }
+    Velkor::Texture2D* getInvalid() const { return invalid; }
+    Velkor::Texture2D* getStapel() const { return stapel; }
+    // Face pictures present (of 4 x 14 x 2) plus backs and overlays; the data
+    // audit counts 68 distinct pictures.
+    int countPictures() const;
+
+    static const wchar_t* const SUIT_PARTS[4];
+    static const wchar_t* const RANK_PARTS[13];
+
+private:
+    Velkor::Texture2D* retain(const std::wstring& name);
+
+    std::unique_ptr<Velkor::TextureManager> textures;
+    Velkor::Texture2D* faces[4][14][2] = {};
+    Velkor::Texture2D* backs[4] = {};
+    Velkor::Texture2D* mark = nullptr;
+    Velkor::Texture2D* invalid = nullptr;
+    Velkor::Texture2D* stapel = nullptr;
+};

@@ -1,0 +1,255 @@
+#include "KartenstapelKiv.h"
+
+#include "Random.h"
+#include "StyleKiv.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
+
+float randomIn(float amplitude) {
+    return -amplitude + 2.0f * amplitude * static_cast<float>(static_cast<double>(Velkor::kissRandom()) / 4294967295.0);
+}
+} // namespace
+
+KartenstapelKiv::KartenstapelKiv(const D3DXVECTOR2& where, const D3DXVECTOR2& size)
+    : position(where), cardSize(size) {
+    position.setProgress(1.0f);
+    scale = Velkor::Interpolation<float, float>(StyleManagerKiv::instance().getScreenSize().y / 768.0f * currentStyle().working.scale);
+    scale.setProgress(1.0f);
+    StyleManagerKiv::instance().pileSignal.connect(this, &KartenstapelKiv::onStyleChanged);
+}
+
+KartenstapelKiv::~KartenstapelKiv() {
+    for (KarteKiv* card : karten)
+        if (card->getStapel() == this)
+            card->setStapel(nullptr);
+}
+
+int KartenstapelKiv::indexOf(const KarteKiv* card) const {
+    const auto found = std::find(karten.begin(), karten.end(), card);
+    return found == karten.end() ? -1 : static_cast<int>(found - karten.begin());
+}
+
+void KartenstapelKiv::drawJitter(D3DXVECTOR2& jitterValue) {
+    jitterValue.x = randomIn(jitterAmplitude.x);
+    jitterValue.y = randomIn(jitterAmplitude.y);
+}
+
+void KartenstapelKiv::addKarte(KarteKiv* card) {
+    if (!card || card->getStapel() == this)
+        return;
+    if (card->getStapel())
+        card->getStapel()->removeKarte(card);
+    if (!karten.empty()) {
+        card->setPrevKarte(karten.back());
+        karten.back()->setNextKarte(card);
+    } else {
+        card->setPrevKarte(nullptr);
+    }
+    card->setNextKarte(nullptr);
+    card->setStapel(this);
+    karten.push_back(card);
+    D3DXVECTOR2 jitterValue;
+    drawJitter(jitterValue);
+    jitter.push_back(jitterValue);
+    rotationFactors.push_back(randomIn(rotationAmplitude));
+    card->setFaceUpFlag(false);
+    refreshFaceUp();
+}
+
+void KartenstapelKiv::removeKarte(KarteKiv* card) {
+    const int index = indexOf(card);
+    if (index < 0)
+        return;
+    KarteKiv* prev = card->getPrevKarte();
+    KarteKiv* next = card->getNextKarte();
+    card->setPrevKarte(nullptr);
+    card->setNextKarte(nullptr);
+    if (prev)
+        prev->setNextKarte(next);
+    if (next)
+        next->setPrevKarte(prev);
+    karten.erase(karten.begin() + index);
+    jitter.erase(jitter.begin() + index);
+    rotationFactors.erase(rotationFactors.begin() + index);
+    card->setStapel(nullptr);
+    layoutKarten(currentStyle().ANORDNENSPEED);
+}
+
+void KartenstapelKiv::removeTopKarte() {
+    if (karten.empty() || !karten.back())
+        return;
+    KarteKiv* card = karten.back();
+    jitter.pop_back();
+    rotationFactors.pop_back();
+    karten.pop_back();
+    card->setPrevKarte(nullptr);
+    card->setStapel(nullptr);
+    if (!karten.empty())
+        karten.back()->setNextKarte(nullptr);
+    refreshFaceUp();
+}
+
+void KartenstapelKiv::shuffle(const int& count) {
+    if (karten.empty())
+        return;
+    for (int move = 0; move < count; ++move) {
+        const size_t index = Velkor::kissRandom() % static_cast<unsigned>(karten.size());
+        KarteKiv* card = karten[index];
+        karten.erase(karten.begin() + static_cast<long>(index));
+        karten.push_back(card);
+    }
+    for (KarteKiv* card : karten) {
+        card->setPrevKarte(nullptr);
+        card->setNextKarte(nullptr);
+    }
+    for (size_t i = 1; i < karten.size(); ++i)
+        karten[i]->setPrevKarte(karten[i - 1]);
+}
+
+D3DXVECTOR2 KartenstapelKiv::getSlotOffset(KarteKiv* card) const {
+    const int index = indexOf(card);
+    if (index < 0)
+        return direction;
+    const StyleKiv& style = currentStyle();
+    const float along = static_cast<float>(index) * scale.end * cardSize.x;
+    const D3DXVECTOR2& shift = jitter[static_cast<size_t>(index)];
+    return {direction.x * style.working.pileStep.x * along + style.working.pileJitter.x * shift.x,
+            direction.y * style.working.pileStep.y * along + style.working.pileJitter.y * shift.y};
+}
+
+float KartenstapelKiv::getSlotRotation(KarteKiv* card) const {
+    const int index = indexOf(card);
+    if (index < 0)
+        return 0.0f;
+    return currentStyle().working.pileRotation * rotationFactors[static_cast<size_t>(index)];
+}
+
+void KartenstapelKiv::layoutKarten(const float& speed) {
+    for (KarteKiv* card : karten) {
+        if (card->getStapel())
+            card->layoutGroup(false, speed); // a pile card moves to its slot
+        else
+            card->layoutGroup(true, speed);
+    }
+}
+
+void KartenstapelKiv::setSpread(const D3DXVECTOR2& newDirection, const D3DXVECTOR2& newJitter,
+                                const float& newRotation) {
+    direction = newDirection;
+    jitterAmplitude = newJitter;
+    rotationAmplitude = newRotation;
+    for (D3DXVECTOR2& value : jitter)
+        drawJitter(value);
+    layoutKarten(0.0f);
+}
+
+void KartenstapelKiv::setDirection(const D3DXVECTOR2& newDirection) {
+    direction = newDirection;
+    layoutKarten(0.0f);
+}
+
+void KartenstapelKiv::setMoveTarget(const D3DXVECTOR2& target, const float& speed) {
+    position.start = position.current;
+    position.progress = 0.0f;
+    position.end = target;
+    position.active = true;
+    position.exponent = 0.5f;
+    position.speed = speed;
+    if (speed <= 0.0f)
+        position.setProgress(1.0f);
+}
+
+void KartenstapelKiv::setScaleTarget(const float& value, const float& speed) {
+    scale.start = scale.current;
+    scale.progress = 0.0f;
+    scale.end = value;
+    scale.active = true;
+    scale.speed = speed;
+    if (speed <= 0.0f)
+        scale.setProgress(1.0f);
+}
+
+void KartenstapelKiv::setTopFaceUp(const bool& value) {
+    topFaceUp = value;
+    refreshFaceUp();
+}
+
+void KartenstapelKiv::refreshFaceUp() {
+    for (KarteKiv* card : karten)
+        card->setFaceUpFlag(allFaceUp);
+    if (!karten.empty())
+        karten.back()->setFaceUpFlag(topFaceUp || allFaceUp);
+}
+
+void KartenstapelKiv::startWobble() {
+    wobbleActive = true;
+    wobbleTime = 0.0;
+}
+
+void KartenstapelKiv::update(const float& dt) {
+    if (position.progress < 1.0f || scale.progress < 1.0f)
+        layoutKarten(currentStyle().ANORDNENSPEED);
+    position.update(dt);
+    scale.update(dt);
+    if (wobbleActive && wobbleTime < wobbleDuration) {
+        wobbleTime += dt;
+        wobbleAngle = 15.0 * std::sin(15.0 * wobbleTime);
+    } else {
+        wobbleAngle = 0.0;
+        wobbleActive = false;
+    }
+    for (KarteKiv* card : karten)
+        card->setWobble(wobbleAngle);
+}
+
+IntRect KartenstapelKiv::getBounds() const {
+    const float halfWidth = cardSize.x * scale.current / 2.0f;
+    const float halfHeight = cardSize.y * scale.current / 2.0f;
+    return {static_cast<int>(position.current.x - halfWidth), static_cast<int>(position.current.y - halfHeight),
+            static_cast<int>(position.current.x + halfWidth), static_cast<int>(position.current.y + halfHeight)};
+}
+
+float KartenstapelKiv::hitTest(const FloatBox& rect, bool pixelExact) const {
+    const float halfWidth = cardSize.x * scale.current / 2.0f;
+    const float halfHeight = cardSize.y * scale.current / 2.0f;
+    const FloatBox box{position.current.x - halfWidth, position.current.y - halfHeight,
+                       position.current.x + halfWidth, position.current.y + halfHeight};
+    if (pixelExact) {
+        const float px = (rect.left + rect.right) / 2.0f;
+        const float py = (rect.top + rect.bottom) / 2.0f;
+        return px >= box.left && px <= box.right && py >= box.top && py <= box.bottom ? 1.0f : 0.0f;
+    }
+    const float area = (box.right - box.left) * (box.bottom - box.top);
+    const float overlapX = std::min(rect.right, box.right) - std::max(rect.left, box.left);
+    const float overlapY = std::min(rect.bottom, box.bottom) - std::max(rect.top, box.top);
+    if (overlapX <= 0.0f || overlapY <= 0.0f || area <= 0.0f)
+        return 0.0f;
+    return overlapX * overlapY / area;
+}
+
+void KartenstapelKiv::onStyleChanged() { layoutKarten(currentStyle().ANORDNENSPEED_MOVE); }
+
+void KartenstapelKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
+    (void)store;
+    UndoObjektKiv::createUndoPoint(dropRedo, false);
+    appendSnapshot(std::make_unique<KartenstapelUndoData>(this));
+}
+
+KartenstapelKiv::KartenstapelUndoData::KartenstapelUndoData(KartenstapelKiv* pile)
+    : UndoDataKiv(pile), karten(pile->karten), jitter(pile->jitter), rotationFactors(pile->rotationFactors),
+      positionTarget(pile->position.end), scaleTarget(pile->scale.end), topFaceUp(pile->topFaceUp),
+      allFaceUp(pile->allFaceUp) {}
+
+void KartenstapelKiv::KartenstapelUndoData::restore() {
+    auto* pile = static_cast<KartenstapelKiv*>(object);
+    pile->karten = karten;
+    pile->jitter = jitter;
+    pile->rotationFactors = rotationFactors;
+    pile->layoutKarten(currentStyle().ANORDNENSPEED_UNDO);
+    pile->topFaceUp = topFaceUp;
+    pile->allFaceUp = allFaceUp;
+}

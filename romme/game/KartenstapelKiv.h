@@ -1,0 +1,92 @@
+#pragma once
+// An ordered pile of cards at a place on the screen (stock, discard pile,
+// finished melds, a hand). Its cards form one chain from bottom to top; each
+// gets a slot: a regular stacking step plus a little random jitter and tilt.
+
+#include "KarteKiv.h"
+
+#include <vector>
+
+class KartenstapelKiv : public UndoObjektKiv {
+public:
+    KartenstapelKiv(const D3DXVECTOR2& position, const D3DXVECTOR2& cardSize);
+    ~KartenstapelKiv() override;
+
+    int getId() const { return id; }
+    void setId(int value) { id = value; }
+
+    void addKarte(KarteKiv* card);
+    void removeKarte(KarteKiv* card);
+    void removeTopKarte();
+    KarteKiv* getTopKarte() const { return karten.empty() ? nullptr : karten.back(); }
+    std::vector<KarteKiv*> getKarten() const { return karten; }
+    const std::vector<KarteKiv*>& karteList() const { return karten; }
+    int size() const { return static_cast<int>(karten.size()); }
+
+    void shuffle(const int& count);
+
+    void layoutKarten(const float& speed);
+    D3DXVECTOR2 getSlotOffset(KarteKiv* card) const;
+    float getSlotRotation(KarteKiv* card) const;
+
+    void setSpread(const D3DXVECTOR2& direction, const D3DXVECTOR2& jitterAmplitude, const float& rotationAmplitude);
+    void setDirection(const D3DXVECTOR2& direction);
+    void setMoveTarget(const D3DXVECTOR2& target, const float& speed);
+    void setScaleTarget(const float& value, const float& speed);
+    D3DXVECTOR2 getPosition(const bool& current) const { return current ? position.current : position.end; }
+    float getScale(const bool& current) const { return current ? scale.current : scale.end; }
+
+    void setTopFaceUp(const bool& value);
+    void setAllFaceUp(const bool& value) { allFaceUp = value; }
+    void refreshFaceUp();
+
+    void startWobble();
+    double getWobbleAngle() const { return wobbleAngle; }
+    bool isWobbling() const { return wobbleActive; }
+    void update(const float& dt);
+
+    IntRect getBounds() const;
+    float hitTest(const FloatBox& rect, bool pixelExact) const;
+    void onStyleChanged();
+    void draw(Velkor::BaseSprite& sprite);
+
+    void createUndoPoint(const bool& dropRedo, const bool& store) override;
+
+    class KartenstapelUndoData;
+
+private:
+    void drawJitter(D3DXVECTOR2& jitterValue);
+    int indexOf(const KarteKiv* card) const;
+
+    bool wobbleActive = false;
+    double wobbleTime = 0.0;
+    double wobbleDuration = 1.0;
+    double wobbleAngle = 0.0;
+    std::vector<KarteKiv*> karten;
+    std::vector<D3DXVECTOR2> jitter;
+    std::vector<float> rotationFactors;
+    Velkor::Interpolation<D3DXVECTOR2, float> position;
+    Velkor::Interpolation<float, float> scale;
+    D3DXVECTOR2 direction{0.0f, 0.25f};
+    D3DXVECTOR2 jitterAmplitude{4.0f, 4.0f};
+    float rotationAmplitude = 5.0f;
+    D3DXVECTOR2 cardSize;
+    bool topFaceUp = false;
+    bool allFaceUp = false;
+    int id = 0;
+};
+
+class KartenstapelKiv::KartenstapelUndoData : public UndoDataKiv {
+public:
+    explicit KartenstapelUndoData(KartenstapelKiv* pile);
+    void restore() override;
+
+private:
+    std::vector<KarteKiv*> karten;
+    std::vector<D3DXVECTOR2> jitter;
+    std::vector<float> rotationFactors;
+    D3DXVECTOR2 positionTarget;
+    [[maybe_unused]] float scaleTarget; // kept with the snapshot, not restored
+    bool topFaceUp;
+    bool allFaceUp;
+};

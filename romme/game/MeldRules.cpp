@@ -1,0 +1,278 @@
+#include "MeldRules.h"
+
+#include "KarteKiv.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr int ACE = 12;
+constexpr int JOKER = 13;
+} // namespace
+
+bool checkSequence(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown, int aceMode) {
+    const size_t count = cards.size();
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i + 1; j < count; ++j)
+            if (cards[i] == cards[j] || (cards[i]->effectiveRank == cards[j]->effectiveRank &&
+                                         cards[i]->effectiveSuit == cards[j]->effectiveSuit)) {
+                isSet = isRunUp = isRunDown = false;
+                return false;
+            }
+    isSet = isRunUp = isRunDown = true;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const KarteKiv* a = cards[i];
+        const KarteKiv* b = cards[i + 1];
+        const bool sameSuit = a->effectiveSuit == b->effectiveSuit;
+        if (!(sameSuit && a->effectiveRank == (b->effectiveRank + 1) % 13))
+            isRunDown = false;
+        if (!(sameSuit && a->effectiveRank == (b->effectiveRank + 12) % 13))
+            isRunUp = false;
+        if (a->effectiveRank != b->effectiveRank)
+            isSet = false;
+        if (!isSet && !isRunUp && !isRunDown)
+            return false;
+    }
+    bool aceLow = false, aceHigh = false, aceCorner = false, allowed = true;
+    if (checkAceRule(cards, aceLow, aceHigh, aceCorner, isSet, isRunUp, isRunDown, aceMode, allowed) && !allowed)
+        return false;
+    return true;
+}
+
+bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHigh, bool& aceCorner, bool isSet,
+                  bool isRunUp, bool isRunDown, int aceMode, bool& allowed) {
+    aceLow = aceHigh = aceCorner = false;
+    allowed = true;
+    if (isSet)
+        return false;
+    int acePlace = -1;
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]->effectiveRank == ACE) {
+            if (acePlace >= 0)
+                return false; // a second ace: the test does not apply
+            acePlace = static_cast<int>(i);
+        }
+    if (acePlace < 0)
+        return false;
+    const bool first = acePlace == 0;
+    const bool last = acePlace == static_cast<int>(cards.size()) - 1;
+    if (isRunUp && !isRunDown) {
+        aceLow = first && !last;
+        aceHigh = last && !first;
+        aceCorner = !first && !last;
+    } else if (isRunDown && !isRunUp) {
+        aceLow = last && !first;
+        aceHigh = first && !last;
+        aceCorner = !first && !last;
+    }
+    switch (aceMode) {
+    case 0:
+        allowed = aceLow && !aceHigh && !aceCorner;
+        break;
+    case 1:
+        allowed = (aceLow || aceHigh) && !aceCorner;
+        break;
+    case 2:
+        allowed = aceLow || aceHigh || aceCorner;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
+               bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck) {
+    std::vector<int> jokers;
+    bool consecutive = false;
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]->getRank() == JOKER) {
+            if (i > 0 && cards[i - 1]->getRank() == JOKER)
+                consecutive = true;
+            jokers.push_back(static_cast<int>(i));
+        }
+    bool failed = false;
+    if (duplicatePrecheck)
+        for (size_t i = 0; i < cards.size() && !failed; ++i)
+            for (size_t j = i + 1; j < cards.size() && !failed; ++j)
+                failed = cards[i] == cards[j] ||
+                         (cards[i]->getRank() != JOKER && cards[j]->getRank() != JOKER &&
+                          cards[i]->getRank() == cards[j]->getRank() && cards[i]->getSuit() == cards[j]->getSuit());
+    const int jokerCount = static_cast<int>(jokers.size());
+    const int count = static_cast<int>(cards.size());
+    if (jokerCount >= 2 && count < 4)
+        failed = true;
+    if (!moreJokersAllowed && jokerCount > count - jokerCount)
+        failed = true;
+    if (!consecutiveJokersAllowed && consecutive)
+        failed = true;
+    if (failed) {
+        isSet = isRunUp = isRunDown = false;
+        return false;
+    }
+    return assignJokers(jokers, 0, cards, isSet, isRunUp, isRunDown, aceMode);
+}
+
+bool assignJokers(const std::vector<int>& jokerIndexes, int depth, const std::vector<KarteKiv*>& cards, bool& isSet,
+                  bool& isRunUp, bool& isRunDown, int aceMode) {
+    if (depth >= static_cast<int>(jokerIndexes.size()))
+        return checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+    const int place = jokerIndexes[static_cast<size_t>(depth)];
+    const std::vector<KarteKiv*> before(cards.begin(), cards.begin() + place);
+    if (!checkSequence(before, isSet, isRunUp, isRunDown, aceMode))
+        return false;
+    KarteKiv* joker = cards[static_cast<size_t>(place)];
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 0; rank < 13; ++rank) {
+            joker->effectiveSuit = suit;
+            joker->effectiveRank = rank;
+            if (assignJokers(jokerIndexes, depth + 1, cards, isSet, isRunUp, isRunDown, aceMode))
+                return true;
+        }
+    return false;
+}
+
+int rateMeldFullness(const std::vector<KarteKiv*>& cards, bool noJokers, bool runsLimited) {
+    for (const KarteKiv* card : cards)
+        if ((noJokers && card->getRank() == JOKER) || !card->isValid())
+            return -1;
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    checkSequence(cards, isSet, isRunUp, isRunDown, 2);
+    const size_t count = cards.size();
+    const bool isRun = isRunUp || isRunDown;
+    if ((isSet && count == 4) || (runsLimited && isRun && count == 13))
+        return 1;
+    if ((isSet && count > 4) || (runsLimited && isRun && count > 13))
+        return 2;
+    return 0;
+}
+
+int KarteKiv::getMeldFullness(bool noJokers, bool runsLimited) {
+    std::vector<KarteKiv*> group;
+    getGroupKarten(group);
+    return rateMeldFullness(group, noJokers, runsLimited);
+}
+
+bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed, bool consecutiveJokersAllowed,
+                            int aceMode, bool runsLimited) {
+    if (!other)
+        return false;
+    if (append ? (nextKarte || other->getPrevKarte()) : (prevKarte || other->getNextKarte()))
+        return false;
+    if (stapel)
+        return true;
+    std::vector<KarteKiv*> target;
+    getGroupKarten(target);
+    if (rateMeldFullness(target, false, runsLimited) >= 1)
+        return false;
+    std::vector<KarteKiv*> joined;
+    other->getGroupKarten(joined);
+    if (append)
+        joined.insert(joined.begin(), target.begin(), target.end());
+    else
+        joined.insert(joined.end(), target.begin(), target.end());
+    if (rateMeldFullness(joined, false, runsLimited) >= 2)
+        return false;
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    if (checkMeld(joined, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false) &&
+        (isSet || isRunUp || isRunDown))
+        return true;
+    // the failed search left the target's jokers at a trial value
+    checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
+    return false;
+}
+
+bool KarteKiv::canAppendGroup(KarteKiv* other, bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode,
+                              bool runsLimited) {
+    return canJoinGroup(other, true, moreJokersAllowed, consecutiveJokersAllowed, aceMode, runsLimited);
+}
+
+bool KarteKiv::canPrependGroup(KarteKiv* other, bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode,
+                               bool runsLimited) {
+    return canJoinGroup(other, false, moreJokersAllowed, consecutiveJokersAllowed, aceMode, runsLimited);
+}
+
+namespace {
+
+// The first joker of the group that natural may replace, or null.
+KarteKiv* findExchangeableJoker(const std::vector<KarteKiv*>& group, KarteKiv* natural, int aceMode) {
+    for (KarteKiv* joker : group) {
+        if (joker->getRank() != JOKER)
+            continue;
+        if (joker->effectiveRank == natural->getRank() && joker->effectiveSuit == natural->getSuit())
+            return joker;
+        const int savedRank = joker->effectiveRank;
+        const int savedSuit = joker->effectiveSuit;
+        joker->effectiveRank = natural->getRank();
+        joker->effectiveSuit = natural->getSuit();
+        bool isSet = false, isRunUp = false, isRunDown = false;
+        const bool passed = checkSequence(group, isSet, isRunUp, isRunDown, aceMode);
+        joker->effectiveRank = savedRank;
+        joker->effectiveSuit = savedSuit;
+        if (passed && (isSet || isRunUp || isRunDown))
+            return joker;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool KarteKiv::canExchangeJoker(KarteKiv* natural, int aceMode) {
+    if (!natural || natural->getPrevKarte() || natural->getNextKarte() || natural->getRank() == JOKER)
+        return false;
+    std::vector<KarteKiv*> group;
+    getGroupKarten(group);
+    return findExchangeableJoker(group, natural, aceMode) && group.size() >= 3;
+}
+
+KarteKiv* KarteKiv::exchangeJoker(KarteKiv* natural, int aceMode) {
+    if (!natural || natural->getPrevKarte() || natural->getNextKarte() || natural->getRank() == JOKER)
+        return nullptr;
+    std::vector<KarteKiv*> group;
+    getGroupKarten(group);
+    KarteKiv* joker = findExchangeableJoker(group, natural, aceMode);
+    if (!joker)
+        return nullptr;
+    KarteKiv* prev = joker->getPrevKarte();
+    KarteKiv* next = joker->getNextKarte();
+    joker->setPrevKarte(nullptr);
+    joker->setNextKarte(nullptr);
+    if (prev)
+        natural->setPrevKarte(prev);
+    if (next)
+        natural->setNextKarte(next);
+    return joker;
+}
+
+int KarteKiv::getMeldValue(const bool& jokerAsCard, int aceHigh, bool aceCornerLow) {
+    std::vector<KarteKiv*> group;
+    getGroupKarten(group);
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    checkMeld(group, isSet, isRunUp, isRunDown, true, true, 2, false);
+    bool aceLow = false, aceHighPlace = false, aceCorner = false, allowed = true;
+    checkAceRule(group, aceLow, aceHighPlace, aceCorner, isSet, isRunUp, isRunDown, 2, allowed);
+    int total = 0;
+    for (const KarteKiv* card : group) {
+        if (card->getRank() == JOKER && !jokerAsCard) {
+            total += 20;
+            continue;
+        }
+        const int counted = jokerAsCard ? card->effectiveRank : card->getRank();
+        if (counted <= 8)
+            total += counted + 2;
+        else if (counted <= 11)
+            total += 10;
+        else if (counted == ACE) {
+            if (!jokerAsCard || isSet)
+                total += aceHigh;
+            else if (aceCorner)
+                total += aceCornerLow ? 1 : aceHigh;
+            else if (aceHighPlace)
+                total += aceHigh;
+            else if (aceLow)
+                total += 1;
+            else
+                total += aceHigh;
+        }
+    }
+    return total;
+}

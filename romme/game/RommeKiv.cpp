@@ -1,0 +1,553 @@
+#include "RommeKiv.h"
+
+#include "GameTexts.h"
+#include "HumanRommePlayerKiv.h"
+#include "Language.h"
+#include "MeldRules.h"
+#include "ProfilKiv.h"
+#include "Random.h"
+#include "Sprite.h"
+#include "StyleKiv.h"
+
+#include <algorithm>
+
+namespace {
+const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
+const wchar_t* const SOUNDBANK = L"Soundbank";
+} // namespace
+
+RommeKiv::RommeKiv() {
+    // the computer player comes with its own issue; until then a seat without
+    // a person is a plain Rummy player
+    makePlayer = [](RommeKiv* game, int seat, KartenstapelKiv* pile, bool human) -> RommePlayerKiv* {
+        if (human)
+            return new HumanRommePlayerKiv(game, seat, pile);
+        return new RommePlayerKiv(game, seat, pile, false);
+    };
+    StyleManagerKiv::instance().cardSignal.connect(this, &RommeKiv::onStyleChanged);
+    StyleManagerKiv::instance().pileSignal.connect(this, &RommeKiv::onStyleChanged);
+}
+
+RommeKiv::~RommeKiv() {
+    // Cards first: each leaves its pile as it goes.
+    releasePlayers();
+    releaseKarten();
+    destroyPiles();
+}
+
+void RommeKiv::destroyPiles() {
+    delete stock;
+    delete discardPile;
+    delete finishedPile;
+    stock = discardPile = finishedPile = nullptr;
+}
+
+std::vector<PlayerKiv*> RommeKiv::createPlayers(const int& humans, const int& cpus) {
+    if (roundStarted)
+        return players;
+    releasePlayers();
+    const D3DXVECTOR2 size = currentStyle().working.defaultSize;
+    for (int number = 0; number < humans + cpus && number < 4; ++number) {
+        auto* pile = new KartenstapelKiv({0.0f, 0.0f}, size);
+        pile->setSpread({0.0f, 0.0f}, {1.0f, 1.0f}, 1.0f);
+        pile->setId(number);
+        pile->setAllFaceUp(number < humans);
+        RommePlayerKiv* player = makePlayer(this, number, pile, number < humans);
+        player->setHandVisibilityMode(humans);
+        player->setNumber(number);
+        players.push_back(player);
+        if (number == 2) {
+            // turn order: bottom, side, top, other side
+            PlayerKiv* top = players[1];
+            players.erase(players.begin() + 1);
+            players.push_back(top);
+        }
+    }
+    computeTableArea();
+    return players;
+}
+
+KartenstapelKiv* RommeKiv::findStapelById(const int& id) const {
+    if (KartenstapelKiv* pile = GameKiv::findStapelById(id))
+        return pile;
+    for (KartenstapelKiv* pile : {stock, finishedPile, discardPile})
+        if (pile && pile->getId() == id)
+            return pile;
+    return nullptr;
+}
+
+void RommeKiv::dealKarten() {
+    GameKiv::dealKarten();
+    roundOverFlag = false;
+    destroyPiles();
+    const StyleKiv& style = currentStyle();
+    const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+    const D3DXVECTOR2 size = style.working.defaultSize;
+    const D3DXVECTOR2 scale = style.getScale2D();
+    const float cw = size.x * scale.x, ch = size.y * scale.y;
+    stock = new KartenstapelKiv({cw / 2 + 10, ch / 2 + 10}, size);
+    discardPile = new KartenstapelKiv({screen.x - cw / 2 - 10, ch / 2 + 10}, size);
+    finishedPile = new KartenstapelKiv({screen.x / 2, -screen.y}, size);
+    stock->setSpread({0.0f, 0.025f}, {1.0f, 1.0f}, 1.0f);
+    discardPile->setSpread({0.0f, 0.025f}, {1.0f, 1.0f}, 3.0f);
+    finishedPile->setSpread({0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f);
+    finishedPile->setAllFaceUp(false);
+    stock->setId(100);
+    discardPile->setId(200);
+    finishedPile->setId(300);
+    for (KarteKiv* card : karten) {
+        card->setMarked(false, false);
+        card->storeOwnerId(-1);
+        card->setVertical(false);
+        stock->addKarte(card);
+    }
+    stock->shuffle(shuffleMoves(rules, stock->size()));
+    stock->layoutKarten(0.0f);
+    for (int round = 0; round < rules.ANZ_STARTKARTEN; ++round)
+        for (PlayerKiv* player : players) {
+            KarteKiv* top = stock->getTopKarte();
+            if (!top)
+                continue;
+            stock->removeTopKarte();
+            player->takeKarte(top);
+            top->layoutGroup(false, 0.0f);
+        }
+    const int count = static_cast<int>(players.size());
+    if (count > 0) {
+        if (roundNumber == 0) {
+            const unsigned seatValue =
+                online ? static_cast<unsigned>(rules.STARTSPIELER_SITZ) : Velkor::kissRandom();
+            current = (static_cast<int>(seatValue % static_cast<unsigned>(count)) - 1 + count) % count;
+        } else {
+            current = nextOpener;
+        }
+    }
+    turnUndoBase = 0;
+    nextPlayer();
+    drawFromStock();
+    if (auto* opener = dynamic_cast<RommePlayerKiv*>(getCurrentPlayer()))
+        opener->setHasDrawn();
+    resetUndo(0);
+    createUndoPoint(true, true);
+}
+
+void RommeKiv::nextPlayer() {
+    GameKiv::nextPlayer();
+    drawn = false;
+    if (stock && discardPile && !stock->getTopKarte()) {
+        std::vector<KarteKiv*> refill = discardPile->getKarten();
+        if (!refill.empty())
+            refill.pop_back(); // the top card stays
+        for (KarteKiv* card : refill) {
+            discardPile->removeKarte(card);
+            card->unlink();
+            stock->addKarte(card);
+        }
+        stock->shuffle(shuffleMoves(rules, stock->size()));
+        stock->layoutKarten(currentStyle().ANORDNENSPEED);
+        discardPile->layoutKarten(currentStyle().ANORDNENSPEED);
+    }
+    resetUndo(turnUndoBase);
+    createUndoPoint(true, true);
+    ++turnUndoBase;
+}
+
+namespace {
+template <class Event>
+void toListeners(RommeKiv& game, bool online, Event event) {
+    for (int i = 0; i < (online ? game.getPlayerCount() : std::min(game.getPlayerCount(), 1)); ++i)
+        if (auto* human = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(i)))
+            event(*human);
+}
+} // namespace
+
+void RommeKiv::onMouseDown(const MousePoint& mouse, int button) {
+    if (running)
+        toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseDown(mouse, button); });
+}
+
+void RommeKiv::onMouseMove(const MousePoint& mouse) {
+    if (running)
+        toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseMove(mouse); });
+}
+
+void RommeKiv::onMouseUp(const MousePoint& mouse, int button) {
+    if (running)
+        toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseUp(mouse, button); });
+}
+
+void RommeKiv::executeCommand(int command) { executeCommandFor(command, getCurrentPlayer()); }
+
+void RommeKiv::executeCommandFor(int command, PlayerKiv* player) {
+    if (auto* human = dynamic_cast<HumanRommePlayerKiv*>(player))
+        human->executeCommand(command);
+}
+
+bool RommeKiv::drawFrom(KartenstapelKiv* pile) {
+    PlayerKiv* player = getCurrentPlayer();
+    if (drawn || !player || !pile || (pile != stock && pile != discardPile) || !pile->getTopKarte()) {
+        playSound(SOUNDBANK, L"karten_fehler");
+        return false;
+    }
+    KarteKiv* card = pile->getTopKarte();
+    pile->removeTopKarte();
+    player->takeKarte(card);
+    addKartenToList(changedKarten, card, false, player, this);
+    if (KarteKiv* below = pile->getTopKarte())
+        addKartenToList(changedKarten, below, false, player, this);
+    if (pile == discardPile)
+        discardPile->setTopFaceUp(false);
+    drawn = true;
+    playSound(SOUNDBANK, L"karten_move");
+    return true;
+}
+
+bool RommeKiv::drawFromStock() {
+    PlayerKiv* player = getCurrentPlayer();
+    if (drawn || !player || !stock || !stock->getTopKarte()) {
+        playSound(SOUNDBANK, L"karten_fehler");
+        return false;
+    }
+    KarteKiv* card = stock->getTopKarte();
+    stock->removeTopKarte();
+    player->takeKarte(card);
+    drawn = true;
+    playSound(SOUNDBANK, L"karten_move");
+    return true;
+}
+
+bool RommeKiv::discard(KarteKiv* card) {
+    if (!tableValid || !card || !discardPile) {
+        playSound(SOUNDBANK, L"karten_fehler");
+        return false;
+    }
+    discardPile->addKarte(card);
+    discardPile->layoutKarten(currentStyle().ANORDNENSPEED_MOVE_KI);
+    discardPile->setTopFaceUp(true);
+    card->setOwnerId(-1, false);
+    card->setVertical(false);
+    addKartenToList(changedKarten, card, false, getCurrentPlayer(), this);
+    const std::vector<KarteKiv*>& list = discardPile->karteList();
+    if (list.size() >= 2)
+        addKartenToList(changedKarten, list[list.size() - 2], false, getCurrentPlayer(), this);
+    return true;
+}
+
+bool RommeKiv::checkTable() {
+    tableValid = true;
+    for (KarteKiv* card : karten) {
+        if (!card->isMarked())
+            continue;
+        std::vector<KarteKiv*> group;
+        card->getGroupKarten(group);
+        const bool valid = static_cast<int>(group.size()) >= rules.MIN_SIZE_STAPEL_TISCH;
+        card->setValid(valid, true);
+        if (!valid)
+            tableValid = false;
+    }
+    return tableValid;
+}
+
+void RommeKiv::clearFullMelds() {
+    bool moved = false;
+    for (KarteKiv* card : karten) {
+        if (!card->isMarked() || card->getGroupDistance() != 0 || card->getStapel() ||
+            card->getOwnerId() == -2 ||
+            card->getMeldFullness(true, rules.SEQUENZEN_BEGRENZT) < 1)
+            continue;
+        std::vector<KarteKiv*> group;
+        card->getGroupKarten(group);
+        for (KarteKiv* member : group) {
+            member->setPrevKarte(nullptr);
+            member->setNextKarte(nullptr);
+            member->setGroupDistance(0, false);
+            member->storeOwnerId(-2);
+            member->setVertical(false);
+            finishedPile->addKarte(member);
+        }
+        moved = true;
+    }
+    if (moved) {
+        finishedPile->layoutKarten(0.3f * currentStyle().ANORDNENSPEED_MOVE_KI);
+        rearrange = true;
+    }
+}
+
+void RommeKiv::afterUpdate(float dt) {
+    for (KartenstapelKiv* pile : {stock, discardPile, finishedPile})
+        if (pile)
+            pile->update(dt);
+    if (roundOverFlag)
+        return;
+    PlayerKiv* player = getCurrentPlayer();
+    if (player && player->isTurnFinished(false)) {
+        if (player->isTurnFinished(true)) {
+            endRound(player);
+            return;
+        }
+        // the local human's carried card is let go by the human player itself
+        nextPlayer();
+        checkTable();
+        clearFullMelds();
+    }
+    checkTable();
+}
+
+void RommeKiv::endRound(PlayerKiv* winner) {
+    winner->setDran(false);
+    const int count = static_cast<int>(players.size());
+    std::vector<int> totals;
+    int winnerIndex = 0;
+    for (int i = 0; i < count; ++i) {
+        PlayerKiv* player = players[static_cast<size_t>(i)];
+        if (player == winner)
+            winnerIndex = i;
+        auto* rummy = dynamic_cast<RommePlayerKiv*>(player);
+        if (rummy) {
+            const int penalty = rummy->getPenalty();
+            rummy->addToTotal(penalty);
+            if (ProfilKiv* profile = rummy->getProfil()) {
+                profile->addStrafpunkte(penalty);
+                if (player == winner)
+                    profile->addGewonnenesSpiel();
+                profile->addGespieltesSpiel();
+            }
+        }
+        totals.push_back(rummy ? rummy->getTotal() : 0);
+    }
+    const unsigned randomValue =
+        (rules.SPIELEROEFFNER == OPENER_RANDOM || rules.SPIELEROEFFNER == OPENER_LOOSER) ? Velkor::kissRandom() : 0u;
+    const int opener = nextOpenerIndex(rules.SPIELEROEFFNER, winnerIndex, totals, roundNumber,
+                                       rules.STARTSPIELER_SITZ, randomValue, nextOpener + 1);
+    if (count > 0)
+        nextOpener = (opener + count - 1) % count;
+    roundOverFlag = true;
+    std::vector<PlayerKiv*> ranking = players;
+    std::sort(ranking.begin(), ranking.end(), compareByPenalty);
+    roundOver.emit(*this, ranking);
+}
+
+void RommeKiv::computeTableArea() {
+    tableArea = {};
+    if (players.empty() || std::find(players.begin(), players.end(), nullptr) != players.end())
+        return;
+    const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+    auto rect = [&](size_t index) { return online ? players[index]->getNetDataRect() : players[index]->getDataRect(); };
+    const size_t count = players.size();
+    tableArea.left = count >= 3 ? static_cast<int>(std::max(rect(1).left, rect(1).right)) : 0;
+    tableArea.top = static_cast<int>(count >= 3 ? std::max(rect(2).top, rect(2).bottom)
+                                                : (count >= 2 ? std::max(rect(1).top, rect(1).bottom) : 0.0f));
+    tableArea.right = count >= 4 ? static_cast<int>(std::min(rect(3).left, rect(3).right)) : static_cast<int>(screen.x);
+    tableArea.bottom = static_cast<int>(std::min(rect(0).top, rect(0).bottom));
+}
+
+void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
+    sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
+    // the players' info windows come with the GUI
+    if (discardPile)
+        discardPile->draw(sprite);
+    if (stock)
+        stock->draw(sprite);
+    const unsigned count = static_cast<unsigned>(players.size());
+    for (KarteKiv* card : drawOrder)
+        if (static_cast<unsigned>(card->getOwnerId()) >= count)
+            card->draw(sprite, options);
+    for (KarteKiv* card : drawOrder)
+        if (static_cast<unsigned>(card->getOwnerId()) < count)
+            card->draw(sprite, options);
+    sprite.End();
+}
+
+void RommeKiv::onStyleChanged() {
+    const StyleKiv& style = currentStyle();
+    const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+    const D3DXVECTOR2 scale = style.getScale2D();
+    const float cw = style.working.defaultSize.x * scale.x, ch = style.working.defaultSize.y * scale.y;
+    if (stock)
+        stock->setMoveTarget({cw / 2, ch / 2}, 1.0f);
+    if (discardPile)
+        discardPile->setMoveTarget({screen.x - cw / 2, ch / 2}, 1.0f);
+    if (finishedPile)
+        finishedPile->setMoveTarget({screen.x / 2, -screen.y}, 1.0f);
+    computeTableArea();
+}
+
+void RommeKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
+    UndoObjektKiv::createUndoPoint(dropRedo, false);
+    appendSnapshot(std::make_unique<RommeUndoData>(this));
+    for (KarteKiv* card : karten)
+        card->createUndoPoint(dropRedo, store);
+    for (PlayerKiv* player : players)
+        player->createUndoPoint(dropRedo, store);
+    for (KartenstapelKiv* pile : {discardPile, stock, finishedPile})
+        if (pile)
+            pile->createUndoPoint(dropRedo, store);
+}
+
+void RommeKiv::resetUndo(const int& from) {
+    UndoObjektKiv::resetUndo(from);
+    for (KarteKiv* card : karten)
+        card->resetUndo(from);
+    for (PlayerKiv* player : players)
+        player->resetUndo(from);
+    for (KartenstapelKiv* pile : {discardPile, stock, finishedPile})
+        if (pile)
+            pile->resetUndo(from);
+}
+
+void RommeKiv::useUndo(const int& index) {
+    UndoObjektKiv::useUndo(index);
+    PlayerKiv* onTurn = getCurrentPlayer();
+    for (KarteKiv* card : karten) {
+        // online, the hands of players not on turn are theirs alone
+        if (online && card->getOwnerId() >= 0 && (!onTurn || card->getOwnerId() != onTurn->getPlayerId()) &&
+            findPlayerById(card->getOwnerId()))
+            continue;
+        card->useUndo(index);
+    }
+    for (PlayerKiv* player : players)
+        player->useUndo(index);
+    for (KartenstapelKiv* pile : {discardPile, stock, finishedPile})
+        if (pile)
+            pile->useUndo(index);
+    const StyleKiv& style = currentStyle();
+    const float large = style.getBigScale2D().y;
+    for (PlayerKiv* player : players) {
+        const bool shownLarge = online ? (player->isNetPlayer() && !player->isRemote())
+                                       : (player->isHuman() && (player->getSeat() == 0 || player->getSeat() == 1));
+        if (!shownLarge)
+            continue;
+        for (KarteKiv* card : karten)
+            if (card->getOwnerId() == player->getPlayerId())
+                card->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
+        if (player->getHandPile())
+            player->getHandPile()->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
+    }
+}
+
+RommeKiv::RommeUndoData::RommeUndoData(RommeKiv* game)
+    : GameUndoData(game), drawn(game->drawn), tableArea(game->tableArea), tableValid(game->tableValid) {}
+
+void RommeKiv::RommeUndoData::restore() {
+    GameUndoData::restore();
+    auto* game = static_cast<RommeKiv*>(object);
+    game->drawn = drawn;
+    game->tableArea = tableArea;
+    game->tableValid = tableValid;
+}
+
+RommePlayerKiv::RommePlayerKiv(RommeKiv* game, int seat, KartenstapelKiv* pile, bool human)
+    : PlayerKiv(game, seat, pile, human), romme(game) {}
+
+void RommePlayerKiv::update(float dt) {
+    PlayerKiv::update(dt);
+    const bool faceUp = !(netPlayer && remote) && handFaceUp;
+    for (KarteKiv* card : karten)
+        card->setFaceUpFlag(faceUp);
+    if (handPile)
+        handPile->setAllFaceUp(faceUp);
+}
+
+void RommePlayerKiv::takeKarte(KarteKiv* card) {
+    const size_t before = karten.size();
+    PlayerKiv::takeKarte(card);
+    if (karten.size() == before)
+        return;
+    card->setFaceUpFlag(handFaceUp);
+    if (handPile) {
+        handPile->addKarte(card);
+        handPile->layoutKarten(StyleManagerKiv::instance().style().ANORDNENSPEED);
+    }
+    romme->setRearrange();
+}
+
+bool RommePlayerKiv::isTurnFinished(const bool& wentOut) { return turnFinished && (!wentOut || karten.empty()); }
+
+void RommePlayerKiv::updateTurn(float dt) {
+    if (profil)
+        profil->addDauer(dt);
+}
+
+void RommePlayerKiv::setDran(const bool& value) {
+    PlayerKiv::setDran(value);
+    if (value)
+        turnFinished = false;
+    hasDrawnFlag = false;
+}
+
+void RommePlayerKiv::resetForRound(const bool& resetTotal) {
+    if (resetTotal)
+        total = 0;
+    for (auto it = karten.rbegin(); it != karten.rend(); ++it)
+        if (handPile)
+            handPile->removeKarte(*it);
+    karten.clear();
+    hasComeOutFlag = turnFinished = hasDrawnFlag = false;
+}
+
+int RommePlayerKiv::getPenalty() {
+    int points = 0;
+    for (const KarteKiv* card : karten)
+        points += card->getValue(romme->gameParams().ASS_HOCHWERT);
+    return points;
+}
+
+std::wstring RommePlayerKiv::getAuswertungText(int roundPenalty) const {
+    const Velkor::Text* text = findGameText(L"AUSWERTUNG");
+    return text ? text->formatText(3, getName(), roundPenalty, total) : std::wstring();
+}
+
+std::wstring RommePlayerKiv::getAnzeigeText() const {
+    const bool side = seat == 2 || seat == 3;
+    const Velkor::Text* text = findGameText(side ? L"ANZEIGE_VERT" : L"ANZEIGE_HORIZ");
+    if (!text)
+        return std::wstring();
+    std::wstring shown = text->formatText(2, getName(), total);
+    return side ? verticalText(shown) : shown.substr(0, shown.find_last_not_of(L' ') + 1);
+}
+
+std::wstring verticalText(std::wstring text) {
+    text.erase(text.find_last_not_of(L' ') + 1);
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (i + 1 < text.size())
+            out += L'\n';
+    }
+    return out;
+}
+
+void RommePlayerKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
+    UndoObjektKiv::createUndoPoint(dropRedo, false);
+    appendSnapshot(std::make_unique<RommePlayerUndoData>(this));
+    if (handPile)
+        handPile->createUndoPoint(dropRedo, store);
+}
+
+void RommePlayerKiv::resetUndo(const int& from) {
+    UndoObjektKiv::resetUndo(from);
+    if (handPile)
+        handPile->resetUndo(from);
+}
+
+void RommePlayerKiv::useUndo(const int& index) {
+    UndoObjektKiv::useUndo(index);
+    if (handPile)
+        handPile->useUndo(index);
+    romme->setRearrange();
+}
+
+RommePlayerKiv::RommePlayerUndoData::RommePlayerUndoData(RommePlayerKiv* player)
+    : PlayerUndoData(player), turnFinished(player->turnFinished), hasDrawn(player->hasDrawnFlag),
+      hasComeOut(player->hasComeOutFlag), total(player->total) {}
+
+void RommePlayerKiv::RommePlayerUndoData::restore() {
+    PlayerUndoData::restore();
+    auto* player = static_cast<RommePlayerKiv*>(object);
+    player->turnFinished = turnFinished;
+    player->hasDrawnFlag = hasDrawn;
+    player->hasComeOutFlag = hasComeOut;
+    player->total = total;
+}
+
+bool compareByPenalty(PlayerKiv* a, PlayerKiv* b) { return a->getPenalty() < b->getPenalty(); }

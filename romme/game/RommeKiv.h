@@ -1,0 +1,156 @@
+#pragma once
+// The Rummy game: the table (stock, discard pile, finished melds), the deal,
+// draws and discards, turn changes with the stock refilled, the round end
+// with penalties, statistics and the next opener. The players' moves are the
+// human and computer players'.
+
+#include "GameKiv.h"
+
+#include <functional>
+
+class RommePlayerKiv;
+struct MousePoint;
+
+class RommeKiv : public GameKiv {
+public:
+    // Makes the player of one seat; the program installs the human and the
+    // computer players, tests their own.
+    using PlayerFactory =
+        std::function<RommePlayerKiv*(RommeKiv* game, int seat, KartenstapelKiv* pile, bool human)>;
+
+    RommeKiv();
+    ~RommeKiv() override;
+
+    void setPlayerFactory(PlayerFactory factory) { makePlayer = std::move(factory); }
+
+    std::vector<PlayerKiv*> createPlayers(const int& humans, const int& cpus) override;
+    bool isRoundOver() override { return roundOverFlag; }
+    void nextPlayer() override;
+    KartenstapelKiv* findStapelById(const int& id) const override;
+    void dealKarten() override;
+    void afterUpdate(float dt) override;
+
+    void createUndoPoint(const bool& dropRedo, const bool& store) override;
+    void resetUndo(const int& from) override;
+    void useUndo(const int& index) override;
+
+    // The mouse, while the game runs: offline only the first player hears
+    // it, online every player (remote ones ignore it).
+    void onMouseDown(const MousePoint& mouse, int button);
+    void onMouseMove(const MousePoint& mouse);
+    void onMouseUp(const MousePoint& mouse, int button);
+
+    // The human players' commands: the current one's, or a given player's.
+    void executeCommand(int command);
+    void executeCommandFor(int command, PlayerKiv* player);
+
+    bool drawFrom(KartenstapelKiv* pile);
+    bool drawFromStock();
+    bool discard(KarteKiv* card);
+    bool checkTable();
+    void clearFullMelds();
+    void computeTableArea();
+    void onStyleChanged();
+    // Back to front: the pile underlays, the cards of nobody, the players' cards.
+    void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
+
+    KartenstapelKiv* getStock() const { return stock; }
+    KartenstapelKiv* getDiscardPile() const { return discardPile; }
+    KartenstapelKiv* getFinishedPile() const { return finishedPile; }
+    IntRect getTableArea() const override { return tableArea; }
+    IntRect getDiscardBounds() const override { return discardPile ? discardPile->getBounds() : IntRect{}; }
+    IntRect getStockBounds() const override { return stock ? stock->getBounds() : IntRect{}; }
+    bool hasDrawn() const { return drawn; }
+    bool isTableValid() const { return tableValid; }
+    int getTurnUndoBase() const { return turnUndoBase; }
+    int getNextOpener() const { return nextOpener; }
+
+    class RommeUndoData;
+
+private:
+    void endRound(PlayerKiv* winner);
+    void destroyPiles();
+
+    KartenstapelKiv* discardPile = nullptr;
+    KartenstapelKiv* stock = nullptr;
+    KartenstapelKiv* finishedPile = nullptr;
+    bool drawn = false;
+    IntRect tableArea;
+    bool tableValid = true;
+    int turnUndoBase = 0;
+    bool roundOverFlag = false;
+    PlayerFactory makePlayer;
+};
+
+class RommeKiv::RommeUndoData : public GameKiv::GameUndoData {
+public:
+    explicit RommeUndoData(RommeKiv* game);
+    void restore() override;
+
+private:
+    bool drawn;
+    IntRect tableArea;
+    bool tableValid;
+};
+
+class RommePlayerKiv : public PlayerKiv {
+public:
+    RommePlayerKiv(RommeKiv* game, int seat, KartenstapelKiv* pile, bool human);
+
+    void update(float dt) override;
+    void takeKarte(KarteKiv* card) override;
+    bool isTurnFinished(const bool& wentOut) override;
+    void updateTurn(float dt) override;
+    void setDran(const bool& value) override;
+    void resetForRound(const bool& resetTotal) override;
+    int getPenalty() override;
+    bool canAct() override { return true; }
+
+    void createUndoPoint(const bool& dropRedo, const bool& store) override;
+    void resetUndo(const int& from) override;
+    void useUndo(const int& index) override;
+
+    void setHasDrawn() { hasDrawnFlag = true; }
+    bool hasDrawn() const { return hasDrawnFlag; }
+    bool hasComeOut() const { return hasComeOutFlag; }
+    void setHasComeOut(bool value) { hasComeOutFlag = value; }
+    bool isTurnFinishedFlag() const { return turnFinished; }
+    void setTurnFinished(bool value) { turnFinished = value; }
+    int getTotal() const { return total; }
+    void addToTotal(int points) { total += points; }
+    bool isHandFaceUp() const { return handFaceUp; }
+    void setHandFaceUp(bool value) { handFaceUp = value; }
+    RommeKiv* getRommeGame() const { return romme; }
+
+    // The evaluation line and the info display text, "" without their texts.
+    std::wstring getAuswertungText(int roundPenalty) const;
+    std::wstring getAnzeigeText() const;
+
+    class RommePlayerUndoData;
+
+protected:
+    RommeKiv* romme;
+    int total = 0;
+    bool hasDrawnFlag = false;
+    bool hasComeOutFlag = false;
+    bool turnFinished = false;
+    bool handFaceUp = false;
+};
+
+class RommePlayerKiv::RommePlayerUndoData : public PlayerKiv::PlayerUndoData {
+public:
+    explicit RommePlayerUndoData(RommePlayerKiv* player);
+    void restore() override;
+
+private:
+    bool turnFinished;
+    bool hasDrawn;
+    bool hasComeOut;
+    int total;
+};
+
+bool compareByPenalty(PlayerKiv* a, PlayerKiv* b);
+
+// A side seat's text runs downwards: a line break after every character but
+// the last, trailing blanks cut first.
+std::wstring verticalText(std::wstring text);

@@ -1,0 +1,103 @@
+// The game data in romme.gob as the code looks it up: seven card sets of 68
+// pictures with transparent outsides, the styles, the name lists and the
+// texts of both languages.
+#include "AppInfo.h"
+#include "Files.h"
+#include "KartensetKiv.h"
+#include "Language.h"
+#include "NamenManagerKiv.h"
+#include "RecordingDevice.h"
+#include "StyleKiv.h"
+#include "Texture.h"
+#include "XMLFile.h"
+#include "XMLNode.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace Velkor;
+
+TEST(RommeData, CardSetsStylesNamesAndTexts) {
+    const std::string gob = CG_BINARY_DIR "/bin/romme/romme.gob";
+    if (!std::filesystem::exists(gob))
+        GTEST_SKIP() << "built without data";
+    const std::string oldDir = std::filesystem::current_path().string();
+    const std::string dir = TovTest::makeTempDir("romme_data");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    AppInfo::instance().refreshWorkingFolder();
+    GOBRegistry::instance().reset();
+    std::filesystem::copy_file(gob, dir + "/romme.gob");
+    GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
+    GOBRegistry::instance().rebuildDefaultOrder(1);
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    {
+        for (int number = 1; number <= 7; ++number) {
+            XMLNode root;
+            ASSERT_TRUE(loadXMLNode(root, L"data\\Kartenset" + std::to_wstring(number) + L".set", 0)) << number;
+            auto* set = new KartensetKiv(root);
+            EXPECT_EQ(set->countPictures(), 68) << number;
+            for (int suit = 0; suit < 4; ++suit)
+                for (int rank = 0; rank < 14; ++rank)
+                    for (bool german : {true, false})
+                        EXPECT_NE(set->getFace(rank, suit, german), nullptr) << number << " " << rank << " " << suit;
+            EXPECT_NE(set->getFace(9, 0, true), set->getFace(9, 0, false)); // B and J
+            EXPECT_EQ(set->getFace(11, 0, true), set->getFace(11, 0, false));
+            // hit tests read alpha: the face's centre is opaque, its corner is not
+            Texture2D* face = set->getFace(12, 2, true);
+            float colour[4];
+            ASSERT_TRUE(face->readTexel(colour, static_cast<unsigned>(face->getRect().left + 88),
+                                        static_cast<unsigned>(face->getRect().top + 128)));
+            EXPECT_GT(colour[3], 0.9f) << number;
+            ASSERT_TRUE(face->readTexel(colour, static_cast<unsigned>(face->getRect().left),
+                                        static_cast<unsigned>(face->getRect().top)));
+            EXPECT_LT(colour[3], 0.2f) << number;
+            set->decRefCount();
+        }
+
+        XMLNode styles;
+        ASSERT_TRUE(loadXMLNode(styles, L"data\\Styles.sty", 0));
+        StyleManagerKiv& registry = StyleManagerKiv::instance();
+        registry.clear();
+        registry.loadStyles(styles);
+        ASSERT_EQ(registry.getStyles().size(), 6u);
+        EXPECT_EQ(registry.getStyle()->getName(), L"Klassisch");
+        registry.clear();
+
+        XMLNode names;
+        ASSERT_TRUE(loadXMLNode(names, L"data\\Namen.nam", 0));
+        NamenManagerKiv& lists = NamenManagerKiv::instance();
+        lists.clear();
+        lists.read(names);
+        EXPECT_GE(lists.getVornamen().size(), 30u);
+        EXPECT_EQ(lists.getCpuNames().size(), 3u);
+        EXPECT_EQ(lists.getHumanNames().size(), 3u);
+        lists.clear();
+
+        LanguageManager languages;
+        for (const wchar_t* file : {L"data\\texte.lng", L"data\\texte_eng.lng"}) {
+            XMLNode texts;
+            ASSERT_TRUE(loadXMLNode(texts, file, 0));
+            languages.loadLanguageFile(texts);
+        }
+        for (const wchar_t* language : {L"GER", L"ENG"}) {
+            ASSERT_TRUE(languages.setLanguage(language));
+            for (const wchar_t* id : {L"AUSWERTUNG", L"ANZEIGE_HORIZ", L"ANZEIGE_VERT", L"STATISTIKEN"}) {
+                const Text* text = languages.findText(id);
+                ASSERT_NE(text, nullptr) << id;
+                EXPECT_EQ(text->getLanguageName(), language);
+            }
+        }
+        EXPECT_EQ(languages.findText(L"AUSWERTUNG")->formatText(3, std::wstring(L"Eva"), 12, 40),
+                  L"Eva: 12 penalty points this round, 40 in all");
+    }
+    platform::setRenderDevice(nullptr);
+    GOBRegistry::instance().reset();
+    ASSERT_EQ(chdir(oldDir.c_str()), 0);
+    AppInfo::instance().refreshWorkingFolder();
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,322 @@
+// The human player driven by mouse events at the cards' positions: draws,
+// discards, first melds, lay-offs, refused drops, the turn timer and the
+// four commands.
+#include "HumanRommePlayerKiv.h"
+#include "Random.h"
+#include "StyleKiv.h"
+#include "XMLFile.h"
+#include "XMLNode.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+class HumanFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StyleManagerKiv& registry = StyleManagerKiv::instance();
+        registry.clear();
+        // every move jumps, so a card is never still on its way when clicked
+        Velkor::XMLNode styles;
+        ASSERT_TRUE(Velkor::loadXMLNode(
+            styles,
+            L"<STYLES><STYLE NAME=\"Jump\"><SPEEDS ANORDNENSPEED=\"0\" ANORDNENSPEED_SWAP=\"0\" ANORDNENSPEED_MOVE=\"0\" "
+            L"ANORDNENSPEED_MOVE_KI=\"0\" ANORDNENSPEED_UNDO=\"0\" ANORDNENSPEED_SCALE=\"0\"/></STYLE></STYLES>",
+            1));
+        registry.loadStyles(styles);
+        Velkor::kissSeed(99);
+    }
+    void TearDown() override {
+        game.reset();
+        StyleManagerKiv::instance().clear();
+    }
+    void start(const GameParams& params) {
+        game = std::make_unique<RommeKiv>();
+        ASSERT_TRUE(game->setGameParams(params));
+        game->createPlayers(1, 1);
+        game->clearRoundStarted();
+        game->newRound(true);
+        game->setRoundStarted();
+        game->setRunning(true);
+        human = static_cast<HumanRommePlayerKiv*>(game->getPlayer(0));
+        // the other seat plays until the human is on turn, then the human's hand is emptied
+        while (game->getCurrentPlayer() != human || human->hasDrawn()) {
+            if (game->getCurrentPlayer() == human)
+                human->setTurnFinished(true), game->update(0.01f); // the opener passes once
+            else
+                otherTurn();
+        }
+        settle();
+        for (KarteKiv* card : human->getKarten())
+            park(card);
+        settle();
+        ASSERT_EQ(human->getKartenCount(), 0);
+        // the emptied hand is where this turn starts
+        game->resetUndo(game->getTurnUndoBase() - 1);
+        game->createUndoPoint(true, true);
+    }
+    void otherTurn() {
+        auto* other = static_cast<RommePlayerKiv*>(game->getCurrentPlayer());
+        if (!game->hasDrawn())
+            game->drawFromStock();
+        other->collectKarten();
+        KarteKiv* card = other->getKarten().front();
+        ASSERT_TRUE(game->discard(card));
+        other->removeKarte(card);
+        other->setTurnFinished(true);
+        game->update(0.01f);
+    }
+    // Out of play: into the finished melds.
+    void park(KarteKiv* card) {
+        game->getFinishedPile()->addKarte(card);
+        card->storeOwnerId(-2);
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i)
+            game->update(0.01f);
+    }
+    // A card of the stock by name ("7H", "JO"), given to the human.
+    KarteKiv* give(const std::string& name) {
+        KarteKiv* card = find(name);
+        human->takeKarte(card);
+        return card;
+    }
+    KarteKiv* find(const std::string& name) {
+        static const std::string ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
+        int rank = 13, suit = 0;
+        if (name != "JO") {
+            for (int r = 0; r < 13; ++r)
+                if (ranks[r] == name.substr(0, name.size() - 1))
+                    rank = r;
+            suit = static_cast<int>(std::string("HDSK").find(name.back()));
+        }
+        for (KartenstapelKiv* pile : {game->getStock(), game->getFinishedPile(), game->getPlayer(1)->getHandPile()})
+            for (KarteKiv* card : pile->getKarten())
+                if (card->getRank() == rank && (rank == 13 || card->getSuit() == suit)) {
+                    pile->removeKarte(card);
+                    card->storeOwnerId(-1);
+                    return card;
+                }
+        ADD_FAILURE() << "no " << name << " in the stock";
+        return nullptr;
+    }
+    // A loose group on the table, either the human's own or a marked meld.
+    std::vector<KarteKiv*> lay(const std::string& names, D3DXVECTOR2 at, bool meld) {
+        std::vector<KarteKiv*> cards;
+        std::istringstream words(names);
+        std::string word;
+        while (words >> word) {
+            KarteKiv* card = find(word);
+            card->setFaceUp(true, false);
+            if (meld) {
+                card->setMarked(true, false);
+                card->storeOwnerId(-1);
+            } else {
+                card->storeOwnerId(human->getPlayerId());
+                card->setHolder(human);
+            }
+            if (!cards.empty())
+                cards.back()->setNextKarte(card);
+            cards.push_back(card);
+        }
+        cards.front()->setMoveTarget(at, 0.0f);
+        cards.front()->layoutGroup(false, 0.0f);
+        settle();
+        return cards;
+    }
+    // Through the game's mouse routing, as the application sends events.
+    void drawByClick() {
+        const D3DXVECTOR2 stock = game->getStock()->getTopKarte()->getPosition(true);
+        game->onMouseDown({stock.x, stock.y}, 0);
+        game->onMouseUp({stock.x, stock.y}, 0);
+        settle();
+    }
+    // Press on the card's visible left strip, move, release.
+    void drag(KarteKiv* card, D3DXVECTOR2 to) {
+        settle();
+        const IntRect bounds = card->getBounds(true, false);
+        const D3DXVECTOR2 grab(static_cast<float>(bounds.left) + 6.0f, card->getPosition(true).y);
+        human->onMouseDown({grab.x, grab.y}, 0);
+        ASSERT_EQ(human->getPickedKarte(), card);
+        const D3DXVECTOR2 drop = to + (grab - card->getPosition(true));
+        human->onMouseMove({drop.x, drop.y});
+        human->onMouseUp({drop.x, drop.y}, 0);
+        settle();
+    }
+    D3DXVECTOR2 tableMiddle() const {
+        const IntRect area = game->getTableArea();
+        return {static_cast<float>(area.left + area.right) / 2.0f, static_cast<float>(area.top + area.bottom) / 2.0f};
+    }
+    D3DXVECTOR2 discardAt() const { return game->getDiscardPile()->getPosition(true); }
+
+    std::unique_ptr<RommeKiv> game;
+    HumanRommePlayerKiv* human = nullptr;
+};
+
+struct TimeCounter : sigslot::has_slots {
+    int fired = 0;
+    void onExceeded(HumanRommePlayerKiv*) { ++fired; }
+};
+
+} // namespace
+
+TEST_F(HumanFixture, DrawIsRefusedTwiceAndCannotBeUndone) {
+    start(GameParams());
+    give("2H");
+    settle();
+    game->setRunning(false); // a paused game hears no mouse
+    drawByClick();
+    EXPECT_FALSE(human->hasDrawn());
+    game->setRunning(true);
+    drawByClick();
+    ASSERT_TRUE(human->hasDrawn());
+    EXPECT_EQ(human->getKartenCount(), 2);
+    const int stockSize = game->getStock()->size();
+    drawByClick(); // a second draw: refused, the stock stays
+    EXPECT_EQ(game->getStock()->size(), stockSize);
+    game->executeCommand(COMMAND_UNDO);
+    settle();
+    EXPECT_EQ(human->getKartenCount(), 2);
+    EXPECT_EQ(game->getStock()->size(), stockSize);
+}
+
+TEST_F(HumanFixture, JokerDiscardRules) {
+    GameParams params;
+    params.JOKER_ABWERFEN_ERLAUBT = false;
+    start(params);
+    KarteKiv* joker = give("JO");
+    give("5S");
+    drawByClick();
+    drag(joker, discardAt());
+    EXPECT_EQ(joker->getStapel(), human->getHandPile()); // refused: back in the hand
+    EXPECT_FALSE(human->isTurnFinishedFlag());
+    // as the last card it may go
+    for (KarteKiv* card : human->getKarten())
+        if (card != joker)
+            park(card);
+    settle();
+    ASSERT_EQ(human->getKartenCount(), 1);
+    drag(joker, discardAt());
+    EXPECT_EQ(joker->getStapel(), game->getDiscardPile());
+    EXPECT_TRUE(human->isTurnFinishedFlag());
+}
+
+TEST_F(HumanFixture, FirstMeldUnderBothSwitches) {
+    for (bool oneMeld : {true, false}) {
+        GameParams params;
+        params.ERSTMELDUNG_MIT_EINEM_STAPEL = oneMeld;
+        start(params);
+        give("2S");
+        drawByClick();
+        const D3DXVECTOR2 aside(300.0f, static_cast<float>(game->getTableArea().bottom) + 60.0f);
+        // 7 8 9 of hearts is worth 24: one meld alone must reach 40
+        auto small = lay("7H 8H 9H", aside, false);
+        drag(small[0], tableMiddle());
+        EXPECT_EQ(small[0]->isMarked(), !oneMeld) << oneMeld;
+        EXPECT_FALSE(human->hasComeOut());
+        if (!oneMeld) {
+            // 24 of 40 laid in several melds: no discard yet
+            KarteKiv* spare = human->getKarten().front();
+            drag(spare, discardAt());
+            EXPECT_NE(spare->getStapel(), game->getDiscardPile());
+        }
+        auto big = lay("10S JS QS KS", aside + D3DXVECTOR2(200.0f, 0.0f), false);
+        drag(big[0], tableMiddle() + D3DXVECTOR2(0.0f, -90.0f));
+        EXPECT_TRUE(big[0]->isMarked()) << oneMeld;
+        EXPECT_TRUE(human->hasComeOut()) << oneMeld;
+        EXPECT_EQ(big[0]->getOwnerId(), -1);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HumanFixture, LayOffKeepsOneCard) {
+    start(GameParams());
+    human->setHasComeOut(true);
+    auto meld = lay("5D 6D 7D", tableMiddle(), true);
+    auto other = lay("9K 9H 9S", tableMiddle() + D3DXVECTOR2(0.0f, -120.0f), true);
+    KarteKiv* eight = give("8D");
+    drawByClick();
+    // the player's only other card is the drawn one: keep it, lay off the eight
+    const D3DXVECTOR2 end = meld[2]->getPosition(true);
+    drag(eight, end + D3DXVECTOR2(20.0f, 0.0f));
+    EXPECT_EQ(meld[2]->getNextKarte(), eight);
+    EXPECT_TRUE(eight->isMarked());
+    EXPECT_EQ(eight->getOwnerId(), -1);
+    // now the last card: laying it off is refused
+    human->collectKarten();
+    ASSERT_EQ(human->getKartenCount(), 1);
+    KarteKiv* last = human->getKarten().front();
+    drag(last, other[2]->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
+    EXPECT_EQ(last->getStapel(), human->getHandPile());
+}
+
+TEST_F(HumanFixture, RefusedFreeDrops) {
+    start(GameParams());
+    give("2S");
+    drawByClick();
+    const D3DXVECTOR2 aside(300.0f, static_cast<float>(game->getTableArea().bottom) + 60.0f);
+    auto run = lay("10S JS QS KS", aside, false);
+    // touching the stock
+    const D3DXVECTOR2 stock = game->getStock()->getPosition(true);
+    drag(run[0], stock + D3DXVECTOR2(60.0f, 40.0f));
+    EXPECT_FALSE(run[0]->isMarked());
+    // half on the table, half on the own hand
+    const IntRect area = game->getTableArea();
+    const float handEdge = std::min(human->getHandRect().top, human->getHandRect().bottom);
+    drag(run[0], {static_cast<float>(area.left + area.right) / 2.0f, (handEdge + static_cast<float>(area.bottom)) / 2.0f});
+    EXPECT_FALSE(run[0]->isMarked());
+    EXPECT_NEAR(run[0]->getPosition(true).x, aside.x, 1.0f); // back where it was
+}
+
+TEST_F(HumanFixture, TurnTimerFiresOncePerTurn) {
+    GameParams params;
+    params.MP_MAX_TIME_PER_PLAYER = 1;
+    start(params);
+    TimeCounter counter;
+    human->timeExceeded.connect(&counter, &TimeCounter::onExceeded);
+    for (int i = 0; i < 300; ++i)
+        game->update(0.01f);
+    EXPECT_EQ(counter.fired, 1);
+    GameParams never;
+    never.MP_MAX_TIME_PER_PLAYER = 0;
+    TearDown();
+    SetUp();
+    start(never);
+    TimeCounter none;
+    human->timeExceeded.connect(&none, &TimeCounter::onExceeded);
+    for (int i = 0; i < 300; ++i)
+        game->update(0.01f);
+    EXPECT_EQ(none.fired, 0);
+}
+
+TEST_F(HumanFixture, Commands) {
+    start(GameParams());
+    give("2S");
+    drawByClick();
+    const D3DXVECTOR2 aside(300.0f, static_cast<float>(game->getTableArea().bottom) + 60.0f);
+    auto group = lay("4H 5H 6H", aside, false);
+    // pick and put down in place, which makes it the last picked group
+    drag(group[0], group[0]->getPosition(true));
+    ASSERT_EQ(human->getLastPickedKarte(), group[0]);
+    game->executeCommandFor(COMMAND_REVERSE, human);
+    EXPECT_EQ(group[2]->getNextKarte(), group[1]);
+    EXPECT_EQ(group[0]->getFirstKarte(), group[2]);
+    game->executeCommandFor(COMMAND_SPLIT, human);
+    for (KarteKiv* card : group) {
+        EXPECT_EQ(card->getPrevKarte(), nullptr);
+        EXPECT_EQ(card->getNextKarte(), nullptr);
+    }
+    EXPECT_LT(group[2]->getPosition(false).x, group[1]->getPosition(false).x);
+    game->executeCommandFor(COMMAND_GATHER, human);
+    for (KarteKiv* card : group)
+        EXPECT_EQ(card->getStapel(), human->getHandPile());
+    // undo goes back to the state after the draw, before the group was laid
+    game->executeCommand(COMMAND_UNDO);
+    settle();
+    for (KarteKiv* card : group)
+        EXPECT_NE(card->getStapel(), human->getHandPile());
+    EXPECT_EQ(human->getKartenCount(), 2);
+}
