@@ -18,7 +18,21 @@ D3DInterface& D3DInterface::instance() {
     return device;
 }
 
+namespace {
+void (*&backendInstaller())() {
+    static void (*installer)() = nullptr;
+    return installer;
+}
+} // namespace
+
+void D3DInterface::setBackendInstaller(void (*installer)()) { backendInstaller() = installer; }
+
+void D3DInterface::installBackend() {
+    if (!backend_.initDevice && backendInstaller()) backendInstaller()();
+}
+
 bool D3DInterface::createWindow(DisplayConfig& display) {
+    installBackend();
     if (backend_.createWindow) return backend_.createWindow(display);
     EngineWindow* window = display.window;
     if (!window) return false;
@@ -33,16 +47,19 @@ bool D3DInterface::createWindow(DisplayConfig& display) {
 }
 
 bool D3DInterface::checkCooperativeLevel() {
+    installBackend();
     if (backend_.checkCooperativeLevel) return backend_.checkCooperativeLevel();
     return !deviceLost;
 }
 
 void D3DInterface::updateModeTrial() {
     ++modeTrialUpdates;
+    installBackend();
     if (backend_.updateModeTrial) backend_.updateModeTrial();
 }
 
 bool D3DInterface::initDevice(DisplayConfig& display) {
+    installBackend();
     if (backend_.initDevice) {
         deviceStarted = backend_.initDevice(display);
         return deviceStarted;

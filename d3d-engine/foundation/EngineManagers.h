@@ -3,19 +3,28 @@
 // its start-up, loop and console use. Their own subsystems give them the rest.
 
 #include "ConsoleCommand.h"
+#include "D3DTypes.h"
 #include "DirectInputInterface.h"
 #include "KeyNames.h"
 #include "MusicManager.h"
 #include "SoundManager.h"
 #include "TastaturLayout.h"
+#include "Win32Types.h"
 #include "sigslot.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Velkor {
 
+namespace platform {
+class RenderDevice;
+}
+class D3DXSprite;
+class DisplayDevice;
+class TextureManager;
 struct DisplayConfig;
 struct InputConfig;
 struct SoundConfig;
@@ -41,6 +50,23 @@ public:
         std::function<void()> updateModeTrial;
     };
     void setBackend(Backend backend) { backend_ = std::move(backend); }
+    // The graphics library registers itself here when it is linked; the first
+    // window or device call then installs the real device.
+    static void setBackendInstaller(void (*installer)());
+
+    // The real device and what lives with it. The graphics library defines
+    // these: code that uses them links it and so gets the real device.
+    platform::RenderDevice* getDevice();
+    D3DXSprite& getSprite();
+    TextureManager& getTextureManager();
+    DisplayDevice& getDisplay();
+    DisplayConfig* getDisplayConfig();
+    const std::vector<D3DDISPLAYMODE>& getDisplayModes();
+    uint32_t getScreenWidth();
+    uint32_t getScreenHeight();
+    RECT getScreenRect();
+    bool isDeviceReady();
+    bool changeDisplayMode(const D3DDISPLAYMODE& wanted, int fullscreen, const bool& trial);
 
     bool deviceStarted = false;
     bool deviceLost = false;     // tests: a lost device
@@ -49,6 +75,7 @@ public:
 
 private:
     D3DInterface() = default;
+    void installBackend();
     Backend backend_;
 };
 

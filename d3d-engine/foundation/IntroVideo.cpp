@@ -7,6 +7,8 @@
 #include "VelkorClock.h"
 #include "WindowSystem.h"
 
+#include <filesystem>
+
 namespace Velkor {
 
 namespace {
@@ -22,7 +24,11 @@ public:
         std::string path = wideToUtf8(fileName);
         for (char& c : path)
             if (c == '\\') c = '/';
-        if (const int failed = decoder_.open(path.c_str())) {
+        // Without the file the decoding libraries are not even loaded: that
+        // alone costs a third of a second of the start.
+        std::error_code error;
+        const int failed = std::filesystem::is_regular_file(path, error) ? decoder_.open(path.c_str()) : -1;
+        if (failed) {
             logInfo(L"Intro " + fileName + L" cannot be played (" + std::to_wstring(failed) + L")");
             return false;
         }

@@ -328,6 +328,10 @@ void DisplayDevice::handleDisplayChange() {
     if (config_->autoDegradeApply) changeDisplayMode(currentMode(), -1, false);
 }
 
+void DisplayDevice::handleWindowMessage(HWND&, UINT& message, WPARAM&, LPARAM&) {
+    if (message == WM_DISPLAYCHANGE) handleDisplayChange();
+}
+
 void DisplayDevice::updateModeTrial() {
     if (!config_ || !config_->trialActive) return;
     const uint32_t now = tick32();

@@ -6,6 +6,7 @@
 
 #include "ConsoleCommand.h"
 #include "D3DTypes.h"
+#include "Win32Types.h"
 #include "sigslot.h"
 
 #include <functional>
@@ -38,6 +39,8 @@ public:
     bool resetDevice();
     void setAutoDegrade(bool limit, bool apply);
     void handleDisplayChange();
+    // The engine's window messages: a display change re-reads the usable area.
+    void handleWindowMessage(HWND& window, UINT& message, WPARAM& wParam, LPARAM& lParam);
 
     bool isResolutionAllowed(uint32_t width, uint32_t height) const;
     void buildDisplayModeList();

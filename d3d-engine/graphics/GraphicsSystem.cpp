@@ -26,6 +26,8 @@ GraphicsSystem::GraphicsSystem() {
 }
 
 void GraphicsSystem::install(VelkorEngine& engine) {
+    if (installed_) return;
+    installed_ = true;
     D3DInterface::Backend backend;
     backend.createWindow = [this](DisplayConfig& config) { return display_.createWindow(config); };
     backend.initDevice = [this, &engine](DisplayConfig& config) {
@@ -37,12 +39,13 @@ void GraphicsSystem::install(VelkorEngine& engine) {
     backend.updateModeTrial = [this] { display_.updateModeTrial(); };
     D3DInterface::instance().setBackend(std::move(backend));
     engine.onSuspendCheck.connect(this, &GraphicsSystem::suspendCheck);
+    engine.onWindowMessage.connect(&display_, &DisplayDevice::handleWindowMessage);
 }
 
 bool GraphicsSystem::createDevice(DisplayConfig& config) {
     const bool vsync = config.presentationInterval != 0x80000000u;
     const char* kind = std::getenv("VELKOR_DEVICE");
-    if (kind && std::strcmp(kind, "recording") == 0) {
+    if (recordingDevice_ || (kind && std::strcmp(kind, "recording") == 0)) {
         auto recording = std::make_unique<platform::RecordingDevice>();
         recording->backWidth = config.width;
         recording->backHeight = config.height;

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's graphics: the display side, the drawing device (OpenGL, or the
-// recording device when VELKOR_DEVICE=recording), the sprite everything draws
-// through and the main texture manager. install() plugs it into the engine.
+// recording device when VELKOR_DEVICE=recording or asked for), the sprite
+// everything draws through and the main texture manager. install() plugs it
+// into the engine; the engine's first device call does that by itself.
 
 #include "DisplayDevice.h"
 #include "RenderDevice.h"
@@ -23,6 +24,8 @@ public:
     D3DXSprite& sprite() { return sprite_; }
     TextureManager& textures() { return textures_; }
     platform::RenderDevice* device() { return device_.get(); }
+    // Tests: the next device made is the recording one.
+    void useRecordingDevice(bool on) { recordingDevice_ = on; }
 
     // Clear, nothing drawn, present: what a frame of an empty program shows.
     void presentClearFrame(uint32_t argb);
@@ -39,6 +42,8 @@ private:
     std::unique_ptr<platform::RenderDevice> device_;
     D3DXSprite sprite_;
     TextureManager textures_;
+    bool installed_ = false;
+    bool recordingDevice_ = false;
 };
 
 // What the program starts with when config.cfg cannot be read or its display

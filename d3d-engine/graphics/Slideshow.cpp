@@ -1,5 +1,7 @@
 #include "Slideshow.h"
 
+#include "EngineManagers.h"
+
 #include "DisplayDevice.h"
 #include "Files.h"
 #include "RenderDevice.h"
@@ -187,6 +189,11 @@ bool playSlideshow(const std::wstring& folder, unsigned totalMs, unsigned fadeIn
         texture->decRefCount();
     }
     return true;
+}
+
+bool playSlideshow(const std::wstring& folder, unsigned totalMs, unsigned fadeInMs, unsigned fadeOutMs) {
+    D3DInterface& graphics = D3DInterface::instance();
+    return playSlideshow(folder, totalMs, fadeInMs, fadeOutMs, graphics.getSprite(), &graphics.getDisplay());
 }
 
 } // namespace Velkor

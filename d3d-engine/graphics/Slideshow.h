@@ -76,5 +76,7 @@ std::vector<std::wstring> slideshowImages(const std::wstring& folder);
 // quit message is posted again for the main loop).
 bool playSlideshow(const std::wstring& folder, unsigned totalMs, unsigned fadeInMs, unsigned fadeOutMs,
                    D3DXSprite& sprite, DisplayDevice* display);
+// The same through the engine's device, display and sprite.
+bool playSlideshow(const std::wstring& folder, unsigned totalMs, unsigned fadeInMs, unsigned fadeOutMs);
 
 } // namespace Velkor

@@ -65,6 +65,11 @@ D3DFORMAT storableFormat(D3DFORMAT wanted) {
     return wanted;
 }
 
+// Mip levels a texture asks for: the whole chain when the device makes them.
+unsigned mipLevelsOf(const TextureCreateParams& params) {
+    return (params.usage & USAGE_AUTOGENMIPMAP) ? 0 : params.mipLevels;
+}
+
 NativeTexturePtr makeNative(unsigned w, unsigned h, D3DFORMAT format) {
     if (w == 0 || h == 0 || w > 16384 || h > 16384) return nullptr;
     return std::make_shared<NativeTexture>(static_cast<int>(w), static_cast<int>(h), storableFormat(format));
@@ -87,6 +92,8 @@ void TextureCreateParams::readFromXml(const XMLNode& node) {
     if (const XMLAttribute* a = attr(node, L"ColorKey")) colorKey = a->asHex();
     if (const XMLAttribute* a = attr(node, L"Width")) requestedWidth = a->asInt();
     if (const XMLAttribute* a = attr(node, L"Height")) requestedHeight = a->asInt();
+    if (const XMLAttribute* a = attr(node, L"DEpth")) requestedDepth = a->asInt();
+    if (const XMLAttribute* a = attr(node, L"Size")) requestedSize = a->asInt();
     if (const XMLNode* usageNode = node.findChild(L"Usage")) {
         for (unsigned i = 0; i < usageNode->getPropertyCount(); ++i) {
             const std::wstring& word = usageNode->getProperty(i)->value;
@@ -130,6 +137,7 @@ platform::TextureId NativeTexture::deviceTexture() {
         device->updateTexture(gpu_, 0, 0, width, height, bgra.data());
     else
         gpu_ = device->createTexture(width, height, bgra.data());
+    if (gpu_ && mipLevels != 1) device->generateMipmaps(gpu_, mipLevels);
     dirty = false;
     return gpu_;
 }
@@ -281,6 +289,7 @@ bool Texture2D::createFromBytes(const std::vector<unsigned char>& bytes, D3DFORM
         }
     }
     native_ = std::move(native);
+    native_->mipLevels = mipLevelsOf(params_);
     params_.format = native_->format;
     width = static_cast<unsigned>(image.width);
     height = static_cast<unsigned>(image.height);
@@ -462,6 +471,7 @@ bool Texture2D::loadPartOf(const XMLNode& nodeIn, Texture2D* parent) {
                     writeTexelAs(own->format, &own->bits[y * own->pitch + x * ownSize], c);
                 }
             native_ = std::move(own);
+            native_->mipLevels = (params_.usage & USAGE_AUTOGENMIPMAP) ? 0 : 1;
             sourceRect = RECT{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
             created = sizeKnown = true;
         }
@@ -493,6 +503,7 @@ bool Texture2D::createEmpty(unsigned w, unsigned h, unsigned mips, unsigned usag
     const bool round = (usage & USAGE_AUTOGENMIPMAP) != 0;
     native_ = makeNative(round ? nextPowerOfTwo(w) : w, round ? nextPowerOfTwo(h) : h, format);
     if (!native_) return false;
+    native_->mipLevels = mipLevelsOf(params_);
     created = true;
     applyPoolRule();
     return true;

@@ -39,6 +39,8 @@ struct TextureCreateParams {
     unsigned mipFilter = FILTER_NONE;
     uint32_t colorKey = 0; // ARGB; 0 = none
     int requestedWidth = -1, requestedHeight = -1; // -1: the image's
+    int requestedDepth = -1;                       // volume textures
+    int requestedSize = -1;                        // cube textures: the edge
     // Resets to the defaults, then reads the FILE_INFO keys present.
     void readFromXml(const XMLNode& node);
 };
@@ -57,6 +59,8 @@ struct NativeTexture {
     int pitch;
     std::vector<uint8_t> bits;
     bool dirty = true;
+    // Levels the device makes below level 0 after each upload; 0: the whole chain.
+    unsigned mipLevels = 1;
 
 private:
     platform::TextureId gpu_ = 0;
@@ -165,6 +169,64 @@ private:
     NativeTexturePtr native_;
     TextureCreateParams params_;
     Texture2D* parent_ = nullptr;
+};
+
+// A texture of depth slices, each a width x height picture.
+class Texture3D : public BaseTexture {
+public:
+    Texture3D() = default;
+    ~Texture3D() override;
+    Texture3D(const Texture3D&) = delete;
+    Texture3D& operator=(const Texture3D&) = delete;
+
+    // A TEXTUR3D entry: its image holds the slices one below the other, DEpth
+    // of them (one when not given); Width and Height, when given, must match a slice.
+    bool loadFromNode(const XMLNode& entry);
+    void freeNativeTexture();
+    // The device texture, uploaded on first use; 0 without a device.
+    platform::TextureId getD3DVolumeTexture();
+    // One texel of slice z as a float colour; false outside.
+    bool readTexel(float rgba[4], unsigned x, unsigned y, unsigned z) const;
+
+    void onDeviceLost() override;
+    void onDeviceReset() override;
+    const TextureCreateParams& createParams() const { return params_; }
+
+    unsigned width = 0, height = 0, depth = 0;
+
+private:
+    TextureCreateParams params_;
+    std::vector<uint8_t> texels_; // B, G, R, A; slice after slice
+    platform::TextureId gpu_ = 0;
+    platform::RenderDevice* device_ = nullptr;
+};
+
+// A texture of six square faces: +X, -X, +Y, -Y, +Z, -Z.
+class TextureCube : public BaseTexture {
+public:
+    TextureCube() = default;
+    ~TextureCube() override;
+    TextureCube(const TextureCube&) = delete;
+    TextureCube& operator=(const TextureCube&) = delete;
+
+    // A TEXTURCUBE entry: its image holds the six faces one below the other,
+    // or is one square picture that every face shows; Size, when given, must match.
+    bool loadFromNode(const XMLNode& entry);
+    void freeNativeTexture();
+    platform::TextureId getD3DCubeTexture();
+    bool readTexel(float rgba[4], unsigned face, unsigned x, unsigned y) const;
+
+    void onDeviceLost() override;
+    void onDeviceReset() override;
+    const TextureCreateParams& createParams() const { return params_; }
+
+    unsigned size = 0;
+
+private:
+    TextureCreateParams params_;
+    std::vector<uint8_t> texels_; // B, G, R, A; face after face
+    platform::TextureId gpu_ = 0;
+    platform::RenderDevice* device_ = nullptr;
 };
 
 // A decoded image file read through the file layer; false when missing or damaged.

@@ -10,6 +10,8 @@ namespace Velkor {
 
 TextureManager::~TextureManager() {
     for (Texture2D* t : textures2D_) t->decRefCount();
+    for (Texture3D* t : textures3D_) t->decRefCount();
+    for (TextureCube* t : texturesCube_) t->decRefCount();
 }
 
 bool TextureManager::addTexture(Texture2D* texture, const bool& adopt) {
@@ -23,6 +25,38 @@ Texture2D* TextureManager::findTexture2D(const std::wstring& name) const {
     for (Texture2D* t : textures2D_)
         if (t->getName() == name) return t;
     return nullptr;
+}
+
+namespace {
+template <class T> T* findByName(const std::vector<T*>& list, const std::wstring& name) {
+    for (T* t : list)
+        if (t->getName() == name) return t;
+    return nullptr;
+}
+
+// The entries of one kind; the first of a name wins.
+template <class T> void loadEntries(const XMLNode& node, const wchar_t* element, std::vector<T*>& list) {
+    const int entries = node.countChildren(element);
+    for (int i = 0; i < entries; ++i) {
+        const XMLNode* entry = node.findChild(element, i);
+        const XMLAttribute* nameAttr = entry->findAttribute(L"NAME");
+        const std::wstring name = nameAttr ? nameAttr->value : std::wstring();
+        if (findByName(list, name)) continue;
+        auto* texture = new T();
+        if (texture->loadFromNode(*entry)) {
+            list.push_back(texture);
+        } else {
+            logWarning(L"Texture list: entry \"" + name + L"\" not loaded");
+            texture->decRefCount();
+        }
+    }
+}
+} // namespace
+
+Texture3D* TextureManager::findTexture3D(const std::wstring& name) const { return findByName(textures3D_, name); }
+
+TextureCube* TextureManager::findTextureCube(const std::wstring& name) const {
+    return findByName(texturesCube_, name);
 }
 
 bool TextureManager::tryFindTexture2D(const std::wstring& name, Texture2D*& out) const {
@@ -60,8 +94,8 @@ void TextureManager::loadTextureList(const XMLNode& node) {
         }
         texture->decRefCount();
     }
-    if (node.countChildren(L"TEXTUR3D") || node.countChildren(L"TEXTURCUBE"))
-        logWarning(L"Texture list: volume and cube textures are not supported; skipped");
+    loadEntries(node, L"TEXTUR3D", textures3D_);
+    loadEntries(node, L"TEXTURCUBE", texturesCube_);
 }
 
 bool TextureManager::loadTextureListFile(const std::wstring& path) {

@@ -7,6 +7,8 @@
 namespace Velkor {
 
 class Texture2D;
+class Texture3D;
+class TextureCube;
 class XMLNode;
 struct TextureSuspendSettings;
 
@@ -21,15 +23,21 @@ public:
     bool addTexture(Texture2D* texture, const bool& adopt);
     Texture2D* findTexture2D(const std::wstring& name) const;
     bool tryFindTexture2D(const std::wstring& name, Texture2D*& out) const;
-    // Reads the TEXTUR2D children of the node (and their TEX_PARTs); a broken
-    // entry is logged and skipped.
+    Texture3D* findTexture3D(const std::wstring& name) const;
+    TextureCube* findTextureCube(const std::wstring& name) const;
+    // Reads the TEXTUR2D children of the node (and their TEX_PARTs), then the
+    // TEXTUR3D and TEXTURCUBE ones; a broken entry is logged and skipped.
     void loadTextureList(const XMLNode& node);
     // Loads a list file through the file layer; false when it cannot be read.
     bool loadTextureListFile(const std::wstring& path);
     const std::vector<Texture2D*>& textures2D() const { return textures2D_; }
+    const std::vector<Texture3D*>& textures3D() const { return textures3D_; }
+    const std::vector<TextureCube*>& texturesCube() const { return texturesCube_; }
 
 private:
     std::vector<Texture2D*> textures2D_;
+    std::vector<Texture3D*> textures3D_;
+    std::vector<TextureCube*> texturesCube_;
 };
 
 // Copies the switches into the class-wide texture values and starts the clock.

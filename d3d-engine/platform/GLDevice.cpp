@@ -1,6 +1,8 @@
 // OpenGL 3.3 core drawing through SDL's context: one shader for textured,
-// colour-modulated quads with alpha blending; texels of alpha 0 are discarded
-// so stencil shapes drawn from textures take only their visible part.
+// colour-modulated quads with alpha blending. While the stencil is written,
+// texels of alpha 0 are discarded so stencil shapes drawn from textures take
+// only their visible part; otherwise blending alone hides them, and a shader
+// without discard lets Mesa's software rasteriser take its fast 2D path.
 
 #include "RenderDevice.h"
 
@@ -8,6 +10,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstring>
 
 namespace Velkor::platform {
@@ -29,6 +33,16 @@ void main() {
 )";
 
 const char* kFragmentShader = R"(#version 330 core
+in vec2 uv;
+in vec4 tint;
+uniform sampler2D image;
+out vec4 result;
+void main() {
+    result = texture(image, uv) * tint;
+}
+)";
+
+const char* kAlphaTestFragmentShader = R"(#version 330 core
 in vec2 uv;
 in vec4 tint;
 uniform sampler2D image;
@@ -73,7 +87,10 @@ public:
     ~GLDevice() override {
         if (usable()) {
             for (GLuint t : textures_) glDeleteTextures(1, &t);
+            for (auto& other : others_) glDeleteTextures(1, &other.first);
             if (program_) glDeleteProgram(program_);
+            if (alphaTestProgram_) glDeleteProgram(alphaTestProgram_);
+            if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
             if (buffer_) glDeleteBuffers(1, &buffer_);
             if (indices_) glDeleteBuffers(1, &indices_);
             if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
@@ -90,19 +107,9 @@ public:
     }
 
     bool init(bool vsync) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
-        screenSizeLocation_ = glGetUniformLocation(program_, "screenSize");
+        program_ = link(kFragmentShader);
+        alphaTestProgram_ = link(kAlphaTestFragmentShader);
+        if (!program_ || !alphaTestProgram_) return false;
         glGenVertexArrays(1, &vertexArray_);
         glBindVertexArray(vertexArray_);
         glGenBuffers(1, &buffer_);
@@ -115,8 +122,15 @@ public:
         glEnableVertexAttribArray(2);
         // ARGB in a little-endian word is B, G, R, A in memory.
         glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(16));
-        glUseProgram(program_);
-        glUniform1i(glGetUniformLocation(program_, "image"), 0);
+        for (GLuint program : {program_, alphaTestProgram_}) {
+            glUseProgram(program);
+            glUniform1i(glGetUniformLocation(program, "image"), 0);
+        }
+        glGenSamplers(1, &nearestSampler_);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_DEPTH_TEST);
@@ -129,27 +143,106 @@ public:
 
     TextureId createTexture(int w, int h, const uint8_t* pixels) override {
         if (w <= 0 || h <= 0) return 0;
-        GLuint id = 0;
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const GLuint id = makeTexture(GL_TEXTURE_2D);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         textures_.push_back(id);
+        sizes_.push_back({w, h});
+        opaque_.push_back(pixels && allOpaque(pixels, static_cast<size_t>(w) * h));
         return id;
     }
     void updateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* pixels) override {
         if (!pixels || w <= 0 || h <= 0) return;
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (it != textures_.end()) {
+            const size_t index = static_cast<size_t>(it - textures_.begin());
+            const bool whole = x == 0 && y == 0 && w == sizes_[index].first && h == sizes_[index].second;
+            const bool opaque = allOpaque(pixels, static_cast<size_t>(w) * h);
+            opaque_[index] = whole ? opaque : opaque_[index] && opaque;
+        }
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     }
+    void generateMipmaps(TextureId texture, unsigned levels) override {
+        if (levels == 1) return;
+        const GLenum target = targetOf(texture);
+        if (!target) return;
+        const GLenum query = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
+        glBindTexture(target, texture);
+        GLint w = 0, h = 0, d = 1;
+        glGetTexLevelParameteriv(query, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(query, 0, GL_TEXTURE_HEIGHT, &h);
+        if (target == GL_TEXTURE_3D) glGetTexLevelParameteriv(query, 0, GL_TEXTURE_DEPTH, &d);
+        int chain = 1;
+        while ((std::max({w, h, d}) >> chain) > 0) ++chain;
+        const int count = levels == 0 ? chain : std::min(chain, static_cast<int>(levels));
+        GLint filter = GL_LINEAR;
+        glGetTexParameteriv(target, GL_TEXTURE_MAG_FILTER, &filter);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, count - 1);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                        filter == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        glGenerateMipmap(target);
+        if (target != GL_TEXTURE_2D) glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    TextureId createVolumeTexture(int w, int h, int depth, const uint8_t* pixels) override {
+        if (w <= 0 || h <= 0 || depth <= 0) return 0;
+        const GLuint id = makeTexture(GL_TEXTURE_3D);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, w, h, depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        others_.push_back({id, GL_TEXTURE_3D});
+        return id;
+    }
+
+    TextureId createCubeTexture(int size, const uint8_t* pixels) override {
+        if (size <= 0) return 0;
+        const GLuint id = makeTexture(GL_TEXTURE_CUBE_MAP);
+        const size_t face = static_cast<size_t>(size) * size * 4;
+        for (int f = 0; f < 6; ++f)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         pixels ? pixels + f * face : nullptr);
+        others_.push_back({id, GL_TEXTURE_CUBE_MAP});
+        return id;
+    }
+
+    bool readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& w, int& h) override {
+        const GLenum target = targetOf(texture);
+        if (!target || level < 0) return false;
+        const GLenum query = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
+        glBindTexture(target, texture);
+        GLint width = 0, height = 0, depth = 1;
+        glGetTexLevelParameteriv(query, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(query, level, GL_TEXTURE_HEIGHT, &height);
+        if (target == GL_TEXTURE_3D) glGetTexLevelParameteriv(query, level, GL_TEXTURE_DEPTH, &depth);
+        if (width <= 0 || height <= 0) return false;
+        const size_t layer = static_cast<size_t>(width) * height * 4;
+        // Levels made on the device may still be in the rasteriser's queue.
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (target == GL_TEXTURE_CUBE_MAP) {
+            out.assign(layer * 6, 0);
+            for (int f = 0; f < 6; ++f)
+                glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, level, GL_BGRA, GL_UNSIGNED_BYTE, &out[f * layer]);
+        } else {
+            out.assign(layer * depth, 0);
+            glGetTexImage(target, level, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+        }
+        w = width;
+        h = height;
+        return glGetError() == GL_NO_ERROR;
+    }
+
     void destroyTexture(TextureId texture) override {
+        auto other = std::find_if(others_.begin(), others_.end(), [&](auto& o) { return o.first == texture; });
+        if (other != others_.end()) {
+            others_.erase(other);
+            GLuint id = texture;
+            if (usable()) glDeleteTextures(1, &id);
+            return;
+        }
         auto it = std::find(textures_.begin(), textures_.end(), texture);
         if (it == textures_.end()) return;
+        sizes_.erase(sizes_.begin() + (it - textures_.begin()));
+        opaque_.erase(opaque_.begin() + (it - textures_.begin()));
         textures_.erase(it);
         GLuint id = texture;
         if (usable()) glDeleteTextures(1, &id);
@@ -183,6 +276,21 @@ public:
         if (quadCount == 0) return;
         ensureIndices(quadCount);
         glBindTexture(GL_TEXTURE_2D, texture);
+        // Texels laid one on one onto pixels look the same filtered or not;
+        // the unfiltered read is much cheaper on a software rasteriser.
+        const bool exact = texelExact(texture, corners, quadCount);
+        if (exact != nearestBound_) {
+            glBindSampler(0, exact ? nearestSampler_ : 0);
+            nearestBound_ = exact;
+        }
+        // Opaque texels under opaque colours cover what is below: blending would
+        // give the same pixels at the cost of reading the target.
+        const bool blend = !opaqueDraw(texture, corners, quadCount);
+        if (blend != blending_) {
+            if (blend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            blending_ = blend;
+        }
         glBindBuffer(GL_ARRAY_BUFFER, buffer_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * 4 * sizeof(QuadVertex)), corners,
                      GL_STREAM_DRAW);
@@ -205,7 +313,11 @@ public:
         height_ = h;
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         glViewport(0, 0, w, h);
-        glUniform2f(screenSizeLocation_, static_cast<float>(w), static_cast<float>(h));
+        for (GLuint program : {program_, alphaTestProgram_}) {
+            glUseProgram(program);
+            glUniform2f(glGetUniformLocation(program, "screenSize"), static_cast<float>(w), static_cast<float>(h));
+        }
+        glUseProgram(activeProgram_);
         return glGetError() == GL_NO_ERROR;
     }
     int width() const override { return width_; }
@@ -248,6 +360,94 @@ private:
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+        const bool writesStencil = state_.stencilEnabled && state_.stencilWriteMask != 0 &&
+                                   (state_.stencilFail != StencilOp::Keep || state_.stencilDepthFail != StencilOp::Keep ||
+                                    state_.stencilPass != StencilOp::Keep);
+        const GLuint wanted = writesStencil ? alphaTestProgram_ : program_;
+        if (wanted != activeProgram_ && wanted) {
+            activeProgram_ = wanted;
+            glUseProgram(wanted);
+        }
+    }
+
+    GLuint link(const char* fragmentSource) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return 0;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            return 0;
+        }
+        return program;
+    }
+
+    // GL_TEXTURE_2D, _3D or _CUBE_MAP for our textures, 0 for others.
+    GLenum targetOf(TextureId texture) const {
+        if (std::find(textures_.begin(), textures_.end(), texture) != textures_.end()) return GL_TEXTURE_2D;
+        auto other = std::find_if(others_.begin(), others_.end(), [&](auto& o) { return o.first == texture; });
+        return other == others_.end() ? 0 : other->second;
+    }
+
+    GLuint makeTexture(GLenum target) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(target, id);
+        const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return id;
+    }
+
+    static bool allOpaque(const uint8_t* bgra, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (bgra[i * 4 + 3] != 0xFF) return false;
+        return true;
+    }
+
+    bool opaqueDraw(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (it == textures_.end() || !opaque_[static_cast<size_t>(it - textures_.begin())]) return false;
+        for (size_t i = 0; i < quadCount * 4; ++i)
+            if ((corners[i].colour >> 24) != 0xFF) return false;
+        return true;
+    }
+
+    // Every quad axis-aligned, unscaled, on whole pixels and whole texels.
+    bool texelExact(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (it == textures_.end()) return false;
+        const auto [texWidth, texHeight] = sizes_[static_cast<size_t>(it - textures_.begin())];
+        const float tolerance = 1.0f / 512.0f;
+        auto whole = [tolerance](float v) { return std::fabs(v - std::nearbyint(v)) < tolerance; };
+        auto same = [tolerance](float a, float b) { return std::fabs(a - b) < tolerance; };
+        for (size_t q = 0; q < quadCount; ++q) {
+            const QuadVertex* c = corners + q * 4;
+            // Corners in the sprite's order: top left, top right, bottom right, bottom left.
+            if (c[0].y != c[1].y || c[1].x != c[2].x || c[2].y != c[3].y || c[3].x != c[0].x) return false;
+            if (c[0].v != c[1].v || c[1].u != c[2].u || c[2].v != c[3].v || c[3].u != c[0].u) return false;
+            if (!same(c[1].x - c[0].x, (c[1].u - c[0].u) * static_cast<float>(texWidth)) ||
+                !same(c[3].y - c[0].y, (c[3].v - c[0].v) * static_cast<float>(texHeight)))
+                return false;
+            if (!whole(c[0].x) || !whole(c[0].y) || !whole(c[0].u * static_cast<float>(texWidth)) ||
+                !whole(c[0].v * static_cast<float>(texHeight)))
+                return false;
+        }
+        return true;
     }
 
     void ensureIndices(size_t quadCount) {
@@ -268,9 +468,15 @@ private:
     Uint32 windowId_;
     SDL_GLContext context_;
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, indices_ = 0;
-    GLint screenSizeLocation_ = -1;
+    GLuint alphaTestProgram_ = 0, activeProgram_ = 0;
     size_t indexQuads_ = 0;
     std::vector<GLuint> textures_;
+    std::vector<std::pair<int, int>> sizes_; // beside textures_
+    std::vector<std::pair<GLuint, GLenum>> others_; // volume and cube textures with their targets
+    std::vector<bool> opaque_;               // beside textures_: every texel's alpha is 1
+    GLuint nearestSampler_ = 0;
+    bool nearestBound_ = false;
+    bool blending_ = true;
     DrawState state_;
     bool linear_ = true;
     int width_ = 0, height_ = 0;

@@ -43,6 +43,42 @@ void RecordingDevice::updateTexture(TextureId texture, int x, int y, int w, int 
     ++uploads;
 }
 
+void RecordingDevice::generateMipmaps(TextureId texture, unsigned levels) {
+    auto it = textures.find(texture);
+    if (it == textures.end()) return;
+    it->second.mipLevels = levels;
+    log.push_back(L"mipmaps " + std::to_wstring(texture) + L" " + std::to_wstring(levels));
+}
+
+TextureId RecordingDevice::createVolumeTexture(int w, int h, int depth, const uint8_t* pixels) {
+    if (depth <= 0) return 0;
+    const TextureId id = createTexture(w, h * depth, pixels);
+    if (id) {
+        textures[id].height = h;
+        textures[id].depth = depth;
+        textures[id].kind = Kind::Volume;
+    }
+    return id;
+}
+
+TextureId RecordingDevice::createCubeTexture(int size, const uint8_t* pixels) {
+    const TextureId id = createTexture(size, size * 6, pixels);
+    if (id) {
+        textures[id].height = size;
+        textures[id].kind = Kind::Cube;
+    }
+    return id;
+}
+
+bool RecordingDevice::readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& w, int& h) {
+    auto it = textures.find(texture);
+    if (it == textures.end() || level != 0) return false;
+    out = it->second.pixels;
+    w = it->second.width;
+    h = it->second.height;
+    return true;
+}
+
 void RecordingDevice::destroyTexture(TextureId texture) { textures.erase(texture); }
 
 void RecordingDevice::drawQuads(TextureId texture, const QuadVertex* corners, size_t count) {

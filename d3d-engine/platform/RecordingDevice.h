@@ -15,8 +15,11 @@ public:
         std::vector<QuadVertex> corners;
         DrawState state;
     };
+    enum class Kind { Flat, Volume, Cube };
     struct Texture {
-        int width = 0, height = 0;
+        int width = 0, height = 0, depth = 1;
+        Kind kind = Kind::Flat;
+        unsigned mipLevels = 1; // 0: the whole chain
         std::vector<uint8_t> pixels;
     };
 
@@ -24,6 +27,11 @@ public:
     void updateTexture(TextureId texture, int x, int y, int width, int height, const uint8_t* pixels) override;
     void destroyTexture(TextureId texture) override;
     void setLinearFilter(bool linear) override { linearFilter = linear; }
+    void generateMipmaps(TextureId texture, unsigned levels) override;
+    TextureId createVolumeTexture(int width, int height, int depth, const uint8_t* pixels) override;
+    TextureId createCubeTexture(int size, const uint8_t* pixels) override;
+    // Level 0 only.
+    bool readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& width, int& height) override;
     void clear(unsigned flags, uint32_t argb, float, uint8_t stencil) override {
         log.push_back(L"clear " + std::to_wstring(flags) + L" " + std::to_wstring(argb) + L" " + std::to_wstring(stencil));
     }

@@ -50,6 +50,17 @@ public:
     virtual void updateTexture(TextureId texture, int x, int y, int width, int height, const uint8_t* pixels) = 0;
     virtual void destroyTexture(TextureId texture) = 0;
     virtual void setLinearFilter(bool linear) = 0;
+    // Levels below level 0, remade from it after each upload (0: the whole chain).
+    virtual void generateMipmaps(TextureId texture, unsigned levels) {}
+    // A volume texture (depth slices, each a w x h image, one after another) and
+    // a cube texture (six faces of size x size in the order +X, -X, +Y, -Y, +Z, -Z).
+    virtual TextureId createVolumeTexture(int width, int height, int depth, const uint8_t* pixels) { return 0; }
+    virtual TextureId createCubeTexture(int size, const uint8_t* pixels) { return 0; }
+    // One level of a texture as the device holds it (volume: every slice, cube:
+    // every face, in creation order); false when it cannot be read.
+    virtual bool readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& width, int& height) {
+        return false;
+    }
     virtual void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) = 0;
     // Four corners per quad, drawn in order as two triangles each.
     virtual void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) = 0;

@@ -187,12 +187,17 @@ private:
             case SDL_WINDOWEVENT_FOCUS_GAINED: postMessage(window, WM_ACTIVATE, WA_ACTIVE, 0); break;
             case SDL_WINDOWEVENT_FOCUS_LOST: postMessage(window, WM_ACTIVATE, WA_INACTIVE, 0); break;
             case SDL_WINDOWEVENT_EXPOSED: postMessage(window, WM_PAINT, 0, 0); break;
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED: postMessage(window, WM_DISPLAYCHANGE, 0, 0); break;
             // Leaving the client area stands for moving over the frame.
             case SDL_WINDOWEVENT_LEAVE: postMessage(window, WM_NCMOUSEMOVE, 0, lastPointer_); break;
             default: break;
             }
             break;
         }
+        // A screen added, removed or turned: the usable area may have changed.
+        case SDL_DISPLAYEVENT:
+            if (!windows_.empty()) postMessage(windows_.front(), WM_DISPLAYCHANGE, 0, 0);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             WPARAM key = event.key.keysym.sym == SDLK_ESCAPE ? VK_ESCAPE : static_cast<WPARAM>(event.key.keysym.sym);

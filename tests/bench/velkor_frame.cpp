@@ -1,4 +1,4 @@
-// A Rommé table frame at 1024x768 through the engine's sprite: background,
+// A Rommé table frame at 1024x768 through the engine's sprite: opaque background,
 // 106 cards (every fifth turned), ~30 GUI quads, two panels clipped by the
 // stencil, ~400 glyph quads. Figures: the CPU side on the recording device,
 // and the whole frame on the GL device (Mesa llvmpipe, offscreen, with the
@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-Texture2D* makeTexture(unsigned w, unsigned h, uint32_t seed) {
+Texture2D* makeTexture(unsigned w, unsigned h, uint32_t seed, bool opaque = false) {
     auto* t = new Texture2D();
     t->createEmpty(w, h, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED);
     int pitch = 0;
@@ -32,14 +32,14 @@ Texture2D* makeTexture(unsigned w, unsigned h, uint32_t seed) {
             p[0] = static_cast<uint8_t>(x * 3 + seed);
             p[1] = static_cast<uint8_t>(y * 5 + seed * 7);
             p[2] = static_cast<uint8_t>((x ^ y) + seed * 13);
-            p[3] = (x + y) % 7 == 0 ? 0 : 255; // glyph-like holes
+            p[3] = !opaque && (x + y) % 7 == 0 ? 0 : 255; // glyph-like holes
         }
     t->unlockRect(0);
     return t;
 }
 
 struct Table {
-    Texture2D* background = makeTexture(1024, 768, 1);
+    Texture2D* background = makeTexture(1024, 768, 1, true); // the table cloth: a JPEG, no alpha
     Texture2D* atlas = makeTexture(1300, 750, 2); // 13 x 5 faces of 100 x 150
     Texture2D* gui = makeTexture(256, 256, 3);
     Texture2D* font = makeTexture(512, 512, 4);
@@ -47,13 +47,15 @@ struct Table {
         for (Texture2D* t : {background, atlas, gui, font}) t->decRefCount();
     }
 
-    void draw(D3DXSprite& sprite, platform::RenderDevice& device) const {
+    enum Layer : unsigned { BACKGROUND = 1, CARDS = 2, GUI = 4, PANELS = 8, GLYPHS = 16, ALL = 31 };
+
+    void draw(D3DXSprite& sprite, platform::RenderDevice& device, unsigned layers = ALL) const {
         device.clear(platform::CLEAR_TARGET | platform::CLEAR_STENCIL | platform::CLEAR_ZBUFFER, 0xFF000000u, 1, 0);
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
         const unsigned scale = SDP_SCALE, repeat = SDP_REPEAT;
         const FloatRect screen(0, 0, 1024, 768);
-        sprite.DrawTextureInRect(background, nullptr, &screen, &scale, &scale, nullptr);
-        for (int card = 0; card < 106; ++card) {
+        if (layers & BACKGROUND) sprite.DrawTextureInRect(background, nullptr, &screen, &scale, &scale, nullptr);
+        for (int card = 0; card < ((layers & CARDS) ? 106 : 0); ++card) {
             const int face = card % 54;
             const RECT src{(face % 13) * 100, (face / 13) * 150, (face % 13) * 100 + 100, (face / 13) * 150 + 150};
             SpritePlacement p(FloatRect(40.0f + (card % 26) * 36.0f, 120.0f + (card / 26) * 130.0f,
@@ -61,13 +63,13 @@ struct Table {
                               card % 5 == 0 ? 12.0f * (card % 3 - 1) : 0.0f, D3DXVECTOR2(0.5f, 0.5f), PIVOT_RELATIVE);
             sprite.DrawTexturePlaced(atlas, &src, &p, &scale, &scale, nullptr);
         }
-        for (int q = 0; q < 30; ++q) {
+        for (int q = 0; q < ((layers & GUI) ? 30 : 0); ++q) {
             const FloatRect r(10.0f + (q % 10) * 100.0f, 700.0f + (q / 10) * 20.0f, 100.0f + (q % 10) * 100.0f,
                               718.0f + (q / 10) * 20.0f);
             const RECT src{0, 0, 64, 32};
             sprite.DrawTextureInRect(gui, &src, &r, &scale, &scale, nullptr);
         }
-        for (int panel = 0; panel < 2; ++panel) {
+        for (int panel = 0; panel < ((layers & PANELS) ? 2 : 0); ++panel) {
             // The panel's shape into the stencil, then its content clipped to it.
             platform::DrawState mark;
             mark.stencilEnabled = true;
@@ -87,7 +89,7 @@ struct Table {
             sprite.DrawTextureInRect(gui, &tile, &content, &repeat, &repeat, nullptr);
             sprite.setDrawState(platform::DrawState());
         }
-        for (int glyph = 0; glyph < 400; ++glyph) {
+        for (int glyph = 0; glyph < ((layers & GLYPHS) ? 400 : 0); ++glyph) {
             const RECT src{(glyph % 32) * 16, (glyph / 32 % 32) * 16, (glyph % 32) * 16 + 12, (glyph / 32 % 32) * 16 + 16};
             const D3DXVECTOR2 at(20.0f + (glyph % 80) * 12.0f, 20.0f + (glyph / 80) * 18.0f);
             const D3DCOLOR ink = 0xFFFFF0C0u;
@@ -162,6 +164,24 @@ int main() {
         std::printf("Whole frame on llvmpipe (%s filtering, LP_NUM_THREADS=%s): median %.2f ms, p90 %.2f ms "
                     "(goal <= 16.7 ms)\n",
                     linear ? "linear" : "nearest", std::getenv("LP_NUM_THREADS"), gl.median, gl.p90);
+        // Where the time goes: each layer alone over the clear and present.
+        std::printf("  split (median ms):");
+        const struct {
+            const char* name;
+            unsigned layers;
+        } parts[] = {{"clear+present", 0},       {"background", Table::BACKGROUND}, {"cards", Table::CARDS},
+                     {"gui", Table::GUI},         {"panels", Table::PANELS},         {"glyphs", Table::GLYPHS}};
+        double base = 0;
+        for (const auto& part : parts) {
+            const Figures f = measure(30, [&] {
+                table.draw(sprite, *device, part.layers);
+                device->finish();
+                device->present();
+            });
+            if (part.layers == 0) base = f.median;
+            std::printf(" %s %.2f", part.name, part.layers == 0 ? f.median : f.median - base);
+        }
+        std::printf("\n");
     }
     platform::setRenderDevice(nullptr);
     device.reset();

@@ -1,5 +1,5 @@
 // Texture lists over arbitrary bytes: entries, parts with every rectangle key,
-// suspension switches, against a recording device and a few small files
+// suspension switches, volume and cube entries, against a recording device and a few small files
 // (good images and a damaged one).
 #include "Files.h"
 #include "Logger.h"
@@ -32,6 +32,7 @@ void prepareFiles() {
     const std::string base = dir;
     writePng(base + "/a.png", 16, 8);
     writePng(base + "/b.png", 33, 17);
+    writePng(base + "/strip.png", 4, 24);
     if (FILE* f = std::fopen((base + "/bad.png").c_str(), "wb")) {
         std::fputs("\x89PNG\r\n\x1a\n garbage", f);
         std::fclose(f);
@@ -67,6 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Velkor::textureDeviceLost().emit();
             Velkor::textureDeviceReset().emit();
         }
+        float c[4];
+        for (Velkor::Texture3D* t : manager.textures3D()) {
+            t->getD3DVolumeTexture();
+            t->readTexel(c, 0, 0, t->depth - 1);
+        }
+        for (Velkor::TextureCube* t : manager.texturesCube()) {
+            t->getD3DCubeTexture();
+            t->readTexel(c, 5, 0, 0);
+        }
+        Velkor::textureDeviceLost().emit();
+        Velkor::textureDeviceReset().emit();
     }
     device.textures.clear();
     return 0;

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@ Texture2D* makeTexture(unsigned w, unsigned h, uint32_t (*argb)(unsigned, unsign
 }
 
 uint32_t halves(unsigned x, unsigned) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; }
+uint32_t checker(unsigned x, unsigned y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; }
 uint32_t white(unsigned, unsigned) { return 0xFFFFFFFFu; }
 uint32_t ring(unsigned x, unsigned y) {
     const int dx = static_cast<int>(x) - 8, dy = static_cast<int>(y) - 8;
@@ -240,6 +242,124 @@ TEST_F(SpriteOnGL, FillModesAndRotationOnScreen) {
         {"rotated: nothing right of it", 104, 12, kBlack},
     };
     for (const Probe& p : probes) EXPECT_EQ(pixel(p.x, p.y), p.colour) << p.label;
+}
+
+// With linear filtering, texels laid one on one onto whole pixels come out
+// unchanged (drawn unfiltered), while a half-pixel shift still blends.
+TEST_F(SpriteOnGL, LinearFilteringKeepsExactCopiesSharpAndBlendsTheRest) {
+    device->setLinearFilter(true);
+    Texture2D* fine = makeTexture(8, 8, checker);
+    const unsigned scale = SDP_SCALE;
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    const FloatRect exact(4, 4, 12, 12), shifted(20.5f, 4, 28.5f, 12), scaled(40, 4, 52, 16);
+    sprite.DrawTextureInRect(fine, nullptr, &exact, &scale, &scale, nullptr);
+    sprite.DrawTextureInRect(fine, nullptr, &shifted, &scale, &scale, nullptr);
+    sprite.DrawTextureInRect(fine, nullptr, &scaled, &scale, &scale, nullptr);
+    sprite.End();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(pixel(4 + x, 4 + y), checker(x, y)) << x << "," << y;
+    const uint32_t mixed = pixel(24, 8);
+    EXPECT_GT(mixed & 0xFF, 40u) << std::hex << mixed;
+    EXPECT_LT(mixed & 0xFF, 215u) << std::hex << mixed;
+    int greys = 0;
+    for (int x = 40; x < 52; ++x) greys += ((pixel(x, 9) & 0xFF) % 255) != 0;
+    EXPECT_GT(greys, 0) << "a scaled draw is still filtered";
+    fine->decRefCount();
+}
+
+// A fine checker drawn at under a third of its size: with mip levels every
+// pixel is the grey average, without them the samples alias.
+TEST_F(SpriteOnGL, MipmapsAverageMinifiedTextures) {
+    device->setLinearFilter(true);
+    Texture2D* plain = makeTexture(64, 64, checker);
+    auto* mipmapped = new Texture2D();
+    mipmapped->createEmpty(64, 64, 1, USAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, POOL_MANAGED);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x) {
+            const float c = static_cast<float>((x + y) % 2);
+            const float rgba[4] = {c, c, c, 1};
+            mipmapped->writeTexel(rgba, x, y);
+        }
+    const unsigned scale = SDP_SCALE;
+    sprite.Begin(0, nullptr);
+    const FloatRect left(0, 0, 20, 20), right(40, 0, 60, 20);
+    sprite.DrawTextureInRect(plain, nullptr, &left, &scale, &scale, nullptr);
+    sprite.DrawTextureInRect(mipmapped, nullptr, &right, &scale, &scale, nullptr);
+    sprite.End();
+    screenshot("velkor_gfx_mipmaps");
+    int plainSpread = 0, mipSpread = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            plainSpread = std::max(plainSpread, std::abs(static_cast<int>(pixel(x, y) & 0xFF) - 128));
+            mipSpread = std::max(mipSpread, std::abs(static_cast<int>(pixel(40 + x, y) & 0xFF) - 128));
+        }
+    EXPECT_LE(mipSpread, 12);
+    EXPECT_GE(plainSpread, 60);
+    plain->decRefCount();
+    mipmapped->decRefCount();
+}
+
+// Volume and cube textures keep their slices and faces on the device; a
+// generated mip level holds the average of the level above.
+TEST_F(SpriteOnGL, VolumeCubeAndMipLevelsReadBack) {
+    std::vector<uint8_t> texels(4 * 2 * 6 * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 7);
+    const platform::TextureId volume = device->createVolumeTexture(4, 2, 6, texels.data());
+    const platform::TextureId cube = device->createCubeTexture(2, texels.data());
+    ASSERT_NE(volume, 0u);
+    ASSERT_NE(cube, 0u);
+    std::vector<uint8_t> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->readTexture(volume, 0, back, w, h));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(4, 2));
+    EXPECT_EQ(back, texels);
+    ASSERT_TRUE(device->readTexture(cube, 0, back, w, h));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(2, 2));
+    EXPECT_EQ(back, std::vector<uint8_t>(texels.begin(), texels.begin() + 2 * 2 * 4 * 6));
+
+    const uint8_t twoByTwo[16] = {0, 0, 0, 255, 200, 100, 40, 255, 200, 100, 40, 255, 0, 0, 0, 255};
+    const platform::TextureId flat = device->createTexture(2, 2, twoByTwo);
+    device->generateMipmaps(flat, 0);
+    ASSERT_TRUE(device->readTexture(flat, 1, back, w, h));
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_NEAR(back[0], 100, 1);
+    EXPECT_NEAR(back[1], 50, 1);
+    EXPECT_NEAR(back[2], 20, 1);
+    EXPECT_FALSE(device->readTexture(flat, 2, back, w, h)); // the chain ends at 1x1
+    for (platform::TextureId id : {volume, cube, flat}) device->destroyTexture(id);
+    EXPECT_FALSE(device->readTexture(volume, 0, back, w, h));
+}
+
+// Opaque textures under opaque colours are drawn without blending; a texel
+// made transparent later, or a translucent colour, blends again.
+TEST_F(SpriteOnGL, OpaqueDrawsCoverAndTranslucentOnesStillBlend) {
+    Texture2D* plain = makeTexture(4, 4, white);
+    Texture2D* red = makeTexture(4, 4, [](unsigned, unsigned) { return kRed; });
+    const unsigned scale = SDP_SCALE;
+    const FloatRect left(0, 0, 16, 16), right(20, 0, 36, 16);
+    auto frame = [&] {
+        pixels.clear();
+        device->clear(platform::CLEAR_TARGET, kBlack, 1, 0);
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        sprite.DrawTextureInRect(red, nullptr, &left, &scale, &scale, nullptr);
+        sprite.DrawTextureInRect(red, nullptr, &right, &scale, &scale, nullptr);
+        sprite.DrawTextureInRect(plain, nullptr, &left, &scale, &scale, nullptr);
+        const D3DCOLOR halfGreen = 0x8000FF00u;
+        sprite.DrawTextureInRect(plain, nullptr, &right, &scale, &scale, &halfGreen);
+        sprite.End();
+    };
+    frame();
+    EXPECT_EQ(pixel(6, 6), 0xFFFFFFFFu);
+    const uint32_t mixed = pixel(26, 6);
+    EXPECT_NEAR(static_cast<int>((mixed >> 16) & 0xFF), 127, 2);
+    EXPECT_NEAR(static_cast<int>((mixed >> 8) & 0xFF), 128, 2);
+    const float clear[4] = {0, 0, 0, 0};
+    plain->writeTexel(clear, 1, 1); // the texel covering pixels 4..7
+    frame();
+    EXPECT_EQ(pixel(6, 6), kRed);
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFFFu);
+    plain->decRefCount();
+    red->decRefCount();
 }
 
 TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {

@@ -57,7 +57,7 @@ public:
             }
         }
         texts.setLanguage(language);
-        if (!GraphicsSystem::instance().textures().loadTextureListFile(L"data\\Textures\\textures.tex")) ok = false;
+        if (!VelkorEngine::instance().getD3DInterface().getTextureManager().loadTextureListFile(L"data\\Textures\\textures.tex")) ok = false;
         logInfo(L"Texts: " + texts.getText(L"SHELL_TITLE"));
         return ok;
     }
@@ -101,15 +101,15 @@ struct FramePainter : sigslot::has_slots {
     uint64_t startTick = 0;
     bool first = true;
     void onRender() {
-        GraphicsSystem& graphics = GraphicsSystem::instance();
-        platform::RenderDevice* device = graphics.device();
+        D3DInterface& graphics = VelkorEngine::instance().getD3DInterface();
+        platform::RenderDevice* device = graphics.getDevice();
         if (!device) return;
         device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, 0xFF1F4A2Cu, 1, 0);
-        D3DXSprite& sprite = graphics.sprite();
+        D3DXSprite& sprite = graphics.getSprite();
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
         const unsigned scale = SDP_SCALE;
         int index = 0;
-        for (Texture2D* texture : graphics.textures().textures2D()) {
+        for (Texture2D* texture : graphics.getTextureManager().textures2D()) {
             if (texture->getName().rfind(L"CARD_", 0) != 0) continue;
             const float x = 20.0f + static_cast<float>(index % 14) * 70.0f;
             const float y = 20.0f + static_cast<float>(index / 14) * 110.0f;
@@ -186,7 +186,6 @@ int main(int argc, char** argv) {
     info.setFolderMode(AppInfo::DataHome);
     info.createUserFolder();
     engine.setUserGlobals(new ShellGlobals());
-    GraphicsSystem::instance().install(engine);
     const std::wstring configPath = info.getUserFolder() + L"\\config.cfg";
     EngineInitParams& params = engine.getInitParams();
     if (!engine.loadConfig(configPath)) {
@@ -223,7 +222,7 @@ int main(int argc, char** argv) {
     const bool started = !aborted && engine.init();
     if (started) {
         logInfo(L"Device started");
-        DisplayDevice& display = GraphicsSystem::instance().display();
+        DisplayDevice& display = engine.getD3DInterface().getDisplay();
         logInfo(L"Display mode " + formatDisplayMode(display.currentMode(), L", ") +
                 (display.isWindowed() ? L" windowed" : L" full screen"));
         DirectInputInterface::instance().centerMouse();
@@ -238,7 +237,7 @@ int main(int argc, char** argv) {
         bool closed = false;
         if (const char* slide = std::getenv("VELKOR_SHELL_SLIDESHOW")) {
             const unsigned ms = static_cast<unsigned>(std::atoi(slide));
-            closed = !playSlideshow(L"branding\\", ms, ms / 10, ms / 10, GraphicsSystem::instance().sprite(), &display);
+            closed = !playSlideshow(L"branding\\", ms, ms / 10, ms / 10);
             logInfo(closed ? L"Slideshow: window closed" : L"Slideshow done");
         }
         FramePainter painter;
