@@ -88,6 +88,7 @@ void KarteViewBase::drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp)
         return;
     const TovEngine::TovColor saved = sr->getColor();
     sr->setColor({1.0, 1.0, 1.0});
+    sr->setMotionDraw(isMoving());
     for (std::size_t i = 0; i < info.layers.size(); ++i) {
         const TovEngine::TovTextureRegion* region = info.layers[i];
         if (!region || !region->getTexture())
@@ -96,6 +97,7 @@ void KarteViewBase::drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp)
         const TovRect src = (i == 1 && faceUp) ? info.sourceRect : region->getRect();
         sr->drawTextureEx(region->getTexture(), &info.pixelRect, &src, info.angle, info.pixelCentre, 0);
     }
+    sr->setMotionDraw(false);
     sr->setColor(saved);
 }
 

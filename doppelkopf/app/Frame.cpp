@@ -47,14 +47,36 @@ void QuendalDoppelkopfNeuApplication::update(double dt) {
     updateMusic(dt);
 }
 
+bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersCard() const {
+    model::Spiel* spiel = partie ? partie->getSpiel() : nullptr;
+    model::SpielStateMachine* machine = spiel ? spiel->getStateMachine() : nullptr;
+    if (!machine || machine->getCurrentIndex() != model::SpielStateMachine::Stechen)
+        return false;
+    const auto* stechen = dynamic_cast<const model::StechenState*>(machine->getCurrentState());
+    const auto* human = dynamic_cast<const model::HumanPlayer*>(spiel->getAktuellerSpieler());
+    // No delay set: the state only asks the seat again on the next pass.
+    return stechen && !stechen->done && stechen->delay < 0.0 && stechen->subState >= 0 && stechen->subState <= 3 &&
+           human && !human->karteGesperrt && !human->gewaehlteKarte && !(partieView && partieView->anyMoving());
+}
+
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
-    // A running match advances on its own timers (thinking seats, bubbles, the state
-    // machine's waits), and a fade or a menu switch moves every pass: keep the pacing.
-    const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen;
-    if (matchRunning || menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
+    if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
         return 0;
     // Menus wait for input; a finished sound or music track is seen within a quarter second.
-    return 250;
+    uint32_t wait = 250;
+    const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen;
+    if (matchRunning) {
+        // A running match advances on its own timers (thinking seats, the state machine's
+        // waits): keep the pacing, unless only the user's card is awaited. Then the next
+        // speech bubble or the redeal is the nearest timer.
+        if (!matchWaitsForTheUsersCard() || redealCountdown > 0.0)
+            return 0;
+        for (const auto& timers : speechBubbleTimers)
+            for (double t : timers)
+                if (t >= 0.0)
+                    wait = std::min(wait, uint32_t(t * 1000.0));
+    }
+    return wait;
 }
 
 void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {

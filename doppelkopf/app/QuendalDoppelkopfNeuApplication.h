@@ -101,6 +101,8 @@ public:
     void update(double frameTime) override;
     void render(TovEngine::TovRenderContext* context) override;
     uint32_t idleWaitMs() const override;
+    // The deal waits for nothing but the user's card: no seat thinks, no card flies.
+    bool matchWaitsForTheUsersCard() const;
     bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     void exit() override;
     void onOrientationChanged(bool landscape);

@@ -171,8 +171,7 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
 
     // 10. full screen
     if (profile::ProfilDaten* p = currentProfil()) {
-        const bool isFull =
-            (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+        const bool isFull = isFullscreen();
         // Test windows have a fixed size and stay windowed.
         const bool fixedSize = this->settings.initialWidth > 0 && this->settings.initialHeight > 0;
         if (p->allgemeineOptionen.fullscreen != isFull && !fixedSize)

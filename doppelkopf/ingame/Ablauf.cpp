@@ -9,6 +9,7 @@
 #include "model/GameEvent.h"
 #include "model/SpielerBasis.h"
 #include "core/TovLocalization.h"
+#include "gfx/TovFont.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -23,6 +24,7 @@
 #include "profile/Spielstand.h"
 
 #include <SDL_log.h>
+#include <SDL_ttf.h>
 
 #include <unordered_map>
 
@@ -427,12 +429,44 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
         return;
     const std::string s = std::to_string(n);
     const std::string m = showProfilBilder() ? "" : "_MINI";
+    if (!small)
+        fitBigBubble(n, m, t);
     change("WND_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", small ? "opened" : "closed");
     change("FRAME_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", small ? "closed" : "opened");
     setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", t);
     setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", t);
     app.speechBubbleTimers[0][size_t(n)] = seconds;
     app.speechBubbleTimers[1][size_t(n)] = seconds * 1.5;
+}
+
+void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::string& t) {
+    const std::string s = std::to_string(seat);
+    TovWindow* frame = find("FRAME_INGAME_PLAYER" + s + mini + "_SPEACHBUBBLE_BIG");
+    TovLabel* l = label("LABEL_INGAME_PLAYER" + s + mini + "_SPEACHBUBBLE_BIG");
+    TovWindowDesign* design = frame ? frame->findDesign(hori("opened")) : nullptr;
+    if (!design)
+        return;
+    const TovRect full = bigBubbleOpened(seat, !mini.empty(), landscape());
+    design->rect = full;
+    int textW = 0, textH = 0;
+    if (!l || !l->font || !l->font->font || t.empty() || TTF_SizeUTF8(l->font->font, t.c_str(), &textW, &textH) != 0)
+        return;
+    TovWindow* panel = frame->getParent();
+    const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
+    const double panelW = panel ? panel->screenContentRect(root).width() : 0.0;
+    if (panelW <= 0.0 || app.getWindowWidth() <= 0)
+        return;
+    // The text is drawn in window pixels; the label spans the middle 0.9 of the bubble, and
+    // half a line of air stays on either side of the text.
+    const double toLogical = double(app.getLogicalWidth()) / app.getWindowWidth();
+    const double wanted = (textW + textH) * toLogical / 0.9 / panelW;
+    if (wanted >= full.width())
+        return;
+    // The tail sits at the panel's side of the bubble; that side stays put.
+    if (full.left >= 0.f)
+        design->rect.right = float(full.left + wanted);
+    else
+        design->rect.left = float(full.right - wanted);
 }
 
 void IngameScreens::closeSpeechBubble(int n, bool big) {

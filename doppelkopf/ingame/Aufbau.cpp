@@ -207,6 +207,13 @@ TovLabel* IngameScreens::ingameLabel(TovWindow* parent, const std::string& name,
     return l;
 }
 
+TovRect IngameScreens::bigBubbleOpened(int seat, bool mini, bool landscape) {
+    if (seat < 0 || seat > 3)
+        return TovRect(0.f, 0.f, 0.f, 0.f);
+    const Bubble& b = mini ? kBigMini[seat] : kBig[seat];
+    return landscape ? b.oh : b.o;
+}
+
 void IngameScreens::buildIngameMenu() {
     TovMenuManager* mm = menus();
     auto* menu = new TovMenu("MENU_INGAME");
@@ -462,8 +469,9 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
         small->addDesign(d, "closed_hori");
         small->setDesign("closed");
     }
+    // The bubble's whole body, above its tail: short answers read at one size in both languages.
     TovLabel* sl = ingameLabel(nullptr, "LABEL_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_SMALL",
-                               fr(0.25, 0, 0.75, 0.85), TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
+                               fr(0.1, 0.08, 0.9, 0.7), TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
     sl->shrinkOnly = true;
     small->addChild(sl);
 
@@ -645,7 +653,7 @@ void IngameScreens::buildJaNeinQuestionWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 40, 790, 420), pxP(50, -774, 710, -414),
+    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 76, 790, 456), pxP(50, -774, 710, -414),
                   pxL(230, -758, 790, -378), d);
     ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_JANEIN", px(4, 10, 24, 15, 28, 44), TovColor(0, 0, 0), "",
                 "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
@@ -680,7 +688,7 @@ void IngameScreens::build123QuestionWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 40, 790, 420), pxP(50, -774, 710, -414),
+    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 76, 790, 456), pxP(50, -774, 710, -414),
                   pxL(230, -758, 790, -378), d);
     ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_123", px(1, 3, 6, 8, 7, 44), TovColor(0, 0, 0), "",
                 "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
@@ -727,7 +735,7 @@ void IngameScreens::buildSpielwahlWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(0, 240, 768, 640), pxL(230, 10, 790, 390), pxP(50, -784, 710, -384),
+    outsideInside(panel, pxP(0, 240, 768, 640), pxL(230, 76, 790, 456), pxP(50, -784, 710, -384),
                   pxL(230, -758, 790, -378), d);
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 56, 440); };
 

@@ -82,6 +82,8 @@ public:
     void onPlayerAnnouncementsChanged(model::Player& player) override;
 
     void openSpeechBubble(int seat, const std::string& text, bool small, double seconds);
+    // A big bubble's opened rectangle as laid out (fractions of its player's panel).
+    static TovEngine::TovRect bigBubbleOpened(int seat, bool mini, bool landscape);
     void showJaNeinQuestion(int id, const std::string& text);
     void show123Question(int id, bool enable1, bool enable2, bool enable3, const std::string& text,
                          const std::string& answer1, const std::string& answer2, const std::string& answer3);
@@ -125,6 +127,8 @@ private:
     bool showProfilBilder() const;
     std::string kartenStil() const;
     void refreshBars();
+    // Narrows a big bubble to its text, keeping the side its tail points from.
+    void fitBigBubble(int seat, const std::string& mini, const std::string& text);
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");
     TovEngine::TovLabel* ingameLabel(TovEngine::TovWindow* parent, const std::string& name, const TovEngine::TovRect& r,

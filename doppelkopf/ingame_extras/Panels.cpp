@@ -103,13 +103,15 @@ TovWindow* container(TovWindow* parent, const std::string& name, int layer) {
 }
 
 void line(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name, const TovRect& r,
-          int layer) {
+          int layer, const TovRect* landscape = nullptr) {
     auto* f = new TovFrame(name, 0.3, 0, 0.3, 0);
     TovWindowDesign d;
     d.drawPass = layer;
     app.setLayer(d, "normal", "LINE");
     d.rect = r;
     f->addDesign(d, "normal");
+    if (landscape)
+        d.rect = *landscape;
     f->addDesign(d, "normal_hori");
     f->setDesign("normal");
     parent->addChild(f);
@@ -123,8 +125,8 @@ TovButton* button(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const
 
 TovLabel* textLabel(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
                     const TovRect& r, int layer, const std::string& key, const char* font, int flags, bool literal,
-                    bool shrink) {
-    TovLabel* l = app.createIngameTextLabel(r, r, kSchwarz, layer, name, key);
+                    bool shrink, const TovRect* landscape = nullptr) {
+    TovLabel* l = app.createIngameTextLabel(r, landscape ? *landscape : r, kSchwarz, layer, name, key);
     if (font)
         l->font = app.getFontManager()->findFont(font);
     if (flags)
@@ -228,30 +230,94 @@ void IngameExtras::closePunkteTabelle() {
 
 // --- last trick ---
 
+namespace {
+
+// The last trick's row of cards: place 0 to 3 from the left (seat 1, 0, 2, 3), the own card a
+// band lower and the partner's a band higher, as they sit at the table. Screen fractions.
+TovPoint letzterStichPlatz(int seat, bool landscape) {
+    static const int kPlatz[4] = {1, 0, 2, 3};
+    const double u = kPlatz[seat] * 0.25 - 0.5;
+    const double d = seat == 0 ? 0.04 : seat == 2 ? -0.04 : 0.0;
+    if (landscape)
+        return TovPoint(u * 0.5 + 0.5625, d * 1.2 + 0.465);
+    return TovPoint(u * 0.56 + 0.57, d + 0.42);
+}
+
+// The panel and its parts in screen pixels of one orientation's reference screen, laid
+// around the four cards: the title above them, each name centred under its card, one row per
+// band (partner, left and right, own) below the lowest card.
+struct LetzterStichLayout {
+    double refW, refH;
+    TovRect panel;
+    TovRect title, line, close, warning, names[4];
+
+    explicit LetzterStichLayout(bool landscape) : refW(landscape ? 1024 : 768), refH(landscape ? 768 : 1024) {
+        const double cardW = 0.15 * 768, cardH = cardW * 1.5;
+        const double nameW = 190, rowH = 26, pad = 40;
+        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+        for (int seat = 0; seat < 4; ++seat) {
+            const TovPoint c = letzterStichPlatz(seat, landscape);
+            const double x = c.x * refW, y = c.y * refH;
+            left = std::min(left, x - nameW / 2);
+            right = std::max(right, x + nameW / 2);
+            top = std::min(top, y - cardH / 2);
+            bottom = std::max(bottom, y + cardH / 2);
+        }
+        const double panelTop = top - 100, rowsTop = bottom + 8;
+        panel = TovRect(float(left - 20), float(panelTop), float(right + 20), float(rowsTop + 3 * rowH + 32));
+        const float l = panel.left, r = panel.right, t = panel.top;
+        title = TovRect(l + float(pad), t + 26, r - 110, t + 72);
+        line = TovRect(l + float(pad), t + 78, r - 100, t + 84);
+        close = TovRect(r - 92, t + 24, r - 40, t + 76);
+        warning = TovRect(l + float(pad), float(top), r - float(pad), float(bottom));
+        static const int kRow[4] = {2, 1, 0, 1};
+        for (int seat = 0; seat < 4; ++seat) {
+            const double x = letzterStichPlatz(seat, landscape).x * refW;
+            const double y = rowsTop + kRow[seat] * rowH;
+            names[seat] = TovRect(float(x - nameW / 2), float(y), float(x + nameW / 2), float(y + rowH));
+        }
+    }
+    // A part's rectangle as fractions of the panel.
+    TovRect inPanel(const TovRect& a) const {
+        const float w = panel.right - panel.left, h = panel.bottom - panel.top;
+        return TovRect((a.left - panel.left) / w, (a.top - panel.top) / h, (a.right - panel.left) / w,
+                       (a.bottom - panel.top) / h);
+    }
+    TovRect onScreen(const TovRect& a) const {
+        return menu::px(a.left, a.top, a.right, a.bottom, refW, refH);
+    }
+};
+
+} // namespace
+
 void IngameExtras::buildLetzterStichWindow() {
     TovWindow* root = find("WND_INGAME");
     if (!root)
         return;
     const int L = 3;
+    const LetzterStichLayout p(false), l(true);
     TovWindow* wnd = container(root, "WND_INGAME_LETZTERSTICH", L);
-    TovWindow* panel = panelInOut(app, wnd, "PANEL_INGAME_LETZTERSTICH", pxP(8, 238, 753, 707),
-                                  pxL(155, 70, 868, 612), L, "outside");
-    auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 280, 88); };
-    line(app, panel, "FRAME_INGAME_LETZTERSTICH_LINE_HEADLINE", r(30, 15, 220, 17), L);
-    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_HEADLINE", r(30, 6, 250, 14), L, "TEXT_LASTTRICK",
-              "FONT_TEXT_NORMAL_DESIGN0", 0, false, false);
-    button(app, panel, "BUTTON_INGAME_LETZTERSTICH_CLOSE", r(215, 6, 260, 16), r(215, 6, 260, 16),
+    TovWindow* panel = panelInOut(app, wnd, "PANEL_INGAME_LETZTERSTICH", p.onScreen(p.panel), l.onScreen(l.panel),
+                                  L, "outside");
+    const TovRect lineL = l.inPanel(l.line);
+    line(app, panel, "FRAME_INGAME_LETZTERSTICH_LINE_HEADLINE", p.inPanel(p.line), L, &lineL);
+    const TovRect titleL = l.inPanel(l.title);
+    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_HEADLINE", p.inPanel(p.title), L, "TEXT_LASTTRICK",
+              "FONT_TEXT_NORMAL_DESIGN0", 0, false, false, &titleL);
+    button(app, panel, "BUTTON_INGAME_LETZTERSTICH_CLOSE", p.inPanel(p.close), l.inPanel(l.close),
            "BUTTON_INGAME_YES", L);
     const int mitte = menu::kMitteH | menu::kMitteV;
-    const TovRect namen[4] = {r(85, 76, 140, 82), r(30, 70, 85, 76), r(140, 64, 195, 70), r(195, 70, 250, 76)};
     for (int i = 0; i < 4; ++i) {
-        TovLabel* l = textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(i), namen[i],
-                                L, "", "FONT_TEXT2_SMALL_DESIGN0", mitte, true, true);
-        l->setText("Test" + std::to_string(i + 1));
+        const TovRect nameL = l.inPanel(l.names[i]);
+        TovLabel* label = textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(i),
+                                    p.inPanel(p.names[i]), L, "", "FONT_TEXT2_SMALL_DESIGN0", mitte, true, true,
+                                    &nameL);
+        label->setText("Test" + std::to_string(i + 1));
     }
-    // As wide as the four cards it stands for, so the note reads at the panel's text size.
-    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_EMPTYWARNING", r(40, 44, 240, 56), L, "",
-              "FONT_TEXT2_NORMAL_DESIGN0", mitte, true, false);
+    // Where the cards would lie, so the note reads at the panel's text size.
+    const TovRect warningL = l.inPanel(l.warning);
+    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_EMPTYWARNING", p.inPanel(p.warning), L, "",
+              "FONT_TEXT2_NORMAL_DESIGN0", mitte, true, false, &warningL);
     wnd->addChild(new LetzterStichKarten(*this));
 }
 
@@ -287,7 +353,6 @@ void IngameExtras::refreshLetzterStich() {
     const model::Stich* stich = spiel ? spiel->getLetzterVollerStich() : nullptr;
     if (!app.letzterStichShown || !stich)
         return;
-    static const int kPlatz[4] = {1, 0, 2, 3};
     bool placed = false;
     for (unsigned i = 0; i < 4 && i < stich->size(); ++i) {
         model::Karte* k = stich->getKarte(i);
@@ -304,10 +369,8 @@ void IngameExtras::refreshLetzterStich() {
         // Turned first: the stacks may lay out anew on the change, the flight comes after.
         letzterStichAufgedeckt[i] = k->isAufgedeckt();
         k->setAufgedeckt(true);
-        const double u = kPlatz[s] * 0.25 - 0.5;
-        const double d = s == 0 ? 0.04 : s == 2 ? -0.04 : 0.0;
-        v->position[1].animateTo(TovPoint(u * 0.56 + 0.57, d + 0.42));
-        v->position[0].animateTo(TovPoint(u * 0.81 + 0.58, d * 1.2 + 0.465));
+        v->position[1].animateTo(letzterStichPlatz(s, false));
+        v->position[0].animateTo(letzterStichPlatz(s, true));
         for (int o = 0; o < 2; ++o) {
             v->scale[o].animateTo(1.0);
             v->rotation[o].animateTo(0.0);

@@ -149,15 +149,18 @@ void OptionsMenu::buildGfxOptionsPage() {
     titleLabel(content, "LABEL_OPTIONS_GFX_BACKGROUND", "TEXT_BACKGROUND", TovRect(0, 0.31265f, 1, 0.33115f),
                TovRect(0, 0.2205f, 0.5f, 0.243f));
     {
+        // The table fills the frame's opening, laid out like the card previews' backing.
+        auto* opening = new TovWindow("WND_OPTIONS_GFX_BACKGROUND_OPENING");
+        preview(opening, "PANEL_OPTIONS_NORMALBG", TovRect(0.27f, 0.3367f, 0.73f, 0.4366f),
+                TovRect(0.09f, 0.252f, 0.4f, 0.405f));
         auto* bg = new TovWindow("WND_OPTIONS_GFX_BACKGROUND");
-        content->addChild(bg);
+        opening->addChild(bg);
         TovWindowDesign d;
         d.blendMode = 0;
-        d.rect = TovRect(0.26f, 0.3367f, 0.73f, 0.4366f);
+        d.rect = TovRect(0.f, 0.f, 1.f, 1.f);
         if (app.ingameBackgroundRegion)
             d.layers["normal"] = *app.ingameBackgroundRegion;
         bg->addDesign(d, "normal");
-        d.rect = TovRect(0.09f, 0.252f, 0.4f, 0.405f);
         if (app.ingameBackgroundRegionHori)
             d.layers["normal"] = *app.ingameBackgroundRegionHori;
         bg->addDesign(d, "normal_hori");

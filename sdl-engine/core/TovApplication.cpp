@@ -3,6 +3,7 @@
 #include "core/TovClock.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
+#include "core/TovWindowManager.h"
 #include "gfx/TovFont.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
@@ -72,7 +73,7 @@ TovApplicationSettings TovApplicationSettings::lurvenko() {
     return s;
 }
 
-TovApplication::TovApplication(const TovApplicationSettings& s) : settings(s) {
+TovApplication::TovApplication(const TovApplicationSettings& s) : settings(s), fullscreenHonoured(tovFullscreenHonoured) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     if (SDL_Init(SDL_INIT_TIMER) != 0) die("SDL_Init(timer)");
@@ -285,25 +286,42 @@ void TovApplication::skipFrameTime() {
     frameTime = 0.0;
 }
 
+bool TovApplication::isFullscreen() const {
+    if (!window) return false;
+    return m_coveringScreen ||
+           (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
 void TovApplication::setFullscreen(bool wanted) {
     if (!window) return;
-    bool isFull = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
-    if (isFull != wanted) toggleFullscreen();
+    if (isFullscreen() != wanted) toggleFullscreen();
 }
 
 void TovApplication::toggleFullscreen() {
     if (!window) return;
-    SDL_DisplayMode mode = desktopMode();
-    SDL_SetWindowDisplayMode(window, &mode);
-    bool isFull = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
-    SDL_SetWindowFullscreen(window, isFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (m_coveringScreen) {
+        m_coveringScreen = false;
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    } else if (isFullscreen()) {
+        SDL_SetWindowFullscreen(window, 0);
+    } else if (!fullscreenHonoured || fullscreenHonoured(window)) {
+        SDL_DisplayMode mode = desktopMode();
+        SDL_SetWindowDisplayMode(window, &mode);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Nobody would honour the request, yet SDL would report the screen's size for the
+        // unchanged window: cut picture, clicks off. A plain window the screen's size is
+        // resized for real and reports its true size.
+        m_coveringScreen = true;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+    }
     fitWindowToDesktop();
 }
 
 void TovApplication::fitWindowToDesktop() {
     if (!window) return;
     SDL_DisplayMode mode = desktopMode();
-    bool isFull = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    const bool isFull = isFullscreen();
     int w, h, x, y;
     if (isFull) {
         w = mode.w;

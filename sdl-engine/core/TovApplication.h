@@ -7,6 +7,7 @@
 
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 struct SDL_Window;
@@ -87,6 +88,12 @@ public:
     void skipFrameTime();
     void setFullscreen(bool wanted);
     void toggleFullscreen();
+    // Full screen through the system, or by a plain window covering the screen where no
+    // window manager would honour the request.
+    bool isFullscreen() const;
+    bool isCoveringScreen() const { return m_coveringScreen; }
+    // Whether the system honours a full-screen request for the window (tests replace it).
+    std::function<bool(SDL_Window*)> fullscreenHonoured;
     void fitWindowToDesktop();
     void applyLogicalSize();
     void showSplash(TovTextureRegion* region);
@@ -173,6 +180,7 @@ private:
     // Draws and presents; returns false when the frame would equal the one on screen.
     bool drawFrame();
     bool m_redrawRequested = true;
+    bool m_coveringScreen = false;
     uint64_t m_lastSignature = 0;
     uint64_t m_presentedFrames = 0;
     uint64_t m_skippedFrames = 0;

@@ -28,6 +28,7 @@ TovSpriteRenderer::~TovSpriteRenderer() = default;
 
 void TovSpriteRenderer::resetState() {
     m_alpha = 1.0;
+    m_motionDraw = false;
     m_color = TovColor(1.0, 1.0, 1.0);
     m_blendMode = 0;
     clearClipRect();
@@ -180,7 +181,49 @@ void TovSpriteRenderer::drawNinePatch(TovTexture* texture, const TovRect& dst, c
 
 // --- TovSDLSpriteRenderer ---
 
+TovSDLSpriteRenderer::TovSDLSpriteRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
+    SDL_RendererInfo info;
+    m_softwareRaster = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                       std::strcmp(info.name, "software") == 0;
+}
+
 TovSDLSpriteRenderer::~TovSDLSpriteRenderer() = default;
+
+// SDL's software renderer rotates a copy by scaling the source into a new surface, rotating
+// that into another and blitting the result, every call. Two textured triangles sample the
+// source once per covered pixel instead: nearest texel, not filtered, so edges differ by a
+// pixel or so from SDL's copy. Used for things in motion, where nobody sees that.
+void TovSDLSpriteRenderer::copyRotated(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                                       const SDL_Point* center, int flip) {
+    int textureW = 0, textureH = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &textureW, &textureH) != 0 || textureW <= 0 || textureH <= 0)
+        return;
+    const SDL_Rect s = src ? *src : SDL_Rect{0, 0, textureW, textureH};
+    const float pivotX = float(dst->x) + (center ? float(center->x) : float(dst->w) * 0.5f);
+    const float pivotY = float(dst->y) + (center ? float(center->y) : float(dst->h) * 0.5f);
+    const double radians = angle * (M_PI / 180.0);
+    const float cosA = float(std::cos(radians)), sinA = float(std::sin(radians));
+    // The texture's modulation rides on the vertices; the texture's own stays as set.
+    SDL_Color modulation{255, 255, 255, 255};
+    SDL_GetTextureColorMod(texture, &modulation.r, &modulation.g, &modulation.b);
+    SDL_GetTextureAlphaMod(texture, &modulation.a);
+
+    const float left = float(dst->x), top = float(dst->y), right = left + float(dst->w), bottom = top + float(dst->h);
+    float u0 = float(s.x) / float(textureW), u1 = float(s.x + s.w) / float(textureW);
+    float v0 = float(s.y) / float(textureH), v1 = float(s.y + s.h) / float(textureH);
+    if (flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+    if (flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+    const float corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1}, {left, bottom, u0, v1}};
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        const float dx = corners[i][0] - pivotX, dy = corners[i][1] - pivotY;
+        vertices[i].position = SDL_FPoint{pivotX + dx * cosA - dy * sinA, pivotY + dx * sinA + dy * cosA};
+        vertices[i].color = modulation;
+        vertices[i].tex_coord = SDL_FPoint{corners[i][2], corners[i][3]};
+    }
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(m_renderer, texture, vertices, 4, kQuad, 6);
+}
 
 void TovSDLSpriteRenderer::applyModulation(TovTexture* texture) {
     SDL_Texture* t = texture ? texture->getSDLTexture() : nullptr;
@@ -231,6 +274,10 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
         signDouble(angle);
         sign(center ? (uint64_t(uint32_t(center->x)) << 32) | uint32_t(center->y) : 1);
         sign(uint64_t(flip));
+        return;
+    }
+    if (m_softwareRaster && m_motionDraw && dst) {
+        copyRotated(texture->getSDLTexture(), src, dst, angle, center, flip);
         return;
     }
     SDL_RenderCopyEx(m_renderer, texture->getSDLTexture(), src, dst, angle, center, static_cast<SDL_RendererFlip>(flip));

@@ -52,6 +52,10 @@ public:
     double getAlpha() const { return m_alpha; }
     void setBlendMode(int blendMode) { m_blendMode = blendMode; }
     int getBlendMode() const { return m_blendMode; }
+    // For things in motion: a renderer that rotates in software may then sample the
+    // nearest texel instead of filtering, which costs a fraction and shows only at edges.
+    void setMotionDraw(bool inMotion) { m_motionDraw = inMotion; }
+    bool isMotionDraw() const { return m_motionDraw; }
 
     // The clip last set, or null.
     const TovRect* getClipRect() const { return m_clipRect.get(); }
@@ -84,13 +88,14 @@ protected:
     double m_alpha = 1.0;
     TovColor m_color{1.0, 1.0, 1.0};
     int m_blendMode = 0;
+    bool m_motionDraw = false;
     std::unique_ptr<TovRect> m_clipRect;
     std::list<TovRect> m_clipStack; // innermost first
 };
 
 class TovSDLSpriteRenderer : public TovSpriteRenderer {
 public:
-    explicit TovSDLSpriteRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {}
+    explicit TovSDLSpriteRenderer(SDL_Renderer* renderer);
     ~TovSDLSpriteRenderer() override;
 
     void applyModulation(TovTexture* texture) override;
@@ -109,8 +114,11 @@ public:
 
 private:
     void signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    void copyRotated(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                     const SDL_Point* center, int flip);
 
     SDL_Renderer* m_renderer = nullptr;
+    bool m_softwareRaster = false; // turned copies in motion as textured triangles
 };
 
 class TovRenderToTexture {

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// This thread's CPU time: on a shared machine the wall time also counts other programs' turns.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 struct Figures {
     double median = 0, p95 = 0, mean = 0;
@@ -95,19 +103,23 @@ struct Program {
         app.reset();
     }
 
-    // Whole passes that must draw.
+    // Whole passes that must draw; their CPU time goes to cpuMs.
     std::vector<double> drawnPasses(int frames, const std::function<void()>& before = {}) {
         std::vector<double> ms;
+        cpuMs.clear();
         for (int i = 0; i < frames; ++i) {
             if (before)
                 before();
             app->requestRedraw();
+            const double cpu0 = threadCpuMs();
             const auto t0 = Clock::now();
             harness->frame(16);
             ms.push_back(msSince(t0));
+            cpuMs.push_back(threadCpuMs() - cpu0);
         }
         return ms;
     }
+    std::vector<double> cpuMs;
     // Passes of an unchanged screen: nothing drawn.
     std::vector<double> stillPasses(int frames) {
         harness->frames(3);
@@ -181,6 +193,7 @@ void run(int w, int h, int frames, bool reuse) {
         inFlight += movingCards(*view);
     };
     print("table, 48 cards in flight, drawn", figures(p.drawnPasses(frames, count)));
+    print("table, 48 cards in flight, drawn, CPU time", figures(p.cpuMs));
     std::printf("    (cards in flight per frame: %.1f)\n", inFlight / frames);
     print("table, 48 cards in flight, program CPU", figures(p.programPasses(frames, keepFlying)));
 }

@@ -312,6 +312,52 @@ TEST_F(ExtrasTest, ScoreTableShowsEveryDealAndScrolls) {
     harness->frames(5);
 }
 
+// The last-trick panel holds its four cards and their players' names, each name under its
+// card, and is not much larger than they are, in both orientations.
+TEST_F(ExtrasTest, LastTrickPanelIsSizedToItsCards) {
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (app) {
+            app->endMatch();
+            harness.reset();
+            app.reset();
+        }
+        start(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        startMatch();
+        dealCards();
+        app->buttonBarOpen = true;
+        model::Stich stich;
+        for (int s = 0; s < 4; ++s)
+            stich.karten.push_back(app->partie->getPlayer(s)->getHand().getKarten().front());
+        app->partie->getSpiel()->getStiche().push_back(stich);
+        press("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1");
+        harness->frames(30, 50);
+
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect panel = menus().findWindow("PANEL_INGAME_LETZTERSTICH")->screenContentRect(screen);
+        TovRect content(1e9f, 1e9f, -1e9f, -1e9f);
+        for (int i = 0; i < 4; ++i) {
+            const TovRect card = extras->letzterStichViews[size_t(i)]->getLastDraw().pixelRect;
+            const int seat = stich.karten[size_t(i)]->getBesitzer()->getSeat();
+            const TovRect name =
+                menus().findWindow("LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(seat))->screenContentRect(screen);
+            for (const TovRect& r : {card, name}) {
+                EXPECT_TRUE(r.left >= panel.left && r.right <= panel.right && r.top >= panel.top &&
+                            r.bottom <= panel.bottom)
+                    << "seat " << seat << " " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+                content = TovRect(std::min(content.left, r.left), std::min(content.top, r.top),
+                                  std::max(content.right, r.right), std::max(content.bottom, r.bottom));
+            }
+            EXPECT_NEAR((name.left + name.right) / 2, (card.left + card.right) / 2, 2.0) << "seat " << seat;
+            EXPECT_GE(name.top, card.bottom) << "seat " << seat;
+        }
+        // Room for the title above the cards and a frame around, no more.
+        EXPECT_LT((panel.right - panel.left) - (content.right - content.left), 0.08f * screen.right);
+        EXPECT_LT((panel.bottom - panel.top) - (content.bottom - content.top), 0.2f * screen.bottom);
+        press("BUTTON_INGAME_LETZTERSTICH_CLOSE");
+    }
+}
+
 TEST_F(ExtrasTest, LastTrickShowsThePreviousTrickAndGivesItBack) {
     start();
     startMatch();
@@ -342,8 +388,8 @@ TEST_F(ExtrasTest, LastTrickShowsThePreviousTrickAndGivesItBack) {
     EXPECT_EQ(labelText("LABEL_INGAME_LETZTERSTICH_EMPTYWARNING"), "");
     struct Expect { int seat; double x, y, xh, yh; };
     // seat -> place 1, 0, 2, 3 in the row; seat 0 a band lower, seat 2 one higher
-    const Expect places[4] = {{2, 0.57, 0.38, 0.58, 0.417}, {3, 0.71, 0.42, 0.7825, 0.465},
-                              {0, 0.43, 0.46, 0.3775, 0.513}, {1, 0.29, 0.42, 0.175, 0.465}};
+    const Expect places[4] = {{2, 0.57, 0.38, 0.5625, 0.417}, {3, 0.71, 0.42, 0.6875, 0.465},
+                              {0, 0.43, 0.46, 0.4375, 0.513}, {1, 0.29, 0.42, 0.3125, 0.465}};
     for (int i = 0; i < 4; ++i) {
         auto* v = extras->letzterStichViews[size_t(i)];
         ASSERT_NE(v, nullptr);

@@ -5,6 +5,7 @@
 
 #include "IngameFixture.h"
 
+#include "model/HumanPlayer.h"
 #include "model/KartenStapel.h"
 #include "model/Partie.h"
 #include "model/SpielAuswertung.h"
@@ -80,4 +81,34 @@ TEST(FrameReuse, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     EXPECT_EQ(differenceToAFreshDraw(a, "evaluation"), 0u);
     a.screens->closeAuswertung();
     a.settle(5);
+}
+
+// At the table the loop may sleep until input only while the deal waits for the user's card;
+// a speech bubble due to close sooner shortens the sleep, and a moving deal keeps the pacing.
+TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    a.run(2, 0.016);
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);  // dealing: cards fly
+
+    ASSERT_TRUE(a.bisZumZug());
+    EXPECT_TRUE(a.app->matchWaitsForTheUsersCard());
+    EXPECT_EQ(a.app->idleWaitMs(), 250u);
+    a.app->speechBubbleTimers[0][2] = 0.1;
+    EXPECT_EQ(a.app->idleWaitMs(), 100u);
+    a.app->speechBubbleTimers[0][2] = -1.0;
+
+    model::HumanPlayer* human = a.screens->human();
+    ASSERT_NE(human, nullptr);
+    human->karteGesperrt = true;  // the hand is locked: something else must happen first
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);
+    human->karteGesperrt = false;
+
+    // The user plays a card: the computer seats take over and the pacing returns.
+    const model::KartenStapel& hand = human->getHand();
+    for (unsigned i = 0; i < hand.size() && !human->gewaehlteKarte; ++i)
+        if (human->isKarteErlaubt(hand.getKarte(i)))
+            human->gewaehlteKarte = hand.getKarte(i);
+    ASSERT_NE(human->gewaehlteKarte, nullptr);
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);
 }

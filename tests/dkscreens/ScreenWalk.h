@@ -308,6 +308,23 @@ protected:
             {"score table", [&] { extras->togglePunkteTabelle(); }, [&] { extras->closePunkteTabelle(); }},
             {"last trick", [&] { extras->toggleLetzterStich(); }, [&] { extras->closeLetzterStich(); }},
             {"chat", [&] { extras->toggleChat(); }, [&] { extras->closeChat(); }},
+            // Short answers in the small bubbles, announcements in the big ones.
+            {"speech bubbles",
+             [&] {
+                 TovLocalization* l = app->getLocalization();
+                 const std::string texts[4] = {l->getText("TEXT_GESUND"),
+                                               l->getText("TEXT_KEINE90") + ", " + l->getText("TEXT_KONTRA"),
+                                               l->getText("TEXT_VORBEHALT"), l->getText("TEXT_FLEISCHLOSER")};
+                 for (int seat = 0; seat < 4; ++seat)
+                     screens->openSpeechBubble(seat, texts[seat], seat % 2 == 0, 1000.0);
+                 settle(40);
+             },
+             [&] {
+                 for (int seat = 0; seat < 4; ++seat) {
+                     screens->closeSpeechBubble(seat, true);
+                     screens->closeSpeechBubble(seat, false);
+                 }
+             }},
             {"question 1-2-3",
              [&] { screens->show123Question(1, true, true, true, "Gesund oder Vorbehalt?", "Gesund", "Vorbehalt", "Solo"); },
              [&] { screens->answer123(1); }},

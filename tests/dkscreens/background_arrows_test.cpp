@@ -45,6 +45,18 @@ TEST_P(BackgroundArrows, EveryClickStepsOneBackgroundFromTheMainMenu) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(preview->layers["normal"].texture, shown->texture) << "click " << step;
     }
+    // The preview fills its frame's opening as the card-set preview's backing fills its frame.
+    auto relative = [&](const char* inner, const char* outer) {
+        const TovRect i = menus().findWindow(inner)->screenContentRect(screen());
+        const TovRect o = menus().findWindow(outer)->screenContentRect(screen());
+        return TovRect(i.left - o.left, i.top - o.top, i.right - o.left, i.bottom - o.top);
+    };
+    const TovRect cards = relative("WND_OPTIONS_GFX_CARDSETS_BACK", "BUTTON_OPTIONS_GFX_CARDSETS_FRAME");
+    const TovRect table = relative("WND_OPTIONS_GFX_BACKGROUND", "BUTTON_OPTIONS_GFX_BACKGROUND_FRAME");
+    EXPECT_NEAR(table.left, cards.left, 2.0);
+    EXPECT_NEAR(table.right, cards.right, 2.0);
+    EXPECT_NEAR(table.top, cards.top, 2.0);
+    EXPECT_NEAR(table.bottom, cards.bottom, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BackgroundArrows, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),

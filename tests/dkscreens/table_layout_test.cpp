@@ -1,5 +1,5 @@
-// The dealt table as a player sees it: the opponents' hands lie below the top bar
-// in both orientations, with or without the players' pictures.
+// The dealt table as a player sees it: the opponents' hands and the question and game-choice
+// panels lie below the top bar in both orientations, with or without the players' pictures.
 
 #include "ScreenWalk.h"
 
@@ -42,6 +42,17 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
         }
     }
     EXPECT_GE(cards, 30);
+
+    // The panels that ask the player leave the top bar free.
+    for (const char* name : {"PANEL_INGAME_SPIELABFRAGE_123", "PANEL_INGAME_SPIELABFRAGE_JANEIN",
+                             "PANEL_INGAME_SPIELWAHL"}) {
+        TovWindow* panel = menus().findWindow(name);
+        ASSERT_NE(panel, nullptr) << name;
+        const std::string before = panel->getDesignName();
+        panel->setDesign(landscape ? "inside_hori" : "inside");
+        EXPECT_GE(panel->screenContentRect(screen()).top / screen().bottom, barBottom) << name;
+        panel->setDesign(before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),

@@ -257,6 +257,61 @@ TEST(CoreApplication, MouseMapsOntoThePictureForAnyWindowSize) {
     clickCentre(w, hgt);
 }
 
+// Full screen where the system honours it, and where nobody would (a bare X server, on
+// which SDL reports the screen's size for a window that kept its own): either way the
+// window covers the screen, the picture is drawn for it, a click at a drawn point lands
+// there, and leaving goes back to 90 % of the desktop.
+TEST(CoreApplication, FullScreenCoversTheScreenWhetherOrNotTheSystemHonoursIt) {
+    struct MouseApp : LoopApp {
+        using LoopApp::LoopApp;
+        bool handleMouseEvent(const TovMouseEvent& e, const TovMouseState&) override {
+            if (e.type == TOV_MOUSE_DOWN) downs.push_back(TovPoint(float(e.x), float(e.y)));
+            return true;
+        }
+        std::vector<TovPoint> downs;
+    };
+    for (const bool honoured : {true, false}) {
+        SCOPED_TRACE(honoured ? "honoured" : "ignored");
+        TovTest::FakeClock clock;
+        MouseApp app(TovTest::headlessSettings(500, 400));
+        SDL_DisplayMode desktop;
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+        app.fullscreenHonoured = [honoured](SDL_Window*) { return honoured; };
+        TovTest::TestHarness h(app, &clock);
+        h.frame();
+        app.setFullscreen(true);
+        h.frame();
+        EXPECT_TRUE(app.isFullscreen());
+        EXPECT_EQ(app.isCoveringScreen(), !honoured);
+        EXPECT_EQ((SDL_GetWindowFlags(app.getWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, honoured);
+        int w = 0, hgt = 0;
+        SDL_GetWindowSize(app.getWindow(), &w, &hgt);
+        EXPECT_EQ(w, desktop.w);
+        EXPECT_EQ(hgt, desktop.h);
+        EXPECT_EQ(app.getWindowWidth(), desktop.w);
+        EXPECT_EQ(app.getLogicalHeight(), desktop.h);
+        SDL_Surface* frame = h.readFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->w, desktop.w);
+        SDL_FreeSurface(frame);
+        // The red quarter's corner, as drawn for the whole screen.
+        h.click(desktop.w / 2 - 1, desktop.h / 2 - 1);
+        h.frame();
+        ASSERT_EQ(app.downs.size(), 1u);
+        EXPECT_EQ(app.downs[0].x, float(desktop.w / 2 - 1));
+        EXPECT_EQ(app.downs[0].y, float(desktop.h / 2 - 1));
+        EXPECT_EQ(h.pixel(desktop.w / 2 - 1, desktop.h / 2 - 1), 0xFFFF0000u);
+
+        app.setFullscreen(true);   // already full: nothing changes
+        EXPECT_EQ(app.isCoveringScreen(), !honoured);
+        app.setFullscreen(false);
+        EXPECT_FALSE(app.isFullscreen());
+        EXPECT_EQ(app.getWindowWidth(), static_cast<int>(desktop.w * 0.9));
+        EXPECT_EQ(app.getWindowHeight(), static_cast<int>(desktop.h * 0.9));
+        EXPECT_EQ(SDL_GetWindowFlags(app.getWindow()) & SDL_WINDOW_BORDERLESS, 0u);
+    }
+}
+
 // A frame that would look exactly like the presented one is not drawn again; every kind
 // of change draws: a moved draw, a layer drawn anew, a modulation, an exposed or resized
 // window, and an explicit request.

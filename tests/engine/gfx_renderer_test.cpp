@@ -4,6 +4,9 @@
 #include "gfx/TovTexture.h"
 #include "gfx_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace TovEngine;
@@ -126,4 +129,96 @@ TEST_F(GfxRenderer, RenderTargetKeepsFirstSavedTarget) {
     inner.resize(20, 10);
     EXPECT_TRUE(inner.getTexture()->isReady());
     EXPECT_EQ(inner.getTexture()->getWidth(), 20);
+}
+
+namespace {
+
+struct RotatedCase {
+    double angle;
+    int flip;
+    uint8_t red, alpha; // texture modulation
+    bool clipped;
+    bool inMotion = true;
+};
+
+} // namespace
+
+// A turned copy in motion on the software renderer lands where SDL's own rotated copy does,
+// with the same flips, modulation and clip; only sampling along the edges may differ.
+TEST_F(GfxRenderer, RotatedCopiesMatchSdlsRotationUpToEdgeSampling) {
+    // Four coloured quadrants, so a wrong turn or flip shows over a whole quadrant.
+    constexpr int kW = 20, kH = 30;
+    auto tex = std::make_unique<TovStaticTexture>(nullptr, renderer, "q", "", kW, kH, nullptr);
+    tex->create(nullptr, true);
+    std::vector<uint32_t> quadrants(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            quadrants[y * kW + x] = (x < kW / 2) ? (y < kH / 2 ? 0xFFFF0000u : 0xFF00FF00u)
+                                                 : (y < kH / 2 ? 0xFF0000FFu : 0xFFFFFF00u);
+    SDL_Texture* sdl = tex->getSDLTexture();
+    SDL_UpdateTexture(sdl, nullptr, quadrants.data(), kW * 4);
+    SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
+
+    TovSDLSpriteRenderer sr(renderer);
+    TovSDLRenderToTexture frame(renderer, 96, 96);
+    const SDL_Rect dst{24, 18, 40, 60};
+    const SDL_Point centre{20, 30};
+    const TovRect clip(0, 0, 50, 96);
+    auto frameAfter = [&](const std::function<void()>& draw) {
+        frame.begin();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        draw();
+        std::vector<uint32_t> pixels(96 * 96);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 96 * 4);
+        frame.end();
+        return pixels;
+    };
+    for (const RotatedCase& c : {RotatedCase{0, 0, 255, 255, false}, RotatedCase{30, 0, 255, 255, false},
+                                 RotatedCase{90, 1, 255, 255, false},
+                                 RotatedCase{-135, 2, 255, 255, false}, RotatedCase{200, 3, 128, 128, false},
+                                 RotatedCase{15, 0, 255, 255, true}, RotatedCase{30, 1, 128, 200, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", flip " << c.flip << ", alpha " << int(c.alpha)
+                                        << (c.inMotion ? ", in motion" : ", at rest"));
+        sr.setColor(TovColor(c.red / 255.0, 1.0, 1.0));
+        sr.setAlpha(c.alpha / 255.0);
+        sr.setBlendMode(SDL_BLENDMODE_BLEND);
+        sr.setMotionDraw(c.inMotion);
+        const TovRect d(float(dst.x), float(dst.y), float(dst.x + dst.w), float(dst.y + dst.h));
+        const std::vector<uint32_t> ours = frameAfter([&] {
+            if (c.clipped) sr.pushClip(clip);
+            sr.drawTextureEx(tex.get(), &d, nullptr, c.angle, TovPoint(centre.x, centre.y), c.flip);
+            if (c.clipped) sr.popClip();
+        });
+        const std::vector<uint32_t> sdls = frameAfter([&] {
+            if (c.clipped) {
+                const SDL_Rect r{0, 0, 50, 96};
+                SDL_RenderSetClipRect(renderer, &r);
+            }
+            SDL_RenderCopyEx(renderer, sdl, nullptr, &dst, c.angle, &centre, SDL_RendererFlip(c.flip));
+            SDL_RenderSetClipRect(renderer, nullptr);
+        });
+        // A pixel agrees when SDL's copy has a close colour within one pixel of it.
+        auto close = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) return false;
+            return true;
+        };
+        int covered = 0, differing = 0, outsideClip = 0;
+        for (int y = 1; y < 95; ++y)
+            for (int x = 1; x < 95; ++x) {
+                const uint32_t p = ours[y * 96 + x];
+                covered += (sdls[y * 96 + x] & 0xFFFFFF) != 0 ? 1 : 0;
+                bool agrees = false;
+                for (int dy = -1; dy <= 1 && !agrees; ++dy)
+                    for (int dx = -1; dx <= 1 && !agrees; ++dx) agrees = close(p, sdls[(y + dy) * 96 + x + dx]);
+                differing += agrees ? 0 : 1;
+                outsideClip += c.clipped && x >= 50 && (p & 0xFFFFFF) != 0 ? 1 : 0;
+            }
+        EXPECT_GT(covered, 1500); // the copy is on the frame
+        EXPECT_LT(differing, covered / 100);
+        if (!c.inMotion) // at rest it is SDL's filtered copy itself
+            EXPECT_TRUE(ours == sdls);
+        EXPECT_EQ(outsideClip, 0);
+    }
 }

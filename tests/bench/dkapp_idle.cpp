@@ -1,0 +1,103 @@
+// CPU a still Doppelkopf screen costs: the program's own loop on the real clock (it sleeps
+// and waits for input as the program does), headless on the software renderer, measured as
+// the process's CPU time over a stretch of wall time at the main menu, at the table waiting
+// for the user's card, and with the match paused.
+//
+//   bench_dkapp_idle [seconds per screen] [program folder]
+#include "app/ProgramScreens.h"
+#include "app/QuendalDoppelkopfNeuApplication.h"
+#include "ingame_extras/IngameExtras.h"
+
+#include "TestHarness.h"
+#include "model/Partie.h"
+#include "profile/ProfilManager.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+uint64_t presentedDuringRun = 0;
+
+// Runs the loop's passes for the given wall time; returns the share of one core used.
+double runFor(QuendalDoppelkopfNeuApplication& app, double seconds) {
+    const uint64_t presented = app.getPresentedFrames();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const double cpu0 = processCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+        app.runPass();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    presentedDuringRun = app.getPresentedFrames() - presented;
+    return 100.0 * (processCpuSeconds() - cpu0) / wall;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+    std::string dir = argc > 2 ? argv[2] : "";
+    if (dir.empty()) {
+        char* basePath = SDL_GetBasePath();
+        dir = std::string(basePath ? basePath : "./") + "../bin/doppelkopf";
+        SDL_free(basePath);
+    }
+    if (!std::filesystem::exists(dir + "/doppelkopf.gob")) {
+        std::printf("doppelkopf.gob not built in %s; nothing measured\n", dir.c_str());
+        return 0;
+    }
+    std::filesystem::current_path(dir);
+    const std::string home = TovTest::makeTempDir("dkapp-idle-bench");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    std::filesystem::create_directories(home + "/Doppelkopf");
+    std::ofstream(home + "/Doppelkopf/profile0.yaml") << "AnimateMenus: 0\nFirstAppStart: 0\nTutorialsEnabled: 0\n";
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
+    registerProgramScreens();
+
+    // The program's settings, headless; the loop waits when idle as the program's does.
+    TovEngine::TovApplicationSettings settings = TovTest::headlessSettings(1024, 768);
+    settings.waitWhenIdle = true;
+    QuendalDoppelkopfNeuApplication app(settings);
+    app.beginRun();
+    std::printf("Doppelkopf, still screens, real clock, software renderer 1024x768, %.0f s each\n", seconds);
+    runFor(app, 2.0); // the menu settles
+    {
+        const double share = runFor(app, seconds);
+        std::printf("  main menu                        %6.2f %% of one core, %llu frames presented\n", share,
+                    static_cast<unsigned long long>(presentedDuringRun));
+    }
+
+    app.startIngame(nullptr, true);
+    // Deal and the computer seats' cards until the user is to play (their searches run here).
+    runFor(app, 20.0);
+    {
+        const double share = runFor(app, seconds);
+        std::printf("  table, waiting for the user      %6.2f %% of one core, %llu frames presented\n", share,
+                    static_cast<unsigned long long>(presentedDuringRun));
+    }
+
+    if (auto* extras = ingame_extras::IngameExtras::of(app)) {
+        extras->openPause();
+        runFor(app, 2.0);
+        {
+        const double share = runFor(app, seconds);
+        std::printf("  match paused                     %6.2f %% of one core, %llu frames presented\n", share,
+                    static_cast<unsigned long long>(presentedDuringRun));
+    }
+    }
+    app.endRun();
+    return 0;
+}
