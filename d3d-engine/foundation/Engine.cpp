@@ -41,7 +41,7 @@ VelkorEngine::VelkorEngine()
       input3d_(&Inputmanager::getInstance()),
       sound_(&SoundManager::instance()),
       gui_(createGuiSystem()),
-      fonts_(&FontManager::instance()),
+      fonts_(fontSystemInstance()),
       objects_(new ObjektManager()),
       scene_(new SceneGraph()),
       render_(new RenderManager(-1, -1)),
@@ -203,7 +203,7 @@ bool VelkorEngine::init() {
     ok = input_->init(initParams_.input) && ok;
     sound_->init(initParams_.sound);
     if (ok) {
-        fonts_->prepareDevice();
+        createAllEngineFonts();
         objects_->createDeviceBuffers();
         render_->setSceneGraph(scene_);
     }

@@ -50,7 +50,7 @@ public:
     AppInfo& getAppInfo() { return *appInfo_; }
     D3DInterface& getD3DInterface() { return *device_; }
     DirectInputInterface& getDirectInputInterface() { return *input_; }
-    FontManager& getFontInterface() { return *fonts_; }
+    FontManager* getFontInterface() { return fonts_; } // null without a font system
     ObjektManager& getObjektManager() { return *objects_; }
     SceneGraph& getSceneGraph() { return *scene_; }
     RenderManager& getRenderManager() { return *render_; }

@@ -87,9 +87,19 @@ std::function<GUISystem*()>& guiHook() {
 void setGuiSystemHook(std::function<GUISystem*()> createGui) { guiHook() = std::move(createGui); }
 GUISystem* createGuiSystem() { return guiHook() ? guiHook()() : nullptr; }
 
-FontManager& FontManager::instance() {
-    static FontManager fonts;
-    return fonts;
+namespace {
+FontSystemHooks& fontHooks() {
+    static FontSystemHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void setFontSystemHooks(FontSystemHooks hooks) { fontHooks() = std::move(hooks); }
+
+FontManager* fontSystemInstance() { return fontHooks().instance ? fontHooks().instance() : nullptr; }
+
+void createAllEngineFonts() {
+    if (fontHooks().createAllFonts) fontHooks().createAllFonts();
 }
 
 CameraManager& CameraManager::getInstance() {

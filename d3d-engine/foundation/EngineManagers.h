@@ -95,15 +95,16 @@ class GUISystem;
 void setGuiSystemHook(std::function<GUISystem*()> createGui);
 GUISystem* createGuiSystem();
 
-class FontManager {
-public:
-    static FontManager& instance();
-    void prepareDevice() { prepared = true; }
-    bool prepared = false;
-
-private:
-    FontManager() = default;
+// The font system lives with the graphics and plugs itself in here: the
+// engine keeps its instance and creates every font once the device exists.
+class FontManager;
+struct FontSystemHooks {
+    std::function<FontManager*()> instance;
+    std::function<void()> createAllFonts;
 };
+void setFontSystemHooks(FontSystemHooks hooks);
+FontManager* fontSystemInstance(); // null while none is plugged in
+void createAllEngineFonts();
 
 class ObjektManager : public ConsoleCommandReceiver {
 public:

@@ -1,0 +1,371 @@
+#include "BitmapFontData.h"
+
+#include "FontFace.h"
+#include "Language.h"
+#include "Logger.h"
+#include "MarkupValues.h"
+#include "TastaturLayout.h"
+#include "Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Velkor {
+
+namespace {
+
+// Generated pages stay within this size and count, whatever the markup asks.
+constexpr unsigned MAX_PAGE_SIDE = 4096;
+constexpr int MAX_PAGES = 64;
+
+LanguageManager*& languageSource() {
+    static LanguageManager* languages = nullptr;
+    return languages;
+}
+
+uint16_t firstCodeUnit(wchar_t ch) {
+    const uint32_t code = static_cast<uint32_t>(ch);
+    if (code > 0xFFFF) return static_cast<uint16_t>(0xD800 + (((code - 0x10000) >> 10) & 0x3FF));
+    return static_cast<uint16_t>(code);
+}
+
+} // namespace
+
+void setGlyphLanguageSource(LanguageManager* languages) { languageSource() = languages; }
+
+std::vector<uint16_t> defaultGlyphCharacters() {
+    std::vector<uint16_t> set;
+    for (uint16_t c = 32; c <= 128; ++c) set.push_back(c);
+    for (uint16_t c : {167, 178, 196, 214, 220, 223, 228, 246, 252, 8364, 8734}) set.push_back(c);
+    if (TastaturLayout* layout = TastaturLayoutManager::instance().getActiveLayout())
+        for (wchar_t ch : layout->collectTypeableChars()) set.push_back(firstCodeUnit(ch));
+    if (LanguageManager* languages = languageSource())
+        for (wchar_t ch : languages->getCharacterSet()) set.push_back(firstCodeUnit(ch));
+    set.erase(std::remove_if(set.begin(), set.end(), [](uint16_t c) { return c == 0 || c == 0xFFFF; }), set.end());
+    return set;
+}
+
+void buildGlyphTable(GlyphBuildTable& table, const XMLNode* params, int fontHeight,
+                     const std::vector<uint16_t>& defaultSet, const GlyphMetrics& metrics) {
+    table.entries.assign(GLYPH_CODES, GlyphBuildEntry{});
+    table.style = FontStyle();
+    table.pageWidth = table.pageHeight = 0;
+    table.lastPage = 0;
+    table.space = 0;
+    bool sizeGiven = false;
+    bool anyRange = false, defaultRanges = false;
+    if (params) {
+        if (const XMLNode* styleNode = params->findChild(L"FONTSTYLE")) table.style = FontStyle(*styleNode);
+        if (const XMLAttribute* sizes = params->findAttribute(L"SIZE_TABLES")) {
+            const std::vector<double> values = readNumberList(sizes->getValue());
+            if (!values.empty()) {
+                auto side = [](double v) {
+                    return static_cast<unsigned>(std::clamp(v, 1.0, static_cast<double>(MAX_PAGE_SIDE)));
+                };
+                table.pageWidth = table.pageHeight = side(values[0]);
+                if (values.size() > 1) table.pageHeight = side(values[1]);
+                sizeGiven = true;
+            }
+        }
+        table.space = std::clamp(readInt(*params, L"SPACE", 0), 0, 1024);
+        defaultRanges = readBool(*params, L"DEFAULT_RANGES", false);
+        for (const XMLNode* child : params->children) {
+            if (child->name != L"RANGE") continue;
+            anyRange = true;
+            const bool add = readBool(*child, L"ADD", true);
+            const XMLAttribute* startAttr = child->findAttribute(L"START");
+            const XMLAttribute* endAttr = child->findAttribute(L"END");
+            int64_t start = 32, end = 256;
+            if (startAttr) {
+                start = startAttr->asUnsigned();
+                end = endAttr ? int64_t(endAttr->asUnsigned()) : start;
+            } else if (endAttr) {
+                end = endAttr->asUnsigned();
+            }
+            end = std::min<int64_t>(end, GLYPH_CODES - 1);
+            for (int64_t c = start; c <= end; ++c) table.entries[static_cast<size_t>(c)].wanted = add ? 1 : 0;
+        }
+    }
+    if (!anyRange || defaultRanges)
+        for (uint16_t c : defaultSet)
+            if (c < GLYPH_CODES) table.entries[c].wanted = 1;
+
+    const FontStyle& style = table.style;
+    if (style.drawBackground) {
+        table.marginLeft = std::min(style.shadowX - style.radius, 0.f);
+        table.marginTop = std::min(style.shadowY - style.radius, 0.f);
+        table.marginRight = std::max(style.shadowX + style.radius, 0.f);
+        table.marginBottom = std::max(style.shadowY + style.radius, 0.f);
+    } else {
+        table.marginLeft = table.marginTop = table.marginRight = table.marginBottom = 0;
+    }
+    table.cellHeight = static_cast<int>(std::fabs(table.marginBottom) + std::fabs(table.marginTop) + fontHeight);
+
+    for (int code = 0; code < GLYPH_CODES; ++code) {
+        GlyphBuildEntry& e = table.entries[code];
+        if (!e.wanted) continue;
+        e.present = metrics.present(static_cast<uint32_t>(code)) ? 1 : 0;
+        if (e.present) metrics.widths(static_cast<uint32_t>(code), e.a, e.b, e.c);
+    }
+    auto cellWidth = [&](const GlyphBuildEntry& e) {
+        return std::max(e.c, 0.f) + std::fabs(e.a) + e.b + std::fabs(table.marginLeft) + std::fabs(table.marginRight);
+    };
+
+    if (!sizeGiven) {
+        float total = 0, lastEnd = 0;
+        bool any = false;
+        for (int code = 0; code < GLYPH_CODES; ++code) {
+            if (!table.counts(code)) continue;
+            lastEnd = std::trunc(total + cellWidth(table.entries[code]));
+            total = lastEnd + static_cast<float>(table.space);
+            any = true;
+        }
+        const float area = lastEnd * static_cast<float>(table.cellHeight);
+        if (!any || !(area >= 1.f)) {
+            // Nothing to hold: the smallest page.
+            table.pageWidth = table.pageHeight = 16;
+        } else {
+            const float x = std::log(std::sqrt(area)) / std::log(2.f) + 0.25f;
+            const int n = static_cast<int>(x);
+            const unsigned side = 1u << std::clamp(n + 1, 0, 30);
+            table.pageWidth = std::min(side, 1024u);
+            table.pageHeight = std::min(x - static_cast<float>(n) >= 0.5f ? side : side / 2, 1024u);
+            if (table.pageHeight == 0) table.pageHeight = 1;
+        }
+    }
+
+    int32_t penLeft = 0, top = 0, bottom = table.cellHeight, page = 0;
+    bool dropping = false;
+    for (int code = 0; code < GLYPH_CODES; ++code) {
+        GlyphBuildEntry& e = table.entries[code];
+        e.page = page;
+        if (!table.counts(code)) continue;
+        if (dropping) {
+            e.wanted = 0;
+            continue;
+        }
+        const float width = cellWidth(e);
+        int32_t right = static_cast<int32_t>(static_cast<float>(penLeft) + width);
+        if (right > static_cast<int32_t>(table.pageWidth)) {
+            penLeft = 0;
+            top += table.cellHeight + table.space;
+            bottom += table.cellHeight + table.space;
+            right = static_cast<int32_t>(width);
+            if (bottom > static_cast<int32_t>(table.pageHeight)) {
+                if (page + 1 >= MAX_PAGES) {
+                    // More pages than any font needs: the rest stays without glyphs.
+                    logWarning(L"Glyph set: more than " + std::to_wstring(MAX_PAGES) + L" pages, characters left out");
+                    dropping = true;
+                    e.wanted = 0;
+                    continue;
+                }
+                ++page;
+                e.page = page;
+                top = 0;
+                bottom = table.cellHeight;
+            }
+        }
+        e.cell = RECT{penLeft, top, right, bottom};
+        penLeft = right + table.space;
+    }
+    table.lastPage = page;
+}
+
+BitmapFontData::BitmapFontData() : NamedObject(), glyphIndex(GLYPH_CODES, 0) {}
+
+BitmapFontData::~BitmapFontData() = default;
+
+BitmapFontData::BitmapFontData(const XMLNode& node) : NamedObject(node), glyphIndex(GLYPH_CODES, 0) {
+    if (const XMLNode* pages = node.findChild(L"TEXTUREN")) textures.loadTextureList(*pages);
+    Texture2D* defaultPage = nullptr;
+    if (const XMLAttribute* a = node.findAttribute(L"TEXTUR")) defaultPage = textures.findTexture2D(a->getValue());
+    if (const XMLAttribute* a = node.findAttribute(L"ZERO_SIZE")) {
+        // A zero or unreadable size keeps the factor 1.
+        const float z = a->asFloat();
+        if (z != 0.f && std::isfinite(z)) heightFactor = 1.f / z;
+    }
+    if (const XMLAttribute* a = node.findAttribute(L"OFFSETS")) {
+        const std::vector<double> values = readNumberList(a->getValue());
+        for (size_t i = 0; i < values.size() && i < 4; ++i) offsets[i] = static_cast<float>(values[i]);
+    }
+    for (const XMLNode* letter : node.children) {
+        if (letter->name != L"LETTER") continue;
+        std::wstring type = readText(*letter, L"TYPE");
+        if (type.empty())
+            if (const XMLNode* typeNode = letter->findChild(L"TYPE"))
+                if (const XMLProperty* item = typeNode->getProperty(0)) type = item->getValue();
+        if (type.empty()) continue;
+        const uint16_t code = firstCodeUnit(type[0]);
+        BitmapGlyph glyph;
+        glyph.texture = defaultPage;
+        if (const XMLAttribute* page = letter->findAttribute(L"TEXTUR")) glyph.texture = textures.findTexture2D(page->getValue());
+        RECT& r = glyph.cell;
+        r.left = readInt(*letter, L"L", 0);
+        if (letter->findAttribute(L"R")) r.right = readInt(*letter, L"R", 0);
+        else r.right = static_cast<int32_t>(int64_t(r.left) + readInt(*letter, L"W", 0));
+        r.top = readInt(*letter, L"T", 0);
+        if (letter->findAttribute(L"B")) r.bottom = readInt(*letter, L"B", 0);
+        else r.bottom = static_cast<int32_t>(int64_t(r.top) + readInt(*letter, L"H", 0));
+        glyph.width = static_cast<float>(int64_t(r.right) - r.left);
+        glyph.height = static_cast<float>(int64_t(r.bottom) - r.top);
+        glyph.a = 0;
+        glyph.b = glyph.width;
+        glyph.c = 0;
+        if (const XMLAttribute* abc = letter->findAttribute(L"ABC")) {
+            const std::vector<double> values = readNumberList(abc->getValue());
+            if (values.size() > 0) glyph.a = static_cast<float>(values[0]);
+            if (values.size() > 1) glyph.b = static_cast<float>(values[1]);
+            if (values.size() > 2) glyph.c = static_cast<float>(values[2]);
+        }
+        if (glyphs.size() >= 32767) continue; // the index holds 16-bit entries
+        glyphs.push_back(glyph);
+        if (code < GLYPH_CODES) glyphIndex[code] = static_cast<int16_t>(glyphs.size() - 1);
+    }
+    loaded = true;
+}
+
+const BitmapGlyph* BitmapFontData::glyphFor(wchar_t ch) const {
+    const uint32_t code = static_cast<uint32_t>(ch);
+    if (code >= GLYPH_CODES) return nullptr;
+    const int index = glyphIndex[code];
+    if (index < 0 || static_cast<size_t>(index) >= glyphs.size()) return nullptr;
+    return &glyphs[static_cast<size_t>(index)];
+}
+
+namespace {
+
+// Straight-alpha "over" of one colour with coverage onto a B, G, R, A texel.
+void blendOver(uint8_t* texel, const FloatColour& colour, float alpha) {
+    if (alpha <= 0.f) return;
+    const float da = texel[3] / 255.f;
+    const float outA = alpha + da * (1.f - alpha);
+    if (outA <= 0.f) return;
+    const float keep = da * (1.f - alpha);
+    const float src[3] = {colour.b, colour.g, colour.r};
+    for (int i = 0; i < 3; ++i) {
+        const float d = texel[i] / 255.f;
+        texel[i] = static_cast<uint8_t>(std::clamp((src[i] * alpha + d * keep) / outA, 0.f, 1.f) * 255.f + 0.5f);
+    }
+    texel[3] = static_cast<uint8_t>(std::clamp(outA, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+} // namespace
+
+BitmapFontData::BitmapFontData(const GlyphBuildTable& table, platform::FontFace& face, int fontHeight)
+    : NamedObject(), glyphIndex(GLYPH_CODES, 0) {
+    offsets[0] = table.marginLeft;
+    offsets[1] = table.marginTop;
+    offsets[2] = table.marginRight;
+    offsets[3] = table.marginBottom;
+    heightFactor = fontHeight > 0 ? 1.f / static_cast<float>(fontHeight) : 1.f;
+    const FontStyle& style = table.style;
+
+    // The background copies as offsets from the text: one shadow, or the rings.
+    std::vector<std::pair<int, int>> copies;
+    if (style.drawBackground) {
+        if (style.samples < 1.f) copies.emplace_back(static_cast<int>(style.shadowX), static_cast<int>(style.shadowY));
+        if (style.samples > 0.f && style.rings > 0.f) {
+            const float sampleCount = std::trunc(style.samples), ringCount = std::trunc(style.rings);
+            for (int i = 0; static_cast<float>(i) < style.samples && i < 360; ++i) {
+                const float angle = static_cast<float>(i) / sampleCount * 360.f * 0.0174532924f;
+                for (int k = 1; k <= 64; ++k) {
+                    copies.emplace_back(
+                        static_cast<int>(k * std::cos(angle) / ringCount * style.radius + style.shadowX),
+                        static_cast<int>(k * std::sin(angle) / ringCount * style.radius + style.shadowY));
+                    if (!(static_cast<float>(k) < style.rings)) break;
+                }
+            }
+        }
+    }
+
+    const int w = static_cast<int>(table.pageWidth), h = static_cast<int>(table.pageHeight);
+    std::vector<float> background;
+    platform::GlyphCoverage coverage;
+    loaded = true;
+    for (int page = 0; page <= table.lastPage; ++page) {
+        auto* texture = new Texture2D();
+        texture->canSuspend = false;
+        texture->setName(getName() + L"#" + std::to_wstring(page));
+        if (!texture->createEmpty(static_cast<unsigned>(w), static_cast<unsigned>(h), 1, 0, D3DFMT_A8R8G8B8,
+                                  POOL_MANAGED)) {
+            texture->decRefCount();
+            loaded = false;
+            continue;
+        }
+        int pitch = 0;
+        uint8_t* bits = nullptr;
+        const RECT whole{0, 0, w, h};
+        if (!texture->lockRect(0, pitch, bits, whole, 0)) {
+            texture->decRefCount();
+            loaded = false;
+            continue;
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* t = bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4;
+                t[0] = t[1] = t[2] = 0xFF;
+                t[3] = 0;
+            }
+        for (int code = 0; code < GLYPH_CODES; ++code) {
+            const GlyphBuildEntry& e = table.entries[code];
+            if (!table.counts(code) || e.page != page) continue;
+            const int penX = static_cast<int>(static_cast<float>(e.cell.left) - static_cast<float>(static_cast<int>(std::min(e.a, 0.f))) -
+                                              table.marginLeft);
+            const int lineTop = static_cast<int>(static_cast<float>(e.cell.top) - table.marginTop);
+            if (face.render(static_cast<uint32_t>(code), coverage) && coverage.width > 0 && coverage.height > 0) {
+                // The cell's rectangle; copies of the glyph never leave it.
+                const int cl = std::max(0, static_cast<int>(e.cell.left)), ct = std::max(0, static_cast<int>(e.cell.top));
+                const int cr = std::min(w, static_cast<int>(e.cell.right)), cb = std::min(h, static_cast<int>(e.cell.bottom));
+                const int cw = cr - cl, ch = cb - ct;
+                if (cw > 0 && ch > 0) {
+                    auto coverageAt = [&](int px, int py, int dx, int dy) -> float {
+                        const int gx = px - (penX + coverage.left + dx), gy = py - (lineTop + coverage.top + dy);
+                        if (gx < 0 || gy < 0 || gx >= coverage.width || gy >= coverage.height) return 0.f;
+                        return coverage.alpha[static_cast<size_t>(gy) * coverage.width + gx] / 255.f;
+                    };
+                    if (!copies.empty()) {
+                        // One layer in the background colour: the union of every copy.
+                        background.assign(static_cast<size_t>(cw) * ch, 1.f);
+                        for (const auto& [dx, dy] : copies) {
+                            const int x0 = std::max(cl, penX + coverage.left + dx), y0 = std::max(ct, lineTop + coverage.top + dy);
+                            const int x1 = std::min(cr, penX + coverage.left + dx + coverage.width);
+                            const int y1 = std::min(cb, lineTop + coverage.top + dy + coverage.height);
+                            for (int py = y0; py < y1; ++py)
+                                for (int px = x0; px < x1; ++px)
+                                    background[static_cast<size_t>(py - ct) * cw + (px - cl)] *=
+                                        1.f - coverageAt(px, py, dx, dy) * style.background.a;
+                        }
+                        for (int py = ct; py < cb; ++py)
+                            for (int px = cl; px < cr; ++px) {
+                                const float alpha = 1.f - background[static_cast<size_t>(py - ct) * cw + (px - cl)];
+                                blendOver(bits + static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * 4,
+                                          style.background, alpha);
+                            }
+                    }
+                    for (int py = ct; py < cb; ++py)
+                        for (int px = cl; px < cr; ++px) {
+                            const float alpha = coverageAt(px, py, 0, 0) * style.foreground.a;
+                            blendOver(bits + static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * 4,
+                                      style.foreground, alpha);
+                        }
+                }
+            }
+            if (glyphs.size() >= 32767) continue;
+            BitmapGlyph glyph;
+            glyph.texture = texture;
+            glyph.cell = e.cell;
+            glyph.width = static_cast<float>(e.cell.right - e.cell.left);
+            glyph.height = static_cast<float>(e.cell.bottom - e.cell.top);
+            glyph.a = e.a;
+            glyph.b = e.b;
+            glyph.c = e.c;
+            glyphs.push_back(glyph);
+            glyphIndex[static_cast<size_t>(code)] = static_cast<int16_t>(glyphs.size() - 1);
+        }
+        texture->unlockRect(0);
+        textures.addTexture(texture, true);
+    }
+}
+
+} // namespace Velkor

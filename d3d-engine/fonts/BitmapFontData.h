@@ -1,0 +1,90 @@
+#pragma once
+// Glyph sets: pages of glyph pictures with each character's cell and widths,
+// read from markup or built from a typeface by rasterising every wanted
+// character with a style (shadow and outline rings baked in).
+
+#include "FontStyle.h"
+#include "TextureManager.h"
+#include "Win32Types.h"
+#include "XMLNode.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Velkor {
+
+class Texture2D;
+namespace platform {
+class FontFace;
+}
+
+struct BitmapGlyph {
+    Texture2D* texture = nullptr; // a page of the set's own texture manager
+    RECT cell;
+    float width = 0, height = 0;
+    float a = 0, b = 0, c = 0;
+};
+
+constexpr int GLYPH_CODES = 65535; // code units 0 .. 65534
+
+struct GlyphBuildEntry {
+    RECT cell;
+    float a = 0, b = 0, c = 0;
+    uint8_t present = 0;
+    uint8_t wanted = 0;
+    int32_t page = 0;
+};
+
+// Where a table gets a typeface's coverage and widths from (a face, or a fake in tests).
+struct GlyphMetrics {
+    std::function<bool(uint32_t)> present;
+    std::function<void(uint32_t, float& a, float& b, float& c)> widths;
+};
+
+// The cells of every wanted character on pages, as the generator lays them out.
+struct GlyphBuildTable {
+    std::vector<GlyphBuildEntry> entries; // GLYPH_CODES entries
+    FontStyle style;
+    unsigned pageWidth = 0, pageHeight = 0;
+    int lastPage = 0;
+    float marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    int cellHeight = 0;
+    int space = 0;
+    bool counts(int code) const { return entries[code].present && entries[code].wanted; }
+};
+
+// Reads CREATE_PARAMS (may be null), marks the wanted characters (defaultSet
+// when there is no RANGE or DEFAULT_RANGES is on), takes widths and packs the
+// cells for a font of the given pixel height.
+void buildGlyphTable(GlyphBuildTable& table, const XMLNode* createParams, int fontHeight,
+                     const std::vector<uint16_t>& defaultSet, const GlyphMetrics& metrics);
+
+class BitmapFontData : public NamedObject {
+public:
+    BitmapFontData();
+    // The markup form: TEXTUREN pages, TEXTUR, ZERO_SIZE, OFFSETS and LETTER entries.
+    explicit BitmapFontData(const XMLNode& node);
+    // Rasterises every counting character of the table from the face onto new pages.
+    BitmapFontData(const GlyphBuildTable& table, platform::FontFace& face, int fontHeight);
+    ~BitmapFontData() override;
+
+    bool texturesValid() const { return loaded; }
+    // The glyph of a character, or null when it has none.
+    const BitmapGlyph* glyphFor(wchar_t ch) const;
+
+    bool loaded = false;
+    std::vector<BitmapGlyph> glyphs;
+    std::vector<int16_t> glyphIndex; // GLYPH_CODES entries
+    TextureManager textures;
+    float heightFactor = 1; // 1 / the pixel height the glyphs were made for
+    float offsets[4] = {0, 0, 0, 0}; // left, top, right, bottom margins
+};
+
+// The characters every generated set holds: 32..128, a few of Latin-1, the
+// euro and infinity signs, what the active keyboard layout types and what the
+// loaded texts use.
+std::vector<uint16_t> defaultGlyphCharacters();
+
+} // namespace Velkor

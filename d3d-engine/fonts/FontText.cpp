@@ -1,0 +1,243 @@
+#include "FontText.h"
+
+#include "BitmapFontData.h"
+#include "Font.h"
+#include "Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velkor {
+
+GlyphQuad::GlyphQuad(const BitmapGlyph* g, float s) : glyph(g) {
+    if (!g) return;
+    source = FloatRect::fromWinRect(g->cell);
+    xOffset = std::min(g->a, 0.f) * s;
+    inkWidth = (std::max(g->a, 0.f) + g->b + std::max(g->c, 0.f)) * s;
+    advance = (g->a + g->b + g->c) * s;
+    widthWithoutBearing = (g->a + g->b + std::max(g->c, 0.f)) * s;
+}
+
+namespace {
+
+struct Word {
+    std::wstring text;
+    bool blankBefore = false; // a blank or tab stood between it and the word before
+};
+using SourceLine = std::vector<Word>;
+
+std::vector<SourceLine> splitWords(const std::wstring& text) {
+    std::vector<SourceLine> lines(1);
+    std::wstring current;
+    bool blank = false;
+    auto endWord = [&] {
+        if (!current.empty()) {
+            lines.back().push_back(Word{current, blank});
+            blank = false;
+        }
+        current.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t ch = text[i];
+        switch (ch) {
+        case L' ':
+        case L'\t':
+            endWord();
+            blank = true;
+            break;
+        case L'-':
+        case L'\\':
+        case L'/':
+            current.push_back(ch);
+            endWord();
+            break;
+        case L'\r':
+        case L'\n':
+            endWord();
+            blank = false;
+            if (ch == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+            lines.emplace_back();
+            break;
+        default:
+            current.push_back(ch);
+        }
+    }
+    endWord();
+    while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+} // namespace
+
+void BitmapFontText::layout() {
+    const auto* bitmapFont = dynamic_cast<const BitmapFont*>(font);
+    const BitmapFontData* data = bitmapFont ? bitmapFont->data : nullptr;
+    float scale = 0;
+    if (data) {
+        scale = font->getHeight(true) * data->heightFactor;
+        if (extraScale >= 0) scale *= extraScale;
+    }
+    layoutWith(data, scale);
+}
+
+void BitmapFontText::layoutWith(const BitmapFontData* data, float s) {
+    lines.clear();
+    const RECT& r = layoutRect;
+    if (flags & DT_CALCRECT) {
+        if (text.empty()) {
+            measuredRect.left = measuredRect.right = (r.left + r.right) / 2;
+            measuredRect.top = measuredRect.bottom = (r.top + r.bottom) / 2;
+        } else {
+            measuredRect = RECT{r.right, r.bottom, r.left, r.top};
+        }
+    }
+    if (!data || !font) return;
+
+    const std::vector<SourceLine> sourceLines = splitWords(text);
+    const float lineHeight = data->heightFactor != 0.f ? s / data->heightFactor : 0.f;
+    const float available = static_cast<float>(r.right - r.left) - 0.5f;
+    const GlyphQuad spaceQuad(data->glyphFor(L' '), s);
+
+    std::vector<GlyphQuad> wordQuads;
+    for (const SourceLine& source : sourceLines) {
+        lines.emplace_back();
+        for (const Word& word : source) {
+            wordQuads.clear();
+            float wordWidth = 0;
+            for (wchar_t ch : word.text) {
+                const BitmapGlyph* glyph = data->glyphFor(ch);
+                if (!glyph) continue;
+                wordQuads.emplace_back(glyph, s);
+                wordWidth += wordQuads.back().advance;
+            }
+            TextLine* line = &lines.back();
+            const float gap = word.blankBefore ? spaceQuad.advance : 0.f;
+            if ((flags & DT_WORDBREAK) && !line->quads.empty() && line->width + wordWidth + gap > available) {
+                lines.emplace_back();
+                line = &lines.back();
+            }
+            // A space only where the text had a blank: "und/oder" stays whole.
+            if (!line->quads.empty() && word.blankBefore) {
+                line->quads.push_back(spaceQuad);
+                line->width += spaceQuad.advance;
+            }
+            line->quads.insert(line->quads.end(), wordQuads.begin(), wordQuads.end());
+            line->width += wordWidth;
+        }
+    }
+
+    const float left = static_cast<float>(r.left), right = static_cast<float>(r.right);
+    const float top = static_cast<float>(r.top), bottom = static_cast<float>(r.bottom);
+    const float lineCount = static_cast<float>(lines.size());
+    const float* margins = data->offsets;
+    for (size_t j = 0; j < lines.size(); ++j) {
+        TextLine& line = lines[j];
+        const float jf = static_cast<float>(j);
+        float y = top + jf * lineHeight;
+        if (flags & DT_VCENTER) y = std::trunc(((top + bottom) - lineCount * lineHeight) * 0.5f + jf * lineHeight);
+        if (flags & DT_BOTTOM) y = std::trunc(bottom - lineCount * lineHeight + jf * lineHeight);
+        float x = left;
+        if (flags & DT_CENTER) x = std::trunc(((left + right) - line.width) * 0.5f);
+        if (flags & DT_RIGHT) x = std::trunc(right - line.width);
+        for (GlyphQuad& q : line.quads) {
+            q.destination.left = x + q.xOffset + margins[0];
+            q.destination.right = x + q.inkWidth + margins[2];
+            q.destination.top = y + margins[1];
+            q.destination.bottom = y + lineHeight + margins[3];
+            x += q.advance;
+        }
+        if (!(flags & DT_NOCLIP)) {
+            std::vector<GlyphQuad> kept;
+            kept.reserve(line.quads.size());
+            for (GlyphQuad q : line.quads) {
+                FloatRect& d = q.destination;
+                if (d.right <= left || d.left >= right || d.bottom <= top || d.top >= bottom) continue;
+                if (q.glyph) {
+                    const float cellLeft = static_cast<float>(q.glyph->cell.left);
+                    const float cellTop = static_cast<float>(q.glyph->cell.top);
+                    const float w = d.right - d.left, h = d.bottom - d.top;
+                    if (d.left < left && w > 0) {
+                        q.source.left = cellLeft + (left - d.left) / w * q.glyph->width;
+                        d.left = left;
+                    }
+                    if (d.right > right && w > 0) {
+                        q.source.right = cellLeft + (right - (d.right - w)) / w * q.glyph->width;
+                        d.right = right;
+                    }
+                    if (d.top < top && h > 0) {
+                        q.source.top = cellTop + (top - d.top) / h * q.glyph->height;
+                        d.top = top;
+                    }
+                    if (d.bottom > bottom && h > 0) {
+                        q.source.bottom = cellTop + (bottom - (d.bottom - h)) / h * q.glyph->height;
+                        d.bottom = bottom;
+                    }
+                }
+                kept.push_back(q);
+            }
+            line.quads.swap(kept);
+        }
+        if (flags & DT_CALCRECT) {
+            for (const GlyphQuad& q : line.quads) {
+                measuredRect.left = std::min(measuredRect.left, static_cast<int32_t>(q.destination.left));
+                measuredRect.top = std::min(measuredRect.top, static_cast<int32_t>(q.destination.top));
+                measuredRect.right = std::max(measuredRect.right, static_cast<int32_t>(q.destination.right));
+                measuredRect.bottom = std::max(measuredRect.bottom, static_cast<int32_t>(q.destination.bottom));
+            }
+        }
+    }
+}
+
+void BitmapFontText::draw(BaseSprite& sprite) const {
+    const bool begun = sprite.IsInBegin();
+    if (!begun) sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    const unsigned scaleMode = SDP_SCALE;
+    auto drawQuad = [&](const GlyphQuad& q, const FloatRect& destination, uint32_t colour) {
+        if (!q.glyph || !q.glyph->texture) return;
+        const RECT source{static_cast<int32_t>(q.source.left), static_cast<int32_t>(q.source.top),
+                          static_cast<int32_t>(q.source.right), static_cast<int32_t>(q.source.bottom)};
+        sprite.DrawTextureInRect(q.glyph->texture, &source, &destination, &scaleMode, &scaleMode, &colour);
+    };
+    auto drawCopies = [&](int dx, int dy, uint32_t colour) {
+        for (const TextLine& line : lines)
+            for (const GlyphQuad& q : line.quads) {
+                const FloatRect d(std::trunc(q.destination.left) + dx, std::trunc(q.destination.top) + dy,
+                                  std::trunc(q.destination.right) + dx, std::trunc(q.destination.bottom) + dy);
+                drawQuad(q, d, colour);
+            }
+    };
+    if (style.drawBackground) {
+        const uint32_t background = packColour(style.background);
+        if (style.samples < 1.f) drawCopies(static_cast<int>(style.shadowX), static_cast<int>(style.shadowY), background);
+        if (style.samples > 0.f && style.rings > 0.f) {
+            const float sampleCount = std::trunc(style.samples), ringCount = std::trunc(style.rings);
+            // Bounded: a damaged style cannot ask for endless copies.
+            for (int i = 0; static_cast<float>(i) < style.samples && i < 360; ++i) {
+                const float angle = static_cast<float>(i) / sampleCount * 360.f * 0.0174532924f;
+                for (int k = 1; k <= 64; ++k) {
+                    drawCopies(static_cast<int>(k * std::cos(angle) / ringCount * style.radius + style.shadowX),
+                               static_cast<int>(k * std::sin(angle) / ringCount * style.radius + style.shadowY),
+                               background);
+                    if (!(static_cast<float>(k) < style.rings)) break;
+                }
+            }
+        }
+    }
+    const uint32_t foreground = packColour(style.foreground);
+    for (const TextLine& line : lines)
+        for (const GlyphQuad& q : line.quads) {
+            uint32_t colour = foreground;
+            if (q.colourMode == 1) colour = q.colour;
+            if (q.colourMode == 2) {
+                FloatColour own = unpackColour(q.colour);
+                own = {own.r * style.foreground.r, own.g * style.foreground.g, own.b * style.foreground.b,
+                       own.a * style.foreground.a};
+                colour = packColour(own);
+            }
+            drawQuad(q, q.destination, colour);
+        }
+    if (!begun) sprite.End();
+}
+
+} // namespace Velkor

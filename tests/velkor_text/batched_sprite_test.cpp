@@ -1,0 +1,169 @@
+#include "BatchedSprite.h"
+#include "RecordingDevice.h"
+#include "Texture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace Velkor;
+
+namespace {
+
+NativeTexturePtr solid(int w, int h, uint32_t argb) {
+    auto texture = std::make_shared<NativeTexture>(w, h, D3DFMT_A8R8G8B8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = texture->bits.data() + static_cast<size_t>(y) * texture->pitch + x * 4;
+            // A gradient, so positions and coordinates show in the pixels.
+            p[0] = static_cast<uint8_t>(argb & 0xFF);
+            p[1] = static_cast<uint8_t>(((argb >> 8) & 0xFF) ^ (x * 16));
+            p[2] = static_cast<uint8_t>(((argb >> 16) & 0xFF) ^ (y * 16));
+            p[3] = static_cast<uint8_t>(argb >> 24);
+        }
+    return texture;
+}
+
+class BatchedSpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setRenderDevice(&device);
+        sprite.OnCreateDevice();
+        effect = makeSpriteEffect(4);
+    }
+    void TearDown() override {
+        effect->decRefCount();
+        platform::setRenderDevice(nullptr);
+    }
+    void quad(const NativeTexturePtr& texture, float x, float y) {
+        const D3DXVECTOR2 at(x, y);
+        EXPECT_TRUE(sprite.DrawSprite2D(&texture, nullptr, nullptr, nullptr, nullptr, &at, nullptr));
+    }
+    platform::RecordingDevice device;
+    Sprite sprite;
+    Effect* effect = nullptr;
+};
+
+} // namespace
+
+TEST_F(BatchedSpriteTest, TexturesPerDrawCallAndTheRing) {
+    const NativeTexturePtr a = solid(4, 4, 0xFFFF0000), b = solid(4, 4, 0xFF00FF00), c = solid(4, 4, 0xFF0000FF),
+                           d = solid(4, 4, 0xFFFFFF00), e = solid(4, 4, 0xFF00FFFF);
+    EXPECT_FALSE(sprite.Begin(0, nullptr)); // no effect, no default
+    ASSERT_TRUE(sprite.Begin(0x10, effect));
+    EXPECT_FALSE(sprite.Begin(0x10, effect)); // no nesting
+    for (const NativeTexturePtr* t : {&a, &b, &c, &d, &e, &a}) quad(*t, 0, 0);
+    sprite.End();
+    ASSERT_EQ(sprite.drawCalls.size(), 2u);
+    EXPECT_EQ(sprite.drawCalls[0].quads, 4);
+    EXPECT_EQ(sprite.drawCalls[0].textures, 4);
+    EXPECT_EQ(sprite.drawCalls[1].quads, 2); // E and A
+    EXPECT_EQ(sprite.drawCalls[1].textures, 2);
+    EXPECT_EQ(sprite.drawCalls[0].technique, L"Render2DAlpha");
+    EXPECT_EQ(device.quadCount(), 6u);
+
+    // TEX_COUNT is kept within 1..8.
+    Effect* wide = makeSpriteEffect(99);
+    sprite.drawCalls.clear();
+    sprite.Begin(0, wide);
+    for (int i = 0; i < 10; ++i) quad(solid(2, 2, 0xFF000000u + i), 0, 0);
+    sprite.End();
+    ASSERT_EQ(sprite.drawCalls.size(), 2u);
+    EXPECT_EQ(sprite.drawCalls[0].textures, 8);
+    wide->decRefCount();
+
+    // Frames of 16,384 quads: no batch crosses the ring's end.
+    for (int frame = 0; frame < 3; ++frame) {
+        sprite.Begin(0x10, effect);
+        for (int i = 0; i < Sprite::RING_QUADS; ++i) quad(a, static_cast<float>(i % 100), 0);
+        sprite.End();
+    }
+    int total = 0;
+    for (const Sprite::DrawCall& call : sprite.drawCalls) {
+        EXPECT_LE(call.firstQuad + call.quads, Sprite::RING_QUADS);
+        total += call.quads;
+    }
+    EXPECT_EQ(total, 10 + 3 * Sprite::RING_QUADS);
+
+    // A batch whose vertices could not be written is not drawn.
+    sprite.drawCalls.clear();
+    device.draws.clear();
+    sprite.failNextLock = true;
+    sprite.Begin(0, effect);
+    quad(a, 0, 0);
+    sprite.End();
+    EXPECT_TRUE(sprite.drawCalls.empty());
+    EXPECT_EQ(device.quadCount(), 0u);
+}
+
+TEST_F(BatchedSpriteTest, CullingAndDepthOrder) {
+    const NativeTexturePtr a = solid(8, 8, 0xFFFF0000);
+    sprite.Begin(0x400, effect);
+    const D3DXVECTOR2 outside(2000, 10), touching(-8, -8), inside(10, 10);
+    EXPECT_FALSE(sprite.DrawSprite2D(&a, nullptr, nullptr, nullptr, nullptr, &outside, nullptr));
+    EXPECT_TRUE(sprite.DrawSprite2D(&a, nullptr, nullptr, nullptr, nullptr, &touching, nullptr));
+    EXPECT_TRUE(sprite.DrawSprite2D(&a, nullptr, nullptr, nullptr, nullptr, &inside, nullptr));
+    sprite.End();
+    EXPECT_EQ(device.quadCount(), 2u);
+
+    // Three world quads at depths 1, 5, 3 in call order.
+    auto depths = [&](unsigned flags) {
+        sprite.Begin(flags, effect);
+        for (float z : {1.f, 5.f, 3.f}) {
+            const D3DXVECTOR3 at(0, 0, z);
+            sprite.DrawSprite3D(&a, nullptr, nullptr, nullptr, &at, nullptr, nullptr);
+        }
+        std::vector<float> order;
+        // What End draws is what the list holds after sorting.
+        sprite.End();
+        for (const SpriteQuad& q : sprite.quads3D) order.push_back(q.corners[0].position[2]);
+        return order;
+    };
+    EXPECT_EQ(depths(0x10 | 0x80), (std::vector<float>{5, 3, 1}));
+    EXPECT_EQ(sprite.drawCalls.back().technique, L"Render3DAlpha");
+    EXPECT_EQ(depths(0x40), (std::vector<float>{1, 3, 5}));
+    EXPECT_EQ(depths(0x10 | 0x80 | 0x200), (std::vector<float>{1, 5, 3})); // alpha test keeps the call order
+    EXPECT_EQ(sprite.drawCalls.back().technique, L"Render3DAlphaTest");
+}
+
+TEST(BatchedSpriteOnGL, SamePixelsAsTheOtherSprite) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    platform::setGLWindowAttributes();
+    // One context for the run: its driver stays loaded, so what it keeps is attributed.
+    static SDL_Window* window = SDL_CreateWindow("sprites", 0, 0, 96, 64, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr);
+    static platform::RenderDevice* device = platform::createGLDevice(window, false).release();
+    ASSERT_NE(device, nullptr);
+    device->setLinearFilter(false);
+    platform::setRenderDevice(device);
+    const NativeTexturePtr a = solid(16, 16, 0xFFFF0000), b = solid(8, 16, 0x80F000F0);
+    auto scene = [&](BaseSprite& s, Effect* fx) {
+        device->clear(platform::CLEAR_TARGET, 0xFF202020, 1, 0);
+        s.Begin(0x10, fx);
+        const D3DXVECTOR2 p1(5, 5), p2(40, 10), centre(4, 8), p3(60, 30), scale(2, 1.5f);
+        const float turn = 0.5f;
+        const uint32_t tint = 0xC0FFFFFF;
+        const RECT part{2, 2, 12, 10};
+        s.DrawSprite2D(&a, nullptr, nullptr, nullptr, nullptr, &p1, nullptr);
+        s.DrawSprite2D(&b, nullptr, nullptr, &centre, &turn, &p2, &tint);
+        s.DrawSprite2D(&a, &part, &scale, nullptr, nullptr, &p3, nullptr);
+        s.End();
+        std::vector<uint8_t> pixels;
+        device->readPixels(pixels);
+        return pixels;
+    };
+    D3DXSprite reference;
+    reference.OnCreateDevice();
+    const std::vector<uint8_t> expected = scene(reference, nullptr);
+    Sprite batched;
+    batched.OnCreateDevice();
+    Effect* effect = makeSpriteEffect(4);
+    const std::vector<uint8_t> got = scene(batched, effect);
+    effect->decRefCount();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(got, expected);
+    platform::setRenderDevice(nullptr);
+}

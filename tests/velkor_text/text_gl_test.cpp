@@ -1,0 +1,161 @@
+// Text on the GL device (Mesa's software rasteriser through SDL's offscreen
+// driver) with the fonts the build packs.
+#include "Files.h"
+#include "FontManager.h"
+#include "Logger.h"
+#include "RenderDevice.h"
+#include "Sprite.h"
+#include "TestFiles.h"
+#include "XMLFile.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace Velkor;
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libGLdispatch\n"; }
+
+namespace {
+
+class TextOnGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        platform::setGLWindowAttributes();
+        window = SDL_CreateWindow("text", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+        if (window) device = platform::createGLDevice(window, false).release();
+    }
+    void SetUp() override {
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        ASSERT_NE(device, nullptr);
+        Logger::instance().setQuiet(true);
+        platform::setRenderDevice(device);
+        sprite.OnCreateDevice();
+        GOBRegistry::instance().reset();
+        GOBRegistry::instance().addSearchFolder(widen(ROMME_STAGE));
+        installFontSystem();
+        FontManager::instance().clear();
+        FontManager::instance().setEngineSprite(&sprite);
+    }
+    void TearDown() override {
+        FontManager::instance().clear();
+        FontManager::instance().setEngineSprite(nullptr);
+        GOBRegistry::instance().reset();
+        platform::setRenderDevice(nullptr);
+    }
+    static std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+    static inline SDL_Window* window = nullptr;
+    static inline platform::RenderDevice* device = nullptr;
+    D3DXSprite sprite;
+};
+
+} // namespace
+
+TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
+    FontManager& fonts = FontManager::instance();
+    XMLNode root;
+    ASSERT_TRUE(loadXMLNode(root, LR"(<FONTS>
+        <BITMAPFONT NAME="title" FONT_NAME="Arial" HEIGHT="40" SCALE_WITH_SCREEN="0" CREATE_BITMAP_FONT_DATA="1">
+          <CREATE_PARAMS><FONTSTYLE COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" RADIUS="2" RINGS="2" SAMPLES="8" SHADOW="2 2"/></CREATE_PARAMS>
+        </BITMAPFONT></FONTS>)", 1));
+    fonts.loadFontFile(root);
+    fonts.createAllFonts();
+    auto* font = dynamic_cast<BitmapFont*>(fonts.findFont(L"title"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->data, nullptr) << "Liberation Sans was not found in the packed fonts";
+    EXPECT_NE(font->data->glyphFor(L'\x20AC'), &font->data->glyphs[0]); // the euro sign has its own glyph
+
+    const std::wstring text = L"\xC4\xD6\xDC\xDF\x20AC Spieler";
+    const RECT area{20, 20, 340, 100};
+    const RECT measured = fonts.measureText(font, text, area, DT_CENTER | DT_VCENTER | DT_NOCLIP, nullptr);
+    ASSERT_LT(measured.left, measured.right);
+
+    device->setState(platform::DrawState());
+    const uint32_t background = 0xFF3060A0u;
+    device->clear(platform::CLEAR_TARGET, background, 1.0f, 0);
+    RECT drawn = area;
+    fonts.drawTextWithFont(font, text, drawn, DT_CENTER | DT_VCENTER | DT_NOCLIP, nullptr);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    const int w = device->width(), h = device->height();
+    int left = w, top = h, right = 0, bottom = 0, white = 0, black = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+            const uint32_t argb = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+            if (argb == background) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+            if (p[0] > 240 && p[1] > 240 && p[2] > 240) ++white;
+            if (p[0] < 16 && p[1] < 16 && p[2] < 16) ++black;
+        }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 360, 120, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    TovTest::saveSurface(s, "velkor_text_umlauts");
+    SDL_FreeSurface(s);
+
+    EXPECT_GT(white, 300); // the letters
+    EXPECT_GT(black, 300); // their outline and shadow
+    // Ink never leaves the measured box, and reaches it on every side within a pixel.
+    EXPECT_GE(left, measured.left);
+    EXPECT_GE(top, measured.top);
+    EXPECT_LE(right, measured.right);
+    EXPECT_LE(bottom, measured.bottom);
+    EXPECT_LE(left - measured.left, 1);
+    EXPECT_LE(measured.right - right, 1);
+    EXPECT_LE(bottom - measured.bottom, 0);
+    EXPECT_LE(measured.bottom - bottom, 12); // the cell's descender room below "p"-less text
+}
+
+TEST_F(TextOnGL, ProgramFontListDrawsEveryFontAndStyle) {
+    FontManager& fonts = FontManager::instance();
+    XMLNode root;
+    ASSERT_TRUE(loadXMLNode(root, L"data\\fonts.fnt", 0));
+    fonts.loadFontFile(root);
+    fonts.createAllFonts();
+    for (const wchar_t* style : {L"default", L"PauseText", L"INGAME_PLAYER_AKTIV"})
+        EXPECT_NE(fonts.findFontStyle(style), nullptr) << style;
+    // The baked glyph set reads back whole, the characters the markup reserves included.
+    BitmapFontData* baked = fonts.bitmapInterface().findFontData(L"Spielername");
+    ASSERT_NE(baked, nullptr);
+    EXPECT_GT(baked->glyphs.size(), 190u);
+    for (wchar_t ch : std::wstring(L"\"<>|\xE4\xDF\x20AC")) {
+        const BitmapGlyph* glyph = baked->glyphFor(ch);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_NE(glyph, &baked->glyphs[0]) << static_cast<int>(ch);
+        EXPECT_NE(glyph->texture, nullptr);
+    }
+
+    device->setState(platform::DrawState());
+    device->clear(platform::CLEAR_TARGET, 0xFF1E5A32u, 1.0f, 0);
+    struct Line {
+        const wchar_t* font;
+        const wchar_t* style;
+        const wchar_t* text;
+        RECT rect;
+    } lines[] = {
+        {L"default", L"default", L"Rommé: Karten ablegen", {0, 0, 480, 30}},
+        {L"PauseFont", L"PauseText", L"Pause", {0, 30, 480, 100}},
+        {L"Spielername", L"INGAME_PLAYER_AKTIV", L"Jörg \"Ass\" <1>", {0, 100, 480, 140}},
+    };
+    for (Line& line : lines) {
+        RECT measured = line.rect;
+        fonts.drawTextByFontName(line.font, line.text, measured, DT_CENTER | DT_VCENTER | DT_CALCRECT, line.style);
+        EXPECT_LT(measured.left, measured.right) << testing::PrintToString(std::wstring(line.font));
+        fonts.drawTextByFontName(line.font, line.text, line.rect, DT_CENTER | DT_VCENTER, line.style);
+    }
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    // The upper left corner, where the lines are.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 480, 140, 32, device->width() * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    TovTest::saveSurface(s, "velkor_text_fontlist");
+    SDL_FreeSurface(s);
+}
