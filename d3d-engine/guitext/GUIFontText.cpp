@@ -2,6 +2,8 @@
 
 #include "FontManager.h"
 
+#include <cmath>
+
 namespace Velkor {
 
 namespace {
@@ -47,6 +49,10 @@ bool GUIFontText::findFontStyle(const std::wstring& name, GUIFontStyle& out) {
 GUIFontStyle GUIFontText::interpolateFontStyle(const GUIFontStyle& from, const GUIFontStyle& to, float t) {
     FontStyle blended;
     Velkor::interpolateFontStyle(blended, toFontStyle(from), toFontStyle(to), t);
+    // Outline samples and rings are counts: a blend towards an outlined style
+    // draws whole ones, never a fraction the outline would divide by.
+    blended.samples = std::ceil(blended.samples);
+    blended.rings = std::ceil(blended.rings);
     GUIFontStyle out = toGuiStyle(blended);
     out.name = t < 0.5f ? from.name : to.name;
     return out;

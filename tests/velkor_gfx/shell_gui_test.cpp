@@ -83,6 +83,23 @@ TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
     };
     const uint32_t inside = pixel(121 + 220, 142 + 340);
     const uint32_t outside = pixel(121 + 220, 142 + 400);
+    // The captions' text on the blue buttons (OK at 145..315 x 458..502, back 60 px
+    // before the panel's right edge): OK's in its pale style, the hovered one in the
+    // yellow mark style.
+    const auto countInk = [&](int left, int right, bool (*matches)(int, int, int)) {
+        int count = 0;
+        for (int y = 462; y < 498; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = pixel(x, y);
+                count += matches((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) ? 1 : 0;
+            }
+        return count;
+    };
+    const auto pale = [](int r, int g, int b) { return r > 200 && g > 200 && b > 150; };
+    const auto yellow = [](int r, int g, int b) { return r > 200 && g > 160 && b < 120; };
+    EXPECT_GT(countInk(150, 310, pale), 80);
+    EXPECT_LT(countInk(150, 310, yellow), 5);
+    EXPECT_GT(countInk(372, 532, yellow), 50);
     SDL_FreeSurface(argb);
     // Inside: the panel's dark blue; outside below it: the table's green.
     EXPECT_GT(inside & 0xFF, (inside >> 8) & 0xFF) << std::hex << inside;

@@ -261,6 +261,8 @@ int main(int argc, char** argv) {
         result = engine.run(); // a window closed during the slideshow left its quit for the loop
         painter.gui = nullptr;
         shell::stopGuiDemo(guiDemo);
+        // The fonts' glyph textures go while the device they live on still exists.
+        FontManager::instance().clear();
         (void)closed;
         logInfo(L"Display mode at exit " + formatDisplayMode(display.currentMode(), L", "));
     } else if (!aborted) {
