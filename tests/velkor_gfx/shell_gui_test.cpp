@@ -49,9 +49,12 @@ TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
         setenv("VELKOR_SHELL_MODES", "1024x768", 1);
         setenv("VELKOR_SHELL_GUI", "1", 1);
         setenv("VELKOR_SHELL_GUI_SHOT", shot.c_str(), 1);
+        // Each press waits a few frames after its move, so the hover test has seen the pointer;
+        // the drag grabs the panel beside its pictures, clear of the title label.
         // The panel slides in first; OK sits at 85..255 x 408..452 until the drag moves everything by 60, 50.
         setenv("VELKOR_SHELL_GUI_SCRIPT",
-               "wait 60; move 170 430; down; up; wait 5; move 300 110; down; move 360 160; up; move 450 500; wait 40",
+               "settle; wait 5; move 170 430; wait 3; down; up; wait 5; move 431 242; wait 3; down; move 491 292; wait 3; up; "
+               "move 450 500; wait 40",
                1);
         execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
         _exit(121);
