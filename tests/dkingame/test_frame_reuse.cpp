@@ -92,6 +92,9 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);  // dealing: cards fly
 
     ASSERT_TRUE(a.bisZumZug());
+    // When the user leads, the trick's short opening pause may still be running.
+    for (int i = 0; i < 100 && !a.app->matchWaitsForTheUsersCard(); ++i)
+        a.run(1, 0.016);
     EXPECT_TRUE(a.app->matchWaitsForTheUsersCard());
     EXPECT_EQ(a.app->idleWaitMs(), 250u);
     a.app->speechBubbleTimers[0][2] = 0.1;
