@@ -8,6 +8,7 @@
 #include "gui/TovScrollView.h"
 #include "gui/TovWindow.h"
 #include "menu/BildschirmBau.h"
+#include "menu/Grundbau.h"
 
 using namespace TovEngine;
 
@@ -35,14 +36,7 @@ HilfeRahmen buildHelpFrame(BildschirmBau& bau, TovMenuManager& menus, const Hilf
     }
     rahmen.menu = menu;
 
-    auto* root = new TovWindow("WND_HELP");
-    {
-        TovWindowDesign d;
-        root->addDesign(d, "normal");
-        root->addDesign(d, "normal_hori");
-        root->setDesign("normal");
-    }
-    menu->bindRootWindow(root);
+    TovWindow* root = bindFullScreenRoot(menu, "WND_HELP");
     rahmen.root = root;
 
     auto* panel = new TovWindow("WND_HELP_2");

@@ -6,6 +6,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "menu/ScreenBuilder.h"
+#include "menu/Grundbau.h"
 
 using namespace TovEngine;
 
@@ -29,16 +30,7 @@ TovRect okButtonD0P() { return pxP(640, 893, 735, 988); }
 TovRect okButtonD0L() { return pxL(895, 640, 990, 735); }
 
 TovWindow* buildPanelScreen(BildschirmBau& bau, TovMenu* menu, const PanelNamen& n) {
-    auto* root = new TovWindow(n.root);
-    {
-        TovWindowDesign d;
-        d.rect = pxP(0, 0, 768, 1024);
-        root->addDesign(d, "normal");
-        d.rect = pxL(0, 0, 1024, 768);
-        root->addDesign(d, "normal_hori");
-        root->setDesign("normal");
-    }
-    menu->bindRootWindow(root);
+    TovWindow* root = bindFullScreenRoot(menu, n.root);
 
     auto* panel = new TovWindow(n.panel);
     root->addChild(panel);

@@ -4,6 +4,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovWindow.h"
+#include "menu/Grundbau.h"
 
 using namespace TovEngine;
 
@@ -93,14 +94,7 @@ RahmenMasse RahmenMasse::doppelkopf() {
 
 RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const RahmenMasse& m) {
     RahmenTeile t;
-    t.root = new TovWindow("WND_OPTIONS");
-    {
-        TovWindowDesign d;
-        t.root->addDesign(d, "normal");
-        t.root->addDesign(d, "normal_hori");
-        t.root->setDesign("normal");
-    }
-    menu->bindRootWindow(t.root);
+    t.root = menu::bindFullScreenRoot(menu, "WND_OPTIONS");
 
     t.window = new TovWindow("WND_OPTIONS_2");
     t.root->addChild(t.window);

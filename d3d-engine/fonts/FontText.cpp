@@ -209,16 +209,19 @@ void BitmapFontText::draw(BaseSprite& sprite) const {
     };
     if (style.drawBackground) {
         const uint32_t background = packColour(style.background);
-        if (style.samples < 1.f) drawCopies(static_cast<int>(style.shadowX), static_cast<int>(style.shadowY), background);
+        // Offsets stay in range even for a damaged style (NaN reads as 0).
+        auto offset = [](float v) { return v == v ? static_cast<int>(std::clamp(v, -65536.f, 65536.f)) : 0; };
+        if (style.samples < 1.f) drawCopies(offset(style.shadowX), offset(style.shadowY), background);
         if (style.samples > 0.f && style.rings > 0.f) {
-            const float sampleCount = std::trunc(style.samples), ringCount = std::trunc(style.rings);
+            // A style blended between two others can carry fractions below one: count those as one copy.
+            const float sampleCount = std::max(1.f, std::trunc(style.samples));
+            const float ringCount = std::max(1.f, std::trunc(style.rings));
             // Bounded: a damaged style cannot ask for endless copies.
             for (int i = 0; static_cast<float>(i) < style.samples && i < 360; ++i) {
                 const float angle = static_cast<float>(i) / sampleCount * 360.f * 0.0174532924f;
                 for (int k = 1; k <= 64; ++k) {
-                    drawCopies(static_cast<int>(k * std::cos(angle) / ringCount * style.radius + style.shadowX),
-                               static_cast<int>(k * std::sin(angle) / ringCount * style.radius + style.shadowY),
-                               background);
+                    drawCopies(offset(k * std::cos(angle) / ringCount * style.radius + style.shadowX),
+                               offset(k * std::sin(angle) / ringCount * style.radius + style.shadowY), background);
                     if (!(static_cast<float>(k) < style.rings)) break;
                 }
             }

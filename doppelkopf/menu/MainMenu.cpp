@@ -13,6 +13,7 @@
 #include "profile/KartenTexturSet.h"
 #include "profile/ProfilManager.h"
 #include "profile/Spielstand.h"
+#include "menu/Grundbau.h"
 
 using namespace TovEngine;
 using menu::pxL;
@@ -60,16 +61,7 @@ void QuendalDoppelkopfNeuApplication::buildMainMenu() {
         menuMain = menuManager->findMenu("MENU_MAIN");
         return;
     }
-    auto* root = new TovWindow("WND_MAIN");
-    {
-        TovWindowDesign d;
-        d.rect = pxP(0, 0, 768, 1024);
-        root->addDesign(d, "normal");
-        d.rect = pxL(0, 0, 1024, 768);
-        root->addDesign(d, "normal_hori");
-        root->setDesign("normal");
-    }
-    menuMain->bindRootWindow(root);
+    TovWindow* root = menu::bindFullScreenRoot(menuMain, "WND_MAIN");
 
     // Background: the German and English pictures ride along in "!" layers.
     auto* bg = new TovWindow("PANEL_MAIN_BG");

@@ -26,6 +26,7 @@
 #include "profile/KartenTexturSet.h"
 #include "profile/ProfilStatistik.h"
 #include "sound/TovSoundManager.h"
+#include "menu/Grundbau.h"
 
 #include <SDL_log.h>
 
@@ -86,15 +87,7 @@ void LurvenkoApplication::buildMainMenu() {
         menuMain = menuManager->findMenu("MENU_MAIN");
         return;
     }
-    auto* root = new TovWindow("WND_MAIN");
-    {
-        TovWindowDesign d;
-        d.rect = TovRect(0, 0, 1, 1);
-        root->addDesign(d, "normal");
-        root->addDesign(d, "normal_hori");
-        root->setDesign("normal");
-    }
-    menuMain->bindRootWindow(root);
+    TovWindow* root = menu::bindFullScreenRoot(menuMain, "WND_MAIN");
 
     auto* panel = new TovWindow("PANEL_MAIN_BUTTONS");
     root->addChild(panel);
@@ -552,50 +545,18 @@ void LurvenkoApplication::registerMenuButtons() {
 TovLabel* LurvenkoApplication::createTextLabel(const TovRect& normal, const TovRect& hori, int layer,
                                                const TovColor& colour, const std::string& name,
                                                const std::string& key) {
-    auto* label = new TovLabel(name, key);
-    TovWindowDesign d;
-    d.colour = colour;
-    d.drawPass = layer;
-    d.rect = normal;
-    label->addDesign(d, "normal");
-    d.rect = hori;
-    label->addDesign(d, "normal_hori");
-    label->setDesign("normal");
-    label->font = fontManager->findFont("FONT_TEXT_NORMAL_DESIGN1");
-    label->flags = menu::kLinks | menu::kMitteV;
-    label->fitToRect = true;
-    return label;
+    return menu::buildTextLabel(fontManager->findFont("FONT_TEXT_NORMAL_DESIGN1"), normal, hori, layer, colour, name,
+                                key);
 }
 
 TovInputLabel* LurvenkoApplication::createInputLabel(const TovRect& normal, const TovRect& hori,
                                                      const std::string& name, const std::string& key1,
                                                      const std::string& key2) {
-    auto* label = new TovInputLabel(name, key1, key2);
-    TovWindowDesign d;
-    d.colour = TovColor(0, 0, 0);
-    d.rect = normal;
-    label->addDesign(d, "normal");
-    d.rect = hori;
-    label->addDesign(d, "normal_hori");
-    label->setDesign("normal");
-    label->font = fontManager->findFont("FONT_TEXT2_NORMAL_DESIGN1");
-    label->flags = menu::kMitteH | menu::kMitteV;
-    label->fitToRect = true;
-    label->shrinkOnly = true;
-    return label;
+    return menu::buildInputLabel(fontManager->findFont("FONT_TEXT2_NORMAL_DESIGN1"), normal, hori, name, key1, key2);
 }
 
 TovWindow* LurvenkoApplication::buildGrayOverlay(TovWindow* overlay, int layer) {
-    auto* gray = new TovWindow(overlay->getName() + "_GRAYOVERLAY");
-    overlay->addChild(gray);
-    TovWindowDesign d;
-    d.drawPass = layer;
-    setLayer(d, "normal", "BLACK_TRANSP_PIXEL");
-    for (const char* n : {"normal", "normal_hori", "blendout", "blendout_hori"})
-        gray->addDesign(d, n);
-    gray->disableCrossfade();
-    gray->setDesign("blendout");
-    return gray;
+    return menu::buildGrayOverlay(overlay, layer, findDesignTexture("BLACK_TRANSP_PIXEL"));
 }
 
 // --- hints ---

@@ -3,13 +3,18 @@
 // 96 labels)
 // over a table of 106 card quads. Figures: one GUI update tick with the hover
 // test (600 ticks a second in the game), and the CPU side of drawing the
-// screen, alone and over the table, on the recording device.
+// screen, alone and over the table, on the recording device, with every
+// caption drawn by the font system in the shell's packed fonts and styles.
+#include "Files.h"
+#include "FontManager.h"
 #include "GUIButton.h"
+#include "GUIFontText.h"
 #include "GUILabel.h"
 #include "GUISystem.h"
 #include "Logger.h"
 #include "RecordingDevice.h"
 #include "Sprite.h"
+#include "XMLFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +73,19 @@ int main() {
     sprite.OnCreateDevice();
     setGuiSprite(&sprite);
     guiScreen() = GUIScreen{1024, 768};
+    const std::string stage = VELKOR_SHELL_STAGE;
+    GOBRegistry::instance().addSearchFolder(std::wstring(stage.begin(), stage.end()));
+    installFontSystem();
+    FontManager& fonts = FontManager::instance();
+    fonts.setEngineSprite(&sprite);
+    XMLNode fontList;
+    if (!loadXMLNode(fontList, L"data\\fonts.fnt", 0)) {
+        std::printf("fonts.fnt missing\n");
+        return 1;
+    }
+    fonts.loadFontFile(fontList.name.empty() && !fontList.children.empty() ? *fontList.children.front() : fontList);
+    fonts.createAllFonts();
+    installGuiFontText();
     Texture2D* face = makeTexture(128, 48, false);
     Texture2D* mark = makeTexture(128, 48, false);
     Texture2D* disc = makeTexture(256, 256, true);
@@ -91,6 +109,8 @@ int main() {
             button->getDrawOptions().crossBlend = true;
             button->getDrawOptions().activeBlend = 0.2;
             button->getLabel()->setText(L"Knopf");
+            button->getLabel()->setFontStyle(L"DEMO_KNOPF", 0);
+            button->getLabel()->setFontStyle(L"DEMO_KNOPF_MARK", 1);
             panel->addChild(button, true, true);
             windows += 2;
         }
@@ -106,6 +126,7 @@ int main() {
     auto* title = new GUILabel(L"title");
     box(title, 300, 4, 424, 30);
     title->setText(L"Rommé");
+    title->setFontStyle(L"DEMO_TITEL", 0);
     root->addChild(title, true, true);
     ++windows;
     gui.addTopLevelWindow(root);
@@ -134,6 +155,8 @@ int main() {
     std::printf("draw, CPU side:               %.3f ms (target <= 1.5 ms)\n", draw / 1000);
     std::printf("table + GUI, CPU side:        %.3f ms\n", overTable / 1000);
     gui.clear();
+    fonts.clear();
+    setGuiTextRenderer(nullptr);
     for (Texture2D* t : {face, mark, disc, card}) t->decRefCount();
     setGuiSprite(nullptr);
     platform::setRenderDevice(nullptr);

@@ -49,9 +49,12 @@ TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
         setenv("VELKOR_SHELL_MODES", "1024x768", 1);
         setenv("VELKOR_SHELL_GUI", "1", 1);
         setenv("VELKOR_SHELL_GUI_SHOT", shot.c_str(), 1);
+        // Each press waits a few frames after its move, so the hover test has seen the pointer;
+        // the drag grabs the panel beside its pictures, clear of the title label.
         // The panel slides in first; OK sits at 85..255 x 408..452 until the drag moves everything by 60, 50.
         setenv("VELKOR_SHELL_GUI_SCRIPT",
-               "wait 60; move 170 430; down; up; wait 5; move 300 110; down; move 360 160; up; move 450 500; wait 40",
+               "settle; wait 5; move 170 430; wait 3; down; up; wait 5; move 431 242; wait 3; down; move 491 292; wait 3; up; "
+               "move 450 500; wait 40",
                1);
         execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
         _exit(121);
@@ -83,6 +86,23 @@ TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
     };
     const uint32_t inside = pixel(121 + 220, 142 + 340);
     const uint32_t outside = pixel(121 + 220, 142 + 400);
+    // The captions' text on the blue buttons (OK at 145..315 x 458..502, back 60 px
+    // before the panel's right edge): OK's in its pale style, the hovered one in the
+    // yellow mark style.
+    const auto countInk = [&](int left, int right, bool (*matches)(int, int, int)) {
+        int count = 0;
+        for (int y = 462; y < 498; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = pixel(x, y);
+                count += matches((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) ? 1 : 0;
+            }
+        return count;
+    };
+    const auto pale = [](int r, int g, int b) { return r > 200 && g > 200 && b > 150; };
+    const auto yellow = [](int r, int g, int b) { return r > 200 && g > 160 && b < 120; };
+    EXPECT_GT(countInk(150, 310, pale), 80);
+    EXPECT_LT(countInk(150, 310, yellow), 5);
+    EXPECT_GT(countInk(372, 532, yellow), 50);
     SDL_FreeSurface(argb);
     // Inside: the panel's dark blue; outside below it: the table's green.
     EXPECT_GT(inside & 0xFF, (inside >> 8) & 0xFF) << std::hex << inside;

@@ -25,12 +25,12 @@ namespace {
 
 // One step of the mouse script: move to (x, y), press or release the left button, or wait.
 struct ScriptStep {
-    enum Kind { Move, Down, Up, Wait } kind;
+    enum Kind { Move, Down, Up, Wait, Settle } kind;
     float x = 0, y = 0;
     int frames = 0;
 };
 
-// "move 300 200; down; move 340 260; up; wait 30"
+// "settle; move 300 200; down; move 340 260; up; wait 30" (settle: until the panel has slid in)
 std::vector<ScriptStep> parseScript(const std::string& text) {
     std::vector<ScriptStep> steps;
     std::stringstream in(text);
@@ -47,6 +47,8 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
             step.kind = ScriptStep::Down;
         } else if (verb == "up") {
             step.kind = ScriptStep::Up;
+        } else if (verb == "settle") {
+            step.kind = ScriptStep::Settle;
         } else if (verb == "wait") {
             words >> step.frames;
         } else {
@@ -110,7 +112,10 @@ public:
         mouse.onButtonReleased.connect(&gui, &GUISystem::onMouseButtonUp);
         mouse.onAxis.connect(&gui, &GUISystem::onMouseAxis);
         VelkorEngine::instance().onUpdate.connect(this, &GuiDemo::onUpdate);
-        if (GUIWindow* panel = gui.findWindow(L"DEMO_PANEL")) panel->blendToGoal(L"AN", 1, false);
+        if (GUIWindow* panel = gui.findWindow(L"DEMO_PANEL")) {
+            panel->goalReached.connect(this, &GuiDemo::onPanelSettled);
+            panel->blendToGoal(L"AN", 1, false);
+        }
         if (GUIWindow* ok = gui.findWindow(L"DEMO_OK")) ok->leftClicked.connect(this, &GuiDemo::onOk);
         if (GUIWindow* back = gui.findWindow(L"DEMO_ZURUECK")) back->leftClicked.connect(this, &GuiDemo::onBack);
         if (const char* script = std::getenv("VELKOR_SHELL_GUI_SCRIPT")) steps_ = parseScript(script);
@@ -122,6 +127,7 @@ public:
         return true;
     }
 
+    void onPanelSettled(GUIWindow&, GUIAnimationsGoal&) { panelSettled_ = true; }
     void onOk(GUIWindow& window) { logInfo(L"GUI demo: " + window.getName() + L" clicked"); }
     void onBack(GUIWindow& window) {
         logInfo(L"GUI demo: " + window.getName() + L" clicked");
@@ -175,6 +181,10 @@ public:
             break;
         case ScriptStep::Up: pushButton(false, static_cast<int>(mouse.x), static_cast<int>(mouse.y)); break;
         case ScriptStep::Wait: waitFrames_ = step.frames; break;
+        case ScriptStep::Settle:
+            // Frames come at any rate, the slide-in takes its time; bounded for a panel that never arrives.
+            if (!panelSettled_ && ++settleFrames_ < 3000) return;
+            break;
         }
         moveAttempts_ = 0;
         ++next_;
@@ -208,6 +218,8 @@ private:
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     int waitFrames_ = 0;
+    int settleFrames_ = 0;
+    bool panelSettled_ = false;
     int moveAttempts_ = 0;
     bool scriptDone_ = false;
     bool shotTaken_ = false;

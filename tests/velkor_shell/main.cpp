@@ -12,6 +12,8 @@
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "Files.h"
+#include "FontManager.h"
+#include "GUIFontText.h"
 #include "GUISystem.h"
 #include "GraphicsSystem.h"
 #include "GuiDemo.h"
@@ -58,6 +60,15 @@ public:
         }
         texts.setLanguage(language);
         if (!VelkorEngine::instance().getD3DInterface().getTextureManager().loadTextureListFile(L"data\\Textures\\textures.tex")) ok = false;
+        file.clear();
+        if (loadXMLNode(file, L"data\\fonts.fnt", 0)) {
+            FontManager& fonts = FontManager::instance();
+            fonts.loadFontFile(file.name.empty() && !file.children.empty() ? *file.children.front() : file);
+            fonts.createAllFonts();
+        } else {
+            showErrorBox(L"Schriftliste fehlt: data\\fonts.fnt");
+            ok = false;
+        }
         logInfo(L"Texts: " + texts.getText(L"SHELL_TITLE"));
         return ok;
     }
@@ -176,7 +187,9 @@ int main(int argc, char** argv) {
     GOBRegistry::instance().addArchive(archive);
     GOBRegistry::instance().rebuildDefaultOrder(1);
 
+    installFontSystem();
     installGuiSystem();
+    installGuiFontText();
     VelkorEngine& engine = VelkorEngine::instance();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
@@ -248,6 +261,8 @@ int main(int argc, char** argv) {
         result = engine.run(); // a window closed during the slideshow left its quit for the loop
         painter.gui = nullptr;
         shell::stopGuiDemo(guiDemo);
+        // The fonts' glyph textures go while the device they live on still exists.
+        FontManager::instance().clear();
         (void)closed;
         logInfo(L"Display mode at exit " + formatDisplayMode(display.currentMode(), L", "));
     } else if (!aborted) {

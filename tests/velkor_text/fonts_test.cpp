@@ -340,6 +340,8 @@ TEST_F(FontSystem, StylePassesDrawCopies) {
     fonts.loadFontFile(parse(LR"(<F>
         <FONTSTYLE NAME="outline" COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" SAMPLES="8" RINGS="2" RADIUS="2"/>
         <FONTSTYLE NAME="shadow" COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" SHADOW="2 2"/>
+        <FONTSTYLE NAME="halfway" COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" SAMPLES="0.5" RINGS="0.5" RADIUS="2"/>
+        <FONTSTYLE NAME="far" COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" SAMPLES="2" RINGS="1" RADIUS="1e30"/>
         </F>)"));
     auto quadsDrawn = [&](const wchar_t* style) {
         device.draws.clear();
@@ -349,6 +351,10 @@ TEST_F(FontSystem, StylePassesDrawCopies) {
     };
     EXPECT_EQ(quadsDrawn(L"outline"), 17u); // 8 directions x 2 rings + the text
     EXPECT_EQ(quadsDrawn(L"shadow"), 2u);
+    // Between a plain style and an outlined one (a hover blend) the counts are
+    // fractions: still whole copies at finite offsets.
+    EXPECT_EQ(quadsDrawn(L"halfway"), 3u); // the shadow copy, one ring copy, the text
+    EXPECT_EQ(quadsDrawn(L"far"), 3u);
     EXPECT_EQ(quadsDrawn(L"unknown"), 0u);
     // The shadow copy lies 2 pixels right and down in the background colour.
     ASSERT_EQ(device.draws.size(), 0u);
