@@ -11,6 +11,7 @@
 #include "TestHarness.h"
 #include "model/Partie.h"
 #include "profile/ProfilManager.h"
+#include "ProgrammOrdner.h"
 
 #include <SDL.h>
 
@@ -49,16 +50,9 @@ double runFor(QuendalDoppelkopfNeuApplication& app, double seconds) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
-    std::string dir = argc > 2 ? argv[2] : "";
-    if (dir.empty()) {
-        char* basePath = SDL_GetBasePath();
-        dir = std::string(basePath ? basePath : "./") + "../bin/doppelkopf";
-        SDL_free(basePath);
-    }
-    if (!std::filesystem::exists(dir + "/doppelkopf.gob")) {
-        std::printf("doppelkopf.gob not built in %s; nothing measured\n", dir.c_str());
+    const std::string dir = programFolder(argc, argv, 2, "doppelkopf", "doppelkopf.gob");
+    if (dir.empty())
         return 0;
-    }
     std::filesystem::current_path(dir);
     const std::string home = TovTest::makeTempDir("dkapp-idle-bench");
     setenv("XDG_DATA_HOME", home.c_str(), 1);

@@ -14,6 +14,7 @@
 #include "gfx/TovTexture.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "ProgrammOrdner.h"
 
 #include <SDL.h>
 
@@ -61,18 +62,9 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--child-decode-at-load")
         return child(argv[2], true);
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::string dir = argc > 2 ? argv[2] : "";
-    if (dir.empty()) {
-        // The benchmark lies in <build>/tests; the program's folder is <build>/bin/doppelkopf.
-        char* basePath = SDL_GetBasePath();
-        dir = std::string(basePath ? basePath : "./") + "../bin/doppelkopf";
-        SDL_free(basePath);
-    }
-    if (!std::filesystem::exists(dir + "/doppelkopf.gob")) {
-        std::printf("doppelkopf.gob not built in %s; nothing measured\n", dir.c_str());
+    const std::string dir = programFolder(argc, argv, 2, "doppelkopf", "doppelkopf.gob");
+    if (dir.empty())
         return 0;
-    }
-    dir = std::filesystem::canonical(dir).string();
     setenv("XDG_DATA_HOME", TovTest::makeTempDir("dkapp-bench").c_str(), 1);
     TovTest::prepareHeadlessEnvironment();
     char self[4096];

@@ -19,6 +19,7 @@
 #include "model/Partie.h"
 #include "profile/ProfilManager.h"
 #include "view/PartieView.h"
+#include "ProgrammOrdner.h"
 
 #include <SDL.h>
 
@@ -202,17 +203,9 @@ void run(int w, int h, int frames, bool reuse) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(20, std::atoi(argv[1])) : 300;
-    std::string dir = argc > 2 ? argv[2] : "";
-    if (dir.empty()) {
-        // This build's own program folder: <build>/tests/.. /bin/doppelkopf.
-        char* basePath = SDL_GetBasePath();
-        dir = std::string(basePath ? basePath : "./") + "../bin/doppelkopf";
-        SDL_free(basePath);
-    }
-    if (!std::filesystem::exists(dir + "/doppelkopf.gob")) {
-        std::printf("doppelkopf.gob not built in %s; nothing measured\n", dir.c_str());
+    const std::string dir = programFolder(argc, argv, 2, "doppelkopf", "doppelkopf.gob");
+    if (dir.empty())
         return 0;
-    }
     std::filesystem::current_path(dir);
     setenv("XDG_DATA_HOME", TovTest::makeTempDir("engine-frame-bench").c_str(), 1);
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);

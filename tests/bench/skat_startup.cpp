@@ -10,6 +10,7 @@
 #include "TestHarness.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "ProgrammOrdner.h"
 
 #include <SDL.h>
 
@@ -56,17 +57,9 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--child")
         return child(argv[2]);
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::string dir = argc > 2 ? argv[2] : "";
-    if (dir.empty()) {
-        char* basePath = SDL_GetBasePath();
-        dir = std::string(basePath ? basePath : "./") + "../bin/lurvenko";
-        SDL_free(basePath);
-    }
-    if (!std::filesystem::exists(dir + "/skat.gob")) {
-        std::printf("skat.gob not built in %s; nothing measured\n", dir.c_str());
+    const std::string dir = programFolder(argc, argv, 2, "lurvenko", "skat.gob");
+    if (dir.empty())
         return 0;
-    }
-    dir = std::filesystem::canonical(dir).string();
     setenv("XDG_DATA_HOME", TovTest::makeTempDir("skat-bench").c_str(), 1);
     TovTest::prepareHeadlessEnvironment();
     char self[4096];
