@@ -1,4 +1,6 @@
 #include "EngineManagers.h"
+#include "GUIButton.h"
+#include "GUILabel.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
 #include "GuiTestSupport.h"
@@ -63,8 +65,8 @@ protected:
         platform::setRenderDevice(nullptr);
     }
     static Texture2DAnimationStore& store() { return Texture2DAnimation::sharedTextureManager(); }
-    GUIWindow* window(guitest::TestHost& host, const std::wstring& drawOptions) {
-        const XMLNode parsed = markup(L"<WINDOW NAME=\"w\"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF=\"100\" Y_OFF=\"100\"/>"
+    GUIWindow* window(guitest::TestHost& host, const std::wstring& drawOptions, const std::wstring& type = L"") {
+        const XMLNode parsed = markup(L"<WINDOW NAME=\"w\" TYPE=\"" + type + L"\"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF=\"100\" Y_OFF=\"100\"/>"
                                       L"<SIZE X_OFF=\"32\" Y_OFF=\"32\"/></GUIRECT><OPTIONS USE_TEXTURE_CHECK=\"1\"/>"
                                       L"<DRAWOPTIONS " + drawOptions + L"/></WINDOW_PARAMS></WINDOW>");
         return host.addTop(createGUIWindow(root(parsed)));
@@ -104,6 +106,14 @@ TEST_F(WindowAnimations, RecordsTakeOwnClonesOfTheStore) {
     EXPECT_EQ(copy->getDrawOptions().aniNormal->getCurrentFrameIndex(), 2);
     EXPECT_EQ(options.aniNormal->getCurrentFrameIndex(), 0);
     copy->decRefCount();
+    // A button's caption takes its looks but neither draws nor advances its animation.
+    registerTextWidgets();
+    auto* button = dynamic_cast<GUIButton*>(window(host, L"ANI_NORMAL=\"flip\"", L"BUTTON"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->getLabel(), nullptr);
+    EXPECT_FALSE(button->getLabel()->getDrawOptions().aniNormal);
+    button->update(0.25);
+    EXPECT_EQ(button->getDrawOptions().aniNormal->getCurrentFrameIndex(), 1);
 }
 
 TEST_F(WindowAnimations, UpdateTicksAdvanceTheDrawnFrame) {
