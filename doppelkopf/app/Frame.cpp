@@ -59,6 +59,31 @@ bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersCard() const {
            human && !human->karteGesperrt && !human->gewaehlteKarte && !(partieView && partieView->anyMoving());
 }
 
+bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersAnswer() const {
+    model::Spiel* spiel = partie ? partie->getSpiel() : nullptr;
+    model::SpielStateMachine* machine = spiel ? spiel->getStateMachine() : nullptr;
+    if (!machine)
+        return false;
+    // Only the phases that ask the user stand still on an open question.
+    const int phase = machine->getCurrentIndex();
+    if (phase != model::SpielStateMachine::VorbehalteNennen && phase != model::SpielStateMachine::Einmischen &&
+        phase != model::SpielStateMachine::Stechen)
+        return false;
+    if (partieView && partieView->anyMoving())
+        return false;
+    for (int seat = 0; seat < 4; ++seat) {
+        const auto* human = dynamic_cast<const model::HumanPlayer*>(partie->getPlayer(seat));
+        if (!human)
+            continue;
+        for (int frage = 0; frage < model::HumanPlayer::FRAGEN_ANZAHL; ++frage) {
+            const auto f = model::HumanPlayer::Frage(frage);
+            if (human->isAsked(f) && !human->isAnswered(f))
+                return true;
+        }
+    }
+    return false;
+}
+
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
         return 0;
@@ -67,9 +92,9 @@ uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen;
     if (matchRunning) {
         // A running match advances on its own timers (thinking seats, the state machine's
-        // waits): keep the pacing, unless only the user's card is awaited. Then the next
-        // speech bubble or the redeal is the nearest timer.
-        if (!matchWaitsForTheUsersCard() || redealCountdown > 0.0)
+        // waits): keep the pacing, unless only the user's card or answer is awaited. Then the
+        // next speech bubble or the redeal is the nearest timer.
+        if (!(matchWaitsForTheUsersCard() || matchWaitsForTheUsersAnswer()) || redealCountdown > 0.0)
             return 0;
         for (const auto& timers : speechBubbleTimers)
             for (double t : timers)

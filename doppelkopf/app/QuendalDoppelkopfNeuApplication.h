@@ -103,6 +103,8 @@ public:
     uint32_t idleWaitMs() const override;
     // The deal waits for nothing but the user's card: no seat thinks, no card flies.
     bool matchWaitsForTheUsersCard() const;
+    // A question to the user is open and nothing at the table moves.
+    bool matchWaitsForTheUsersAnswer() const;
     bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     void exit() override;
     void onOrientationChanged(bool landscape);

@@ -26,6 +26,7 @@
 #include <SDL_log.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace TovEngine;
@@ -439,6 +440,33 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
     app.speechBubbleTimers[1][size_t(n)] = seconds * 1.5;
 }
 
+namespace {
+
+// Lines the text takes when wrapped at word boundaries to the given width (window pixels).
+int wrappedLines(TTF_Font* font, const std::string& text, double width) {
+    int lines = 1;
+    std::string line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(start, end - start);
+        const std::string tried = line.empty() ? word : line + " " + word;
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(font, tried.c_str(), &w, &h) == 0 && w > width && !line.empty()) {
+            ++lines;
+            line = word;
+        } else {
+            line = tried;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
 void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::string& t) {
     const std::string s = std::to_string(seat);
     TovWindow* frame = find("FRAME_INGAME_PLAYER" + s + mini + "_SPEACHBUBBLE_BIG");
@@ -453,20 +481,44 @@ void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::s
         return;
     TovWindow* panel = frame->getParent();
     const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
-    const double panelW = panel ? panel->screenContentRect(root).width() : 0.0;
-    if (panelW <= 0.0 || app.getWindowWidth() <= 0)
+    const TovRect panelRect = panel ? panel->screenContentRect(root) : TovRect(0.f, 0.f, 0.f, 0.f);
+    const double panelW = panelRect.width(), panelH = panelRect.height();
+    if (panelW <= 0.0 || panelH <= 0.0 || app.getWindowWidth() <= 0 || app.getWindowHeight() <= 0)
         return;
-    // The text is drawn in window pixels; the label spans the middle 0.9 of the bubble, and
-    // half a line of air stays on either side of the text.
-    const double toLogical = double(app.getLogicalWidth()) / app.getWindowWidth();
-    const double wanted = (textW + textH) * toLogical / 0.9 / panelW;
-    if (wanted >= full.width())
-        return;
+    // The text is drawn in window pixels; the label spans the middle 0.9 of the bubble's width
+    // and 0.6 of its height, and half a line of air stays on either side of the text.
+    const double toLogicalX = double(app.getLogicalWidth()) / app.getWindowWidth();
+    const double toLogicalY = double(app.getLogicalHeight()) / app.getWindowHeight();
+    const double wanted = (textW + textH) * toLogicalX / 0.9 / panelW;
+    // In portrait the side seats face each other at one height: each keeps to its half of
+    // the screen, with a little air at the centre line.
+    double widest = full.width();
+    if ((seat == 1 || seat == 3) && !landscape()) {
+        const double centre = (root.width() * 0.5 - panelRect.left) / panelW;
+        const double air = 0.01 * root.width() / panelW;
+        widest = full.left >= 0.f ? std::min(double(full.right), centre - air) - full.left
+                                  : full.right - std::max(double(full.left), centre + air);
+    }
+    const double width = std::min(wanted, widest);
     // The tail sits at the panel's side of the bubble; that side stays put.
     if (full.left >= 0.f)
-        design->rect.right = float(full.left + wanted);
+        design->rect.right = float(full.left + width);
     else
-        design->rect.left = float(full.right - wanted);
+        design->rect.left = float(full.right - width);
+    if (wanted <= widest)
+        return;
+    // Too long for its half: the text wraps, and the bubble grows away from the panel until
+    // every line fits at full size.
+    const double lineWidth = width * panelW * 0.9 / toLogicalX - textH;
+    const int lines = wrappedLines(l->font->font, t, lineWidth);
+    const double lineSkip = TTF_FontLineSkip(l->font->font) * toLogicalY / panelH;
+    const double needed = (lines * lineSkip + (textH * toLogicalY / panelH) * 0.5) / 0.6;
+    if (needed <= full.height())
+        return;
+    if (full.top >= 0.f)
+        design->rect.bottom = float(full.top + needed);
+    else
+        design->rect.top = float(full.bottom - needed);
 }
 
 void IngameScreens::closeSpeechBubble(int n, bool big) {

@@ -11,6 +11,8 @@
 #include "model/SpielAuswertung.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 using dkingame::IngameApp;
@@ -114,4 +116,47 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
             human->gewaehlteKarte = hand.getKarte(i);
     ASSERT_NE(human->gewaehlteKarte, nullptr);
     EXPECT_EQ(a.app->idleWaitMs(), 0u);
+}
+
+// The same holds for the user's answers: while a question waits (the reservation, its
+// kind, the game choice, a yes/no query), the loop sleeps until input or the next bubble
+// closes; once answered, the deal moves on at the pacing.
+TEST(FrameReuse, AtTheTableTheLoopSleepsWhileAQuestionToTheUserIsOpen) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    std::set<std::string> seen;
+    for (int i = 0; i < 40; ++i) {
+        a.runUntilUserAction(400, 0.05);
+        ASSERT_NE(a.app->partie, nullptr);
+        const bool frage123 = a.app->pendingFrage123 != 0, janein = a.app->pendingFrageJaNein != 0;
+        if (!frage123 && !janein && !a.app->spielwahlShown)
+            break;  // the user's card or the evaluation: covered elsewhere
+        a.settle(20);
+        const std::string kind = frage123 ? "123:" + std::to_string(a.app->pendingFrage123)
+                                 : janein ? "janein:" + std::to_string(a.app->pendingFrageJaNein)
+                                          : std::string("spielwahl");
+        SCOPED_TRACE(kind);
+        seen.insert(kind);
+        EXPECT_TRUE(a.app->matchWaitsForTheUsersAnswer());
+        EXPECT_GT(a.app->idleWaitMs(), 0u);
+        for (auto& timers : a.app->speechBubbleTimers)
+            timers.fill(-1.0);  // the seats' earlier calls have closed
+        EXPECT_EQ(a.app->idleWaitMs(), 250u);
+        a.app->speechBubbleTimers[1][1] = 0.04;
+        EXPECT_EQ(a.app->idleWaitMs(), 40u);
+        a.app->speechBubbleTimers[1][1] = -1.0;
+
+        // Reserve, ask for a compulsory solo, say yes: the deal passes every kind of panel.
+        if (frage123)
+            ASSERT_TRUE(a.click(a.app->pendingFrage123 == 1 ? "BUTTON_INGAME_SPIELABFRAGE_123_2"
+                                                             : "BUTTON_INGAME_SPIELABFRAGE_123_1"));
+        else if (janein)
+            ASSERT_TRUE(a.click("BUTTON_INGAME_SPIELABFRAGE_JANEIN_YES"));
+        else
+            ASSERT_TRUE(a.click("BUTTON_INGAME_SPIELWAHL_START"));
+        EXPECT_FALSE(a.app->matchWaitsForTheUsersAnswer());
+        EXPECT_EQ(a.app->idleWaitMs(), 0u);
+    }
+    EXPECT_TRUE(seen.count("123:1")) << "the reservation question was never asked";
+    EXPECT_TRUE(seen.count("spielwahl")) << "the game choice was never shown";
 }
