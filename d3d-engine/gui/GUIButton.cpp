@@ -36,6 +36,9 @@ void takeLooksWithoutTextures(GUILabel& label, const GUIDrawOptions& from) {
     for (GUITextureRef* texture : {&looks.texNormal, &looks.texPress, &looks.texMark, &looks.texPressMark,
                                    &looks.texDisable, &looks.texShape, &looks.texBackground, &looks.texForeground})
         texture->reset();
+    // Nor its animations: the button alone draws and advances them.
+    for (auto* animation : {&looks.aniNormal, &looks.aniMark, &looks.aniBackground, &looks.aniForeground})
+        animation->reset();
     label.getDrawOptions() = looks;
 }
 

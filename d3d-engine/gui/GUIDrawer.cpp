@@ -5,6 +5,7 @@
 #include "Random.h"
 #include "Sprite.h"
 #include "SpriteLayout.h"
+#include "TextureAnimation.h"
 #include "XMLNode.h"
 
 #include <cmath>
@@ -51,6 +52,15 @@ void drawLayer(Texture2D* texture, const SpritePlacement& placement, const GUIDr
     if (!sprite || !texture) return;
     const D3DCOLOR packed = packColor(colour);
     sprite->DrawTexturePlaced(texture, nullptr, &placement, &type.x, &type.y, &packed);
+}
+
+// An animation when there is one, else the texture.
+void drawLayer(const std::shared_ptr<Texture2DAnimation>& animation, Texture2D* texture,
+               const SpritePlacement& placement, const GUIDrawType& type, const D3DXCOLOR& colour) {
+    BaseSprite* sprite = guiSprite();
+    if (!sprite) return;
+    if (animation) animation->drawTiled(*sprite, placement, type.x, type.y, packColor(colour));
+    else drawLayer(texture, placement, type, colour);
 }
 
 }  // namespace
@@ -102,21 +112,23 @@ void GUIWindowDrawer::draw(GUIWindow& window, const FloatRect& rect) {
     const SpritePlacement placement(rect, rotation, rotationCentre, 1);
 
     // Background first: the batch draws in submission order, later on top.
-    drawLayer(options.getBackgroundTexture(), placement, options.backDrawType, c);
+    drawLayer(options.aniBackground, options.getBackgroundTexture(), placement, options.backDrawType, c);
     if (window.isEnabledUpward()) {
         const GUIWindow* fader = window.getOptions().activateParent && window.getParent() ? window.getParent() : &window;
         const float hover = static_cast<float>(fader->getHoverFade());
         const float normalAlpha = options.crossBlend ? c.a * (1 - hover) : c.a;
         if (normalAlpha != 0)
-            drawLayer(options.getNormalTexture(), placement, options.drawType, D3DXCOLOR(c.r, c.g, c.b, normalAlpha));
+            drawLayer(options.aniNormal, options.getNormalTexture(), placement, options.drawType,
+                      D3DXCOLOR(c.r, c.g, c.b, normalAlpha));
         const float markAlpha = c.a * hover;
         if (markAlpha != 0)
-            drawLayer(options.getMarkTexture(), placement, options.drawType, D3DXCOLOR(c.r, c.g, c.b, markAlpha));
+            drawLayer(options.aniMark, options.getMarkTexture(), placement, options.drawType,
+                      D3DXCOLOR(c.r, c.g, c.b, markAlpha));
     } else {
-        Texture2D* disabled = options.texDisable.get() ? options.texDisable.get() : options.getNormalTexture();
-        drawLayer(disabled, placement, options.drawType, c);
+        if (options.texDisable) drawLayer(options.texDisable.get(), placement, options.drawType, c);
+        else drawLayer(options.aniNormal, options.getNormalTexture(), placement, options.drawType, c);
     }
-    drawLayer(options.getForegroundTexture(), placement, options.foreDrawType, c);
+    drawLayer(options.aniForeground, options.getForegroundTexture(), placement, options.foreDrawType, c);
 }
 
 void GUIWindowDrawer::drawShape(GUIWindow& window, const FloatRect& rect) {

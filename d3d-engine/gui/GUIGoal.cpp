@@ -115,6 +115,8 @@ GUIDrawOptions blendDrawOptions(const GUIDrawOptions& from, const GUIDrawOptions
     pickByMode(out.texPressMark, from.texPressMark, to.texPressMark, mainMode, weight);
     pickByMode(out.texDisable, from.texDisable, to.texDisable, mainMode, weight);
     pickByMode(out.texShape, from.texShape, to.texShape, mainMode, weight);
+    pickByMode(out.aniNormal, from.aniNormal, to.aniNormal, mainMode, weight);
+    pickByMode(out.aniMark, from.aniMark, to.aniMark, mainMode, weight);
     pickByMode(out.playAniOnFocus, from.playAniOnFocus, to.playAniOnFocus, mainMode, weight);
     pickByMode(out.crossBlend, from.crossBlend, to.crossBlend, mainMode, weight);
     pickByMode(out.drawUseFrect, from.drawUseFrect, to.drawUseFrect, mainMode, weight);
@@ -125,6 +127,8 @@ GUIDrawOptions blendDrawOptions(const GUIDrawOptions& from, const GUIDrawOptions
 
     pickByMode(out.texBackground, from.texBackground, to.texBackground, backMode, weight);
     pickByMode(out.texForeground, from.texForeground, to.texForeground, backMode, weight);
+    pickByMode(out.aniBackground, from.aniBackground, to.aniBackground, backMode, weight);
+    pickByMode(out.aniForeground, from.aniForeground, to.aniForeground, backMode, weight);
     pickByMode(out.backDrawType.x, from.backDrawType.x, to.backDrawType.x, backMode, weight);
     pickByMode(out.backDrawType.y, from.backDrawType.y, to.backDrawType.y, backMode, weight);
     pickByMode(out.foreDrawType.x, from.foreDrawType.x, to.foreDrawType.x, backMode, weight);

@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "SpriteLayout.h"
 #include "Texture.h"
+#include "TextureAnimation.h"
 #include "TextureManager.h"
 #include "XMLNode.h"
 
@@ -394,6 +395,29 @@ void GUIDrawOptions::read(const XMLNode& node) {
         Texture2D* texture = textures ? textures->findTexture2D(a->value) : nullptr;
         (this->*slot.second).reset(texture);
     }
+    const std::pair<const wchar_t*, std::shared_ptr<Texture2DAnimation> GUIDrawOptions::*> animations[] = {
+        {L"ANI_NORMAL", &GUIDrawOptions::aniNormal},
+        {L"ANI_MARK", &GUIDrawOptions::aniMark},
+        {L"ANI_BACKGROUND", &GUIDrawOptions::aniBackground},
+        {L"ANI_FOREGROUND", &GUIDrawOptions::aniForeground}};
+    for (const auto& slot : animations) {
+        const XMLAttribute* a = attribute(node, slot.first);
+        if (!a) continue;
+        // An unknown name keeps the animation the record had.
+        if (Texture2DAnimation* found = findTextureAnimation(Texture2DAnimation::sharedTextureManager(), a->value))
+            this->*slot.second = ownAnimation(found->clone());
+    }
+}
+
+void GUIDrawOptions::cloneAnimations() {
+    for (std::shared_ptr<Texture2DAnimation>* slot : {&aniNormal, &aniMark, &aniBackground, &aniForeground})
+        if (*slot) *slot = ownAnimation((*slot)->clone());
+}
+
+std::shared_ptr<Texture2DAnimation> ownAnimation(Texture2DAnimation* animation) {
+    return std::shared_ptr<Texture2DAnimation>(animation, [](Texture2DAnimation* held) {
+        if (held) held->decRefCount();
+    });
 }
 
 // --- part masks ---

@@ -15,6 +15,7 @@ namespace Velkor {
 
 class XMLNode;
 class Texture2D;
+class Texture2DAnimation;
 class TextureManager;
 class GUILayoutManager;
 class LanguageManager;
@@ -160,8 +161,15 @@ struct GUIDrawOptions {
     GUITextureRef texShape;
     GUITextureRef texBackground;
     GUITextureRef texForeground;
+    // Clones of the animation store's entries; copies of the record share them.
+    std::shared_ptr<Texture2DAnimation> aniNormal;
+    std::shared_ptr<Texture2DAnimation> aniMark;
+    std::shared_ptr<Texture2DAnimation> aniBackground;
+    std::shared_ptr<Texture2DAnimation> aniForeground;
 
     void read(const XMLNode& node);
+    // Gives this record clones of its own (a cloned window plays apart from its source).
+    void cloneAnimations();
     Texture2D* getNormalTexture() const { return texNormal.get(); }
     Texture2D* getPressTexture() const { return texPress.get(); }
     Texture2D* getMarkTexture() const { return texMark.get(); }
@@ -172,6 +180,9 @@ struct GUIDrawOptions {
     void setBackgroundTexture(Texture2D* texture) { texBackground.reset(texture); }
     void setDrawType(unsigned x, unsigned y) { drawType = GUIDrawType{x, y}; }
 };
+
+// Holds an animation by its reference count, released with the last holder.
+std::shared_ptr<Texture2DAnimation> ownAnimation(Texture2DAnimation* animation);
 
 // 0xAARRGGBB, each byte over 255.
 D3DXCOLOR colorFromArgb(uint32_t argb);

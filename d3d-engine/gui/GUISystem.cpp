@@ -3,6 +3,8 @@
 #include "EngineManagers.h"
 #include "GUILabel.h"
 #include "Sprite.h"
+#include "Texture.h"
+#include "TextureAnimation.h"
 #include "TextureManager.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
@@ -36,7 +38,13 @@ GUISystem& GUISystem::instance() {
 }
 
 void installGuiSystem() {
-    setGuiSystemHook([] { return &GUISystem::instance(); });
+    setGuiSystemHook([] {
+        GUISystem& gui = GUISystem::instance();
+        // A reset may change the screen size; once, however often the engine asks.
+        textureDeviceReset().disconnect(&gui);
+        textureDeviceReset().connect(&gui, &GUISystem::onDeviceReset);
+        return &gui;
+    });
     GUISystem::instance();
 }
 
@@ -76,6 +84,16 @@ void GUISystem::loadLayout(const XMLNode& root) {
             const XMLAttribute* name = file->findAttribute(L"FILENAME");
             loadTextureListFile(name ? name->value : std::wstring());
         }
+    }
+    for (const XMLNode* child : root.children) {
+        if (child->name != L"ANIMATION") continue;
+        const XMLAttribute* file = child->findAttribute(L"FILE");
+        if (!file) continue;
+        // A missing file reads as a list without entries.
+        XMLNode tree;
+        loadXMLNode(tree, file->value, 0);
+        loadTextureAnimations(Texture2DAnimation::sharedTextureManager(),
+                              tree.name.empty() && !tree.children.empty() ? *tree.children.front() : tree);
     }
     for (const XMLNode* child : root.children) {
         if (child->name != L"TEXTURES") continue;

@@ -4,6 +4,7 @@
 #include "Logger.h"
 #include "Sprite.h"
 #include "Texture.h"
+#include "TextureAnimation.h"
 #include "XMLNode.h"
 
 #include <algorithm>
@@ -165,6 +166,7 @@ GUIWindow::GUIWindow(const GUIWindow& other)
     plan_.enabled = other.plan_.enabled;
     for (const auto& goal : other.goals_) goals_.push_back(std::make_unique<GUIAnimationsGoal>(*goal));
     drawer_.reset(other.drawer_->clone());
+    drawOptions_.cloneAnimations();
     for (const auto& mover : other.movers_) movers_.emplace_back(mover->clone());
     for (const GUITooltipParam* tooltip : other.tooltips_) {
         GUITooltipParam* copy = new GUITooltipParam(*tooltip);
@@ -348,6 +350,14 @@ void GUIWindow::setFocus(bool on) {
     }
 }
 
+void GUIWindow::playFocusAnimation(bool forward) {
+    Texture2DAnimation* animation = drawOptions_.aniNormal.get();
+    if (!drawOptions_.playAniOnFocus || !animation) return;
+    const float speed = std::fabs(animation->getSpeed());
+    animation->setSpeed(forward ? speed : -speed);
+    animation->play();
+}
+
 void GUIWindow::setHover(bool on, GUIWindow* successor) {
     if (options_.activateParent && parent_) {
         parent_->setHover(on, successor);
@@ -357,6 +367,7 @@ void GUIWindow::setHover(bool on, GUIWindow* successor) {
     if (on) {
         if (state_.hovered && current == this) return;
         if (current && current != this) current->setHover(false, this);
+        playFocusAnimation(true);
         mouseEntered.emit(*this);
         state_.hovered = true;
         state_.hoveredTime = state_.unhoveredTime = 0;
@@ -366,6 +377,7 @@ void GUIWindow::setHover(bool on, GUIWindow* successor) {
         mouseLeft.emit(*this);
         state_.hovered = false;
         state_.hoveredTime = state_.unhoveredTime = 0;
+        playFocusAnimation(false);
         if (!successor && windowHost && windowHost->getHoverWindow() == this) windowHost->setHoverWindow(nullptr);
     }
 }
@@ -471,6 +483,18 @@ GUIWindow* GUIWindow::windowAt(const float point[2], const FloatRect& clip, int 
     if (!options_.visible || !pointIn(point, intersect(rect_, clip))) return nullptr;
     if (options_.useTextureCheck) {
         Texture2D* texture = drawOptions_.texShape.get();
+        // An animation frame names its rectangle inside its texture.
+        const RECT* frameRect = nullptr;
+        if (!texture) {
+            for (const auto* slot : {&drawOptions_.aniNormal, &drawOptions_.aniForeground, &drawOptions_.aniBackground}) {
+                if (!*slot) continue;
+                const AnimationFrame& frame = (*slot)->getCurrentFrame();
+                if (!frame.texture.get()) continue;
+                texture = frame.texture.get();
+                frameRect = &frame.rect;
+                break;
+            }
+        }
         if (!texture) texture = drawOptions_.texNormal.get();
         if (!texture) texture = drawOptions_.texForeground.get();
         if (!texture) texture = drawOptions_.texBackground.get();
@@ -482,12 +506,18 @@ GUIWindow* GUIWindow::windowAt(const float point[2], const FloatRect& clip, int 
         // Parts of a texture address their rectangle inside the shared texels.
         const RECT source = texture->sourceRect;
         const bool hasSource = source.right > source.left && source.bottom > source.top;
-        const float sourceLeft = hasSource ? static_cast<float>(source.left) : 0.f;
-        const float sourceTop = hasSource ? static_cast<float>(source.top) : 0.f;
-        const float sourceWidth =
+        float sourceLeft = hasSource ? static_cast<float>(source.left) : 0.f;
+        float sourceTop = hasSource ? static_cast<float>(source.top) : 0.f;
+        float sourceWidth =
             hasSource ? static_cast<float>(source.right - source.left) : static_cast<float>(texture->getWidth());
-        const float sourceHeight =
+        float sourceHeight =
             hasSource ? static_cast<float>(source.bottom - source.top) : static_cast<float>(texture->getHeight());
+        if (frameRect) {
+            sourceLeft += static_cast<float>(frameRect->left);
+            sourceTop += static_cast<float>(frameRect->top);
+            sourceWidth = static_cast<float>(frameRect->right - frameRect->left);
+            sourceHeight = static_cast<float>(frameRect->bottom - frameRect->top);
+        }
         // The right and bottom edges hit the last texel row and column.
         const float texelX = sourceLeft + std::min(u * sourceWidth, std::max(sourceWidth - 1, 0.f));
         const float texelY = sourceTop + std::min(v * sourceHeight, std::max(sourceHeight - 1, 0.f));
@@ -523,6 +553,20 @@ bool GUIWindow::setPosition(float x, float y) {
 
 // --- per frame ---
 
+void GUIWindow::advanceAnimations(double seconds) {
+    // The foreground plays along: a still foreground animation would never show its frames.
+    Texture2DAnimation* advanced[4] = {};
+    int count = 0;
+    for (const auto* slot : {&drawOptions_.aniNormal, &drawOptions_.aniMark, &drawOptions_.aniBackground,
+                             &drawOptions_.aniForeground}) {
+        Texture2DAnimation* animation = slot->get();
+        // A goal may put one animation in two slots; it advances once.
+        if (!animation || std::find(advanced, advanced + count, animation) != advanced + count) continue;
+        animation->advance(seconds);
+        advanced[count++] = animation;
+    }
+}
+
 void GUIWindow::update(double seconds) {
     // A window released during its own step completes the step first.
     Retained hold(*this);
@@ -534,6 +578,7 @@ void GUIWindow::update(double seconds) {
     for (auto& mover : movers_) mover->update(seconds);
     if (!movers_.empty()) recalcLayout();
     drawer_->update(seconds);
+    advanceAnimations(seconds);
     if (state_.focused) state_.focusedTime += seconds;
     else state_.unfocusedTime += seconds;
     if (state_.pressedOnce) state_.pressTime += seconds;
@@ -730,6 +775,8 @@ void GUIWindow::copyFromTemplate(const GUIWindow& source, int32_t parts) {
         drawOptions_.shapeDrawType = from.shapeDrawType;
         drawOptions_.crossBlend = from.crossBlend;
         drawOptions_.playAniOnFocus = from.playAniOnFocus;
+        drawOptions_.aniNormal = from.aniNormal;
+        drawOptions_.aniMark = from.aniMark;
         if (from.texBackground) {
             drawOptions_.texBackground = from.texBackground;
             drawOptions_.backDrawType = from.backDrawType;

@@ -200,6 +200,8 @@ protected:
 
 private:
     void initialise();
+    void playFocusAnimation(bool forward);
+    void advanceAnimations(double seconds);
     void stencilPass(int& counter, int parentBit, const FloatRect& clip, bool create);
     bool meets(const FloatRect& clip) const;
     void onGoalBlend(GUIGoalPlan* plan, const GUIAnimationsGoal& from, const GUIAnimationsGoal& to, float weight,

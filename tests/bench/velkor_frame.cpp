@@ -1,10 +1,12 @@
 // A Rommé table frame at 1024x768 through the engine's sprite: opaque background,
-// 106 cards (every fifth turned), ~30 GUI quads, two panels clipped by the
-// stencil, ~400 glyph quads. Figures: the CPU side on the recording device,
-// and the whole frame on the GL device (Mesa llvmpipe, offscreen, with the
-// frame finished before the clock stops), linear and nearest filtering.
+// 106 cards (every fifth turned), and over them the 300-window GUI screen
+// (labels and buttons with real text through the fonts, two panels clipping
+// through the stencil). Figures: the CPU side on the recording device, and the
+// whole frame on the GL device (Mesa llvmpipe, offscreen, with the frame
+// finished before the clock stops), linear and nearest filtering.
+#include "Logger.h"
 #include "RecordingDevice.h"
-#include "Sprite.h"
+#include "VelkorGuiScreen.h"
 
 #include <SDL.h>
 
@@ -41,18 +43,16 @@ Texture2D* makeTexture(unsigned w, unsigned h, uint32_t seed, bool opaque = fals
 struct Table {
     Texture2D* background = makeTexture(1024, 768, 1, true); // the table cloth: a JPEG, no alpha
     Texture2D* atlas = makeTexture(1300, 750, 2); // 13 x 5 faces of 100 x 150
-    Texture2D* gui = makeTexture(256, 256, 3);
-    Texture2D* font = makeTexture(512, 512, 4);
     ~Table() {
-        for (Texture2D* t : {background, atlas, gui, font}) t->decRefCount();
+        for (Texture2D* t : {background, atlas}) t->decRefCount();
     }
 
-    enum Layer : unsigned { BACKGROUND = 1, CARDS = 2, GUI = 4, PANELS = 8, GLYPHS = 16, ALL = 31 };
+    enum Layer : unsigned { BACKGROUND = 1, CARDS = 2, GUI = 4, ALL = 7 };
 
-    void draw(D3DXSprite& sprite, platform::RenderDevice& device, unsigned layers = ALL) const {
+    void draw(D3DXSprite& sprite, platform::RenderDevice& device, GUISystem& gui, unsigned layers = ALL) const {
         device.clear(platform::CLEAR_TARGET | platform::CLEAR_STENCIL | platform::CLEAR_ZBUFFER, 0xFF000000u, 1, 0);
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-        const unsigned scale = SDP_SCALE, repeat = SDP_REPEAT;
+        const unsigned scale = SDP_SCALE;
         const FloatRect screen(0, 0, 1024, 768);
         if (layers & BACKGROUND) sprite.DrawTextureInRect(background, nullptr, &screen, &scale, &scale, nullptr);
         for (int card = 0; card < ((layers & CARDS) ? 106 : 0); ++card) {
@@ -63,39 +63,9 @@ struct Table {
                               card % 5 == 0 ? 12.0f * (card % 3 - 1) : 0.0f, D3DXVECTOR2(0.5f, 0.5f), PIVOT_RELATIVE);
             sprite.DrawTexturePlaced(atlas, &src, &p, &scale, &scale, nullptr);
         }
-        for (int q = 0; q < ((layers & GUI) ? 30 : 0); ++q) {
-            const FloatRect r(10.0f + (q % 10) * 100.0f, 700.0f + (q / 10) * 20.0f, 100.0f + (q % 10) * 100.0f,
-                              718.0f + (q / 10) * 20.0f);
-            const RECT src{0, 0, 64, 32};
-            sprite.DrawTextureInRect(gui, &src, &r, &scale, &scale, nullptr);
-        }
-        for (int panel = 0; panel < ((layers & PANELS) ? 2 : 0); ++panel) {
-            // The panel's shape into the stencil, then its content clipped to it.
-            platform::DrawState mark;
-            mark.stencilEnabled = true;
-            mark.stencilRef = static_cast<uint8_t>(panel + 1);
-            mark.stencilPass = platform::StencilOp::Replace;
-            mark.colourWrite = false;
-            sprite.setDrawState(mark);
-            const FloatRect shape(600.0f + panel * 200, 20, 780.0f + panel * 200, 110);
-            sprite.DrawTextureInRect(gui, nullptr, &shape, &scale, &scale, nullptr);
-            platform::DrawState clip;
-            clip.stencilEnabled = true;
-            clip.stencilFunc = platform::CompareFunc::Equal;
-            clip.stencilRef = mark.stencilRef;
-            sprite.setDrawState(clip);
-            const FloatRect content(590.0f + panel * 200, 10, 800.0f + panel * 200, 130);
-            const RECT tile{0, 0, 32, 32};
-            sprite.DrawTextureInRect(gui, &tile, &content, &repeat, &repeat, nullptr);
-            sprite.setDrawState(platform::DrawState());
-        }
-        for (int glyph = 0; glyph < ((layers & GLYPHS) ? 400 : 0); ++glyph) {
-            const RECT src{(glyph % 32) * 16, (glyph / 32 % 32) * 16, (glyph % 32) * 16 + 12, (glyph / 32 % 32) * 16 + 16};
-            const D3DXVECTOR2 at(20.0f + (glyph % 80) * 12.0f, 20.0f + (glyph / 80) * 18.0f);
-            const D3DCOLOR ink = 0xFFFFF0C0u;
-            sprite.DrawTexture2D(font, &src, nullptr, nullptr, nullptr, &at, &ink);
-        }
         sprite.End();
+        // The GUI screen on top: its own batch, stencil clipping and glyphs.
+        if (layers & GUI) gui.draw();
     }
 };
 
@@ -118,20 +88,28 @@ template <class F> Figures measure(int frames, F frame) {
 
 int main() {
     setenv("LP_NUM_THREADS", "2", 0);
+    Logger::instance().setQuiet(true);
     {
         platform::RecordingDevice recording;
         platform::setRenderDevice(&recording);
         D3DXSprite sprite;
         sprite.OnCreateDevice();
-        Table table;
-        table.draw(sprite, recording); // uploads
-        const Figures cpu = measure(300, [&] {
-            recording.draws.clear();
-            recording.log.clear();
-            table.draw(sprite, recording);
-        });
-        std::printf("CPU side (recording device): median %.3f ms, p90 %.3f ms, %zu quads in %zu draws (goal <= 4 ms)\n",
-                    cpu.median, cpu.p90, recording.quadCount(), recording.draws.size());
+        GUISystem gui;
+        benchgui::GuiScreen screen;
+        if (!screen.build(gui, sprite)) return 1;
+        {
+            Table table;
+            table.draw(sprite, recording, gui); // uploads
+            const Figures cpu = measure(300, [&] {
+                recording.draws.clear();
+                recording.log.clear();
+                table.draw(sprite, recording, gui);
+            });
+            std::printf("CPU side (recording device): median %.3f ms, p90 %.3f ms, %zu quads in %zu draws, "
+                        "%d GUI windows (goal <= 4 ms)\n",
+                        cpu.median, cpu.p90, recording.quadCount(), recording.draws.size(), screen.windows);
+        }
+        screen.release(gui);
         platform::setRenderDevice(nullptr);
     }
 
@@ -148,40 +126,50 @@ int main() {
         return 1;
     }
     platform::setRenderDevice(device.get());
-    for (bool linear : {true, false}) {
-        device->setLinearFilter(linear);
+    {
         D3DXSprite sprite;
         sprite.OnCreateDevice();
-        Table table;
-        std::vector<uint8_t> pixels;
-        table.draw(sprite, *device);
-        device->readPixels(pixels);
-        const Figures gl = measure(60, [&] {
-            table.draw(sprite, *device);
-            device->finish(); // the frame is drawn, not only queued
-            device->present();
-        });
-        std::printf("Whole frame on llvmpipe (%s filtering, LP_NUM_THREADS=%s): median %.2f ms, p90 %.2f ms "
-                    "(goal <= 16.7 ms)\n",
-                    linear ? "linear" : "nearest", std::getenv("LP_NUM_THREADS"), gl.median, gl.p90);
-        // Where the time goes: each layer alone over the clear and present.
-        std::printf("  split (median ms):");
-        const struct {
-            const char* name;
-            unsigned layers;
-        } parts[] = {{"clear+present", 0},       {"background", Table::BACKGROUND}, {"cards", Table::CARDS},
-                     {"gui", Table::GUI},         {"panels", Table::PANELS},         {"glyphs", Table::GLYPHS}};
-        double base = 0;
-        for (const auto& part : parts) {
-            const Figures f = measure(30, [&] {
-                table.draw(sprite, *device, part.layers);
-                device->finish();
-                device->present();
-            });
-            if (part.layers == 0) base = f.median;
-            std::printf(" %s %.2f", part.name, part.layers == 0 ? f.median : f.median - base);
+        GUISystem gui;
+        benchgui::GuiScreen screen;
+        if (!screen.build(gui, sprite)) return 1;
+        {
+            Table table;
+            for (bool linear : {true, false}) {
+                device->setLinearFilter(linear);
+                std::vector<uint8_t> pixels;
+                table.draw(sprite, *device, gui);
+                device->readPixels(pixels);
+                const Figures gl = measure(60, [&] {
+                    table.draw(sprite, *device, gui);
+                    device->finish(); // the frame is drawn, not only queued
+                    device->present();
+                });
+                std::printf("Whole frame on llvmpipe (%s filtering, LP_NUM_THREADS=%s): median %.2f ms, p90 %.2f ms "
+                            "(goal <= 16.7 ms)\n",
+                            linear ? "linear" : "nearest", std::getenv("LP_NUM_THREADS"), gl.median, gl.p90);
+                // Where the time goes: each layer alone over the clear and present.
+                std::printf("  split (median ms):");
+                const struct {
+                    const char* name;
+                    unsigned layers;
+                } parts[] = {{"clear+present", 0},
+                             {"background", Table::BACKGROUND},
+                             {"cards", Table::CARDS},
+                             {"gui screen", Table::GUI}};
+                double base = 0;
+                for (const auto& part : parts) {
+                    const Figures f = measure(30, [&] {
+                        table.draw(sprite, *device, gui, part.layers);
+                        device->finish();
+                        device->present();
+                    });
+                    if (part.layers == 0) base = f.median;
+                    std::printf(" %s %.2f", part.name, part.layers == 0 ? f.median : f.median - base);
+                }
+                std::printf("\n");
+            }
         }
-        std::printf("\n");
+        screen.release(gui);
     }
     platform::setRenderDevice(nullptr);
     device.reset();
