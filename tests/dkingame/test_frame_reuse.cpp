@@ -98,6 +98,9 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
     for (int i = 0; i < 100 && !a.app->matchWaitsForTheUsersCard(); ++i)
         a.run(1, 0.016);
     EXPECT_TRUE(a.app->matchWaitsForTheUsersCard());
+    EXPECT_GT(a.app->idleWaitMs(), 0u);
+    for (auto& timers : a.app->speechBubbleTimers)
+        timers.fill(-1.0);  // the seats' earlier calls have closed
     EXPECT_EQ(a.app->idleWaitMs(), 250u);
     a.app->speechBubbleTimers[0][2] = 0.1;
     EXPECT_EQ(a.app->idleWaitMs(), 100u);
