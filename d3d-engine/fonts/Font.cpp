@@ -13,6 +13,10 @@
 
 namespace Velkor {
 
+namespace {
+constexpr int kMaxCellSize = 4096;
+}
+
 int backBufferWidth() {
     platform::RenderDevice* device = platform::renderDevice();
     return device && device->width() > 0 ? device->width() : 1024;
@@ -40,8 +44,9 @@ FontResourceHandle::~FontResourceHandle() {
 
 Font::Font(const XMLNode& node) : NamedObject(node) {
     faceName = readText(node, L"FONT_NAME", faceName);
-    height = readInt(node, L"HEIGHT", height);
-    width = readInt(node, L"WIDTH", width);
+    // A cell beyond a few thousand pixels is a damaged entry, and scaling it would leave int's range.
+    height = std::clamp(readInt(node, L"HEIGHT", height), -kMaxCellSize, kMaxCellSize);
+    width = std::clamp(readInt(node, L"WIDTH", width), -kMaxCellSize, kMaxCellSize);
     italic = readBool(node, L"ITALIC", italic);
     weight = readInt(node, L"SIZE", weight);
     scaleWithScreen = readBool(node, L"SCALE_WITH_SCREEN", scaleWithScreen);
@@ -68,19 +73,27 @@ void Font::followDevice() {
     textureDeviceReset().connect(this, &Font::onDeviceReset);
 }
 
+namespace {
+// Setters take any int; the scaled cell must still fit one.
+int toCell(const float size) {
+    if (!std::isfinite(size)) return 0;
+    return static_cast<int>(std::clamp(size, -1.0e9f, 1.0e9f));
+}
+}  // namespace
+
 int Font::scaledHeight() const {
     if (!scaleWithScreen) return height;
-    return static_cast<int>(static_cast<float>(backBufferHeight()) / 768.f * static_cast<float>(height));
+    return toCell(static_cast<float>(backBufferHeight()) / 768.f * static_cast<float>(height));
 }
 
 int Font::scaledWidth() const {
     if (!scaleWithScreen) return width;
-    return static_cast<int>(static_cast<float>(backBufferWidth()) * 0.0009765625f * static_cast<float>(width));
+    return toCell(static_cast<float>(backBufferWidth()) * 0.0009765625f * static_cast<float>(width));
 }
 
 float Font::getHeight(const bool& scaled) const {
     if (scaled && scaleWithScreen)
-        return static_cast<float>(static_cast<int>(static_cast<float>(backBufferHeight()) * static_cast<float>(height) / 768.f));
+        return static_cast<float>(toCell(static_cast<float>(backBufferHeight()) * static_cast<float>(height) / 768.f));
     return static_cast<float>(height);
 }
 

@@ -188,6 +188,11 @@ TEST_F(FontSystem, GlyphSetMarkupAndScaledHeight) {
     device.backHeight = 1080;
     EXPECT_FLOAT_EQ(font.getHeight(true), 28);
     EXPECT_FLOAT_EQ(font.getHeight(false), 20);
+
+    // A damaged list's huge cell is bounded before screen scaling multiplies it.
+    BitmapFont huge(parse(L"<BITMAPFONT HEIGHT=\"2147483647\" WIDTH=\"-2147483647\"/>"));
+    EXPECT_FLOAT_EQ(huge.getHeight(false), 4096);
+    EXPECT_FLOAT_EQ(huge.getHeight(true), 5760);
 }
 
 TEST(GlyphTable, MarginsPagesRangesAndBreaks) {
