@@ -96,7 +96,9 @@ void PunkteTabelleView::drawRoundSeparators(TovRenderContext& ctx, const TovRect
     if (n < 1)
         return;
     const double pitch = (double(r.bottom - r.top) + 0.2) / n;
-    for (int i = 0; i < n; i += 4) {
+    // One round: every seat deals once.
+    const int runde = std::max(1, tabelle->getSeatCount());
+    for (int i = 0; i < n; i += runde) {
         const double y = r.top + i * pitch - 4.0;
         const int x0 = int(std::floor(r.left)), y0 = int(std::floor(y));
         const int x1 = int(std::ceil(r.right)), y1 = int(std::ceil(y + 2.0));

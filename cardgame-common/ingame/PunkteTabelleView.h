@@ -1,7 +1,7 @@
 #pragma once
 // The body of the score-table panel: one label per cell of the attached score
-// table and a separator line above every round of four deals. The evaluation
-// window uses the same class without a table as a plain content window.
+// table and a separator line above every round (one deal per seat). The
+// evaluation window uses the same class without a table as a plain content window.
 // Shared by both card games; the seat count comes from the table.
 
 #include "gui/TovWindow.h"

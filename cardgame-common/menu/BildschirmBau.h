@@ -8,6 +8,7 @@
 
 namespace TovEngine {
 class TovButton;
+class TovFontManager;
 struct TovFontRecord;
 class TovInputLabel;
 class TovLabel;
@@ -26,12 +27,21 @@ public:
     virtual void setLayer(TovEngine::TovWindowDesign& design, const std::string& layer,
                           const std::string& texture) = 0;
     virtual TovEngine::TovFontRecord* findFont(const std::string& name) = 0;
+    // For views that pick their fonts as they rebuild (none: they draw without text).
+    virtual TovEngine::TovFontManager* fontManager() { return nullptr; }
     // Clicks of the button reach the program's dispatcher.
     virtual void connectButton(TovEngine::TovButton* button) = 0;
     // A text label in the program's menu style ("normal" and "normal_hori").
     virtual TovEngine::TovLabel* createTextLabel(const TovEngine::TovRect& normal, const TovEngine::TovRect& hori,
                                                  int layer, const TovEngine::TovColor& colour,
                                                  const std::string& name, const std::string& key) = 0;
+    // A label of the card table's windows; the menu style unless the program has its own.
+    virtual TovEngine::TovLabel* createIngameTextLabel(const TovEngine::TovRect& normal,
+                                                       const TovEngine::TovRect& hori, int layer,
+                                                       const TovEngine::TovColor& colour, const std::string& name,
+                                                       const std::string& key) {
+        return createTextLabel(normal, hori, layer, colour, name, key);
+    }
     virtual TovEngine::TovInputLabel* createInputLabel(const TovEngine::TovRect& normal,
                                                        const TovEngine::TovRect& hori, const std::string& name,
                                                        const std::string& key1, const std::string& key2) = 0;

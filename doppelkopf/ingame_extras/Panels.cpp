@@ -13,6 +13,7 @@
 #include "gui/TovScrollView.h"
 #include "gui/TovWindow.h"
 #include "ingame/ChatView.h"
+#include "ingame/IngameFenster.h"
 #include "ingame/PunkteTabelleView.h"
 #include "menu/DoppelkopfBau.h"
 #include "menu/HinweisOverlay.h"
@@ -71,124 +72,15 @@ private:
     IngameExtras& extras;
 };
 
-// A panel that slides down from one parent height above.
-TovWindow* panelInOut(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
-                      const TovRect& p, const TovRect& l, int layer, const char* initial) {
-    auto* panel = new TovWindow(name);
-    TovWindowDesign d;
-    d.drawPass = layer;
-    app.setLayer(d, "normal", "PANEL_INGAME_OVERLAY");
-    d.rect = p;
-    panel->addDesign(d, "inside");
-    d.rect = l;
-    panel->addDesign(d, "inside_hori");
-    d.rect = menu::moved(p, 0.f, -1.f);
-    panel->addDesign(d, "outside");
-    d.rect = menu::moved(l, 0.f, -1.f);
-    panel->addDesign(d, "outside_hori");
-    panel->setDesign(initial);
-    parent->addChild(panel);
-    return panel;
-}
-
-TovWindow* container(TovWindow* parent, const std::string& name, int layer) {
-    auto* w = new TovWindow(name);
-    TovWindowDesign d;
-    d.drawPass = layer;
-    w->addDesign(d, "normal");
-    w->addDesign(d, "normal_hori");
-    w->setDesign("normal");
-    parent->addChild(w);
-    return w;
-}
-
-void line(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name, const TovRect& r,
-          int layer, const TovRect* landscape = nullptr) {
-    auto* f = new TovFrame(name, 0.3, 0, 0.3, 0);
-    TovWindowDesign d;
-    d.drawPass = layer;
-    app.setLayer(d, "normal", "LINE");
-    d.rect = r;
-    f->addDesign(d, "normal");
-    if (landscape)
-        d.rect = *landscape;
-    f->addDesign(d, "normal_hori");
-    f->setDesign("normal");
-    parent->addChild(f);
-}
-
-TovButton* button(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
-                  const TovRect& p, const TovRect& l, const std::string& texture, int layer) {
-    menu::DoppelkopfBau bau(app);
-    return menu::roundButton(bau, parent, name, p, l, texture, layer);
-}
-
-TovLabel* textLabel(QuendalDoppelkopfNeuApplication& app, TovWindow* parent, const std::string& name,
-                    const TovRect& r, int layer, const std::string& key, const char* font, int flags, bool literal,
-                    bool shrink, const TovRect* landscape = nullptr) {
-    TovLabel* l = app.createIngameTextLabel(r, landscape ? *landscape : r, kSchwarz, layer, name, key);
-    if (font)
-        l->font = app.getFontManager()->findFont(font);
-    if (flags)
-        l->flags = flags;
-    l->shrinkOnly = shrink;
-    if (literal) {
-        l->setUseLiteralText(true);
-        l->setText("");
-    }
-    parent->addChild(l);
-    return l;
-}
-
 } // namespace
 
 // --- score table ---
 
 void IngameExtras::buildPunkteTabelleWindow() {
-    TovWindow* root = find("WND_INGAME");
-    if (!root)
-        return;
-    const int L = 3;
-    TovWindow* wnd = container(root, "WND_INGAME_PUNKTETABELLE", L);
-    TovWindow* panel = panelInOut(app, wnd, "PANEL_INGAME_PUNKTETABELLE", pxP(8, 238, 753, 800),
-                                  pxL(155, 70, 868, 768), L, "inside");
-    auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 112, 440); };
-    line(app, panel, "FRAME_INGAME_PUNKTETABELLE_LINE_HEADLINE", r(12, 60, 88, 68), L);
-    textLabel(app, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE", r(12, 30, 100, 60), L, "TEXT_PUNKTESTAND",
-              "FONT_TEXT_NORMAL_DESIGN0", 0, false, false);
-    const int mitte = menu::kMitteH | menu::kMitteV;
-    textLabel(app, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE0", r(12, 90, 16, 110), L, "TEXT_GAME_SHORTCUT",
-              "FONT_TEXT2_NORMAL_DESIGN0", mitte, false, true);
-    for (int i = 0; i < 4; ++i)
-        textLabel(app, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(i + 1),
-                  r(16 + 21 * i, 90, 37 + 21 * i, 110), L, "", "FONT_TEXT2_NORMAL_DESIGN0", mitte, true, true);
-    line(app, panel, "FRAME_INGAME_PUNKTETABELLE_LINE_TABLE", r(14, 120, 98, 125), L);
-    button(app, panel, "BUTTON_INGAME_PUNKTETABELLE_CLOSE", r(86, 30, 104, 80), r(86, 30, 104, 80),
-           "BUTTON_INGAME_YES", L);
-
-    auto* scroll = new TovScrollView("SCROLLVIEW_INGAME_PUNKTETABELLE");
-    {
-        TovWindowDesign d;
-        d.drawPass = L;
-        d.clipChildren = true;
-        d.rect = TovRect(1.f / 8, 2.f / 7, 31.f / 36, 129.f / 140);
-        scroll->addDesign(d, "normal");
-        d.rect = TovRect(5.f / 37, 33.f / 112, 32.f / 37, 15.f / 16);
-        scroll->addDesign(d, "normal_hori");
-        scroll->setDesign("normal");
+    if (TovWindow* root = find("WND_INGAME")) {
+        menu::DoppelkopfBau bau(app);
+        ingame::buildPunkteTabelleWindow(bau, *root, 4, "TEXT_GAME_SHORTCUT");
     }
-    panel->addChild(scroll);
-    auto* tabelle = new view::PunkteTabelleView("SCROLLABLE_INGAME_PUNKTETABELLE", app.getFontManager());
-    {
-        TovWindowDesign d;
-        d.drawPass = L;
-        d.clipChildren = true;
-        d.clipMouse = true;
-        tabelle->addDesign(d, "normal");
-        tabelle->addDesign(d, "normal_hori");
-        tabelle->setDesign("normal");
-    }
-    scroll->addChild(tabelle);
 }
 
 void IngameExtras::togglePunkteTabelle() {
@@ -243,81 +135,19 @@ TovPoint letzterStichPlatz(int seat, bool landscape) {
     return TovPoint(u * 0.56 + 0.57, d + 0.42);
 }
 
-// The panel and its parts in screen pixels of one orientation's reference screen, laid
-// around the four cards: the title above them, each name centred under its card, one row per
-// band (partner, left and right, own) below the lowest card.
-struct LetzterStichLayout {
-    double refW, refH;
-    TovRect panel;
-    TovRect title, line, close, warning, names[4];
-
-    explicit LetzterStichLayout(bool landscape) : refW(landscape ? 1024 : 768), refH(landscape ? 768 : 1024) {
-        const double cardW = 0.15 * 768, cardH = cardW * 1.5;
-        const double nameW = 190, rowH = 26, pad = 40;
-        double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
-        for (int seat = 0; seat < 4; ++seat) {
-            const TovPoint c = letzterStichPlatz(seat, landscape);
-            const double x = c.x * refW, y = c.y * refH;
-            left = std::min(left, x - nameW / 2);
-            right = std::max(right, x + nameW / 2);
-            top = std::min(top, y - cardH / 2);
-            bottom = std::max(bottom, y + cardH / 2);
-        }
-        const double panelTop = top - 100, rowsTop = bottom + 8;
-        panel = TovRect(float(left - 20), float(panelTop), float(right + 20), float(rowsTop + 3 * rowH + 32));
-        const float l = panel.left, r = panel.right, t = panel.top;
-        title = TovRect(l + float(pad), t + 26, r - 110, t + 72);
-        line = TovRect(l + float(pad), t + 78, r - 100, t + 84);
-        close = TovRect(r - 92, t + 24, r - 40, t + 76);
-        warning = TovRect(l + float(pad), float(top), r - float(pad), float(bottom));
-        static const int kRow[4] = {2, 1, 0, 1};
-        for (int seat = 0; seat < 4; ++seat) {
-            const double x = letzterStichPlatz(seat, landscape).x * refW;
-            const double y = rowsTop + kRow[seat] * rowH;
-            names[seat] = TovRect(float(x - nameW / 2), float(y), float(x + nameW / 2), float(y + rowH));
-        }
-    }
-    // A part's rectangle as fractions of the panel.
-    TovRect inPanel(const TovRect& a) const {
-        const float w = panel.right - panel.left, h = panel.bottom - panel.top;
-        return TovRect((a.left - panel.left) / w, (a.top - panel.top) / h, (a.right - panel.left) / w,
-                       (a.bottom - panel.top) / h);
-    }
-    TovRect onScreen(const TovRect& a) const {
-        return menu::px(a.left, a.top, a.right, a.bottom, refW, refH);
-    }
-};
-
 } // namespace
 
 void IngameExtras::buildLetzterStichWindow() {
     TovWindow* root = find("WND_INGAME");
     if (!root)
         return;
-    const int L = 3;
-    const LetzterStichLayout p(false), l(true);
-    TovWindow* wnd = container(root, "WND_INGAME_LETZTERSTICH", L);
-    TovWindow* panel = panelInOut(app, wnd, "PANEL_INGAME_LETZTERSTICH", p.onScreen(p.panel), l.onScreen(l.panel),
-                                  L, "outside");
-    const TovRect lineL = l.inPanel(l.line);
-    line(app, panel, "FRAME_INGAME_LETZTERSTICH_LINE_HEADLINE", p.inPanel(p.line), L, &lineL);
-    const TovRect titleL = l.inPanel(l.title);
-    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_HEADLINE", p.inPanel(p.title), L, "TEXT_LASTTRICK",
-              "FONT_TEXT_NORMAL_DESIGN0", 0, false, false, &titleL);
-    button(app, panel, "BUTTON_INGAME_LETZTERSTICH_CLOSE", p.inPanel(p.close), l.inPanel(l.close),
-           "BUTTON_INGAME_YES", L);
-    const int mitte = menu::kMitteH | menu::kMitteV;
-    for (int i = 0; i < 4; ++i) {
-        const TovRect nameL = l.inPanel(l.names[i]);
-        TovLabel* label = textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(i),
-                                    p.inPanel(p.names[i]), L, "", "FONT_TEXT2_SMALL_DESIGN0", mitte, true, true,
-                                    &nameL);
-        label->setText("Test" + std::to_string(i + 1));
-    }
-    // Where the cards would lie, so the note reads at the panel's text size.
-    const TovRect warningL = l.inPanel(l.warning);
-    textLabel(app, panel, "LABEL_INGAME_LETZTERSTICH_EMPTYWARNING", p.inPanel(p.warning), L, "",
-              "FONT_TEXT2_NORMAL_DESIGN0", mitte, true, false, &warningL);
+    menu::DoppelkopfBau bau(app);
+    // One row per band: partner, left and right, own.
+    ingame::LetzterStichSitze sitze{4, letzterStichPlatz, {2, 1, 0, 1}};
+    TovWindow* wnd = ingame::buildLetzterStichWindow(bau, *root, sitze);
+    for (int i = 0; i < 4; ++i)
+        if (TovLabel* l = label("LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(i)))
+            l->setText("Test" + std::to_string(i + 1));
     wnd->addChild(new LetzterStichKarten(*this));
 }
 
@@ -407,58 +237,10 @@ void IngameExtras::closeLetzterStich() {
 // --- chat ---
 
 void IngameExtras::buildChatWindow() {
-    TovWindow* root = find("WND_INGAME");
-    if (!root)
-        return;
-    const int L = 4;
-    TovWindow* wnd = container(root, "WND_INGAME_CHAT", L);
-    auto* panel = new TovWindow("PANEL_INGAME_CHAT");
-    {
-        TovWindowDesign d;
-        d.drawPass = L;
-        app.setLayer(d, "normal", "BLACK_PIXEL");
-        d.opacity = 0.7;
-        d.rect = pxP(0, 130, 768, 830);
-        panel->addDesign(d, "inside");
-        d.rect = pxL(0, 125, 1024, 580);
-        panel->addDesign(d, "inside_hori");
-        d.opacity = 0.0;
-        d.visible = false;
-        panel->addDesign(d, "outside_hori");
-        d.rect = pxP(0, 130, 768, 830);
-        panel->addDesign(d, "outside");
-        panel->disableCrossfade();
-        panel->setDesign("outside");
+    if (TovWindow* root = find("WND_INGAME")) {
+        menu::DoppelkopfBau bau(app);
+        ingame::buildChatWindow(bau, *root);
     }
-    wnd->addChild(panel);
-
-    auto* scroll = new TovScrollView("SCROLLVIEW_INGAME_CHAT");
-    {
-        TovWindowDesign d;
-        d.drawPass = L;
-        d.clipChildren = true;
-        d.rect = TovRect(0.05f, 0.05f, 0.95f, 0.95f);
-        scroll->addDesign(d, "normal");
-        d.rect = TovRect(0.025f, 0.05f, 0.975f, 0.95f);
-        scroll->addDesign(d, "normal_hori");
-        scroll->setDesign("normal");
-        scroll->indicatorColour = TovColor(1, 1, 1);
-        scroll->indicatorAlpha = 0.5;
-    }
-    panel->addChild(scroll);
-    auto* chat = new view::ChatView("SCROLLABLE_INGAME_CHAT", app.getFontManager());
-    {
-        TovWindowDesign d;
-        d.drawPass = L;
-        d.clipChildren = true;
-        d.clipMouse = true;
-        chat->addDesign(d, "normal");
-        chat->addDesign(d, "normal_hori");
-        chat->setDesign("normal");
-    }
-    scroll->addChild(chat);
-    button(app, panel, "BUTTON_INGAME_CHAT_CLOSE", TovRect(0.841146f, 0.0000223f, 0.932292f, 0.116809f),
-           TovRect(0.888672f, 0.026726f, 0.957031f, 0.182628f), "BUTTON_INGAME_CHAT_CLOSE", L);
 }
 
 void IngameExtras::refreshChatScroll() {

@@ -18,6 +18,7 @@ public:
     TovEngine::TovFontRecord* findFont(const std::string& name) override {
         return app.getFontManager()->findFont(name);
     }
+    TovEngine::TovFontManager* fontManager() override { return app.getFontManager(); }
     void connectButton(TovEngine::TovButton* button) override { app.connectButton(button); }
     TovEngine::TovLabel* createTextLabel(const TovRect& normal, const TovRect& hori, int layer,
                                          const TovColor& colour, const std::string& name,

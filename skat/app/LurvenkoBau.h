@@ -15,6 +15,7 @@ class LurvenkoBau final : public menu::BildschirmBau {
     TovEngine::TovFontRecord *findFont(const std::string &name) override {
         return app.getFontManager()->findFont(name);
     }
+    TovEngine::TovFontManager* fontManager() override { return app.getFontManager(); }
     void connectButton(TovEngine::TovButton *button) override { app.connectButton(button); }
     TovEngine::TovLabel *createTextLabel(const TovEngine::TovRect &normal, const TovEngine::TovRect &hori, int layer,
                                          const TovEngine::TovColor &colour, const std::string &name,

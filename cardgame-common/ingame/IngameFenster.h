@@ -1,0 +1,54 @@
+#pragma once
+// The windows of the card table both card programs share: the pause, restart and
+// save-override overlays, the evaluation, match-finished, score-table, last-trick
+// and chat windows. The programs differ in seat count, design fonts and label
+// style (through the builder), and in where the last trick's cards lie.
+
+#include "core/TovGeometry.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace TovEngine {
+class TovMenu;
+class TovWindow;
+} // namespace TovEngine
+
+namespace menu {
+class BildschirmBau;
+}
+
+namespace ingame {
+
+// Overlays, registered on the in-game menu.
+void buildPauseOverlay(menu::BildschirmBau& bau, TovEngine::TovMenu& ingameMenu);
+void buildRestartOverlay(menu::BildschirmBau& bau, TovEngine::TovMenu& ingameMenu);
+void buildSaveOverrideOverlay(menu::BildschirmBau& bau, TovEngine::TovMenu& ingameMenu);
+
+// The deal's evaluation: headlines, the two parties' columns, close and save.
+// withCalculation adds the scrolling calculation text (LABEL_INGAME_AUSWERTUNG_TEXT0
+// inside SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG); without it TEXT0 is a plain line.
+void buildAuswertungWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot, bool withCalculation);
+void buildPartyFinishedWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot);
+
+// The score table with a game-number column (its title from roundKey) and one
+// literal name column per seat, sharing the width the four columns of a
+// four-seat table take.
+void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot, int seatCount,
+                              const std::string& roundKey);
+
+// Where the last trick's cards lie, as screen fractions per seat and orientation,
+// and the band of each seat's name row below them (0 = top).
+struct LetzterStichSitze {
+    int seatCount = 4;
+    std::function<TovEngine::TovPoint(int seat, bool landscape)> platz;
+    std::vector<int> namenReihe;
+};
+// The panel frames the cards; the returned window holds it (add the card drawer to it).
+TovEngine::TovWindow* buildLetzterStichWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot,
+                                              const LetzterStichSitze& sitze);
+
+void buildChatWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot);
+
+} // namespace ingame
