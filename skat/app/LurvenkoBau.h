@@ -4,7 +4,9 @@
 
 #include "app/LurvenkoApplication.h"
 #include "gfx/TovFont.h"
+#include "gui/TovLabel.h"
 #include "menu/BildschirmBau.h"
+#include "menu/ScreenBuilder.h"
 
 class LurvenkoBau final : public menu::BildschirmBau {
   public:
@@ -21,6 +23,16 @@ class LurvenkoBau final : public menu::BildschirmBau {
                                          const TovEngine::TovColor &colour, const std::string &name,
                                          const std::string &key) override {
         return app.createTextLabel(normal, hori, layer, colour, name, key);
+    }
+    // The table's labels: left, centred vertically, scaled into their rectangle.
+    TovEngine::TovLabel *createIngameTextLabel(const TovEngine::TovRect &normal, const TovEngine::TovRect &hori,
+                                               int layer, const TovEngine::TovColor &colour, const std::string &name,
+                                               const std::string &key) override {
+        TovEngine::TovLabel *l = app.createTextLabel(normal, hori, layer, colour, name, key);
+        l->font = findFont("FONT_TEXT_NORMAL_DESIGN1");
+        l->flags = menu::kLinks | menu::kMitteV;
+        l->fitToRect = true;
+        return l;
     }
     TovEngine::TovInputLabel *createInputLabel(const TovEngine::TovRect &normal, const TovEngine::TovRect &hori,
                                                const std::string &name, const std::string &key1,

@@ -1,0 +1,233 @@
+// The Lurvenko table's shared windows against the built archive: every picture
+// they ask for in both looks, three seats where Doppelkopf has four, the save
+// hint only for a written profile, and the table music's fades.
+
+#include "app/LurvenkoApplication.h"
+#include "app/MusikBlende.h"
+#include "app/TischFenster.h"
+
+#include "TestHarness.h"
+#include "core/TovLocalization.h"
+#include "gfx/TovTextureDescription.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "menu/Grundbau.h"
+#include "model/SkatProfil.h"
+#include "sound/TovMusicPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace TovEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SkatTisch : public ::testing::Test {
+protected:
+    static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/lurvenko"; }
+
+    void SetUp() override {
+        if (!fs::exists(workDir() + "/skat.gob"))
+            GTEST_SKIP() << "data archive not built (target skat-data)";
+        oldDir = fs::current_path();
+        fs::current_path(workDir());
+        home = TovTest::makeTempDir("skattisch");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        profile::SkatProfilManager::destroyInstance();
+    }
+    void TearDown() override {
+        harness.reset();
+        app.reset();
+        profile::SkatProfilManager::destroyInstance();
+        std::error_code ec;
+        fs::remove_all(home, ec);
+        if (!oldDir.empty())
+            fs::current_path(oldDir);
+    }
+
+    void start(int w, int h) {
+        app = std::make_unique<LurvenkoApplication>(
+            TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        settle();
+    }
+    void settle() {
+        harness->frames(2, 100);
+        for (int i = 0; i < 60 && (menus().isSwitching() || !idle()); ++i)
+            harness->frame(100);
+    }
+    bool idle() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m && !m->isFading() && (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
+               (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
+    }
+    TovMenuManager& menus() { return *app->getMenuManager(); }
+
+    // The table menu as the program's in-game builder leaves it, with the shared windows in it.
+    TovMenu* buildTable() {
+        auto* ingame = new TovMenu("MENU_INGAME");
+        if (!menus().addMenu(ingame)) {
+            delete ingame;
+            return nullptr;
+        }
+        menu::bindFullScreenRoot(ingame, "WND_INGAME");
+        EXPECT_TRUE(skattisch::buildTischFenster(*app));
+        ingame->bindRootWindow();
+        return ingame;
+    }
+    bool hasPicture(const std::string& window, const std::string& design) {
+        TovWindow* w = menus().findWindow(window);
+        TovWindowDesign* d = w ? w->findDesign(design) : nullptr;
+        if (!d)
+            return false;
+        auto it = d->layers.find("normal");
+        return it != d->layers.end() && it->second.getTexture();
+    }
+    std::string labelText(const std::string& name) {
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
+        return l ? l->getText() : std::string("<none>");
+    }
+
+    fs::path oldDir;
+    std::string home;
+    TovTest::FakeClock clock;
+    std::unique_ptr<LurvenkoApplication> app;
+    std::unique_ptr<TovTest::TestHarness> harness;
+};
+
+TEST_F(SkatTisch, NothingIsBuiltBeforeTheTableMenuExists) {
+    start(768, 1024);
+    EXPECT_FALSE(skattisch::buildTischFenster(*app));
+    EXPECT_EQ(menus().findWindow("PANEL_INGAME_PUNKTETABELLE"), nullptr);
+}
+
+struct LookCase {
+    int variant, width, height;
+};
+
+class SkatTischLooks : public SkatTisch, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(SkatTischLooks, WindowsHaveTheirPicturesAndThreeSeats) {
+    const LookCase c = GetParam();
+    start(c.width, c.height);
+    app->setDesignVariant(c.variant);
+    TovMenu* ingame = buildTable();
+    ASSERT_NE(ingame, nullptr);
+    app->switchToMenu("MENU_INGAME");
+    settle();
+    ASSERT_EQ(menus().getCurrentMenu(), ingame);
+
+    // Every region the windows name is in the look's sheet.
+    const struct {
+        const char* window;
+        const char* design;
+    } pictures[] = {
+        {"PANEL_INGAME_PUNKTETABELLE", "inside"},       {"BUTTON_INGAME_PUNKTETABELLE_CLOSE", "pressed"},
+        {"FRAME_INGAME_PUNKTETABELLE_LINE_TABLE", "normal"}, {"PANEL_INGAME_AUSWERTUNG", "outside"},
+        {"BUTTON_INGAME_AUSWERTUNG_SAVE", "pressed"},   {"PANEL_INGAME_PARTY_FINISHED", "inside"},
+        {"BUTTON_INGAME_PARTY_FINISHED_REPEAT", "pressed"}, {"PANEL_INGAME_LETZTERSTICH", "inside_hori"},
+        {"PANEL_INGAME_CHAT", "inside"},                {"BUTTON_INGAME_CHAT_CLOSE", "pressed_hori"},
+        {"PANEL_OVERLAY_INGAME_PAUSE", "normal"},       {"BUTTON_INGAME_PAUSE_BUTTON6", "pressed"},
+        {"PANEL_OVERLAY_INGAME_RESTART", "normal_hori"}, {"BUTTON_SAVE_OVERRIDE_NO", "pressed"},
+    };
+    for (const auto& p : pictures)
+        EXPECT_TRUE(hasPicture(p.window, p.design)) << p.window << " " << p.design;
+
+    // Three seats: three name columns and three last-trick names, no fourth.
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NE(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(i)), nullptr) << i;
+    EXPECT_EQ(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE4"), nullptr);
+    EXPECT_NE(menus().findWindow("LABEL_INGAME_LETZTERSTICH_PLAYERNAME2"), nullptr);
+    EXPECT_EQ(menus().findWindow("LABEL_INGAME_LETZTERSTICH_PLAYERNAME3"), nullptr);
+    // The evaluation has no calculation scroll view.
+    EXPECT_EQ(menus().findWindow("SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG"), nullptr);
+    EXPECT_NE(menus().findWindow("LABEL_INGAME_AUSWERTUNG_TEXT0"), nullptr);
+
+    // The score table starts shown; the pause overlay over it, then the match-finished window.
+    const std::string tag = "skattisch_look" + std::to_string(c.variant) + "_" + std::to_string(c.width);
+    harness->saveFrame(tag + "_punkte");
+    ingame->showWindow("WND_OVERLAY_INGAME_PAUSE");
+    settle();
+    harness->saveFrame(tag + "_pause");
+    ingame->hideWindow();
+    const bool hori = c.width > c.height;
+    menus().findWindow("PANEL_INGAME_PUNKTETABELLE")->setDesign(hori ? "outside_hori" : "outside");
+    menus().findWindow("PANEL_INGAME_PARTY_FINISHED")->blendToDesign(hori ? "inside_hori" : "inside");
+    settle();
+    harness->saveFrame(tag + "_ende");
+    // Something of the panel is drawn where the match-finished panel sits.
+    const uint32_t mitte = harness->pixel(c.width / 2, c.height / 2);
+    EXPECT_NE(mitte, harness->pixel(2, c.height - 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SkatTischLooks,
+                         ::testing::Values(LookCase{0, 768, 1024}, LookCase{1, 1024, 768}),
+                         [](const auto& info) {
+                             return "look" + std::to_string(info.param.variant) + "_" +
+                                    std::to_string(info.param.width);
+                         });
+
+TEST_F(SkatTisch, SaveHintOnlyWhenTheProfilesWereWritten) {
+    start(768, 1024);
+    TovMenu* ingame = buildTable();
+    ASSERT_NE(ingame, nullptr);
+    ingame->registerWindow(menus().findWindow("WND_OVERLAY_HINT"));
+    const std::string folder = home + "/Lurvenko";
+
+    EXPECT_TRUE(skattisch::writeSaveAndTell(*app, ingame));
+    EXPECT_EQ(labelText("LABEL_HINT"), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
+
+    // The user folder became a file: nothing can be written.
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    std::ofstream(folder) << "in the way";
+    EXPECT_FALSE(skattisch::writeSaveAndTell(*app, ingame));
+    EXPECT_EQ(labelText("LABEL_HINT"), app->getLocalization()->getText("TEXT_SAVE_FAILED"));
+    fs::remove(folder, ec);
+}
+
+TEST_F(SkatTisch, MusicFadesInWithTheMatchAndOutAfterIt) {
+    start(768, 1024);
+    TovMusicPlayer& player = *app->musicPlayer;
+    ASSERT_FALSE(player.disabled) << "the dummy audio driver opens";
+    skattisch::MusikBlende blende;
+    auto zufall = [] { return 7; };
+
+    struct Step {
+        bool inGame;
+        int frames;
+        double fadeAfter;
+        bool playing;
+    } steps[] = {
+        {false, 3, 0.0, false}, // the menus: silence, no track
+        {true, 1, 0.1, false},  // entering: the fade starts, the level is still 0
+        {true, 4, 0.5, true},   // the track (number 7 mod 3) runs and gets louder
+        {true, 20, 1.0, true},  // full level, held
+        {false, 5, 0.5, true},  // leaving: fading out
+        {false, 10, 0.0, false} // out: halted
+    };
+    for (const Step& s : steps) {
+        for (int i = 0; i < s.frames; ++i)
+            blende.update(0.25, s.inGame, 80, player, zufall);
+        EXPECT_NEAR(blende.fade(), s.fadeAfter, 1e-9) << s.inGame << " " << s.frames;
+        EXPECT_EQ(!player.isStopped(), s.playing) << s.inGame << " " << s.frames;
+    }
+    EXPECT_EQ(player.trackPath(), "musik/hintergrundkulisse1.mp3");
+
+    // Muted, or a frame time that is not a number: no track, no stuck fade.
+    skattisch::MusikBlende stumm;
+    stumm.update(0.25, false, 0, player, zufall);
+    for (int i = 0; i < 8; ++i)
+        stumm.update(i == 3 ? std::nan("") : 0.25, true, -5, player, zufall);
+    EXPECT_TRUE(player.isStopped());
+    EXPECT_NEAR(stumm.fade(), 0.7, 1e-9);
+}
+
+} // namespace
