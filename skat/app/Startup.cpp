@@ -204,6 +204,7 @@ void LurvenkoApplication::createFonts() {
 }
 
 LurvenkoApplication::~LurvenkoApplication() {
+    endIngame();
     connections.clear();
     if (TovMusicPlayer::hasInstance())
         TovMusicPlayer::destroyInstance();

@@ -29,8 +29,6 @@ bool buildTischFenster(LurvenkoApplication& app) {
     if (!ingame || !root)
         return false;
     LurvenkoBau bau(app);
-    ingame::buildAuswertungWindow(bau, *root, false);
-    ingame::buildPartyFinishedWindow(bau, *root);
     ingame::buildPunkteTabelleWindow(bau, *root, 3, "TEXT_ROUND_SHORTCUT");
     // The names: the user's row below the others'.
     ingame::buildLetzterStichWindow(bau, *root, ingame::LetzterStichSitze{3, letzterStichPlatz, {1, 0, 0}});

@@ -1,7 +1,7 @@
 #pragma once
-// The Lurvenko card table's shared windows: pause, restart and save-override
-// overlays, evaluation, match-finished, score-table, last-trick and chat
-// windows, built into MENU_INGAME and its WND_INGAME once those exist.
+// The Lurvenko card table's shared windows beside the evaluation and the
+// match-finished window: pause, restart and save-override overlays, score-table,
+// last-trick and chat windows, built into MENU_INGAME and its WND_INGAME.
 
 #include "core/TovGeometry.h"
 
@@ -23,5 +23,12 @@ TovEngine::TovPoint letzterStichPlatz(int seat, bool landscape);
 // After the match was put into the current profile: writes the profiles and tells
 // the user on the given menu whether the match is saved. Returns whether it is.
 bool writeSaveAndTell(LurvenkoApplication& app, TovEngine::TovMenu* menu);
+
+// The score table (bound to the running match, names in the header) and the chat.
+void openScoreTable(LurvenkoApplication& app);
+void closeScoreTable(LurvenkoApplication& app);
+void toggleChat(LurvenkoApplication& app);
+// Handlers of the windows above; the table's own buttons are the application's.
+void registerTischKnoepfe(LurvenkoApplication& app);
 
 } // namespace skattisch

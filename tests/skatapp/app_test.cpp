@@ -174,7 +174,7 @@ TEST_F(SkatProgram, MainMenuRoutesAndExitSavingOnce) {
     click("BUTTON_HINT_OK");
     EXPECT_EQ(hint(), "");
     // Rows whose screens are not in this build say so and stay.
-    for (const char* b : {"BUTTTON_MAIN_SINGLEPLAYER", "BUTTON_MAIN_OPTIONS"}) {
+    for (const char* b : {"BUTTON_MAIN_OPTIONS"}) {
         click(b);
         EXPECT_EQ(current(), "MENU_MAIN") << b;
         EXPECT_EQ(hint(), text("TEXT_NOT_YET")) << b;

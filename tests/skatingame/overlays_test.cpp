@@ -9,11 +9,13 @@
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovTextureDescription.h"
+#include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
-#include "menu/Grundbau.h"
+#include "model/SkatPartie.h"
+#include "model/SkatPlayer.h"
 #include "model/SkatProfil.h"
 #include "sound/TovMusicPlayer.h"
 
@@ -70,18 +72,7 @@ protected:
     }
     TovMenuManager& menus() { return *app->getMenuManager(); }
 
-    // The table menu as the program's in-game builder leaves it, with the shared windows in it.
-    TovMenu* buildTable() {
-        auto* ingame = new TovMenu("MENU_INGAME");
-        if (!menus().addMenu(ingame)) {
-            delete ingame;
-            return nullptr;
-        }
-        menu::bindFullScreenRoot(ingame, "WND_INGAME");
-        EXPECT_TRUE(skattisch::buildTischFenster(*app));
-        ingame->bindRootWindow();
-        return ingame;
-    }
+    TovMenu* table() { return menus().findMenu("MENU_INGAME"); }
     bool hasPicture(const std::string& window, const std::string& design) {
         TovWindow* w = menus().findWindow(window);
         TovWindowDesign* d = w ? w->findDesign(design) : nullptr;
@@ -89,6 +80,17 @@ protected:
             return false;
         auto it = d->layers.find("normal");
         return it != d->layers.end() && it->second.getTexture();
+    }
+    // A button pressed through the program's dispatcher, found through the menu manager.
+    void press(const std::string& name) {
+        auto* b = dynamic_cast<TovButton*>(menus().findWindow(name));
+        ASSERT_NE(b, nullptr) << name;
+        app->onButton(*b);
+        settle();
+    }
+    std::string designOf(const std::string& name) {
+        TovWindow* w = menus().findWindow(name);
+        return w ? w->getDesignName() : std::string("<none>");
     }
     std::string labelText(const std::string& name) {
         auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
@@ -102,12 +104,6 @@ protected:
     std::unique_ptr<TovTest::TestHarness> harness;
 };
 
-TEST_F(SkatTisch, NothingIsBuiltBeforeTheTableMenuExists) {
-    start(768, 1024);
-    EXPECT_FALSE(skattisch::buildTischFenster(*app));
-    EXPECT_EQ(menus().findWindow("PANEL_INGAME_PUNKTETABELLE"), nullptr);
-}
-
 struct LookCase {
     int variant, width, height;
 };
@@ -118,7 +114,7 @@ TEST_P(SkatTischLooks, WindowsHaveTheirPicturesAndThreeSeats) {
     const LookCase c = GetParam();
     start(c.width, c.height);
     app->setDesignVariant(c.variant);
-    TovMenu* ingame = buildTable();
+    TovMenu* ingame = table();
     ASSERT_NE(ingame, nullptr);
     app->switchToMenu("MENU_INGAME");
     settle();
@@ -174,11 +170,51 @@ INSTANTIATE_TEST_SUITE_P(Table, SkatTischLooks,
                                     std::to_string(info.param.width);
                          });
 
+TEST_F(SkatTisch, ScoreTableChatAndPauseAtTheTable) {
+    start(1024, 768);
+    app->startIngame(nullptr);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+
+    press("BUTTON_INGAME_MENUBAR_POINTS");
+    EXPECT_TRUE(app->scoreTableOpen);
+    EXPECT_TRUE(app->gamePaused);
+    EXPECT_EQ(designOf("PANEL_INGAME_PUNKTETABELLE"), "inside_hori");
+    for (int seat = 0; seat < 3; ++seat)
+        EXPECT_EQ(labelText("LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(seat + 1)),
+                  app->partie->getPlayer(seat)->getName());
+    // The match-finished window's points button does not close an open table.
+    press("BUTTON_INGAME_PARTY_FINISHED_EVALUATION");
+    EXPECT_TRUE(app->scoreTableOpen);
+    press("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+    EXPECT_FALSE(app->scoreTableOpen);
+    EXPECT_FALSE(app->gamePaused);
+    EXPECT_EQ(designOf("PANEL_INGAME_PUNKTETABELLE"), "outside_hori");
+
+    press("BUTTON_INGAME_MENUBAR_CHAT");
+    EXPECT_TRUE(app->chatOpen);
+    EXPECT_EQ(designOf("PANEL_INGAME_CHAT"), "inside_hori");
+    press("BUTTON_INGAME_CHAT_CLOSE");
+    EXPECT_FALSE(app->chatOpen);
+
+    // Pause, on to the restart question, back, and continue.
+    press("BUTTON_INGAME_MENUBAR_MENU");
+    ASSERT_NE(table()->getShownWindow(), nullptr);
+    EXPECT_EQ(table()->getShownWindow()->getName(), "WND_OVERLAY_INGAME_PAUSE");
+    press("BUTTON_INGAME_PAUSE_BUTTON1");
+    EXPECT_EQ(table()->getShownWindow()->getName(), "WND_OVERLAY_INGAME_RESTART");
+    press("BUTTON_INGAME_RESTART_BUTTON2");
+    EXPECT_EQ(table()->getShownWindow()->getName(), "WND_OVERLAY_INGAME_PAUSE");
+    press("BUTTON_INGAME_PAUSE_BUTTON0");
+    EXPECT_EQ(table()->getShownWindow(), nullptr);
+    EXPECT_FALSE(app->gamePaused);
+    harness->saveFrame("skattisch_tisch_1024");
+}
+
 TEST_F(SkatTisch, SaveHintOnlyWhenTheProfilesWereWritten) {
     start(768, 1024);
-    TovMenu* ingame = buildTable();
+    TovMenu* ingame = table();
     ASSERT_NE(ingame, nullptr);
-    ingame->registerWindow(menus().findWindow("WND_OVERLAY_HINT"));
     const std::string folder = home + "/Lurvenko";
 
     EXPECT_TRUE(skattisch::writeSaveAndTell(*app, ingame));

@@ -1,0 +1,129 @@
+// The buttons of the table's shared windows: the score table, the chat and the
+// pause and restart overlays.
+
+#include "app/LurvenkoApplication.h"
+#include "app/TischFenster.h"
+
+#include "gui/TovButton.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
+#include "gui/TovWindow.h"
+#include "ingame/ChatView.h"
+#include "ingame/PunkteTabelleView.h"
+#include "model/SimpleChat.h"
+#include "model/SkatPartie.h"
+#include "model/SkatPlayer.h"
+
+#include <algorithm>
+
+using namespace TovEngine;
+
+namespace skattisch {
+
+namespace {
+
+void blend(LurvenkoApplication& app, const std::string& window, const std::string& design) {
+    if (TovWindow* w = app.getMenuManager()->findWindow(window))
+        w->blendToDesign(app.designFor(design));
+}
+
+void refreshBar(LurvenkoApplication& app) {
+    app.refreshLetzterStichButton();
+    app.refreshSpritzeButton();
+}
+
+// Sizes a scrolled content view to rows of the given height and re-places it.
+void fitScrollContent(LurvenkoApplication& app, TovWindow* content, const std::string& scrollView, float portrait,
+                      float landscape) {
+    if (content) {
+        if (TovWindowDesign* d = content->findDesign("normal"))
+            d->rect = TovRect(0.f, 0.f, 1.f, std::max(0.f, portrait));
+        if (TovWindowDesign* d = content->findDesign("normal_hori"))
+            d->rect = TovRect(0.f, 0.f, 1.f, std::max(0.f, landscape));
+        content->setDesign(app.designFor("normal"));
+    }
+    if (auto* s = dynamic_cast<TovScrollView*>(app.getMenuManager()->findWindow(scrollView)))
+        s->placeChildren();
+}
+
+} // namespace
+
+void openScoreTable(LurvenkoApplication& app) {
+    TovMenuManager& menus = *app.getMenuManager();
+    if (!app.partie || !menus.findWindow("PANEL_INGAME_PUNKTETABELLE"))
+        return;
+    blend(app, "PANEL_INGAME_PUNKTETABELLE", "inside");
+    app.scoreTableOpen = true;
+    app.gamePaused = true;
+    if (auto* v = dynamic_cast<view::PunkteTabelleView*>(menus.findWindow("SCROLLABLE_INGAME_PUNKTETABELLE"))) {
+        v->setPunkteTabelle(&app.partie->getPunkteTabelle());
+        v->rebuildRows();
+        const float h = float(v->rowCount() * 0.07 * 1.3);
+        fitScrollContent(app, v, "SCROLLVIEW_INGAME_PUNKTETABELLE", h, h);
+    }
+    for (int seat = 0; seat < 3; ++seat)
+        if (auto* l = dynamic_cast<TovLabel*>(menus.findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE" +
+                                                                std::to_string(seat + 1))))
+            l->setText(app.partie->getPlayer(seat) ? app.partie->getPlayer(seat)->getName() : std::string());
+    app.skipFrameTime();
+    refreshBar(app);
+}
+
+void closeScoreTable(LurvenkoApplication& app) {
+    blend(app, "PANEL_INGAME_PUNKTETABELLE", "outside");
+    app.scoreTableOpen = false;
+    app.gamePaused = app.lastTrickOpen;
+    refreshBar(app);
+}
+
+void toggleChat(LurvenkoApplication& app) {
+    app.chatOpen = !app.chatOpen;
+    blend(app, "PANEL_INGAME_CHAT", app.chatOpen ? "inside" : "outside");
+    if (!app.chatOpen || !app.partie)
+        return;
+    TovMenuManager& menus = *app.getMenuManager();
+    if (auto* v = dynamic_cast<view::ChatView*>(menus.findWindow("SCROLLABLE_INGAME_CHAT"))) {
+        const model::SimpleChat* chat = app.partie->getChat();
+        v->setChat(chat);
+        v->rebuildText();
+        const float n = chat ? float(chat->getEntries().size()) : 0.f;
+        fitScrollContent(app, v, "SCROLLVIEW_INGAME_CHAT", n * 0.07f * 0.8f, n * 0.07f * 2 * 0.8f);
+    }
+}
+
+void registerTischKnoepfe(LurvenkoApplication& app) {
+    LurvenkoApplication* a = &app;
+    // The points button, and the match-finished window's while the table is closed.
+    for (const char* name : {"BUTTON_INGAME_MENUBAR_POINTS", "BUTTON_INGAME_PARTY_FINISHED_EVALUATION"})
+        app.registerButton(name, [a](TovButton& b) {
+            if (a->scoreTableOpen) {
+                if (b.getName() == "BUTTON_INGAME_MENUBAR_POINTS")
+                    closeScoreTable(*a);
+            } else {
+                openScoreTable(*a);
+            }
+        });
+    app.registerButton("BUTTON_INGAME_PUNKTETABELLE_CLOSE", [a](TovButton&) { closeScoreTable(*a); });
+    app.registerButton("BUTTON_INGAME_MENUBAR_CHAT", [a](TovButton&) { toggleChat(*a); });
+    app.registerButton("BUTTON_INGAME_CHAT_CLOSE", [a](TovButton&) {
+        if (a->chatOpen)
+            toggleChat(*a);
+    });
+    app.registerButton("BUTTON_INGAME_PAUSE_BUTTON0", [a](TovButton&) {
+        if (a->menuIngame)
+            a->menuIngame->hideWindow();
+        a->gamePaused = a->scoreTableOpen || a->lastTrickOpen;
+    });
+    app.registerButton("BUTTON_INGAME_PAUSE_BUTTON1", [a](TovButton&) {
+        if (a->menuIngame)
+            a->menuIngame->blendInWindow("WND_OVERLAY_INGAME_RESTART");
+    });
+    app.registerButton("BUTTON_INGAME_RESTART_BUTTON2", [a](TovButton&) {
+        if (a->menuIngame)
+            a->menuIngame->blendInWindow("WND_OVERLAY_INGAME_PAUSE");
+    });
+}
+
+} // namespace skattisch
