@@ -566,7 +566,8 @@ bool LurvenkoApplication::handleMouseEvent(const TovMouseEvent& event, const Tov
         pointerPosition = TovPoint(-1.0, -1.0);
         return false;
     }
-    const TovPoint p(state.nx, state.ny);
+    // the event's own point: a press may come without a move before it
+    const TovPoint p(event.nx, event.ny);
     if (event.type == TOV_MOUSE_DOWN && event.button == TOV_MOUSE_LEFT)
         tablePress(p);
     else if (event.type == TOV_MOUSE_MOVE && state.buttonDown[TOV_MOUSE_LEFT])
