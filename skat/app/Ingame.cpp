@@ -425,21 +425,7 @@ void LurvenkoApplication::refreshSpielwahl() {
     if (!human)
         return;
     const bool skatBeruehrt = human->skatNehmen || human->skatGenommen;
-    if (skatBeruehrt) {
-        if (human->stufe == model::StufeOuvert) {
-            human->stufe = model::StufeNormal;
-            human->ouvert = true;
-        } else if (human->stufe != model::StufeNormal) {
-            human->stufe = model::StufeNormal;
-            human->ouvert = false;
-        }
-    } else if (human->stufe == model::StufeNormal) {
-        human->stufe = model::StufeHand;
-    }
-    if (human->spielart == model::SpielartNull && human->stufe > model::StufeHand) {
-        human->ouvert = human->stufe == model::StufeOuvert;
-        human->stufe = model::StufeHand;
-    }
+    normalisiereSpielwahl(human->stufe, human->ouvert, human->spielart, skatBeruehrt);
     const profile::KartenOptionen& k = profile::aktuellesSkatProfil().kartenOptionen;
     const SymbolStil stil = symbolStil(k.KartenSetIndex, k.KartenBezeichnerIndex);
     if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_SPIELWAHL_SPIELART"))
@@ -483,6 +469,26 @@ void LurvenkoApplication::refreshSpielwahl() {
     if (human->autoSortieren) {
         human->hand.sortForSpielart(human->spielart);
         partie->moveAllKarten(&human->hand, &human->hand);
+    }
+}
+
+void LurvenkoApplication::normalisiereSpielwahl(int& stufe, bool& ouvert, int spielart, bool skatBeruehrt) {
+    if (skatBeruehrt) {
+        // Hand is gone once the Skat is asked for; Ouvert survives as the flag
+        if (stufe == model::StufeOuvert) {
+            stufe = model::StufeNormal;
+            ouvert = true;
+        } else if (stufe != model::StufeNormal) {
+            stufe = model::StufeNormal;
+            ouvert = false;
+        }
+    } else if (stufe == model::StufeNormal) {
+        stufe = model::StufeHand;
+    }
+    // Null knows no Schneider or Schwarz
+    if (spielart == model::SpielartNull && stufe > model::StufeHand) {
+        ouvert = stufe == model::StufeOuvert;
+        stufe = model::StufeHand;
     }
 }
 
@@ -566,7 +572,8 @@ bool LurvenkoApplication::handleMouseEvent(const TovMouseEvent& event, const Tov
         pointerPosition = TovPoint(-1.0, -1.0);
         return false;
     }
-    const TovPoint p(state.nx, state.ny);
+    // the event's own point: a press may come without a move before it
+    const TovPoint p(event.nx, event.ny);
     if (event.type == TOV_MOUSE_DOWN && event.button == TOV_MOUSE_LEFT)
         tablePress(p);
     else if (event.type == TOV_MOUSE_MOVE && state.buttonDown[TOV_MOUSE_LEFT])

@@ -166,6 +166,8 @@ public:
     void answerBidQuestion(bool yes);
     void showSpielwahl();
     void refreshSpielwahl();
+    // Keeps a chosen level and Ouvert flag within what the game choice allows.
+    static void normalisiereSpielwahl(int& stufe, bool& ouvert, int spielart, bool skatBeruehrt);
     void startSpielwahl();
     void closeEvaluation();
     void refreshSpritzeButton();

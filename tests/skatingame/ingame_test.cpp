@@ -137,12 +137,15 @@ protected:
         if (!pointOn(k, from))
             return false;
         const TovPoint a = toWindow(from), b = toWindow(to);
+        harness->mouseMove(int(a.x), int(a.y));
         harness->mouseButton(int(a.x), int(a.y), true);
         harness->frame(16);
+        pickedLast = app->draggedCard != nullptr;
         for (int i = 1; i <= 5; ++i) {
             harness->mouseMove(int(a.x + (b.x - a.x) * i / 5), int(a.y + (b.y - a.y) * i / 5));
             harness->frame(16);
         }
+        harness->mouseMove(int(b.x), int(b.y));
         harness->mouseButton(int(b.x), int(b.y), false);
         harness->frame(16);
         return true;
@@ -198,6 +201,7 @@ protected:
         return ids;
     }
 
+    bool pickedLast = false;
     uint32_t seed = 4242;
     bool bidYes = true;
     bool closeEvaluations = true;
@@ -238,10 +242,20 @@ TEST_F(SkatTable, BidQuestionCarriesTheValueAndTheAnswer) {
     bidYes = false;
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
+    int asked = -1;
+    bool hold = false;
+    ASSERT_TRUE(playUntil([&] { return human() != nullptr; }, 100));
+    boost::signals2::scoped_connection bid =
+        human()->reizFrage.connect([&](model::HumanPlayer&, int v) { asked = v, hold = false; });
+    boost::signals2::scoped_connection answer =
+        human()->haltenFrage.connect([&](model::HumanPlayer&, int v) { asked = v, hold = true; });
     ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }, 3000));
     auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_REIZENFRAGE"));
     ASSERT_NE(label, nullptr);
-    EXPECT_NE(label->getText().find("18"), std::string::npos) << label->getText();
+    ASSERT_GE(asked, 18);
+    // the value asked, in the question of the user's role
+    EXPECT_EQ(label->getText(), app->partie->textMitZahl(hold ? "TEXT_HALTEN_SIE__" : "TEXT_WOLLEN_SIE__SAGEN", asked));
+    EXPECT_NE(label->getText().find(std::to_string(asked)), std::string::npos) << label->getText();
     harness->saveFrame("skatingame_bid_question");
     // the last-trick slot is off while the question is open
     EXPECT_EQ(menus().findWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1_WRAP")->getDesignName(), "disabled");
@@ -282,7 +296,9 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
         model::Karte* second = human()->hand.getKarte(9);
         ASSERT_TRUE(dragCard(first, skatZone));
         ASSERT_TRUE(dragCard(second, skatZone));
-        ASSERT_TRUE(playUntil([&] { return skat.size() == 2; }, 100));
+        ASSERT_TRUE(playUntil([&] { return skat.size() == 2; }, 100))
+            << skat.size() << " d1 " << (human()->drueckKarte1 ? 1 : 0) << " d2 " << (human()->drueckKarte2 ? 1 : 0)
+            << " picked " << pickedLast << " open " << app->gameChoiceOpen << " state " << state() << " zone " << skatZone.x << "," << skatZone.y;
         EXPECT_TRUE(skat.contains(first) && skat.contains(second));
         model::Karte* third = human()->hand.getKarte(7);
         ASSERT_TRUE(dragCard(third, skatZone));
