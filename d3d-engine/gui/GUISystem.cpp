@@ -2,6 +2,7 @@
 
 #include "EngineManagers.h"
 #include "GUILabel.h"
+#include "GUIWidgetParts.h"
 #include "Sprite.h"
 #include "Texture.h"
 #include "TextureAnimation.h"
@@ -50,6 +51,7 @@ void installGuiSystem() {
 
 GUISystem::GUISystem() {
     registerTextWidgets();
+    registerWidgetTypes();
     setGuiWindowHost(this);
 }
 

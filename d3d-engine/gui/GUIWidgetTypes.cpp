@@ -1,0 +1,22 @@
+#include "GUICheckbox.h"
+#include "GUIFrame.h"
+#include "GUIProgressBar.h"
+#include "GUIWidgetParts.h"
+
+namespace Velkor {
+
+namespace {
+template <class Widget>
+GUIWindow* make(const XMLNode& node) {
+    return new Widget(node);
+}
+}  // namespace
+
+void registerWidgetTypes() {
+    registerGUIWidget(L"CHECKBOX", make<GUICheckbox>);
+    registerGUIWidget(L"CHECKBOX_BUTTON", make<GUICheckboxButton>);
+    registerGUIWidget(L"FRAME", make<GUIFrame>);
+    registerGUIWidget(L"PROGRESSBAR", make<GUIProgressBar>);
+}
+
+}  // namespace Velkor
