@@ -1,6 +1,7 @@
 #include "GUICheckbox.h"
 #include "GUIFrame.h"
 #include "GUIProgressBar.h"
+#include "GUISlider.h"
 #include "GUIWidgetParts.h"
 
 namespace Velkor {
@@ -17,6 +18,7 @@ void registerWidgetTypes() {
     registerGUIWidget(L"CHECKBOX_BUTTON", make<GUICheckboxButton>);
     registerGUIWidget(L"FRAME", make<GUIFrame>);
     registerGUIWidget(L"PROGRESSBAR", make<GUIProgressBar>);
+    registerGUIWidget(L"SLIDER", make<GUISlider>);
 }
 
 }  // namespace Velkor
