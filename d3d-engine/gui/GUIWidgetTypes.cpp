@@ -1,6 +1,7 @@
 #include "GUICheckbox.h"
 #include "GUIFrame.h"
 #include "GUIProgressBar.h"
+#include "GUIScrollPanel.h"
 #include "GUISlider.h"
 #include "GUIWidgetParts.h"
 
@@ -19,6 +20,7 @@ void registerWidgetTypes() {
     registerGUIWidget(L"FRAME", make<GUIFrame>);
     registerGUIWidget(L"PROGRESSBAR", make<GUIProgressBar>);
     registerGUIWidget(L"SLIDER", make<GUISlider>);
+    registerGUIWidget(L"SCROLL_PANEL", make<GUIScrollPanel>);
 }
 
 }  // namespace Velkor
