@@ -2,6 +2,7 @@
 
 #include "EngineManagers.h"
 #include "GUILabel.h"
+#include "GUITooltip.h"
 #include "GUIWidgetParts.h"
 #include "Sprite.h"
 #include "Texture.h"
@@ -147,6 +148,7 @@ void GUISystem::setHoverWindow(GUIWindow* window) {
     const bool changed = window != hover_;
     retainSlot(hover_, window);
     if (changed) hoverChanged.emit(window);
+    notifyTooltipsOfHover(window);
 }
 
 void GUISystem::setFocusWindow(GUIWindow* window) {
@@ -244,6 +246,7 @@ void GUISystem::releaseAt(float x, float y, int button, const MouseState* mouse)
 void GUISystem::moveTo(float x, float y, bool primaryDown, const MouseState* mouse, int axis) {
     lastMousePosition_[0] = x;
     lastMousePosition_[1] = y;
+    notifyTooltipsOfMouse(x, y);
     if (hover_) hover_->onMouseAxis(mouse, axis);
     if (primaryDown && pressed_) {
         if (!pressed_->getOptions().mouseMove) return;

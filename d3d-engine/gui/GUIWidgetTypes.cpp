@@ -3,6 +3,7 @@
 #include "GUIProgressBar.h"
 #include "GUIScrollPanel.h"
 #include "GUISlider.h"
+#include "GUITooltip.h"
 #include "GUIWidgetParts.h"
 
 namespace Velkor {
@@ -21,6 +22,7 @@ void registerWidgetTypes() {
     registerGUIWidget(L"PROGRESSBAR", make<GUIProgressBar>);
     registerGUIWidget(L"SLIDER", make<GUISlider>);
     registerGUIWidget(L"SCROLL_PANEL", make<GUIScrollPanel>);
+    registerGUIWidget(L"TOOLTIP", make<GUITooltip>);
 }
 
 }  // namespace Velkor
