@@ -71,12 +71,18 @@ GUICheckboxButton::GUICheckboxButton(const GUICheckboxButton& other)
       fadeTime_(other.fadeTime_) {}
 
 GUICheckboxButton::~GUICheckboxButton() {
+    // Done here, while every button involved is still whole: a member's own
+    // destruction has already taken it out of this button's lists.
     for (GUICheckboxButton* member : group_) {
-        member->removeFromGroup(this);
-        destroyed.disconnect(member);
-        member->destroyed.disconnect(this);
+        auto& listers = member->listedBy_;
+        listers.erase(std::remove(listers.begin(), listers.end(), this), listers.end());
+    }
+    for (GUICheckboxButton* lister : listedBy_) {
+        auto& entries = lister->group_;
+        entries.erase(std::remove(entries.begin(), entries.end(), this), entries.end());
     }
     group_.clear();
+    listedBy_.clear();
 }
 
 void GUICheckboxButton::readParams(const XMLNode& params, bool announce) {
@@ -115,7 +121,7 @@ void GUICheckboxButton::setChecked(bool checked) {
 
 void GUICheckboxButton::addToGroup(GUICheckboxButton* member) {
     if (!member || member == this || std::find(group_.begin(), group_.end(), member) != group_.end()) return;
-    member->destroyed.connect(this, &GUICheckboxButton::onMemberDestroyed);
+    member->listedBy_.push_back(this);
     group_.push_back(member);
 }
 
@@ -123,16 +129,10 @@ void GUICheckboxButton::removeFromGroup(GUICheckboxButton* member) {
     for (size_t i = group_.size(); i-- > 0;) {
         if (group_[i] != member) continue;
         group_.erase(group_.begin() + static_cast<std::ptrdiff_t>(i));
-        member->destroyed.disconnect(this);
+        auto& listers = member->listedBy_;
+        listers.erase(std::remove(listers.begin(), listers.end(), this), listers.end());
         return;
     }
-}
-
-void GUICheckboxButton::onMemberDestroyed(NamedObject* member) {
-    // The member is half destroyed: compare addresses only.
-    group_.erase(std::remove_if(group_.begin(), group_.end(),
-                                [member](GUICheckboxButton* entry) { return static_cast<NamedObject*>(entry) == member; }),
-                 group_.end());
 }
 
 void GUICheckboxButton::onLeftButtonDown(const MouseState* mouse) {

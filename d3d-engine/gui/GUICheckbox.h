@@ -48,7 +48,6 @@ public:
     void readParams(const XMLNode& params, bool announce);
 
 private:
-    void onMemberDestroyed(NamedObject* member);
     void onMouseLeft(GUIWindow& window);
 
     int32_t oneWayClick_ = 0;
@@ -58,6 +57,8 @@ private:
     double fadeTime_ = 1.0;
     std::vector<std::wstring> groupNames_;
     std::vector<GUICheckboxButton*> group_;
+    // The buttons whose groups list this one: they forget it when it goes.
+    std::vector<GUICheckboxButton*> listedBy_;
 };
 
 enum class GUIStripSide { Left, Right, Top, Bottom, Center };

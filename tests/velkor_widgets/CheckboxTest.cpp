@@ -156,6 +156,21 @@ TEST(Checkbox, RadioGroupUnchecksTheOthersAndForgetsDestroyedMembers) {
     }
     EXPECT_TRUE(buttons[2]->isChecked());
     EXPECT_FALSE(buttons[0]->isChecked());
+
+    // A button holding (from its markup) a button that lists it: the inner one
+    // goes while the outer is half destroyed, and must not reach it.
+    const XMLNode nested = markup(
+        L"<WINDOW NAME=\"aussen\" TYPE=\"CHECKBOX_BUTTON\">" + button(L"innen", L"aussen", L"eins") + L"</WINDOW>");
+    auto* outer = dynamic_cast<GUICheckboxButton*>(host.addTop(createGUIWindow(root(nested))));
+    ASSERT_NE(outer, nullptr);
+    auto* inner = dynamic_cast<GUICheckboxButton*>(outer->findChild(L"innen"));
+    ASSERT_NE(inner, nullptr);
+    inner->applyPostTemplate();
+    outer->addToGroup(inner);
+    EXPECT_EQ(inner->getGroup().size(), 2u);
+    host.tops.erase(std::find(host.tops.begin(), host.tops.end(), outer));
+    outer->decRefCount();
+    EXPECT_EQ(buttons[0]->getGroup().size(), 1u);
 }
 
 class CheckboxDrawing : public widgettest::WidgetDrawing {};
