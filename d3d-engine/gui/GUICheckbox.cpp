@@ -205,6 +205,7 @@ void GUICheckboxButton::copyFromTemplate(const GUIWindow& source, int32_t parts)
 void GUICheckboxButton::drawSelf() {
     const GUIDrawOptions& looks = getDrawOptions();
     const FloatRect& area = rect();
+    if (!drawableRect(area)) return;
     const double alpha = getAlphaInTree();
     const double share = checkedShare();
     const double onAlpha = alpha * (drawCheckedFull_ ? 1.0 : share);

@@ -204,7 +204,7 @@ void GUIProgressBar::drawSelf() {
         source = RECT{0, 0, static_cast<int32_t>(texture->getWidth()), static_cast<int32_t>(texture->getHeight())};
     }
     BaseSprite* sprite = guiSprite();
-    if (texture && sprite && area.right > area.left && area.bottom > area.top) {
+    if (texture && sprite && drawableRect(area) && area.right > area.left && area.bottom > area.top) {
         const float shown = getShownProgress();
         const auto kept = [shown](int32_t length) {
             // Clamped before the cast: the fraction may lie outside 0..1.

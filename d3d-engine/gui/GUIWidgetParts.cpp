@@ -69,10 +69,17 @@ bool readFlag(const XMLNode& node, const wchar_t* key, bool& out) {
     return true;
 }
 
+bool drawableRect(const FloatRect& rect) {
+    // Layout values from files can overflow to endless or undefined edges.
+    for (float edge : {rect.left, rect.top, rect.right, rect.bottom})
+        if (!std::isfinite(edge) || std::fabs(edge) > 1e7f) return false;
+    return true;
+}
+
 void drawTextureWhite(Texture2D* texture, const FloatRect& rect, const GUIDrawType& type, double alpha,
                       const RECT* source) {
     BaseSprite* sprite = guiSprite();
-    if (!sprite || !texture) return;
+    if (!sprite || !texture || !drawableRect(rect)) return;
     const SpritePlacement placement(rect, 0.f, D3DXVECTOR2(0.5f, 0.5f), 1u);
     const D3DCOLOR colour = packColor(D3DXCOLOR(1, 1, 1, static_cast<float>(alpha)));
     sprite->DrawTexturePlaced(texture, source, &placement, &type.x, &type.y, &colour);

@@ -26,6 +26,8 @@ bool readQuotient(const XMLNode& node, const wchar_t* key, float& out);
 bool readFinite(const XMLNode& node, const wchar_t* key, float& out);
 bool readFlag(const XMLNode& node, const wchar_t* key, bool& out);
 
+// Finite and within a few million pixels: safe to hand to the sprite batch.
+bool drawableRect(const FloatRect& rect);
 // A texture drawn whole (or from source) into rect, white with the given alpha.
 void drawTextureWhite(Texture2D* texture, const FloatRect& rect, const GUIDrawType& type, double alpha,
                       const RECT* source = nullptr);

@@ -135,3 +135,13 @@ TEST(Frame, ChildrenClonesAndInput) {
     EXPECT_EQ(width(named->getPart(GUIFrame::TOP_LEFT)->rect()), 20);
     EXPECT_EQ(height(named->getPart(GUIFrame::FILL)->rect()), 10);
 }
+
+// Placements from a file are bounded: an endless offset would make widget parts
+// of inf - inf pixels.
+TEST(Frame, HugePlacementValuesReadBounded) {
+    for (const auto& [text, expected] : {std::pair<const wchar_t*, float>{L"3e52", 1e6f}, {L"-inf", 0.f},
+                                         {L"nan", 0.f}, {L"1e300 1e-300", 0.f}, {L"12 4", 3.f}}) {
+        const XMLNode parsed = markup(std::wstring(L"<SIZE Y_OFF=\"") + text + L"\"/>");
+        EXPECT_EQ(GUIRect::read(root(parsed)).yOff, expected) << std::wstring(text).size();
+    }
+}
