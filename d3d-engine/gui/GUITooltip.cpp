@@ -57,14 +57,24 @@ int32_t toPixel(float value) {
 
 }  // namespace
 
-void notifyTooltipsOfHover(GUIWindow* window) {
+namespace {
+// A tooltip may release windows that hold other tooltips: all stay alive
+// until every one has been told.
+template <class Tell>
+void tellTooltips(Tell tell) {
     const std::vector<GUITooltip*> tooltips = liveTooltips();
-    for (GUITooltip* tooltip : tooltips) tooltip->onHoverChanged(window);
+    for (GUITooltip* tooltip : tooltips) tooltip->incRefCount();
+    for (GUITooltip* tooltip : tooltips) tell(*tooltip);
+    for (GUITooltip* tooltip : tooltips) tooltip->decRefCount();
+}
+}  // namespace
+
+void notifyTooltipsOfHover(GUIWindow* window) {
+    tellTooltips([window](GUITooltip& tooltip) { tooltip.onHoverChanged(window); });
 }
 
 void notifyTooltipsOfMouse(float x, float y) {
-    const std::vector<GUITooltip*> tooltips = liveTooltips();
-    for (GUITooltip* tooltip : tooltips) tooltip->onMouseMoved(x, y);
+    tellTooltips([x, y](GUITooltip& tooltip) { tooltip.onMouseMoved(x, y); });
 }
 
 void keepInsideParent(GUIWindow& window) {
