@@ -177,3 +177,17 @@ TEST_F(TooltipFixture, KeptOnScreenAndResizedWhenTheTextGrows) {
     EXPECT_FALSE(copy->isShown());
     EXPECT_EQ(copy->getLabel(), nullptr);
 }
+
+// A tooltip may hold the last reference to a window with another tooltip inside:
+// telling every tooltip of a hover change must not reach a destroyed one.
+TEST_F(TooltipFixture, ToldTooltipsOutliveWindowsReleasedMeanwhile) {
+    GUITooltip* outer = tooltip(L"outer", L"");
+    const XMLNode parsed = markup(L"<WINDOW NAME=\"holder\"><WINDOW_PARAMS><TOOLTIP TEXT=\"x\"/></WINDOW_PARAMS>" +
+                                  tooltipMarkup(L"inner", L"") + L"</WINDOW>");
+    GUIWindow* holder = createGUIWindow(root(parsed));
+    outer->onHoverChanged(holder);
+    holder->decRefCount();  // only the outer tooltip holds it now
+    notifyTooltipsOfHover(nullptr);
+    notifyTooltipsOfMouse(10, 10);
+    EXPECT_EQ(outer->getParameter(), nullptr);
+}
