@@ -4,10 +4,13 @@
 #include "HumanRommePlayerKiv.h"
 #include "Language.h"
 #include "MeldRules.h"
+#include "PlayerHudKiv.h"
 #include "ProfilKiv.h"
 #include "Random.h"
+#include "RenderDevice.h"
 #include "Sprite.h"
 #include "StyleKiv.h"
+#include "Texture.h"
 
 #include <algorithm>
 
@@ -26,9 +29,11 @@ RommeKiv::RommeKiv() {
     };
     StyleManagerKiv::instance().cardSignal.connect(this, &RommeKiv::onStyleChanged);
     StyleManagerKiv::instance().pileSignal.connect(this, &RommeKiv::onStyleChanged);
+    Velkor::textureDeviceReset().connect(this, &RommeKiv::onDeviceReset);
 }
 
 RommeKiv::~RommeKiv() {
+    Velkor::textureDeviceReset().disconnect(this);
     // Cards first: each leaves its pile as it goes.
     releasePlayers();
     releaseKarten();
@@ -343,7 +348,8 @@ void RommeKiv::computeTableArea() {
 
 void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
     sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
-    // the players' info windows come with the GUI
+    for (PlayerKiv* player : players)
+        player->drawInfo(sprite);
     if (discardPile)
         discardPile->draw(sprite);
     if (stock)
@@ -355,7 +361,52 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
     for (KarteKiv* card : drawOrder)
         if (static_cast<unsigned>(card->getOwnerId()) < count)
             card->draw(sprite, options);
+    for (PlayerKiv* player : players)
+        player->drawData(sprite);
     sprite.End();
+}
+
+void RommeKiv::onDeviceReset() {
+    // The screen may have changed size: piles and table follow it.
+    if (Velkor::platform::RenderDevice* device = Velkor::platform::renderDevice())
+        StyleManagerKiv::instance().setScreenSize(
+            {static_cast<float>(device->width()), static_cast<float>(device->height())});
+    const StyleKiv& style = currentStyle();
+    const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+    const D3DXVECTOR2 scale = style.getScale2D();
+    const float cw = style.working.defaultSize.x * scale.x, ch = style.working.defaultSize.y * scale.y;
+    const float speed = style.ANORDNENSPEED;
+    if (stock) {
+        stock->setMoveTarget({cw / 2 + 10, ch / 2 + 10}, 0.0f);
+        stock->layoutKarten(speed);
+    }
+    if (discardPile) {
+        discardPile->setMoveTarget({screen.x - cw / 2 - 10, ch / 2 + 10}, 0.0f);
+        discardPile->layoutKarten(speed);
+    }
+    if (finishedPile) {
+        finishedPile->setMoveTarget({screen.x / 2, -screen.y}, 0.0f);
+        finishedPile->layoutKarten(speed);
+    }
+    // The players' slots may come later; the table area needs their new rectangles now.
+    for (PlayerKiv* player : players)
+        player->layout(0.0f);
+    computeTableArea();
+}
+
+void RommeKiv::arrangeSeats() {
+    if (!online || host || players.empty())
+        return;
+    PlayerKiv* local = findLocalNetPlayer();
+    const auto start = std::find(players.begin(), players.end(), local);
+    if (start == players.end())
+        return;
+    const size_t count = players.size();
+    const int seats[4] = {0, count == 2 ? 1 : 2, 1, 3};
+    const size_t first = static_cast<size_t>(start - players.begin());
+    for (size_t step = 0; step < count && step < 4; ++step)
+        players[(first + step) % count]->setSeat(seats[step]);
+    computeTableArea();
 }
 
 void RommeKiv::onStyleChanged() {
@@ -551,3 +602,37 @@ void RommePlayerKiv::RommePlayerUndoData::restore() {
 }
 
 bool compareByPenalty(PlayerKiv* a, PlayerKiv* b) { return a->getPenalty() < b->getPenalty(); }
+
+void RommePlayerKiv::drawInfo(Velkor::BaseSprite& sprite) {
+    (void)sprite; // the windows and the text go into the batch the game opened
+    const bool vertical = seat == 2 || seat == 3;
+    const int variant = PlayerHudKiv::variantIndex(vertical, hasComeOutFlag, dran);
+    if (hud)
+        PlayerHudKiv::drawInBatch(hud->turnWindow(variant));
+    if (netPlayer && remote)
+        return;
+    drawPlayerText(getAnzeigeText(), dataRect, dran);
+}
+
+void RommePlayerKiv::drawData(Velkor::BaseSprite& sprite) {
+    (void)sprite;
+    if (seat == 0)
+        return;
+    const bool vertical = seat == 2 || seat == 3;
+    const int variant = PlayerHudKiv::variantIndex(vertical, hasComeOutFlag, dran);
+    if (hud)
+        PlayerHudKiv::drawInBatch(hud->dataWindow(netPlayer, variant));
+    drawPlayerText(getAnzeigeText(), netPlayer ? netDataRect : dataRect, dran);
+}
+
+void RommePlayerKiv::saveFlags(PlayerFlags& record) const {
+    record.hasDrawn = hasDrawnFlag ? 1 : 0;
+    record.hasComeOut = hasComeOutFlag ? 1 : 0;
+    record.turnFinished = turnFinished ? 1 : 0;
+}
+
+void RommePlayerKiv::loadFlags(const PlayerFlags& record) {
+    hasDrawnFlag = record.hasDrawn != 0;
+    hasComeOutFlag = record.hasComeOut != 0;
+    turnFinished = record.turnFinished != 0;
+}
