@@ -19,6 +19,7 @@
 #include "RenderDevice.h"
 #include "Sprite.h"
 #include "StyleKiv.h"
+#include "Texture.h"
 #include "TextureManager.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
@@ -268,6 +269,12 @@ TEST_F(RommeHud, WindowsLieOnThePlayersRectanglesAndFollowTheirState) {
     pixels = drawTable();
     EXPECT_GT(gold(next), 300);
     EXPECT_LT(gold(game->getPlayer(onTurn)), goldOnTurn / 3);
+
+    // a device reset of the same screen: the table and its windows come back as they were
+    Velkor::textureDeviceReset().emit();
+    for (int i = 0; i < 40; ++i)
+        game->update(0.05f);
+    EXPECT_EQ(drawTable(), pixels);
 }
 
 TEST_F(RommeHud, ButtonBarShowsUndoOnlyWhileTheCurrentPlayerCanAct) {
