@@ -203,9 +203,12 @@ void GameKiv::arrangeHandKarten() {
         const int row = group.centreY < top + rowHeight ? 0 : group.centreY < top + 2 * rowHeight ? 1 : 2;
         rows[row].push_back(group);
     }
+    // A row holds a handful of groups: an insertion sort keeps equal centres
+    // in order and, unlike std::stable_sort, allocates nothing.
     for (auto& row : rows)
-        std::stable_sort(row.begin(), row.end(),
-                         [](const TableGroup& a, const TableGroup& b) { return a.centreX < b.centreX; });
+        for (size_t i = 1; i < row.size(); ++i)
+            for (size_t j = i; j > 0 && row[j].centreX < row[j - 1].centreX; --j)
+                std::swap(row[j], row[j - 1]);
     const IntRect oneCard = freeGroups.front().first->getBounds(false, false);
     const float cardWidth = static_cast<float>(oneCard.right - oneCard.left);
     const float gap = 0.1f * cardWidth;

@@ -72,6 +72,8 @@ public:
     std::vector<KarteKiv*> getKarten() const { return karten; }
     const std::vector<KarteKiv*>& karteList() const { return karten; }
     std::vector<KarteKiv*> getDrawOrderKarten() const { return drawOrder; }
+    // The list itself, for reading between two updates without a copy.
+    const std::vector<KarteKiv*>& drawOrderList() const { return drawOrder; }
     bool hasOpenerIndex() const { return nextOpener != 0; }
     int getRoundNumber() const { return roundNumber; }
     void setOnline(bool value) { online = value; }

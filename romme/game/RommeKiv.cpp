@@ -16,7 +16,10 @@
 
 namespace {
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
-const wchar_t* const SOUNDBANK = L"Soundbank";
+// Kept as strings: a move plays its sound without building them anew.
+const std::wstring SOUNDBANK = L"Soundbank";
+const std::wstring SOUND_MOVE = L"karten_move";
+const std::wstring SOUND_REFUSED = L"karten_fehler";
 } // namespace
 
 RommeKiv::RommeKiv() {
@@ -100,6 +103,12 @@ void RommeKiv::dealKarten() {
     stock->setId(100);
     discardPile->setId(200);
     finishedPile->setId(300);
+    // Every pile can take every card: moves between them never allocate.
+    for (KartenstapelKiv* pile : {stock, discardPile, finishedPile})
+        pile->reserve(karten.size());
+    for (PlayerKiv* player : players)
+        if (player->getHandPile())
+            player->getHandPile()->reserve(karten.size());
     for (KarteKiv* card : karten) {
         card->setMarked(false, false);
         card->storeOwnerId(-1);
@@ -191,7 +200,7 @@ void RommeKiv::executeCommandFor(int command, PlayerKiv* player) {
 bool RommeKiv::drawFrom(KartenstapelKiv* pile) {
     PlayerKiv* player = getCurrentPlayer();
     if (drawn || !player || !pile || (pile != stock && pile != discardPile) || !pile->getTopKarte()) {
-        playSound(SOUNDBANK, L"karten_fehler");
+        playSound(SOUNDBANK, SOUND_REFUSED);
         return false;
     }
     KarteKiv* card = pile->getTopKarte();
@@ -203,27 +212,27 @@ bool RommeKiv::drawFrom(KartenstapelKiv* pile) {
     if (pile == discardPile)
         discardPile->setTopFaceUp(false);
     drawn = true;
-    playSound(SOUNDBANK, L"karten_move");
+    playSound(SOUNDBANK, SOUND_MOVE);
     return true;
 }
 
 bool RommeKiv::drawFromStock() {
     PlayerKiv* player = getCurrentPlayer();
     if (drawn || !player || !stock || !stock->getTopKarte()) {
-        playSound(SOUNDBANK, L"karten_fehler");
+        playSound(SOUNDBANK, SOUND_REFUSED);
         return false;
     }
     KarteKiv* card = stock->getTopKarte();
     stock->removeTopKarte();
     player->takeKarte(card);
     drawn = true;
-    playSound(SOUNDBANK, L"karten_move");
+    playSound(SOUNDBANK, SOUND_MOVE);
     return true;
 }
 
 bool RommeKiv::discard(KarteKiv* card) {
     if (!tableValid || !card || !discardPile) {
-        playSound(SOUNDBANK, L"karten_fehler");
+        playSound(SOUNDBANK, SOUND_REFUSED);
         return false;
     }
     discardPile->addKarte(card);
