@@ -96,9 +96,9 @@ RahmenMasse RahmenMasse::skat() {
     RahmenMasse m = doppelkopf();
     m.tabBar = {TovRect(0.078844f, 0.110331f, 0.919842f, 0.210632f), TovRect(0.013141f, 0.110331f, 0.985545f, 0.210632f)};
     m.headlineFont = "FONT_TEXT_LARGE_DESIGN1";
-    m.headlineColourD0 = TovColor(38 / 255.0, 10 / 255.0, 1 / 255.0);
+    // Both looks' panels are dark: the headline stays light in look 0.
+    m.headlineColourD0 = TovColor(0.98, 0.90, 0.70);
     m.subtitle = false;
-    m.gapsOnlyHori = false;
     m.lineHoriBothLooks = false;
     return m;
 }
@@ -215,8 +215,7 @@ RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const 
         t.window->addChild(gap);
         const bool left = side[0] == 'L';
         TovWindowDesign p = mitTextur(env, "PANEL_OPTIONS_GAP_" + std::string(side));
-        if (m.gapsOnlyHori)
-            p.opacity = 0.0;
+        p.opacity = 0.0; // only the landscape frame has the gaps
         addVarianten(gap, p, "normal", left ? m.gapLeft : m.gapRight);
         addVarianten(gap, mitTextur(env, "PANEL_OPTIONS_GAP_" + std::string(side) + "_HORI"), "normal_hori",
                      left ? m.gapLeftHori : m.gapRightHori);

@@ -38,8 +38,6 @@ struct RahmenMasse {
     TovEngine::TovColor headlineColourD0{1.0, 1.0, 1.0};
     // A subtitle label right of the headline.
     bool subtitle = true;
-    // The lower corner pictures show only in landscape.
-    bool gapsOnlyHori = true;
     // The headline line shows in landscape in both looks (else only in look 0).
     bool lineHoriBothLooks = true;
 

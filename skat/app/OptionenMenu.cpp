@@ -39,6 +39,7 @@ const char* const kPageViews[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPT
                                    "SCROLLVIEW_OPTIONS_PLAYERS"};
 const char* const kNameInputs[2] = {"INPUTLABEL_OPTIONS_PLAYERS_PLAYER1", "INPUTLABEL_OPTIONS_PLAYERS_PLAYER2"};
 constexpr size_t kNameLength = 20;
+const TovColor kLightTextD0(0.98, 0.90, 0.70), kLightTextD1(0.96, 0.95, 0.90);
 constexpr int kPictures = 12;
 // Cards of the set preview: a seven, an eight, a jack, a ten and an ace (id = kind * 4 + suit).
 constexpr int kSampleCards[] = {3, 5, 14, 24, 31};
@@ -86,15 +87,15 @@ struct Bauhilfe {
 
     std::string h(const std::string& design) const { return app.isLandscape() ? design + "_hori" : design; }
 
-    // Labels of the pages: the second look's small text font, dark in look 0, black in look 1.
+    // Labels of the pages: the second look's small text font; light text, as both looks'
+    // option panels are dark.
     TovLabel* label(TovWindow* parent, const std::string& name, const std::string& key, const TovRect& p,
                     const TovRect& l) const {
         TovLabel* label = app.createDesignTextLabel(p, l, 0, name, key);
         for (const char* base : {"normal", "normal_hori"})
             for (const char* suffix : {"", "_DESIGN0", "_DESIGN1"})
                 if (TovWindowDesign* d = label->findDesign(std::string(base) + suffix))
-                    d->colour = std::string(suffix) == "_DESIGN0" ? TovColor(48 / 255.0, 13 / 255.0, 1 / 255.0)
-                                                                  : TovColor(0, 0, 0);
+                    d->colour = std::string(suffix) == "_DESIGN0" ? kLightTextD0 : kLightTextD1;
         // built in look 1; a look switch moves designs and fonts to look 0
         label->setDesign(h("normal"));
         label->font = app.getFontManager()->findFont("FONT_TEXT2_SMALL_DESIGN1");
@@ -565,8 +566,11 @@ void LurvenkoApplication::refreshOptionsPages() {
     auto select = [this](int group, const std::string& name) {
         auto* button = dynamic_cast<TovButton*>(menuManager->findWindow(name));
         optionGroups[size_t(group)]->clearSelection();
-        if (button)
+        if (button) {
+            button->checked = true;
+            button->applyStateDesign();
             optionGroups[size_t(group)]->select(button);
+        }
     };
     refreshingOptions = true;
     // Read once: selecting writes into the copy.
@@ -687,8 +691,11 @@ void LurvenkoApplication::stepCardSet(int step) {
         const int naming = profile::KartenTexturSet::deutschesBlatt(set, profile::ProfilVariante::Skat) ? 1 : 0;
         editedProfile->kartenOptionen.KartenBezeichnerIndex = naming;
         if (auto* radio = dynamic_cast<TovButton*>(
-                menuManager->findWindow("RADIOBUTTON_OPTIONS_CARDNAME_" + std::to_string(naming))))
+                menuManager->findWindow("RADIOBUTTON_OPTIONS_CARDNAME_" + std::to_string(naming)))) {
+            radio->checked = true;
+            radio->applyStateDesign();
             optionGroups[kCardName]->select(radio);
+        }
     }
     refreshOptionsPreviews();
 }

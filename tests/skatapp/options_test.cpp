@@ -62,6 +62,7 @@ protected:
         auto* b = find<TovButton>(name);
         ASSERT_NE(b, nullptr);
         ASSERT_NE(b->getRadioGroup(), nullptr) << name;
+        b->checked = true;
         b->getRadioGroup()->select(b);
     }
     void pressToggle(const std::string& name) {
@@ -253,6 +254,7 @@ TEST_F(SkatOptions, StoredValuesShowClampedOrNormalisedAndAreWrittenBack) {
             auto* b = find<TovButton>(c.selected);
             ASSERT_NE(b, nullptr);
             EXPECT_EQ(b->getRadioGroup()->getSelected(), b) << c.what;
+            EXPECT_EQ(b->getDesignName(), "pressed") << c.what;
         }
         EXPECT_TRUE(c.writtenBack(*app->editedProfile)) << c.what;
         app->discardOptions();
