@@ -476,11 +476,13 @@ TEST_P(SkatOptionsScreens, EveryPageScrolledToItsEnd) {
                 click(tabs[page]);
                 auto* view = find<TovScrollView>(views[page]);
                 ASSERT_NE(view, nullptr);
+                const std::string tag = std::string(landscape ? "_landscape" : "_portrait") + "_design" +
+                                        std::to_string(look) + (language ? "_en" : "_de");
+                if (page == 1) // the previews
+                    harness->saveFrame(std::string("skatoptions_gfx_top") + tag);
                 view->scrollBy(0, -10.0);
                 view->clampContent();
                 settle();
-                const std::string tag = std::string(landscape ? "_landscape" : "_portrait") + "_design" +
-                                        std::to_string(look) + (language ? "_en" : "_de");
                 harness->saveFrame(std::string("skatoptions_") + names[page] + tag);
             }
             // Every label of the pages has its text in this language.
