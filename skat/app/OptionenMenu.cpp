@@ -100,6 +100,8 @@ struct Bauhilfe {
         label->setDesign(h("normal"));
         label->font = app.getFontManager()->findFont("FONT_TEXT2_SMALL_DESIGN1");
         label->flags = 1 | 32;
+        // one text size across rows; only a text too long for its row shrinks
+        label->shrinkOnly = true;
         parent->addChild(label);
         return label;
     }
