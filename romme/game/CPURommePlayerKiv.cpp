@@ -97,6 +97,24 @@ void CPURommePlayerKiv::restore(int index) {
     romme->resetUndo(index);
 }
 
+int CPURommePlayerKiv::beginTrial() {
+    const size_t depth = trialDepth;
+    std::vector<KarteKiv::KartenUndoData>& kept = trialCards[depth];
+    kept.clear();
+    kept.reserve(searchStartList.size());
+    for (KarteKiv* card : searchStartList)
+        kept.emplace_back(card);
+    trialHands[depth].assign(karten.begin(), karten.end());
+    return static_cast<int>(depth);
+}
+
+void CPURommePlayerKiv::endTrial(int token) {
+    const size_t depth = static_cast<size_t>(token);
+    for (KarteKiv::KartenUndoData& kept : trialCards[depth])
+        kept.restore();
+    karten.assign(trialHands[depth].begin(), trialHands[depth].end());
+}
+
 void CPURommePlayerKiv::updateTurn(float dt) {
     RommePlayerKiv::updateTurn(dt);
     if (remote || turnFinished)
@@ -601,6 +619,14 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
 
 void CPURommePlayerKiv::prepareSearch() {
     searchStartList = karten;
+    trialDepth = 0;
+    // sized before the search: a deeper trial must not move a shallower one's lists
+    const size_t depths = karten.size() + 2;
+    if (trialCards.size() < depths) {
+        trialCards.resize(depths);
+        trialHands.resize(depths);
+        trialRests.resize(depths);
+    }
     for (KarteKiv* card : karten) {
         card->unlink();
         card->setStapel(nullptr);
@@ -633,7 +659,7 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
     bool extended = false;
     for (size_t i = 0; i < remaining.size() && !found; ++i) {
         KarteKiv* card = remaining[i];
-        const int saved = save();
+        const int saved = beginTrial();
         bool linked = false;
         if (!(card->isJoker() && jokersBarred)) {
             KarteKiv* ends[2] = {start->getFirstKarte(), start->getLastKarte()};
@@ -657,15 +683,17 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
             placeGroupOnTable(card);
             if (collectAll)
                 target.push_back(makeCandidate(start));
-            std::vector<KarteKiv*> rest;
-            rest.reserve(remaining.size());
+            std::vector<KarteKiv*>& rest = trialRests[trialDepth];
+            rest.clear();
             for (size_t k = 0; k < remaining.size(); ++k)
                 if (k != i)
                     rest.push_back(remaining[k]);
+            ++trialDepth;
             extendGroup(rest, start, found, stopAtFirst, target, collectAll);
+            --trialDepth;
             extended = true;
         }
-        restore(saved);
+        endTrial(saved);
     }
     if (extended || found)
         return;

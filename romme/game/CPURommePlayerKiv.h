@@ -70,9 +70,16 @@ public:
     // The engine clock is stepped after long think steps; tests replace it.
     static std::function<void()>& clockStep();
 
-private:
+protected:
     int save();
     void restore(int index);
+    // One trial of the meld search: the state it may change is kept and put
+    // back. Only the searching player's cards and card list change in a
+    // trial, so they alone are kept, without a whole-game undo point.
+    virtual int beginTrial();
+    virtual void endTrial(int token);
+
+private:
     void placeGroupOnTable(KarteKiv* card);
     void extendGroup(const std::vector<KarteKiv*>& remaining, KarteKiv* start, bool& found, bool stopAtFirst,
                      std::vector<MeldCandidate>& target, bool collectAll);
@@ -99,6 +106,11 @@ private:
     // The card list as the running search found it: scores are by its positions.
     std::vector<KarteKiv*> searchStartList;
     long groupsVisited = 0;
+    // Kept per search depth and reused, so trials allocate nothing once grown.
+    std::vector<std::vector<KarteKiv::KartenUndoData>> trialCards;
+    std::vector<std::vector<KarteKiv*>> trialHands;
+    std::vector<std::vector<KarteKiv*>> trialRests;
+    size_t trialDepth = 0;
 };
 
 // Where on the table a group may go with least overlap: the best of up to

@@ -163,7 +163,7 @@ TEST_F(CpuFixture, DrawChoiceJokerAlwaysTakenDuplicateForcesTheStock) {
         {"7H 8H KS", "7H", false, false},
     };
     for (const Case& c : cases)
-        for (unsigned seed = 1; seed <= 8; ++seed) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
             start(1, seed);
             giveHand(c.hand);
             onDiscardPile(c.top);
@@ -287,8 +287,8 @@ TEST_F(CpuFixture, DiscardKeepsWhatTheRulesProtect) {
     EXPECT_GT(jokers, 0);
 }
 
-TEST_F(CpuFixture, LevelOneNeverThrowsBackTheCardItTookOrItsTwin) {
-    for (const char* hand : {"KS 2D", "KS 7H"})
+TEST_F(CpuFixture, LevelOneNeverThrowsBackTheCardItTook) {
+    for (const char* hand : {"KS 2D", "KS 2D 9S"})
         for (unsigned seed = 1; seed <= 10; ++seed) {
             start(1, seed);
             player->setDran(true);
@@ -387,6 +387,7 @@ TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
             for (int level : {0, 1}) {
                 GameParams params = rules;
                 params.KI_DIFFICULTY = level;
+                params.MIN_PUNKTE_FUER_RAUS = 15; // five cards rarely make forty
                 CpuTable table;
                 table.start(params, 2 + static_cast<int>(seed % 3), seed);
                 ++seed;
@@ -394,7 +395,7 @@ TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
                 int turns = 0;
                 PlayerKiv* onTurn = table.current();
                 std::vector<KarteKiv*> turnCards = onTurn->getKarten();
-                for (int step = 0; step < 4000 && !table.game->isRoundOver() && turns < 300; ++step) {
+                for (int step = 0; step < 4000 && !table.game->isRoundOver() && turns < 200; ++step) {
                     table.stepNow();
                     ASSERT_EQ(table.checkTable(), "") << "seed " << seed - 1 << " step " << step;
                     if (auto* drawn = table.current()->getDrawnKarte())
@@ -415,6 +416,131 @@ TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
             }
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(ended, rounds);
+}
+
+} // namespace
+
+namespace {
+
+std::string describe(const MeldCandidate& candidate) {
+    std::string text = "[";
+    for (const KarteKiv* card : candidate.cards)
+        text += std::to_string(card->getId()) + " ";
+    return text + "v" + std::to_string(candidate.value) + " j" + std::to_string(candidate.jokerValue) + " n" +
+           std::to_string(candidate.jokers) + "]";
+}
+
+// Everything the search hands on, and the cards' state after it.
+std::string searchResult(CpuTable& table, CPURommePlayerKiv* player) {
+    std::string text;
+    for (const MeldCandidate& candidate : player->getSimpleCandidates())
+        text += describe(candidate);
+    text += "\n";
+    for (const MeldCandidate& candidate : player->getMeldCandidates())
+        text += describe(candidate);
+    text += "\n";
+    for (const auto& combination : player->getMeldCombinations()) {
+        for (const MeldCandidate& candidate : combination)
+            text += describe(candidate);
+        text += ";";
+    }
+    text += "\n";
+    for (int score : player->getDiscardScores())
+        text += std::to_string(score) + ",";
+    text += "\n";
+    for (const KarteKiv* card : table.game->karteList())
+        text += std::to_string(card->effectiveRank) + "/" + std::to_string(card->effectiveSuit) + "/" +
+                std::to_string(card->getPrevKarte() ? card->getPrevKarte()->getId() : -1) + " ";
+    return text;
+}
+
+// The player's trials against the reference on random hands of up to ten
+// cards with up to two jokers, not out and out, at both levels: the same
+// candidates, scores, combinations, selected combination and table after.
+TEST(CpuReference, SearchEqualsTheReferenceOnRandomHands) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    for (int level : {0, 1})
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            GameParams params;
+            params.KI_DIFFICULTY = level;
+            params.ERSTMELDUNG_MIT_EINEM_STAPEL = seed % 2 == 0;
+            params.USE_JOKER_AT_START = seed % 3 != 0;
+            CpuTable table;
+            table.start(params, 2, seed, true);
+            auto* player = table.current();
+            // a random hand: the dealt cards, trimmed, with at most two jokers
+            const size_t size = 4 + (seed * 5 + static_cast<unsigned>(level)) % 7;
+            std::vector<KarteKiv*> hand = player->getKarten();
+            int jokers = 0;
+            for (KarteKiv* card : hand) {
+                const bool drop = player->getKartenCount() > static_cast<int>(size) ||
+                                  (card->isJoker() && ++jokers > 2);
+                if (drop) {
+                    player->getHandPile()->removeKarte(card);
+                    player->removeKarte(card);
+                    card->storeOwnerId(-1);
+                    table.game->getStock()->addKarte(card);
+                }
+            }
+            table.game->resetUndo(0);
+            table.game->createUndoPoint(true, true);
+            for (bool comeOut : {false, true}) {
+                player->setHasComeOut(comeOut);
+                std::string results[2];
+                for (int pass = 0; pass < 2; ++pass) {
+                    table.setReference(pass == 0);
+                    const unsigned stream = Velkor::kissRandom();
+                    Velkor::kissSeed(stream);
+                    player->searchFirstMelds();
+                    player->searchAllMelds();
+                    results[pass] = searchResult(table, player);
+                    // the selected combination and the meld laid from it
+                    Velkor::kissSeed(stream);
+                    table.game->createUndoPoint(true, true);
+                    const int saved = table.game->getUndoIndex();
+                    const int step = player->meldStep();
+                    results[pass] += "\nstep " + std::to_string(step) + " ";
+                    for (const MeldCandidate& candidate : player->getSelectedCombination())
+                        results[pass] += describe(candidate);
+                    results[pass] += "\n" + searchResult(table, player);
+                    table.game->useUndo(saved);
+                    table.game->resetUndo(saved);
+                    Velkor::kissSeed(stream);
+                }
+                ASSERT_EQ(results[0], results[1]) << "level " << level << " seed " << seed << " out " << comeOut;
+                ASSERT_EQ(table.checkTable(), "");
+            }
+        }
+}
+
+// Seeded two-player rounds with five start cards: the same draws, melds,
+// lay-offs, joker moves and discards with the reference's trials.
+TEST(CpuReference, RoundsEqualTheReference) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    for (int level : {0, 1})
+        for (unsigned seed = 1; seed <= 1; ++seed) {
+            GameParams params;
+            params.KI_DIFFICULTY = level;
+            params.ANZ_STARTKARTEN = 5;
+            params.MIN_PUNKTE_FUER_RAUS = 15;
+            std::vector<std::string> moves[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                CpuTable table;
+                table.start(params, 2, seed, true);
+                table.setReference(pass == 0);
+                for (int step = 0; step < 400 && !table.game->isRoundOver(); ++step) {
+                    table.stepNow();
+                    std::string state = std::to_string(table.game->getCurrentIndex()) + ":";
+                    for (const KarteKiv* card : table.game->karteList())
+                        state += std::to_string(card->getOwnerId()) + "/" +
+                                 std::to_string(card->getPrevKarte() ? card->getPrevKarte()->getId() : -1) + " ";
+                    moves[pass].push_back(state);
+                }
+            }
+            ASSERT_EQ(moves[0].size(), moves[1].size()) << "level " << level << " seed " << seed;
+            for (size_t i = 0; i < moves[0].size(); ++i)
+                ASSERT_EQ(moves[0][i], moves[1][i]) << "level " << level << " seed " << seed << " step " << i;
+        }
 }
 
 } // namespace

@@ -10,12 +10,34 @@
 #include <string>
 #include <vector>
 
+// The search as first written: every trial on the live game, saved and
+// rolled back through the whole game's undo history. The player's own
+// trials must give exactly what this gives.
+class ReferenceCpu : public CPURommePlayerKiv {
+public:
+    using CPURommePlayerKiv::CPURommePlayerKiv;
+    bool reference = true;
+
+protected:
+    int beginTrial() override { return reference ? save() : CPURommePlayerKiv::beginTrial(); }
+    void endTrial(int token) override {
+        if (reference)
+            restore(token);
+        else
+            CPURommePlayerKiv::endTrial(token);
+    }
+};
+
 class CpuTable {
 public:
-    void start(const GameParams& params, int seats, unsigned seed) {
+    void start(const GameParams& params, int seats, unsigned seed, bool referencePlayers = false) {
         StyleManagerKiv::instance().clear();
         Velkor::kissSeed(seed);
         game = std::make_unique<RommeKiv>();
+        if (referencePlayers)
+            game->setPlayerFactory([](RommeKiv* owner, int seat, KartenstapelKiv* pile, bool) -> RommePlayerKiv* {
+                return new ReferenceCpu(owner, seat, pile);
+            });
         game->setGameParams(params);
         game->createPlayers(0, seats);
         game->clearRoundStarted();
@@ -24,6 +46,10 @@ public:
         game->setRunning(true);
     }
     CPURommePlayerKiv* cpu(int index) const { return static_cast<CPURommePlayerKiv*>(game->getPlayer(index)); }
+    void setReference(bool on) {
+        for (int i = 0; i < game->getPlayerCount(); ++i)
+            static_cast<ReferenceCpu*>(game->getPlayer(i))->reference = on;
+    }
     CPURommePlayerKiv* current() const { return static_cast<CPURommePlayerKiv*>(game->getCurrentPlayer()); }
 
     // One frame in which the current player thinks at once.
