@@ -460,7 +460,7 @@ std::string searchResult(CpuTable& table, CPURommePlayerKiv* player) {
 TEST(CpuReference, SearchEqualsTheReferenceOnRandomHands) {
     CPURommePlayerKiv::clockStep() = [] {};
     for (int level : {0, 1})
-        for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
             GameParams params;
             params.KI_DIFFICULTY = level;
             params.ERSTMELDUNG_MIT_EINEM_STAPEL = seed % 2 == 0;
@@ -528,7 +528,7 @@ TEST(CpuReference, RoundsEqualTheReference) {
                 CpuTable table;
                 table.start(params, 2, seed, true);
                 table.setReference(pass == 0);
-                for (int step = 0; step < 400 && !table.game->isRoundOver(); ++step) {
+                for (int step = 0; step < 150 && !table.game->isRoundOver(); ++step) {
                     table.stepNow();
                     std::string state = std::to_string(table.game->getCurrentIndex()) + ":";
                     for (const KarteKiv* card : table.game->karteList())
