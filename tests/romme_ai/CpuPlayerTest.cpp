@@ -215,6 +215,30 @@ TEST_F(CpuFixture, SearchCandidatesFollowTheJokerRuleAndDropDuplicates) {
     }
 }
 
+TEST_F(CpuFixture, LevelOneSearchesAgainWithJokersAfterComingOut) {
+    GameParams params;
+    params.USE_JOKER_AT_START = false;
+    params.ERSTMELDUNG_MIT_EINEM_STAPEL = false;
+    start(1, 11, params);
+    giveHand("10H JH QH KH JO 2S 3S");
+    auto jokerInCombinations = [this] {
+        for (const auto& combination : player->getMeldCombinations())
+            for (const MeldCandidate& candidate : combination)
+                if (candidate.jokers > 0)
+                    return true;
+        return false;
+    };
+    player->setHasDrawn();
+    player->thinkStep(); // lays the forty points
+    EXPECT_EQ(player->getKartenCount(), 3);
+    EXPECT_FALSE(player->hasComeOut());
+    EXPECT_FALSE(jokerInCombinations());
+    player->thinkStep(); // nothing more to lay: out, and the search again
+    EXPECT_TRUE(player->hasComeOut());
+    EXPECT_TRUE(jokerInCombinations());
+    EXPECT_EQ(table.checkTable(), "");
+}
+
 TEST_F(CpuFixture, UnconnectedCardsGiveOnlySingleCandidatesWithScoreOne) {
     start(0, 5);
     giveHand("2H 5S 9K QD");
