@@ -83,6 +83,7 @@ void CPURommePlayerKiv::setDran(const bool& value) {
     if (value)
         meldCombinations.clear();
     afterDrawUndoIndex = lastValidUndoIndex = romme->getUndoIndex();
+    turnIndicesPending = value;
     mustMeldPhase = true;
     thinkTimer = 2.0f;
 }
@@ -128,6 +129,10 @@ void CPURommePlayerKiv::updateTurn(float dt) {
 
 void CPURommePlayerKiv::thinkStep() {
     const GameParams& rules = romme->gameParams();
+    if (turnIndicesPending) {
+        afterDrawUndoIndex = lastValidUndoIndex = romme->getUndoIndex();
+        turnIndicesPending = false;
+    }
     scanTable();
     if (!hasDrawnFlag) {
         chooseDraw();

@@ -88,6 +88,9 @@ private:
     int combinationTotal(const std::vector<MeldCandidate>& combination) const;
     void endTurn();
 
+    // The game makes the turn's first undo point after the turn change: the
+    // indices are taken from it at the turn's first think step.
+    bool turnIndicesPending = false;
     int afterDrawUndoIndex = 0;
     int lastValidUndoIndex = 0;
     bool mustMeldPhase = false;

@@ -374,6 +374,35 @@ TEST_F(CpuFixture, FreedJokerStaysOnTheTableUntilPlaced) {
     EXPECT_TRUE(game().checkTable());
 }
 
+TEST_F(CpuFixture, TableLeftTooSmallIsRolledBackBeforeTheDiscard) {
+    start(0, 12);
+    giveHand("2D 9K 7D 8D 9D");
+    player->setDran(true);
+    player->setHasComeOut(true);
+    player->setHasDrawn();
+    player->thinkStep(); // lays 7D 8D 9D, a valid table: the checkpoint
+    ASSERT_EQ(player->getKartenCount(), 2);
+    ASSERT_TRUE(game().checkTable());
+    const int checkpoint = player->getLastValidUndoIndex();
+    KarteKiv* nine = nullptr;
+    for (KarteKiv* card : game().karteList())
+        if (card->isMarked() && card->getRank() == 7 && card->getSuit() == 1)
+            nine = card;
+    ASSERT_NE(nine, nullptr);
+    KarteKiv* first = nine->getFirstKarte();
+    nine->unlink(); // the meld split: two groups below the minimum
+    ASSERT_FALSE(game().checkTable());
+    player->thinkStep(); // nothing to lay off: the turn ends from the checkpoint
+    EXPECT_TRUE(player->isTurnFinishedFlag());
+    EXPECT_TRUE(game().checkTable());
+    std::vector<KarteKiv*> meld;
+    first->getGroupKarten(meld);
+    EXPECT_EQ(meld.size(), 3u);
+    EXPECT_EQ(player->getKartenCount(), 1);
+    EXPECT_LT(game().getUndoIndex(), checkpoint + 1);
+    EXPECT_EQ(table.checkTable(), "");
+}
+
 TEST_F(CpuFixture, FreeSpotReturnsTheBestTryWhenEverySpotOverlaps) {
     start(0, 8);
     const IntRect area = game().getTableArea();
