@@ -53,10 +53,16 @@ int main(int argc, char** argv) {
                 ++turns;
             }
         }
-        if (table.game->isRoundOver())
+        if (table.game->isRoundOver()) {
             ++ended;
-        else
-            ++capped;
+            continue;
+        }
+        ++capped;
+        std::printf("capped: round %d, %d start cards, variant %zu, level %d, seats:", round, params.ANZ_STARTKARTEN,
+                    static_cast<size_t>(round) % variants.size(), params.KI_DIFFICULTY);
+        for (int i = 0; i < seats; ++i)
+            std::printf(" %d cards%s", table.cpu(i)->getKartenCount(), table.cpu(i)->hasComeOut() ? " out" : "");
+        std::printf("\n");
     }
 
     // strength: the same seeds with level 1 in seat 0 and level 0 in seat 1
