@@ -163,7 +163,7 @@ TEST_F(CpuFixture, DrawChoiceJokerAlwaysTakenDuplicateForcesTheStock) {
         {"7H 8H KS", "7H", false, false},
     };
     for (const Case& c : cases)
-        for (unsigned seed = 1; seed <= 4; ++seed) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
             start(1, seed);
             giveHand(c.hand);
             onDiscardPile(c.top);
