@@ -103,9 +103,13 @@ protected:
             return false;
         const TovPoint c = v->getPosition(app->isLandscape());
         for (double dx : {0.0, -0.02, -0.04, -0.06, -0.08, -0.1, 0.02, 0.04})
-            for (double dy : {0.0, -0.03, 0.03, -0.06}) {
+            for (double dy : {0.0, -0.03, 0.03, -0.06, -0.09}) {
                 const TovPoint p(c.x + dx, c.y + dy);
-                if (app->partieView->findKarteViewAt(p, nullptr) == v) {
+                // the user's panel and button bar keep their clicks
+                bool covered = false;
+                for (const char* w : {"WND_INGAME_PLAYER0", "PANEL_INGAME_PLAYER0_BUTTONBAR"})
+                    covered = covered || menus().findWindow(w)->containsPoint(p);
+                if (!covered && app->partieView->findKarteViewAt(p, nullptr) == v) {
                     out = p;
                     return true;
                 }
@@ -157,7 +161,8 @@ protected:
     int state() { return spiel() ? spiel()->getStateIndex() : -1; }
     bool humanToPlay() {
         return spiel() && state() == model::SkatSpielStateMachine::Stechen && spiel()->aktuellerSpieler == human() &&
-               human() && !human()->gewaehlteKarte && !(app->partieView && app->partieView->anyMoving());
+               human() && !human()->gewaehlteKarte && !human()->karteGewaehlt &&
+               !(app->partieView && app->partieView->anyMoving());
     }
     // Plays the first allowed card of the user's hand by a click.
     void playAllowedCard() {
@@ -166,6 +171,8 @@ protected:
                 ASSERT_TRUE(clickCard(k));
                 return;
             }
+        // nothing to play (the trick is full): time goes on
+        harness->frame(250);
     }
 
     // Runs the match, answering what it asks, until done() holds; false when it did not.
@@ -184,7 +191,7 @@ protected:
             else if (humanToPlay())
                 playAllowedCard();
             else
-                harness->frame(250);
+                harness->frame(400);
         }
         return done();
     }
@@ -324,4 +331,41 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
     EXPECT_EQ(spiel()->getAlleinspieler(), human());
     EXPECT_EQ(spiel()->spielart, model::SpielartGrand);
     EXPECT_EQ(app->partie->getSkat().size(), 2);
+}
+
+TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    const std::vector<int> firstHand = dealtHand();
+    const auto before = profile::aktuellesSkatProfil().statistik;
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }))
+        << "state " << state() << " eval " << app->evaluationOpen << " bid " << app->bidQuestionOpen << " choice "
+        << app->gameChoiceOpen << " rest " << atRest() << " runde " << app->partie->runde << " games "
+        << app->partie->anzSpieleGespielt << " paused " << app->gamePaused << " menu " << current()
+        << " turn " << (spiel() && spiel()->aktuellerSpieler ? spiel()->aktuellerSpieler->getSitz() : -1)
+        << " moving " << app->partieView->anyMoving() << " chosen " << (human()->gewaehlteKarte != nullptr) << " "
+        << human()->karteGewaehlt << " hand " << human()->hand.size() << " stiche " << spiel()->getStiche().size() << " trick " << app->partie->getStich().size() << " confirmed " << app->partie->auswertungBestaetigt;
+    EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u);
+    EXPECT_EQ(profile::aktuellesSkatProfil().statistik.anzSpieleGespielt, before.anzSpieleGespielt + 3);
+    harness->saveFrame("skatingame_match_finished");
+    // the deal does not go on, and the table still answers nothing it should not
+    EXPECT_EQ(app->partie->getSpiel(), nullptr);
+
+    click("BUTTON_INGAME_PARTY_FINISHED_REPEAT");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    EXPECT_EQ(dealtHand(), firstHand);
+    EXPECT_TRUE(app->partie->getPunkteTabelle().PointsPlayer[0].empty());
+
+    // NEW deals fresh cards; the repeated match is ended on the spot to get there
+    seed = 777;
+    app->partie->runde = unsigned(app->partie->maxRunden);
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
+    settle();
+    click("BUTTON_INGAME_PARTY_FINISHED_NEW");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    EXPECT_NE(dealtHand(), firstHand);
 }
