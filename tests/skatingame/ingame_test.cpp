@@ -369,3 +369,82 @@ TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
     ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
     EXPECT_NE(dealtHand(), firstHand);
 }
+
+TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    restCards();
+    model::Karte* k = human()->hand.getKarte(8);
+    TovPoint from;
+    ASSERT_TRUE(pointOn(k, from));
+    const TovPoint a = toWindow(from);
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), true);
+    harness->frame(16);
+    ASSERT_NE(app->draggedCard, nullptr);
+    // below the play zone: the hand is re-ordered while the card is held
+    harness->mouseMove(int(a.x - 60), int(a.y + 10));
+    harness->frame(16);
+    EXPECT_EQ(human()->hand.size(), 10);
+    // the menu button leaves the match with the card still held
+    click("BUTTON_INGAME_MENUBAR_MENU");
+    settle();
+    EXPECT_FALSE(app->inGame);
+    EXPECT_EQ(app->draggedCard, nullptr);
+    EXPECT_EQ(current(), "MENU_MAIN");
+    // the old drag's release and moves reach a new table
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), false);
+    harness->frame(16);
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    int cards = 0;
+    for (int s = 0; s < model::SkatPartie::kAnzahlStapel; ++s)
+        if (model::KartenStapel* stapel = app->partie->getStapel(s))
+            cards += stapel->size();
+    EXPECT_EQ(cards, 32);
+    // quitting with a card held
+    restCards();
+    ASSERT_TRUE(pointOn(human()->hand.getKarte(9), from));
+    const TovPoint b = toWindow(from);
+    harness->mouseMove(int(b.x), int(b.y));
+    harness->mouseButton(int(b.x), int(b.y), true);
+    harness->mouseMove(int(b.x - 30), int(b.y - 200));
+    harness->frame(16);
+    harness->finish();
+    EXPECT_EQ(app->partie, nullptr);
+}
+
+TEST_F(SkatTable, BubbleSizeAndTimers) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    app->gamePaused = true; // the match holds still; only the bubbles' clocks run
+    struct Fall {
+        const char* text;
+        bool small;
+    };
+    for (const Fall& f : {Fall{"123456789", true}, Fall{"1234567890", false}}) {
+        app->showSpeechBubble(1, f.text, 2.0);
+        EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL")->getDesignName(),
+                  f.small ? "opened" : "closed")
+            << f.text;
+        EXPECT_EQ(menus().findWindow("FRAME_INGAME_PLAYER1_SPEACHBUBBLE_BIG")->getDesignName(),
+                  f.small ? "closed" : "opened")
+            << f.text;
+        for (const char* l : {"LABEL_INGAME_PLAYER1_SPEACHBUBBLE_SMALL", "LABEL_INGAME_PLAYER1_SPEACHBUBBLE_BIG"})
+            EXPECT_EQ(dynamic_cast<TovLabel*>(menus().findWindow(l))->getText(), f.text);
+    }
+    // the small bubble closes after its time, the big one after one and a half times it
+    app->showSpeechBubble(2, "Hallo", 2.0);
+    app->updateMatch(1.9);
+    EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")->getDesignName(), "opened");
+    app->updateMatch(0.2);
+    EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")->getDesignName(), "closed");
+    EXPECT_GE(app->bigBubbleTimer[2], 0.0);
+    app->updateMatch(1.0);
+    EXPECT_LT(app->bigBubbleTimer[2], 0.0);
+}
