@@ -58,7 +58,7 @@ protected:
             fs::current_path(oldDir);
     }
 
-    void start(int w = 384, int h = 512) {
+    void start(int w = 288, int h = 384) {
         app = std::make_unique<LurvenkoApplication>(
             TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
