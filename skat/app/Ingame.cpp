@@ -118,6 +118,18 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
     refreshSpritzeButton();
 
     matchConnections.clear();
+    // a turned screen lays the table out anew and drops a held card
+    matchConnections.emplace_back(landscapeChanged.connect([this](bool landscapeNow) {
+        if (!partieView)
+            return;
+        partieView->landscape = landscapeNow;
+        partieView->relayout();
+        if (draggedCard && !lastTrickOpen) {
+            draggedCard = nullptr;
+            partieView->syncAllStapel();
+            partieView->layoutAllStapel();
+        }
+    }));
     matchConnections.emplace_back(
         partie->getGameEventSignal().connect([this](const model::GameEvent* e) { onGameEvent(e); }));
     matchConnections.emplace_back(

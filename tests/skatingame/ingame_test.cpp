@@ -242,6 +242,23 @@ TEST_F(SkatTable, NewGameOpensTheTableWithNamesAndMenuBar) {
     // the deal brings ten cards into the user's hand
     ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); }));
     harness->saveFrame("skatingame_dealt_portrait");
+    // turned to landscape mid-drag: the held card is dropped, the hand keeps its ten cards
+    restCards();
+    TovPoint from;
+    ASSERT_TRUE(pointOn(human()->hand.getKarte(8), from));
+    const TovPoint a = toWindow(from);
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), true);
+    harness->frame(16);
+    ASSERT_NE(app->draggedCard, nullptr);
+    harness->resizeWindow(384, 288);
+    harness->frames(3, 16);
+    EXPECT_TRUE(app->isLandscape());
+    EXPECT_EQ(app->draggedCard, nullptr);
+    harness->mouseButton(int(a.x), int(a.y), false);
+    restCards();
+    EXPECT_EQ(human()->hand.size(), 10);
+    harness->saveFrame("skatingame_dealt_landscape");
 }
 
 TEST_F(SkatTable, BidQuestionCarriesTheValueAndTheAnswer) {
