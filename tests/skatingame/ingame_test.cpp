@@ -465,3 +465,26 @@ TEST_F(SkatTable, BubbleSizeAndTimers) {
     app->updateMatch(1.0);
     EXPECT_LT(app->bigBubbleTimer[2], 0.0);
 }
+
+TEST_F(SkatTable, SavingTellsSuccessOnlyWhenTheProfilesWereWritten) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    auto hintText = [&] {
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HINT"));
+        return l ? l->getText() : std::string();
+    };
+    // a running deal is not saved
+    app->saveMatch(false);
+    EXPECT_EQ(hintText(), app->getLocalization()->getText("TEXT_CANNOT_SAVE_WHILE_NOT_AUSWERTUNG"));
+    EXPECT_FALSE(profile::aktuellesSkatProfil().spielstand);
+    app->evaluationOpen = true;
+    profile::SkatProfilManager::instance()->setSchreiber([](const std::string&, const std::string&) { return false; });
+    app->saveMatch(true);
+    EXPECT_NE(hintText(), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
+    EXPECT_NE(hintText().find(app->getLocalization()->getText("TEXT_PROFILE_SAVE_FAILED")), std::string::npos);
+    profile::SkatProfilManager::instance()->setSchreiber(nullptr);
+    app->saveMatch(true);
+    EXPECT_EQ(hintText(), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
+    ASSERT_TRUE(profile::aktuellesSkatProfil().spielstand);
+}
