@@ -454,6 +454,68 @@ def gui_disc(cr, w, h):
     cr.fill()
 
 
+def gui_box(checked):
+    def draw(cr, w, h):
+        rounded_rect(cr, 3, 3, w - 6, h - 6, 5)
+        cr.set_source_rgb(0.95, 0.93, 0.85)
+        cr.fill_preserve()
+        cr.set_line_width(2.5)
+        cr.set_source_rgb(0.15, 0.25, 0.5)
+        cr.stroke()
+        if checked:
+            cr.move_to(w * 0.25, h * 0.5)
+            cr.line_to(w * 0.45, h * 0.72)
+            cr.line_to(w * 0.78, h * 0.25)
+            cr.set_line_width(4)
+            cr.set_source_rgb(0.1, 0.55, 0.2)
+            cr.stroke()
+    return draw
+
+
+def gui_bar(cr, w, h):
+    grad = cairo.LinearGradient(0, 0, w, 0)
+    grad.add_color_stop_rgb(0, 0.85, 0.2, 0.15)
+    grad.add_color_stop_rgb(0.5, 0.95, 0.8, 0.2)
+    grad.add_color_stop_rgb(1, 0.2, 0.75, 0.3)
+    cr.rectangle(0, 0, w, h)
+    cr.set_source(grad)
+    cr.fill()
+
+
+def gui_track(cr, w, h):
+    rounded_rect(cr, 1, h / 2 - 3, w - 2, 6, 3)
+    cr.set_source_rgba(0.05, 0.08, 0.15, 0.9)
+    cr.fill()
+
+
+def gui_knob(cr, w, h):
+    cr.arc(w / 2, h / 2, w / 2 - 2, 0, 2 * math.pi)
+    cr.set_source_rgb(0.85, 0.7, 0.3)
+    cr.fill_preserve()
+    cr.set_line_width(2)
+    cr.set_source_rgb(0.35, 0.2, 0.0)
+    cr.stroke()
+
+
+def gui_edge(cr, w, h):
+    cr.rectangle(0, 0, w, h)
+    cr.set_source_rgb(0.18, 0.24, 0.38)
+    cr.fill()
+    for x in range(0, w, 8):
+        cr.rectangle(x + 2, h / 2 - 3, 4, 6)
+    cr.set_source_rgb(0.85, 0.7, 0.3)
+    cr.fill()
+
+
+def gui_corner(cr, w, h):
+    cr.rectangle(0, 0, w, h)
+    cr.set_source_rgb(0.18, 0.24, 0.38)
+    cr.fill()
+    cr.arc(w / 2, h / 2, w / 2 - 4, 0, 2 * math.pi)
+    cr.set_source_rgb(0.95, 0.35, 0.2)
+    cr.fill()
+
+
 def gui_ring(cr, w, h):
     cr.arc(w / 2, h / 2, w / 2 - 6, 0, 2 * math.pi)
     cr.set_line_width(10)
@@ -476,6 +538,14 @@ def make_guidemo(out):
         "knopf_press.png": (128, 40, gui_button((0.15, 0.25, 0.5), (0.3, 0.45, 0.75), (1, 0.9, 0.5))),
         "kreis.png": (128, 128, gui_disc),
         "ring.png": (128, 128, gui_ring),
+        # Widget demo: check box looks, a progress fill, slider track and knob, a frame's parts.
+        "kasten.png": (32, 32, gui_box(False)),
+        "kasten_an.png": (32, 32, gui_box(True)),
+        "balken.png": (200, 20, gui_bar),
+        "schiene.png": (128, 16, gui_track),
+        "regler.png": (24, 24, gui_knob),
+        "rand.png": (32, 32, gui_edge),
+        "ecke.png": (32, 32, gui_corner),
     }
     for name, (w, h, draw) in pictures.items():
         gui_picture(w, h, draw).save(os.path.join(out, name), optimize=True)
