@@ -29,7 +29,25 @@ struct TovWindowDesign;
 namespace profile {
 class KartenTexturSet;
 class SkatProfilDaten;
+class SkatSpielstand;
 } // namespace profile
+namespace model {
+class GameEvent;
+inline namespace skat {
+class HumanPlayer;
+class Player;
+class SimpleSpielAuswertung;
+class SkatPartie;
+} // namespace skat
+} // namespace model
+namespace view {
+template <class M> class BasicKarteView;
+inline namespace skat {
+class IPartieViewHandler;
+class PartieView;
+struct SkatKartenModell;
+} // namespace skat
+} // namespace view
 
 class LurvenkoApplication : public TovEngine::TovApplication {
 public:
@@ -42,6 +60,7 @@ public:
     // --- frame ---
     void update(double frameTime) override;
     void render(TovEngine::TovRenderContext* context) override;
+    bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     uint32_t idleWaitMs() const override;
     void exit() override;
 
@@ -148,6 +167,100 @@ public:
     // How the options are being left: 0 not yet, 1 CANCEL, 2 OK.
     int optionsExit = 0;
     bool optionsFromGame = false;
+
+    // --- the table screen and its windows ---
+    void buildIngameMenu();
+    void buildIngamePlayer(TovEngine::TovWindow* root, int seat);
+    void buildPlayerButtonBar(TovEngine::TovWindow* parent);
+    void buildReizenfrageWindow();
+    void buildSpielwahlWindow();
+    void buildAuswertungWindow();
+    void buildPartyFinishedWindow();
+    // An in-game label: both designs, the given layer and colour, left-aligned fitting text.
+    TovEngine::TovLabel* createIngameTextLabel(const TovEngine::TovRect& normal, const TovEngine::TovRect& hori,
+                                               const TovEngine::TovColor& colour, int layer, const std::string& name,
+                                               const std::string& key);
+
+    // --- a match at the table ---
+    void startIngame(const profile::SkatSpielstand* saved);
+    void registerIngameButtons();
+    void updateMatch(double dt);
+    void renderTable(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen, int layer);
+    // A new match after this one: the same deals again unless fresh ones are asked for.
+    void newMatch(bool sameDeals);
+    void leaveMatch();
+    // Stores the match in the current profile at an evaluation; overwrite replaces a saved one.
+    void saveMatch(bool overwrite);
+    void resetIngamePanels();
+    void refreshIngameMarkers();
+    void endIngame();
+    void refreshMenuBar();
+    std::string menuBarText() const;
+    void showDealerMarker(model::Player* dealer);
+    void showActivePlayer(model::Player* player);
+    void showGameMarker(model::Player* player);
+    void onDeclarerFixed(model::Player* declarer);
+    void onGameEvent(const model::GameEvent* event);
+    void showSpeechBubble(int seat, const std::string& text, double seconds);
+    void closeSpeechBubble(int seat, bool big);
+    void showEvaluation(const model::SimpleSpielAuswertung& auswertung);
+    void showBidQuestion(int value, bool hold);
+    void answerBidQuestion(bool yes);
+    void showSpielwahl();
+    void refreshSpielwahl();
+    // Keeps a chosen level and Ouvert flag within what the game choice allows.
+    static void normalisiereSpielwahl(int& stufe, bool& ouvert, int spielart, bool skatBeruehrt);
+    void startSpielwahl();
+    void closeEvaluation();
+    void refreshSpritzeButton();
+    void refreshLetzterStichButton();
+    void announceSpritze();
+    // Seat 0's player when it is the user's human seat, else none.
+    model::HumanPlayer* humanPlayer() const;
+    // The design name for the orientation in use.
+    std::string designFor(const std::string& design) const;
+    // German, four-colour or plain suit symbols for the current profile's card set.
+    enum class SymbolStil { Deutsch, Vierfarben, Franzoesisch };
+    static SymbolStil symbolStil(int kartenSetIndex, int kartenBezeichnerIndex);
+    static std::string spielSymbol(int spielart, SymbolStil stil);
+
+    // --- card input at the table ---
+    void tablePress(const TovEngine::TovPoint& p);
+    void tableMove(const TovEngine::TovPoint& p);
+    void tableRelease(const TovEngine::TovPoint& p);
+    bool tableTakesInput() const;
+    bool inZone(const TovEngine::TovRect* zones, const TovEngine::TovPoint& p) const;
+    // A card taken out of the hand while dragging goes back where it was.
+    void putDraggedCardBack();
+
+    bool inGame = false;
+    bool gamePaused = false;
+    bool markersPending = true;
+    bool bidQuestionOpen = false;
+    bool gameChoiceOpen = false;
+    bool evaluationOpen = false;
+    bool scoreTableOpen = false;
+    bool lastTrickOpen = false;
+    bool chatOpen = false;
+    bool helpFromGame = false;
+    bool buttonBarOpen = false;
+    model::SkatPartie* partie = nullptr;
+    view::PartieView* partieView = nullptr;
+    view::IPartieViewHandler* tableHandler = nullptr; // owned; lives as long as the table
+    std::array<double, 3> smallBubbleTimer{{-1.0, -1.0, -1.0}};
+    std::array<double, 3> bigBubbleTimer{{-1.0, -1.0, -1.0}};
+    double spritzePollTimer = -1.0;
+    TovEngine::TovPoint pointerPosition{-1.0, -1.0};
+    view::BasicKarteView<view::SkatKartenModell>* draggedCard = nullptr;
+    int dragStartIndex = -1;
+    bool dragMoved = false;
+    bool pointerHeld = false;
+    TovEngine::TovPoint pressPoint, cardStartPoint;
+    bool playZoneHighlight = false;
+    bool skatZoneHighlight = false;
+    std::array<view::BasicKarteView<view::SkatKartenModell>*, 3> lastTrickCards{};
+    TovEngine::TovMenu* menuIngame = nullptr;
+    std::vector<boost::signals2::scoped_connection> matchConnections;
 
     // --- members ---
     std::array<TovEngine::TovTextureManager*, 2> designSheets{{nullptr, nullptr}};

@@ -63,6 +63,11 @@ void LurvenkoApplication::buildAllMenus() {
     menuStatistics = menu::buildStatisticsMenu(bau, *menuManager);
     menu::buildStatisticsDeleteOverlay(bau, *menuManager, menuStatistics);
     buildHelpMenu();
+    buildIngameMenu();
+    buildReizenfrageWindow();
+    buildSpielwahlWindow();
+    buildAuswertungWindow();
+    buildPartyFinishedWindow();
     // The hints are shown over the main menu, the options and the table.
     const std::vector<std::string> hintMenus = {"MENU_MAIN", "MENU_OPTIONS", "MENU_INGAME"};
     menu::buildHintOverlay(bau, *menuManager, {"WND_OVERLAY_HINT", "PANEL_HINT", "LABEL_HINT", "BUTTON_HINT_OK"},
@@ -262,6 +267,11 @@ void LurvenkoApplication::onMenuSwitchFinished(const TovMenu* from, const TovMen
     }
     if (to->getName() == "MENU_OPTIONS")
         openOptions();
+    if (to == menuIngame) {
+        helpFromGame = false;
+        refreshIngameMarkers();
+        gamePaused = lastTrickOpen || scoreTableOpen;
+    }
     if (to->getName() == "MENU_ACCOUNT")
         refreshAccountMenu();
     else if (to->getName() == "MENU_STATISTICS")
@@ -352,6 +362,8 @@ void LurvenkoApplication::setDesignVariant(int variant) {
 
 void LurvenkoApplication::update(double dt) {
     lastUpdateTime = dt;
+    if (inGame && !gamePaused && !optionsFromGame && !helpFromGame)
+        updateMatch(dt);
     menuManager->update(dt);
     if (!soundManager->effectsOff && !soundManager->audioOff)
         if (profile::SkatProfilDaten* p = currentProfil())
@@ -391,7 +403,16 @@ void LurvenkoApplication::render(TovRenderContext* context) {
         sr->drawTexture(bg->texture, &screen, &bg->rect);
         sr->setBlendMode(1);
     }
-    for (int layer = 0; layer <= 5; ++layer)
+    renderMenuLayer(ctx, 0, screen);
+    // the card table lies between the lowest windows and the question panels
+    const bool table = inGame && partieView && !optionsFromGame && !helpFromGame;
+    if (table)
+        renderTable(ctx, screen, 0);
+    renderMenuLayer(ctx, 1, screen);
+    renderMenuLayer(ctx, 2, screen);
+    if (table)
+        renderTable(ctx, screen, 1);
+    for (int layer = 3; layer <= 5; ++layer)
         renderMenuLayer(ctx, layer, screen);
     sr->endFrame();
 }
@@ -399,6 +420,7 @@ void LurvenkoApplication::render(TovRenderContext* context) {
 void LurvenkoApplication::exit() {
     if (exited)
         return;
+    endIngame();
     if (profile::SkatProfilManager* store = profile::SkatProfilManager::instance()) {
         ++exitSaves;
         if (!store->saveAll(*fileSystem)) {
@@ -435,20 +457,17 @@ void LurvenkoApplication::connectButton(TovButton* button) {
 int LurvenkoApplication::clickStep(const TovButton& button) { return button.getClickPoint().x > 0.5 ? 1 : -1; }
 
 void LurvenkoApplication::registerMenuButtons() {
-    // Screens of a match and the options come with their own windows; until then
-    // their rows tell the user and stay in the menu.
-    auto notYet = [this](TovButton&) { showHint("TEXT_NOT_YET", menuMain, true); };
-    registerButton("BUTTTON_MAIN_SINGLEPLAYER", notYet);
-    registerButton("BUTTON_MAIN_LOAD", [this, notYet](TovButton& b) {
+    registerButton("BUTTTON_MAIN_SINGLEPLAYER", [this](TovButton&) { startIngame(nullptr); });
+    registerButton("BUTTON_MAIN_LOAD", [this](TovButton&) {
         profile::SkatProfilDaten* p = currentProfil();
-        if (p && p->spielstand)
-            notYet(b);
-        else
+        if (p && p->spielstand) {
+            // the match holds its own copy: saving over the profile's game cannot pull it away
+            const std::shared_ptr<profile::SkatSpielstand> saved = p->spielstand;
+            startIngame(saved.get());
+        } else
             showHint("TEXT_NO_SAVEGAME", menuMain, true);
     });
-    registerButton("BUTTON_MAIN_OPTIONS", [this, notYet](TovButton& b) {
-        if (!menuManager->findMenu("MENU_OPTIONS"))
-            return notYet(b);
+    registerButton("BUTTON_MAIN_OPTIONS", [this](TovButton&) {
         optionsFromGame = true;
         openOptions();
         switchToMenu("MENU_OPTIONS");
@@ -481,8 +500,7 @@ void LurvenkoApplication::registerMenuButtons() {
         registerButton("TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(rule),
                        [this, rule](TovButton& b) { setRuleOption(rule, b.checked); });
     registerButton("BUTTON_MAIN_HELP", [this](TovButton&) { switchToMenu("MENU_HELP"); });
-    // Back to the table while a match runs (none can run in this build yet).
-    registerButton("BUTTON_HELP_OK", [this](TovButton&) { switchToMenu("MENU_MAIN"); });
+    registerButton("BUTTON_HELP_OK", [this](TovButton&) { switchToMenu(inGame ? "MENU_INGAME" : "MENU_MAIN"); });
     registerButton("BUTTON_MAIN_STATS", [this](TovButton&) {
         refreshStatisticsMenu();
         switchToMenu("MENU_STATISTICS");
@@ -494,8 +512,13 @@ void LurvenkoApplication::registerMenuButtons() {
     registerButton("BUTTON_MAIN_CREDITS", [this](TovButton&) { switchToMenu("MENU_CREDITS"); });
     registerButton("BUTTON_MAIN_EXIT", [this](TovButton&) { quitRequested = true; });
 
-    registerButton("BUTTON_HINT_OK", [this](TovButton&) { hideHint(nullptr); });
-    registerButton("BUTTON_HINTBIG_OK", [this](TovButton&) { hideHint(nullptr); });
+    for (const char* name : {"BUTTON_HINT_OK", "BUTTON_HINTBIG_OK"})
+        registerButton(name, [this](TovButton&) {
+            hideHint(nullptr);
+            if (inGame)
+                gamePaused = lastTrickOpen || scoreTableOpen;
+        });
+    registerIngameButtons();
 
     // Profile screen
     registerButton("BUTTON_ACCOUNT_PLAYERS_PLAYER0_FRAME", [this](TovButton& b) {

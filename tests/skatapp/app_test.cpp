@@ -92,13 +92,6 @@ TEST_F(SkatProgram, MainMenuRoutesAndExitSavingOnce) {
     harness->saveFrame("skatapp_hint_no_savegame");
     click("BUTTON_HINT_OK");
     EXPECT_EQ(hint(), "");
-    // Rows whose screens are not in this build say so and stay.
-    for (const char* b : {"BUTTTON_MAIN_SINGLEPLAYER"}) {
-        click(b);
-        EXPECT_EQ(current(), "MENU_MAIN") << b;
-        EXPECT_EQ(hint(), text("TEXT_NOT_YET")) << b;
-        click("BUTTON_HINT_OK");
-    }
     click("BUTTON_MAIN_EXIT");
     EXPECT_TRUE(app->quitRequested);
     harness->finish();

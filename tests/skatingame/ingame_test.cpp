@@ -1,0 +1,490 @@
+// The Lurvenko table played headless by clicks and drags: whole matches, the
+// bidding question, the game choice with the Skat, the evaluation, the
+// match-finished window, and mouse input at awkward moments.
+
+#include "app/LurvenkoApplication.h"
+
+#include "TestHarness.h"
+#include "core/TovLocalization.h"
+#include "gui/TovButton.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "model/SkatKarte.h"
+#include "model/SkatPartie.h"
+#include "model/SkatPlayer.h"
+#include "model/SkatProfil.h"
+#include "model/SkatSpiel.h"
+#include "model/SkatSpielState.h"
+#include "view/PartieView.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using namespace TovEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SkatTable : public ::testing::Test {
+protected:
+    static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/lurvenko"; }
+
+    void SetUp() override {
+        if (!fs::exists(workDir() + "/skat.gob"))
+            GTEST_SKIP() << "data archive not built (target skat-data)";
+        oldDir = fs::current_path();
+        fs::current_path(workDir());
+        home = TovTest::makeTempDir("skatingame");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        profile::SkatProfilManager::destroyInstance();
+        model::SkatPartie::zufallsSeed() = [this] { return seed; };
+    }
+    void TearDown() override {
+        harness.reset();
+        app.reset();
+        model::SkatPartie::zufallsSeed() = [] { return uint32_t(std::rand()); };
+        profile::SkatProfilManager::destroyInstance();
+        std::error_code ec;
+        fs::remove_all(home, ec);
+        if (!oldDir.empty())
+            fs::current_path(oldDir);
+    }
+
+    void start(int w = 288, int h = 384) {
+        app = std::make_unique<LurvenkoApplication>(
+            TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        settle();
+        // one Runde: three deals
+        profile::aktuellesSkatProfil().regelOptionen.MaxRunden = 1;
+    }
+    void settle() {
+        harness->frames(2, 100);
+        for (int i = 0; i < 100 && !atRest(); ++i)
+            harness->frame(100);
+    }
+    bool atRest() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m && !menus().isSwitching() && !m->isFading() &&
+               (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
+               (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
+    }
+    TovMenuManager& menus() { return *app->getMenuManager(); }
+    std::string current() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m ? m->getName() : "";
+    }
+    TovPoint toWindow(const TovPoint& fraction) {
+        return TovPoint(fraction.x * app->getWindowWidth(), fraction.y * app->getWindowHeight());
+    }
+    void click(const std::string& name) {
+        TovWindow* w = menus().findWindow(name);
+        ASSERT_NE(w, nullptr) << name;
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect r = w->screenContentRect(root);
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+        harness->click(int((r.left + r.right) / 2 * sx), int((r.top + r.bottom) / 2 * sy));
+        harness->frames(2, 50);
+    }
+    view::KarteView* viewOf(model::Karte* k) { return app->partieView ? app->partieView->getKarteView(k) : nullptr; }
+    // A point of the screen (fractions) where the table finds this card on top.
+    bool pointOn(model::Karte* k, TovPoint& out) {
+        view::KarteView* v = viewOf(k);
+        if (!v)
+            return false;
+        const TovPoint c = v->getPosition(app->isLandscape());
+        for (double dx : {0.0, -0.02, -0.04, -0.06, -0.08, -0.1, 0.02, 0.04})
+            for (double dy : {0.0, -0.03, 0.03, -0.06, -0.09}) {
+                const TovPoint p(c.x + dx, c.y + dy);
+                // the user's panel and button bar keep their clicks
+                bool covered = false;
+                for (const char* w : {"WND_INGAME_PLAYER0", "PANEL_INGAME_PLAYER0_BUTTONBAR"})
+                    covered = covered || menus().findWindow(w)->containsPoint(p);
+                if (!covered && app->partieView->findKarteViewAt(p, nullptr) == v) {
+                    out = p;
+                    return true;
+                }
+            }
+        ADD_FAILURE() << "no point on card " << k->id << " at " << c.x << "," << c.y << " stack "
+                      << (k->stapel ? k->stapel->getId() : -1) << " hit " << (app->partieView->findKarteViewAt(c, nullptr) ? 1 : 0);
+        return false;
+    }
+    // Lets the cards come to rest where they are going.
+    void restCards() {
+        for (int i = 0; i < 60 && app->partieView && app->partieView->anyMoving(); ++i)
+            harness->frame(50);
+        harness->frame(16);
+    }
+    bool clickCard(model::Karte* k) {
+        restCards();
+        TovPoint p;
+        if (!pointOn(k, p))
+            return false;
+        const TovPoint w = toWindow(p);
+        harness->click(int(w.x), int(w.y));
+        harness->frame(16);
+        return true;
+    }
+    // Press on the card, move in steps to the target (fractions), release.
+    bool dragCard(model::Karte* k, const TovPoint& to) {
+        restCards();
+        TovPoint from;
+        if (!pointOn(k, from))
+            return false;
+        const TovPoint a = toWindow(from), b = toWindow(to);
+        harness->mouseMove(int(a.x), int(a.y));
+        harness->mouseButton(int(a.x), int(a.y), true);
+        harness->frame(16);
+        pickedLast = app->draggedCard != nullptr;
+        for (int i = 1; i <= 5; ++i) {
+            harness->mouseMove(int(a.x + (b.x - a.x) * i / 5), int(a.y + (b.y - a.y) * i / 5));
+            harness->frame(16);
+        }
+        harness->mouseMove(int(b.x), int(b.y));
+        harness->mouseButton(int(b.x), int(b.y), false);
+        harness->frame(16);
+        return true;
+    }
+    TovPoint centre(const TovRect& r) { return TovPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+    model::SkatSpiel* spiel() { return app->partie ? app->partie->getSpiel() : nullptr; }
+    model::HumanPlayer* human() { return app->humanPlayer(); }
+    int state() { return spiel() ? spiel()->getStateIndex() : -1; }
+    bool humanToPlay() {
+        return spiel() && state() == model::SkatSpielStateMachine::Stechen && spiel()->aktuellerSpieler == human() &&
+               human() && !human()->gewaehlteKarte && !human()->karteGewaehlt &&
+               !(app->partieView && app->partieView->anyMoving());
+    }
+    // Plays the first allowed card of the user's hand by a click.
+    void playAllowedCard() {
+        for (model::Karte* k : human()->hand.getKarten())
+            if (human()->isKarteErlaubt(k)) {
+                ASSERT_TRUE(clickCard(k));
+                return;
+            }
+        // nothing to play (the trick is full): time goes on
+        harness->frame(250);
+    }
+
+    // Runs the match, answering what it asks, until done() holds; false when it did not.
+    bool playUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done())
+                return true;
+            if (app->bidQuestionOpen && atRest())
+                click(bidYes ? "BUTTON_INGAME_REIZENFRAGE_YES" : "BUTTON_INGAME_REIZENFRAGE_NO");
+            else if (app->gameChoiceOpen && onGameChoice)
+                onGameChoice();
+            else if (app->gameChoiceOpen)
+                click("BUTTON_INGAME_SPIELWAHL_START");
+            else if (app->evaluationOpen && closeEvaluations && atRest())
+                click("BUTTON_INGAME_AUSWERTUNG_CLOSE");
+            else if (humanToPlay())
+                playAllowedCard();
+            else
+                harness->frame(400);
+        }
+        return done();
+    }
+    bool matchFinished() {
+        TovWindow* w = menus().findWindow("PANEL_INGAME_PARTY_FINISHED");
+        return w && w->getDesignName().rfind("inside", 0) == 0;
+    }
+    std::vector<int> dealtHand() {
+        std::vector<int> ids;
+        if (human())
+            for (model::Karte* k : human()->hand.getKarten())
+                ids.push_back(k->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    bool pickedLast = false;
+    uint32_t seed = 4242;
+    bool bidYes = true;
+    bool closeEvaluations = true;
+    std::function<void()> onGameChoice;
+    fs::path oldDir;
+    std::string home;
+    TovTest::FakeClock clock;
+    std::unique_ptr<LurvenkoApplication> app;
+    std::unique_ptr<TovTest::TestHarness> harness;
+};
+
+} // namespace
+
+TEST_F(SkatTable, NewGameOpensTheTableWithNamesAndMenuBar) {
+    start();
+    profile::aktuellesSkatProfil().spielerOptionen.setPlayerName(1, "Wilma");
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    EXPECT_EQ(current(), "MENU_INGAME");
+    ASSERT_TRUE(app->inGame);
+    EXPECT_FALSE(app->gamePaused);
+    auto* name = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PLAYER1_NAME"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), "Wilma");
+    auto* bar = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_MENUBAR"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getText(), app->getLocalization()->getText("TEXT_ROUND") + " 1/1   " +
+                                  app->getLocalization()->getText("TEXT_GAME") + " 1/3");
+    // Ramsch, Bock and Spritze can happen; the profile's rules decide
+    EXPECT_TRUE(app->partie->ramschRundenAktiv && app->partie->bockRundenAktiv && app->partie->spritzenAktiv);
+    // the deal brings ten cards into the user's hand
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); }));
+    harness->saveFrame("skatingame_dealt_portrait");
+    // turned to landscape mid-drag: the held card is dropped, the hand keeps its ten cards
+    restCards();
+    TovPoint from;
+    ASSERT_TRUE(pointOn(human()->hand.getKarte(8), from));
+    const TovPoint a = toWindow(from);
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), true);
+    harness->frame(16);
+    ASSERT_NE(app->draggedCard, nullptr);
+    harness->resizeWindow(384, 288);
+    harness->frames(3, 16);
+    EXPECT_TRUE(app->isLandscape());
+    EXPECT_EQ(app->draggedCard, nullptr);
+    harness->mouseButton(int(a.x), int(a.y), false);
+    restCards();
+    EXPECT_EQ(human()->hand.size(), 10);
+    harness->saveFrame("skatingame_dealt_landscape");
+}
+
+TEST_F(SkatTable, BidQuestionCarriesTheValueAndTheAnswer) {
+    start();
+    bidYes = false;
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    int asked = -1;
+    bool hold = false;
+    ASSERT_TRUE(playUntil([&] { return human() != nullptr; }, 100));
+    boost::signals2::scoped_connection bid =
+        human()->reizFrage.connect([&](model::HumanPlayer&, int v) { asked = v, hold = false; });
+    boost::signals2::scoped_connection answer =
+        human()->haltenFrage.connect([&](model::HumanPlayer&, int v) { asked = v, hold = true; });
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }, 3000));
+    auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_REIZENFRAGE"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_GE(asked, 18);
+    // the value asked, in the question of the user's role
+    EXPECT_EQ(label->getText(), app->partie->textMitZahl(hold ? "TEXT_HALTEN_SIE__" : "TEXT_WOLLEN_SIE__SAGEN", asked));
+    EXPECT_NE(label->getText().find(std::to_string(asked)), std::string::npos) << label->getText();
+    harness->saveFrame("skatingame_bid_question");
+    // the last-trick slot is off while the question is open
+    EXPECT_EQ(menus().findWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1_WRAP")->getDesignName(), "disabled");
+    click("BUTTON_INGAME_REIZENFRAGE_NO");
+    settle();
+    EXPECT_FALSE(app->bidQuestionOpen);
+    EXPECT_EQ(menus().findWindow("PANEL_INGAME_REIZENFRAGE")->getDesignName(), "outside");
+    // a NO passes: the user's seat is out of the bidding
+    ASSERT_TRUE(playUntil([&] { return state() > model::SkatSpielStateMachine::Reizen; }, 3000));
+    EXPECT_TRUE(human()->weg);
+}
+
+TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
+    start();
+    bool done = false;
+    onGameChoice = [&] {
+        if (done)
+            return click("BUTTON_INGAME_SPIELWAHL_START");
+        done = true;
+        settle();
+        harness->saveFrame("skatingame_game_choice");
+        // untouched Skat: Hand is on
+        EXPECT_EQ(human()->stufe, model::StufeHand);
+        model::KartenStapel& skat = app->partie->getSkat();
+        ASSERT_EQ(skat.size(), 2);
+        // START before the Skat is decided would be a Hand game: take the Skat by a click
+        ASSERT_TRUE(clickCard(skat.getKarte(0)));
+        ASSERT_TRUE(playUntil([&] { return human()->skatGenommen; }, 200));
+        restCards();
+        EXPECT_EQ(human()->hand.size(), 12);
+        EXPECT_EQ(human()->stufe, model::StufeNormal);
+        // START now needs two discards: nothing happens
+        click("BUTTON_INGAME_SPIELWAHL_START");
+        EXPECT_TRUE(app->gameChoiceOpen);
+        const TovPoint skatZone = centre(app->skatRegion);
+        // the rightmost cards: the user's panel covers the left end of the hand
+        model::Karte* first = human()->hand.getKarte(11);
+        model::Karte* second = human()->hand.getKarte(9);
+        ASSERT_TRUE(dragCard(first, skatZone));
+        ASSERT_TRUE(dragCard(second, skatZone));
+        ASSERT_TRUE(playUntil([&] { return skat.size() == 2; }, 100))
+            << skat.size() << " d1 " << (human()->drueckKarte1 ? 1 : 0) << " d2 " << (human()->drueckKarte2 ? 1 : 0)
+            << " picked " << pickedLast << " open " << app->gameChoiceOpen << " state " << state() << " zone " << skatZone.x << "," << skatZone.y;
+        EXPECT_TRUE(skat.contains(first) && skat.contains(second));
+        model::Karte* third = human()->hand.getKarte(7);
+        ASSERT_TRUE(dragCard(third, skatZone));
+        harness->frames(10, 50);
+        EXPECT_EQ(third->stapel, &human()->hand);
+        EXPECT_EQ(skat.size(), 2);
+        EXPECT_EQ(human()->hand.size(), 10);
+        // Grand by the arrows, Schneider cannot be announced after taking the Skat
+        for (int i = 0; i < 6; ++i)
+            click("BUTTON_INGAME_SPIELWAHL_RIGHT");
+        EXPECT_EQ(human()->spielart, model::SpielartNull);
+        click("BUTTON_INGAME_SPIELWAHL_LEFT");
+        EXPECT_EQ(human()->spielart, model::SpielartGrand);
+        click("BUTTON_INGAME_SPIELWAHL_SCHNEIDER");
+        EXPECT_EQ(human()->stufe, model::StufeNormal);
+        click("BUTTON_INGAME_SPIELWAHL_START");
+        EXPECT_FALSE(app->gameChoiceOpen);
+    };
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
+    ASSERT_TRUE(done) << "the user did not win the bidding with this seed";
+    EXPECT_EQ(spiel()->getAlleinspieler(), human());
+    EXPECT_EQ(spiel()->spielart, model::SpielartGrand);
+    EXPECT_EQ(app->partie->getSkat().size(), 2);
+}
+
+TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    const std::vector<int> firstHand = dealtHand();
+    const auto before = profile::aktuellesSkatProfil().statistik;
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }))
+        << "state " << state() << " eval " << app->evaluationOpen << " bid " << app->bidQuestionOpen << " choice "
+        << app->gameChoiceOpen << " rest " << atRest() << " runde " << app->partie->runde << " games "
+        << app->partie->anzSpieleGespielt << " paused " << app->gamePaused << " menu " << current()
+        << " turn " << (spiel() && spiel()->aktuellerSpieler ? spiel()->aktuellerSpieler->getSitz() : -1)
+        << " moving " << app->partieView->anyMoving() << " chosen " << (human()->gewaehlteKarte != nullptr) << " "
+        << human()->karteGewaehlt << " hand " << human()->hand.size() << " stiche " << spiel()->getStiche().size() << " trick " << app->partie->getStich().size() << " confirmed " << app->partie->auswertungBestaetigt;
+    EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u);
+    EXPECT_EQ(profile::aktuellesSkatProfil().statistik.anzSpieleGespielt, before.anzSpieleGespielt + 3);
+    harness->saveFrame("skatingame_match_finished");
+    // the deal does not go on, and the table still answers nothing it should not
+    EXPECT_EQ(app->partie->getSpiel(), nullptr);
+
+    click("BUTTON_INGAME_PARTY_FINISHED_REPEAT");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    EXPECT_EQ(dealtHand(), firstHand);
+    EXPECT_TRUE(app->partie->getPunkteTabelle().PointsPlayer[0].empty());
+
+    // NEW deals fresh cards; the repeated match is ended on the spot to get there
+    seed = 777;
+    app->partie->runde = unsigned(app->partie->maxRunden);
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
+    settle();
+    click("BUTTON_INGAME_PARTY_FINISHED_NEW");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    EXPECT_NE(dealtHand(), firstHand);
+}
+
+TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    restCards();
+    model::Karte* k = human()->hand.getKarte(8);
+    TovPoint from;
+    ASSERT_TRUE(pointOn(k, from));
+    const TovPoint a = toWindow(from);
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), true);
+    harness->frame(16);
+    ASSERT_NE(app->draggedCard, nullptr);
+    // below the play zone: the hand is re-ordered while the card is held
+    harness->mouseMove(int(a.x - 60), int(a.y + 10));
+    harness->frame(16);
+    EXPECT_EQ(human()->hand.size(), 10);
+    // the menu button leaves the match with the card still held
+    click("BUTTON_INGAME_MENUBAR_MENU");
+    settle();
+    EXPECT_FALSE(app->inGame);
+    EXPECT_EQ(app->draggedCard, nullptr);
+    EXPECT_EQ(current(), "MENU_MAIN");
+    // the old drag's release and moves reach a new table
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), false);
+    harness->frame(16);
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    int cards = 0;
+    for (int s = 0; s < model::SkatPartie::kAnzahlStapel; ++s)
+        if (model::KartenStapel* stapel = app->partie->getStapel(s))
+            cards += stapel->size();
+    EXPECT_EQ(cards, 32);
+    // quitting with a card held
+    restCards();
+    ASSERT_TRUE(pointOn(human()->hand.getKarte(9), from));
+    const TovPoint b = toWindow(from);
+    harness->mouseMove(int(b.x), int(b.y));
+    harness->mouseButton(int(b.x), int(b.y), true);
+    harness->mouseMove(int(b.x - 30), int(b.y - 200));
+    harness->frame(16);
+    harness->finish();
+    EXPECT_EQ(app->partie, nullptr);
+}
+
+TEST_F(SkatTable, BubbleSizeAndTimers) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    app->gamePaused = true; // the match holds still; only the bubbles' clocks run
+    struct Fall {
+        const char* text;
+        bool small;
+    };
+    for (const Fall& f : {Fall{"123456789", true}, Fall{"1234567890", false}}) {
+        app->showSpeechBubble(1, f.text, 2.0);
+        EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL")->getDesignName(),
+                  f.small ? "opened" : "closed")
+            << f.text;
+        EXPECT_EQ(menus().findWindow("FRAME_INGAME_PLAYER1_SPEACHBUBBLE_BIG")->getDesignName(),
+                  f.small ? "closed" : "opened")
+            << f.text;
+        for (const char* l : {"LABEL_INGAME_PLAYER1_SPEACHBUBBLE_SMALL", "LABEL_INGAME_PLAYER1_SPEACHBUBBLE_BIG"})
+            EXPECT_EQ(dynamic_cast<TovLabel*>(menus().findWindow(l))->getText(), f.text);
+    }
+    // the small bubble closes after its time, the big one after one and a half times it
+    app->showSpeechBubble(2, "Hallo", 2.0);
+    app->updateMatch(1.9);
+    EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")->getDesignName(), "opened");
+    app->updateMatch(0.2);
+    EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")->getDesignName(), "closed");
+    EXPECT_GE(app->bigBubbleTimer[2], 0.0);
+    app->updateMatch(1.0);
+    EXPECT_LT(app->bigBubbleTimer[2], 0.0);
+}
+
+TEST_F(SkatTable, SavingTellsSuccessOnlyWhenTheProfilesWereWritten) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    auto hintText = [&] {
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HINT"));
+        return l ? l->getText() : std::string();
+    };
+    // a running deal is not saved
+    app->saveMatch(false);
+    EXPECT_EQ(hintText(), app->getLocalization()->getText("TEXT_CANNOT_SAVE_WHILE_NOT_AUSWERTUNG"));
+    EXPECT_FALSE(profile::aktuellesSkatProfil().spielstand);
+    app->evaluationOpen = true;
+    profile::SkatProfilManager::instance()->setSchreiber([](const std::string&, const std::string&) { return false; });
+    app->saveMatch(true);
+    EXPECT_NE(hintText(), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
+    EXPECT_NE(hintText().find(app->getLocalization()->getText("TEXT_PROFILE_SAVE_FAILED")), std::string::npos);
+    profile::SkatProfilManager::instance()->setSchreiber(nullptr);
+    app->saveMatch(true);
+    EXPECT_EQ(hintText(), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
+    ASSERT_TRUE(profile::aktuellesSkatProfil().spielstand);
+}
