@@ -372,3 +372,15 @@ TEST_F(MenuFixture, SoundLinkPlaysThroughTheSoundManager) {
     EXPECT_EQ(chdir(cwd), 0);
     AppInfo::instance().refreshWorkingFolder();
 }
+
+TEST_F(MenuFixture, ASyntheticClickOnItsOwnTriggerWindowRunsOnce) {
+    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
+                   L"<GUIMENULINK TYPE=\"CREATE_CLICK\" BREAK_AFTER_AKTION=\"0\"><TRIGGER_WINDOW_LCLICK>wa"
+                   L"</TRIGGER_WINDOW_LCLICK><CREATE_LCLICK>wa</CREATE_LCLICK></GUIMENULINK>"
+                   L"<GUIMENULINK><TRIGGER_WINDOW_LCLICK>wa</TRIGGER_WINDOW_LCLICK><CALL_EVENTS>seen</CALL_EVENTS>"
+                   L"</GUIMENULINK></GUIMENU><GUIEVENT NAME=\"seen\"/></GUIMENUS>");
+    EventLog log;
+    log.listen(L"seen");
+    click(L"wa");
+    EXPECT_EQ(log.calls.size(), 2u) << "the real click and the one synthetic click";
+}

@@ -193,6 +193,10 @@ void GUIMenuCreateClickN::readFromXml(const XMLNode& node) {
 }
 
 bool GUIMenuCreateClickN::execute() {
+    // A click that leads back here (the link fires on the window it clicks)
+    // would recurse without end.
+    if (clicking_) return breakAfterAction_;
+    clicking_ = true;
     // The handlers get a mouse with nothing pressed and nothing moved rather
     // than none, so every handler may read it.
     static const InputDeviceStates neutralInput;
@@ -210,6 +214,7 @@ bool GUIMenuCreateClickN::execute() {
                 window->onRightButtonUp(mouse);
             }
     }
+    clicking_ = false;
     return breakAfterAction_;
 }
 

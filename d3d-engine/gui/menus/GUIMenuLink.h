@@ -105,6 +105,7 @@ private:
     NameList leftClickWindows_;
     NameList rightClickWindows_;
     uint32_t times_ = 1;
+    bool clicking_ = false;
 };
 
 // "BLENDGOAL": windows blended to goals, optionally cycling through several.
