@@ -384,3 +384,21 @@ TEST_F(MenuFixture, ASyntheticClickOnItsOwnTriggerWindowRunsOnce) {
     click(L"wa");
     EXPECT_EQ(log.calls.size(), 2u) << "the real click and the one synthetic click";
 }
+
+TEST_F(MenuFixture, AnActionThatSchedulesItsOwnLinkWaitsForTheNextTick) {
+    // Menu M runs "again" on activation; "again" makes M current: a loop through a tiny timer.
+    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENULINK NAME=\"again\" WAITTIMER=\"0.000001\">"
+                   L"<ACTIVATE_MENUS>M</ACTIVATE_MENUS></GUIMENULINK>"
+                   L"<GUIMENU NAME=\"M\" ON_ACTIVATE_LINK=\"again\"><GUIMENULINKS>again</GUIMENULINKS></GUIMENU>"
+                   L"</GUIMENUS>");
+    int changes = 0;
+    struct Counter : sigslot::has_slots {
+        int* count;
+        void changed(GUIMenuN&, GUIMenuN*) { ++*count; }
+    } counter;
+    counter.count = &changes;
+    manager().menuChanged.connect(&counter, &Counter::changed);
+    tick(0.1, 3);
+    EXPECT_EQ(changes, 3);
+    manager().menuChanged.disconnect(&counter);
+}

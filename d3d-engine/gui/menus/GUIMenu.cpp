@@ -132,11 +132,15 @@ void GUIMenuN::deactivate(double speed) {
     busy_ = false;
 }
 
-std::vector<GUIMenuLinkN*> GUIMenuN::getLinks() const {
-    std::vector<GUIMenuLinkN*> links = ownLinks_;
-    for (const std::wstring& name : linkNames_)
-        if (GUIMenuLinkN* link = GUIMenuManagerN::instance().findLink(name)) links.push_back(link);
-    return links;
+const std::vector<GUIMenuLinkN*>& GUIMenuN::linksInOrder() const {
+    const GUIMenuManagerN& manager = GUIMenuManagerN::instance();
+    if (resolvedForGlobalCount_ != manager.globalLinkCount()) {
+        resolvedLinks_ = ownLinks_;
+        for (const std::wstring& name : linkNames_)
+            if (GUIMenuLinkN* link = manager.findLink(name)) resolvedLinks_.push_back(link);
+        resolvedForGlobalCount_ = manager.globalLinkCount();
+    }
+    return resolvedLinks_;
 }
 
 GUIMenuLinkN* GUIMenuN::findLink(const std::wstring& name) const {
@@ -282,13 +286,21 @@ std::vector<GUIMenuN*> GUIMenuManagerN::menusByMask(uint32_t mask) const {
 
 std::vector<GUIMenuLinkN*> GUIMenuManagerN::collectActiveLinks() const {
     std::vector<GUIMenuLinkN*> links;
+    collectActiveLinks(links);
+    return links;
+}
+
+void GUIMenuManagerN::collectActiveLinks(std::vector<GUIMenuLinkN*>& links) const {
+    links.clear();
     if (currentMenu_) {
-        links = currentMenu_->getLinks();
-        if (currentMenu_->usesOnlyOwnLinks()) return links;
+        const std::vector<GUIMenuLinkN*>& own = currentMenu_->linksInOrder();
+        links.insert(links.end(), own.begin(), own.end());
+        if (currentMenu_->usesOnlyOwnLinks()) return;
     }
     for (GUIMenuN* menu : menus_) {
         if (menu == currentMenu_ || !menu->isActive()) continue;
-        for (GUIMenuLinkN* link : menu->getLinks()) links.push_back(link);
+        const std::vector<GUIMenuLinkN*>& listed = menu->linksInOrder();
+        links.insert(links.end(), listed.begin(), listed.end());
     }
     // A link reachable from two menus counts once, at its first place: twice
     // would run its timers at double speed and one key press twice.
@@ -299,11 +311,15 @@ std::vector<GUIMenuLinkN*> GUIMenuManagerN::collectActiveLinks() const {
     std::stable_sort(links.begin(), links.end(), [](const GUIMenuLinkN* left, const GUIMenuLinkN* right) {
         return left->getPriority() > right->getPriority();
     });
-    return links;
 }
 
 void GUIMenuManagerN::update(double seconds) {
-    for (GUIMenuLinkN* link : collectActiveLinks()) link->update(seconds);
+    // A timer's action may switch menus: the links of this tick are kept apart.
+    std::vector<GUIMenuLinkN*> links;
+    links.swap(updateLinks_);
+    collectActiveLinks(links);
+    for (GUIMenuLinkN* link : links) link->update(seconds);
+    links.swap(updateLinks_);
 }
 
 template <typename Matches>

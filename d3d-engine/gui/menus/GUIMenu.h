@@ -30,7 +30,9 @@ public:
     void activate(double speed);
     void deactivate(double speed);
     // Own links, then the global links named in GUIMENULINKS that exist.
-    std::vector<GUIMenuLinkN*> getLinks() const;
+    std::vector<GUIMenuLinkN*> getLinks() const { return linksInOrder(); }
+    // The same without a copy; valid until the next load of the menu file.
+    const std::vector<GUIMenuLinkN*>& linksInOrder() const;
     GUIMenuLinkN* findLink(const std::wstring& name) const;
 
     bool isActive() const { return active_; }
@@ -70,6 +72,9 @@ private:
     std::wstring deactivateGoalDefault_ = L"AUS";
     bool useOnlyOwnLinks_ = false;
     std::wstring onActivateLink_;
+    // Names resolved once per set of global links (they only ever grow).
+    mutable std::vector<GUIMenuLinkN*> resolvedLinks_;
+    mutable size_t resolvedForGlobalCount_ = static_cast<size_t>(-1);
 };
 
 class GUIMenuEventN : public NamedObject {
@@ -99,6 +104,8 @@ public:
     std::vector<GUIMenuN*> menusByMask(uint32_t mask) const;
     // The links in force, highest priority first; each link once.
     std::vector<GUIMenuLinkN*> collectActiveLinks() const;
+    void collectActiveLinks(std::vector<GUIMenuLinkN*>& links) const;
+    size_t globalLinkCount() const { return globalLinks_.size(); }
     void update(double seconds);
 
     void onKey(KeyState& keys, const unsigned char& key);
@@ -124,6 +131,7 @@ private:
     int historyIndex_ = -1;
     std::vector<GUIMenuN*> history_;
     mutable uint64_t collectPass_ = 0;
+    std::vector<GUIMenuLinkN*> updateLinks_;
 };
 
 }  // namespace Velkor

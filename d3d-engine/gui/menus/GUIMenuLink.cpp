@@ -135,7 +135,11 @@ bool GUIMenuLinkN::trigger() {
 }
 
 void GUIMenuLinkN::update(double seconds) {
-    for (size_t i = 0; i < pendingTimers_.size();) {
+    // Only the timers pending when the tick began: an action that triggers
+    // its own link again schedules for a later tick, so a tiny WAITTIMER
+    // cannot spin here for ever.
+    size_t stepsLeft = pendingTimers_.size();
+    for (size_t i = 0; i < pendingTimers_.size() && stepsLeft > 0; --stepsLeft) {
         pendingTimers_[i] -= static_cast<float>(seconds);
         if (pendingTimers_[i] > 0) {
             ++i;
