@@ -33,6 +33,9 @@ public:
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     void setCursorPos(uint32_t position) { cursorPos_ = position; }
     void setCursorChar(wchar_t character) { cursorChar_ = character; }
+    bool isCursorVisible() const { return cursorVisible_; }
+    uint32_t getCursorPos() const { return cursorPos_; }
+    wchar_t getCursorChar() const { return cursorChar_; }
 
     uint32_t getFlags() const { return flags_; }
     const std::wstring& getFontName() const { return fontName_; }

@@ -2,6 +2,7 @@
 
 #include "KarteKiv.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -109,7 +110,135 @@ bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, 
         isSet = isRunUp = isRunDown = false;
         return false;
     }
-    return assignJokers(jokers, 0, cards, isSet, isRunUp, isRunDown, aceMode);
+    return assignJokersDirect(jokers, cards, isSet, isRunUp, isRunDown, aceMode);
+}
+
+namespace {
+struct JokerValue {
+    int suit;
+    int rank;
+};
+constexpr size_t MAX_DIRECT = 13;
+
+void applyJokerValues(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards,
+                      const JokerValue* values) {
+    for (size_t i = 0; i < jokerIndexes.size(); ++i) {
+        KarteKiv* joker = cards[static_cast<size_t>(jokerIndexes[i])];
+        joker->effectiveSuit = values[i].suit;
+        joker->effectiveRank = values[i].rank;
+    }
+}
+
+// Enumeration order: the first joker's suit, then its rank, then the next joker's.
+bool comesFirst(const JokerValue* a, const JokerValue* b, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (a[i].suit != b[i].suit)
+            return a[i].suit < b[i].suit;
+        if (a[i].rank != b[i].rank)
+            return a[i].rank < b[i].rank;
+    }
+    return false;
+}
+} // namespace
+
+bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards, bool& isSet,
+                        bool& isRunUp, bool& isRunDown, int aceMode) {
+    const size_t jokerCount = jokerIndexes.size();
+    if (jokerCount == 0)
+        return checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+    int firstNatural = -1;
+    for (size_t i = 0; i < cards.size() && firstNatural < 0; ++i)
+        if (cards[i]->getRank() != JOKER)
+            firstNatural = static_cast<int>(i);
+    // Without a natural card, or longer than any run, the values are searched one by one.
+    if (firstNatural < 0 || cards.size() > MAX_DIRECT)
+        return assignJokers(jokerIndexes, 0, cards, isSet, isRunUp, isRunDown, aceMode);
+
+    // A legal group is a set or a run, so the jokers can only take the values
+    // of the set with the lowest free suits, or of the run up or down through
+    // the first natural card. The legal one met first in the one-by-one order
+    // is the one that search would find.
+    const KarteKiv* natural = cards[static_cast<size_t>(firstNatural)];
+    JokerValue kept[MAX_DIRECT]; // the values before: a failure may leave some
+    for (size_t i = 0; i < jokerCount; ++i)
+        kept[i] = {cards[static_cast<size_t>(jokerIndexes[i])]->effectiveSuit,
+                   cards[static_cast<size_t>(jokerIndexes[i])]->effectiveRank};
+    JokerValue best[MAX_DIRECT];
+    JokerValue trial[MAX_DIRECT];
+    bool found = false;
+    auto consider = [&] {
+        applyJokerValues(jokerIndexes, cards, trial);
+        bool set = false, up = false, down = false;
+        if (checkSequence(cards, set, up, down, aceMode) && (!found || comesFirst(trial, best, jokerCount))) {
+            std::copy(trial, trial + jokerCount, best);
+            found = true;
+        }
+    };
+    bool sameRank = true;
+    unsigned suitsUsed = 0;
+    for (const KarteKiv* card : cards)
+        if (card->getRank() != JOKER) {
+            sameRank = sameRank && card->getRank() == natural->getRank();
+            suitsUsed |= 1u << card->getSuit();
+        }
+    if (sameRank) {
+        bool enough = true;
+        for (size_t i = 0; i < jokerCount; ++i) {
+            int suit = 0;
+            while (suit < 4 && (suitsUsed & (1u << suit)))
+                ++suit;
+            if (suit >= 4) {
+                enough = false;
+                break;
+            }
+            suitsUsed |= 1u << suit;
+            trial[i] = {suit, natural->getRank()};
+        }
+        if (enough)
+            consider();
+    }
+    for (int direction : {1, -1}) {
+        for (size_t i = 0; i < jokerCount; ++i) {
+            const int steps = jokerIndexes[i] - firstNatural;
+            trial[i] = {natural->getSuit(), ((natural->getRank() + direction * steps) % 13 + 13) % 13};
+        }
+        consider();
+    }
+    if (found) {
+        applyJokerValues(jokerIndexes, cards, best);
+        return checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+    }
+
+    // No legal values: leave the jokers and the flags as the one-by-one
+    // search leaves them, since callers read both after a failure. That
+    // search never touches a joker whose preceding cards cannot be legal,
+    // and leaves every joker it tried at the last value, the ace of clubs.
+    std::vector<KarteKiv*> prefix; // own lists: the reachability test below recurses
+    std::vector<int> prefixJokers;
+    bool touched[MAX_DIRECT] = {};
+    for (size_t e = 0; e < jokerCount; ++e) {
+        prefix.assign(cards.begin(), cards.begin() + jokerIndexes[e]);
+        prefixJokers.assign(jokerIndexes.begin(), jokerIndexes.begin() + static_cast<long>(e));
+        bool set = false, up = false, down = false;
+        const bool reachable = e == 0 ? checkSequence(prefix, set, up, down, aceMode)
+                                      : assignJokersDirect(prefixJokers, prefix, set, up, down, aceMode);
+        applyJokerValues(jokerIndexes, cards, kept);
+        if (!reachable)
+            break; // no later joker is reached either
+        touched[e] = true;
+    }
+    for (size_t i = 0; i < jokerCount; ++i)
+        if (touched[i])
+            kept[i] = {3, 12};
+    applyJokerValues(jokerIndexes, cards, kept);
+    // the last test that search makes decides the flags
+    for (size_t d = 0; d < jokerCount; ++d) {
+        prefix.assign(cards.begin(), cards.begin() + jokerIndexes[d]);
+        if (!checkSequence(prefix, isSet, isRunUp, isRunDown, aceMode))
+            return false;
+    }
+    checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+    return false;
 }
 
 bool assignJokers(const std::vector<int>& jokerIndexes, int depth, const std::vector<KarteKiv*>& cards, bool& isSet,

@@ -16,5 +16,9 @@ bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, 
                bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck);
 bool assignJokers(const std::vector<int>& jokerIndexes, int depth, const std::vector<KarteKiv*>& cards, bool& isSet,
                   bool& isRunUp, bool& isRunDown, int aceMode);
+// Gives the same values and flags as assignJokers from depth 0, success or not,
+// without trying every value of every joker.
+bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards, bool& isSet,
+                        bool& isRunUp, bool& isRunDown, int aceMode);
 // -1 unusable, 0 open, 1 full, 2 over-full.
 int rateMeldFullness(const std::vector<KarteKiv*>& cards, bool noJokers, bool runsLimited);

@@ -1,5 +1,6 @@
 #include "RommeKiv.h"
 
+#include "CPURommePlayerKiv.h"
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
 #include "Language.h"
@@ -23,12 +24,10 @@ const std::wstring SOUND_REFUSED = L"karten_fehler";
 } // namespace
 
 RommeKiv::RommeKiv() {
-    // the computer player comes with its own issue; until then a seat without
-    // a person is a plain Rummy player
     makePlayer = [](RommeKiv* game, int seat, KartenstapelKiv* pile, bool human) -> RommePlayerKiv* {
         if (human)
             return new HumanRommePlayerKiv(game, seat, pile);
-        return new RommePlayerKiv(game, seat, pile, false);
+        return new CPURommePlayerKiv(game, seat, pile);
     };
     StyleManagerKiv::instance().cardSignal.connect(this, &RommeKiv::onStyleChanged);
     StyleManagerKiv::instance().pileSignal.connect(this, &RommeKiv::onStyleChanged);

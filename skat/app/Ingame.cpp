@@ -118,6 +118,18 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
     refreshSpritzeButton();
 
     matchConnections.clear();
+    // a turned screen lays the table out anew and drops a held card
+    matchConnections.emplace_back(landscapeChanged.connect([this](bool landscapeNow) {
+        if (!partieView)
+            return;
+        partieView->landscape = landscapeNow;
+        partieView->relayout();
+        if (draggedCard && !lastTrickOpen) {
+            draggedCard = nullptr;
+            partieView->syncAllStapel();
+            partieView->layoutAllStapel();
+        }
+    }));
     matchConnections.emplace_back(
         partie->getGameEventSignal().connect([this](const model::GameEvent* e) { onGameEvent(e); }));
     matchConnections.emplace_back(
@@ -820,7 +832,45 @@ void LurvenkoApplication::newMatch(bool sameDeals) {
     gamePaused = lastTrickOpen || scoreTableOpen;
 }
 
+void LurvenkoApplication::saveMatch(bool overwrite) {
+    if (!partie)
+        return;
+    if (!evaluationOpen) {
+        showHint("TEXT_CANNOT_SAVE_WHILE_NOT_AUSWERTUNG", menuIngame, true);
+        return;
+    }
+    profile::SkatProfilDaten* profil = currentProfil();
+    if (!profil)
+        return;
+    if (profil->spielstand && !overwrite) {
+        if (menuIngame && menuIngame->hasWindow("WND_OVERLAY_SAVE_OVERRIDE")) {
+            menuIngame->hideWindow();
+            menuIngame->blendInWindow("WND_OVERLAY_SAVE_OVERRIDE");
+            return;
+        }
+    }
+    profil->storeSpielstand(*partie);
+    // success only when the profiles were written; a failure shows its own hint
+    if (saveProfiles(menuIngame))
+        showHint("TEXT_SAVE_SUCESS", menuIngame, true);
+}
+
 void LurvenkoApplication::registerIngameButtons() {
+    for (const char* name : {"BUTTON_INGAME_PAUSE_BUTTON2", "BUTTON_INGAME_AUSWERTUNG_SAVE"})
+        registerButton(name, [this](TovButton&) { saveMatch(false); });
+    registerButton("BUTTON_SAVE_OVERRIDE_YES", [this](TovButton&) {
+        if (menuIngame)
+            menuIngame->hideWindow();
+        if (gamePaused && menuIngame && menuIngame->hasWindow("WND_OVERLAY_INGAME_PAUSE"))
+            menuIngame->blendInWindow("WND_OVERLAY_INGAME_PAUSE");
+        saveMatch(true);
+    });
+    registerButton("BUTTON_SAVE_OVERRIDE_NO", [this](TovButton&) {
+        if (menuIngame)
+            menuIngame->hideWindow();
+        if (gamePaused && menuIngame && menuIngame->hasWindow("WND_OVERLAY_INGAME_PAUSE"))
+            menuIngame->blendInWindow("WND_OVERLAY_INGAME_PAUSE");
+    });
     for (const char* name : {"BUTTON_INGAME_REIZENFRAGE_YES", "BUTTON_INGAME_REIZENFRAGE_NO"})
         registerButton(name, [this](TovButton& b) { answerBidQuestion(b.getName() == "BUTTON_INGAME_REIZENFRAGE_YES"); });
     // the toggle has already changed its state when the click arrives

@@ -189,6 +189,8 @@ public:
     // A new match after this one: the same deals again unless fresh ones are asked for.
     void newMatch(bool sameDeals);
     void leaveMatch();
+    // Stores the match in the current profile at an evaluation; overwrite replaces a saved one.
+    void saveMatch(bool overwrite);
     void resetIngamePanels();
     void refreshIngameMarkers();
     void endIngame();

@@ -459,9 +459,6 @@ void LurvenkoApplication::connectButton(TovButton* button) {
 int LurvenkoApplication::clickStep(const TovButton& button) { return button.getClickPoint().x > 0.5 ? 1 : -1; }
 
 void LurvenkoApplication::registerMenuButtons() {
-    // Screens of a match and the options come with their own windows; until then
-    // their rows tell the user and stay in the menu.
-    auto notYet = [this](TovButton&) { showHint("TEXT_NOT_YET", menuMain, true); };
     registerButton("BUTTTON_MAIN_SINGLEPLAYER", [this](TovButton&) { startIngame(nullptr); });
     registerButton("BUTTON_MAIN_LOAD", [this](TovButton&) {
         profile::SkatProfilDaten* p = currentProfil();
@@ -472,9 +469,7 @@ void LurvenkoApplication::registerMenuButtons() {
         } else
             showHint("TEXT_NO_SAVEGAME", menuMain, true);
     });
-    registerButton("BUTTON_MAIN_OPTIONS", [this, notYet](TovButton& b) {
-        if (!menuManager->findMenu("MENU_OPTIONS"))
-            return notYet(b);
+    registerButton("BUTTON_MAIN_OPTIONS", [this](TovButton&) {
         optionsFromGame = true;
         openOptions();
         switchToMenu("MENU_OPTIONS");

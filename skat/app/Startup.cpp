@@ -14,6 +14,7 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "profile/KartenTexturSet.h"
+#include "view/PartieView.h"
 #include "model/SkatProfil.h"
 #include "sound/TovMusicPlayer.h"
 #include "sound/TovSoundManager.h"
@@ -55,6 +56,11 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
     for (auto& group : optionGroups)
         group = std::make_unique<TovRadioGroup>();
     registerMenuButtons();
+    matchRunning = [this] { return inGame; };
+    tableRelayout = [this] {
+        if (partieView)
+            partieView->relayout();
+    };
     startupSteps.push_back("members");
 
     // 3. full screen (test windows have a fixed size and stay windowed)

@@ -1,8 +1,10 @@
 // The 300-window GUI screen over a table of 106 card quads. Figures: one GUI
 // update tick with the hover test (600 ticks a second in the game), and the
 // CPU side of drawing the screen, alone and over the table, on the recording
-// device, with every caption drawn by the font system.
+// device, with every caption drawn by the font system. Then the menu
+// manager's tick with 200 links in force (also 600 a second).
 #include "GUIButton.h"
+#include "GUIMenu.h"
 #include "GUIScrollPanel.h"
 #include "GUIWidgetParts.h"
 #include "Logger.h"
@@ -32,6 +34,34 @@ double averageMicroseconds(int rounds, F&& step) {
     return samples[samples.size() / 2];
 }
 
+// A current menu, four overlays and a shared set of global links: 200 links
+// in force, each with a pending timer, some with conditions and a key.
+std::wstring benchMenuFile() {
+    const auto link = [](const std::wstring& name, int index) {
+        std::wstring text = L"<GUIMENULINK NAME=\"" + name + L"\" PRIORITY=\"" + std::to_wstring(index % 7) +
+                            L"\" WAITTIMER=\"1000\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>\"|F" +
+                            std::to_wstring(1 + index % 12) + L"|\"</TRIGGER_KEYCOMBO></TRIGGER_KEYS>";
+        if (index % 3 == 0) text += L"<CAN_TRIGGER_IF_ACTIVE>\"|Haupt|\" \"|Ebene1|\"</CAN_TRIGGER_IF_ACTIVE>";
+        if (index % 5 == 0) text += L"<CANT_TRIGGER_IF_ACTIVE ID_MASK=\"2\"/>";
+        return text + L"<ACTIVATE_MENUS>\"|Haupt|\"</ACTIVATE_MENUS></GUIMENULINK>";
+    };
+    std::wstring file = L"<MENUS><GUIMENUS ACTIVE_MENU=\"Haupt\">";
+    std::wstring globalNames;
+    for (int i = 0; i < 40; ++i) {
+        file += link(L"global" + std::to_wstring(i), i);
+        globalNames += L"\"|global" + std::to_wstring(i) + L"|\" ";
+    }
+    file += L"<GUIMENU NAME=\"Haupt\" MENU_ID=\"1\"><GUIMENULINKS>" + globalNames + L"</GUIMENULINKS>";
+    for (int i = 0; i < 40; ++i) file += link(L"haupt" + std::to_wstring(i), i);
+    file += L"</GUIMENU>";
+    for (int menu = 1; menu <= 4; ++menu) {
+        file += L"<GUIMENU NAME=\"Ebene" + std::to_wstring(menu) + L"\" ACTIVE=\"1\">";
+        // Every overlay lists the global links too: collected once.
+        file += L"<GUIMENULINKS>" + globalNames + L"</GUIMENULINKS>";
+        for (int i = 0; i < 30; ++i) file += link(L"ebene" + std::to_wstring(menu * 100 + i), i);
+        file += L"</GUIMENU>";
+    }
+    return file + L"</GUIMENUS></MENUS>";
 // The 200-entry list of the widget demo: one animated step (dt 1/60) with
 // distance pending, as the game's lists scroll after a click or a wheel notch.
 double animatedScrollStep() {
@@ -98,6 +128,17 @@ int main() {
     std::printf("update tick with hover test: %.1f us (target <= 100 us)\n", tick);
     std::printf("draw, CPU side:               %.3f ms (target <= 1.5 ms)\n", draw / 1000);
     std::printf("table + GUI, CPU side:        %.3f ms\n", overTable / 1000);
+
+    GUIMenuManagerN& menus = GUIMenuManagerN::instance();
+    XMLNode menuFile;
+    loadXMLNode(menuFile, benchMenuFile(), 1);
+    menus.loadMenus(menuFile);
+    std::vector<GUIMenuLinkN*> inForce = menus.collectActiveLinks();
+    for (GUIMenuLinkN* link : inForce) link->trigger();
+    const double menuTick = averageMicroseconds(2000, [&] { menus.update(1.0 / 600); });
+    std::printf("menu update, %zu links in force: %.1f us (target <= 50 us)\n", inForce.size(), menuTick);
+    menus.clear();
+
     std::printf("animated scroll step, 200-entry list: %.1f us (target <= 1000 us)\n", animatedScrollStep());
     card->decRefCount();
     screen.release(gui);

@@ -36,6 +36,8 @@ std::string readFile(const std::string& path) {
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::atoi(argv[1]) : 10;
+    // "gui" as second argument: with the GUI demo (layouts, fonts, menus) loaded before the first frame.
+    const bool withGuiDemo = argc > 2 && std::string(argv[2]) == "gui";
     const std::string archive = readFile(kShellDir + "/velkor_shell.gob");
     if (archive.empty()) {
         std::printf("velkor_shell.gob missing (build velkor_shell with CG_DATA)\n");
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("LP_NUM_THREADS", "2", 0);
             setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+            if (withGuiDemo) setenv("VELKOR_SHELL_GUI", "1", 1);
             execl((kShellDir + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
             _exit(121);
         }

@@ -58,7 +58,7 @@ protected:
             fs::current_path(oldDir);
     }
 
-    void start(int w = 384, int h = 512) {
+    void start(int w = 288, int h = 384) {
         app = std::make_unique<LurvenkoApplication>(
             TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
@@ -103,9 +103,13 @@ protected:
             return false;
         const TovPoint c = v->getPosition(app->isLandscape());
         for (double dx : {0.0, -0.02, -0.04, -0.06, -0.08, -0.1, 0.02, 0.04})
-            for (double dy : {0.0, -0.03, 0.03, -0.06}) {
+            for (double dy : {0.0, -0.03, 0.03, -0.06, -0.09}) {
                 const TovPoint p(c.x + dx, c.y + dy);
-                if (app->partieView->findKarteViewAt(p, nullptr) == v) {
+                // the user's panel and button bar keep their clicks
+                bool covered = false;
+                for (const char* w : {"WND_INGAME_PLAYER0", "PANEL_INGAME_PLAYER0_BUTTONBAR"})
+                    covered = covered || menus().findWindow(w)->containsPoint(p);
+                if (!covered && app->partieView->findKarteViewAt(p, nullptr) == v) {
                     out = p;
                     return true;
                 }
@@ -157,7 +161,8 @@ protected:
     int state() { return spiel() ? spiel()->getStateIndex() : -1; }
     bool humanToPlay() {
         return spiel() && state() == model::SkatSpielStateMachine::Stechen && spiel()->aktuellerSpieler == human() &&
-               human() && !human()->gewaehlteKarte && !(app->partieView && app->partieView->anyMoving());
+               human() && !human()->gewaehlteKarte && !human()->karteGewaehlt &&
+               !(app->partieView && app->partieView->anyMoving());
     }
     // Plays the first allowed card of the user's hand by a click.
     void playAllowedCard() {
@@ -166,6 +171,8 @@ protected:
                 ASSERT_TRUE(clickCard(k));
                 return;
             }
+        // nothing to play (the trick is full): time goes on
+        harness->frame(250);
     }
 
     // Runs the match, answering what it asks, until done() holds; false when it did not.
@@ -184,7 +191,7 @@ protected:
             else if (humanToPlay())
                 playAllowedCard();
             else
-                harness->frame(250);
+                harness->frame(400);
         }
         return done();
     }
@@ -235,6 +242,23 @@ TEST_F(SkatTable, NewGameOpensTheTableWithNamesAndMenuBar) {
     // the deal brings ten cards into the user's hand
     ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); }));
     harness->saveFrame("skatingame_dealt_portrait");
+    // turned to landscape mid-drag: the held card is dropped, the hand keeps its ten cards
+    restCards();
+    TovPoint from;
+    ASSERT_TRUE(pointOn(human()->hand.getKarte(8), from));
+    const TovPoint a = toWindow(from);
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), true);
+    harness->frame(16);
+    ASSERT_NE(app->draggedCard, nullptr);
+    harness->resizeWindow(384, 288);
+    harness->frames(3, 16);
+    EXPECT_TRUE(app->isLandscape());
+    EXPECT_EQ(app->draggedCard, nullptr);
+    harness->mouseButton(int(a.x), int(a.y), false);
+    restCards();
+    EXPECT_EQ(human()->hand.size(), 10);
+    harness->saveFrame("skatingame_dealt_landscape");
 }
 
 TEST_F(SkatTable, BidQuestionCarriesTheValueAndTheAnswer) {
@@ -324,4 +348,143 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
     EXPECT_EQ(spiel()->getAlleinspieler(), human());
     EXPECT_EQ(spiel()->spielart, model::SpielartGrand);
     EXPECT_EQ(app->partie->getSkat().size(), 2);
+}
+
+TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    const std::vector<int> firstHand = dealtHand();
+    const auto before = profile::aktuellesSkatProfil().statistik;
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }))
+        << "state " << state() << " eval " << app->evaluationOpen << " bid " << app->bidQuestionOpen << " choice "
+        << app->gameChoiceOpen << " rest " << atRest() << " runde " << app->partie->runde << " games "
+        << app->partie->anzSpieleGespielt << " paused " << app->gamePaused << " menu " << current()
+        << " turn " << (spiel() && spiel()->aktuellerSpieler ? spiel()->aktuellerSpieler->getSitz() : -1)
+        << " moving " << app->partieView->anyMoving() << " chosen " << (human()->gewaehlteKarte != nullptr) << " "
+        << human()->karteGewaehlt << " hand " << human()->hand.size() << " stiche " << spiel()->getStiche().size() << " trick " << app->partie->getStich().size() << " confirmed " << app->partie->auswertungBestaetigt;
+    EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u);
+    EXPECT_EQ(profile::aktuellesSkatProfil().statistik.anzSpieleGespielt, before.anzSpieleGespielt + 3);
+    harness->saveFrame("skatingame_match_finished");
+    // the deal does not go on, and the table still answers nothing it should not
+    EXPECT_EQ(app->partie->getSpiel(), nullptr);
+
+    click("BUTTON_INGAME_PARTY_FINISHED_REPEAT");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    EXPECT_EQ(dealtHand(), firstHand);
+    EXPECT_TRUE(app->partie->getPunkteTabelle().PointsPlayer[0].empty());
+
+    // NEW deals fresh cards; the repeated match is ended on the spot to get there
+    seed = 777;
+    app->partie->runde = unsigned(app->partie->maxRunden);
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
+    settle();
+    click("BUTTON_INGAME_PARTY_FINISHED_NEW");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    EXPECT_NE(dealtHand(), firstHand);
+}
+
+TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    restCards();
+    model::Karte* k = human()->hand.getKarte(8);
+    TovPoint from;
+    ASSERT_TRUE(pointOn(k, from));
+    const TovPoint a = toWindow(from);
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), true);
+    harness->frame(16);
+    ASSERT_NE(app->draggedCard, nullptr);
+    // below the play zone: the hand is re-ordered while the card is held
+    harness->mouseMove(int(a.x - 60), int(a.y + 10));
+    harness->frame(16);
+    EXPECT_EQ(human()->hand.size(), 10);
+    // the menu button leaves the match with the card still held
+    click("BUTTON_INGAME_MENUBAR_MENU");
+    settle();
+    EXPECT_FALSE(app->inGame);
+    EXPECT_EQ(app->draggedCard, nullptr);
+    EXPECT_EQ(current(), "MENU_MAIN");
+    // the old drag's release and moves reach a new table
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    harness->mouseMove(int(a.x), int(a.y));
+    harness->mouseButton(int(a.x), int(a.y), false);
+    harness->frame(16);
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    int cards = 0;
+    for (int s = 0; s < model::SkatPartie::kAnzahlStapel; ++s)
+        if (model::KartenStapel* stapel = app->partie->getStapel(s))
+            cards += stapel->size();
+    EXPECT_EQ(cards, 32);
+    // quitting with a card held
+    restCards();
+    ASSERT_TRUE(pointOn(human()->hand.getKarte(9), from));
+    const TovPoint b = toWindow(from);
+    harness->mouseMove(int(b.x), int(b.y));
+    harness->mouseButton(int(b.x), int(b.y), true);
+    harness->mouseMove(int(b.x - 30), int(b.y - 200));
+    harness->frame(16);
+    harness->finish();
+    EXPECT_EQ(app->partie, nullptr);
+}
+
+TEST_F(SkatTable, BubbleSizeAndTimers) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    app->gamePaused = true; // the match holds still; only the bubbles' clocks run
+    struct Fall {
+        const char* text;
+        bool small;
+    };
+    for (const Fall& f : {Fall{"123456789", true}, Fall{"1234567890", false}}) {
+        app->showSpeechBubble(1, f.text, 2.0);
+        EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL")->getDesignName(),
+                  f.small ? "opened" : "closed")
+            << f.text;
+        EXPECT_EQ(menus().findWindow("FRAME_INGAME_PLAYER1_SPEACHBUBBLE_BIG")->getDesignName(),
+                  f.small ? "closed" : "opened")
+            << f.text;
+        for (const char* l : {"LABEL_INGAME_PLAYER1_SPEACHBUBBLE_SMALL", "LABEL_INGAME_PLAYER1_SPEACHBUBBLE_BIG"})
+            EXPECT_EQ(dynamic_cast<TovLabel*>(menus().findWindow(l))->getText(), f.text);
+    }
+    // the small bubble closes after its time, the big one after one and a half times it
+    app->showSpeechBubble(2, "Hallo", 2.0);
+    app->updateMatch(1.9);
+    EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")->getDesignName(), "opened");
+    app->updateMatch(0.2);
+    EXPECT_EQ(menus().findWindow("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")->getDesignName(), "closed");
+    EXPECT_GE(app->bigBubbleTimer[2], 0.0);
+    app->updateMatch(1.0);
+    EXPECT_LT(app->bigBubbleTimer[2], 0.0);
+}
+
+TEST_F(SkatTable, SavingTellsSuccessOnlyWhenTheProfilesWereWritten) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    auto hintText = [&] {
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HINT"));
+        return l ? l->getText() : std::string();
+    };
+    // a running deal is not saved
+    app->saveMatch(false);
+    EXPECT_EQ(hintText(), app->getLocalization()->getText("TEXT_CANNOT_SAVE_WHILE_NOT_AUSWERTUNG"));
+    EXPECT_FALSE(profile::aktuellesSkatProfil().spielstand);
+    app->evaluationOpen = true;
+    profile::SkatProfilManager::instance()->setSchreiber([](const std::string&, const std::string&) { return false; });
+    app->saveMatch(true);
+    EXPECT_NE(hintText(), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
+    EXPECT_NE(hintText().find(app->getLocalization()->getText("TEXT_PROFILE_SAVE_FAILED")), std::string::npos);
+    profile::SkatProfilManager::instance()->setSchreiber(nullptr);
+    app->saveMatch(true);
+    EXPECT_EQ(hintText(), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
+    ASSERT_TRUE(profile::aktuellesSkatProfil().spielstand);
 }

@@ -5,6 +5,7 @@
 #include "GUIButton.h"
 #include "GUICheckbox.h"
 #include "GUILabel.h"
+#include "GUIMenu.h"
 #include "GUIProgressBar.h"
 #include "GUIScrollPanel.h"
 #include "GUISlider.h"
@@ -12,6 +13,8 @@
 #include "GUISystem.h"
 #include "GraphicsSystem.h"
 #include "Logger.h"
+#include "SystemKeyboard.h"
+#include "TastaturLayout.h"
 #include "TextCodec.h"
 #include "VelkorClock.h"
 #include "XMLFile.h"
@@ -31,8 +34,9 @@ namespace {
 
 // One step of the mouse script: move to (x, y), press or release the left button, or wait.
 struct ScriptStep {
-    enum Kind { Move, Down, Up, Wait, Settle, Wheel } kind;
+    enum Kind { Move, Down, Up, Wait, Settle, Wheel, KeyDown, KeyUp, Sleep } kind;
     float x = 0, y = 0;
+    int scancode = 0;
     int frames = 0;
 };
 
@@ -55,6 +59,12 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
             step.kind = ScriptStep::Up;
         } else if (verb == "settle") {
             step.kind = ScriptStep::Settle;
+        } else if (verb == "keydown" || verb == "keyup") {
+            step.kind = verb == "keydown" ? ScriptStep::KeyDown : ScriptStep::KeyUp;
+            words >> step.scancode;
+        } else if (verb == "sleep") {
+            step.kind = ScriptStep::Sleep;
+            words >> step.frames;  // milliseconds
         } else if (verb == "wait") {
             words >> step.frames;
         } else if (verb == "wheel") {
@@ -84,6 +94,15 @@ void pushButton(bool down, int x, int y) {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
+    SDL_PushEvent(&event);
+}
+
+void pushKey(bool down, int scancode) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = engineWindowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
     SDL_PushEvent(&event);
 }
 
@@ -141,6 +160,7 @@ public:
         if (widgets_) fillWidgets(gui);
         if (GUIWindow* ok = gui.findWindow(L"DEMO_OK")) ok->leftClicked.connect(this, &GuiDemo::onOk);
         if (GUIWindow* back = gui.findWindow(L"DEMO_ZURUECK")) back->leftClicked.connect(this, &GuiDemo::onBack);
+        if (!widgets_) startMenus();  // the widget screen has the right half to itself
         if (const char* script = std::getenv("VELKOR_SHELL_GUI_SCRIPT")) steps_ = parseScript(script);
         if (const char* shot = std::getenv("VELKOR_SHELL_GUI_SHOT")) shotPath_ = shot;
         lastTick_ = platform::tickCount();
@@ -148,6 +168,26 @@ public:
         gui.collectAllWindows(windows);
         logInfo(L"GUI demo: " + std::to_wstring(windows.size()) + L" windows");
         return true;
+    }
+
+    // The menu file with its own layout: menus switched by keys and clicks alone.
+    void startMenus() {
+        XMLNode file;
+        if (!loadXMLNode(file, L"data\\gui\\menus.mnu", 0)) return;
+        platform::setSystemKeyboard("de");
+        XMLNode layouts;
+        loadXMLNode(layouts, L"<L><TASTATUR_LAYOUT NAME=\"Deutsch\"/></L>", 1);
+        TastaturLayoutManager::instance().loadLayouts(layouts);
+        GUIMenuManagerN& menus = GUIMenuManagerN::instance();
+        menus.menuChanged.connect(this, &GuiDemo::onMenuChanged);
+        menus.loadMenus(file.name.empty() && !file.children.empty() ? *file.children.front() : file);
+        if (GUIMenuEventN* done = menus.findEvent(L"NAME_FERTIG")) done->triggered.connect(this, &GuiDemo::onNameDone);
+        menusLoaded_ = true;
+    }
+    void onMenuChanged(GUIMenuN& now, GUIMenuN*) { logInfo(L"GUI demo: menu " + now.getName()); }
+    void onNameDone(GUIMenuLinkN&) {
+        if (auto* name = dynamic_cast<GUILabel*>(GUISystem::instance().findWindow(L"MENU_NAME")))
+            logInfo(L"GUI demo: name entered: " + name->getText());
     }
 
     void onPanelSettled(GUIWindow&, GUIAnimationsGoal&) { panelSettled_ = true; }
@@ -206,7 +246,9 @@ public:
         // The engine leaves polling the devices to the program.
         DirectInputInterface::instance().update();
         const uint64_t now = platform::tickCount();
-        GUISystem::instance().update(static_cast<double>(now - lastTick_) / 1000.0);
+        const double seconds = static_cast<double>(now - lastTick_) / 1000.0;
+        GUISystem::instance().update(seconds);
+        if (menusLoaded_) GUIMenuManagerN::instance().update(seconds);
         lastTick_ = now;
         runScript();
     }
@@ -249,6 +291,14 @@ public:
             break;
         case ScriptStep::Up: pushButton(false, static_cast<int>(mouse.x), static_cast<int>(mouse.y)); break;
         case ScriptStep::Wait: waitFrames_ = step.frames; break;
+        case ScriptStep::Sleep:
+            // Keys by the clock: a key must outlast a keyboard poll and not reach the repeat delay.
+            if (sleepUntil_ == 0) sleepUntil_ = platform::tickCount() + static_cast<uint64_t>(step.frames);
+            if (platform::tickCount() < sleepUntil_) return;
+            sleepUntil_ = 0;
+            break;
+        case ScriptStep::KeyDown: pushKey(true, step.scancode); break;
+        case ScriptStep::KeyUp: pushKey(false, step.scancode); break;
         case ScriptStep::Wheel: pushWheel(step.frames); break;
         case ScriptStep::Settle:
             // Frames come at any rate, the slide-in takes its time; bounded for a panel that never arrives.
@@ -296,6 +346,8 @@ private:
     bool widgets_ = false;
     std::string shotPath_;
     uint64_t lastTick_ = 0;
+    bool menusLoaded_ = false;
+    uint64_t sleepUntil_ = 0;
 };
 
 void GuiDemoDeleter::operator()(GuiDemo* demo) const { delete demo; }
@@ -311,6 +363,8 @@ void drawGuiDemo(GuiDemo& demo) { demo.draw(); }
 
 void stopGuiDemo(GuiDemoPtr& demo) {
     if (!demo) return;
+    // The menus hold windows: let go of them while the device still exists.
+    GUIMenuManagerN::instance().clear();
     GUISystem::instance().clear();
     demo.reset();
 }

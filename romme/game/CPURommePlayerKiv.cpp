@@ -1,0 +1,924 @@
+#include "CPURommePlayerKiv.h"
+
+#include "Engine.h"
+#include "Logger.h"
+#include "MeldRules.h"
+#include "Random.h"
+#include "StyleKiv.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
+
+constexpr int DISCARD_TRIES = 5000;
+constexpr size_t CANDIDATES_PER_ORDERING = 600;
+
+double unitRandom() { return static_cast<double>(Velkor::kissRandom()) / 4294967295.0; }
+
+bool sameCardOrBothJokers(const KarteKiv* a, const KarteKiv* b) {
+    return a->getId() == b->getId() || (a->isJoker() && b->isJoker());
+}
+
+// A card taken out of its pile or chain for a trial, put back afterwards.
+struct Detached {
+    KarteKiv* card;
+    KarteKiv* prev;
+    KarteKiv* next;
+    KartenstapelKiv* pile;
+
+    explicit Detached(KarteKiv* detached)
+        : card(detached), prev(detached->getPrevKarte()), next(detached->getNextKarte()),
+          pile(detached->getStapel()) {
+        if (pile)
+            pile->removeKarte(card);
+        else
+            card->unlink();
+    }
+    void putBack() {
+        if (pile) {
+            pile->addKarte(card);
+            return;
+        }
+        if (prev)
+            prev->setNextKarte(card);
+        if (next)
+            card->setNextKarte(next);
+    }
+};
+
+struct Combination {
+    std::vector<size_t> members;
+    long countSum = 0;
+    long keySum = 0;
+};
+} // namespace
+
+std::function<void()>& CPURommePlayerKiv::clockStep() {
+    static std::function<void()> step = [] { Velkor::VelkorEngine::instance().getPerfTimer().update(); };
+    return step;
+}
+
+CPURommePlayerKiv::CPURommePlayerKiv(RommeKiv* game, int seat, KartenstapelKiv* pile)
+    : RommePlayerKiv(game, seat, pile, false) {}
+
+CPURommePlayerKiv::~CPURommePlayerKiv() = default;
+
+void CPURommePlayerKiv::takeKarte(KarteKiv* card) {
+    const size_t before = karten.size();
+    PlayerKiv::takeKarte(card);
+    if (karten.size() == before)
+        return;
+    card->setFaceUpFlag(false);
+    if (handPile) {
+        handPile->addKarte(card);
+        handPile->layoutKarten(currentStyle().ANORDNENSPEED_MOVE_KI);
+    }
+    romme->setRearrange();
+}
+
+void CPURommePlayerKiv::setDran(const bool& value) {
+    RommePlayerKiv::setDran(value);
+    if (value)
+        meldCombinations.clear();
+    afterDrawUndoIndex = lastValidUndoIndex = romme->getUndoIndex();
+    turnIndicesPending = value;
+    mustMeldPhase = true;
+    thinkTimer = 2.0f;
+}
+
+int CPURommePlayerKiv::save() {
+    romme->createUndoPoint(true, true);
+    return romme->getUndoIndex();
+}
+
+void CPURommePlayerKiv::restore(int index) {
+    romme->useUndo(index);
+    romme->resetUndo(index);
+}
+
+int CPURommePlayerKiv::beginTrial() {
+    const size_t depth = trialDepth;
+    std::vector<KarteKiv::KartenUndoData>& kept = trialCards[depth];
+    kept.clear();
+    kept.reserve(searchStartList.size());
+    for (KarteKiv* card : searchStartList)
+        kept.emplace_back(card);
+    trialHands[depth].assign(karten.begin(), karten.end());
+    return static_cast<int>(depth);
+}
+
+void CPURommePlayerKiv::endTrial(int token) {
+    const size_t depth = static_cast<size_t>(token);
+    for (KarteKiv::KartenUndoData& kept : trialCards[depth])
+        kept.restore();
+    karten.assign(trialHands[depth].begin(), trialHands[depth].end());
+}
+
+void CPURommePlayerKiv::updateTurn(float dt) {
+    RommePlayerKiv::updateTurn(dt);
+    if (remote || turnFinished)
+        return;
+    if (thinkTimer > 0.0f) {
+        thinkTimer -= dt;
+        return;
+    }
+    thinkStep();
+}
+
+void CPURommePlayerKiv::thinkStep() {
+    const GameParams& rules = romme->gameParams();
+    if (turnIndicesPending) {
+        afterDrawUndoIndex = lastValidUndoIndex = romme->getUndoIndex();
+        turnIndicesPending = false;
+    }
+    scanTable();
+    if (!hasDrawnFlag) {
+        chooseDraw();
+        thinkTimer = 1.0f;
+        return;
+    }
+    if (!hasComeOutFlag) {
+        const int result = meldStep();
+        if (rules.ERSTMELDUNG_MIT_EINEM_STAPEL) {
+            if (result == 1)
+                hasComeOutFlag = true;
+            else
+                chooseDiscard();
+        } else if (result == -2) {
+            chooseDiscard();
+        } else if (result == -1) {
+            hasComeOutFlag = true;
+            if (level() >= 1 && !rules.USE_JOKER_AT_START)
+                searchAllMelds();
+        } else {
+            thinkTimer = 2.0f;
+        }
+        return;
+    }
+    bool melded = false;
+    if (mustMeldPhase) {
+        const int result = meldStep();
+        if (level() >= 1 && result < 0)
+            mustMeldPhase = false;
+        if (result > 0) {
+            if (level() == 0)
+                mustMeldPhase = false;
+            melded = true;
+        }
+    }
+    if (!melded) {
+        if (layOffStep() > 0) {
+            placeFreeJokers();
+        } else {
+            endTurn();
+            return;
+        }
+    }
+    if (romme->checkTable()) {
+        romme->createUndoPoint(true, true);
+        lastValidUndoIndex = romme->getUndoIndex();
+    }
+    thinkTimer = 2.0f;
+}
+
+void CPURommePlayerKiv::endTurn() {
+    if (romme->checkTable() && chooseDiscard())
+        return;
+    restore(lastValidUndoIndex);
+    if (romme->checkTable() && chooseDiscard())
+        return;
+    restore(afterDrawUndoIndex);
+    if (romme->checkTable() && chooseDiscard())
+        return;
+    // Every choice excluded (say only jokers held and no meld takes one):
+    // a plain discard keeps the table from waiting forever.
+    if (romme->checkTable() && chooseDiscard(false)) {
+        Velkor::logWarning(L"Rummy computer player: no card passed the discard rules, one was discarded anyway");
+        return;
+    }
+    thinkTimer = 2.0f;
+}
+
+void CPURommePlayerKiv::scanTable() {
+    tableMelds.clear();
+    stockTop = discardTop = nullptr;
+    const std::vector<KarteKiv*>& all = romme->karteList();
+    std::vector<char> struck(all.size(), 0);
+    std::vector<KarteKiv*> group;
+    auto strike = [&](const std::vector<KarteKiv*>& members) {
+        for (KarteKiv* member : members) {
+            const int id = member->getId();
+            if (id >= 0 && static_cast<size_t>(id) < struck.size() && all[static_cast<size_t>(id)] == member)
+                struck[static_cast<size_t>(id)] = 1;
+            else
+                for (size_t k = 0; k < all.size(); ++k)
+                    if (all[k] == member)
+                        struck[k] = 1;
+        }
+    };
+    for (size_t index = all.size(); index-- > 0;) {
+        if (struck[index])
+            continue;
+        KarteKiv* card = all[index];
+        if (card->getOwnerId() != -1)
+            continue;
+        card->getGroupKarten(group);
+        if (card->getStapel() == romme->getDiscardPile())
+            discardTop = card->getLastKarte();
+        else if (card->getStapel() == romme->getStock())
+            stockTop = card->getLastKarte();
+        else if (!card->getStapel())
+            tableMelds.push_back(group);
+        strike(group);
+    }
+    const size_t melds = tableMelds.size();
+    if (melds == 0)
+        return;
+    for (size_t move = 0; move < 5 * melds; ++move) {
+        const size_t chosen = Velkor::kissRandom() % melds;
+        std::vector<KarteKiv*> meld = std::move(tableMelds[chosen]);
+        tableMelds.erase(tableMelds.begin() + static_cast<long>(chosen));
+        tableMelds.push_back(std::move(meld));
+    }
+}
+
+KarteKiv* CPURommePlayerKiv::findTableMeldFor(KarteKiv* card) {
+    if (!card)
+        return nullptr;
+    const GameParams& rules = romme->gameParams();
+    Detached detached(card);
+    KarteKiv* result = nullptr;
+    for (const std::vector<KarteKiv*>& meld : tableMelds) {
+        if (meld.empty())
+            continue;
+        KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
+        for (KarteKiv* end : ends) {
+            if (end->canExchangeJoker(card, rules.ASS_MODUS) ||
+                end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                    rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                    rules.SEQUENZEN_BEGRENZT) ||
+                end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                     rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                     rules.SEQUENZEN_BEGRENZT)) {
+                result = end;
+                break;
+            }
+        }
+        if (result)
+            break;
+    }
+    detached.putBack();
+    return result;
+}
+
+void CPURommePlayerKiv::chooseDraw() {
+    const GameParams& rules = romme->gameParams();
+    KartenstapelKiv* pile = romme->getStock();
+    if (discardTop) {
+        bool duplicate = false;
+        if (!discardTop->isJoker())
+            for (const KarteKiv* held : karten)
+                if (held->getRank() == discardTop->getRank() && held->getSuit() == discardTop->getSuit())
+                    duplicate = true;
+        double chance = 0.25;
+        auto growByFits = [&] {
+            discardTop->setPrevKarte(nullptr);
+            discardTop->setStapel(nullptr);
+            const std::vector<KarteKiv*> held = karten;
+            for (KarteKiv* card : held) {
+                card->unlink();
+                card->setStapel(nullptr);
+                if (card->canAppendGroup(discardTop, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                         rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                         rules.SEQUENZEN_BEGRENZT) ||
+                    card->canPrependGroup(discardTop, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                          rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                          rules.SEQUENZEN_BEGRENZT))
+                    chance += 0.25;
+            }
+        };
+        if (!hasComeOutFlag) {
+            if (discardTop->getValue(rules.ASS_HOCHWERT) >= 10)
+                chance = 0.5;
+            if (discardTop->isJoker()) {
+                chance = 1.0;
+            } else {
+                const int saved = save();
+                growByFits();
+                restore(saved);
+            }
+        } else {
+            scanTable();
+            const int saved = save();
+            chance = 0.25;
+            growByFits();
+            romme->useUndo(saved);
+            if (findTableMeldFor(discardTop))
+                chance = 1.0;
+            restore(saved);
+        }
+        if (!duplicate && chance > unitRandom())
+            pile = romme->getDiscardPile();
+    }
+    KarteKiv* top = pile ? pile->getTopKarte() : nullptr;
+    hasDrawnFlag = romme->drawFrom(pile);
+    if (hasDrawnFlag) {
+        afterDrawUndoIndex = lastValidUndoIndex = save();
+        drawnKarte = top;
+        drewFromDiscard = pile == romme->getDiscardPile();
+    }
+    hasDrawnFlag = true;
+}
+
+bool CPURommePlayerKiv::isAcceptable(const MeldCandidate& candidate) const {
+    const GameParams& rules = romme->gameParams();
+    if (candidate.count < rules.MIN_SIZE_STAPEL_TISCH)
+        return false;
+    if (hasComeOutFlag)
+        return true;
+    return (candidate.jokers == 0 || rules.USE_JOKER_AT_START) &&
+           (candidate.value >= rules.MIN_PUNKTE_FUER_RAUS || !rules.ERSTMELDUNG_MIT_EINEM_STAPEL);
+}
+
+bool CPURommePlayerKiv::isLayable(const MeldCandidate& candidate) const {
+    if (!isAcceptable(candidate) || candidate.count == static_cast<int>(karten.size()))
+        return false;
+    return std::none_of(candidate.cards.begin(), candidate.cards.end(),
+                        [](const KarteKiv* card) { return card->isMarked(); });
+}
+
+int CPURommePlayerKiv::combinationTotal(const std::vector<MeldCandidate>& combination) const {
+    int total = 0;
+    std::vector<int> used;
+    for (const MeldCandidate& candidate : combination) {
+        if (!isAcceptable(candidate) || candidate.count == static_cast<int>(karten.size()))
+            continue;
+        const bool clash = std::any_of(candidate.cards.begin(), candidate.cards.end(), [&](const KarteKiv* card) {
+            return std::find(used.begin(), used.end(), card->getId()) != used.end();
+        });
+        if (clash)
+            continue;
+        total += candidate.value;
+        for (const KarteKiv* card : candidate.cards)
+            used.push_back(card->getId());
+    }
+    return total;
+}
+
+int CPURommePlayerKiv::meldStep() {
+    const GameParams& rules = romme->gameParams();
+    const bool severalMelds = !rules.ERSTMELDUNG_MIT_EINEM_STAPEL;
+    int result = 0;
+    if (level() >= 1 && meldCombinations.empty()) {
+        searchAllMelds();
+        selectedCombination.clear();
+        if (severalMelds && !hasComeOutFlag) {
+            bool reached = false;
+            for (const std::vector<MeldCandidate>& combination : meldCombinations) {
+                selectedCombination = combination;
+                if (combinationTotal(combination) >= rules.MIN_PUNKTE_FUER_RAUS) {
+                    reached = true;
+                    break;
+                }
+            }
+            if (!reached)
+                result = -2;
+        } else if (!meldCombinations.empty()) {
+            selectedCombination = meldCombinations.front();
+        }
+    }
+    if (result == 0) {
+        searchFirstMelds();
+        if (level() >= 1 && !selectedCombination.empty()) {
+            result = -1;
+            for (const MeldCandidate& candidate : selectedCombination)
+                if (isLayable(candidate)) {
+                    layMeld(candidate);
+                    thinkTimer = 1.0f;
+                    result = 1;
+                    break;
+                }
+        } else {
+            bool belowMinimum = false;
+            if (severalMelds && !hasComeOutFlag) {
+                const std::vector<KarteKiv*>& all = romme->karteList();
+                const bool anyLaid = std::any_of(all.begin(), all.end(), [this](const KarteKiv* card) {
+                    return card->getHolder() == this && card->isMarked();
+                });
+                if (!anyLaid && combinationTotal(simpleCandidates) < rules.MIN_PUNKTE_FUER_RAUS)
+                    belowMinimum = true;
+            }
+            if (belowMinimum) {
+                result = -2;
+            } else {
+                result = -1;
+                for (const MeldCandidate& candidate : simpleCandidates)
+                    if (isLayable(candidate)) {
+                        layMeld(candidate);
+                        thinkTimer = 1.0f;
+                        result = 1;
+                        break;
+                    }
+            }
+        }
+    }
+    clockStep()();
+    return result;
+}
+
+void CPURommePlayerKiv::placeGroupOnTable(KarteKiv* card) {
+    std::vector<KarteKiv*> group;
+    card->getGroupKarten(group);
+    bool turned = false;
+    for (KarteKiv* member : group) {
+        member->setOwnerId(-1, false);
+        if (member->setVertical(false))
+            turned = true;
+        member->setMarked(true, false);
+        member->setFaceUp(true, true);
+        PlayerKiv::removeKarte(member);
+    }
+    if (turned)
+        card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
+    romme->setRearrange();
+}
+
+void CPURommePlayerKiv::layMeld(const MeldCandidate& candidate) {
+    if (candidate.cards.empty())
+        return;
+    for (KarteKiv* card : candidate.cards) {
+        if (KartenstapelKiv* pile = card->getStapel())
+            pile->removeKarte(card);
+        else
+            card->unlink();
+    }
+    for (size_t i = 1; i < candidate.cards.size(); ++i)
+        candidate.cards[i - 1]->setNextKarte(candidate.cards[i]);
+    KarteKiv* first = candidate.cards.front();
+    placeGroupOnTable(first);
+    const float speed = currentStyle().ANORDNENSPEED_MOVE_KI;
+    first->setMoveTarget(findFreeTableSpot(*romme, first), speed);
+    first->layoutGroup(false, speed);
+    romme->setRearrange();
+}
+
+int CPURommePlayerKiv::countMeldsTakingJoker() {
+    const GameParams& rules = romme->gameParams();
+    KarteKiv joker(JOKER_RANK, 0, currentStyle().working.defaultSize);
+    int melds = 0;
+    for (const std::vector<KarteKiv*>& meld : tableMelds) {
+        if (meld.empty())
+            continue;
+        KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
+        for (KarteKiv* end : ends)
+            if (end->canAppendGroup(&joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                    rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                    rules.SEQUENZEN_BEGRENZT) ||
+                end->canPrependGroup(&joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                     rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                     rules.SEQUENZEN_BEGRENZT)) {
+                ++melds;
+                break;
+            }
+    }
+    return melds;
+}
+
+int CPURommePlayerKiv::layOffStep() {
+    if (karten.size() == 1)
+        return -1;
+    const GameParams& rules = romme->gameParams();
+    const float speed = currentStyle().ANORDNENSPEED_MOVE_KI;
+    scanTable();
+    const std::vector<KarteKiv*> held = karten;
+    for (KarteKiv* card : held) {
+        if (karten.size() < 2)
+            break;
+        Detached detached(card);
+        for (const std::vector<KarteKiv*>& meld : tableMelds) {
+            if (meld.empty() || static_cast<int>(meld.size()) < rules.MIN_SIZE_STAPEL_TISCH - 1)
+                continue;
+            KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
+            for (KarteKiv* end : ends) {
+                bool laid = false;
+                if (end->canExchangeJoker(card, rules.ASS_MODUS) && countMeldsTakingJoker() > 0) {
+                    if (KarteKiv* joker = end->exchangeJoker(card, rules.ASS_MODUS))
+                        joker->setMoveTarget(findFreeTableSpot(*romme, joker), speed);
+                    KarteKiv* anchor = card->getPrevKarte() ? card->getPrevKarte()
+                                                            : (card->getNextKarte() ? card->getNextKarte() : end);
+                    anchor->layoutGroup(false, speed);
+                    laid = true;
+                } else if (end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                               rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                               rules.SEQUENZEN_BEGRENZT)) {
+                    end->setNextKarte(card);
+                    end->layoutGroup(false, speed);
+                    laid = true;
+                } else if (end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                                rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                                rules.SEQUENZEN_BEGRENZT)) {
+                    end->setPrevKarte(card);
+                    end->layoutGroup(false, speed);
+                    laid = true;
+                }
+                if (laid) {
+                    placeGroupOnTable(card);
+                    return 1;
+                }
+            }
+        }
+        detached.putBack();
+    }
+    clockStep()();
+    return -1;
+}
+
+int CPURommePlayerKiv::placeFreeJokers() {
+    const GameParams& rules = romme->gameParams();
+    const float speed = currentStyle().ANORDNENSPEED_MOVE_KI;
+    scanTable();
+    romme->setRearrange();
+    for (KarteKiv* joker : romme->karteList()) {
+        // a joker alone in a pile is no freed joker
+        if (!joker->isJoker() || joker->getOwnerId() != -1 || joker->getPrevKarte() || joker->getNextKarte() ||
+            joker->getStapel())
+            continue;
+        for (const std::vector<KarteKiv*>& meld : tableMelds) {
+            if (meld.empty())
+                continue;
+            KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
+            for (KarteKiv* end : ends) {
+                if (end->canAppendGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                        rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                        rules.SEQUENZEN_BEGRENZT))
+                    end->setNextKarte(joker);
+                else if (end->canPrependGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                              rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                              rules.SEQUENZEN_BEGRENZT))
+                    end->setPrevKarte(joker);
+                else
+                    continue;
+                end->layoutGroup(false, speed);
+                clockStep()();
+                return 1;
+            }
+        }
+    }
+    return -1;
+}
+
+bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
+    const GameParams& rules = romme->gameParams();
+    if (karten.empty() || !handPile)
+        return false;
+    const int saved = save();
+    const size_t held = karten.size();
+    KarteKiv* chosen = nullptr;
+    for (int attempt = 0; attempt < DISCARD_TRIES && !chosen; ++attempt) {
+        size_t index = Velkor::kissRandom() % held;
+        const bool scored = discardScores.size() == held;
+        if (scored)
+            index = static_cast<size_t>(std::min_element(discardScores.begin(), discardScores.end()) -
+                                        discardScores.begin());
+        // loose own cards may lie beyond the hand pile: read only the pile
+        if (index >= handPile->karteList().size())
+            continue;
+        KarteKiv* candidate = handPile->karteList()[index];
+        bool excluded = false;
+        if (withExclusions) {
+            if (!hasComeOutFlag) {
+                scanTable();
+                excluded = findTableMeldFor(candidate) != nullptr;
+            }
+            if (!excluded && candidate->isJoker() && held > 1 && (!rules.JOKER_ABWERFEN_ERLAUBT || level() >= 1))
+                excluded = true;
+            if (!excluded && level() >= 1 && drawnKarte && drewFromDiscard && held > 1 &&
+                candidate->getRank() == drawnKarte->getRank() && candidate->getSuit() == drawnKarte->getSuit())
+                excluded = true;
+        }
+        if (excluded) {
+            if (scored)
+                discardScores[index] = INT_MAX;
+            continue;
+        }
+        chosen = candidate;
+    }
+    restore(saved);
+    if (!chosen)
+        return false;
+    handPile->removeKarte(chosen);
+    PlayerKiv::removeKarte(chosen);
+    if (!romme->discard(chosen)) {
+        // the game refused: the card goes back rather than being lost
+        takeKarte(chosen);
+        return false;
+    }
+    turnFinished = true;
+    meldCombinations.clear();
+    return true;
+}
+
+// --- meld search --------------------------------------------------------
+
+void CPURommePlayerKiv::prepareSearch() {
+    searchStartList = karten;
+    trialDepth = 0;
+    // sized before the search: a deeper trial must not move a shallower one's lists
+    const size_t depths = karten.size() + 2;
+    if (trialCards.size() < depths) {
+        trialCards.resize(depths);
+        trialHands.resize(depths);
+        trialRests.resize(depths);
+    }
+    for (KarteKiv* card : karten) {
+        card->unlink();
+        card->setStapel(nullptr);
+        discardScores.push_back(0);
+    }
+}
+
+MeldCandidate CPURommePlayerKiv::makeCandidate(KarteKiv* card) {
+    const GameParams& rules = romme->gameParams();
+    ++groupsVisited;
+    MeldCandidate candidate;
+    card->getGroupKarten(candidate.cards);
+    candidate.value = card->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG);
+    candidate.jokerValue = card->getMeldValue(false, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG);
+    candidate.count = static_cast<int>(candidate.cards.size());
+    for (KarteKiv* member : candidate.cards) {
+        if (member->isJoker())
+            ++candidate.jokers;
+        const auto at = std::find(searchStartList.begin(), searchStartList.end(), member);
+        if (at != searchStartList.end() && static_cast<size_t>(at - searchStartList.begin()) < discardScores.size())
+            ++discardScores[static_cast<size_t>(at - searchStartList.begin())];
+    }
+    return candidate;
+}
+
+void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, KarteKiv* start, bool& found,
+                                    bool stopAtFirst, std::vector<MeldCandidate>& target, bool collectAll) {
+    const GameParams& rules = romme->gameParams();
+    const bool jokersBarred = !hasComeOutFlag && !rules.USE_JOKER_AT_START;
+    bool extended = false;
+    for (size_t i = 0; i < remaining.size() && !found; ++i) {
+        KarteKiv* card = remaining[i];
+        const int saved = beginTrial();
+        bool linked = false;
+        if (!(card->isJoker() && jokersBarred)) {
+            KarteKiv* ends[2] = {start->getFirstKarte(), start->getLastKarte()};
+            for (KarteKiv* end : ends) {
+                if (end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                        rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                        rules.SEQUENZEN_BEGRENZT)) {
+                    end->setNextKarte(card);
+                    linked = true;
+                } else if (end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                                rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                                rules.SEQUENZEN_BEGRENZT)) {
+                    end->setPrevKarte(card);
+                    linked = true;
+                }
+                if (linked)
+                    break;
+            }
+        }
+        if (linked) {
+            placeGroupOnTable(card);
+            if (collectAll)
+                target.push_back(makeCandidate(start));
+            std::vector<KarteKiv*>& rest = trialRests[trialDepth];
+            rest.clear();
+            for (size_t k = 0; k < remaining.size(); ++k)
+                if (k != i)
+                    rest.push_back(remaining[k]);
+            ++trialDepth;
+            extendGroup(rest, start, found, stopAtFirst, target, collectAll);
+            --trialDepth;
+            extended = true;
+        }
+        endTrial(saved);
+    }
+    if (extended || found)
+        return;
+    MeldCandidate candidate = makeCandidate(start);
+    const bool acceptable = isAcceptable(candidate);
+    if (!collectAll)
+        target.push_back(std::move(candidate));
+    if (stopAtFirst && acceptable)
+        found = true;
+}
+
+void CPURommePlayerKiv::searchFirstMelds() {
+    const GameParams& rules = romme->gameParams();
+    simpleCandidates.clear();
+    discardScores.clear();
+    const int first = save();
+    prepareSearch();
+    const std::vector<KarteKiv*> list = searchStartList;
+    bool found = false;
+    for (size_t i = 0; i < list.size() && !found; ++i) {
+        createUndoPoint(false, true);
+        const int own = getUndoIndex();
+        std::vector<KarteKiv*> remaining;
+        remaining.reserve(list.size());
+        for (size_t k = 0; k < list.size(); ++k)
+            if (k != i)
+                remaining.push_back(list[k]);
+        extendGroup(remaining, list[i], found, true, simpleCandidates, false);
+        if (!rules.ERSTMELDUNG_MIT_EINEM_STAPEL)
+            found = false;
+        useUndo(own);
+        resetUndo(own);
+    }
+    restore(first);
+}
+
+void CPURommePlayerKiv::searchAllMelds() {
+    if (level() <= 0)
+        return;
+    const GameParams& rules = romme->gameParams();
+    discardScores.clear();
+    meldCombinations.clear();
+    meldCandidates.clear();
+    const int first = save();
+    prepareSearch();
+    const std::vector<KarteKiv*> list = searchStartList;
+    for (size_t j = 0; j < list.size(); ++j) {
+        createUndoPoint(false, true);
+        const int own = getUndoIndex();
+        std::vector<KarteKiv*> remaining;
+        remaining.reserve(list.size());
+        for (size_t k = 0; k < list.size(); ++k)
+            if (k != j)
+                remaining.push_back(list[k]);
+        bool found = false;
+        extendGroup(remaining, list[j], found, true, meldCandidates, true);
+        useUndo(own);
+        resetUndo(own);
+    }
+    restore(first);
+
+    std::vector<MeldCandidate> kept;
+    for (const MeldCandidate& candidate : meldCandidates)
+        if (candidate.count >= rules.MIN_SIZE_STAPEL_TISCH &&
+            (candidate.jokers == 0 || hasComeOutFlag || rules.USE_JOKER_AT_START))
+            kept.push_back(candidate);
+
+    // the same set or run found in another order stays once
+    struct Kind {
+        bool set, up, down;
+    };
+    std::vector<Kind> kinds;
+    for (const MeldCandidate& candidate : kept) {
+        Kind kind{false, false, false};
+        checkSequence(candidate.cards, kind.set, kind.up, kind.down, rules.ASS_MODUS);
+        kinds.push_back(kind);
+    }
+    std::vector<char> removed(kept.size(), 0);
+    for (size_t j = 0; j < kept.size(); ++j)
+        for (size_t k = j + 1; k < kept.size() && !removed[j]; ++k) {
+            const MeldCandidate& a = kept[j];
+            const MeldCandidate& b = kept[k];
+            if (a.count != b.count)
+                continue;
+            const bool pureSetA = kinds[j].set && !kinds[j].up && !kinds[j].down;
+            const bool pureSetB = kinds[k].set && !kinds[k].up && !kinds[k].down;
+            const bool upA = kinds[j].up && !kinds[j].down && !kinds[j].set;
+            const bool downA = kinds[j].down && !kinds[j].up && !kinds[j].set;
+            const bool upB = kinds[k].up && !kinds[k].down && !kinds[k].set;
+            const bool downB = kinds[k].down && !kinds[k].up && !kinds[k].set;
+            if (pureSetA && pureSetB) {
+                const bool same = std::all_of(a.cards.begin(), a.cards.end(), [&](const KarteKiv* card) {
+                    return std::any_of(b.cards.begin(), b.cards.end(),
+                                       [&](const KarteKiv* other) { return sameCardOrBothJokers(card, other); });
+                });
+                if (same)
+                    removed[j] = 1;
+            } else if ((upA && upB) || (downA && downB)) {
+                // the same run met from two start cards
+                bool equal = true;
+                for (size_t m = 0; m < a.cards.size() && equal; ++m)
+                    equal = sameCardOrBothJokers(a.cards[m], b.cards[m]);
+                if (equal)
+                    removed[j] = 1;
+            } else if ((upA && downB) || (downA && upB)) {
+                bool mirrored = true;
+                const size_t size = a.cards.size();
+                for (size_t m = 0; m < size && mirrored; ++m)
+                    mirrored = sameCardOrBothJokers(a.cards[m], b.cards[size - 1 - m]);
+                if (mirrored)
+                    removed[j] = 1;
+            }
+        }
+    std::vector<MeldCandidate> distinct;
+    for (size_t j = 0; j < kept.size(); ++j)
+        if (!removed[j])
+            distinct.push_back(kept[j]);
+
+    std::vector<MeldCandidate> byCount = distinct;
+    std::vector<MeldCandidate> byKey = distinct;
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [](const MeldCandidate& a, const MeldCandidate& b) { return a.count > b.count; });
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [this](const MeldCandidate& a, const MeldCandidate& b) { return sortKey(a) > sortKey(b); });
+    if (byCount.size() > CANDIDATES_PER_ORDERING)
+        byCount.resize(CANDIDATES_PER_ORDERING);
+    if (byKey.size() > CANDIDATES_PER_ORDERING)
+        byKey.resize(CANDIDATES_PER_ORDERING);
+
+    auto grow = [this](const std::vector<MeldCandidate>& list) {
+        const size_t n = list.size();
+        std::vector<char> disjoint(n * n, 0);
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b) {
+                if (a == b)
+                    continue;
+                bool shared = false;
+                for (const KarteKiv* x : list[a].cards)
+                    for (const KarteKiv* y : list[b].cards)
+                        if (x->getId() == y->getId())
+                            shared = true;
+                disjoint[a * n + b] = !shared;
+            }
+        std::vector<Combination> combinations(n);
+        for (size_t i = 0; i < n; ++i) {
+            Combination& combination = combinations[i];
+            combination.members.push_back(i);
+            for (size_t j = 0; j < n; ++j) {
+                if (j == i)
+                    continue;
+                const bool fits = std::all_of(combination.members.begin(), combination.members.end(),
+                                              [&](size_t member) { return disjoint[member * n + j] != 0; });
+                if (fits)
+                    combination.members.push_back(j);
+            }
+            for (size_t member : combination.members) {
+                combination.countSum += list[member].count;
+                combination.keySum += sortKey(list[member]);
+            }
+        }
+        return combinations;
+    };
+    std::vector<Combination> countCombinations = grow(byCount);
+    std::vector<Combination> keyCombinations = grow(byKey);
+    std::stable_sort(countCombinations.begin(), countCombinations.end(),
+                     [](const Combination& a, const Combination& b) {
+                         return a.countSum != b.countSum ? a.countSum > b.countSum : a.keySum > b.keySum;
+                     });
+    std::stable_sort(keyCombinations.begin(), keyCombinations.end(), [](const Combination& a, const Combination& b) {
+        return a.keySum != b.keySum ? a.keySum > b.keySum : a.countSum > b.countSum;
+    });
+    struct Ranked {
+        long product;
+        std::vector<MeldCandidate> candidates;
+    };
+    std::vector<Ranked> ranked;
+    auto take = [](const Combination& combination, const std::vector<MeldCandidate>& list) {
+        Ranked entry{combination.countSum * combination.keySum, {}};
+        for (size_t member : combination.members)
+            entry.candidates.push_back(list[member]);
+        return entry;
+    };
+    for (size_t i = 0; i < std::max(countCombinations.size(), keyCombinations.size()); ++i) {
+        if (i < countCombinations.size())
+            ranked.push_back(take(countCombinations[i], byCount));
+        if (i < keyCombinations.size())
+            ranked.push_back(take(keyCombinations[i], byKey));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.product > b.product; });
+    for (Ranked& entry : ranked)
+        meldCombinations.push_back(std::move(entry.candidates));
+}
+
+D3DXVECTOR2 findFreeTableSpot(RommeKiv& game, KarteKiv* card) {
+    if (!card)
+        return {0.0f, 0.0f};
+    const IntRect bounds = card->getBounds(false, true);
+    const float width = static_cast<float>(bounds.right - bounds.left);
+    const float height = static_cast<float>(bounds.bottom - bounds.top);
+    const float marginX = 0.75f * width, marginY = 0.75f * height;
+    const IntRect area = game.getTableArea();
+    float best = 10000.0f;
+    D3DXVECTOR2 bestSpot{static_cast<float>(area.left + area.right) / 2, static_cast<float>(area.top + area.bottom) / 2};
+    for (int attempt = 0; attempt < 1001; ++attempt) {
+        const float x = static_cast<float>(area.left) + marginX +
+                        static_cast<float>(unitRandom()) * (static_cast<float>(area.right - area.left) - 2 * marginX);
+        const float y = static_cast<float>(area.top) + marginY +
+                        static_cast<float>(unitRandom()) * (static_cast<float>(area.bottom - area.top) - 2 * marginY);
+        const FloatBox box{x - width / 2, y - height / 2, x + width / 2, y + height / 2};
+        float badness = 0.0f;
+        for (KarteKiv* other : game.karteList())
+            if (other->getOwnerId() == -1)
+                badness = std::max(badness, other->hitTest(box, false, true, true));
+        if (badness < best) {
+            best = badness;
+            bestSpot = {x, y};
+        }
+        if (badness <= 0.0f)
+            break;
+    }
+    return bestSpot;
+}

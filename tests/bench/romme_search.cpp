@@ -1,0 +1,115 @@
+// Seeded rounds of computer players at both levels under the default rules
+// and the menus' extremes: time of every think step and of every computer
+// turn, groups the meld search visited, and level 1 against level 0.
+#include "../romme_ai/CpuTable.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int turnCap = 400;
+    std::vector<double> stepMs, turnMs, groups;
+    int ended = 0, capped = 0;
+    double turnStart = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
+        GameParams params = variants[static_cast<size_t>(round) % variants.size()];
+        params.KI_DIFFICULTY = (round / 5) % 2;
+        const int seats = 2 + round % 3;
+        CpuTable table;
+        table.start(params, seats, static_cast<unsigned>(1000 + round));
+        PlayerKiv* onTurn = table.current();
+        int turns = 0;
+        turnStart = 0.0;
+        while (!table.game->isRoundOver() && turns < turnCap) {
+            CPURommePlayerKiv* player = table.current();
+            player->resetGroupsVisited();
+            const auto before = Clock::now();
+            table.stepNow();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+            stepMs.push_back(ms);
+            turnStart += ms;
+            groups.push_back(static_cast<double>(player->getGroupsVisited()));
+            if (table.current() != onTurn || table.game->isRoundOver()) {
+                turnMs.push_back(turnStart);
+                turnStart = 0.0;
+                onTurn = table.current();
+                ++turns;
+            }
+        }
+        if (table.game->isRoundOver()) {
+            ++ended;
+            continue;
+        }
+        ++capped;
+        std::printf("capped: round %d, %d start cards, variant %zu, level %d, seats:", round, params.ANZ_STARTKARTEN,
+                    static_cast<size_t>(round) % variants.size(), params.KI_DIFFICULTY);
+        for (int i = 0; i < seats; ++i)
+            std::printf(" %d cards%s", table.cpu(i)->getKartenCount(), table.cpu(i)->hasComeOut() ? " out" : "");
+        std::printf("\n");
+    }
+
+    // strength: the same seeds with level 1 in seat 0 and level 0 in seat 1
+    int wins = 0, played = 0;
+    long penaltyDifference = 0;
+    for (int round = 0; round < rounds / 10 + 1; ++round) {
+        GameParams params;
+        CpuTable table;
+        table.start(params, 2, static_cast<unsigned>(5000 + round));
+        int turns = 0;
+        PlayerKiv* onTurn = table.current();
+        // level is read from the rules: switch it per seat on each turn
+        while (!table.game->isRoundOver() && turns < turnCap) {
+            GameParams seatRules = table.game->getGameParams();
+            const int wanted = table.current() == table.game->getPlayer(0) ? 1 : 0;
+            if (seatRules.KI_DIFFICULTY != wanted) {
+                seatRules.KI_DIFFICULTY = wanted;
+                table.game->clearRoundStarted();
+                table.game->setGameParams(seatRules);
+                table.game->setRoundStarted();
+            }
+            table.stepNow();
+            if (table.current() != onTurn) {
+                onTurn = table.current();
+                ++turns;
+            }
+        }
+        if (!table.game->isRoundOver())
+            continue;
+        ++played;
+        const int strong = table.cpu(0)->getPenalty(), weak = table.cpu(1)->getPenalty();
+        if (strong == 0)
+            ++wins;
+        penaltyDifference += weak - strong;
+    }
+
+    std::printf("rounds %d ended %d capped at %d turns %d\n", rounds, ended, turnCap, capped);
+    std::printf("think step ms: median %.3f p99 %.3f worst %.3f over %zu steps\n", percentile(stepMs, 0.5),
+                percentile(stepMs, 0.99), percentile(stepMs, 1.0), stepMs.size());
+    std::printf("computer turn ms: median %.3f p99 %.3f worst %.3f over %zu turns\n", percentile(turnMs, 0.5),
+                percentile(turnMs, 0.99), percentile(turnMs, 1.0), turnMs.size());
+    std::printf("groups visited per step: median %.0f p99 %.0f worst %.0f\n", percentile(groups, 0.5),
+                percentile(groups, 0.99), percentile(groups, 1.0));
+    std::printf("level 1 against level 0: %d rounds, level 1 won %d (%.1f %%), penalty difference per round %.1f\n",
+                played, wins, played ? 100.0 * wins / played : 0.0,
+                played ? static_cast<double>(penaltyDifference) / played : 0.0);
+    std::printf("romme-search think_steps=%zu p99_ms=%.3f worst_ms=%.3f\n", stepMs.size(), percentile(stepMs, 0.99),
+                percentile(stepMs, 1.0));
+    return 0;
+}

@@ -1,0 +1,599 @@
+// The computer player: think pace, draw, meld search, lay-off and joker
+// moves, discard choice, and whole seeded rounds of computer players.
+#include "CpuTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct Name {
+    int rank;
+    int suit;
+};
+// "7H" seven of hearts, "10S", "QK" queen of clubs, "AD", "JO" a joker.
+Name parse(const std::string& name) {
+    if (name == "JO")
+        return {13, 0};
+    static const std::string ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
+    const std::string rankText = name.substr(0, name.size() - 1);
+    int rank = -1;
+    for (int r = 0; r < 13; ++r)
+        if (ranks[r] == rankText)
+            rank = r;
+    return {rank, static_cast<int>(std::string("HDSK").find(name.back()))};
+}
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+class CpuFixture : public ::testing::Test {
+protected:
+    void SetUp() override { CPURommePlayerKiv::clockStep() = [] {}; }
+
+    void start(int level, unsigned seed = 7, GameParams params = GameParams()) {
+        params.KI_DIFFICULTY = level;
+        table.start(params, 2, seed);
+        // round the table once, so the turn begins with a draw
+        game().nextPlayer();
+        game().nextPlayer();
+        player = table.current();
+    }
+    RommeKiv& game() { return *table.game; }
+
+    // A card of that name taken out of the stock.
+    KarteKiv* fromStock(const std::string& name) {
+        const Name wanted = parse(name);
+        for (KarteKiv* card : game().getStock()->karteList())
+            if (card->getRank() == wanted.rank && (wanted.rank == 13 || card->getSuit() == wanted.suit)) {
+                game().getStock()->removeKarte(card);
+                return card;
+            }
+        ADD_FAILURE() << name << " not in the stock";
+        return nullptr;
+    }
+    // Every player's cards back to the stock, then the given hand.
+    void giveHand(const std::string& names) {
+        for (int i = 0; i < game().getPlayerCount(); ++i) {
+            PlayerKiv* seat = game().getPlayer(i);
+            for (KarteKiv* card : seat->getKarten()) {
+                seat->getHandPile()->removeKarte(card);
+                seat->removeKarte(card);
+                card->storeOwnerId(-1);
+                game().getStock()->addKarte(card);
+            }
+        }
+        for (const std::string& name : words(names))
+            player->takeKarte(fromStock(name));
+        game().resetUndo(0);
+        game().createUndoPoint(true, true);
+    }
+    // A meld laid on the table by nobody in particular.
+    std::vector<KarteKiv*> layOnTable(const std::string& names, float x = 400) {
+        std::vector<KarteKiv*> meld;
+        for (const std::string& name : words(names)) {
+            KarteKiv* card = fromStock(name);
+            card->storeOwnerId(-1);
+            card->setMarked(true, false);
+            card->setFaceUpFlag(true);
+            if (!meld.empty())
+                meld.back()->setNextKarte(card);
+            meld.push_back(card);
+        }
+        meld.front()->setMoveTarget({x, 300}, 0.0f);
+        meld.front()->layoutGroup(false, 0.0f);
+        game().resetUndo(0);
+        game().createUndoPoint(true, true);
+        return meld;
+    }
+    void onDiscardPile(const std::string& name) {
+        KarteKiv* card = fromStock(name);
+        card->storeOwnerId(-1);
+        game().getDiscardPile()->addKarte(card);
+        game().resetUndo(0);
+        game().createUndoPoint(true, true);
+    }
+    static std::set<std::string> namesOf(const std::vector<KarteKiv*>& cards) {
+        std::set<std::string> names;
+        static const char* ranks[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A", "JO"};
+        for (const KarteKiv* card : cards)
+            names.insert(card->isJoker() ? std::string("JO")
+                                         : std::string(ranks[card->getRank()]) + "HDSK"[card->getSuit()]);
+        return names;
+    }
+
+    CpuTable table;
+    CPURommePlayerKiv* player = nullptr;
+};
+
+TEST_F(CpuFixture, WaitsTwoSecondsBeforeTheDrawAndOneSecondAfter) {
+    start(0);
+    game().nextPlayer(); // a fresh turn that begins with a draw
+    player = table.current();
+    ASSERT_FALSE(player->hasDrawn());
+    const int before = player->getKartenCount();
+    for (int frame = 0; frame < 8; ++frame)
+        game().update(0.25f);
+    EXPECT_EQ(player->getKartenCount(), before) << "drew before 2.0 s";
+    game().update(0.25f);
+    EXPECT_EQ(player->getKartenCount(), before + 1);
+    EXPECT_TRUE(player->hasDrawn());
+    player->resetGroupsVisited();
+    for (int frame = 0; frame < 4; ++frame)
+        game().update(0.25f);
+    EXPECT_EQ(player->getGroupsVisited(), 0) << "thought again before 1.0 s";
+    game().update(0.25f);
+    EXPECT_GT(player->getGroupsVisited(), 0);
+}
+
+TEST_F(CpuFixture, RemoteComputerPlayerNeverMoves) {
+    start(1);
+    game().nextPlayer();
+    player = table.current();
+    player->setRemote(true);
+    const int hand = player->getKartenCount();
+    const int discards = game().getDiscardPile()->size();
+    for (int frame = 0; frame < 200; ++frame)
+        game().update(0.25f);
+    EXPECT_EQ(table.current(), player);
+    EXPECT_EQ(player->getKartenCount(), hand);
+    EXPECT_EQ(game().getDiscardPile()->size(), discards);
+    EXPECT_FALSE(player->hasDrawn());
+}
+
+// Which pile the draw takes, over several random streams.
+TEST_F(CpuFixture, DrawChoiceJokerAlwaysTakenDuplicateForcesTheStock) {
+    struct Case {
+        const char* hand;
+        const char* top;
+        bool comeOut;
+        bool fromDiscard;
+    } cases[] = {
+        {"2H 5S 9K", "JO", false, true},
+        {"2H 5S 9K", "JO", true, true},
+        {"2H 5S 9K", "9K", false, false},
+        {"2H 5S 9K", "9K", true, false},
+        {"7H 8H KS", "7H", false, false},
+    };
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            start(1, seed);
+            giveHand(c.hand);
+            onDiscardPile(c.top);
+            player->setDran(true);
+            player->setHasComeOut(c.comeOut);
+            player->scanTable();
+            player->chooseDraw();
+            ASSERT_TRUE(player->hasDrawn());
+            EXPECT_EQ(player->getDrewFromDiscard(), c.fromDiscard) << c.hand << " / " << c.top << " seed " << seed;
+            EXPECT_EQ(table.checkTable(), "");
+        }
+}
+
+TEST_F(CpuFixture, SearchCandidatesFollowTheJokerRuleAndDropDuplicates) {
+    GameParams params;
+    params.USE_JOKER_AT_START = false;
+    params.ERSTMELDUNG_MIT_EINEM_STAPEL = false;
+    for (int level : {0, 1}) {
+        start(level, 3, params);
+        giveHand("7H 8H JO 10H KS");
+        player->searchFirstMelds();
+        for (const MeldCandidate& candidate : player->getSimpleCandidates())
+            EXPECT_FALSE(candidate.jokers > 0 && player->isAcceptable(candidate));
+        player->searchAllMelds();
+        for (const auto& combination : player->getMeldCombinations())
+            for (const MeldCandidate& candidate : combination)
+                EXPECT_EQ(candidate.jokers, 0) << "level " << level;
+        EXPECT_EQ(table.checkTable(), "");
+    }
+    // once out, jokers join
+    start(1, 3, params);
+    giveHand("7H 8H JO 10H KS");
+    player->setHasComeOut(true);
+    player->searchAllMelds();
+    EXPECT_TRUE(std::any_of(player->getMeldCandidates().begin(), player->getMeldCandidates().end(),
+                            [](const MeldCandidate& candidate) { return candidate.jokers > 0; }));
+
+    // a run found from both ends and a set found in several orders stay once
+    struct Case {
+        const char* hand;
+        size_t combinations;
+    } cases[] = {{"7H 8H 9H", 2}, {"7H 7S 7K", 2}, {"2H 5S 9K QD", 0}};
+    for (const Case& c : cases) {
+        start(1, 3);
+        giveHand(c.hand);
+        player->setHasComeOut(true);
+        player->searchAllMelds();
+        EXPECT_EQ(player->getMeldCombinations().size(), c.combinations) << c.hand;
+    }
+}
+
+TEST_F(CpuFixture, LevelOneSearchesAgainWithJokersAfterComingOut) {
+    GameParams params;
+    params.USE_JOKER_AT_START = false;
+    params.ERSTMELDUNG_MIT_EINEM_STAPEL = false;
+    start(1, 11, params);
+    giveHand("10H JH QH KH JO 2S 3S");
+    auto jokerInCombinations = [this] {
+        for (const auto& combination : player->getMeldCombinations())
+            for (const MeldCandidate& candidate : combination)
+                if (candidate.jokers > 0)
+                    return true;
+        return false;
+    };
+    player->setHasDrawn();
+    player->thinkStep(); // lays the forty points
+    EXPECT_EQ(player->getKartenCount(), 3);
+    EXPECT_FALSE(player->hasComeOut());
+    EXPECT_FALSE(jokerInCombinations());
+    player->thinkStep(); // nothing more to lay: out, and the search again
+    EXPECT_TRUE(player->hasComeOut());
+    EXPECT_TRUE(jokerInCombinations());
+    EXPECT_EQ(table.checkTable(), "");
+}
+
+TEST_F(CpuFixture, UnconnectedCardsGiveOnlySingleCandidatesWithScoreOne) {
+    start(0, 5);
+    giveHand("2H 5S 9K QD");
+    player->searchFirstMelds();
+    ASSERT_EQ(player->getSimpleCandidates().size(), 4u);
+    for (const MeldCandidate& candidate : player->getSimpleCandidates()) {
+        EXPECT_EQ(candidate.count, 1);
+        EXPECT_FALSE(player->isAcceptable(candidate));
+    }
+    EXPECT_EQ(player->getDiscardScores(), std::vector<int>(4, 1));
+    start(1, 5);
+    giveHand("2H 5S 9K QD");
+    player->searchAllMelds();
+    EXPECT_TRUE(player->getMeldCandidates().empty());
+    EXPECT_TRUE(player->getMeldCombinations().empty());
+}
+
+TEST_F(CpuFixture, OneMeldRuleStopsAtTheFirstAcceptableMeld) {
+    for (bool oneMeld : {true, false}) {
+        GameParams params;
+        params.ERSTMELDUNG_MIT_EINEM_STAPEL = oneMeld;
+        start(0, 9, params);
+        giveHand("10H JH QH KH 2S 5K");
+        player->searchFirstMelds();
+        const auto& found = player->getSimpleCandidates();
+        if (oneMeld) {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(namesOf(found[0].cards), (std::set<std::string>{"10H", "JH", "QH", "KH"}));
+        } else {
+            EXPECT_GT(found.size(), 1u);
+        }
+    }
+}
+
+// The card the discard choice must keep, over several random streams.
+TEST_F(CpuFixture, DiscardKeepsWhatTheRulesProtect) {
+    struct Case {
+        int level;
+        bool comeOut;
+        const char* hand;
+        const char* tableMeld;
+        const char* kept; // never discarded
+    } cases[] = {
+        {0, false, "7H KS 2D", "4H 5H 6H", "7H"}, // fits a table meld while not out
+        {1, true, "JO KS", "", "JO"},             // level 1 keeps jokers
+    };
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            start(c.level, seed);
+            giveHand(c.hand);
+            if (*c.tableMeld)
+                layOnTable(c.tableMeld);
+            player->setHasComeOut(c.comeOut);
+            const int held = player->getKartenCount();
+            ASSERT_TRUE(player->chooseDiscard());
+            EXPECT_EQ(player->getKartenCount(), held - 1);
+            EXPECT_NE(namesOf({game().getDiscardPile()->getTopKarte()}).count(c.kept), 1u)
+                << c.hand << " seed " << seed;
+            EXPECT_EQ(table.checkTable(), "");
+        }
+    // level 0 with jokers allowed to be thrown does throw one sometimes
+    int jokers = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        start(0, seed);
+        giveHand("JO KS");
+        player->setHasComeOut(true);
+        ASSERT_TRUE(player->chooseDiscard());
+        jokers += game().getDiscardPile()->getTopKarte()->isJoker() ? 1 : 0;
+    }
+    EXPECT_GT(jokers, 0);
+}
+
+TEST_F(CpuFixture, LevelOneNeverThrowsBackTheCardItTook) {
+    for (const char* hand : {"KS 2D", "KS 2D 9S"})
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            start(1, seed);
+            player->setDran(true);
+            giveHand(hand);
+            layOnTable("4H 5H 6H");
+            onDiscardPile("7H");
+            player->setHasComeOut(true);
+            player->scanTable();
+            player->chooseDraw(); // the table meld takes it: always from the discard pile
+            ASSERT_TRUE(player->getDrewFromDiscard());
+            ASSERT_TRUE(player->chooseDiscard());
+            const KarteKiv* top = game().getDiscardPile()->getTopKarte();
+            EXPECT_FALSE(top->getRank() == 5 && top->getSuit() == 0) << hand << " seed " << seed;
+        }
+}
+
+TEST_F(CpuFixture, DiscardReadsOnlyTheHandPile) {
+    start(1, 2);
+    giveHand("KS 2D 9H");
+    // two own cards lie loose beside the hand pile
+    for (KarteKiv* card : player->getKarten())
+        if (card->getRank() != 11)
+            player->getHandPile()->removeKarte(card);
+    player->setHasComeOut(true);
+    ASSERT_EQ(player->getHandPile()->size(), 1);
+    ASSERT_TRUE(player->chooseDiscard());
+    EXPECT_EQ(game().getDiscardPile()->getTopKarte()->getRank(), 11);
+}
+
+TEST_F(CpuFixture, OnlyJokersHeldStillEndTheTurn) {
+    start(1, 4);
+    giveHand("JO JO");
+    player->setHasComeOut(true);
+    player->setHasDrawn();
+    player->setTurnFinished(false);
+    // no meld on the table can take a joker, and level 1 keeps jokers
+    for (int step = 0; step < 3 && !player->isTurnFinishedFlag(); ++step)
+        player->thinkStep();
+    EXPECT_TRUE(player->isTurnFinishedFlag());
+    EXPECT_EQ(player->getKartenCount(), 1);
+    EXPECT_TRUE(game().getDiscardPile()->getTopKarte()->isJoker());
+}
+
+TEST_F(CpuFixture, FreedJokerStaysOnTheTableUntilPlaced) {
+    start(0, 6);
+    giveHand("8H KS 2D");
+    std::vector<KarteKiv*> run = layOnTable("7H JO 9H", 300);
+    layOnTable("4S 5S 6S", 600);
+    player->setHasComeOut(true);
+    KarteKiv* joker = run[1];
+    ASSERT_EQ(player->layOffStep(), 1);
+    EXPECT_FALSE(joker->getPrevKarte());
+    EXPECT_FALSE(joker->getNextKarte());
+    EXPECT_EQ(joker->getOwnerId(), -1);
+    const auto held = player->getKarten();
+    EXPECT_EQ(std::find(held.begin(), held.end(), joker), held.end());
+    EXPECT_EQ(player->placeFreeJokers(), 1);
+    EXPECT_TRUE(joker->getPrevKarte() || joker->getNextKarte());
+    EXPECT_TRUE(game().checkTable());
+}
+
+TEST_F(CpuFixture, TableLeftTooSmallIsRolledBackBeforeTheDiscard) {
+    start(0, 12);
+    giveHand("2D 9K 7D 8D 9D");
+    player->setDran(true);
+    player->setHasComeOut(true);
+    player->setHasDrawn();
+    player->thinkStep(); // lays 7D 8D 9D, a valid table: the checkpoint
+    ASSERT_EQ(player->getKartenCount(), 2);
+    ASSERT_TRUE(game().checkTable());
+    const int checkpoint = player->getLastValidUndoIndex();
+    KarteKiv* nine = nullptr;
+    for (KarteKiv* card : game().karteList())
+        if (card->isMarked() && card->getRank() == 7 && card->getSuit() == 1)
+            nine = card;
+    ASSERT_NE(nine, nullptr);
+    KarteKiv* first = nine->getFirstKarte();
+    nine->unlink(); // the meld split: two groups below the minimum
+    ASSERT_FALSE(game().checkTable());
+    player->thinkStep(); // nothing to lay off: the turn ends from the checkpoint
+    EXPECT_TRUE(player->isTurnFinishedFlag());
+    EXPECT_TRUE(game().checkTable());
+    std::vector<KarteKiv*> meld;
+    first->getGroupKarten(meld);
+    EXPECT_EQ(meld.size(), 3u);
+    EXPECT_EQ(player->getKartenCount(), 1);
+    EXPECT_LT(game().getUndoIndex(), checkpoint + 1);
+    EXPECT_EQ(table.checkTable(), "");
+}
+
+TEST_F(CpuFixture, FreeSpotReturnsTheBestTryWhenEverySpotOverlaps) {
+    start(0, 8);
+    const IntRect area = game().getTableArea();
+    KarteKiv* cover = layOnTable("3D 4D 5D")[0];
+    std::vector<KarteKiv*> group;
+    cover->getGroupKarten(group);
+    for (KarteKiv* card : group)
+        card->setScaleTarget(60.0f, 0.0f);
+    cover->setMoveTarget({(area.left + area.right) / 2.0f, (area.top + area.bottom) / 2.0f}, 0.0f);
+    cover->layoutGroup(true, 0.0f);
+    KarteKiv* placed = layOnTable("9K 10K JK", 100)[0];
+    Velkor::kissSeed(99);
+    const D3DXVECTOR2 spot = findFreeTableSpot(game(), placed);
+    const uint32_t after = Velkor::kissRandom();
+    Velkor::kissSeed(99);
+    for (int draw = 0; draw < 2 * 1001; ++draw)
+        Velkor::kissRandom();
+    EXPECT_EQ(after, Velkor::kissRandom()) << "all 1001 tries made";
+    EXPECT_GE(spot.x, area.left);
+    EXPECT_LE(spot.x, area.right);
+    EXPECT_GE(spot.y, area.top);
+    EXPECT_LE(spot.y, area.bottom);
+}
+
+// Computer-only rounds: every think step leaves the table consistent, every
+// turn ends with a discard of a card the player had, and rounds end.
+TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    int rounds = 0, ended = 0;
+    unsigned seed = 1;
+    // small hands keep this quick under the sanitizers; the search benchmark
+    // plays a thousand rounds with full hands
+    for (int startCards : {5})
+        for (const GameParams& rules : ruleVariants(startCards))
+            for (int level : {0, 1}) {
+                GameParams params = rules;
+                params.KI_DIFFICULTY = level;
+                params.MIN_PUNKTE_FUER_RAUS = 15; // five cards rarely make forty
+                CpuTable table;
+                table.start(params, 2 + static_cast<int>(seed % 3), seed);
+                ++seed;
+                ++rounds;
+                int turns = 0;
+                PlayerKiv* onTurn = table.current();
+                std::vector<KarteKiv*> turnCards = onTurn->getKarten();
+                for (int step = 0; step < 4000 && !table.game->isRoundOver() && turns < 200; ++step) {
+                    table.stepNow();
+                    ASSERT_EQ(table.checkTable(), "") << "seed " << seed - 1 << " step " << step;
+                    if (auto* drawn = table.current()->getDrawnKarte())
+                        if (table.current() == onTurn &&
+                            std::find(turnCards.begin(), turnCards.end(), drawn) == turnCards.end())
+                            turnCards.push_back(drawn);
+                    if (table.current() != onTurn && !table.game->isRoundOver()) {
+                        KarteKiv* top = table.game->getDiscardPile()->getTopKarte();
+                        ASSERT_NE(std::find(turnCards.begin(), turnCards.end(), top), turnCards.end())
+                            << "a turn ended without a discard, seed " << seed - 1;
+                        ++turns;
+                        onTurn = table.current();
+                        turnCards = onTurn->getKarten();
+                    }
+                }
+                if (table.game->isRoundOver())
+                    ++ended;
+            }
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(ended, rounds);
+}
+
+} // namespace
+
+namespace {
+
+std::string describe(const MeldCandidate& candidate) {
+    std::string text = "[";
+    for (const KarteKiv* card : candidate.cards)
+        text += std::to_string(card->getId()) + " ";
+    return text + "v" + std::to_string(candidate.value) + " j" + std::to_string(candidate.jokerValue) + " n" +
+           std::to_string(candidate.jokers) + "]";
+}
+
+// Everything the search hands on, and the cards' state after it.
+std::string searchResult(CpuTable& table, CPURommePlayerKiv* player) {
+    std::string text;
+    for (const MeldCandidate& candidate : player->getSimpleCandidates())
+        text += describe(candidate);
+    text += "\n";
+    for (const MeldCandidate& candidate : player->getMeldCandidates())
+        text += describe(candidate);
+    text += "\n";
+    for (const auto& combination : player->getMeldCombinations()) {
+        for (const MeldCandidate& candidate : combination)
+            text += describe(candidate);
+        text += ";";
+    }
+    text += "\n";
+    for (int score : player->getDiscardScores())
+        text += std::to_string(score) + ",";
+    text += "\n";
+    for (const KarteKiv* card : table.game->karteList())
+        text += std::to_string(card->effectiveRank) + "/" + std::to_string(card->effectiveSuit) + "/" +
+                std::to_string(card->getPrevKarte() ? card->getPrevKarte()->getId() : -1) + " ";
+    return text;
+}
+
+// The player's trials against the reference on random hands of up to ten
+// cards with up to two jokers, not out and out, at both levels: the same
+// candidates, scores, combinations, selected combination and table after.
+TEST(CpuReference, SearchEqualsTheReferenceOnRandomHands) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    for (int level : {0, 1})
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            GameParams params;
+            params.KI_DIFFICULTY = level;
+            params.ERSTMELDUNG_MIT_EINEM_STAPEL = seed % 2 == 0;
+            params.USE_JOKER_AT_START = seed % 3 != 0;
+            CpuTable table;
+            table.start(params, 2, seed, true);
+            auto* player = table.current();
+            // a random hand: the dealt cards, trimmed, with at most two jokers
+            const size_t size = 4 + (seed * 5 + static_cast<unsigned>(level)) % 7;
+            std::vector<KarteKiv*> hand = player->getKarten();
+            int jokers = 0;
+            for (KarteKiv* card : hand) {
+                const bool drop = player->getKartenCount() > static_cast<int>(size) ||
+                                  (card->isJoker() && ++jokers > 2);
+                if (drop) {
+                    player->getHandPile()->removeKarte(card);
+                    player->removeKarte(card);
+                    card->storeOwnerId(-1);
+                    table.game->getStock()->addKarte(card);
+                }
+            }
+            table.game->resetUndo(0);
+            table.game->createUndoPoint(true, true);
+            for (bool comeOut : {false, true}) {
+                player->setHasComeOut(comeOut);
+                std::string results[2];
+                for (int pass = 0; pass < 2; ++pass) {
+                    table.setReference(pass == 0);
+                    const unsigned stream = Velkor::kissRandom();
+                    Velkor::kissSeed(stream);
+                    player->searchFirstMelds();
+                    player->searchAllMelds();
+                    results[pass] = searchResult(table, player);
+                    // the selected combination and the meld laid from it
+                    Velkor::kissSeed(stream);
+                    table.game->createUndoPoint(true, true);
+                    const int saved = table.game->getUndoIndex();
+                    const int step = player->meldStep();
+                    results[pass] += "\nstep " + std::to_string(step) + " ";
+                    for (const MeldCandidate& candidate : player->getSelectedCombination())
+                        results[pass] += describe(candidate);
+                    results[pass] += "\n" + searchResult(table, player);
+                    table.game->useUndo(saved);
+                    table.game->resetUndo(saved);
+                    Velkor::kissSeed(stream);
+                }
+                ASSERT_EQ(results[0], results[1]) << "level " << level << " seed " << seed << " out " << comeOut;
+                ASSERT_EQ(table.checkTable(), "");
+            }
+        }
+}
+
+// Seeded two-player rounds with five start cards: the same draws, melds,
+// lay-offs, joker moves and discards with the reference's trials.
+TEST(CpuReference, RoundsEqualTheReference) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    for (int level : {0, 1})
+        for (unsigned seed = 1; seed <= 1; ++seed) {
+            GameParams params;
+            params.KI_DIFFICULTY = level;
+            params.ANZ_STARTKARTEN = 5;
+            params.MIN_PUNKTE_FUER_RAUS = 15;
+            std::vector<std::string> moves[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                CpuTable table;
+                table.start(params, 2, seed, true);
+                table.setReference(pass == 0);
+                for (int step = 0; step < 150 && !table.game->isRoundOver(); ++step) {
+                    table.stepNow();
+                    std::string state = std::to_string(table.game->getCurrentIndex()) + ":";
+                    for (const KarteKiv* card : table.game->karteList())
+                        state += std::to_string(card->getOwnerId()) + "/" +
+                                 std::to_string(card->getPrevKarte() ? card->getPrevKarte()->getId() : -1) + " ";
+                    moves[pass].push_back(state);
+                }
+            }
+            ASSERT_EQ(moves[0].size(), moves[1].size()) << "level " << level << " seed " << seed;
+            for (size_t i = 0; i < moves[0].size(); ++i)
+                ASSERT_EQ(moves[0][i], moves[1][i]) << "level " << level << " seed " << seed << " step " << i;
+        }
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The jokers' values found directly against trying every value of every
+// joker: same result, flags and joker values, legal or not.
+#include "KarteKiv.h"
+#include "MeldRules.h"
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    bool legal, isSet, up, down;
+    std::vector<int> values;
+    bool operator==(const Outcome& other) const {
+        return legal == other.legal && isSet == other.isSet && up == other.up && down == other.down &&
+               values == other.values;
+    }
+};
+
+TEST(JokerAssignment, DirectEqualsTryingEveryValue) {
+    Velkor::kissSeed(2024);
+    std::vector<std::unique_ptr<KarteKiv>> store;
+    int legalGroups = 0, groups = 0;
+    for (int trial = 0; trial < 6000; ++trial) {
+        const int size = 1 + static_cast<int>(Velkor::kissRandom() % 7);
+        const int jokers = std::min(size, static_cast<int>(Velkor::kissRandom() % 4));
+        const int kind = static_cast<int>(Velkor::kissRandom() % 4); // up, down, set, random
+        const int baseRank = static_cast<int>(Velkor::kissRandom() % 13);
+        const int baseSuit = static_cast<int>(Velkor::kissRandom() % 4);
+        std::vector<KarteKiv*> cards;
+        std::vector<int> jokerIndexes;
+        for (int i = 0; i < size; ++i) {
+            int rank = baseRank, suit = baseSuit;
+            if (kind == 0)
+                rank = (baseRank + i) % 13;
+            else if (kind == 1)
+                rank = (baseRank + 13 - i % 13) % 13;
+            else if (kind == 2)
+                suit = (baseSuit + i) % 4;
+            else {
+                rank = static_cast<int>(Velkor::kissRandom() % 13);
+                suit = static_cast<int>(Velkor::kissRandom() % 4);
+            }
+            if (Velkor::kissRandom() % 6 == 0)
+                rank = (rank + 1 + static_cast<int>(Velkor::kissRandom() % 12)) % 13; // a misfit
+            store.push_back(std::make_unique<KarteKiv>(rank, suit, D3DXVECTOR2(88, 128)));
+            cards.push_back(store.back().get());
+        }
+        for (int j = 0; j < jokers; ++j) {
+            const int place = static_cast<int>(Velkor::kissRandom() % static_cast<unsigned>(size));
+            if (std::find(jokerIndexes.begin(), jokerIndexes.end(), place) != jokerIndexes.end())
+                continue;
+            store.push_back(std::make_unique<KarteKiv>(13, 0, D3DXVECTOR2(88, 128)));
+            store.back()->effectiveRank = static_cast<int>(Velkor::kissRandom() % 13);
+            store.back()->effectiveSuit = static_cast<int>(Velkor::kissRandom() % 4);
+            cards[static_cast<size_t>(place)] = store.back().get();
+            jokerIndexes.push_back(place);
+        }
+        std::sort(jokerIndexes.begin(), jokerIndexes.end());
+        for (size_t i = 0; i < cards.size(); ++i)
+            if (!cards[i]->isJoker()) {
+                cards[i]->effectiveRank = cards[i]->getRank();
+                cards[i]->effectiveSuit = cards[i]->getSuit();
+            }
+        std::vector<int> start;
+        for (int place : jokerIndexes)
+            start.push_back(cards[static_cast<size_t>(place)]->effectiveRank * 4 +
+                            cards[static_cast<size_t>(place)]->effectiveSuit);
+        for (int aceMode = 0; aceMode < 4; ++aceMode) {
+            Outcome outcomes[2];
+            for (int way = 0; way < 2; ++way) {
+                for (size_t j = 0; j < jokerIndexes.size(); ++j) {
+                    KarteKiv* joker = cards[static_cast<size_t>(jokerIndexes[j])];
+                    joker->effectiveRank = start[j] / 4;
+                    joker->effectiveSuit = start[j] % 4;
+                }
+                Outcome& outcome = outcomes[way];
+                outcome.isSet = outcome.up = outcome.down = false;
+                outcome.legal = way == 0 ? assignJokers(jokerIndexes, 0, cards, outcome.isSet, outcome.up,
+                                                        outcome.down, aceMode)
+                                         : assignJokersDirect(jokerIndexes, cards, outcome.isSet, outcome.up,
+                                                              outcome.down, aceMode);
+                for (int place : jokerIndexes)
+                    outcome.values.push_back(cards[static_cast<size_t>(place)]->effectiveRank * 4 +
+                                             cards[static_cast<size_t>(place)]->effectiveSuit);
+            }
+            ++groups;
+            std::string shown;
+            for (const KarteKiv* card : cards)
+                shown += std::to_string(card->getRank()) + "/" + std::to_string(card->getSuit()) + " ";
+            shown += " values";
+            for (int way = 0; way < 2; ++way)
+                for (int value : outcomes[way].values)
+                    shown += " " + std::to_string(value / 4) + "/" + std::to_string(value % 4);
+            legalGroups += outcomes[0].legal ? 1 : 0;
+            ASSERT_TRUE(outcomes[0] == outcomes[1])
+                << "trial " << trial << " ace mode " << aceMode << " legal " << outcomes[0].legal << "/"
+                << outcomes[1].legal << " flags " << outcomes[0].isSet << outcomes[0].up << outcomes[0].down << "/"
+                << outcomes[1].isSet << outcomes[1].up << outcomes[1].down << " " << shown;
+        }
+        store.clear();
+    }
+    // both legal and illegal groups were met in numbers
+    EXPECT_GT(legalGroups, groups / 5);
+    EXPECT_LT(legalGroups, groups * 4 / 5);
+}
+
+} // namespace
