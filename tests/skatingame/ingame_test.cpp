@@ -405,8 +405,10 @@ TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {
     harness->mouseMove(int(a.x - 60), int(a.y + 10));
     harness->frame(16);
     EXPECT_EQ(human()->hand.size(), 10);
-    // the menu button leaves the match with the card still held
+    // the pause menu's exit leaves the match with the card still held
     click("BUTTON_INGAME_MENUBAR_MENU");
+    settle();
+    click("BUTTON_INGAME_PAUSE_BUTTON6");
     settle();
     EXPECT_FALSE(app->inGame);
     EXPECT_EQ(app->draggedCard, nullptr);
