@@ -92,6 +92,17 @@ RahmenMasse RahmenMasse::doppelkopf() {
     return m;
 }
 
+RahmenMasse RahmenMasse::skat() {
+    RahmenMasse m = doppelkopf();
+    m.tabBar = {TovRect(0.078844f, 0.110331f, 0.919842f, 0.210632f), TovRect(0.013141f, 0.110331f, 0.985545f, 0.210632f)};
+    m.headlineFont = "FONT_TEXT_LARGE_DESIGN1";
+    // Both looks' panels are dark: the headline stays light in look 0.
+    m.headlineColourD0 = TovColor(0.98, 0.90, 0.70);
+    m.subtitle = false;
+    m.lineHoriBothLooks = false;
+    return m;
+}
+
 RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const RahmenMasse& m) {
     RahmenTeile t;
     t.root = menu::bindFullScreenRoot(menu, "WND_OPTIONS");
@@ -117,12 +128,30 @@ RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const 
         d.rect = p;
         line->addDesign(d, "normal");
         line->addDesign(d, "normal_DESIGN1");
-        addVarianten(line, withLine, "normal_hori", {l, l});
-        d = withLine;
-        d.rect = p;
-        line->addDesign(d, "normal_DESIGN0");
-        addVarianten(line, withLine, "blendout", {moved(p, -2.5f, 0), moved(p, -2.5f, 0)});
-        addVarianten(line, withLine, "blendout_hori", {moved(l, -2.5f, 0), moved(l, -2.5f, 0)});
+        if (m.lineHoriBothLooks) {
+            addVarianten(line, withLine, "normal_hori", {l, l});
+        } else {
+            d.rect = l;
+            line->addDesign(d, "normal_hori");
+            line->addDesign(d, "normal_hori_DESIGN1");
+        }
+        TovWindowDesign lit = withLine;
+        lit.rect = p;
+        line->addDesign(lit, "normal_DESIGN0");
+        if (!m.lineHoriBothLooks) {
+            lit.rect = l;
+            line->addDesign(lit, "normal_hori_DESIGN0");
+        }
+        // Look 1 draws no line; its blend-out designs carry none either.
+        // (the first design of a name is kept: look 0's lit ones go first)
+        if (!m.lineHoriBothLooks)
+            for (const char* name : {"blendout", "blendout_hori"}) {
+                lit.rect = moved(std::string(name) == "blendout" ? p : l, -2.5f, 0);
+                line->addDesign(lit, std::string(name) + "_DESIGN0");
+            }
+        const TovWindowDesign& out = m.lineHoriBothLooks ? withLine : bare;
+        addVarianten(line, out, "blendout", {moved(p, -2.5f, 0), moved(p, -2.5f, 0)});
+        addVarianten(line, out, "blendout_hori", {moved(l, -2.5f, 0), moved(l, -2.5f, 0)});
         line->setDesign("blendout");
     }
 
@@ -131,6 +160,7 @@ RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const 
     {
         TovWindowDesign orange, white;
         orange.colour = TovColor(254 / 255.0, 177 / 255.0, 40 / 255.0);
+        white.colour = m.headlineColourD0;
         const struct {
             const char* name;
             TovRect r;
@@ -151,9 +181,9 @@ RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const 
         t.headline->fitToRect = true;
     }
 
-    t.subtitle = new TovLabel("LABEL_OPTIONS_HEADLINE_SUBTITLE", "");
-    t.root->addChild(t.subtitle);
-    {
+    if (m.subtitle) {
+        t.subtitle = new TovLabel("LABEL_OPTIONS_HEADLINE_SUBTITLE", "");
+        t.root->addChild(t.subtitle);
         TovWindowDesign d;
         const TovRect p = pxP(400, 25, 768, 100), l = pxL(360, 25, 1024, 100);
         d.rect = p;

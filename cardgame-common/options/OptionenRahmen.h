@@ -34,9 +34,17 @@ struct RahmenMasse {
     std::array<TovRect, 4> tabs, tabsHori;
     std::string headlineFont = "FONT_TEXT_LARGE_DESIGN0";
     std::string subtitleFont = "FONT_TEXT_SMALL_DESIGN0";
+    // Headline text colour in look 0 (look 1 is always orange).
+    TovEngine::TovColor headlineColourD0{1.0, 1.0, 1.0};
+    // A subtitle label right of the headline.
+    bool subtitle = true;
+    // The headline line shows in landscape in both looks (else only in look 0).
+    bool lineHoriBothLooks = true;
 
     // The Doppelkopf program's frame.
     static RahmenMasse doppelkopf();
+    // The Skat program's frame.
+    static RahmenMasse skat();
 };
 
 struct RahmenTeile {

@@ -18,6 +18,7 @@ bool vergeben(const std::vector<std::string>& gezogen, const std::string& name) 
 } // namespace
 
 std::string namenFeldText(const std::string& typed) { return TovEngine::utf8::cut(typed, kMaxNamenLaenge); }
+std::string namenFeldText(const std::string& typed, size_t maxLaenge) { return TovEngine::utf8::cut(typed, maxLaenge); }
 
 std::vector<Gegner> zieheGegner(int gegnerZahl, const std::vector<std::string>& maenner,
                                 const std::vector<std::string>& frauen, const std::function<int()>& zufall,

@@ -20,6 +20,8 @@ constexpr size_t kMaxNamenLaenge = 19;
 
 // The first kMaxNamenLaenge characters; never splits a UTF-8 sequence.
 std::string namenFeldText(const std::string& typed);
+// The first maxLaenge characters.
+std::string namenFeldText(const std::string& typed, size_t maxLaenge);
 
 // Seats 1 to gegnerZahl (at most 6): gender by parity, a name of that gender's
 // list and a picture of that gender, names and pictures all different. Redraws are

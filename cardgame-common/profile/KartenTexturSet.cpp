@@ -268,4 +268,10 @@ const KartenSetTexturen* KartenTexturSet::getSelectedSet() const
     return &kartenSets[selectedSet];
 }
 
+bool KartenTexturSet::deutschesBlatt(int set, ProfilVariante variante)
+{
+    // The Skat data packs its one German-suited deck as set 0.
+    return variante == ProfilVariante::Skat && set == 0;
+}
+
 } // namespace profile

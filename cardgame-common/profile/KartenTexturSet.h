@@ -78,6 +78,8 @@ public:
     // Card values a set holds: six for Doppelkopf (nine to ace), eight for Skat (seven to ace).
     static int anzahlWerte(ProfilVariante variante);
     static TovEngine::TovPoint kartenGroesseVonSet(int set);
+    // Whether the set shows German suits (acorns, leaves, hearts, bells).
+    static bool deutschesBlatt(int set, ProfilVariante variante);
 
     std::array<int, 48> permutation{};
     std::vector<KartenSetTexturen> kartenSets;

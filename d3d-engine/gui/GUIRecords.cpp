@@ -37,11 +37,16 @@ void readDouble(const XMLNode& node, const wchar_t* key, double& out) {
 float readQuotient(const std::wstring& value) {
     const std::vector<std::wstring> words = splitWords(value);
     if (words.empty()) return 0;
-    const double first = std::wcstod(words[0].c_str(), nullptr);
-    if (words.size() < 2) return static_cast<float>(first);
-    const double divisor = std::wcstod(words[1].c_str(), nullptr);
-    if (divisor == 0) return 0;
-    return static_cast<float>(first / divisor);
+    double result = std::wcstod(words[0].c_str(), nullptr);
+    if (words.size() >= 2) {
+        const double divisor = std::wcstod(words[1].c_str(), nullptr);
+        if (divisor == 0) return 0;
+        result /= divisor;
+    }
+    // Endless or huge values from a file would give edges of inf - inf.
+    if (!std::isfinite(result)) return 0;
+    constexpr double limit = 1e6;
+    return static_cast<float>(std::max(-limit, std::min(result, limit)));
 }
 
 GUIDrawType readDrawType(const XMLNode& node) {

@@ -2,6 +2,8 @@
 
 #include "EngineManagers.h"
 #include "GUILabel.h"
+#include "GUITooltip.h"
+#include "GUIWidgetParts.h"
 #include "Sprite.h"
 #include "Texture.h"
 #include "TextureAnimation.h"
@@ -50,6 +52,7 @@ void installGuiSystem() {
 
 GUISystem::GUISystem() {
     registerTextWidgets();
+    registerWidgetTypes();
     setGuiWindowHost(this);
 }
 
@@ -145,6 +148,7 @@ void GUISystem::setHoverWindow(GUIWindow* window) {
     const bool changed = window != hover_;
     retainSlot(hover_, window);
     if (changed) hoverChanged.emit(window);
+    notifyTooltipsOfHover(window);
 }
 
 void GUISystem::setFocusWindow(GUIWindow* window) {
@@ -242,6 +246,7 @@ void GUISystem::releaseAt(float x, float y, int button, const MouseState* mouse)
 void GUISystem::moveTo(float x, float y, bool primaryDown, const MouseState* mouse, int axis) {
     lastMousePosition_[0] = x;
     lastMousePosition_[1] = y;
+    notifyTooltipsOfMouse(x, y);
     if (hover_) hover_->onMouseAxis(mouse, axis);
     if (primaryDown && pressed_) {
         if (!pressed_->getOptions().mouseMove) return;

@@ -1,4 +1,7 @@
 #include "GameKiv.h"
+#include "GUISystem.h"
+#include "PlayerHudKiv.h"
+#include "Texture.h"
 
 #include "NamenManagerKiv.h"
 #include "ProfilKiv.h"
@@ -6,6 +9,7 @@
 #include "StyleKiv.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
@@ -84,6 +88,8 @@ void GameKiv::dealKarten() {
         karten.push_back(card);
     }
     drawOrder = karten;
+    // A move lists at most every card: room for all now, so moves never grow it.
+    changedKarten.reserve(karten.size());
 }
 
 void GameKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
@@ -96,14 +102,19 @@ void GameKiv::update(float dt) {
     for (KarteKiv* card : karten)
         card->update(dt);
     drawOrder = karten;
-    std::vector<std::pair<float, KarteKiv*>>& keyed = drawKeys;
+    // Stable by the card list's order, without the buffer std::stable_sort
+    // would allocate every tick: equal keys fall back to the list index.
+    std::vector<std::pair<float, int>>& keyed = drawKeys;
     keyed.clear();
-    for (KarteKiv* card : drawOrder)
-        keyed.emplace_back(card->getDrawOrderKey(), card);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < karten.size(); ++i) {
+        const float key = karten[i]->getDrawOrderKey();
+        keyed.emplace_back(std::isnan(key) ? 0.0f : key, static_cast<int>(i));
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+    });
     for (size_t i = 0; i < keyed.size(); ++i) {
-        drawOrder[i] = keyed[i].second;
+        drawOrder[i] = karten[static_cast<size_t>(keyed[i].second)];
         drawOrder[i]->setLayer(static_cast<int>(i));
     }
     if (!running)
@@ -192,9 +203,12 @@ void GameKiv::arrangeHandKarten() {
         const int row = group.centreY < top + rowHeight ? 0 : group.centreY < top + 2 * rowHeight ? 1 : 2;
         rows[row].push_back(group);
     }
+    // A row holds a handful of groups: an insertion sort keeps equal centres
+    // in order and, unlike std::stable_sort, allocates nothing.
     for (auto& row : rows)
-        std::stable_sort(row.begin(), row.end(),
-                         [](const TableGroup& a, const TableGroup& b) { return a.centreX < b.centreX; });
+        for (size_t i = 1; i < row.size(); ++i)
+            for (size_t j = i; j > 0 && row[j].centreX < row[j - 1].centreX; --j)
+                std::swap(row[j], row[j - 1]);
     const IntRect oneCard = freeGroups.front().first->getBounds(false, false);
     const float cardWidth = static_cast<float>(oneCard.right - oneCard.left);
     const float gap = 0.1f * cardWidth;
@@ -307,21 +321,28 @@ void GameKiv::GameUndoData::restore() {
     game->drawOrder = drawOrder;
 }
 
+// A damaged chain cannot hold the walk for ever.
+constexpr int groupWalkCap = 1000;
+
 void addKartenToList(std::vector<KarteKiv*>& list, KarteKiv* card, bool wholeGroup, PlayerKiv* player,
                      GameKiv* game) {
     if (!card)
         return;
-    std::vector<KarteKiv*> cards{card};
-    if (wholeGroup)
-        card->getGroupKarten(cards);
     const bool ownOnly = game && !game->isHost() && player && player->isNetPlayer() && !player->isRemote() &&
                          !player->isDran();
-    for (KarteKiv* each : cards) {
+    auto append = [&](KarteKiv* each) {
         if (ownOnly && each->getOwnerId() != player->getPlayerId())
-            continue;
+            return;
         if (std::find(list.begin(), list.end(), each) == list.end())
             list.push_back(each);
-    }
+    };
+    append(card);
+    if (!wholeGroup)
+        return;
+    // Walked in place: a move must not allocate.
+    KarteKiv* each = card->getFirstKarte();
+    for (int step = 0; each && step < groupWalkCap; ++step, each = each->getNextKarte())
+        append(each);
 }
 
 void eraseKartenFromList(std::vector<KarteKiv*>& list, KarteKiv* card, bool wholeGroup) {
@@ -336,13 +357,17 @@ void eraseKartenFromList(std::vector<KarteKiv*>& list, KarteKiv* card, bool whol
 
 PlayerKiv::PlayerKiv(GameKiv* owner, int playerSeat, KartenstapelKiv* pile, bool isHumanPlayer)
     : seat(playerSeat), handPile(pile), human(isHumanPlayer), changedKarten(owner->getChangedKarten()),
-      playerId(static_cast<int>(getId())), game(owner) {
+      playerId(static_cast<int>(getId())), game(owner), hud(std::make_unique<PlayerHudKiv>()) {
     StyleManagerKiv::instance().cardSignal.connect(this, &PlayerKiv::onStyleChanged);
     StyleManagerKiv::instance().pileSignal.connect(this, &PlayerKiv::onStyleChanged);
+    Velkor::textureDeviceReset().connect(this, &PlayerKiv::onDeviceReset);
     layout(0.0f);
 }
 
-PlayerKiv::~PlayerKiv() { delete handPile; }
+PlayerKiv::~PlayerKiv() {
+    Velkor::textureDeviceReset().disconnect(this);
+    delete handPile;
+}
 
 void PlayerKiv::update(float dt) {
     if (handPile)
@@ -471,6 +496,8 @@ void PlayerKiv::layout(const float& speed) {
         handPile->setMoveTarget(pileAt, speed);
         handPile->setDirection(direction);
     }
+    if (hud)
+        hud->place(handRect, dataRect, netDataRect, undoRect);
 }
 
 PlayerKiv::PlayerUndoData::PlayerUndoData(PlayerKiv* player)
@@ -481,4 +508,27 @@ void PlayerKiv::PlayerUndoData::restore() {
     player->dran = dran;
     player->karten = karten;
     player->handPile = handPile;
+}
+
+PlayerKiv* GameKiv::findLocalNetPlayer() const {
+    if (!online)
+        return nullptr;
+    for (PlayerKiv* player : players)
+        if (player && player->isNetPlayer() && !player->isRemote())
+            return player;
+    return nullptr;
+}
+
+void GameKiv::placeButtonBar() {
+    PlayerKiv* player = getCurrentPlayer();
+    Velkor::GUISystem& gui = Velkor::GUISystem::instance();
+    Velkor::GUIWindow* vertical = gui.findWindow(L"I_ButtonBar_Vert");
+    Velkor::GUIWindow* horizontal = gui.findWindow(L"I_ButtonBar_Hori");
+    if (!player || !vertical || !horizontal)
+        return;
+    vertical->getOptions().visible = false;
+    horizontal->getOptions().visible = true;
+    horizontal->jumpToGoal(L"BOTTOM_HUMAN_NO_HOTSEAT");
+    if (Velkor::GUIWindow* undo = gui.findWindow(L"I_ButtonUndo_Hori"))
+        undo->getOptions().visible = player->canAct();
 }

@@ -8,9 +8,11 @@
 #include "KarteKiv.h"
 #include "KartenstapelKiv.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class PlayerHudKiv;
 class PlayerKiv;
 class ProfilKiv;
 
@@ -34,6 +36,7 @@ public:
     virtual KarteKiv* findKarteById(const int& id) const;
     virtual KartenstapelKiv* findStapelById(const int& id) const;
     virtual void dealKarten();
+    virtual void arrangeSeats() {}
     virtual void afterUpdate(float dt) { (void)dt; }
     virtual IntRect getTableArea() const { return {}; }
     virtual IntRect getDiscardBounds() const { return {}; }
@@ -47,6 +50,11 @@ public:
     void arrangeHandKarten();
     void keepGroupsInTable();
     void playSound(const std::wstring& bank, const std::wstring& name);
+    // While the in-game menu shows: the horizontal bar at the bottom, its undo
+    // button only while the current player can act.
+    void placeButtonBar();
+    // Online: the first network player that is not remote; offline none.
+    PlayerKiv* findLocalNetPlayer() const;
 
     bool setGameParams(const GameParams& params);
     GameParams getGameParams() const { return rules; }
@@ -64,6 +72,8 @@ public:
     std::vector<KarteKiv*> getKarten() const { return karten; }
     const std::vector<KarteKiv*>& karteList() const { return karten; }
     std::vector<KarteKiv*> getDrawOrderKarten() const { return drawOrder; }
+    // The list itself, for reading between two updates without a copy.
+    const std::vector<KarteKiv*>& drawOrderList() const { return drawOrder; }
     bool hasOpenerIndex() const { return nextOpener != 0; }
     int getRoundNumber() const { return roundNumber; }
     void setOnline(bool value) { online = value; }
@@ -107,7 +117,7 @@ private:
     float groupBounds(KarteKiv* first, FloatBox& box);
 
     // Scratch lists kept between ticks so a tick allocates nothing.
-    std::vector<std::pair<float, KarteKiv*>> drawKeys;
+    std::vector<std::pair<float, int>> drawKeys;
     std::vector<TableGroup> freeGroups;
     std::vector<TableGroup> rows[3];
     std::vector<TableGroup> setAside;
@@ -133,6 +143,13 @@ void addKartenToList(std::vector<KarteKiv*>& list, KarteKiv* card, bool wholeGro
                      GameKiv* game);
 void eraseKartenFromList(std::vector<KarteKiv*>& list, KarteKiv* card, bool wholeGroup);
 
+// hasDrawn, hasComeOut, turnFinished as the player-data packet carries them.
+struct PlayerFlags {
+    uint8_t hasDrawn = 0;
+    uint8_t hasComeOut = 0;
+    uint8_t turnFinished = 0;
+};
+
 struct FloatRectLRTB {
     float left = 0, right = 0, top = 0, bottom = 0;
     bool contains(float x, float y) const;
@@ -150,6 +167,8 @@ public:
     virtual bool isTurnFinished(const bool& wentOut) = 0;
     virtual void updateTurn(float dt) = 0;
     virtual void setDran(const bool& value) { dran = value; }
+    virtual void drawInfo(Velkor::BaseSprite& sprite) { (void)sprite; }
+    virtual void drawData(Velkor::BaseSprite& sprite) { (void)sprite; }
     virtual void layout(const float& speed);
     virtual void resetForRound(const bool& resetTotal) = 0;
     virtual bool isHuman() const { return human; }
@@ -158,7 +177,11 @@ public:
     virtual void collectKarten();
     virtual bool canAct() = 0;
     virtual void removeKarte(KarteKiv* card);
+    // The turn flags an online game sends to the other machines.
+    virtual void saveFlags(PlayerFlags& record) const { (void)record; }
+    virtual void loadFlags(const PlayerFlags& record) { (void)record; }
     void onStyleChanged() { layout(1.0f); }
+    void onDeviceReset() { layout(0.0f); }
 
     int getSeat() const { return seat; }
     void setSeat(int value);
@@ -174,6 +197,8 @@ public:
     const FloatRectLRTB& getNetDataRect() const { return netDataRect; }
     bool isInDataRect(float x, float y) const { return !netPlayer && dataRect.contains(x, y); }
     bool isInUndoButton(float x, float y) const { return undoRect.contains(x, y); }
+    const FloatRectLRTB& getUndoRect() const { return undoRect; }
+    PlayerHudKiv* getHud() const { return hud.get(); }
     int getPlayerId() const { return playerId; }
     void setNumber(int number);
     void setProfil(ProfilKiv* profile);
@@ -201,6 +226,7 @@ protected:
     int handVisibilityMode = 0;
     GameKiv* game;
     std::string peerId;
+    std::unique_ptr<PlayerHudKiv> hud;
 };
 
 class PlayerKiv::PlayerUndoData : public UndoDataKiv {

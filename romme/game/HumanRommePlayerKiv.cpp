@@ -10,7 +10,10 @@
 namespace {
 
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
-const wchar_t* const SOUNDBANK = L"Soundbank";
+// Kept as strings: a move plays its sound without building them anew.
+const std::wstring SOUNDBANK = L"Soundbank";
+const std::wstring SOUND_MOVE = L"karten_move";
+const std::wstring SOUND_REFUSED = L"karten_fehler";
 
 FloatBox boxOf(const IntRect& rect) {
     return {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
@@ -70,7 +73,7 @@ void HumanRommePlayerKiv::onMouseDown(const MousePoint& mouse, int button) {
         return;
     takenFromHand = false;
     const FloatBox point{mouse.x, mouse.y, mouse.x + 1, mouse.y + 1};
-    const std::vector<KarteKiv*> order = romme->getDrawOrderKarten();
+    const std::vector<KarteKiv*>& order = romme->drawOrderList();
     KarteKiv* picked = nullptr;
     for (auto it = order.rbegin(); it != order.rend() && !picked; ++it) {
         KarteKiv* card = *it;
@@ -144,7 +147,7 @@ void HumanRommePlayerKiv::onMouseMove(const MousePoint& mouse) {
 bool HumanRommePlayerKiv::connectionAllowed(KarteKiv* target) const {
     if (target->getStapel())
         return false;
-    std::vector<KarteKiv*> carried;
+    static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
     pickedKarte->getGroupKarten(carried);
     if (target->isMarked() && hasComeOutFlag && !pickedKarte->isMarked() &&
         static_cast<int>(karten.size()) > static_cast<int>(carried.size()))
@@ -176,7 +179,7 @@ bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, 
                                              currentStyle().ANORDNENSPEED);
                         changed(joker, false);
                     }
-                    romme->playSound(SOUNDBANK, L"karten_move");
+                    romme->playSound(SOUNDBANK, SOUND_MOVE);
                 }
                 return true;
             }
@@ -214,11 +217,11 @@ void HumanRommePlayerKiv::refuse() {
     } else {
         returnCarried();
     }
-    romme->playSound(SOUNDBANK, L"karten_fehler");
+    romme->playSound(SOUNDBANK, SOUND_REFUSED);
 }
 
 void HumanRommePlayerKiv::carriedIntoHand() {
-    std::vector<KarteKiv*> carried;
+    static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
     pickedKarte->getGroupKarten(carried);
     for (KarteKiv* card : carried) {
         card->unlink();
@@ -233,7 +236,7 @@ void HumanRommePlayerKiv::carriedIntoHand() {
 
 void HumanRommePlayerKiv::placeGroupOnTable(KarteKiv* card) {
     romme->setRearrange();
-    std::vector<KarteKiv*> group;
+    static thread_local std::vector<KarteKiv*> group; // reused: a move allocates nothing
     card->getGroupKarten(group);
     for (KarteKiv* member : group) {
         member->setOwnerId(-1, false);
@@ -261,7 +264,7 @@ void HumanRommePlayerKiv::dropFree() {
     if (overlapArea(whole, boxOf(romme->getStockBounds())) > 0 ||
         overlapArea(whole, boxOf(romme->getDiscardBounds())) > 0)
         fits = false;
-    std::vector<KarteKiv*> carried;
+    static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
     pickedKarte->getGroupKarten(carried);
     if (fits && pickedKarte->isMarked()) {
         changed(pickedKarte, true);
@@ -307,7 +310,7 @@ void HumanRommePlayerKiv::dropFree() {
     }
     if (pickedKarte->isMarked()) {
         returnCarried();
-        romme->playSound(SOUNDBANK, L"karten_fehler");
+        romme->playSound(SOUNDBANK, SOUND_REFUSED);
         return;
     }
     refuse();
@@ -344,13 +347,13 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
         }
         refuse();
     } else {
-        std::vector<KarteKiv*> carried;
+        static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
         card->getGroupKarten(carried);
         auto inCarried = [&](KarteKiv* other) { return std::find(carried.begin(), carried.end(), other) != carried.end(); };
         const FloatBox point{mouse.x, mouse.y, mouse.x + 1, mouse.y + 1};
         KarteKiv* pointer = nullptr;
         KarteKiv* covered = nullptr;
-        const std::vector<KarteKiv*> order = romme->getDrawOrderKarten();
+        const std::vector<KarteKiv*>& order = romme->drawOrderList();
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             KarteKiv* other = *it;
             if (inCarried(other) || !eligible(other))
@@ -373,13 +376,13 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 changed(card, true);
             } else if (card->isMarked()) {
                 returnCarried();
-                romme->playSound(SOUNDBANK, L"karten_fehler");
+                romme->playSound(SOUNDBANK, SOUND_REFUSED);
             } else if (takenFromHand) {
                 carriedIntoHand();
-                romme->playSound(SOUNDBANK, L"karten_fehler");
+                romme->playSound(SOUNDBANK, SOUND_REFUSED);
             } else {
                 returnCarried();
-                romme->playSound(SOUNDBANK, L"karten_fehler");
+                romme->playSound(SOUNDBANK, SOUND_REFUSED);
             }
         } else if (target) {
             if (target->getStapel() == handPile && !card->isMarked())
@@ -429,7 +432,7 @@ void HumanRommePlayerKiv::executeCommand(int command) {
     case COMMAND_SPLIT:
         if (lastPickedKarte && !lastPickedKarte->isMarked() && lastPickedKarte->getOwnerId() == playerId &&
             !lastPickedKarte->getStapel()) {
-            std::vector<KarteKiv*> group;
+            static thread_local std::vector<KarteKiv*> group; // reused: a move allocates nothing
             lastPickedKarte->getFirstKarte()->getGroupKarten(group);
             const IntRect bounds = group.front()->getBounds(true, false);
             const bool across = seat == 0 || seat == 1;
@@ -453,7 +456,7 @@ void HumanRommePlayerKiv::executeCommand(int command) {
                 card->layoutGroup(false, style.ANORDNENSPEED);
                 changed(card, false);
             }
-            romme->playSound(SOUNDBANK, L"karten_move");
+            romme->playSound(SOUNDBANK, SOUND_MOVE);
         }
         break;
     default:
@@ -509,7 +512,7 @@ void HumanRommePlayerKiv::setHandVisibilityMode(const int& mode) {
 
 bool canOpenMeld(const RommeKiv& game, KarteKiv* card, bool comeOut) {
     const GameParams& rules = game.gameParams();
-    std::vector<KarteKiv*> group;
+    static thread_local std::vector<KarteKiv*> group; // reused: a move allocates nothing
     card->getGroupKarten(group);
     const bool sizeOk = static_cast<int>(group.size()) >= rules.MIN_SIZE_STAPEL_TISCH;
     if (comeOut)
@@ -525,12 +528,13 @@ bool canOpenMeld(const RommeKiv& game, KarteKiv* card, bool comeOut) {
 int firstMeldTotal(const RommeKiv& game, PlayerKiv* player, int aceValue, bool aceAroundCorner) {
     if (!player || game.gameParams().ERSTMELDUNG_MIT_EINEM_STAPEL)
         return -1;
-    std::vector<KarteKiv*> visited;
+    static thread_local std::vector<KarteKiv*> visited;
+    visited.clear();
     int total = 0;
     for (KarteKiv* card : game.karteList()) {
         if (card->getHolder() != player || !card->isMarked())
             continue;
-        std::vector<KarteKiv*> group;
+        static thread_local std::vector<KarteKiv*> group; // reused: a move allocates nothing
         card->getGroupKarten(group);
         const bool counts = std::all_of(group.begin(), group.end(), [&](KarteKiv* member) {
             return std::find(visited.begin(), visited.end(), member) == visited.end() && member->isMarked() &&

@@ -85,11 +85,29 @@ void KarteKiv::setGroupDistance(int value, bool wholeGroup) {
     if (!wholeGroup || spreading)
         return;
     spreading = true;
-    std::vector<KarteKiv*> group;
+    // Walked in place, as getGroup walks it: linking cards must not allocate.
+    KarteKiv* first = this;
+    for (int step = 0; step < GROUP_WALK_CAP && first->prevKarte; ++step)
+        first = first->prevKarte;
+    KarteKiv* last = this;
+    for (int step = 0; step < GROUP_WALK_CAP && last->nextKarte; ++step)
+        last = last->nextKarte;
     int own = 0;
-    getGroup(group, own, true, true);
-    for (size_t i = 0; i < group.size(); ++i)
-        group[i]->setGroupDistance(groupDistance != 0 ? std::abs(static_cast<int>(i) - own) + 1 : 0, false);
+    int index = 0;
+    for (KarteKiv* card = first; card && index <= 2 * GROUP_WALK_CAP; card = card->nextKarte, ++index) {
+        if (card == this) {
+            own = index;
+            break;
+        }
+        if (card == last)
+            break;
+    }
+    index = 0;
+    for (KarteKiv* card = first; card && index <= 2 * GROUP_WALK_CAP; card = card->nextKarte, ++index) {
+        card->setGroupDistance(groupDistance != 0 ? std::abs(index - own) + 1 : 0, false);
+        if (card == last)
+            break;
+    }
     spreading = false;
 }
 
@@ -323,7 +341,9 @@ void KarteKiv::setScaleTarget(const float& value, const float& speed) {
 }
 
 void KarteKiv::layoutGroup(const bool& centred, const float& speed) {
-    std::vector<KarteKiv*> group;
+    // Kept between calls so laying a group out allocates nothing; nothing
+    // below lays out another group while this one is walked.
+    static thread_local std::vector<KarteKiv*> group;
     int own = 0;
     getGroup(group, own, true, true);
     if (stapel) {

@@ -38,6 +38,12 @@ void KartenstapelKiv::drawJitter(D3DXVECTOR2& jitterValue) {
     jitterValue.y = randomIn(jitterAmplitude.y);
 }
 
+void KartenstapelKiv::reserve(size_t count) {
+    karten.reserve(count);
+    jitter.reserve(count);
+    rotationFactors.reserve(count);
+}
+
 void KartenstapelKiv::addKarte(KarteKiv* card) {
     if (!card || card->getStapel() == this)
         return;

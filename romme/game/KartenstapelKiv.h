@@ -21,6 +21,8 @@ public:
     KarteKiv* getTopKarte() const { return karten.empty() ? nullptr : karten.back(); }
     std::vector<KarteKiv*> getKarten() const { return karten; }
     const std::vector<KarteKiv*>& karteList() const { return karten; }
+    // Room for that many cards, so adding them later allocates nothing.
+    void reserve(size_t count);
     int size() const { return static_cast<int>(karten.size()); }
 
     void shuffle(const int& count);

@@ -4,16 +4,22 @@
 #include "HumanRommePlayerKiv.h"
 #include "Language.h"
 #include "MeldRules.h"
+#include "PlayerHudKiv.h"
 #include "ProfilKiv.h"
 #include "Random.h"
+#include "RenderDevice.h"
 #include "Sprite.h"
 #include "StyleKiv.h"
+#include "Texture.h"
 
 #include <algorithm>
 
 namespace {
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
-const wchar_t* const SOUNDBANK = L"Soundbank";
+// Kept as strings: a move plays its sound without building them anew.
+const std::wstring SOUNDBANK = L"Soundbank";
+const std::wstring SOUND_MOVE = L"karten_move";
+const std::wstring SOUND_REFUSED = L"karten_fehler";
 } // namespace
 
 RommeKiv::RommeKiv() {
@@ -26,9 +32,11 @@ RommeKiv::RommeKiv() {
     };
     StyleManagerKiv::instance().cardSignal.connect(this, &RommeKiv::onStyleChanged);
     StyleManagerKiv::instance().pileSignal.connect(this, &RommeKiv::onStyleChanged);
+    Velkor::textureDeviceReset().connect(this, &RommeKiv::onDeviceReset);
 }
 
 RommeKiv::~RommeKiv() {
+    Velkor::textureDeviceReset().disconnect(this);
     // Cards first: each leaves its pile as it goes.
     releasePlayers();
     releaseKarten();
@@ -95,6 +103,12 @@ void RommeKiv::dealKarten() {
     stock->setId(100);
     discardPile->setId(200);
     finishedPile->setId(300);
+    // Every pile can take every card: moves between them never allocate.
+    for (KartenstapelKiv* pile : {stock, discardPile, finishedPile})
+        pile->reserve(karten.size());
+    for (PlayerKiv* player : players)
+        if (player->getHandPile())
+            player->getHandPile()->reserve(karten.size());
     for (KarteKiv* card : karten) {
         card->setMarked(false, false);
         card->storeOwnerId(-1);
@@ -186,7 +200,7 @@ void RommeKiv::executeCommandFor(int command, PlayerKiv* player) {
 bool RommeKiv::drawFrom(KartenstapelKiv* pile) {
     PlayerKiv* player = getCurrentPlayer();
     if (drawn || !player || !pile || (pile != stock && pile != discardPile) || !pile->getTopKarte()) {
-        playSound(SOUNDBANK, L"karten_fehler");
+        playSound(SOUNDBANK, SOUND_REFUSED);
         return false;
     }
     KarteKiv* card = pile->getTopKarte();
@@ -198,27 +212,27 @@ bool RommeKiv::drawFrom(KartenstapelKiv* pile) {
     if (pile == discardPile)
         discardPile->setTopFaceUp(false);
     drawn = true;
-    playSound(SOUNDBANK, L"karten_move");
+    playSound(SOUNDBANK, SOUND_MOVE);
     return true;
 }
 
 bool RommeKiv::drawFromStock() {
     PlayerKiv* player = getCurrentPlayer();
     if (drawn || !player || !stock || !stock->getTopKarte()) {
-        playSound(SOUNDBANK, L"karten_fehler");
+        playSound(SOUNDBANK, SOUND_REFUSED);
         return false;
     }
     KarteKiv* card = stock->getTopKarte();
     stock->removeTopKarte();
     player->takeKarte(card);
     drawn = true;
-    playSound(SOUNDBANK, L"karten_move");
+    playSound(SOUNDBANK, SOUND_MOVE);
     return true;
 }
 
 bool RommeKiv::discard(KarteKiv* card) {
     if (!tableValid || !card || !discardPile) {
-        playSound(SOUNDBANK, L"karten_fehler");
+        playSound(SOUNDBANK, SOUND_REFUSED);
         return false;
     }
     discardPile->addKarte(card);
@@ -343,7 +357,8 @@ void RommeKiv::computeTableArea() {
 
 void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
     sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
-    // the players' info windows come with the GUI
+    for (PlayerKiv* player : players)
+        player->drawInfo(sprite);
     if (discardPile)
         discardPile->draw(sprite);
     if (stock)
@@ -355,7 +370,52 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
     for (KarteKiv* card : drawOrder)
         if (static_cast<unsigned>(card->getOwnerId()) < count)
             card->draw(sprite, options);
+    for (PlayerKiv* player : players)
+        player->drawData(sprite);
     sprite.End();
+}
+
+void RommeKiv::onDeviceReset() {
+    // The screen may have changed size: piles and table follow it.
+    if (Velkor::platform::RenderDevice* device = Velkor::platform::renderDevice())
+        StyleManagerKiv::instance().setScreenSize(
+            {static_cast<float>(device->width()), static_cast<float>(device->height())});
+    const StyleKiv& style = currentStyle();
+    const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+    const D3DXVECTOR2 scale = style.getScale2D();
+    const float cw = style.working.defaultSize.x * scale.x, ch = style.working.defaultSize.y * scale.y;
+    const float speed = style.ANORDNENSPEED;
+    if (stock) {
+        stock->setMoveTarget({cw / 2 + 10, ch / 2 + 10}, 0.0f);
+        stock->layoutKarten(speed);
+    }
+    if (discardPile) {
+        discardPile->setMoveTarget({screen.x - cw / 2 - 10, ch / 2 + 10}, 0.0f);
+        discardPile->layoutKarten(speed);
+    }
+    if (finishedPile) {
+        finishedPile->setMoveTarget({screen.x / 2, -screen.y}, 0.0f);
+        finishedPile->layoutKarten(speed);
+    }
+    // The players' slots may come later; the table area needs their new rectangles now.
+    for (PlayerKiv* player : players)
+        player->layout(0.0f);
+    computeTableArea();
+}
+
+void RommeKiv::arrangeSeats() {
+    if (!online || host || players.empty())
+        return;
+    PlayerKiv* local = findLocalNetPlayer();
+    const auto start = std::find(players.begin(), players.end(), local);
+    if (start == players.end())
+        return;
+    const size_t count = players.size();
+    const int seats[4] = {0, count == 2 ? 1 : 2, 1, 3};
+    const size_t first = static_cast<size_t>(start - players.begin());
+    for (size_t step = 0; step < count && step < 4; ++step)
+        players[(first + step) % count]->setSeat(seats[step]);
+    computeTableArea();
 }
 
 void RommeKiv::onStyleChanged() {
@@ -551,3 +611,37 @@ void RommePlayerKiv::RommePlayerUndoData::restore() {
 }
 
 bool compareByPenalty(PlayerKiv* a, PlayerKiv* b) { return a->getPenalty() < b->getPenalty(); }
+
+void RommePlayerKiv::drawInfo(Velkor::BaseSprite& sprite) {
+    (void)sprite; // the windows and the text go into the batch the game opened
+    const bool vertical = seat == 2 || seat == 3;
+    const int variant = PlayerHudKiv::variantIndex(vertical, hasComeOutFlag, dran);
+    if (hud)
+        PlayerHudKiv::drawInBatch(hud->turnWindow(variant));
+    if (netPlayer && remote)
+        return;
+    drawPlayerText(getAnzeigeText(), dataRect, dran);
+}
+
+void RommePlayerKiv::drawData(Velkor::BaseSprite& sprite) {
+    (void)sprite;
+    if (seat == 0)
+        return;
+    const bool vertical = seat == 2 || seat == 3;
+    const int variant = PlayerHudKiv::variantIndex(vertical, hasComeOutFlag, dran);
+    if (hud)
+        PlayerHudKiv::drawInBatch(hud->dataWindow(netPlayer, variant));
+    drawPlayerText(getAnzeigeText(), netPlayer ? netDataRect : dataRect, dran);
+}
+
+void RommePlayerKiv::saveFlags(PlayerFlags& record) const {
+    record.hasDrawn = hasDrawnFlag ? 1 : 0;
+    record.hasComeOut = hasComeOutFlag ? 1 : 0;
+    record.turnFinished = turnFinished ? 1 : 0;
+}
+
+void RommePlayerKiv::loadFlags(const PlayerFlags& record) {
+    hasDrawnFlag = record.hasDrawn != 0;
+    hasComeOutFlag = record.hasComeOut != 0;
+    turnFinished = record.turnFinished != 0;
+}

@@ -28,6 +28,9 @@ public:
     void nextPlayer() override;
     KartenstapelKiv* findStapelById(const int& id) const override;
     void dealKarten() override;
+    // An online client sees its own player at the bottom, the others round
+    // the table in turn order.
+    void arrangeSeats() override;
     void afterUpdate(float dt) override;
 
     void createUndoPoint(const bool& dropRedo, const bool& store) override;
@@ -51,6 +54,7 @@ public:
     void clearFullMelds();
     void computeTableArea();
     void onStyleChanged();
+    void onDeviceReset();
     // Back to front: the pile underlays, the cards of nobody, the players' cards.
     void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
 
@@ -105,6 +109,10 @@ public:
     void resetForRound(const bool& resetTotal) override;
     int getPenalty() override;
     bool canAct() override { return true; }
+    void drawInfo(Velkor::BaseSprite& sprite) override;
+    void drawData(Velkor::BaseSprite& sprite) override;
+    void saveFlags(PlayerFlags& record) const override;
+    void loadFlags(const PlayerFlags& record) override;
 
     void createUndoPoint(const bool& dropRedo, const bool& store) override;
     void resetUndo(const int& from) override;

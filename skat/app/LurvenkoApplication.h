@@ -8,6 +8,7 @@
 #include "core/TovGeometry.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class TovLabel;
 class TovMenu;
 class TovMusicPlayer;
 class TovRadioGroup;
+class TovSlider;
 class TovTextureManager;
 class TovTextureRegion;
 class TovWindow;
@@ -104,6 +106,44 @@ public:
     void setRuleOption(int rule, bool checked);
     void refreshRamschSkatToggles();
     void refreshSpritzeToggles();
+    // --- the options screen ---
+    void buildOptionsMenu();
+    void buildOptionsGeneralPage();
+    void buildOptionsGfxPage();
+    void buildOptionsRulesPage();
+    void buildOptionsPlayersPage();
+    // Options from the pause overlay of a running match (general page, match rows locked).
+    void openOptionsFromGame();
+    // Tab 0-3 (general, graphics, rules, players); rules and players refuse during a match.
+    void selectOptionsTab(int tab);
+    // The controls show the working copy.
+    void refreshOptionsPages();
+    void onOptionsSlider(const TovEngine::TovSlider& slider);
+    void onOptionsRadio(const TovEngine::TovButton& button);
+    void onOptionsNameInput(TovEngine::TovInputLabel& input);
+    // Steps the card set, back or background by the click side.
+    void stepCardSet(int step);
+    void stepCardBack(int step);
+    void setBackgroundIndex(int index);
+    void stepOpponentPicture(int seat, int step);
+    void randomOpponents();
+    // The card and background previews show the texture set's choice.
+    void refreshOptionsPreviews();
+    // Whether a match is running; the in-game screen sets it.
+    std::function<bool()> matchRunning = [] { return false; };
+    // Lays a running table out again after OK; the in-game screen sets it.
+    std::function<void()> tableRelayout;
+    // Random numbers of the random opponents (replaceable in tests).
+    std::function<int()> optionsRandom;
+    static constexpr int kCardNamingStyles = 7;
+    std::array<TovEngine::TovWindow*, 4> optionsPages{};
+    TovEngine::TovWindow* optionsTabBar = nullptr;
+    TovEngine::TovWindow* optionsPanel = nullptr;
+    TovEngine::TovMenu* menuOptions = nullptr;
+    int backgroundIndex = 0;
+    // Set while the pages show the working copy: selections make no click sound.
+    bool refreshingOptions = false;
+
     std::unique_ptr<profile::SkatProfilDaten> editedProfile;
     // How the options are being left: 0 not yet, 1 CANCEL, 2 OK.
     int optionsExit = 0;

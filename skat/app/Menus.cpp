@@ -2,6 +2,7 @@
 // and the hints.
 
 #include "app/LurvenkoApplication.h"
+#include "options/OptionenRahmen.h"
 
 #include "app/NamenListen.h"
 #include "core/TovFileSystem.h"
@@ -55,6 +56,7 @@ void LurvenkoApplication::buildAllMenus() {
     currentDesignSheet->loadTextureGroup("TG_BG");
     LurvenkoBau bau(*this);
     buildMainMenu();
+    buildOptionsMenu();
     menuAccount = menu::buildAccountMenu(bau, *menuManager);
     menu::buildAccountDeleteOverlay(bau, *menuManager, menuAccount);
     menu::buildCreditsMenu(bau, *menuManager, {{"", "IMAGE_COPYRIGHT"}}, localization->getLanguage());
@@ -232,6 +234,14 @@ void LurvenkoApplication::onMenuBlendInStarted(const TovMenu* from, const TovMen
         currentDesignSheet->loadTextureGroup("TG_" + to->getName());
         loadedGroups.push_back("TG_" + to->getName());
     }
+    // The options always open on the general page.
+    if (to && to == menuOptions && optionsTabBar) {
+        const std::string suffix = landscape ? "_hori" : "";
+        for (size_t i = 0; i < optionsPages.size(); ++i)
+            if (optionsPages[i])
+                optionsPages[i]->setDesign((i == 0 ? "normal" : "hidden") + suffix);
+        optionsTabBar->setDesign("general" + suffix);
+    }
     skipFrameTime();
 }
 
@@ -240,8 +250,11 @@ void LurvenkoApplication::onMenuSwitchFinished(const TovMenu* from, const TovMen
         return;
     // Leaving the options: OK writes the committed profile, CANCEL puts the previews back.
     if (from && from->getName() == "MENU_OPTIONS") {
-        if (optionsExit == 2)
-            saveProfiles(menuMain);
+        if (optionsExit == 2) {
+            saveProfiles(to == menuMain ? menuMain : nullptr);
+            if (matchRunning() && tableRelayout)
+                tableRelayout();
+        }
         else if (optionsExit == 1)
             discardOptions();
         optionsExit = 0;
@@ -440,17 +453,28 @@ void LurvenkoApplication::registerMenuButtons() {
         openOptions();
         switchToMenu("MENU_OPTIONS");
     });
-    registerButton("BUTTON_OPTIONS_CANCEL", [this](TovButton&) {
+    // Back to the table while a match runs, else to the main menu.
+    auto leaveOptions = [this] { switchToMenu(matchRunning() ? "MENU_INGAME" : "MENU_MAIN"); };
+    registerButton("BUTTON_OPTIONS_CANCEL", [this, leaveOptions](TovButton&) {
         optionsExit = 1;
-        switchToMenu("MENU_MAIN");
+        leaveOptions();
     });
-    registerButton("BUTTON_OPTIONS_OK", [this](TovButton&) {
+    for (int tab = 0; tab < 4; ++tab)
+        registerButton(options::kTabButtons[size_t(tab)], [this, tab](TovButton&) { selectOptionsTab(tab); });
+    registerButton("BUTTON_OPTIONS_GFX_CARDSETS_FRAME", [this](TovButton& b) { stepCardSet(clickStep(b)); });
+    registerButton("BUTTON_OPTIONS_GFX_CARDBACK_FRAME", [this](TovButton& b) { stepCardBack(clickStep(b)); });
+    registerButton("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME",
+                   [this](TovButton& b) { setBackgroundIndex(backgroundIndex + clickStep(b)); });
+    registerButton("BUTTON_OPTIONS_PLAYERS_PLAYER1_FRAME", [this](TovButton& b) { stepOpponentPicture(1, clickStep(b)); });
+    registerButton("BUTTON_OPTIONS_PLAYERS_PLAYER2_FRAME", [this](TovButton& b) { stepOpponentPicture(2, clickStep(b)); });
+    registerButton("FRAMEBUTTON_OPTIONS_PLAYERS_RANDOM", [this](TovButton&) { randomOpponents(); });
+    registerButton("BUTTON_OPTIONS_OK", [this, leaveOptions](TovButton&) {
         for (const char* name : {"INPUTLABEL_OPTIONS_PLAYERS_PLAYER1", "INPUTLABEL_OPTIONS_PLAYERS_PLAYER2"})
             if (auto* input = dynamic_cast<TovInputLabel*>(menuManager->findWindow(name)))
                 menuManager->releaseInputFocus(input);
         commitOptions();
         optionsExit = 2;
-        switchToMenu("MENU_MAIN");
+        leaveOptions();
     });
     // The toggle has changed its state when the click arrives.
     for (int rule = 0; rule < 14; ++rule)

@@ -9,6 +9,9 @@
 #include "gui/TovWindow.h"
 #include "model/SkatProfil.h"
 #include "profile/KartenTexturSet.h"
+#include "sound/TovMusicPlayer.h"
+
+#include <algorithm>
 
 using namespace TovEngine;
 
@@ -35,6 +38,7 @@ void LurvenkoApplication::openOptions() {
     }
     refreshRamschSkatToggles();
     refreshSpritzeToggles();
+    refreshOptionsPages();
 }
 
 void LurvenkoApplication::commitOptions() {
@@ -144,4 +148,7 @@ void LurvenkoApplication::applyProfileSettings(const profile::SkatProfilDaten& p
         kartenTexturSet->selectKartenSet(profil.kartenOptionen.KartenSetIndex);
         kartenTexturSet->setAlterStufe(profil.kartenOptionen.KartenAlter);
     }
+    setBackgroundIndex(profil.allgemeineOptionen.bgIndex);
+    if (musicPlayer)
+        musicPlayer->setVolume(uint16_t(std::clamp(profil.soundOptionen.musikVolume, 0, 100)));
 }

@@ -148,6 +148,22 @@ def mouse_pointer():
     return s
 
 
+def frame_button(look, pressed):
+    # a light plate for a dark caption, framed in the look's panel colour
+    w, h = 300, 110
+    s, cr = surface(w, h)
+    off = 3 if pressed else 0
+    border = look["panel"][0]
+    base.rounded_rect(cr, 4, 4, w - 8, h - 8, 26)
+    cr.set_source_rgb(*border)
+    cr.fill()
+    fill = (0.88, 0.85, 0.76) if pressed else (0.97, 0.95, 0.88)
+    base.rounded_rect(cr, 12 + off, 12 + off, w - 24 - off, h - 24 - off, 20)
+    cr.set_source_rgb(*fill)
+    cr.fill()
+    return s
+
+
 def make_design(stage, number):
     look = LOOKS[number]
     out = os.path.join(stage, "textures", "design%d" % number)
@@ -170,6 +186,8 @@ def make_design(stage, number):
     save(logo(False, look), out, "skat_logo_ger.png")
     save(logo(True, look), out, "skat_logo_eng.png")
     save(copyright_picture(), out, "skat_copyright.png")
+    save(frame_button(look, False), out, "skat_button_frame.png")
+    save(frame_button(look, True), out, "skat_button_frame_p.png")
 
 
 RED, BLACK = (0.80, 0.08, 0.12), (0.08, 0.08, 0.08)

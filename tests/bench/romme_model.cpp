@@ -1,6 +1,8 @@
 // One update tick of a dealt four-seat Rummy table (the game's update and the
 // table arrangement), a game undo point made and used, and the undo
-// history's peak over a round of scripted turns.
+// history's peak over a round of scripted turns; and how many allocations a
+// tick and a move make (counted by replacing the global operator new).
+#include "HumanRommePlayerKiv.h"
 #include "ProfilKiv.h"
 #include "Random.h"
 #include "RommeKiv.h"
@@ -9,7 +11,32 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+namespace {
+size_t allocations = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -74,6 +101,13 @@ int main() {
         game.arrangeHandKarten();
         ticks.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
     }
+    size_t before = allocations;
+    for (int i = 0; i < 100; ++i) {
+        game.setRearrange();
+        game.update(dt);
+        game.arrangeHandKarten();
+    }
+    const size_t tickAllocations = allocations - before;
     std::vector<double> quietTicks;
     for (int i = 0; i < 3000; ++i) {
         const auto begin = Clock::now();
@@ -97,19 +131,36 @@ int main() {
     RommeKiv round;
     start(round);
     int peak = historyEntries(round);
+    size_t drawDiscardAllocations = 0, mouseMoveAllocations = 0, mouseMoves = 0;
     for (int turn = 0; turn < 200; ++turn) {
         auto* player = static_cast<RommePlayerKiv*>(round.getCurrentPlayer());
+        before = allocations;
         if (!round.hasDrawn())
             round.drawFromStock();
+        drawDiscardAllocations += allocations - before;
         // a player's draw replaces the turn's start point
         round.resetUndo(round.getTurnUndoBase() - 1);
         round.createUndoPoint(true, true);
         peak = std::max(peak, historyEntries(round));
         player->collectKarten();
         std::vector<KarteKiv*> hand = player->getKarten();
+        if (player == round.getFirstPlayer() && !hand.empty()) {
+            // the user picks a hand card up and drops it back into the hand
+            KarteKiv* card = player->getHandPile()->getKarten().front();
+            const IntRect bounds = card->getBounds(true, false);
+            const MousePoint grab{static_cast<float>(bounds.left) + 6.0f, card->getPosition(true).y};
+            before = allocations;
+            round.onMouseDown(grab, 0);
+            round.onMouseMove({grab.x + 40.0f, grab.y});
+            round.onMouseUp({grab.x + 40.0f, grab.y}, 0);
+            mouseMoveAllocations += allocations - before;
+            ++mouseMoves;
+        }
         KarteKiv* highest = *std::max_element(hand.begin(), hand.end(),
                                               [](KarteKiv* a, KarteKiv* b) { return a->getValue(11) < b->getValue(11); });
+        before = allocations;
         round.discard(highest);
+        drawDiscardAllocations += allocations - before;
         player->removeKarte(highest);
         player->setTurnFinished(true);
         round.update(dt);
@@ -123,5 +174,7 @@ int main() {
     std::printf("  tick (update + table arrangement, nothing to re-arrange): median %.1f us\n", median(quietTicks));
     std::printf("  game undo point: create median %.1f us, use median %.1f us\n", median(creates), median(uses));
     std::printf("  undo history over 200 turns: peak %d entries (game, cards, players, piles)\n", peak);
+    std::printf("  allocations: %zu in 100 ticks, %zu in 200 draws and discards, %zu in %zu mouse moves of a hand card\n",
+                tickAllocations, drawDiscardAllocations, mouseMoveAllocations, mouseMoves);
     return 0;
 }

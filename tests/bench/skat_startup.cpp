@@ -1,7 +1,8 @@
 // Start-up time of the Lurvenko program: from starting a fresh process to the first
 // presented main menu (headless: dummy video, software renderer, 1024x768). Each
 // sample is a new process; the first is reported apart from the rest. Each child
-// also times one switch of the menu look and back, once the menu is in.
+// also times opening the options and one switch of the menu look and back, once the
+// menu is in.
 //
 //   bench_skat_startup [samples] [program folder]
 #include "app/LurvenkoApplication.h"
@@ -37,7 +38,15 @@ int child(const std::string& dir) {
             break;
     }
     const double menuAt = monotonicMs(), cpuAtMenu = cpuMs();
-    // One switch to the other look, drawn, and back: what the options' design choice costs.
+    // Opening the options: the working copy made and the four pages filled from it, drawn.
+    const double openStart = monotonicMs();
+    app.openOptions();
+    app.requestRedraw();
+    app.runPass();
+    const double openMs = monotonicMs() - openStart;
+    app.discardOptions();
+    // One switch to the other look with every screen and the option pages built, drawn,
+    // and back: what the options' design choice costs.
     const double switchStart = monotonicMs();
     app.setDesignVariant(0);
     app.requestRedraw();
@@ -45,6 +54,7 @@ int child(const std::string& dir) {
     const double switchMs = monotonicMs() - switchStart;
     app.setDesignVariant(1);
     // The figures the parent reads stay on the last line of standard output.
+    std::fprintf(stderr, "    opening the options, drawn: %.2f ms\n", openMs);
     std::fprintf(stderr, "    one design switch, drawn: %.2f ms\n", switchMs);
     std::printf("%.3f %.3f %s\n", menuAt, cpuAtMenu, menu.c_str());
     std::fflush(stdout);

@@ -2,9 +2,13 @@
 // update tick with the hover test (600 ticks a second in the game), and the
 // CPU side of drawing the screen, alone and over the table, on the recording
 // device, with every caption drawn by the font system.
+#include "GUIButton.h"
+#include "GUIScrollPanel.h"
+#include "GUIWidgetParts.h"
 #include "Logger.h"
 #include "RecordingDevice.h"
 #include "VelkorGuiScreen.h"
+#include "XMLFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +28,37 @@ double averageMicroseconds(int rounds, F&& step) {
         step();
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// The 200-entry list of the widget demo: one animated step (dt 1/60) with
+// distance pending, as the game's lists scroll after a click or a wheel notch.
+double animatedScrollStep() {
+    std::wstring text =
+        L"<WINDOW NAME=\"list\" TYPE=\"SCROLL_PANEL\"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF=\"20\" Y_OFF=\"20\"/>"
+        L"<SIZE X_OFF=\"400\" Y_OFF=\"480\"/></GUIRECT></WINDOW_PARAMS><SCROLL_PANEL_PARAMS VERTICAL_SCROLL=\"1\" "
+        L"SCROLL_SPEED=\"8\" USE_LAYOUTMANAGER=\"1\" LAYOUTMANAGER=\"DEFAULT_USEOFFEST\" "
+        L"LAYOUTMANAGER_PARAMS=\"TOP\"/></WINDOW>";
+    XMLNode parsed;
+    loadXMLNode(parsed, text, 1);
+    auto* list = dynamic_cast<GUIScrollPanel*>(createGUIWindow(parsed.name.empty() ? *parsed.children.front() : parsed));
+    if (!list) return -1;
+    list->recalcLayout();
+    GUIButton entry(std::wstring(L"entry"));
+    entry.getWindowParams().size = GUIRect::fromPairs(0, 0, 340, 32);
+    for (int i = 0; i < 200; ++i) list->addChild(entry.clone(), true, true);
+    std::vector<double> samples;
+    for (int round = 0; round < 2000; ++round) {
+        if (list->pending()[3] < 1) {
+            if (list->room().down < 100) list->scrollBy(GUIScrollPanel::SCROLL_UP, 1e6f);
+            list->getDownButton()->leftClicked.emit(*list->getDownButton());
+        }
+        const auto start = Clock::now();
+        list->update(1.0 / 60);
+        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    list->decRefCount();
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
@@ -63,6 +98,7 @@ int main() {
     std::printf("update tick with hover test: %.1f us (target <= 100 us)\n", tick);
     std::printf("draw, CPU side:               %.3f ms (target <= 1.5 ms)\n", draw / 1000);
     std::printf("table + GUI, CPU side:        %.3f ms\n", overTable / 1000);
+    std::printf("animated scroll step, 200-entry list: %.1f us (target <= 1000 us)\n", animatedScrollStep());
     card->decRefCount();
     screen.release(gui);
     platform::setRenderDevice(nullptr);

@@ -86,7 +86,8 @@ TEST(RommeData, CardSetsStylesNamesAndTexts) {
         }
         for (const wchar_t* language : {L"GER", L"ENG"}) {
             ASSERT_TRUE(languages.setLanguage(language));
-            for (const wchar_t* id : {L"AUSWERTUNG", L"ANZEIGE_HORIZ", L"ANZEIGE_VERT", L"STATISTIKEN"}) {
+            for (const wchar_t* id : {L"AUSWERTUNG", L"ANZEIGE_HORIZ", L"ANZEIGE_VERT", L"STATISTIKEN", L"I_KNOPF_UNDO",
+                                      L"I_KNOPF_SORT", L"I_KNOPF_ARRANGE", L"I_KNOPF_SPLIT"}) {
                 const Text* text = languages.findText(id);
                 ASSERT_NE(text, nullptr) << id;
                 EXPECT_EQ(text->getLanguageName(), language);

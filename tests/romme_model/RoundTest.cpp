@@ -7,6 +7,7 @@
 #include "Random.h"
 #include "RommeKiv.h"
 #include "StyleKiv.h"
+#include "Texture.h"
 #include "XMLFile.h"
 
 #include <gtest/gtest.h>
@@ -333,5 +334,109 @@ TEST_F(RoundFixture, OnlineUndoLeavesOtherHandsAlone) {
         game->useUndo(game->getTurnUndoBase() - 1);
         EXPECT_EQ(own->getStapel(), onTurn->getHandPile()) << isOnline;
         EXPECT_EQ(theirs->getStapel() == waiting->getHandPile(), !isOnline) << isOnline;
+    }
+}
+
+TEST_F(RoundFixture, OnlineClientSeatsItsOwnPlayerAtTheBottom) {
+    // turn order 0, 1, 2, 3 (ids); the local one is found by its flags
+    struct Case {
+        int players;
+        int local;
+        bool host;
+        std::vector<int> seats; // by list index
+    } cases[] = {
+        {4, 2, false, {1, 3, 0, 2}},
+        {4, 0, false, {0, 2, 1, 3}},
+        {3, 1, false, {1, 0, 2}},
+        {2, 1, false, {1, 0}},
+        {4, 2, true, {0, 2, 1, 3}}, // the host keeps the table as dealt
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players * 10 + c.local);
+        game = std::make_unique<RommeKiv>();
+        game->setOnline(true);
+        game->setHost(c.host);
+        game->createPlayers(c.players, 0);
+        std::vector<int> before;
+        for (int i = 0; i < c.players; ++i) {
+            PlayerKiv* player = game->getPlayer(i);
+            player->setNetPlayer(true);
+            player->setRemote(i != c.local);
+        }
+        EXPECT_EQ(game->findLocalNetPlayer(), game->getPlayer(c.local));
+        game->arrangeSeats();
+        for (int i = 0; i < c.players; ++i)
+            EXPECT_EQ(game->getPlayer(i)->getSeat(), c.seats[i]) << i;
+    }
+    game->setOnline(false);
+    EXPECT_EQ(game->findLocalNetPlayer(), nullptr);
+}
+
+TEST_F(RoundFixture, FlagsTravelThroughThePlayerRecord) {
+    start(2, 0, 0);
+    auto* sender = current();
+    auto* receiver = static_cast<RommePlayerKiv*>(game->getPlayer((game->getCurrentIndex() + 1) % 2));
+    for (int bits = 0; bits < 8; ++bits) {
+        // every combination, so no flag lands in another's place
+        sender->loadFlags(PlayerFlags{static_cast<uint8_t>(bits & 1), static_cast<uint8_t>((bits >> 1) & 1),
+                                      static_cast<uint8_t>((bits >> 2) & 1)});
+        EXPECT_EQ(sender->hasDrawn(), (bits & 1) != 0);
+        EXPECT_EQ(sender->hasComeOut(), (bits & 2) != 0);
+        EXPECT_EQ(sender->isTurnFinishedFlag(), (bits & 4) != 0);
+        PlayerFlags record;
+        sender->saveFlags(record);
+        receiver->loadFlags(record);
+        EXPECT_EQ(receiver->hasDrawn(), sender->hasDrawn());
+        EXPECT_EQ(receiver->hasComeOut(), sender->hasComeOut());
+        EXPECT_EQ(receiver->isTurnFinishedFlag(), sender->isTurnFinishedFlag());
+    }
+}
+
+TEST_F(RoundFixture, DeviceResetLaysTheTableOutForTheNewScreen) {
+    start(4, 0, 0);
+    StyleManagerKiv& registry = StyleManagerKiv::instance();
+    const IntRect before = game->getTableArea();
+    const float oldDataTop = game->getPlayer(0)->getDataRect().top;
+    // the screen grows while the device is reset
+    registry.setScreenSize({1600, 1200});
+    Velkor::textureDeviceReset().emit();
+    const IntRect after = game->getTableArea();
+    EXPECT_GT(after.bottom, before.bottom);
+    EXPECT_GT(after.right, before.right);
+    EXPECT_GT(game->getPlayer(0)->getDataRect().top, oldDataTop);
+    EXPECT_EQ(after.bottom, static_cast<int>(game->getPlayer(0)->getDataRect().top));
+    for (int i = 0; i < 30; ++i)
+        game->update(0.1f);
+    // the discard pile sits by the new right edge, the stock where it was
+    const StyleKiv& style = registry.style();
+    EXPECT_NEAR(game->getDiscardPile()->getPosition(true).x,
+                1600 - style.working.defaultSize.x * style.getScale2D().x / 2 - 10, 1.0f);
+    EXPECT_LT(game->getStock()->getPosition(true).x, 200.0f);
+    checkPlaces();
+    registry.setScreenSize({1024, 768});
+}
+
+TEST_F(RoundFixture, MovesNeverGrowTheChangedCardsList) {
+    start(2, 0, 0);
+    std::vector<KarteKiv*>* changed = game->getChangedKarten();
+    ASSERT_GE(changed->capacity(), game->karteList().size());
+    KarteKiv* const* storage = changed->data();
+    // draws, discards and turn changes until the stock was refilled once
+    for (int turn = 0; turn < 60; ++turn) {
+        RommePlayerKiv* player = current();
+        if (!game->hasDrawn())
+            game->drawFrom(turn % 3 == 0 ? game->getDiscardPile() : game->getStock());
+        if (!game->hasDrawn())
+            game->drawFromStock();
+        player->collectKarten();
+        KarteKiv* card = player->getKarten().front();
+        ASSERT_TRUE(game->discard(card));
+        player->removeKarte(card);
+        player->setTurnFinished(true);
+        game->update(0.01f);
+        game->arrangeHandKarten();
+        EXPECT_EQ(changed->data(), storage) << turn;
+        if (turn % 7 == 0)
+            game->clearChangedKarten();
     }
 }

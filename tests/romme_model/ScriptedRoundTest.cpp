@@ -1,8 +1,10 @@
-// A seeded round in which the first seat is played by a scripted user
-// through mouse events only (draw by click, sets built loose beside the hand,
-// laid out, laid off, discards) while the other seats draw and discard; it
-// ends with the first seat going out, and every event keeps each card in one
-// place and every turn ends with a valid table.
+// A seeded round of four human seats, each played by a scripted user through
+// mouse events only: the first seat draws by click, builds sets loose beside
+// its hand, lays them out, lays off and discards; the other three draw and
+// discard by mouse. The mouse reaches every seat as at an online table where
+// each user sits at another machine: the seats not on turn are remote here
+// and must ignore it. The round ends with the first seat going out, and every
+// event keeps each card in one place and every turn ends with a valid table.
 #include "HumanRommePlayerKiv.h"
 #include "ProfilKiv.h"
 #include "Random.h"
@@ -23,7 +25,11 @@ public:
         GameParams params;
         params.MIN_PUNKTE_FUER_RAUS = 0;
         game.setGameParams(params);
-        game.createPlayers(1, 3);
+        game.setOnline(true);
+        game.setHost(true);
+        game.createPlayers(4, 0);
+        for (int i = 0; i < 4; ++i)
+            game.getPlayer(i)->setNetPlayer(true);
         for (int i = 0; i < 4; ++i) {
             profiles.push_back(new ProfilKiv(L"S" + std::to_wstring(i)));
             game.getPlayer(i)->setProfil(profiles.back());
@@ -74,16 +80,26 @@ public:
         ASSERT_TRUE(placesHold());
         settle();
     }
+    // The strip of a hand card the next card leaves free: its left edge,
+    // the top edge in a side seat's hand running downwards.
     D3DXVECTOR2 grabPoint(KarteKiv* card) {
         const IntRect bounds = card->getBounds(true, false);
+        if (card->isVertical())
+            return {card->getPosition(true).x, static_cast<float>(bounds.top) + 6.0f};
         return {static_cast<float>(bounds.left) + 6.0f, card->getPosition(true).y};
+    }
+    // The user at the seat on turn is the only one whose mouse counts here.
+    void seatUserOnTurn() {
+        for (int i = 0; i < game.getPlayerCount(); ++i)
+            game.getPlayer(i)->setRemote(game.getPlayer(i) != game.getCurrentPlayer());
     }
     bool drag(KarteKiv* card, D3DXVECTOR2 to) {
         settle();
         const D3DXVECTOR2 grab = grabPoint(card);
         press(grab);
-        if (human->getPickedKarte() != card) {
-            if (human->getPickedKarte())
+        auto* user = static_cast<HumanRommePlayerKiv*>(game.getCurrentPlayer());
+        if (user->getPickedKarte() != card) {
+            if (user->getPickedKarte())
                 release(grab);
             return false;
         }
@@ -196,17 +212,28 @@ public:
         ASSERT_EQ(worst->getStapel(), game.getDiscardPile());
     }
 
-    void otherTurn() {
-        auto* other = static_cast<RommePlayerKiv*>(game.getCurrentPlayer());
-        if (!game.hasDrawn())
-            game.drawFromStock();
-        other->collectKarten();
-        std::vector<KarteKiv*> cards = other->getKarten();
+    // Draw by a click on the stock, discard the highest card by dragging it
+    // onto the discard pile; the seats not on turn hear every event too.
+    void mouseTurn() {
+        settle();
+        auto* user = static_cast<HumanRommePlayerKiv*>(game.getCurrentPlayer());
+        std::vector<int> others;
+        for (int i = 0; i < game.getPlayerCount(); ++i)
+            others.push_back(game.getPlayer(i)->getKartenCount());
+        const D3DXVECTOR2 stock = game.getStock()->getTopKarte()->getPosition(true);
+        press(stock);
+        release(stock);
+        ASSERT_TRUE(user->hasDrawn());
+        for (int i = 0; i < game.getPlayerCount(); ++i)
+            if (game.getPlayer(i) != user)
+                EXPECT_EQ(game.getPlayer(i)->getKartenCount(), others[i]) << "a remote seat took a card";
+        std::vector<KarteKiv*> cards = user->getHandPile()->getKarten();
+        ASSERT_FALSE(cards.empty());
         KarteKiv* highest = *std::max_element(cards.begin(), cards.end(),
                                               [](KarteKiv* a, KarteKiv* b) { return a->getValue(11) < b->getValue(11); });
-        ASSERT_TRUE(game.discard(highest));
-        other->removeKarte(highest);
-        other->setTurnFinished(true);
+        ASSERT_TRUE(drag(highest, game.getDiscardPile()->getPosition(true)));
+        ASSERT_EQ(highest->getStapel(), game.getDiscardPile());
+        ASSERT_TRUE(user->isTurnFinishedFlag());
     }
 
     RommeKiv game;
@@ -221,7 +248,7 @@ struct Ending : sigslot::has_slots {
 
 } // namespace
 
-TEST(ScriptedRound, FirstSeatGoesOutByMouse) {
+TEST(ScriptedRound, FourSeatsPlayedByMouseEndWithTheFirstGoingOut) {
     StyleManagerKiv& registry = StyleManagerKiv::instance();
     registry.clear();
     Velkor::XMLNode styles;
@@ -239,10 +266,11 @@ TEST(ScriptedRound, FirstSeatGoesOutByMouse) {
         round.game.roundOver.connect(&ending, &Ending::onRoundOver);
         int melds = 0;
         for (int turn = 0; turn < 240 && !round.game.isRoundOver(); ++turn) {
+            round.seatUserOnTurn();
             if (round.game.getCurrentPlayer() == round.human)
                 round.humanTurn(melds);
             else
-                round.otherTurn();
+                round.mouseTurn();
             if (::testing::Test::HasFatalFailure())
                 return;
             round.game.update(0.01f);

@@ -5,7 +5,7 @@
 #define AUDIT_PROGRAM "lurvenko"
 #define AUDIT_ARCHIVE "skat.gob"
 #define AUDIT_LISTS "/skat/data/audit/"
-#define AUDIT_SCREENS "/skat/data/audit/none"
+#define AUDIT_SCREENS "/skat/data/screens"
 #define AUDIT_FACES_PER_SET 32
 #define AUDIT_SOUND_ITEMS (6u + 0u + 3u)
 #define AUDIT_DOPPELKOPF 0

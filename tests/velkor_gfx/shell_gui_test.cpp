@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -107,5 +108,74 @@ TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
     // Inside: the panel's dark blue; outside below it: the table's green.
     EXPECT_GT(inside & 0xFF, (inside >> 8) & 0xFF) << std::hex << inside;
     EXPECT_GT((outside >> 8) & 0xFF, outside & 0xFF) << std::hex << outside;
+    std::filesystem::remove_all(folder);
+}
+
+// The widget layout driven by SDL events: the wheel and the arrow button scroll
+// the 200-entry list, a radio choice moves, the slider steps up, and resting on
+// the slider shows its tooltip; the screenshot shows the list clipped to its
+// panel and the cut progress texture.
+TEST(ShellGui, WidgetDemoAnswersInjectedMouseEvents) {
+    const std::string folder = TovTest::makeTempDir("velkor_gfx_widgets");
+    std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << slurp(kShell + "/velkor_shell.gob");
+    const std::string shot = folder + "/widgets.png";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(120);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+        setenv("VELKOR_SHELL_MODES", "1024x768", 1);
+        setenv("VELKOR_SHELL_GUI", "widgets", 1);
+        setenv("VELKOR_SHELL_GUI_SHOT", shot.c_str(), 1);
+        // List 32..512 x 32..432 with its down arrow at 420..452 x 480..512; second
+        // choice at 470..502 x 240..272; the slider's "+" at 740..770 x 340..370.
+        setenv("VELKOR_SHELL_GUI_SCRIPT",
+               "settle; wait 5; move 200 200; wait 3; wheel -1; wait 10; move 436 496; wait 3; down; up; wait 20; "
+               "move 486 256; wait 3; down; up; wait 5; move 755 355; wait 3; down; up; wait 5; "
+               "move 600 356; wait 3; move 602 357; wait 120",
+               1);
+        execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
+        _exit(121);
+    }
+    const std::string logPath = folder + "/logs/logfile.log";
+    bool shotTaken = false;
+    for (int i = 0; i < 900 && !shotTaken; ++i) {
+        shotTaken = slurp(logPath).find("screenshot taken") != std::string::npos;
+        if (!shotTaken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string log = slurp(logPath);
+    ASSERT_TRUE(shotTaken) << log;
+    EXPECT_NE(log.find("W_WAHL2_BUTTON checked"), std::string::npos) << log;
+    EXPECT_NE(log.find(" of 200, slider 6, tooltip Tempo der Computerspieler"), std::string::npos) << log;
+    EXPECT_EQ(log.find("list offset 0 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Missing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR "), std::string::npos) << log;
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(image);
+    const auto pixel = [&](int x, int y) {
+        const uint32_t p = static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x];
+        return std::array<int, 3>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                  static_cast<int>(p & 0xFF)};
+    };
+    // An entry's blue inside the list; the table's green right below the panel, where
+    // the scrolled entries continue unseen.
+    const auto inside = pixel(200, 300), below = pixel(200, 514);
+    EXPECT_GT(inside[2], inside[1] + 40) << inside[0] << "," << inside[1] << "," << inside[2];
+    EXPECT_GT(below[1], below[2]) << below[0] << "," << below[1] << "," << below[2];
+    // The cut progress bar at half: its left 100 of 200 texels (red to orange) fill
+    // 800..900, so the middle is orange, not the texture's yellow middle.
+    const auto cut = pixel(850, 31);
+    EXPECT_GT(cut[0], 200);
+    EXPECT_LT(cut[1], 170);
+    SDL_FreeSurface(argb);
     std::filesystem::remove_all(folder);
 }

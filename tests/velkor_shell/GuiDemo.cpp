@@ -3,6 +3,12 @@
 #include "DirectInputInterface.h"
 #include "Engine.h"
 #include "GUIButton.h"
+#include "GUICheckbox.h"
+#include "GUILabel.h"
+#include "GUIProgressBar.h"
+#include "GUIScrollPanel.h"
+#include "GUISlider.h"
+#include "GUITooltip.h"
 #include "GUISystem.h"
 #include "GraphicsSystem.h"
 #include "Logger.h"
@@ -25,7 +31,7 @@ namespace {
 
 // One step of the mouse script: move to (x, y), press or release the left button, or wait.
 struct ScriptStep {
-    enum Kind { Move, Down, Up, Wait, Settle } kind;
+    enum Kind { Move, Down, Up, Wait, Settle, Wheel } kind;
     float x = 0, y = 0;
     int frames = 0;
 };
@@ -50,6 +56,9 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
         } else if (verb == "settle") {
             step.kind = ScriptStep::Settle;
         } else if (verb == "wait") {
+            words >> step.frames;
+        } else if (verb == "wheel") {
+            step.kind = ScriptStep::Wheel;
             words >> step.frames;
         } else {
             continue;
@@ -89,6 +98,15 @@ void pushMotion(int x, int y, int dx, int dy) {
     SDL_PushEvent(&event);
 }
 
+void pushWheel(int notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = engineWindowId();
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+}
+
 }  // namespace
 
 class GuiDemo : public sigslot::has_slots {
@@ -100,9 +118,13 @@ public:
         setGuiLanguage(&VelkorEngine::instance().getLanguageManager());
         if (platform::RenderDevice* device = graphics.device())
             guiScreen() = GUIScreen{static_cast<float>(device->width()), static_cast<float>(device->height())};
+        // VELKOR_SHELL_GUI=widgets shows the widget layout instead of the panel demo.
+        const char* which = std::getenv("VELKOR_SHELL_GUI");
+        widgets_ = which && std::string(which) == "widgets";
+        const std::wstring layout = widgets_ ? L"data\\gui\\widgets.gui" : L"data\\gui\\demo.gui";
         XMLNode file;
-        if (!loadXMLNode(file, L"data\\gui\\demo.gui", 0)) {
-            logError(L"GUI demo: data\\gui\\demo.gui missing");
+        if (!loadXMLNode(file, layout, 0)) {
+            logError(L"GUI demo: " + layout + L" missing");
             return false;
         }
         GUISystem& gui = GUISystem::instance();
@@ -116,6 +138,7 @@ public:
             panel->goalReached.connect(this, &GuiDemo::onPanelSettled);
             panel->blendToGoal(L"AN", 1, false);
         }
+        if (widgets_) fillWidgets(gui);
         if (GUIWindow* ok = gui.findWindow(L"DEMO_OK")) ok->leftClicked.connect(this, &GuiDemo::onOk);
         if (GUIWindow* back = gui.findWindow(L"DEMO_ZURUECK")) back->leftClicked.connect(this, &GuiDemo::onBack);
         if (const char* script = std::getenv("VELKOR_SHELL_GUI_SCRIPT")) steps_ = parseScript(script);
@@ -128,6 +151,51 @@ public:
     }
 
     void onPanelSettled(GUIWindow&, GUIAnimationsGoal&) { panelSettled_ = true; }
+
+    // The list gets 200 entries cloned from a template, as a game fills its lists.
+    void fillWidgets(GUISystem& gui) {
+        panelSettled_ = true;
+        auto* list = dynamic_cast<GUIScrollPanel*>(gui.findWindow(L"W_LISTE"));
+        GUIWindow* entry = gui.findTemplate(L"W_EINTRAG");
+        if (list && entry) {
+            list->removeAllChildren();
+            const std::wstring pattern = guiText(L"WIDGET_EINTRAG");
+            for (int i = 1; i <= 200; ++i) {
+                GUIWindow* copy = entry->clone();
+                copy->setName(L"W_EINTRAG" + std::to_wstring(i));
+                std::wstring caption = pattern;
+                const size_t at = caption.find(L"%d");
+                if (at != std::wstring::npos) caption.replace(at, 2, std::to_wstring(i));
+                if (auto* button = dynamic_cast<GUIButton*>(copy)) button->getLabel()->setText(caption);
+                if (!list->addChild(copy, true, true)) copy->decRefCount();
+            }
+        }
+        const float shares[6] = {0.5f, 0.25f, 0.6f, 0.8f, 0.7f, 0.4f};
+        for (int i = 0; i < 6; ++i)
+            if (auto* bar = dynamic_cast<GUIProgressBar*>(gui.findWindow(L"W_FORTSCHRITT" + std::to_wstring(i + 1))))
+                bar->setProgress(shares[i]);
+        for (const wchar_t* name : {L"W_WAHL1", L"W_WAHL2", L"W_WAHL3"})
+            if (auto* box = dynamic_cast<GUICheckbox*>(gui.findWindow(name)))
+                box->getBox()->stateChanged.connect(this, &GuiDemo::onChoice);
+    }
+
+    void onChoice(GUICheckboxButton& box) {
+        if (box.isChecked()) logInfo(L"GUI demo: " + box.getName() + L" checked");
+    }
+
+    // What the widget screen shows, for the log next to its screenshot.
+    std::wstring widgetState() {
+        GUISystem& gui = GUISystem::instance();
+        std::wstring out;
+        if (auto* list = dynamic_cast<GUIScrollPanel*>(gui.findWindow(L"W_LISTE")))
+            out += L", list offset " + std::to_wstring(static_cast<int>(list->scrollOffsetY())) + L" of " +
+                   std::to_wstring(list->getPanel()->getChildren().size());
+        if (auto* slider = dynamic_cast<GUISlider*>(gui.findWindow(L"W_REGLER")))
+            out += L", slider " + std::to_wstring(static_cast<int>(slider->getValue()));
+        if (auto* tip = dynamic_cast<GUITooltip*>(gui.findWindow(L"W_TIPP")))
+            out += tip->isShown() ? L", tooltip " + tip->getLabel()->getText() : L", no tooltip";
+        return out;
+    }
     void onOk(GUIWindow& window) { logInfo(L"GUI demo: " + window.getName() + L" clicked"); }
     void onBack(GUIWindow& window) {
         logInfo(L"GUI demo: " + window.getName() + L" clicked");
@@ -181,6 +249,7 @@ public:
             break;
         case ScriptStep::Up: pushButton(false, static_cast<int>(mouse.x), static_cast<int>(mouse.y)); break;
         case ScriptStep::Wait: waitFrames_ = step.frames; break;
+        case ScriptStep::Wheel: pushWheel(step.frames); break;
         case ScriptStep::Settle:
             // Frames come at any rate, the slide-in takes its time; bounded for a panel that never arrives.
             if (!panelSettled_ && ++settleFrames_ < 3000) return;
@@ -211,6 +280,7 @@ public:
                     std::to_wstring(static_cast<int>(rect.right - rect.left)) + L"x" +
                     std::to_wstring(static_cast<int>(rect.bottom - rect.top));
         }
+        if (widgets_) where += widgetState();
         logInfo(L"GUI demo: screenshot taken, hover " + (hover ? hover->getName() : std::wstring(L"none")) + where);
     }
 
@@ -223,6 +293,7 @@ private:
     int moveAttempts_ = 0;
     bool scriptDone_ = false;
     bool shotTaken_ = false;
+    bool widgets_ = false;
     std::string shotPath_;
     uint64_t lastTick_ = 0;
 };

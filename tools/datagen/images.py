@@ -4,7 +4,7 @@ overlays, the card mask, splash screens, the window icon and the menu design
 textures.  Every picture is drawn with cairo from fixed random seeds, so the
 output is the same on every build.
 
-  images.py <what> <out-folder>     what: backgrounds, cardbase, splash, icon, design
+  images.py <what> <out-folder>     what: backgrounds, cardbase, splash, icon, design, guidemo, rommehud
   images.py backs <out-folder> <first-index> <count>
 """
 import math
@@ -454,6 +454,68 @@ def gui_disc(cr, w, h):
     cr.fill()
 
 
+def gui_box(checked):
+    def draw(cr, w, h):
+        rounded_rect(cr, 3, 3, w - 6, h - 6, 5)
+        cr.set_source_rgb(0.95, 0.93, 0.85)
+        cr.fill_preserve()
+        cr.set_line_width(2.5)
+        cr.set_source_rgb(0.15, 0.25, 0.5)
+        cr.stroke()
+        if checked:
+            cr.move_to(w * 0.25, h * 0.5)
+            cr.line_to(w * 0.45, h * 0.72)
+            cr.line_to(w * 0.78, h * 0.25)
+            cr.set_line_width(4)
+            cr.set_source_rgb(0.1, 0.55, 0.2)
+            cr.stroke()
+    return draw
+
+
+def gui_bar(cr, w, h):
+    grad = cairo.LinearGradient(0, 0, w, 0)
+    grad.add_color_stop_rgb(0, 0.85, 0.2, 0.15)
+    grad.add_color_stop_rgb(0.5, 0.95, 0.8, 0.2)
+    grad.add_color_stop_rgb(1, 0.2, 0.75, 0.3)
+    cr.rectangle(0, 0, w, h)
+    cr.set_source(grad)
+    cr.fill()
+
+
+def gui_track(cr, w, h):
+    rounded_rect(cr, 1, h / 2 - 3, w - 2, 6, 3)
+    cr.set_source_rgba(0.05, 0.08, 0.15, 0.9)
+    cr.fill()
+
+
+def gui_knob(cr, w, h):
+    cr.arc(w / 2, h / 2, w / 2 - 2, 0, 2 * math.pi)
+    cr.set_source_rgb(0.85, 0.7, 0.3)
+    cr.fill_preserve()
+    cr.set_line_width(2)
+    cr.set_source_rgb(0.35, 0.2, 0.0)
+    cr.stroke()
+
+
+def gui_edge(cr, w, h):
+    cr.rectangle(0, 0, w, h)
+    cr.set_source_rgb(0.18, 0.24, 0.38)
+    cr.fill()
+    for x in range(0, w, 8):
+        cr.rectangle(x + 2, h / 2 - 3, 4, 6)
+    cr.set_source_rgb(0.85, 0.7, 0.3)
+    cr.fill()
+
+
+def gui_corner(cr, w, h):
+    cr.rectangle(0, 0, w, h)
+    cr.set_source_rgb(0.18, 0.24, 0.38)
+    cr.fill()
+    cr.arc(w / 2, h / 2, w / 2 - 4, 0, 2 * math.pi)
+    cr.set_source_rgb(0.95, 0.35, 0.2)
+    cr.fill()
+
+
 def gui_ring(cr, w, h):
     cr.arc(w / 2, h / 2, w / 2 - 6, 0, 2 * math.pi)
     cr.set_line_width(10)
@@ -476,9 +538,110 @@ def make_guidemo(out):
         "knopf_press.png": (128, 40, gui_button((0.15, 0.25, 0.5), (0.3, 0.45, 0.75), (1, 0.9, 0.5))),
         "kreis.png": (128, 128, gui_disc),
         "ring.png": (128, 128, gui_ring),
+        # Widget demo: check box looks, a progress fill, slider track and knob, a frame's parts.
+        "kasten.png": (32, 32, gui_box(False)),
+        "kasten_an.png": (32, 32, gui_box(True)),
+        "balken.png": (200, 20, gui_bar),
+        "schiene.png": (128, 16, gui_track),
+        "regler.png": (24, 24, gui_knob),
+        "rand.png": (32, 32, gui_edge),
+        "ecke.png": (32, 32, gui_corner),
     }
     for name, (w, h, draw) in pictures.items():
         gui_picture(w, h, draw).save(os.path.join(out, name), optimize=True)
+
+
+def hud_turn(on_turn):
+    """The glow under a hand: gold while the player is on turn, a faint shade otherwise."""
+    def draw(cr, w, h):
+        rounded_rect(cr, 3, 3, w - 6, h - 6, 22)
+        grad = cairo.LinearGradient(0, 0, 0, h)
+        if on_turn:
+            grad.add_color_stop_rgba(0, 1.0, 0.82, 0.3, 0.42)
+            grad.add_color_stop_rgba(1, 1.0, 0.7, 0.15, 0.12)
+        else:
+            grad.add_color_stop_rgba(0, 0.0, 0.0, 0.0, 0.22)
+            grad.add_color_stop_rgba(1, 0.0, 0.0, 0.0, 0.06)
+        cr.set_source(grad)
+        cr.fill_preserve()
+        cr.set_line_width(3)
+        cr.set_source_rgba(1.0, 0.85, 0.35, 0.9) if on_turn else cr.set_source_rgba(1, 1, 1, 0.18)
+        cr.stroke()
+    return draw
+
+
+def hud_data(on_turn, come_out):
+    """The plate behind a name and total; a green rim once the player has come out."""
+    def draw(cr, w, h):
+        r = min(w, h) / 2 - 2
+        rounded_rect(cr, 2, 2, w - 4, h - 4, r)
+        grad = cairo.LinearGradient(0, 0, 0, h)
+        if on_turn:
+            grad.add_color_stop_rgba(0, 0.55, 0.38, 0.08, 0.92)
+            grad.add_color_stop_rgba(1, 0.33, 0.2, 0.03, 0.92)
+        else:
+            grad.add_color_stop_rgba(0, 0.14, 0.2, 0.32, 0.85)
+            grad.add_color_stop_rgba(1, 0.06, 0.09, 0.16, 0.85)
+        cr.set_source(grad)
+        cr.fill_preserve()
+        cr.set_line_width(3)
+        if come_out:
+            cr.set_source_rgb(0.35, 0.85, 0.4)
+        else:
+            cr.set_source_rgb(0.85, 0.7, 0.3) if on_turn else cr.set_source_rgb(0.55, 0.6, 0.7)
+        cr.stroke()
+    return draw
+
+
+def hud_undo(top, rim):
+    """A round button with a curved arrow turning back."""
+    def draw(cr, w, h):
+        cr.arc(w / 2, h / 2, w / 2 - 2, 0, 2 * math.pi)
+        grad = cairo.LinearGradient(0, 0, 0, h)
+        grad.add_color_stop_rgb(0, *top)
+        grad.add_color_stop_rgb(1, top[0] * 0.5, top[1] * 0.5, top[2] * 0.5)
+        cr.set_source(grad)
+        cr.fill_preserve()
+        cr.set_line_width(2.5)
+        cr.set_source_rgb(*rim)
+        cr.stroke()
+        cr.set_line_width(w * 0.09)
+        cr.set_source_rgb(1, 1, 1)
+        cr.arc(w / 2, h / 2, w * 0.26, math.pi * 1.1, math.pi * 2.6)
+        cr.stroke()
+        x, y = w / 2 + math.cos(math.pi * 1.1) * w * 0.26, h / 2 + math.sin(math.pi * 1.1) * w * 0.26
+        cr.move_to(x - w * 0.14, y - h * 0.02)
+        cr.line_to(x + w * 0.06, y - h * 0.14)
+        cr.line_to(x + w * 0.06, y + h * 0.1)
+        cr.close_path()
+        cr.fill()
+    return draw
+
+
+def make_rommehud(out):
+    """The Rummy table's player windows and its button bar."""
+    os.makedirs(out, exist_ok=True)
+    pictures = {
+        "dran.png": (256, 96, hud_turn(True)),
+        "ndran.png": (256, 96, hud_turn(False)),
+        "undo.png": (64, 64, hud_undo((0.3, 0.45, 0.75), (0.85, 0.85, 0.9))),
+        "undo_mark.png": (64, 64, hud_undo((0.45, 0.65, 0.95), (1, 0.9, 0.5))),
+        "leiste.png": (256, 64, gui_panel),
+        "knopf.png": (128, 40, gui_button((0.3, 0.45, 0.75), (0.15, 0.25, 0.5), (0.85, 0.85, 0.9))),
+        "knopf_mark.png": (128, 40, gui_button((0.45, 0.65, 0.95), (0.2, 0.35, 0.7), (1, 0.9, 0.5))),
+        "knopf_press.png": (128, 40, gui_button((0.15, 0.25, 0.5), (0.3, 0.45, 0.75), (1, 0.9, 0.5))),
+    }
+    for on_turn in (False, True):
+        for come_out in (False, True):
+            name = "daten_%s_%s.png" % ("dran" if on_turn else "ndran", "raus" if come_out else "nraus")
+            pictures[name] = (256, 48, hud_data(on_turn, come_out))
+    for name, (w, h, draw) in pictures.items():
+        picture = gui_picture(w, h, draw)
+        picture.save(os.path.join(out, name), optimize=True)
+        # Side seats run downwards: the same pictures turned.
+        if name.startswith(("dran", "ndran", "daten", "leiste")):
+            picture.transpose(Image.ROTATE_270).save(os.path.join(out, name.replace(".png", "_vert.png")),
+                                                     optimize=True)
 
 
 if __name__ == "__main__":
@@ -488,4 +651,4 @@ if __name__ == "__main__":
         sys.exit(0)
     {"backgrounds": make_backgrounds, "cardbase": make_cardbase,
      "splash": make_splash, "icon": make_icon, "design": make_design, "branding": make_branding,
-     "guidemo": make_guidemo}[what](out)
+     "guidemo": make_guidemo, "rommehud": make_rommehud}[what](out)

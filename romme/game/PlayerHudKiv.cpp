@@ -1,0 +1,122 @@
+#include "PlayerHudKiv.h"
+
+#include "FontManager.h"
+#include "GUISystem.h"
+#include "GameKiv.h"
+
+#include <cmath>
+
+namespace {
+
+const wchar_t* const turnNames[PlayerHudKiv::variantCount] = {
+    L"PlayerNDranTransp", L"PlayerNDranTranspVert", L"PlayerNDranTransp", L"PlayerNDranTranspVert",
+    L"PlayerDranTransp",  L"PlayerDranTranspVert",  L"PlayerDranTransp",  L"PlayerDranTranspVert"};
+const wchar_t* const dataNames[PlayerHudKiv::variantCount] = {
+    L"PlayerDataNDranNRausHori", L"PlayerDataNDranNRausVert", L"PlayerDataNDranRausHori",
+    L"PlayerDataNDranRausVert",  L"PlayerDataDranNRausHori",  L"PlayerDataDranNRausVert",
+    L"PlayerDataDranRausHori",   L"PlayerDataDranRausVert"};
+
+Velkor::GUIWindow* cloneOf(const wchar_t* name) {
+    Velkor::GUIWindow* source = Velkor::GUISystem::instance().findWindow(name);
+    if (!source)
+        return nullptr;
+    // The file's windows are hidden templates; the player's copy is shown.
+    Velkor::GUIWindow* copy = source->clone();
+    copy->getOptions().visible = true;
+    return copy;
+}
+
+void release(Velkor::GUIWindow*& window) {
+    if (window)
+        window->decRefCount();
+    window = nullptr;
+}
+
+// Screen rectangles can come from any style; keep the window's numbers finite.
+float finiteOr0(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+void placeOnto(Velkor::GUIWindow* window, const FloatRectLRTB& rect) {
+    if (!window)
+        return;
+    Velkor::GUIWindowParams& params = window->getWindowParams();
+    params.anchor = Velkor::ANCHOR_TOP | Velkor::ANCHOR_LEFT;
+    params.position = Velkor::GUIRect{};
+    params.position.xOff = finiteOr0(rect.left);
+    params.position.yOff = finiteOr0(rect.top);
+    params.size = Velkor::GUIRect{};
+    params.size.xOff = finiteOr0(rect.right - rect.left);
+    params.size.yOff = finiteOr0(rect.bottom - rect.top);
+    // A hand reaches past the screen's edges: no size limit of the screen's.
+    window->getMaxSize().xRel = -1;
+    window->getMaxSize().yRel = -1;
+    window->recalcLayout();
+}
+
+// Pixel edges for the text box: truncated, within what an int holds.
+int32_t edge(float value) {
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int32_t>(std::fmax(-1.0e9f, std::fmin(1.0e9f, value)));
+}
+
+} // namespace
+
+PlayerHudKiv::PlayerHudKiv() {
+    for (int i = 0; i < variantCount; ++i) {
+        turn[i] = cloneOf(turnNames[i]);
+        localData[i] = cloneOf(dataNames[i]);
+        netData[i] = cloneOf(dataNames[i]);
+    }
+    undo = cloneOf(L"PlayerUndo");
+}
+
+PlayerHudKiv::~PlayerHudKiv() {
+    for (int i = 0; i < variantCount; ++i) {
+        release(turn[i]);
+        release(localData[i]);
+        release(netData[i]);
+    }
+    release(undo);
+}
+
+const wchar_t* PlayerHudKiv::turnWindowName(int index) {
+    return index >= 0 && index < variantCount ? turnNames[index] : L"";
+}
+
+const wchar_t* PlayerHudKiv::dataWindowName(int index) {
+    return index >= 0 && index < variantCount ? dataNames[index] : L"";
+}
+
+void PlayerHudKiv::place(const FloatRectLRTB& hand, const FloatRectLRTB& data, const FloatRectLRTB& networkData,
+                         const FloatRectLRTB& undoRect) {
+    for (int i = 0; i < variantCount; ++i) {
+        placeOnto(turn[i], hand);
+        placeOnto(localData[i], data);
+        placeOnto(netData[i], networkData);
+    }
+    placeOnto(undo, undoRect);
+}
+
+Velkor::GUIWindow* PlayerHudKiv::turnWindow(int index) const {
+    return index >= 0 && index < variantCount ? turn[index] : nullptr;
+}
+
+Velkor::GUIWindow* PlayerHudKiv::dataWindow(bool network, int index) const {
+    if (index < 0 || index >= variantCount)
+        return nullptr;
+    return network ? netData[index] : localData[index];
+}
+
+void PlayerHudKiv::drawInBatch(Velkor::GUIWindow* window) {
+    if (window)
+        window->drawTree(false);
+}
+
+void drawPlayerText(const std::wstring& text, const FloatRectLRTB& rect, bool onTurn) {
+    if (text.empty())
+        return;
+    Velkor::RECT box{edge(rect.left), edge(rect.top), edge(rect.right), edge(rect.bottom)};
+    constexpr unsigned centred = 5; // horizontally and vertically
+    Velkor::FontManager::instance().drawTextByFontName(L"INGAME_PLAYER_SENKRECHT", text, box, centred,
+                                                       onTurn ? L"INGAME_PLAYER_AKTIV" : L"INGAME_PLAYER");
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A player's windows on the table: the turn backgrounds under the hand, the
+// data backgrounds behind the name and total (one set for local, one for
+// network players) and the undo button. Each is a clone of the window of that
+// name the menu file defines; a name the GUI does not know leaves its slot
+// empty and that step draws nothing.
+
+#include <string>
+
+namespace Velkor {
+class BaseSprite;
+class GUIWindow;
+}
+struct FloatRectLRTB;
+
+class PlayerHudKiv {
+public:
+    static constexpr int variantCount = 8;
+
+    PlayerHudKiv();
+    ~PlayerHudKiv();
+    PlayerHudKiv(const PlayerHudKiv&) = delete;
+    PlayerHudKiv& operator=(const PlayerHudKiv&) = delete;
+
+    // Which of the eight windows a state shows: side seat, come out, on turn.
+    static int variantIndex(bool vertical, bool hasComeOut, bool onTurn) {
+        return (vertical ? 1 : 0) + (hasComeOut ? 2 : 0) + (onTurn ? 4 : 0);
+    }
+    static const wchar_t* turnWindowName(int index);
+    static const wchar_t* dataWindowName(int index);
+
+    void place(const FloatRectLRTB& hand, const FloatRectLRTB& data, const FloatRectLRTB& netData,
+               const FloatRectLRTB& undo);
+    Velkor::GUIWindow* turnWindow(int index) const;
+    Velkor::GUIWindow* dataWindow(bool network, int index) const;
+    Velkor::GUIWindow* undoButton() const { return undo; }
+    // Drawn inside the caller's sprite batch.
+    static void drawInBatch(Velkor::GUIWindow* window);
+
+private:
+    Velkor::GUIWindow* turn[variantCount] = {};
+    Velkor::GUIWindow* localData[variantCount] = {};
+    Velkor::GUIWindow* netData[variantCount] = {};
+    Velkor::GUIWindow* undo = nullptr;
+};
+
+// The player's name and total in its data rectangle, centred, with the
+// on-turn style while it is the player's turn; nothing without the font.
+void drawPlayerText(const std::wstring& text, const FloatRectLRTB& rect, bool onTurn);

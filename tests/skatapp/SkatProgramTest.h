@@ -1,0 +1,113 @@
+#pragma once
+// The Lurvenko program started headless against its built archive, driven by
+// clicks on named windows with a fake clock.
+
+#include "app/LurvenkoApplication.h"
+
+#include "TestHarness.h"
+#include "core/TovLocalization.h"
+#include "gui/TovLabel.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+#include "model/SkatProfil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SkatProgram : public ::testing::Test {
+protected:
+    using TovMenuManager = TovEngine::TovMenuManager;
+    using TovMenu = TovEngine::TovMenu;
+    using TovWindow = TovEngine::TovWindow;
+    using TovRect = TovEngine::TovRect;
+    using TovLabel = TovEngine::TovLabel;
+
+    static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/lurvenko"; }
+
+    void SetUp() override {
+        if (!fs::exists(workDir() + "/skat.gob"))
+            GTEST_SKIP() << "data archive not built (target skat-data)";
+        oldDir = fs::current_path();
+        fs::current_path(workDir());
+        home = TovTest::makeTempDir("skatapp");
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        userFolder = home + "/Lurvenko/";
+        profile::SkatProfilManager::destroyInstance();
+    }
+    void TearDown() override {
+        harness.reset();
+        app.reset();
+        profile::SkatProfilManager::destroyInstance();
+        std::error_code ec;
+        fs::remove_all(home, ec);
+        if (!oldDir.empty())
+            fs::current_path(oldDir);
+    }
+
+    void start(int w = 768, int h = 1024) {
+        app = std::make_unique<LurvenkoApplication>(
+            TovTest::headlessSettings(w, h, TovEngine::TovApplicationSettings::lurvenko()));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        settle();
+    }
+    // Menus always blend here: frames until the switch, the overlays and every window are at rest.
+    // Large steps of the fake clock: a blend needs a few frames, not dozens.
+    void settle() {
+        harness->frames(2, 100);
+        for (int i = 0; i < 100 && !atRest(); ++i)
+            harness->frame(100);
+    }
+    bool atRest() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m && !menus().isSwitching() && !m->isFading() &&
+               (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
+               (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
+    }
+
+    TovMenuManager& menus() { return *app->getMenuManager(); }
+    std::string current() {
+        TovMenu* m = menus().getCurrentMenu();
+        return m ? m->getName() : "";
+    }
+    void click(const std::string& name, double fx = 0.5) {
+        TovWindow* w = menus().findWindow(name);
+        ASSERT_NE(w, nullptr) << name;
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect r = w->screenContentRect(root);
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+        harness->click(int((r.left + (r.right - r.left) * fx) * sx), int((r.top + r.bottom) / 2 * sy));
+        settle();
+    }
+    // The text of the hint shown over the current menu ("" when none is shown).
+    std::string hint() {
+        TovMenu* m = menus().getCurrentMenu();
+        if (!m || !m->getShownWindow() || m->getShownWindow()->getName() != "WND_OVERLAY_HINT")
+            return {};
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HINT"));
+        return l ? l->getText() : std::string();
+    }
+    std::string text(const char* key) { return app->getLocalization()->getText(key); }
+    profile::SkatProfilDaten& profil() { return *profile::SkatProfilManager::instance()->aktuell; }
+    std::string profileFile() { return readFile(profile::SkatProfilManager::profileFileName(userFolder, 0)); }
+
+    fs::path oldDir;
+    std::string home, userFolder;
+    TovTest::FakeClock clock;
+    std::unique_ptr<LurvenkoApplication> app;
+    std::unique_ptr<TovTest::TestHarness> harness;
+};

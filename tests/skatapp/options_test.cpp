@@ -1,0 +1,502 @@
+// The options screen end to end: which page opens, tabs locked during a match,
+// each control writing only its own field of the working copy, OK and CANCEL,
+// random opponents, name fields and the previews.
+
+#include "SkatProgramTest.h"
+
+#include "gfx/TovTextureDescription.h"
+#include "gui/TovButton.h"
+#include "gui/TovInputLabel.h"
+#include "gui/TovScrollView.h"
+#include "gui/TovSlider.h"
+#include "profile/KartenTexturSet.h"
+#include "sound/TovMusicPlayer.h"
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+using namespace TovEngine;
+
+namespace {
+
+class SkatOptions : public SkatProgram {
+protected:
+    template <class T = TovWindow>
+    T* find(const std::string& name) {
+        auto* w = dynamic_cast<T*>(menus().findWindow(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    std::string design(const std::string& name) {
+        TovWindow* w = menus().findWindow(name);
+        return w ? w->getDesignName() : "";
+    }
+    void openFromMainMenu() {
+        click("BUTTON_MAIN_OPTIONS");
+        ASSERT_EQ(current(), "MENU_OPTIONS");
+    }
+    // Key: value lines of the profile as it would be written.
+    static std::set<std::string> lines(const profile::SkatProfilDaten& p) {
+        std::set<std::string> out;
+        std::istringstream in(profile::SkatProfilManager::writeProfileText(p));
+        for (std::string line; std::getline(in, line);)
+            out.insert(line);
+        return out;
+    }
+    // The keys whose lines differ between two versions.
+    static std::set<std::string> changedKeys(const std::set<std::string>& a, const std::set<std::string>& b) {
+        std::set<std::string> keys;
+        auto add = [&keys](const std::set<std::string>& from, const std::set<std::string>& other) {
+            for (const std::string& line : from)
+                if (!other.count(line)) {
+                    const size_t first = line.find_first_not_of(' ');
+                    keys.insert(line.substr(first == std::string::npos ? 0 : first, line.find(':') - first));
+                }
+        };
+        add(a, b);
+        add(b, a);
+        return keys;
+    }
+    void selectRadio(const std::string& name) {
+        auto* b = find<TovButton>(name);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->getRadioGroup(), nullptr) << name;
+        b->checked = true;
+        b->getRadioGroup()->select(b);
+    }
+    void pressToggle(const std::string& name) {
+        auto* b = find<TovButton>(name);
+        ASSERT_NE(b, nullptr);
+        b->checked = !b->checked;
+        app->onButton(*b);
+    }
+    void moveSlider(const std::string& name, double to) {
+        auto* s = find<TovSlider>(name);
+        ASSERT_NE(s, nullptr);
+        s->value = to;
+        s->applyValue();
+        app->onOptionsSlider(*s);
+    }
+};
+
+TEST_F(SkatOptions, OpensOnTheGeneralPageAndLocksMatchRowsDuringAMatch) {
+    start();
+    openFromMainMenu();
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GENERAL"), "normal");
+    click("BUTTON_OPTIONS_TABBAR_GFX");
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GFX"), "normal");
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GENERAL"), "hidden");
+    EXPECT_EQ(design("TABBAR_OPTIONS"), "gfx");
+    click("BUTTON_OPTIONS_TABBAR_RULES");
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_RULES"), "normal");
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GFX"), "hidden");
+    click("BUTTON_OPTIONS_CANCEL");
+    EXPECT_EQ(current(), "MENU_MAIN");
+
+    openFromMainMenu();
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GENERAL"), "normal");
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_RULES"), "hidden");
+    EXPECT_EQ(design("TABBAR_OPTIONS"), "general");
+    EXPECT_EQ(design("SLIDER_OPTIONS_ROUNDLIMIT"), "normal");
+    click("BUTTON_OPTIONS_CANCEL");
+
+    // From the pause overlay of a running match.
+    app->matchRunning = [] { return true; };
+    app->openOptionsFromGame();
+    settle();
+    ASSERT_EQ(current(), "MENU_OPTIONS");
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GENERAL"), "normal");
+    EXPECT_EQ(design("SLIDER_OPTIONS_ROUNDLIMIT"), "disabled");
+    EXPECT_EQ(design("WND_OPTIONS_DIFFICULTY_WRAP"), "disabled");
+    EXPECT_EQ(design("SLIDER_OPTIONS_MUSIC"), "normal");
+    const std::pair<const char*, const char*> locked[] = {{"BUTTON_OPTIONS_TABBAR_RULES", "TEXT_NOACCESS_WARNING2"},
+                                                          {"BUTTON_OPTIONS_TABBAR_PLAYER", "TEXT_NOACCESS_WARNING1"}};
+    for (const auto& [tab, warning] : locked) {
+        click(tab);
+        EXPECT_EQ(hint(), text(warning)) << tab;
+        EXPECT_FALSE(text(warning).empty());
+        EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GENERAL"), "normal") << tab;
+        EXPECT_EQ(design("TABBAR_OPTIONS"), "general") << tab;
+        click("BUTTON_HINT_OK");
+    }
+    click("BUTTON_OPTIONS_TABBAR_GFX");
+    EXPECT_EQ(design("SCROLLVIEW_OPTIONS_GFX"), "normal");
+    // A click on the greyed difficulty row changes nothing.
+    const int difficulty = app->editedProfile->regelOptionen.Difficulty;
+    click("BUTTON_OPTIONS_TABBAR_GENERAL");
+    click(difficulty ? "RADIOBUTTON_OPTIONS_DIFFICULTY_NORMAL" : "RADIOBUTTON_OPTIONS_DIFFICULTY_HARD", 0.1);
+    EXPECT_EQ(app->editedProfile->regelOptionen.Difficulty, difficulty);
+    app->matchRunning = [] { return false; };
+}
+
+TEST_F(SkatOptions, EachControlWritesOnlyItsOwnField) {
+    start();
+    profil().kartenOptionen.KartenSetIndex = 3;
+    profil().allgemeineOptionen.bgIndex = 4;
+    openFromMainMenu();
+    // Clicks on what the portrait page shows first.
+    {
+        const auto before = lines(*app->editedProfile);
+        click(app->editedProfile->regelOptionen.Difficulty ? "RADIOBUTTON_OPTIONS_DIFFICULTY_NORMAL"
+                                                           : "RADIOBUTTON_OPTIONS_DIFFICULTY_HARD",
+              0.1);
+        EXPECT_EQ(changedKeys(before, lines(*app->editedProfile)), std::set<std::string>{"Difficulty"});
+    }
+    {
+        const auto before = lines(*app->editedProfile);
+        click("BUTTON_RIGHT_SLIDER_OPTIONS_ROUNDLIMIT");
+        EXPECT_EQ(changedKeys(before, lines(*app->editedProfile)), std::set<std::string>{"MaxRunden"});
+    }
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::set<std::string> keys;
+    };
+    const Case cases[] = {
+        {"music", [&] { moveSlider("SLIDER_OPTIONS_MUSIC", 20); }, {"MusikVolume"}},
+        {"sound", [&] { moveSlider("SLIDER_OPTIONS_SOUND", 30); }, {"SoundVolume"}},
+        {"resolution", [&] { moveSlider("SLIDER_OPTIONS_VIRTUALRESOLUTION", 70); }, {"VirtualResolutionPercent"}},
+        {"design", [&] { selectRadio("RADIOBUTTON_OPTIONS_DESIGN_NORMAL"); }, {"GUIDesign"}},
+        {"back", [&] { app->stepCardBack(1); }, {"DeckblattIndex"}},
+        {"background", [&] { app->setBackgroundIndex(app->backgroundIndex - 1); }, {"BGIndex"}},
+        {"hand", [&] { selectRadio("RADIOBUTTON_OPTIONS_CARDALIGNMENT_STRAIGHT"); }, {"KartenAusrichtung"}},
+        {"trick", [&] { selectRadio("RADIOBUTTON_OPTIONS_TRICKALIGNMENT_STRAIGHT"); }, {"StichAusrichung"}},
+        {"look", [&] { selectRadio("RADIOBUTTON_OPTIONS_CARDLOOK_OLD"); }, {"KartenAlter"}},
+        {"naming", [&] { selectRadio("RADIOBUTTON_OPTIONS_CARDNAME_4"); }, {"KartenBezeichnerIndex"}},
+        {"picture", [&] { app->stepOpponentPicture(1, 1); }, {"PlayerImageIndex1"}},
+    };
+    for (const Case& c : cases) {
+        const auto before = lines(*app->editedProfile);
+        c.act();
+        EXPECT_EQ(changedKeys(before, lines(*app->editedProfile)), c.keys) << c.what;
+    }
+    // Rule rows without couplings: one key each.
+    const char* const ruleKeys[] = {"RamschNachAlleWeg",       "RamschRundeNachGrandHand", "RamschRundeNach6060",
+                                    "RamschRundeNachSpritzeErfolg", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    "SpritzenFairness",        "BockRundeNachGrandHand",   "BockRundeNach6060",
+                                    "BockRundeNachSpritzeErfolg"};
+    for (int rule = 0; rule < 14; ++rule) {
+        if (!ruleKeys[rule])
+            continue;
+        const auto before = lines(*app->editedProfile);
+        pressToggle("TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(rule));
+        EXPECT_EQ(changedKeys(before, lines(*app->editedProfile)), std::set<std::string>{ruleKeys[rule]}) << rule;
+    }
+    click("BUTTON_OPTIONS_CANCEL");
+}
+
+TEST_F(SkatOptions, RuleRowsKeepTheirCouplingsAndDisabledAnswers) {
+    start(1024, 768);
+    profil().regelOptionen.RamschSkatZaehltMit = false;
+    profil().regelOptionen.Spritzen = profil().regelOptionen.SpritzeBock = profil().regelOptionen.SpritzeZippe = false;
+    openFromMainMenu();
+    click("BUTTON_OPTIONS_TABBAR_RULES");
+    auto checked = [&](int rule) { return find<TovButton>("TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(rule))->checked; };
+    auto wrap = [&](int rule) { return design("TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(rule) + "_WRAP"); };
+    const model::SkatRegelOptionen& r = app->editedProfile->regelOptionen;
+    // Rows 5 and 6 answer row 4: greyed and unchangeable while it is off.
+    EXPECT_EQ(wrap(5), "disabled_hori");
+    const bool mode = r.RamschSkatEmpfaengerMode;
+    pressToggle("TOGGLEBUTTON_OPTIONS_RULE_5");
+    EXPECT_EQ(r.RamschSkatEmpfaengerMode, mode);
+    EXPECT_NE(checked(5), checked(6));
+    pressToggle("TOGGLEBUTTON_OPTIONS_RULE_4");
+    EXPECT_EQ(wrap(5), "normal_hori");
+    EXPECT_EQ(wrap(6), "normal_hori");
+    pressToggle("TOGGLEBUTTON_OPTIONS_RULE_6");
+    EXPECT_EQ(r.RamschSkatEmpfaengerMode, !checked(6));
+    EXPECT_NE(checked(5), checked(6));
+    // Spritze family: Zippe pulls the others on, Spritze off clears them.
+    pressToggle("TOGGLEBUTTON_OPTIONS_RULE_9");
+    EXPECT_TRUE(r.Spritzen && r.SpritzeBock && r.SpritzeZippe);
+    EXPECT_TRUE(checked(7) && checked(8) && checked(9));
+    pressToggle("TOGGLEBUTTON_OPTIONS_RULE_8");
+    EXPECT_TRUE(r.Spritzen);
+    EXPECT_FALSE(r.SpritzeBock || r.SpritzeZippe);
+    EXPECT_FALSE(checked(9));
+    pressToggle("TOGGLEBUTTON_OPTIONS_RULE_7");
+    EXPECT_FALSE(r.Spritzen || checked(7));
+    // A real click on the first row.
+    const bool first = r.RamschNachAlleWeg;
+    click("TOGGLEBUTTON_OPTIONS_RULE_0", 0.05);
+    EXPECT_EQ(r.RamschNachAlleWeg, !first);
+    click("BUTTON_OPTIONS_CANCEL");
+}
+
+TEST_F(SkatOptions, StoredValuesShowClampedOrNormalisedAndAreWrittenBack) {
+    start();
+    struct Case {
+        const char* what;
+        std::function<void(profile::SkatProfilDaten&)> store;
+        const char* selected;
+        std::function<bool(const profile::SkatProfilDaten&)> writtenBack;
+    };
+    const Case cases[] = {
+        {"round limit 50", [](auto& p) { p.regelOptionen.MaxRunden = 50; }, nullptr,
+         [](const auto& p) { return p.regelOptionen.MaxRunden == 36; }},
+        {"round limit 0", [](auto& p) { p.regelOptionen.MaxRunden = 0; }, nullptr,
+         [](const auto& p) { return p.regelOptionen.MaxRunden == 1; }},
+        {"trick 1", [](auto& p) { p.kartenOptionen.StichAusrichung = 1; }, "RADIOBUTTON_OPTIONS_TRICKALIGNMENT_UNORDERED",
+         [](const auto& p) { return p.kartenOptionen.StichAusrichung == 2; }},
+        {"look 7", [](auto& p) { p.kartenOptionen.KartenAlter = 7; }, "RADIOBUTTON_OPTIONS_CARDLOOK_OLD",
+         [](const auto& p) { return p.kartenOptionen.KartenAlter == 2; }},
+        {"music 250", [](auto& p) { p.soundOptionen.musikVolume = 250; }, nullptr,
+         [](const auto& p) { return p.soundOptionen.musikVolume == 100; }},
+        {"resolution 3", [](auto& p) { p.allgemeineOptionen.virtualResolutionPercent = 3; }, nullptr,
+         [](const auto& p) { return p.allgemeineOptionen.virtualResolutionPercent == 10; }},
+    };
+    for (const Case& c : cases) {
+        c.store(profil());
+        app->openOptions();
+        if (c.selected) {
+            auto* b = find<TovButton>(c.selected);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->getRadioGroup()->getSelected(), b) << c.what;
+            EXPECT_EQ(b->getDesignName(), "pressed") << c.what;
+        }
+        EXPECT_TRUE(c.writtenBack(*app->editedProfile)) << c.what;
+        app->discardOptions();
+    }
+    profil().regelOptionen.MaxRunden = 50;
+    app->openOptions();
+    EXPECT_EQ(find<TovSlider>("SLIDER_OPTIONS_ROUNDLIMIT")->value, 36.0);
+    app->commitOptions();
+    EXPECT_EQ(profil().regelOptionen.MaxRunden, 36);
+}
+
+TEST_F(SkatOptions, CardSetStepsSetTheNamingStyleWithTheGermanInterface) {
+    start();
+    profil().kartenOptionen.KartenSetIndex = 1;
+    app->applyProfileSettings(profil());
+    openFromMainMenu();
+    profile::KartenOptionen& k = app->editedProfile->kartenOptionen;
+    auto* radio0 = find<TovButton>("RADIOBUTTON_OPTIONS_CARDNAME_0");
+    auto* radio1 = find<TovButton>("RADIOBUTTON_OPTIONS_CARDNAME_1");
+    // German: the German-suited set names German, every other set French.
+    app->stepCardSet(-1);
+    EXPECT_EQ(k.KartenSetIndex, 0);
+    EXPECT_EQ(k.KartenBezeichnerIndex, 1);
+    EXPECT_EQ(radio1->getRadioGroup()->getSelected(), radio1);
+    app->stepCardSet(-1); // past the first set: nothing moves
+    EXPECT_EQ(k.KartenSetIndex, 0);
+    app->stepCardSet(1);
+    EXPECT_EQ(k.KartenSetIndex, 1);
+    EXPECT_EQ(k.KartenBezeichnerIndex, 0);
+    EXPECT_EQ(radio0->getRadioGroup()->getSelected(), radio0);
+    // English: the style stays.
+    selectRadio("RADIOBUTTON_OPTIONS_CARDNAME_6");
+    app->getLocalization()->setLanguage(1);
+    app->stepCardSet(-1);
+    EXPECT_EQ(k.KartenSetIndex, 0);
+    EXPECT_EQ(k.KartenBezeichnerIndex, 6);
+    app->getLocalization()->setLanguage(0);
+
+    // The previews follow: a seven and an eight of the chosen set, the back, the table.
+    app->stepCardSet(1);
+    app->stepCardBack(1);
+    app->setBackgroundIndex(2);
+    auto layer = [&](const std::string& window) {
+        TovWindow* w = menus().findWindow(window);
+        EXPECT_NE(w, nullptr) << window;
+        TovWindowDesign* d = w ? w->findDesign("normal") : nullptr;
+        return d && d->layers.count("normal") ? d->layers["normal"].getName() : std::string();
+    };
+    profile::KartenTexturSet& set = *app->kartenTexturSet;
+    ASSERT_NE(set.getKartenTextur(3), nullptr);
+    EXPECT_EQ(layer("WND_OPTIONS_GFX_CARDSETS_CARD0"), set.getKartenTextur(3)->getName());  // Kreuz seven
+    EXPECT_EQ(layer("WND_OPTIONS_GFX_CARDSETS_CARD1"), set.getKartenTextur(5)->getName());  // Herz eight
+    EXPECT_NE(set.getKartenTextur(3)->getName(), std::string());
+    EXPECT_EQ(layer("WND_OPTIONS_GFX_CARDBACK_CARD"), set.getDeckblatt()->region->getName());
+    EXPECT_EQ(set.getSelectedDeckblattIndex(), app->editedProfile->kartenOptionen.DeckblattIndex);
+    EXPECT_EQ(layer("WND_OPTIONS_GFX_BACKGROUND"), app->ingameBackgroundRegionHori->getName());
+    EXPECT_EQ(app->editedProfile->allgemeineOptionen.bgIndex, 2);
+    click("BUTTON_OPTIONS_CANCEL");
+}
+
+TEST_F(SkatOptions, OkWritesAfterLeavingAndCancelRestoresTheProgram) {
+    start();
+    app->saveProfiles();
+    const std::string stored = profileFile();
+    openFromMainMenu();
+    const profile::SkatProfilDaten before = profil();
+    const int setBefore = app->kartenTexturSet->getSelectedSetIndex();
+    const int backBefore = app->kartenTexturSet->getSelectedDeckblattIndex();
+    const int lookBefore = app->kartenTexturSet->getAlterStufe();
+    const int bgBefore = app->backgroundIndex;
+    const double resolutionBefore = app->virtualResolutionPercent;
+    selectRadio("RADIOBUTTON_OPTIONS_DESIGN_NORMAL");
+    EXPECT_EQ(app->designVariant(), 0);
+    app->stepCardSet(1);
+    app->stepCardBack(1);
+    selectRadio("RADIOBUTTON_OPTIONS_CARDLOOK_OLD");
+    app->setBackgroundIndex(bgBefore + 1);
+    moveSlider("SLIDER_OPTIONS_VIRTUALRESOLUTION", 60);
+    moveSlider("SLIDER_OPTIONS_MUSIC", 10);
+    EXPECT_EQ(app->virtualResolutionPercent, 60.0);
+    click("BUTTON_OPTIONS_CANCEL");
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_EQ(profileFile(), stored);
+    EXPECT_TRUE(profil().equals(before));
+    EXPECT_EQ(app->designVariant(), before.allgemeineOptionen.guiDesign);
+    EXPECT_EQ(app->kartenTexturSet->getSelectedSetIndex(), setBefore);
+    EXPECT_EQ(app->kartenTexturSet->getSelectedDeckblattIndex(), backBefore);
+    EXPECT_EQ(app->kartenTexturSet->getAlterStufe(), lookBefore);
+    EXPECT_EQ(app->backgroundIndex, bgBefore);
+    EXPECT_EQ(app->virtualResolutionPercent, resolutionBefore);
+    if (app->musicPlayer)
+        EXPECT_EQ(app->musicPlayer->volume(), before.soundOptionen.musikVolume);
+
+    // OK: the file is written once the menu has been left, and the card choice stays in use.
+    int relayouts = 0;
+    app->tableRelayout = [&relayouts] { ++relayouts; };
+    openFromMainMenu();
+    // CANCEL was pressed in look 0: no control under it keeps repeating.
+    settle();
+    EXPECT_EQ(app->virtualResolutionPercent, resolutionBefore);
+    app->stepCardSet(1);
+    EXPECT_EQ(profileFile(), stored);
+    const int chosen = app->kartenTexturSet->getSelectedSetIndex();
+    click("BUTTON_OPTIONS_OK");
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_NE(profileFile().find("KartenSetIndex: " + std::to_string(chosen)), std::string::npos);
+    EXPECT_EQ(profil().kartenOptionen.KartenSetIndex, chosen);
+    EXPECT_EQ(app->kartenTexturSet->getSelectedSetIndex(), chosen);
+    EXPECT_EQ(relayouts, 0); // no match: no table to lay out
+}
+
+TEST_F(SkatOptions, RandomOpponentsAreDistinctAndMatchTheirLists) {
+    start();
+    openFromMainMenu();
+    struct Case {
+        const char* what;
+        std::vector<std::string> men, women;
+        std::function<int()> random;
+    };
+    int counter = 0;
+    const Case cases[] = {
+        {"program lists", app->menNames, app->womenNames, [] { return std::rand(); }},
+        {"stuck random", {"Anton", "Bruno"}, {"Clara"}, [] { return 0; }},
+        {"one name each", {"Anton"}, {"Berta"}, [&counter] { return counter++; }},
+        {"empty lists", {}, {}, [] { return 4; }},
+    };
+    for (const Case& c : cases) {
+        app->menNames = c.men;
+        app->womenNames = c.women;
+        app->optionsRandom = c.random;
+        for (int round = 0; round < 20; ++round) {
+            click("BUTTON_OPTIONS_TABBAR_PLAYER");
+            app->randomOpponents();
+            const profile::SpielerOptionen& s = app->editedProfile->spielerOptionen;
+            const std::string n1 = s.getPlayerName(1), n2 = s.getPlayerName(2);
+            const int p1 = s.playerImageIndex[1], p2 = s.playerImageIndex[2];
+            EXPECT_NE(n1, n2) << c.what;
+            EXPECT_NE(p1, p2) << c.what;
+            EXPECT_FALSE(n1.empty() || n2.empty()) << c.what;
+            for (const auto& [name, picture] : {std::pair{n1, p1}, std::pair{n2, p2}}) {
+                EXPECT_TRUE(picture >= 0 && picture < 12) << c.what;
+                const bool man = std::find(c.men.begin(), c.men.end(), name) != c.men.end();
+                const bool woman = std::find(c.women.begin(), c.women.end(), name) != c.women.end();
+                if (man && !woman)
+                    EXPECT_LT(picture, 6) << c.what << " " << name;
+                if (woman && !man)
+                    EXPECT_GE(picture, 6) << c.what << " " << name;
+            }
+            EXPECT_EQ(design("WND_OPTIONS_PLAYERS_PLAYER1_IMAGE"), "IMAGE_PROFILBILD" + std::to_string(p1));
+            EXPECT_EQ(find<TovInputLabel>("INPUTLABEL_OPTIONS_PLAYERS_PLAYER2")->getText(), n2);
+            if (c.random && std::string(c.what) == "program lists")
+                continue;
+            break; // the fixed sequences give the same draw every round
+        }
+    }
+    // Picture steps stop at both ends.
+    app->editedProfile->spielerOptionen.playerImageIndex[1] = 0;
+    app->stepOpponentPicture(1, -1);
+    EXPECT_EQ(app->editedProfile->spielerOptionen.playerImageIndex[1], 0);
+    app->editedProfile->spielerOptionen.playerImageIndex[2] = 11;
+    app->stepOpponentPicture(2, 1);
+    EXPECT_EQ(app->editedProfile->spielerOptionen.playerImageIndex[2], 11);
+    click("BUTTON_OPTIONS_CANCEL");
+}
+
+TEST_F(SkatOptions, NameFieldsTrimKeepAndCut) {
+    start();
+    openFromMainMenu();
+    click("BUTTON_OPTIONS_TABBAR_PLAYER");
+    auto* input = find<TovInputLabel>("INPUTLABEL_OPTIONS_PLAYERS_PLAYER1");
+    ASSERT_NE(input, nullptr);
+    const std::string old = app->editedProfile->spielerOptionen.getPlayerName(1);
+    struct Case {
+        std::string typed, stored;
+    };
+    const Case cases[] = {
+        {"   ", old},
+        {"  Heinz  ", "Heinz"},
+        {"", "Heinz"},
+        {"Ab\x01" "c\x7f", "Abc"},
+        {std::string(25, 'x'), std::string(20, 'x')},
+        {"J\xC3\xBCrgen", "J\xC3\xBCrgen"},
+    };
+    for (const Case& c : cases) {
+        input->setText(c.typed);
+        app->onOptionsNameInput(*input);
+        EXPECT_EQ(app->editedProfile->spielerOptionen.getPlayerName(1), c.stored) << c.typed;
+        EXPECT_EQ(input->getText(), c.stored);
+    }
+    // Typed into the field, then OK at once: the name is stored.
+    input->setText("Magda");
+    click("BUTTON_OPTIONS_OK");
+    EXPECT_EQ(profil().spielerOptionen.getPlayerName(1), "Magda");
+    EXPECT_NE(profileFile().find("Magda"), std::string::npos);
+    // The next opening shows the stored name.
+    openFromMainMenu();
+    click("BUTTON_OPTIONS_TABBAR_PLAYER");
+    EXPECT_EQ(find<TovInputLabel>("INPUTLABEL_OPTIONS_PLAYERS_PLAYER1")->getText(), "Magda");
+    click("BUTTON_OPTIONS_CANCEL");
+}
+
+// Every page in both looks, both languages and both orientations, scrolled to its end.
+class SkatOptionsScreens : public SkatOptions, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SkatOptionsScreens, EveryPageScrolledToItsEnd) {
+    const bool landscape = GetParam();
+    start(landscape ? 1024 : 768, landscape ? 768 : 1024);
+    openFromMainMenu();
+    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                 "SCROLLVIEW_OPTIONS_PLAYERS"};
+    const char* const names[] = {"general", "gfx", "rules", "players"};
+    for (int look : {1, 0})
+        for (int language : {0, 1}) {
+            app->setDesignVariant(look);
+            app->getLocalization()->setLanguage(language);
+            for (int page = 0; page < 4; ++page) {
+                click(tabs[page]);
+                auto* view = find<TovScrollView>(views[page]);
+                ASSERT_NE(view, nullptr);
+                const std::string tag = std::string(landscape ? "_landscape" : "_portrait") + "_design" +
+                                        std::to_string(look) + (language ? "_en" : "_de");
+                if (page == 1) // the previews
+                    harness->saveFrame(std::string("skatoptions_gfx_top") + tag);
+                view->scrollBy(0, -10.0);
+                view->clampContent();
+                settle();
+                harness->saveFrame(std::string("skatoptions_") + names[page] + tag);
+            }
+            // Every label of the pages has its text in this language.
+            std::vector<TovWindow*> windows;
+            menus().findMenu("MENU_OPTIONS")->getRootWindow()->collectSubtree(windows);
+            for (TovWindow* w : windows)
+                if (auto* label = dynamic_cast<TovLabel*>(w))
+                    if (!label->getKey().empty())
+                        EXPECT_FALSE(text(label->getKey().c_str()).empty()) << label->getName() << " " << language;
+        }
+    app->getLocalization()->setLanguage(0);
+    click("BUTTON_OPTIONS_CANCEL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, SkatOptionsScreens, ::testing::Bool());
+
+} // namespace
