@@ -436,6 +436,8 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
     change("FRAME_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", small ? "closed" : "opened");
     setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", t);
     setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", t);
+    if (n == 1 || n == 3)
+        refitTopBubble();
     app.speechBubbleTimers[0][size_t(n)] = seconds;
     app.speechBubbleTimers[1][size_t(n)] = seconds * 1.5;
 }
@@ -467,6 +469,62 @@ int wrappedLines(TTF_Font* font, const std::string& text, double width) {
 
 } // namespace
 
+// Where a seat's big bubble may reach, in screen pixels. The four areas never meet, so
+// open bubbles cannot cover each other whatever they say and in which order they open:
+// the side seats keep to their half of the table between the top seat's band and the
+// bottom seat's bubble; the top seat's bubble stays above the side seats' bubbles and the
+// bottom seat's below them; none leaves the screen.
+TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini) const {
+    const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
+    auto designed = [&](int n) {
+        TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(n) + mini + "_SPEACHBUBBLE_BIG");
+        TovWindow* panel = frame ? frame->getParent() : nullptr;
+        const TovRect p = panel ? panel->screenContentRect(root) : TovRect(0.f, 0.f, 0.f, 0.f);
+        const TovRect f = bigBubbleOpened(n, !mini.empty(), landscape());
+        return TovRect(p.left + f.left * p.width(), p.top + f.top * p.height(), p.left + f.right * p.width(),
+                       p.top + f.bottom * p.height());
+    };
+    const float air = 0.01f * root.width();
+    const float centre = 0.5f * root.width();
+    const TovRect bottom = designed(0), left = designed(1), top = designed(2), right = designed(3);
+    // The top seat's bubble yields only to side bubbles that are open.
+    float sidesTop = root.bottom;
+    for (int side : {1, 3})
+        if (bigBubbleOpen(side, mini))
+            sidesTop = std::min(sidesTop, side == 1 ? left.top : right.top);
+    const float sidesBottom = bottom.top - air;
+    switch (seat) {
+    case 0:
+        return TovRect(std::max(air, bottom.left), bottom.top, root.right - air, std::min(bottom.bottom, root.bottom));
+    case 1:
+        return TovRect(std::max(air, left.left), left.top, std::min(left.right, centre - air), sidesBottom);
+    case 2:
+        return TovRect(air, std::max(0.f, top.top), std::min(top.right, root.right - air),
+                       std::min(top.bottom, sidesTop - air));
+    case 3:
+        return TovRect(std::max(right.left, centre + air), right.top, std::min(right.right, root.right - air),
+                       sidesBottom);
+    default:
+        return TovRect(0.f, 0.f, 0.f, 0.f);
+    }
+}
+
+bool IngameScreens::bigBubbleOpen(int seat, const std::string& mini) const {
+    TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG");
+    return frame && frame->getDesignName() == hori("opened");
+}
+
+// An open top bubble is laid out again when a side bubble opens or closes below it.
+void IngameScreens::refitTopBubble() {
+    const std::string mini = showProfilBilder() ? "" : "_MINI";
+    if (!bigBubbleOpen(2, mini))
+        return;
+    TovLabel* l = label("LABEL_INGAME_PLAYER2" + mini + "_SPEACHBUBBLE_BIG");
+    fitBigBubble(2, mini, l ? l->getText() : std::string());
+    if (TovWindow* frame = find("FRAME_INGAME_PLAYER2" + mini + "_SPEACHBUBBLE_BIG"))
+        frame->reapplyDesign(animate());
+}
+
 void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::string& t) {
     const std::string s = std::to_string(seat);
     TovWindow* frame = find("FRAME_INGAME_PLAYER" + s + mini + "_SPEACHBUBBLE_BIG");
@@ -476,49 +534,47 @@ void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::s
         return;
     const TovRect full = bigBubbleOpened(seat, !mini.empty(), landscape());
     design->rect = full;
-    int textW = 0, textH = 0;
-    if (!l || !l->font || !l->font->font || t.empty() || TTF_SizeUTF8(l->font->font, t.c_str(), &textW, &textH) != 0)
-        return;
     TovWindow* panel = frame->getParent();
     const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
     const TovRect panelRect = panel ? panel->screenContentRect(root) : TovRect(0.f, 0.f, 0.f, 0.f);
     const double panelW = panelRect.width(), panelH = panelRect.height();
     if (panelW <= 0.0 || panelH <= 0.0 || app.getWindowWidth() <= 0 || app.getWindowHeight() <= 0)
         return;
+    // The bubble's area in the panel's fractions. The tail sits at the panel's side of the
+    // bubble; that side stays put and the bubble grows away from it.
+    const TovRect area = bigBubbleArea(seat, mini);
+    const double areaLeft = (area.left - panelRect.left) / panelW, areaRight = (area.right - panelRect.left) / panelW;
+    const double areaTop = (area.top - panelRect.top) / panelH, areaBottom = (area.bottom - panelRect.top) / panelH;
+    const bool growsRight = full.left >= 0.f, growsDown = full.top >= 0.f;
+    const double widest = std::max(0.0, growsRight ? areaRight - full.left : full.right - areaLeft);
+    const double tallest = std::max(0.0, growsDown ? areaBottom - full.top : full.bottom - areaTop);
+    auto setHeight = [&](double height) {
+        if (growsDown)
+            design->rect.bottom = float(full.top + height);
+        else
+            design->rect.top = float(full.bottom - height);
+    };
+    setHeight(std::min(double(full.height()), tallest));
+    int textW = 0, textH = 0;
+    if (!l || !l->font || !l->font->font || t.empty() || TTF_SizeUTF8(l->font->font, t.c_str(), &textW, &textH) != 0)
+        return;
     // The text is drawn in window pixels; the label spans the middle 0.9 of the bubble's width
     // and 0.6 of its height, and half a line of air stays on either side of the text.
     const double toLogicalX = double(app.getLogicalWidth()) / app.getWindowWidth();
     const double toLogicalY = double(app.getLogicalHeight()) / app.getWindowHeight();
     const double wanted = (textW + textH) * toLogicalX / 0.9 / panelW;
-    // In portrait the side seats face each other at one height: each keeps to its half of
-    // the screen, with a little air at the centre line.
-    double widest = full.width();
-    if ((seat == 1 || seat == 3) && !landscape()) {
-        const double centre = (root.width() * 0.5 - panelRect.left) / panelW;
-        const double air = 0.01 * root.width() / panelW;
-        widest = full.left >= 0.f ? std::min(double(full.right), centre - air) - full.left
-                                  : full.right - std::max(double(full.left), centre + air);
-    }
     const double width = std::min(wanted, widest);
-    // The tail sits at the panel's side of the bubble; that side stays put.
-    if (full.left >= 0.f)
+    if (growsRight)
         design->rect.right = float(full.left + width);
     else
         design->rect.left = float(full.right - width);
-    if (wanted <= widest)
-        return;
-    // Too long for its half: the text wraps, and the bubble grows away from the panel until
-    // every line fits at full size.
+    // Too long for its area: the text wraps, and the bubble grows until every line fits at
+    // full size or it fills its area (the label then shrinks the text to fit).
     const double lineWidth = width * panelW * 0.9 / toLogicalX - textH;
-    const int lines = wrappedLines(l->font->font, t, lineWidth);
+    const int lines = wanted <= widest ? 1 : wrappedLines(l->font->font, t, lineWidth);
     const double lineSkip = TTF_FontLineSkip(l->font->font) * toLogicalY / panelH;
     const double needed = (lines * lineSkip + (textH * toLogicalY / panelH) * 0.5) / 0.6;
-    if (needed <= full.height())
-        return;
-    if (full.top >= 0.f)
-        design->rect.bottom = float(full.top + needed);
-    else
-        design->rect.top = float(full.bottom - needed);
+    setHeight(std::min(std::max(needed, double(full.height())), tallest));
 }
 
 void IngameScreens::closeSpeechBubble(int n, bool big) {
@@ -531,6 +587,8 @@ void IngameScreens::closeSpeechBubble(int n, bool big) {
         else
             change("WND_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", "closed");
     }
+    if (big && (n == 1 || n == 3))
+        refitTopBubble();
 }
 
 void IngameScreens::resetForNewDeal() {

@@ -476,6 +476,8 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     small->addChild(sl);
 
     auto* big = new TovFrame("FRAME_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_BIG", 0.1, 0.3, 0.4, 0.4);
+    // Drawn over exactly the rectangle its label lays out in, whatever its proportions.
+    big->setKeepAspect(false);
     big->animatedRect().setFixedDuration();
     big->animatedRect().setSpeed(50);
     panel->addChild(big);
@@ -496,6 +498,9 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     TovLabel* bl = ingameLabel(nullptr, "LABEL_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_BIG", fr(0.05, 0.2, 0.95, 0.8),
                                TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0xB0, true);
     bl->shrinkOnly = true;
+    // The bubble is sized to its text in any proportion: the label fills it as laid out,
+    // so the text wraps at the bubble's width in both orientations.
+    bl->setKeepAspect(false);
     big->addChild(bl);
 
     auto nameLabel = [&](const std::string& name, bool rot) {

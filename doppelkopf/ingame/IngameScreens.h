@@ -129,6 +129,10 @@ private:
     void refreshBars();
     // Narrows a big bubble to its text, keeping the side its tail points from.
     void fitBigBubble(int seat, const std::string& mini, const std::string& text);
+    // The screen rectangle a seat's big bubble keeps within (logical pixels).
+    TovEngine::TovRect bigBubbleArea(int seat, const std::string& mini) const;
+    bool bigBubbleOpen(int seat, const std::string& mini) const;
+    void refitTopBubble();
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");
     TovEngine::TovLabel* ingameLabel(TovEngine::TovWindow* parent, const std::string& name, const TovEngine::TovRect& r,

@@ -140,21 +140,25 @@ template <class S> Layout<S> layoutLines(TTF_Font* font, const S& text, int boxW
             sizeOf(font, line, lw, lh);
             if (wrapWidth > 0 && lw > wrapWidth && wrap) {
                 out.lines.emplace_back();
+                // Width of the current line's words and the spaces between them: a
+                // trailing space would widen the line past its box and shift it off centre.
                 int current = 0;
                 for (const S& word : splitWords(line)) {
                     int w = 0, h = 0;
                     sizeOf(font, word, w, h);
-                    if (current + w > wrapWidth) {
-                        out.lines.push_back(word + space);
-                        current = w + spaceW;
-                        if (w > wrapWidth) {
-                            wrapWidth = w;
-                            repeat = true;
-                            out.lines.emplace_back();
-                        }
+                    const bool fresh = out.lines.back().empty();
+                    const int tried = fresh ? w : current + spaceW + w;
+                    if (tried > wrapWidth && !fresh) {
+                        out.lines.push_back(word);
+                        current = w;
                     } else {
-                        out.lines.back() += word + space;
-                        current += w + spaceW;
+                        if (!fresh) out.lines.back() += space;
+                        out.lines.back() += word;
+                        current = tried;
+                    }
+                    if (w > wrapWidth) {
+                        wrapWidth = w;
+                        repeat = true;
                     }
                     out.maxWidth = std::max(out.maxWidth, current);
                 }

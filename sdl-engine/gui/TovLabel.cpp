@@ -108,7 +108,8 @@ void TovLabel::drawText(TovRenderContext& ctx, const TovRect& r, const TovColor&
 }
 
 TovRect TovLabel::measureText(const TovRect& rootRect, TovRenderContext& ctx) {
-    const TovRect parentRect = getParent() ? getParent()->screenRect(rootRect) : rootRect;
+    // Laid out where drawing puts it: in the parent's content area.
+    const TovRect parentRect = getParent() ? getParent()->screenContentRect(rootRect) : rootRect;
     const TovRect r = rectInParent(parentRect);
     const int32_t saved = flags;
     flags |= 0x100;

@@ -62,6 +62,8 @@ std::wstring benchMenuFile() {
         file += L"</GUIMENU>";
     }
     return file + L"</GUIMENUS></MENUS>";
+}
+
 // The 200-entry list of the widget demo: one animated step (dt 1/60) with
 // distance pending, as the game's lists scroll after a click or a wheel notch.
 double animatedScrollStep() {

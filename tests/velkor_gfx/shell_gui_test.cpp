@@ -113,8 +113,8 @@ TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
 
 // The widget layout driven by SDL events: the wheel and the arrow button scroll
 // the 200-entry list, a radio choice moves, the slider steps up, and resting on
-// the slider shows its tooltip; the screenshot shows the list clipped to its
-// panel and the cut progress texture.
+// the slider shows its tooltip (the rest is timed by the clock, not by frames);
+// the screenshot shows the list clipped to its panel and the cut progress texture.
 TEST(ShellGui, WidgetDemoAnswersInjectedMouseEvents) {
     const std::string folder = TovTest::makeTempDir("velkor_gfx_widgets");
     std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << slurp(kShell + "/velkor_shell.gob");
@@ -135,7 +135,7 @@ TEST(ShellGui, WidgetDemoAnswersInjectedMouseEvents) {
         setenv("VELKOR_SHELL_GUI_SCRIPT",
                "settle; wait 5; move 200 200; wait 3; wheel -1; wait 10; move 436 496; wait 3; down; up; wait 20; "
                "move 486 256; wait 3; down; up; wait 5; move 755 355; wait 3; down; up; wait 5; "
-               "move 600 356; wait 3; move 602 357; wait 120",
+               "move 600 356; wait 3; move 602 357; sleep 1600; wait 5",
                1);
         execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
         _exit(121);
