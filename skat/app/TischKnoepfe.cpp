@@ -120,6 +120,11 @@ void registerTischKnoepfe(LurvenkoApplication& app) {
         if (a->menuIngame)
             a->menuIngame->blendInWindow("WND_OVERLAY_INGAME_RESTART");
     });
+    app.registerButton("BUTTON_INGAME_PAUSE_BUTTON4", [a](TovButton&) {
+        a->helpFromGame = true;
+        a->switchToMenu("MENU_HELP");
+    });
+    app.registerButton("BUTTON_INGAME_PAUSE_BUTTON5", [a](TovButton&) { a->openOptionsFromGame(); });
     app.registerButton("BUTTON_INGAME_RESTART_BUTTON2", [a](TovButton&) {
         if (a->menuIngame)
             a->menuIngame->blendInWindow("WND_OVERLAY_INGAME_PAUSE");

@@ -205,6 +205,21 @@ TEST_F(SkatTisch, ScoreTableChatAndPauseAtTheTable) {
     EXPECT_EQ(table()->getShownWindow()->getName(), "WND_OVERLAY_INGAME_RESTART");
     press("BUTTON_INGAME_RESTART_BUTTON2");
     EXPECT_EQ(table()->getShownWindow()->getName(), "WND_OVERLAY_INGAME_PAUSE");
+    // Options and help from the pause overlay lead back to the table.
+    press("BUTTON_INGAME_PAUSE_BUTTON5");
+    settle();
+    EXPECT_EQ(menus().getCurrentMenu()->getName(), "MENU_OPTIONS");
+    press("BUTTON_OPTIONS_CANCEL");
+    settle();
+    EXPECT_EQ(menus().getCurrentMenu()->getName(), "MENU_INGAME");
+    press("BUTTON_INGAME_PAUSE_BUTTON4");
+    settle();
+    EXPECT_EQ(menus().getCurrentMenu()->getName(), "MENU_HELP");
+    press("BUTTON_HELP_OK");
+    settle();
+    EXPECT_EQ(menus().getCurrentMenu()->getName(), "MENU_INGAME");
+    press("BUTTON_INGAME_MENUBAR_MENU");
+    ASSERT_NE(table()->getShownWindow(), nullptr);
     press("BUTTON_INGAME_PAUSE_BUTTON0");
     EXPECT_EQ(table()->getShownWindow(), nullptr);
     EXPECT_FALSE(app->gamePaused);
