@@ -144,6 +144,8 @@ void DirectInputInterface::updateKeyboard() {
     std::memcpy(old, states_.keys, sizeof old);
     const bool buffered = config_->bufferedKeyboard;
     if (buffered) {
+        // Presses of this poll only; a key tapped between two polls still counts.
+        std::memset(states_.pressedKeys, 0, sizeof states_.pressedKeys);
         platform::KeyEvent records[kKeyboardBufferSize];
         int count = keyboard_->readEvents(records, kKeyboardBufferSize);
         if (count < 0) {
@@ -166,7 +168,7 @@ void DirectInputInterface::updateKeyboard() {
         const bool wasDown = (old[code] & 0x80) != 0;
         const bool isDown = (states_.keys[code] & 0x80) != 0;
         if (!buffered && wasDown && !isDown && !consoleOpen_) states_.onKeyReleased.emit(states_, key);
-        states_.pressedKeys[code] = !wasDown && isDown ? 1 : 0;
+        if (!buffered) states_.pressedKeys[code] = !wasDown && isDown ? 1 : 0;
         if (!buffered && !wasDown && isDown) {
             states_.repeatTimes[code] = time;
             states_.repeating[code] = 0;

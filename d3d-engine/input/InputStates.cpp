@@ -19,6 +19,8 @@ bool KeyState::isKeyDown(const unsigned char& key, const bool& evenWithConsole) 
 void KeyState::setKey(unsigned char key, bool down, uint32_t time) {
     keys[key] = down ? 0x80 : 0;
     if (down) {
+        // Marked before the signals: a key combination asks for it from inside them.
+        pressedKeys[key] = 1;
         repeatTimes[key] = time;
         repeating[key] = 0;
         onKeyTypedUnfiltered.emit(*this, key);

@@ -78,12 +78,14 @@ class SdlKeyboard : public KeyboardDevice {
 public:
     SdlKeyboard() {
         std::memset(state_, 0, sizeof state_);
+        std::memset(pressedSinceRead_, 0, sizeof pressedSinceRead_);
         SDL_AddEventWatch(&SdlKeyboard::watch, this);
     }
     ~SdlKeyboard() override { SDL_DelEventWatch(&SdlKeyboard::watch, this); }
 
     bool readState(uint8_t (&keys)[256]) override {
-        std::memcpy(keys, state_, sizeof state_);
+        for (int key = 0; key < 256; ++key) keys[key] = state_[key] | pressedSinceRead_[key];
+        std::memset(pressedSinceRead_, 0, sizeof pressedSinceRead_);
         events_.clear(); // the state has them
         return true;
     }
@@ -120,11 +122,13 @@ private:
         const uint8_t data = down ? 0x80 : 0;
         if (state_[key] == data) return;
         state_[key] = data;
+        pressedSinceRead_[key] |= data;
         if (events_.size() < kMaxQueuedEvents)
             events_.push_back({key, data, static_cast<uint32_t>(tickCount())});
     }
 
     uint8_t state_[256];
+    uint8_t pressedSinceRead_[256];
     std::deque<KeyEvent> events_;
 };
 
@@ -138,14 +142,18 @@ uint8_t keyCodeFromScancode(int sdlScancode) {
 
 std::unique_ptr<KeyboardDevice> createSdlKeyboard() { return std::make_unique<SdlKeyboard>(); }
 
-FakeKeyboard::FakeKeyboard() { std::memset(state, 0, sizeof state); }
+FakeKeyboard::FakeKeyboard() {
+    std::memset(state, 0, sizeof state);
+    std::memset(pressedSinceRead, 0, sizeof pressedSinceRead);
+}
 
 bool FakeKeyboard::readState(uint8_t (&keys)[256]) {
     if (failingReads > 0) {
         --failingReads;
         return false;
     }
-    std::memcpy(keys, state, sizeof state);
+    for (int key = 0; key < 256; ++key) keys[key] = state[key] | pressedSinceRead[key];
+    std::memset(pressedSinceRead, 0, sizeof pressedSinceRead);
     events.clear();
     return true;
 }
@@ -165,6 +173,7 @@ int FakeKeyboard::readEvents(KeyEvent* out, int max) {
 
 void FakeKeyboard::press(uint8_t key, uint32_t time) {
     state[key] = 0x80;
+    pressedSinceRead[key] = 0x80;
     events.push_back({key, 0x80, time});
 }
 

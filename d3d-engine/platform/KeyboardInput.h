@@ -24,7 +24,9 @@ public:
     virtual ~KeyboardDevice() = default;
     // Nothing to claim here; kept for the engine's read-failed path.
     virtual bool acquire() { return true; }
-    // Current state, high bit = down; false when the device cannot be read.
+    // Current state, high bit = down; a key pressed since the last read shows
+    // down once even if already released, so a short tap is never lost.
+    // False when the device cannot be read.
     virtual bool readState(uint8_t (&keys)[256]) = 0;
     // Moves up to max events, oldest first, into out; the rest wait for the
     // next read. Negative when the device cannot be read.
@@ -49,6 +51,7 @@ public:
     void release(uint8_t key, uint32_t time = 0);
 
     uint8_t state[256];
+    uint8_t pressedSinceRead[256];
     std::deque<KeyEvent> events;
     int failingReads = 0; // the next this many reads fail
     int acquireCalls = 0;

@@ -131,6 +131,63 @@ TEST_F(KeyboardTest, TwelveBufferedEventsArriveOverTwoPollsAndNoKeySticks) {
     for (unsigned char key : keysPressed) EXPECT_FALSE(input().getKeyState().isKeyDown(key, false)) << int(key);
 }
 
+// A key combination asks for the fresh press from inside the typed signal.
+struct ComboProbe : sigslot::has_slots {
+    std::vector<unsigned char> combo;
+    int matches = 0;
+    void typed(KeyState& keys, const unsigned char&) {
+        if (keys.areKeysDown(combo, true, false) && keys.countKeysPressed(combo, false) > 0) ++matches;
+    }
+};
+
+TEST_F(KeyboardTest, TapBetweenTwoPollsIsPressedAndReleasedOnceAndMatchesItsCombination) {
+    constexpr unsigned char kO = 0x18;
+    for (bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "buffered" : "immediate");
+        input().reset();
+        log.lines.clear();
+        config.bufferedKeyboard = buffered;
+        config.maxPollRateKeyboard = 10;
+        open();
+        ComboProbe probe;
+        probe.combo = {Keys::LCONTROL, kO};
+        input().getKeyState().onKeyTyped.connect(&probe, &ComboProbe::typed);
+        keyboard->press(Keys::LCONTROL, now());
+        pollFor(30);
+        keyboard->press(kO, now());
+        keyboard->release(kO, now()); // both before the next poll
+        pollFor(30);
+        keyboard->release(Keys::LCONTROL, now());
+        pollFor(20);
+        EXPECT_EQ(log.of("pressed").size(), 2u);
+        EXPECT_EQ(log.of("typed").size(), 2u);
+        EXPECT_EQ(log.of("released").size(), 2u);
+        EXPECT_EQ(probe.matches, 1);
+        EXPECT_FALSE(input().getKeyState().isKeyDown(kO, false));
+        EXPECT_EQ(input().getKeyState().countKeysPressed({kO}, false), 0);
+    }
+}
+
+TEST(SdlKeyboardDevice, TapBetweenReadsShowsDownOnceThenUp) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    {
+        auto device = platform::createSdlKeyboard();
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            SDL_PushEvent(&event);
+        }
+        uint8_t keys[256];
+        ASSERT_TRUE(device->readState(keys));
+        EXPECT_TRUE(keys[Keys::RETURN] & 0x80);
+        ASSERT_TRUE(device->readState(keys));
+        EXPECT_FALSE(keys[Keys::RETURN] & 0x80);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(KeyboardTest, FailingReadsReacquireAFewTimesAndKeepTheTable) {
     open();
     keyboard->press(kA);
