@@ -179,3 +179,73 @@ TEST(ShellGui, WidgetDemoAnswersInjectedMouseEvents) {
     SDL_FreeSurface(argb);
     std::filesystem::remove_all(folder);
 }
+
+// The demo menus driven by SDL key and mouse events, timed by the clock: the
+// options by a click, back by Esc, the options again by Ctrl+O, then a name typed
+// on the German layout (ä, a tap shorter than a poll, the filtered " and <) and
+// taken with Return. The screenshot shows the options panel with the name.
+TEST(ShellGui, MenuDemoAnswersInjectedKeysAndClicks) {
+    const std::string folder = TovTest::makeTempDir("velkor_gfx_menus");
+    std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << slurp(kShell + "/velkor_shell.gob");
+    const std::string shot = folder + "/menus.png";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(120);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+        setenv("VELKOR_SHELL_MODES", "1024x768", 1);
+        setenv("VELKOR_SHELL_GUI", "1", 1);
+        setenv("VELKOR_SHELL_GUI_SHOT", shot.c_str(), 1);
+        // Scancodes: Esc 41, LCtrl 224, LShift 225, O 18, K 14, S 22, E 8, ä 52, 2 31, <> 100, Return 40.
+        // The options button sits at 695..865 x 200..244. Keys are held 40 ms (past a 10 ms poll,
+        // short of the repeat delay); "e" goes down and up on consecutive frames.
+        setenv("VELKOR_SHELL_GUI_SCRIPT",
+               "settle; sleep 600; move 780 222; wait 3; down; up; sleep 400; "
+               "keydown 41; sleep 40; keyup 41; sleep 400; "
+               "keydown 224; sleep 40; keydown 18; sleep 40; keyup 18; sleep 40; keyup 224; sleep 400; "
+               "keydown 14; sleep 40; keyup 14; sleep 40; keydown 52; sleep 40; keyup 52; sleep 40; "
+               "keydown 225; sleep 40; keydown 31; sleep 40; keyup 31; sleep 40; keyup 225; sleep 40; "
+               "keydown 100; sleep 40; keyup 100; sleep 40; keydown 22; sleep 40; keyup 22; sleep 40; "
+               "keydown 8; keyup 8; sleep 40; keydown 40; sleep 40; keyup 40; sleep 300",
+               1);
+        execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
+        _exit(121);
+    }
+    const std::string logPath = folder + "/logs/logfile.log";
+    bool shotTaken = false;
+    for (int i = 0; i < 600 && !shotTaken; ++i) {
+        shotTaken = slurp(logPath).find("screenshot taken") != std::string::npos;
+        if (!shotTaken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string log = slurp(logPath);
+    ASSERT_TRUE(shotTaken) << log;
+    const auto count = [&](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("GUI demo: menu Optionen"), 2u) << log;
+    EXPECT_EQ(count("GUI demo: menu Start"), 2u) << log; // at start and after Esc
+    EXPECT_NE(log.find("menu Start", log.find("menu Optionen")), std::string::npos) << log;
+    EXPECT_EQ(count("name entered: "), 1u) << log;
+    EXPECT_NE(log.find("name entered: käse\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Missing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR "), std::string::npos) << log;
+    // The options panel (600..960 x 320..580) in its dark blue, the table's green below it.
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(image);
+    const auto pixel = [&](int x, int y) { return static_cast<const uint32_t*>(argb->pixels)[y * argb->pitch / 4 + x]; };
+    const uint32_t panel = pixel(640, 560), table = pixel(640, 620);
+    EXPECT_GT(panel & 0xFF, (panel >> 8) & 0xFF) << std::hex << panel;
+    EXPECT_GT((table >> 8) & 0xFF, table & 0xFF) << std::hex << table;
+    SDL_FreeSurface(argb);
+    std::filesystem::remove_all(folder);
+}
