@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -183,16 +184,19 @@ TEST(ShellGui, WidgetDemoAnswersInjectedMouseEvents) {
 // The demo menus driven by SDL key and mouse events, timed by the clock: the
 // options by a click, back by Esc, the options again by Ctrl+O, then a name typed
 // on the German layout (ä, a tap shorter than a poll, the filtered " and <) and
-// taken with Return. The screenshot shows the options panel with the name.
+// taken with Return. The screenshot shows the options panel with the name; the
+// disk audio driver's recording holds the link's click twice, once per way in.
 TEST(ShellGui, MenuDemoAnswersInjectedKeysAndClicks) {
     const std::string folder = TovTest::makeTempDir("velkor_gfx_menus");
     std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << slurp(kShell + "/velkor_shell.gob");
     const std::string shot = folder + "/menus.png";
+    const std::string recording = folder + "/audio.raw";
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(120);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
         setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         setenv("LP_NUM_THREADS", "2", 1);

@@ -18,6 +18,7 @@
 #include "GraphicsSystem.h"
 #include "GuiDemo.h"
 #include "Slideshow.h"
+#include "SoundManager.h"
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "TextCodec.h"
@@ -69,6 +70,11 @@ public:
             showErrorBox(L"Schriftliste fehlt: data\\fonts.fnt");
             ok = false;
         }
+        file.clear();
+        if (loadXMLNode(file, L"data\\sounds.snd", 0))
+            SoundManager::instance().loadSounds(file.name.empty() && !file.children.empty() ? *file.children.front() : file);
+        else
+            showErrorBox(L"Geräuschliste fehlt: data\\sounds.snd"); // the demo runs on without sound
         logInfo(L"Texts: " + texts.getText(L"SHELL_TITLE"));
         return ok;
     }
