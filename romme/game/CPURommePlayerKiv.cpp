@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
@@ -202,6 +203,11 @@ void CPURommePlayerKiv::endTurn() {
 }
 
 void CPURommePlayerKiv::scanTable() {
+    collectTableMelds();
+    shuffleTableMelds();
+}
+
+void CPURommePlayerKiv::collectTableMelds() {
     tableMelds.clear();
     stockTop = discardTop = nullptr;
     const std::vector<KarteKiv*>& all = romme->karteList();
@@ -233,6 +239,9 @@ void CPURommePlayerKiv::scanTable() {
             tableMelds.push_back(group);
         strike(group);
     }
+}
+
+void CPURommePlayerKiv::shuffleTableMelds() {
     const size_t melds = tableMelds.size();
     if (melds == 0)
         return;
@@ -576,6 +585,9 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
     const int saved = save();
     const size_t held = karten.size();
     KarteKiv* chosen = nullptr;
+    // the table does not change while trying: collect it once, shuffle it per try as before
+    std::vector<std::vector<KarteKiv*>> collectedMelds;
+    bool collected = false;
     for (int attempt = 0; attempt < DISCARD_TRIES && !chosen; ++attempt) {
         size_t index = Velkor::kissRandom() % held;
         const bool scored = discardScores.size() == held;
@@ -589,7 +601,14 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
         bool excluded = false;
         if (withExclusions) {
             if (!hasComeOutFlag) {
-                scanTable();
+                if (collected) {
+                    tableMelds = collectedMelds;
+                } else {
+                    collectTableMelds();
+                    collectedMelds = tableMelds;
+                    collected = true;
+                }
+                shuffleTableMelds();
                 excluded = findTableMeldFor(candidate) != nullptr;
             }
             if (!excluded && candidate->isJoker() && held > 1 && (!rules.JOKER_ABWERFEN_ERLAUBT || level() >= 1))
@@ -903,6 +922,22 @@ D3DXVECTOR2 findFreeTableSpot(RommeKiv& game, KarteKiv* card) {
     const IntRect area = game.getTableArea();
     float best = 10000.0f;
     D3DXVECTOR2 bestSpot{static_cast<float>(area.left + area.right) / 2, static_cast<float>(area.top + area.bottom) / 2};
+    // Each table card's group outline, taken once: the same overlap a whole-group,
+    // unrotated hit test gives, without walking the group on every try.
+    struct Outline {
+        float centreX, centreY, extentX, extentY, area;
+    };
+    std::vector<Outline> outlines;
+    for (KarteKiv* other : game.karteList()) {
+        if (other->getOwnerId() != -1)
+            continue;
+        const IntRect whole = other->getBounds(true, true);
+        const float left = static_cast<float>(whole.left), right = static_cast<float>(whole.right);
+        const float top = static_cast<float>(whole.top), bottom = static_cast<float>(whole.bottom);
+        const float extentX = std::fabs((right - left) / 2.0f);
+        const float extentY = std::fabs((bottom - top) / 2.0f);
+        outlines.push_back({(left + right) / 2.0f, (top + bottom) / 2.0f, extentX, extentY, 4.0f * extentX * extentY});
+    }
     for (int attempt = 0; attempt < 1001; ++attempt) {
         const float x = static_cast<float>(area.left) + marginX +
                         static_cast<float>(unitRandom()) * (static_cast<float>(area.right - area.left) - 2 * marginX);
@@ -910,9 +945,15 @@ D3DXVECTOR2 findFreeTableSpot(RommeKiv& game, KarteKiv* card) {
                         static_cast<float>(unitRandom()) * (static_cast<float>(area.bottom - area.top) - 2 * marginY);
         const FloatBox box{x - width / 2, y - height / 2, x + width / 2, y + height / 2};
         float badness = 0.0f;
-        for (KarteKiv* other : game.karteList())
-            if (other->getOwnerId() == -1)
-                badness = std::max(badness, other->hitTest(box, false, true, true));
+        for (const Outline& outline : outlines) {
+            const float overlapX = std::min(box.right, outline.centreX + outline.extentX) -
+                                   std::max(box.left, outline.centreX - outline.extentX);
+            const float overlapY = std::min(box.bottom, outline.centreY + outline.extentY) -
+                                   std::max(box.top, outline.centreY - outline.extentY);
+            if (overlapX <= 0.0f || overlapY <= 0.0f || outline.area <= 0.0f)
+                continue;
+            badness = std::max(badness, overlapX * overlapY / outline.area);
+        }
         if (badness < best) {
             best = badness;
             bestSpot = {x, y};
