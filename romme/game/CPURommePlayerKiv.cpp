@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -849,18 +850,39 @@ void CPURommePlayerKiv::searchAllMelds() {
 
     auto grow = [this](const std::vector<MeldCandidate>& list) {
         const size_t n = list.size();
+        // each candidate's card ids as a bit set, so two candidates compare in a few words
+        int highestId = 0;
+        for (const MeldCandidate& candidate : list)
+            for (const KarteKiv* card : candidate.cards)
+                highestId = std::max(highestId, card->getId());
+        const size_t words = static_cast<size_t>(highestId) / 64 + 1;
+        std::vector<uint64_t> idBits(n * words, 0);
+        std::vector<char> negativeId(n, 0);
+        for (size_t a = 0; a < n; ++a)
+            for (const KarteKiv* card : list[a].cards) {
+                const int id = card->getId();
+                if (id < 0)
+                    negativeId[a] = 1;
+                else
+                    idBits[a * words + static_cast<size_t>(id) / 64] |= uint64_t{1} << (static_cast<unsigned>(id) % 64);
+            }
+        auto share = [&](size_t a, size_t b) {
+            for (size_t word = 0; word < words; ++word)
+                if (idBits[a * words + word] & idBits[b * words + word])
+                    return true;
+            if (!negativeId[a] || !negativeId[b])
+                return false;
+            for (const KarteKiv* x : list[a].cards)
+                for (const KarteKiv* y : list[b].cards)
+                    if (x->getId() < 0 && x->getId() == y->getId())
+                        return true;
+            return false;
+        };
         std::vector<char> disjoint(n * n, 0);
         for (size_t a = 0; a < n; ++a)
-            for (size_t b = 0; b < n; ++b) {
-                if (a == b)
-                    continue;
-                bool shared = false;
-                for (const KarteKiv* x : list[a].cards)
-                    for (const KarteKiv* y : list[b].cards)
-                        if (x->getId() == y->getId())
-                            shared = true;
-                disjoint[a * n + b] = !shared;
-            }
+            for (size_t b = 0; b < n; ++b)
+                if (a != b)
+                    disjoint[a * n + b] = !share(a, b);
         std::vector<Combination> combinations(n);
         for (size_t i = 0; i < n; ++i) {
             Combination& combination = combinations[i];
