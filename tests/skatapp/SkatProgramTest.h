@@ -83,7 +83,8 @@ protected:
         TovMenu* m = menus().getCurrentMenu();
         return m ? m->getName() : "";
     }
-    void click(const std::string& name, double fx = 0.5) {
+    // A click at fx of the window's width, half its height; no frames run after it.
+    void clickWindow(const std::string& name, double fx = 0.5) {
         TovWindow* w = menus().findWindow(name);
         ASSERT_NE(w, nullptr) << name;
         const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
@@ -91,6 +92,9 @@ protected:
         const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
         const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
         harness->click(int((r.left + (r.right - r.left) * fx) * sx), int((r.top + r.bottom) / 2 * sy));
+    }
+    void click(const std::string& name, double fx = 0.5) {
+        clickWindow(name, fx);
         settle();
     }
     // The text of the hint shown over the current menu ("" when none is shown).

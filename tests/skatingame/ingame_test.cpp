@@ -2,7 +2,7 @@
 // bidding question, the game choice with the Skat, the evaluation, the
 // match-finished window, and mouse input at awkward moments.
 
-#include "app/LurvenkoApplication.h"
+#include "../skatapp/SkatProgramTest.h"
 
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
@@ -33,66 +33,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SkatTable : public ::testing::Test {
+class SkatTable : public SkatProgram {
 protected:
-    static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/lurvenko"; }
-
     void SetUp() override {
-        if (!fs::exists(workDir() + "/skat.gob"))
-            GTEST_SKIP() << "data archive not built (target skat-data)";
-        oldDir = fs::current_path();
-        fs::current_path(workDir());
-        home = TovTest::makeTempDir("skatingame");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        profile::SkatProfilManager::destroyInstance();
+        SkatProgram::SetUp();
         model::SkatPartie::zufallsSeed() = [this] { return seed; };
     }
     void TearDown() override {
-        harness.reset();
-        app.reset();
         model::SkatPartie::zufallsSeed() = [] { return uint32_t(std::rand()); };
-        profile::SkatProfilManager::destroyInstance();
-        std::error_code ec;
-        fs::remove_all(home, ec);
-        if (!oldDir.empty())
-            fs::current_path(oldDir);
+        SkatProgram::TearDown();
     }
 
     void start(int w = 288, int h = 384) {
-        app = std::make_unique<LurvenkoApplication>(
-            TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
-        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
-        settle();
+        SkatProgram::start(w, h);
         // one Runde: three deals
         profile::aktuellesSkatProfil().regelOptionen.MaxRunden = 1;
-    }
-    void settle() {
-        harness->frames(2, 100);
-        for (int i = 0; i < 100 && !atRest(); ++i)
-            harness->frame(100);
-    }
-    bool atRest() {
-        TovMenu* m = menus().getCurrentMenu();
-        return m && !menus().isSwitching() && !m->isFading() &&
-               (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
-               (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
-    }
-    TovMenuManager& menus() { return *app->getMenuManager(); }
-    std::string current() {
-        TovMenu* m = menus().getCurrentMenu();
-        return m ? m->getName() : "";
     }
     TovPoint toWindow(const TovPoint& fraction) {
         return TovPoint(fraction.x * app->getWindowWidth(), fraction.y * app->getWindowHeight());
     }
+    // The table keeps moving: a click lets two short frames run, not until rest.
     void click(const std::string& name) {
-        TovWindow* w = menus().findWindow(name);
-        ASSERT_NE(w, nullptr) << name;
-        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
-        const TovRect r = w->screenContentRect(root);
-        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
-        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
-        harness->click(int((r.left + r.right) / 2 * sx), int((r.top + r.bottom) / 2 * sy));
+        clickWindow(name);
         harness->frames(2, 50);
     }
     view::KarteView* viewOf(model::Karte* k) { return app->partieView ? app->partieView->getKarteView(k) : nullptr; }
@@ -213,11 +175,6 @@ protected:
     bool bidYes = true;
     bool closeEvaluations = true;
     std::function<void()> onGameChoice;
-    fs::path oldDir;
-    std::string home;
-    TovTest::FakeClock clock;
-    std::unique_ptr<LurvenkoApplication> app;
-    std::unique_ptr<TovTest::TestHarness> harness;
 };
 
 } // namespace

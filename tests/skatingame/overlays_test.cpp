@@ -2,7 +2,7 @@
 // they ask for in both looks, three seats where Doppelkopf has four, the save
 // hint only for a written profile, and the table music's fades.
 
-#include "app/LurvenkoApplication.h"
+#include "../skatapp/SkatProgramTest.h"
 #include "app/MusikBlende.h"
 #include "app/TischFenster.h"
 
@@ -31,47 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SkatTisch : public ::testing::Test {
+class SkatTisch : public SkatProgram {
 protected:
-    static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/lurvenko"; }
-
-    void SetUp() override {
-        if (!fs::exists(workDir() + "/skat.gob"))
-            GTEST_SKIP() << "data archive not built (target skat-data)";
-        oldDir = fs::current_path();
-        fs::current_path(workDir());
-        home = TovTest::makeTempDir("skattisch");
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        profile::SkatProfilManager::destroyInstance();
-    }
-    void TearDown() override {
-        harness.reset();
-        app.reset();
-        profile::SkatProfilManager::destroyInstance();
-        std::error_code ec;
-        fs::remove_all(home, ec);
-        if (!oldDir.empty())
-            fs::current_path(oldDir);
-    }
-
-    void start(int w, int h) {
-        app = std::make_unique<LurvenkoApplication>(
-            TovTest::headlessSettings(w, h, TovApplicationSettings::lurvenko()));
-        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
-        settle();
-    }
-    void settle() {
-        harness->frames(2, 100);
-        for (int i = 0; i < 60 && (menus().isSwitching() || !idle()); ++i)
-            harness->frame(100);
-    }
-    bool idle() {
-        TovMenu* m = menus().getCurrentMenu();
-        return m && !m->isFading() && (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
-               (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
-    }
-    TovMenuManager& menus() { return *app->getMenuManager(); }
-
     TovMenu* table() { return menus().findMenu("MENU_INGAME"); }
     bool hasPicture(const std::string& window, const std::string& design) {
         TovWindow* w = menus().findWindow(window);
@@ -97,11 +58,6 @@ protected:
         return l ? l->getText() : std::string("<none>");
     }
 
-    fs::path oldDir;
-    std::string home;
-    TovTest::FakeClock clock;
-    std::unique_ptr<LurvenkoApplication> app;
-    std::unique_ptr<TovTest::TestHarness> harness;
 };
 
 struct LookCase {
