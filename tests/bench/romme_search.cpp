@@ -47,8 +47,11 @@ int main(int argc, char** argv) {
             stepMs.push_back(ms);
             turnStart += ms;
             groups.push_back(static_cast<double>(player->getGroupsVisited()));
+            // a step over one frame at 60 Hz
             if (ms > 16.0)
-                std::printf("SLOW round %d turn %d ms %.2f groups %ld cards %d out %d\n", round, turns, ms, (long)player->getGroupsVisited(), player->getKartenCount(), player->hasComeOut());
+                std::printf("slow step: round %d, turn %d, %.2f ms, %ld groups, %d cards%s\n", round, turns, ms,
+                            static_cast<long>(player->getGroupsVisited()), player->getKartenCount(),
+                            player->hasComeOut() ? ", out" : "");
             if (table.current() != onTurn || table.game->isRoundOver()) {
                 turnMs.push_back(turnStart);
                 turnStart = 0.0;
