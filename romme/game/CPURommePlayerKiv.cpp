@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cmath>
 
 namespace {
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
@@ -202,6 +204,11 @@ void CPURommePlayerKiv::endTurn() {
 }
 
 void CPURommePlayerKiv::scanTable() {
+    collectTableMelds();
+    shuffleTableMelds();
+}
+
+void CPURommePlayerKiv::collectTableMelds() {
     tableMelds.clear();
     stockTop = discardTop = nullptr;
     const std::vector<KarteKiv*>& all = romme->karteList();
@@ -233,6 +240,9 @@ void CPURommePlayerKiv::scanTable() {
             tableMelds.push_back(group);
         strike(group);
     }
+}
+
+void CPURommePlayerKiv::shuffleTableMelds() {
     const size_t melds = tableMelds.size();
     if (melds == 0)
         return;
@@ -576,6 +586,9 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
     const int saved = save();
     const size_t held = karten.size();
     KarteKiv* chosen = nullptr;
+    // the table does not change while trying: collect it once, shuffle it per try as before
+    std::vector<std::vector<KarteKiv*>> collectedMelds;
+    bool collected = false;
     for (int attempt = 0; attempt < DISCARD_TRIES && !chosen; ++attempt) {
         size_t index = Velkor::kissRandom() % held;
         const bool scored = discardScores.size() == held;
@@ -589,7 +602,14 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
         bool excluded = false;
         if (withExclusions) {
             if (!hasComeOutFlag) {
-                scanTable();
+                if (collected) {
+                    tableMelds = collectedMelds;
+                } else {
+                    collectTableMelds();
+                    collectedMelds = tableMelds;
+                    collected = true;
+                }
+                shuffleTableMelds();
                 excluded = findTableMeldFor(candidate) != nullptr;
             }
             if (!excluded && candidate->isJoker() && held > 1 && (!rules.JOKER_ABWERFEN_ERLAUBT || level() >= 1))
@@ -830,18 +850,39 @@ void CPURommePlayerKiv::searchAllMelds() {
 
     auto grow = [this](const std::vector<MeldCandidate>& list) {
         const size_t n = list.size();
+        // each candidate's card ids as a bit set, so two candidates compare in a few words
+        int highestId = 0;
+        for (const MeldCandidate& candidate : list)
+            for (const KarteKiv* card : candidate.cards)
+                highestId = std::max(highestId, card->getId());
+        const size_t words = static_cast<size_t>(highestId) / 64 + 1;
+        std::vector<uint64_t> idBits(n * words, 0);
+        std::vector<char> negativeId(n, 0);
+        for (size_t a = 0; a < n; ++a)
+            for (const KarteKiv* card : list[a].cards) {
+                const int id = card->getId();
+                if (id < 0)
+                    negativeId[a] = 1;
+                else
+                    idBits[a * words + static_cast<size_t>(id) / 64] |= uint64_t{1} << (static_cast<unsigned>(id) % 64);
+            }
+        auto share = [&](size_t a, size_t b) {
+            for (size_t word = 0; word < words; ++word)
+                if (idBits[a * words + word] & idBits[b * words + word])
+                    return true;
+            if (!negativeId[a] || !negativeId[b])
+                return false;
+            for (const KarteKiv* x : list[a].cards)
+                for (const KarteKiv* y : list[b].cards)
+                    if (x->getId() < 0 && x->getId() == y->getId())
+                        return true;
+            return false;
+        };
         std::vector<char> disjoint(n * n, 0);
         for (size_t a = 0; a < n; ++a)
-            for (size_t b = 0; b < n; ++b) {
-                if (a == b)
-                    continue;
-                bool shared = false;
-                for (const KarteKiv* x : list[a].cards)
-                    for (const KarteKiv* y : list[b].cards)
-                        if (x->getId() == y->getId())
-                            shared = true;
-                disjoint[a * n + b] = !shared;
-            }
+            for (size_t b = 0; b < n; ++b)
+                if (a != b)
+                    disjoint[a * n + b] = !share(a, b);
         std::vector<Combination> combinations(n);
         for (size_t i = 0; i < n; ++i) {
             Combination& combination = combinations[i];
@@ -903,6 +944,22 @@ D3DXVECTOR2 findFreeTableSpot(RommeKiv& game, KarteKiv* card) {
     const IntRect area = game.getTableArea();
     float best = 10000.0f;
     D3DXVECTOR2 bestSpot{static_cast<float>(area.left + area.right) / 2, static_cast<float>(area.top + area.bottom) / 2};
+    // Each table card's group outline, taken once: the same overlap a whole-group,
+    // unrotated hit test gives, without walking the group on every try.
+    struct Outline {
+        float centreX, centreY, extentX, extentY, area;
+    };
+    std::vector<Outline> outlines;
+    for (KarteKiv* other : game.karteList()) {
+        if (other->getOwnerId() != -1)
+            continue;
+        const IntRect whole = other->getBounds(true, true);
+        const float left = static_cast<float>(whole.left), right = static_cast<float>(whole.right);
+        const float top = static_cast<float>(whole.top), bottom = static_cast<float>(whole.bottom);
+        const float extentX = std::fabs((right - left) / 2.0f);
+        const float extentY = std::fabs((bottom - top) / 2.0f);
+        outlines.push_back({(left + right) / 2.0f, (top + bottom) / 2.0f, extentX, extentY, 4.0f * extentX * extentY});
+    }
     for (int attempt = 0; attempt < 1001; ++attempt) {
         const float x = static_cast<float>(area.left) + marginX +
                         static_cast<float>(unitRandom()) * (static_cast<float>(area.right - area.left) - 2 * marginX);
@@ -910,9 +967,15 @@ D3DXVECTOR2 findFreeTableSpot(RommeKiv& game, KarteKiv* card) {
                         static_cast<float>(unitRandom()) * (static_cast<float>(area.bottom - area.top) - 2 * marginY);
         const FloatBox box{x - width / 2, y - height / 2, x + width / 2, y + height / 2};
         float badness = 0.0f;
-        for (KarteKiv* other : game.karteList())
-            if (other->getOwnerId() == -1)
-                badness = std::max(badness, other->hitTest(box, false, true, true));
+        for (const Outline& outline : outlines) {
+            const float overlapX = std::min(box.right, outline.centreX + outline.extentX) -
+                                   std::max(box.left, outline.centreX - outline.extentX);
+            const float overlapY = std::min(box.bottom, outline.centreY + outline.extentY) -
+                                   std::max(box.top, outline.centreY - outline.extentY);
+            if (overlapX <= 0.0f || overlapY <= 0.0f || outline.area <= 0.0f)
+                continue;
+            badness = std::max(badness, overlapX * overlapY / outline.area);
+        }
         if (badness < best) {
             best = badness;
             bestSpot = {x, y};

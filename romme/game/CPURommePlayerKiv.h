@@ -31,6 +31,9 @@ public:
     // The think steps; public so tests can drive them one at a time.
     void thinkStep();
     void scanTable();
+    // scanTable in two halves, so a loop over an unchanged table collects once
+    void collectTableMelds();
+    void shuffleTableMelds();
     void chooseDraw();
     KarteKiv* findTableMeldFor(KarteKiv* card);
     int meldStep();

@@ -289,11 +289,12 @@ bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed
         return false;
     if (stapel)
         return true;
-    std::vector<KarteKiv*> target;
+    // asked thousands of times per search: reuse the lists instead of allocating
+    thread_local std::vector<KarteKiv*> target;
+    thread_local std::vector<KarteKiv*> joined;
     getGroupKarten(target);
     if (rateMeldFullness(target, false, runsLimited) >= 1)
         return false;
-    std::vector<KarteKiv*> joined;
     other->getGroupKarten(joined);
     if (append)
         joined.insert(joined.begin(), target.begin(), target.end());

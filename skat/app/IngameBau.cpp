@@ -38,6 +38,18 @@ TovLabel* LurvenkoApplication::createIngameTextLabel(const TovRect& normal, cons
     return createTextLabel(normal, hori, layer, colour, name, key);
 }
 
+// One design per game symbol, named by the symbol: the table's and the game choice's marker.
+void LurvenkoApplication::addGameSymbolDesigns(TovWindow* window, TovWindowDesign design) {
+    for (const char* sym :
+         {"kreuz", "pik", "pik_gruen", "herz", "karo", "karo_gelb", "eichel", "blatt", "herz2", "schellen", "null", "grand"}) {
+        std::string tex = std::string("SYMBOL_INGAME_") + sym;
+        for (char& c : tex)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        setLayer(design, "normal", tex);
+        window->addDesign(design, sym);
+    }
+}
+
 void LurvenkoApplication::buildIngameMenu() {
     auto* menu = new TovMenu("MENU_INGAME");
     if (!menuManager->addMenu(menu)) {
@@ -275,15 +287,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         TovWindowDesign d;
         d.drawPass = 1;
         d.rect = fr(symbolLeft, 0.318947, symbolRight, 0.445263);
-        for (const char* sym :
-             {"kreuz", "pik", "pik_gruen", "herz", "karo", "karo_gelb", "eichel", "blatt", "herz2", "schellen", "null",
-              "grand"}) {
-            std::string tex = std::string("SYMBOL_INGAME_") + sym;
-            for (char& c : tex)
-                c = char(std::toupper(static_cast<unsigned char>(c)));
-            setLayer(d, "normal", tex);
-            spiel->addDesign(d, sym);
-        }
+        addGameSymbolDesigns(spiel, d);
         d.visible = false;
         spiel->addDesign(d, "hidden");
         spiel->setDesign("hidden");
@@ -551,15 +555,7 @@ void LurvenkoApplication::buildSpielwahlWindow() {
         TovWindowDesign d;
         d.drawPass = 1;
         d.rect = panelGrid(140, 135, 245, 215);
-        for (const char* sym :
-             {"kreuz", "pik", "pik_gruen", "herz", "karo", "karo_gelb", "eichel", "blatt", "herz2", "schellen", "null",
-              "grand"}) {
-            std::string tex = std::string("SYMBOL_INGAME_") + sym;
-            for (char& c : tex)
-                c = char(std::toupper(static_cast<unsigned char>(c)));
-            setLayer(d, "normal", tex);
-            symbol->addDesign(d, sym);
-        }
+        addGameSymbolDesigns(symbol, d);
         symbol->setDesign("kreuz");
     }
     TovLabel* name = createIngameTextLabel(panelGrid(140, 215, 245, 241), panelGrid(140, 215, 245, 241),

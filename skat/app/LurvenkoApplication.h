@@ -83,6 +83,7 @@ public:
     // The region from the current look's sheet; none (with a log line) when it lacks it.
     TovEngine::TovTextureRegion* findDesignTexture(const std::string& name);
     void setLayer(TovEngine::TovWindowDesign& design, const std::string& layer, const std::string& texture);
+    void addGameSymbolDesigns(TovEngine::TovWindow* window, TovEngine::TovWindowDesign design);
 
     // --- buttons ---
     void onButton(TovEngine::TovButton& button);

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     std::vector<double> stepMs, turnMs, groups;
     int ended = 0, capped = 0;
     double turnStart = 0.0;
-    for (int round = 0; round < rounds; ++round) {
+    const int firstRound = argc > 2 ? std::atoi(argv[2]) : 0;
+    for (int round = firstRound; round < rounds; ++round) {
         std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
         GameParams params = variants[static_cast<size_t>(round) % variants.size()];
         params.KI_DIFFICULTY = (round / 5) % 2;
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
             stepMs.push_back(ms);
             turnStart += ms;
             groups.push_back(static_cast<double>(player->getGroupsVisited()));
+            // a step over one frame at 60 Hz
+            if (ms > 16.0)
+                std::printf("slow step: round %d, turn %d, %.2f ms, %ld groups, %d cards%s\n", round, turns, ms,
+                            static_cast<long>(player->getGroupsVisited()), player->getKartenCount(),
+                            player->hasComeOut() ? ", out" : "");
             if (table.current() != onTurn || table.game->isRoundOver()) {
                 turnMs.push_back(turnStart);
                 turnStart = 0.0;
