@@ -167,10 +167,16 @@ TEST(ShellGui, WidgetDemoAnswersInjectedMouseEvents) {
         return std::array<int, 3>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                                   static_cast<int>(p & 0xFF)};
     };
-    // An entry's blue inside the list; the table's green right below the panel, where
-    // the scrolled entries continue unseen.
-    const auto inside = pixel(200, 300), below = pixel(200, 514);
-    EXPECT_GT(inside[2], inside[1] + 40) << inside[0] << "," << inside[1] << "," << inside[2];
+    // The entries' blue fills the list (how far it scrolled depends on how long the
+    // arrow was held, so a column is probed, not one entry); the table's green right
+    // below the panel, where the scrolled entries continue unseen.
+    int blue = 0;
+    for (int y = 100; y < 420; ++y) {
+        const auto p = pixel(200, y);
+        blue += p[2] > p[1] + 40 ? 1 : 0;
+    }
+    EXPECT_GT(blue, 160);
+    const auto below = pixel(200, 514);
     EXPECT_GT(below[1], below[2]) << below[0] << "," << below[1] << "," << below[2];
     // The cut progress bar at half: its left 100 of 200 texels (red to orange) fill
     // 800..900, so the middle is orange, not the texture's yellow middle.
