@@ -39,11 +39,4 @@ bool buildTischFenster(LurvenkoApplication& app) {
     return true;
 }
 
-bool writeSaveAndTell(LurvenkoApplication& app, TovMenu* menu) {
-    const bool written = app.saveProfiles(menu);
-    // A failed write replaces the profile hint by the match's own.
-    app.showHint(written ? "TEXT_SAVE_SUCESS" : "TEXT_SAVE_FAILED", menu, true);
-    return written;
-}
-
 } // namespace skattisch

@@ -20,10 +20,6 @@ bool buildTischFenster(LurvenkoApplication& app);
 // last-trick window, as screen fractions.
 TovEngine::TovPoint letzterStichPlatz(int seat, bool landscape);
 
-// After the match was put into the current profile: writes the profiles and tells
-// the user on the given menu whether the match is saved. Returns whether it is.
-bool writeSaveAndTell(LurvenkoApplication& app, TovEngine::TovMenu* menu);
-
 // The score table (bound to the running match, names in the header) and the chat.
 void openScoreTable(LurvenkoApplication& app);
 void closeScoreTable(LurvenkoApplication& app);

@@ -1,6 +1,6 @@
 // The Lurvenko table's shared windows against the built archive: every picture
-// they ask for in both looks, three seats where Doppelkopf has four, the save
-// hint only for a written profile, and the table music's fades.
+// they ask for in both looks, three seats where Doppelkopf has four, and the
+// table music's fades.
 
 #include "../skatapp/SkatProgramTest.h"
 #include "app/MusikBlende.h"
@@ -180,24 +180,6 @@ TEST_F(SkatTisch, ScoreTableChatAndPauseAtTheTable) {
     EXPECT_EQ(table()->getShownWindow(), nullptr);
     EXPECT_FALSE(app->gamePaused);
     harness->saveFrame("skattisch_tisch_1024");
-}
-
-TEST_F(SkatTisch, SaveHintOnlyWhenTheProfilesWereWritten) {
-    start(768, 1024);
-    TovMenu* ingame = table();
-    ASSERT_NE(ingame, nullptr);
-    const std::string folder = home + "/Lurvenko";
-
-    EXPECT_TRUE(skattisch::writeSaveAndTell(*app, ingame));
-    EXPECT_EQ(labelText("LABEL_HINT"), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
-
-    // The user folder became a file: nothing can be written.
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    std::ofstream(folder) << "in the way";
-    EXPECT_FALSE(skattisch::writeSaveAndTell(*app, ingame));
-    EXPECT_EQ(labelText("LABEL_HINT"), app->getLocalization()->getText("TEXT_SAVE_FAILED"));
-    fs::remove(folder, ec);
 }
 
 TEST_F(SkatTisch, MusicFadesInWithTheMatchAndOutAfterIt) {
