@@ -100,13 +100,17 @@ void CPURommePlayerKiv::restore(int index) {
     romme->resetUndo(index);
 }
 
-int CPURommePlayerKiv::beginTrial() {
+int CPURommePlayerKiv::beginTrial(KarteKiv* start, KarteKiv* card) {
     const size_t depth = trialDepth;
     std::vector<KarteKiv::KartenUndoData>& kept = trialCards[depth];
     kept.clear();
-    kept.reserve(searchStartList.size());
-    for (KarteKiv* card : searchStartList)
-        kept.emplace_back(card);
+    // A trial changes only the growing group and the card tried with it.
+    std::vector<KarteKiv*>& touched = trialTouched[depth];
+    start->getGroupKarten(touched);
+    if (std::find(touched.begin(), touched.end(), card) == touched.end())
+        touched.push_back(card);
+    for (KarteKiv* member : touched)
+        kept.emplace_back(member);
     trialHands[depth].assign(karten.begin(), karten.end());
     return static_cast<int>(depth);
 }
@@ -115,6 +119,16 @@ void CPURommePlayerKiv::endTrial(int token) {
     const size_t depth = static_cast<size_t>(token);
     for (KarteKiv::KartenUndoData& kept : trialCards[depth])
         kept.restore();
+    // Putting a card back restarts its animations from where they stand,
+    // changed or not; once done, doing it again changes nothing. So the
+    // cards no trial touched get it once per search, as every trial did.
+    if (!untouchedRestored) {
+        untouchedRestored = true;
+        const std::vector<KarteKiv*>& touched = trialTouched[depth];
+        for (KarteKiv* card : searchStartList)
+            if (std::find(touched.begin(), touched.end(), card) == touched.end())
+                KarteKiv::KartenUndoData(card).restore();
+    }
     karten.assign(trialHands[depth].begin(), trialHands[depth].end());
 }
 
@@ -645,10 +659,12 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
 void CPURommePlayerKiv::prepareSearch() {
     searchStartList = karten;
     trialDepth = 0;
+    untouchedRestored = false;
     // sized before the search: a deeper trial must not move a shallower one's lists
     const size_t depths = karten.size() + 2;
     if (trialCards.size() < depths) {
         trialCards.resize(depths);
+        trialTouched.resize(depths);
         trialHands.resize(depths);
         trialRests.resize(depths);
     }
@@ -684,7 +700,7 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
     bool extended = false;
     for (size_t i = 0; i < remaining.size() && !found; ++i) {
         KarteKiv* card = remaining[i];
-        const int saved = beginTrial();
+        const int saved = beginTrial(start, card);
         bool linked = false;
         if (!(card->isJoker() && jokersBarred)) {
             KarteKiv* ends[2] = {start->getFirstKarte(), start->getLastKarte()};

@@ -3,6 +3,7 @@
 #include "KarteKiv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -12,13 +13,31 @@ constexpr int JOKER = 13;
 
 bool checkSequence(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown, int aceMode) {
     const size_t count = cards.size();
-    for (size_t i = 0; i < count; ++i)
-        for (size_t j = i + 1; j < count; ++j)
-            if (cards[i] == cards[j] || (cards[i]->effectiveRank == cards[j]->effectiveRank &&
-                                         cards[i]->effectiveSuit == cards[j]->effectiveSuit)) {
-                isSet = isRunUp = isRunDown = false;
-                return false;
-            }
+    // One bit per value while every value fits in 64 bits; a card twice has its value twice.
+    uint64_t seen = 0;
+    bool inRange = true;
+    for (size_t i = 0; i < count && inRange; ++i) {
+        const unsigned rank = static_cast<unsigned>(cards[i]->effectiveRank);
+        const unsigned suit = static_cast<unsigned>(cards[i]->effectiveSuit);
+        if (rank >= 16 || suit >= 4) {
+            inRange = false;
+            break;
+        }
+        const uint64_t bit = uint64_t{1} << (rank * 4 + suit);
+        if (seen & bit) {
+            isSet = isRunUp = isRunDown = false;
+            return false;
+        }
+        seen |= bit;
+    }
+    if (!inRange)
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j)
+                if (cards[i] == cards[j] || (cards[i]->effectiveRank == cards[j]->effectiveRank &&
+                                             cards[i]->effectiveSuit == cards[j]->effectiveSuit)) {
+                    isSet = isRunUp = isRunDown = false;
+                    return false;
+                }
     isSet = isRunUp = isRunDown = true;
     for (size_t i = 0; i + 1 < count; ++i) {
         const KarteKiv* a = cards[i];
@@ -166,11 +185,17 @@ bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<
     JokerValue best[MAX_DIRECT];
     JokerValue trial[MAX_DIRECT];
     bool found = false;
+    bool bestSet = false, bestUp = false, bestDown = false;
     auto consider = [&] {
+        if (found && !comesFirst(trial, best, jokerCount))
+            return; // the test reads the values only, so a later one cannot win
         applyJokerValues(jokerIndexes, cards, trial);
         bool set = false, up = false, down = false;
-        if (checkSequence(cards, set, up, down, aceMode) && (!found || comesFirst(trial, best, jokerCount))) {
+        if (checkSequence(cards, set, up, down, aceMode)) {
             std::copy(trial, trial + jokerCount, best);
+            bestSet = set;
+            bestUp = up;
+            bestDown = down;
             found = true;
         }
     };
@@ -206,7 +231,11 @@ bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<
     }
     if (found) {
         applyJokerValues(jokerIndexes, cards, best);
-        return checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+        // the flags the test gave these very values
+        isSet = bestSet;
+        isRunUp = bestUp;
+        isRunDown = bestDown;
+        return true;
     }
 
     // No legal values: leave the jokers and the flags as the one-by-one

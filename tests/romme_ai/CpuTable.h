@@ -19,7 +19,9 @@ public:
     bool reference = true;
 
 protected:
-    int beginTrial() override { return reference ? save() : CPURommePlayerKiv::beginTrial(); }
+    int beginTrial(KarteKiv* start, KarteKiv* card) override {
+        return reference ? save() : CPURommePlayerKiv::beginTrial(start, card);
+    }
     void endTrial(int token) override {
         if (reference)
             restore(token);
