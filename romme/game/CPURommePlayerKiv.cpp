@@ -894,23 +894,50 @@ void CPURommePlayerKiv::searchAllMelds() {
                         return true;
             return false;
         };
-        std::vector<char> disjoint(n * n, 0);
-        for (size_t a = 0; a < n; ++a)
-            for (size_t b = 0; b < n; ++b)
-                if (a != b)
-                    disjoint[a * n + b] = !share(a, b);
         std::vector<Combination> combinations(n);
+        const bool anyNegative = std::any_of(negativeId.begin(), negativeId.end(), [](char flag) { return flag != 0; });
+        if (!anyNegative) {
+            // sharing no id with any member is sharing none with their union
+            std::vector<uint64_t> used(words);
+            for (size_t i = 0; i < n; ++i) {
+                Combination& combination = combinations[i];
+                combination.members.push_back(i);
+                std::copy(idBits.begin() + static_cast<long>(i * words),
+                          idBits.begin() + static_cast<long>((i + 1) * words), used.begin());
+                for (size_t j = 0; j < n; ++j) {
+                    if (j == i)
+                        continue;
+                    bool fits = true;
+                    for (size_t word = 0; word < words && fits; ++word)
+                        fits = (used[word] & idBits[j * words + word]) == 0;
+                    if (!fits)
+                        continue;
+                    combination.members.push_back(j);
+                    for (size_t word = 0; word < words; ++word)
+                        used[word] |= idBits[j * words + word];
+                }
+            }
+        } else {
+            std::vector<char> disjoint(n * n, 0);
+            for (size_t a = 0; a < n; ++a)
+                for (size_t b = 0; b < n; ++b)
+                    if (a != b)
+                        disjoint[a * n + b] = !share(a, b);
+            for (size_t i = 0; i < n; ++i) {
+                Combination& combination = combinations[i];
+                combination.members.push_back(i);
+                for (size_t j = 0; j < n; ++j) {
+                    if (j == i)
+                        continue;
+                    const bool fits = std::all_of(combination.members.begin(), combination.members.end(),
+                                                  [&](size_t member) { return disjoint[member * n + j] != 0; });
+                    if (fits)
+                        combination.members.push_back(j);
+                }
+            }
+        }
         for (size_t i = 0; i < n; ++i) {
             Combination& combination = combinations[i];
-            combination.members.push_back(i);
-            for (size_t j = 0; j < n; ++j) {
-                if (j == i)
-                    continue;
-                const bool fits = std::all_of(combination.members.begin(), combination.members.end(),
-                                              [&](size_t member) { return disjoint[member * n + j] != 0; });
-                if (fits)
-                    combination.members.push_back(j);
-            }
             for (size_t member : combination.members) {
                 combination.countSum += list[member].count;
                 combination.keySum += sortKey(list[member]);
