@@ -117,7 +117,9 @@ bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHi
 
 bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
                bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck) {
-    std::vector<int> jokers;
+    // asked thousands of times per search: the list is kept, not allocated
+    thread_local std::vector<int> jokers;
+    jokers.clear();
     bool consecutive = false;
     for (size_t i = 0; i < cards.size(); ++i)
         if (cards[i]->getRank() == JOKER) {
@@ -353,8 +355,10 @@ bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed
     if (checkMeld(joined, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false) &&
         (isSet || isRunUp || isRunDown))
         return true;
-    // the failed search left the target's jokers at a trial value
-    checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
+    // the failed search left the target's jokers at a trial value; without
+    // jokers the test changes nothing
+    if (std::any_of(target.begin(), target.end(), [](const KarteKiv* card) { return card->getRank() == JOKER; }))
+        checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
     return false;
 }
 
