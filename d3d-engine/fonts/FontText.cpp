@@ -195,8 +195,24 @@ void BitmapFontText::draw(BaseSprite& sprite) const {
     const unsigned scaleMode = SDP_SCALE;
     auto drawQuad = [&](const GlyphQuad& q, const FloatRect& destination, uint32_t colour) {
         if (!q.glyph || !q.glyph->texture) return;
-        const RECT source{static_cast<int32_t>(q.source.left), static_cast<int32_t>(q.source.top),
-                          static_cast<int32_t>(q.source.right), static_cast<int32_t>(q.source.bottom)};
+        RECT source{static_cast<int32_t>(q.source.left), static_cast<int32_t>(q.source.top),
+                    static_cast<int32_t>(q.source.right), static_cast<int32_t>(q.source.bottom)};
+        const RECT& ink = q.glyph->ink;
+        const float width = destination.right - destination.left, height = destination.bottom - destination.top;
+        // Drawn one texel to one pixel, the parts without ink add nothing: drawing
+        // only the inked part gives the same pixels with fewer fragments.
+        if (q.glyph->inkKnown && width == static_cast<float>(source.right - source.left) &&
+            height == static_cast<float>(source.bottom - source.top)) {
+            const RECT kept{std::max(source.left, ink.left), std::max(source.top, ink.top),
+                            std::min(source.right, ink.right), std::min(source.bottom, ink.bottom)};
+            if (kept.right <= kept.left || kept.bottom <= kept.top) return;
+            const FloatRect trimmed(destination.left + static_cast<float>(kept.left - source.left),
+                                    destination.top + static_cast<float>(kept.top - source.top),
+                                    destination.right - static_cast<float>(source.right - kept.right),
+                                    destination.bottom - static_cast<float>(source.bottom - kept.bottom));
+            sprite.DrawTextureInRect(q.glyph->texture, &kept, &trimmed, &scaleMode, &scaleMode, &colour);
+            return;
+        }
         sprite.DrawTextureInRect(q.glyph->texture, &source, &destination, &scaleMode, &scaleMode, &colour);
     };
     auto drawCopies = [&](int dx, int dy, uint32_t colour) {

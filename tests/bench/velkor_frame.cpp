@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -139,6 +140,11 @@ int main() {
                 std::vector<uint8_t> pixels;
                 table.draw(sprite, *device, gui);
                 device->readPixels(pixels);
+                // What was drawn, folded: a faster frame must give the same digest.
+                uint64_t digest = 14695981039346656037ull;
+                for (uint8_t byte : pixels) digest = (digest ^ byte) * 1099511628211ull;
+                std::printf("frame pixels (%s filtering): digest %016llx\n", linear ? "linear" : "nearest",
+                            static_cast<unsigned long long>(digest));
                 const Figures gl = measure(60, [&] {
                     table.draw(sprite, *device, gui);
                     device->finish(); // the frame is drawn, not only queued
