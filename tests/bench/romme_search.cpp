@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,7 +21,7 @@ double percentile(std::vector<double> values, double share) {
     return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
 }
 
-// Where every card lies and what every joker stands for, folded into one
+// Where every card lies, what every joker stands for and where it is drawn, folded into one
 // number: a faster search must play the same rounds to the same digest.
 void foldTable(const CpuTable& table, uint64_t& digest) {
     auto fold = [&](long value) {
@@ -33,6 +34,18 @@ void foldTable(const CpuTable& table, uint64_t& digest) {
         fold(card->getPrevKarte() ? card->getPrevKarte()->getId() : -1);
         fold(card->getStapel() ? card->getStapel()->getId() : -1);
         fold(card->effectiveRank * 4 + card->effectiveSuit);
+        // and where it is drawn, moving or not
+        auto bits = [](float value) {
+            uint32_t word = 0;
+            std::memcpy(&word, &value, sizeof word);
+            return static_cast<long>(word);
+        };
+        for (bool current : {true, false}) {
+            fold(bits(card->getPosition(current).x));
+            fold(bits(card->getPosition(current).y));
+            fold(bits(card->getRotation(current)));
+            fold(bits(card->getScale(current)));
+        }
     }
 }
 } // namespace
