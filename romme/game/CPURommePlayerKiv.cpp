@@ -102,29 +102,62 @@ void CPURommePlayerKiv::restore(int index) {
 
 int CPURommePlayerKiv::beginTrial(KarteKiv* start, KarteKiv* card) {
     const size_t depth = trialDepth;
-    std::vector<KarteKiv::KartenUndoData>& kept = trialCards[depth];
-    kept.clear();
-    // A trial changes only the growing group and the card tried with it.
+    // A trial changes only the growing group and the card tried with it; the
+    // join tests change no more than what those cards stand for.
     std::vector<KarteKiv*>& touched = trialTouched[depth];
     start->getGroupKarten(touched);
     if (std::find(touched.begin(), touched.end(), card) == touched.end())
         touched.push_back(card);
+    std::vector<std::pair<int, int>>& values = trialValues[depth];
+    values.clear();
+    for (const KarteKiv* member : touched)
+        values.emplace_back(member->effectiveRank, member->effectiveSuit);
+    trialCards[depth].clear();
+    trialLinked[depth] = 0;
+    return static_cast<int>(depth);
+}
+
+void CPURommePlayerKiv::trialLinks(int token) {
+    const size_t depth = static_cast<size_t>(token);
+    // The cards as they were before the tests, kept whole now that more changes.
+    std::vector<KarteKiv*>& touched = trialTouched[depth];
+    std::vector<std::pair<int, int>>& values = trialValues[depth];
+    std::vector<KarteKiv::KartenUndoData>& kept = trialCards[depth];
+    for (size_t k = 0; k < touched.size(); ++k) {
+        std::swap(touched[k]->effectiveRank, values[k].first);
+        std::swap(touched[k]->effectiveSuit, values[k].second);
+    }
     for (KarteKiv* member : touched)
         kept.emplace_back(member);
+    for (size_t k = 0; k < touched.size(); ++k) {
+        std::swap(touched[k]->effectiveRank, values[k].first);
+        std::swap(touched[k]->effectiveSuit, values[k].second);
+    }
     trialHands[depth].assign(karten.begin(), karten.end());
-    return static_cast<int>(depth);
+    trialLinked[depth] = 1;
 }
 
 void CPURommePlayerKiv::endTrial(int token) {
     const size_t depth = static_cast<size_t>(token);
+    const std::vector<KarteKiv*>& touched = trialTouched[depth];
+    if (!trialLinked[depth]) {
+        // Only the tests ran: putting back what the cards stand for is all.
+        // (Putting a card back whole would restart its animations from
+        // where they stand; the next whole put-back or the search's own
+        // rollback does that before anything reads them.)
+        const std::vector<std::pair<int, int>>& values = trialValues[depth];
+        for (size_t k = 0; k < touched.size(); ++k) {
+            touched[k]->effectiveRank = values[k].first;
+            touched[k]->effectiveSuit = values[k].second;
+        }
+        return;
+    }
     for (KarteKiv::KartenUndoData& kept : trialCards[depth])
         kept.restore();
-    // Putting a card back restarts its animations from where they stand,
-    // changed or not; once done, doing it again changes nothing. So the
-    // cards no trial touched get it once per search, as every trial did.
+    // Once done, putting a card back again changes nothing: the cards no
+    // trial touched get it once per search, as every trial did.
     if (!untouchedRestored) {
         untouchedRestored = true;
-        const std::vector<KarteKiv*>& touched = trialTouched[depth];
         for (KarteKiv* card : searchStartList)
             if (std::find(touched.begin(), touched.end(), card) == touched.end())
                 KarteKiv::KartenUndoData(card).restore();
@@ -665,6 +698,8 @@ void CPURommePlayerKiv::prepareSearch() {
     if (trialCards.size() < depths) {
         trialCards.resize(depths);
         trialTouched.resize(depths);
+        trialValues.resize(depths);
+        trialLinked.resize(depths);
         trialHands.resize(depths);
         trialRests.resize(depths);
     }
@@ -701,26 +736,32 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
     for (size_t i = 0; i < remaining.size() && !found; ++i) {
         KarteKiv* card = remaining[i];
         const int saved = beginTrial(start, card);
-        bool linked = false;
+        KarteKiv* linkEnd = nullptr;
+        bool append = false;
         if (!(card->isJoker() && jokersBarred)) {
             KarteKiv* ends[2] = {start->getFirstKarte(), start->getLastKarte()};
             for (KarteKiv* end : ends) {
                 if (end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                         rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                         rules.SEQUENZEN_BEGRENZT)) {
-                    end->setNextKarte(card);
-                    linked = true;
+                    linkEnd = end;
+                    append = true;
                 } else if (end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                                 rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                                 rules.SEQUENZEN_BEGRENZT)) {
-                    end->setPrevKarte(card);
-                    linked = true;
+                    linkEnd = end;
                 }
-                if (linked)
+                if (linkEnd)
                     break;
             }
         }
+        const bool linked = linkEnd != nullptr;
         if (linked) {
+            trialLinks(saved);
+            if (append)
+                linkEnd->setNextKarte(card);
+            else
+                linkEnd->setPrevKarte(card);
             placeGroupOnTable(card);
             if (collectAll)
                 target.push_back(makeCandidate(start));

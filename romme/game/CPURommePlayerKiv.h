@@ -81,6 +81,8 @@ protected:
     // card list change in a trial, so they alone are kept, without a
     // whole-game undo point.
     virtual int beginTrial(KarteKiv* start, KarteKiv* card);
+    // The tests passed: the card is about to be linked and laid.
+    virtual void trialLinks(int token);
     virtual void endTrial(int token);
 
 private:
@@ -116,6 +118,8 @@ private:
     // Kept per search depth and reused, so trials allocate nothing once grown.
     std::vector<std::vector<KarteKiv::KartenUndoData>> trialCards;
     std::vector<std::vector<KarteKiv*>> trialTouched;
+    std::vector<std::vector<std::pair<int, int>>> trialValues; // rank and suit stood for
+    std::vector<char> trialLinked;
     std::vector<std::vector<KarteKiv*>> trialHands;
     std::vector<std::vector<KarteKiv*>> trialRests;
     size_t trialDepth = 0;

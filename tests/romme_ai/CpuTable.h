@@ -22,6 +22,10 @@ protected:
     int beginTrial(KarteKiv* start, KarteKiv* card) override {
         return reference ? save() : CPURommePlayerKiv::beginTrial(start, card);
     }
+    void trialLinks(int token) override {
+        if (!reference)
+            CPURommePlayerKiv::trialLinks(token);
+    }
     void endTrial(int token) override {
         if (reference)
             restore(token);
