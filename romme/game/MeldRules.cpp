@@ -221,6 +221,8 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
             sameRank = sameRank && card->getRank() == natural->getRank();
             suitsUsed |= 1u << card->getSuit();
         }
+    // a run keeps one suit: naturals of two suits make both run trials fail
+    const bool oneSuit = (suitsUsed & (suitsUsed - 1)) == 0;
     if (sameRank) {
         bool enough = true;
         for (size_t i = 0; i < jokerCount; ++i) {
@@ -238,6 +240,8 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
             consider();
     }
     for (int direction : {1, -1}) {
+        if (!oneSuit)
+            break;
         for (size_t i = 0; i < jokerCount; ++i) {
             const int steps = jokerIndexes[i] - firstNatural;
             trial[i] = {natural->getSuit(), ((natural->getRank() + direction * steps) % 13 + 13) % 13};
