@@ -201,15 +201,16 @@ void BitmapFontText::draw(BaseSprite& sprite) const {
         const float width = destination.right - destination.left, height = destination.bottom - destination.top;
         // Drawn one texel to one pixel, the parts without ink add nothing: drawing
         // only the inked part gives the same pixels with fewer fragments.
-        if (q.glyph->inkKnown && width == static_cast<float>(source.right - source.left) &&
-            height == static_cast<float>(source.bottom - source.top)) {
+        auto span = [](int32_t from, int32_t to) { return static_cast<float>(to) - static_cast<float>(from); };
+        if (q.glyph->inkKnown && width == span(source.left, source.right) &&
+            height == span(source.top, source.bottom)) {
             const RECT kept{std::max(source.left, ink.left), std::max(source.top, ink.top),
                             std::min(source.right, ink.right), std::min(source.bottom, ink.bottom)};
             if (kept.right <= kept.left || kept.bottom <= kept.top) return;
-            const FloatRect trimmed(destination.left + static_cast<float>(kept.left - source.left),
-                                    destination.top + static_cast<float>(kept.top - source.top),
-                                    destination.right - static_cast<float>(source.right - kept.right),
-                                    destination.bottom - static_cast<float>(source.bottom - kept.bottom));
+            const FloatRect trimmed(destination.left + span(source.left, kept.left),
+                                    destination.top + span(source.top, kept.top),
+                                    destination.right - span(kept.right, source.right),
+                                    destination.bottom - span(kept.bottom, source.bottom));
             sprite.DrawTextureInRect(q.glyph->texture, &kept, &trimmed, &scaleMode, &scaleMode, &colour);
             return;
         }
