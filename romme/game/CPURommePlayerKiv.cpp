@@ -892,10 +892,10 @@ void CPURommePlayerKiv::searchAllMelds() {
     std::vector<MeldCandidate> distinct;
     for (size_t j = 0; j < kept.size(); ++j)
         if (!removed[j])
-            distinct.push_back(kept[j]);
+            distinct.push_back(std::move(kept[j]));
 
     std::vector<MeldCandidate> byCount = distinct;
-    std::vector<MeldCandidate> byKey = distinct;
+    std::vector<MeldCandidate> byKey = std::move(distinct);
     std::stable_sort(byCount.begin(), byCount.end(),
                      [](const MeldCandidate& a, const MeldCandidate& b) { return a.count > b.count; });
     std::stable_sort(byKey.begin(), byKey.end(),
