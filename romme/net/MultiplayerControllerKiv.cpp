@@ -32,8 +32,9 @@ D3DXVECTOR2 screenSize() {
     return {size.x > 0 ? size.x : 1.0f, size.y > 0 ? size.y : 1.0f};
 }
 
-// A fraction of the screen from the wire: finite and inside 0..1.
-float clampFraction(float value) { return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f; }
+// A fraction of the screen from the wire: finite, and at most one screen
+// beyond an edge (the hands reach past the edges; nothing lies further out).
+float clampFraction(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 2.0f) : 0.0f; }
 
 // The player at a seat: ids 0, 1, ... in turn, else the last one looked at.
 const PlayerKiv* playerAtSeat(const GameKiv& game, unsigned seat) {

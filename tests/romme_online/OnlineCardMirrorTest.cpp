@@ -9,7 +9,7 @@ using namespace Velkor;
 
 namespace {
 
-struct MirrorTest : OnlineFixture {
+struct OnlineCardMirror : OnlineFixture {
     Machine host{'1', "Tisch", true};
     Machine anna{'2', "Anna", false};
     Machine bert{'3', "Bert", false};
@@ -31,7 +31,7 @@ struct MirrorTest : OnlineFixture {
 
 } // namespace
 
-TEST_F(MirrorTest, HandCoordinatesRoundTripOnEverySeat) {
+TEST_F(OnlineCardMirror, HandCoordinatesRoundTripOnEverySeat) {
     const float points[][2] = {{0.5f, 0.9f}, {0.1f, 0.1f}, {0.95f, 0.4f}, {0.3f, 0.65f}};
     for (Machine* m : {&host, &anna}) {
         for (unsigned seat = 0; seat < 3; ++seat)
@@ -48,7 +48,7 @@ TEST_F(MirrorTest, HandCoordinatesRoundTripOnEverySeat) {
     }
 }
 
-TEST_F(MirrorTest, AClientsCardLandsInItsOwnersHandEverywhere) {
+TEST_F(OnlineCardMirror, AClientsCardLandsInItsOwnersHandEverywhere) {
     // Three players: the host is player 0, Anna player 2 (left at the host),
     // Bert player 1 (top at the host, left at Anna's).
     PlayerKiv* bertSelf = bert.game.findLocalNetPlayer();
@@ -114,7 +114,7 @@ TEST_F(MirrorTest, AClientsCardLandsInItsOwnersHandEverywhere) {
     }
 }
 
-TEST_F(MirrorTest, OneCardPerTenthOfASecondUnlessForced) {
+TEST_F(OnlineCardMirror, OneCardPerTenthOfASecondUnlessForced) {
     std::vector<KarteKiv*>& changed = *host.game.getChangedKarten();
     const std::vector<KarteKiv*> cards = host.game.getStock()->getKarten();
     changed.assign(cards.begin(), cards.begin() + 3);

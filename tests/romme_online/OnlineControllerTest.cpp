@@ -11,7 +11,7 @@ using namespace Velkor;
 
 namespace {
 
-struct ControllerTest : OnlineFixture {
+struct OnlineController : OnlineFixture {
     Machine host{'1', "Tisch", true};
     Machine anna{'2', "Anna", false};
     // Bert is scripted: the test sends his packets by hand.
@@ -53,7 +53,7 @@ struct ControllerTest : OnlineFixture {
 
 } // namespace
 
-TEST_F(ControllerTest, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
+TEST_F(OnlineController, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
     start(4711);
     // Anna dealt from the same seed: every pile holds the same cards.
     EXPECT_EQ(pileContents(anna.game), pileContents(host.game));
@@ -105,7 +105,7 @@ TEST_F(ControllerTest, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
     EXPECT_EQ(host.playStarts, 2);
 }
 
-TEST_F(ControllerTest, UndoAndChatReachEveryoneButTheSender) {
+TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
     start(99);
     bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
     ASSERT_TRUE(pump([&] { return anna.playStarts == 1; }));
@@ -142,7 +142,7 @@ TEST_F(ControllerTest, UndoAndChatReachEveryoneButTheSender) {
     EXPECT_EQ(anna.chat.back(), L"Tisch: Willkommen");
 }
 
-TEST_F(ControllerTest, SpoofsRangesAndDisconnectingChangeNothing) {
+TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
     TCPRelayClientSocket stranger(relaytest::peerId('9'), "Fremd", &kGame);
     online(stranger);
     start(5);
