@@ -98,10 +98,10 @@ std::vector<char> makePacket(Bytes& in, int32_t type, const std::string& sender,
         start->humanPlayers = in.small(6, 0);
         start->computerPlayers = in.small(3, 0);
         start->isYou[in.next() % 4] = 1;
-        start->rules.anzDecks = in.small(4, 0);
+        start->rules.anzDecks = in.small(2, 0);
         start->rules.anzJoker = in.small(12, -1);
         start->rules.anzStartkarten = in.small(20, 3);
-        start->rules.rankLow = in.small(14, 0);
+        start->rules.rankLow = in.small(14, 6);
         start->rules.suitHigh = in.small(5, 0);
         start->compatibilityMode = in.next() & 1;
         const std::string ids[] = {kHost, kAnna, kBert, ""};
@@ -163,8 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     anna.attach(&annaSocket, false);
     anna.selectedServer = kHost;
     host.clientEntries = {{kAnna, L"Anna"}, {kBert, L"Bert"}};
+    // A short deck keeps each run quick: dealing and clearing the table
+    // cost the square of the card count.
     host.onlineSpielParams.ANZ_STARTKARTEN = 5;
-    host.onlineSpielParams.ANZ_DECKS = 1 + (in.next() & 1);
+    host.onlineSpielParams.ANZ_DECKS = 1;
+    host.onlineSpielParams.ANZ_JOKER = in.next() % 3;
+    host.onlineSpielParams.KARTENWERT_MIN = 6;
     const uint32_t seed = in.next();
     if (!host.startGame(seed, L"Host", nullptr)) __builtin_trap();
 
