@@ -203,6 +203,7 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
                                            const char* data, unsigned int length) {
     if (disconnecting || !header || !data || !isOnline) return;
     if (!acceptSender(sender, *header)) return;
+    noteTurnStart();
     const int size = static_cast<int>(std::min<unsigned int>(length, 1u << 16));
     const int32_t type = header->getPacketType();
     // Packets only the host may send a client, and only a client the host.
@@ -255,21 +256,26 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
         break;
     }
     case PaketCreateUndo: {
+        // Only the player on turn undoes, and only back to its turn's start.
+        if (!fromPlayerOnTurn(*header)) return drop("undo from a player not on turn", sender);
         if (game.getHistorySize() >= kMaxUndoPoints) return drop("too many undo points", sender);
         CreateUndoDatenPaketKiv packet;
         packet.read(data, size);
         if (isHost) forwardToOtherClients(packet, sender);
         game.createUndoPoint(true, true);
+        if (game.getUndoIndex() == game.getTurnUndoBase() - 1) offTurnChange = false;
         break;
     }
     case PaketUseUndo:
     case PaketResetUndo: {
         UseUndoDatenPaketKiv packet; // both carry one index; the type stays the header's
         if (packet.read(data, size) < 0) return drop("short undo packet", sender);
-        const int history = game.getHistorySize();
-        const bool inRange = type == PaketUseUndo ? packet.undoIndex >= -1 && packet.undoIndex < history
-                                                  : packet.undoIndex >= 0 && packet.undoIndex <= history;
-        if (!inRange) return drop("undo index outside the history", sender);
+        if (!fromPlayerOnTurn(*header)) return drop("undo from a player not on turn", sender);
+        const int turnStart = game.getTurnUndoBase() - 1;
+        if (packet.undoIndex != turnStart || turnStart < 0 || turnStart >= game.getHistorySize())
+            return drop("undo index other than the turn's start", sender);
+        if (type == PaketUseUndo && offTurnChangeSinceTurnStart())
+            return drop("undo after another player's cards changed", sender);
         if (isHost) forwardToOtherClients(packet, sender);
         applyUndo(type, packet.undoIndex);
         break;
@@ -288,6 +294,33 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
         drop("unknown packet type", sender);
         break;
     }
+}
+
+// The game's undo restores online only the cards of the player on turn and
+// of nobody, but every pile: a point taken before another player's cards
+// moved would leave those cards and the piles disagreeing. Such an undo is
+// refused; the turn's start point is fresh again at every turn change.
+void MultiplayerControllerKiv::noteTurnStart() {
+    if (game.getTurnUndoBase() == seenTurnBase) return;
+    seenTurnBase = game.getTurnUndoBase();
+    offTurnChange = false;
+}
+
+bool MultiplayerControllerKiv::isOffTurnOwner(int ownerId) const {
+    const PlayerKiv* onTurn = game.getCurrentPlayer();
+    return ownerId >= 0 && game.findPlayerById(ownerId) && (!onTurn || onTurn->getPlayerId() != ownerId);
+}
+
+bool MultiplayerControllerKiv::offTurnChangeSinceTurnStart() {
+    noteTurnStart();
+    for (const KarteKiv* card : *game.getChangedKarten())
+        if (isOffTurnOwner(card->getOwnerId())) offTurnChange = true;
+    return offTurnChange;
+}
+
+bool MultiplayerControllerKiv::fromPlayerOnTurn(const RelayUserDatenPaket_OLD& header) const {
+    const PlayerKiv* onTurn = game.getCurrentPlayer();
+    return onTurn && onTurn->isRemote() && !header.getSender().empty() && onTurn->getPeerId() == header.getSender();
 }
 
 // Applied straight to the game: its undo signals stay quiet, nothing goes back.
@@ -340,6 +373,8 @@ void MultiplayerControllerKiv::connectPlayers() {
 }
 
 void MultiplayerControllerKiv::restartCardSync() {
+    seenTurnBase = game.getTurnUndoBase();
+    offTurnChange = false;
     resendList = game.getKarten();
     resendIndex = 0;
     resendTimer = 0.0f;
@@ -414,7 +449,7 @@ void MultiplayerControllerKiv::applyStartParams(const StartParamsDatenpaketKiv& 
     game.setRoundStarted();
     applyStyleBaseValues();
     game.setRunning(true);
-    game.clearChangedKarten();
+    restartCardSync();
     inGame = false;
     startApplied.emit();
     send(LoadFinishedDatenpaketKiv(ownPeerId(), receiverId()));
@@ -482,7 +517,7 @@ void MultiplayerControllerKiv::onNextRound(int32_t seed) {
     game.setRoundStarted();
     applyStyleBaseValues();
     game.setRunning(true);
-    game.clearChangedKarten();
+    restartCardSync();
     inGame = false;
     send(LoadFinishedDatenpaketKiv(ownPeerId(), receiverId()));
 }
@@ -528,6 +563,9 @@ void MultiplayerControllerKiv::sendKartenPakete(bool force) {
     if (waiting.empty()) return;
     sendTimer = sendInterval;
     const D3DXVECTOR2 screen = screenSize();
+    noteTurnStart();
+    for (const KarteKiv* card : waiting)
+        if (isOffTurnOwner(card->getOwnerId())) offTurnChange = true;
     for (size_t i = 0; (static_cast<int>(i) < cardsPerSend || force) && i < waiting.size(); ++i) {
         send(KartenDatenpaketKiv(ownPeerId(), receiverId(), *waiting[i], screen.x, screen.y));
         eraseKartenFromList(*changed, waiting[i], false);
@@ -541,6 +579,8 @@ void MultiplayerControllerKiv::sendPlayerDaten(PlayerKiv& player) {
 }
 
 void MultiplayerControllerKiv::sendCreateUndo(GameKiv&) {
+    noteTurnStart();
+    if (game.getUndoIndex() == game.getTurnUndoBase() - 1) offTurnChange = false;
     if (isOnline && gameSocket) send(CreateUndoDatenPaketKiv(ownPeerId(), receiverId()));
 }
 
@@ -606,10 +646,25 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     if (received.card.ownerId == local->getPlayerId()) return;
     KarteKiv* card = game.findKarteById(received.card.cardId);
     if (!card) return drop("unknown card id", sender);
-    if (received.card.ownerId != -1 && !game.findPlayerById(received.card.ownerId))
-        return drop("unknown owner id", sender);
+    // -1 is nobody's, -2 a finished meld's.
+    const int32_t ownerId = received.card.ownerId;
+    if (ownerId != -1 && ownerId != -2 && !game.findPlayerById(ownerId)) return drop("unknown owner id", sender);
     KartenstapelKiv* pile = received.card.pileId == -1 ? nullptr : game.findStapelById(received.card.pileId);
     if (received.card.pileId != -1 && !pile) return drop("unknown pile id", sender);
+    // A hand pile holds its player's cards only; the shared piles nobody's.
+    if (pile) {
+        const PlayerKiv* handOwner = nullptr;
+        for (int i = 0; i < game.getPlayerCount(); ++i)
+            if (game.getPlayer(i)->getHandPile() == pile) handOwner = game.getPlayer(i);
+        if (handOwner ? ownerId != handOwner->getPlayerId() : ownerId >= 0)
+            return drop("owner and pile disagree", sender);
+    }
+
+    KarteKiv* prevCard = received.card.prevCardId == -1 ? nullptr : game.findKarteById(received.card.prevCardId);
+    KarteKiv* nextCard = received.card.nextCardId == -1 ? nullptr : game.findKarteById(received.card.nextCardId);
+    for (const KarteKiv* touched : {card, prevCard, nextCard})
+        if (touched && isOffTurnOwner(touched->getOwnerId())) offTurnChange = true;
+    if (isOffTurnOwner(ownerId)) offTurnChange = true;
 
     KartenDatenpaketKiv copy(received);
     copy.card.targetX = clampFraction(copy.card.targetX);
@@ -629,8 +684,8 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
         old->removeKarte(card);
         touched = old;
     }
-    KarteKiv* prev = state.prevCardId == -1 ? nullptr : game.findKarteById(state.prevCardId);
-    KarteKiv* next = state.nextCardId == -1 ? nullptr : game.findKarteById(state.nextCardId);
+    KarteKiv* prev = prevCard;
+    KarteKiv* next = nextCard;
     if (prev == card) prev = nullptr;
     if (next == card) next = nullptr;
     if (card->getPrevKarte() != prev || card->getNextKarte() != next) {

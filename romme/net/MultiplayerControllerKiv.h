@@ -129,6 +129,10 @@ private:
     bool acceptSender(const std::string& relaySender, const Velkor::RelayUserDatenPaket_OLD& header);
     LobbyPeerEntry* findEntry(const std::string& peerId);
     bool isTablePeer(const std::string& peerId) const;
+    bool fromPlayerOnTurn(const Velkor::RelayUserDatenPaket_OLD& header) const;
+    void noteTurnStart();
+    bool isOffTurnOwner(int ownerId) const;
+    bool offTurnChangeSinceTurnStart();
     void connectPlayers();
     void restartCardSync();
     void startPlay();
@@ -145,6 +149,8 @@ private:
     Velkor::TCPRelaySocket* gameSocket = nullptr;
     std::vector<std::string> tablePeers; // a client's: the peer ids of the start parameters
     bool awaitingLoads = false; // host: dealt, play not started yet
+    int seenTurnBase = -1;
+    bool offTurnChange = false; // another player's cards moved since the turn's start point
     int dropped = 0;
     int logBudget = 0;
     int suppressedLogs = 0;

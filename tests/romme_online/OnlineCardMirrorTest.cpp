@@ -146,3 +146,48 @@ TEST_F(OnlineCardMirror, OneCardPerTenthOfASecondUnlessForced) {
     ASSERT_TRUE(pump([&] { return anna.received[PaketPlayer] == 1; }));
     EXPECT_EQ(anna.received[PaketKarte], 8);
 }
+
+TEST_F(OnlineCardMirror, TurnsPlayedOnTheirOwnMachinesAgreeEverywhere) {
+    Machine* machines[] = {&host, &anna, &bert};
+    // What every machine must agree on: each card's pile, owner, neighbours
+    // and mark (positions and the side-seat flag are each screen's own).
+    auto table = [](const GameKiv& game) {
+        std::map<int, std::tuple<int, int, int, int, bool>> cards;
+        for (const auto& [id, state] : cardStates(game))
+            cards[id] = {std::get<0>(state), std::get<1>(state), std::get<2>(state), std::get<3>(state), std::get<5>(state)};
+        return cards;
+    };
+    for (int turn = 0; turn < 6; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        // The player on turn plays on its own machine: draws, discards its highest card.
+        Machine* owner = nullptr;
+        for (Machine* m : machines)
+            if (m->game.getCurrentPlayer() == m->game.findLocalNetPlayer()) owner = m;
+        ASSERT_NE(owner, nullptr);
+        RommeKiv& game = owner->game;
+        auto* player = static_cast<RommePlayerKiv*>(game.getCurrentPlayer());
+        if (!game.hasDrawn()) { // as the human player draws: the card is a changed one
+            KarteKiv* drawn = game.getStock()->getTopKarte();
+            ASSERT_TRUE(game.drawFromStock());
+            player->setHasDrawn();
+            addKartenToList(*game.getChangedKarten(), drawn, false, player, &game);
+        }
+        player->collectKarten();
+        std::vector<KarteKiv*> hand = player->getKarten();
+        KarteKiv* highest = *std::max_element(hand.begin(), hand.end(),
+                                              [](KarteKiv* a, KarteKiv* b) { return a->getValue(11) < b->getValue(11); });
+        ASSERT_TRUE(game.discard(highest));
+        player->removeKarte(highest);
+        player->setTurnFinished(true);
+        owner->controller->sendPlayerDaten(*player);
+        const int next = (game.getCurrentIndex() + 1) % game.getPlayerCount();
+        ASSERT_TRUE(pump([&] {
+            for (Machine* m : machines) m->game.update(0.016f);
+            for (Machine* m : machines)
+                if (m->game.getCurrentIndex() != next) return false;
+            return table(anna.game) == table(host.game) && table(bert.game) == table(host.game);
+        }));
+        EXPECT_EQ(pileContents(anna.game), pileContents(host.game));
+        EXPECT_EQ(pileContents(bert.game), pileContents(host.game));
+    }
+}

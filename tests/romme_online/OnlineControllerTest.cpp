@@ -43,6 +43,17 @@ struct OnlineController : OnlineFixture {
         return count;
     }
     void bertSends(const RelayUserDatenPaket_OLD& packet) { bert.send(&packet, false, false); }
+    // The host draws the opener seat from the engine's generator: seed it so
+    // that the player at list index `index` opens.
+    static void openerAt(int index) {
+        for (uint32_t seed = 1;; ++seed) {
+            kissSeed(seed);
+            if ((kissRandom() & 3) % 3 == static_cast<uint32_t>(index)) {
+                kissSeed(seed);
+                return;
+            }
+        }
+    }
     // Starts the game; Bert's part of the start is the test's.
     void start(uint32_t seed) {
         ASSERT_TRUE(host.controller->startGame(seed, L"Gastgeber", nullptr));
@@ -106,24 +117,30 @@ TEST_F(OnlineController, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
 }
 
 TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
+    openerAt(1); // Anna
     start(99);
     bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
     ASSERT_TRUE(pump([&] { return anna.playStarts == 1; }));
 
-    // Anna makes an undo point and then uses it: host and Bert follow, Anna
-    // gets nothing back.
+    // Anna, on turn, makes an undo point and then goes back to her turn's
+    // start: host and Bert follow, Anna gets nothing back.
+    ASSERT_EQ(anna.game.getCurrentPlayer(), anna.game.findLocalNetPlayer());
     const int history = host.game.getHistorySize();
     anna.game.createUndoPoint(true, true);
     anna.game.undoCreated.emit(anna.game);
     ASSERT_TRUE(pump([&] { return host.game.getHistorySize() == history + 1 && countType(PaketCreateUndo) == 1; }));
-    const int index = anna.game.getUndoIndex();
+    const int index = anna.game.getTurnUndoBase() - 1;
     anna.game.useUndo(index);
     anna.game.undoUsed.emit(anna.game, index);
     ASSERT_TRUE(pump([&] { return countType(PaketUseUndo) == 1; }));
     EXPECT_EQ(host.game.getUndoIndex(), index);
+    // Bert is not on turn: his undo changes nothing.
+    const int dropped = host.controller->droppedPackets();
+    bertSends(UseUndoDatenPaketKiv(bert.getPeerId(), host.id(), index));
+    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == dropped + 1; }));
     settle();
     EXPECT_EQ(anna.received[PaketCreateUndo] + anna.received[PaketUseUndo], 0);
-    EXPECT_EQ(host.controller->droppedPackets(), 0);
+    EXPECT_EQ(host.controller->droppedPackets(), dropped + 1);
 
     // Chat: shown once on the sender, on the host and, forwarded, on Bert.
     EXPECT_FALSE(anna.controller->sendChatNachricht(L"_"));
