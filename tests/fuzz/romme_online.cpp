@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -195,13 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool toHost = route & 0x80;
         const std::vector<char> bytes =
             makePacket(in, type, headerSender, toHost ? kHost : kAnna, static_cast<int>(cardCount));
-        if (getenv("ONLINE_FUZZ_TRACE")) {
-            fprintf(stderr, "to %s from %d type %d len %zu\n", toHost ? "host" : "anna", route & 3, type, bytes.size());
-            if (type == PaketKarte && bytes.size() >= 252) {
-                KartenDatenpaketKiv k; k.read(bytes.data(), 252);
-                fprintf(stderr, "  card %d owner %d prev %d next %d pile %d marked %d\n", k.card.cardId, k.card.ownerId, k.card.prevCardId, k.card.nextCardId, k.card.pileId, k.card.marked);
-            }
-        }
         deliver(toHost ? host : anna, relaySender, bytes);
         if (route & 0x40) {
             host.update(0.05f);
