@@ -142,6 +142,17 @@ TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
     EXPECT_EQ(anna.received[PaketCreateUndo] + anna.received[PaketUseUndo], 0);
     EXPECT_EQ(host.controller->droppedPackets(), dropped + 1);
 
+    // Once another player's cards have moved, going back to the turn's start
+    // would leave them and the piles disagreeing: refused.
+    PlayerKiv* bertPlayer = host.game.getPlayer(2);
+    ASSERT_EQ(bertPlayer->getPeerId(), bert.getPeerId());
+    KarteKiv* bertCard = bertPlayer->getHandPile()->karteList().front();
+    bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(),
+                                  KartenZustand{bertCard->getId(), bertPlayer->getPlayerId(), -1, -1, 0, -1, 0, 0, 0.5f, 0.2f, 0}));
+    ASSERT_TRUE(pump([&] { return bertCard->getStapel() == nullptr; }));
+    anna.game.undoUsed.emit(anna.game, index);
+    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == dropped + 2; }));
+
     // Chat: shown once on the sender, on the host and, forwarded, on Bert.
     EXPECT_FALSE(anna.controller->sendChatNachricht(L"_"));
     EXPECT_FALSE(anna.controller->sendChatNachricht(L" "));
@@ -210,6 +221,11 @@ TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
         {"unknown card", &bert, hostId, [&] { return own(card(bert, hostId, unknownCard)); }, &host},
         {"unknown owner", &bert, hostId, [&] { return own(card(bert, hostId, unknownOwner)); }, &host},
         {"unknown pile", &bert, hostId, [&] { return own(card(bert, hostId, unknownPile)); }, &host},
+        {"an owned card on the discard pile", &bert, hostId, [&] {
+             KartenZustand owned = move;
+             owned.ownerId = 1;
+             return own(card(bert, hostId, owned));
+         }, &host},
         {"use undo past the history", &bert, hostId, [&] { return own(UseUndoDatenPaketKiv(bert.getPeerId(), hostId, 5000)); }, &host},
         {"reset undo below zero", &bert, hostId, [&] { return own(ResetUndoDatenPaketKiv(bert.getPeerId(), hostId, -3)); }, &host},
         {"next round from a client", &bert, hostId, [&] { return own(NextRoundPaketKiv(bert.getPeerId(), hostId, 1, 0)); }, &host},
