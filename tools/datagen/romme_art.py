@@ -51,6 +51,7 @@ BUTTON_TEXTURES = {
 }
 
 HELP_PAGES = 34
+NOTICE_W, NOTICE_H = 520, 72
 D = "data/Textures/Menu/"
 
 
@@ -68,7 +69,7 @@ def _texture_names():
     out += [(n, D + n.lower() + ".png") for n in (
         "MENU_EINGABE", "MENU_EINGABE_M", "MENU_PFEIL_L", "MENU_PFEIL_L_M", "MENU_PFEIL_R", "MENU_PFEIL_R_M",
         "MENU_ZEILE", "MENU_FELD", "MENU_REITER", "MENU_EINTRAG", "MENU_EINTRAG_M", "FLAGGE_DE", "FLAGGE_DE_M",
-        "FLAGGE_EN", "FLAGGE_EN_M", "KARTENSET_VORSCHAU")]
+        "FLAGGE_EN", "FLAGGE_EN_M")]
     out += [(n, "data/Textures/Controls/" + n.lower() + ".png") for n in (
         "CO_Checkbutton", "CO_Checkbutton_M", "CO_Ingame_ButtonAutoLayout", "CO_Ingame_ButtonAutoLayout_M",
         "CO_Ingame_ButtonAutoLayout_P", "CO_Ingame_ButtonAutoLayout_PM", "CO_Denkblase", "CO_Denkblase_rechts",
@@ -300,15 +301,6 @@ def portrait(computer):
     return paint
 
 
-def card_outline(cr, w, h):
-    rounded_rect(cr, 2, 2, w - 4, h - 4, 8)
-    cr.set_source_rgba(1, 1, 1, 0.15)
-    cr.fill_preserve()
-    cr.set_line_width(2)
-    cr.set_source_rgba(1, 1, 1, 0.6)
-    cr.stroke()
-
-
 def boxes(cr, w, h):
     """Box tiles 100 px apart, each a 3 x 3 grid of 30 px cells: column 0 a
     solid box, columns 3 to 5 rims, columns 6 to 8 soft glows."""
@@ -365,18 +357,29 @@ def main_menu_picture(english):
     return with_background(felt(1024, 768, 1), paint)
 
 
+def fitted_text(cr, text, cx, y, size, width, weight, face="DejaVu Sans"):
+    """Centred text, made smaller until it fits the width."""
+    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
+    while size > 8:
+        cr.set_font_size(size)
+        if cr.text_extents(text).width <= width:
+            break
+        size -= 0.5
+    centred_text(cr, text, cx, y, size, weight, face)
+
+
 def notice_picture(english):
     def paint(cr, w, h):
         field(0.55, (*GOLD, 0.8))(cr, w, h)
         cr.set_source_rgb(0.98, 0.90, 0.62)
-        centred_text(cr, "A free project — cards, sounds and pictures made by our own build" if english else
-                     "Ein freies Projekt — Karten, Klänge und Bilder aus unserem eigenen Bau",
-                     w / 2, 30, 14, cairo.FONT_WEIGHT_BOLD, "DejaVu Sans")
+        fitted_text(cr, "A free project: pictures, sounds and music made by our own build" if english else
+                    "Ein freies Projekt: Bilder, Klänge und Musik aus unserem eigenen Bau",
+                    w / 2, 30, 15, w - 28, cairo.FONT_WEIGHT_BOLD)
         cr.set_source_rgb(0.9, 0.9, 0.9)
-        centred_text(cr, "Card art from Debian's free SVG decks, fonts from Liberation and DejaVu" if english else
-                     "Kartenbilder aus Debians freien SVG-Decks, Schriften von Liberation und DejaVu",
-                     w / 2, 54, 12, cairo.FONT_WEIGHT_NORMAL, "DejaVu Sans")
-    return with_background(Image.new("RGBA", (440, 72), (0, 0, 0, 0)), paint)
+        fitted_text(cr, "Card art from Debian's free SVG decks, fonts from Liberation and DejaVu" if english else
+                    "Kartenbilder aus Debians freien SVG-Decks, Schriften von Liberation und DejaVu",
+                    w / 2, 54, 12, w - 28, cairo.FONT_WEIGHT_NORMAL)
+    return with_background(Image.new("RGBA", (NOTICE_W, NOTICE_H), (0, 0, 0, 0)), paint)
 
 
 def splash_picture(english):
@@ -504,7 +507,6 @@ def main(stage, styles_path):
     for english, code in ((False, "DE"), (True, "EN")):
         put("FLAGGE_" + code, gui_picture(56, 40, flag(english, False)))
         put("FLAGGE_%s_M" % code, gui_picture(56, 40, flag(english, True)))
-    put("KARTENSET_VORSCHAU", gui_picture(88, 128, card_outline))
     put("CO_Checkbutton", gui_picture(32, 32, checkbox(False)))
     put("CO_Checkbutton_M", gui_picture(32, 32, checkbox(True)))
     for on, suffix in ((False, ""), (True, "_P")):

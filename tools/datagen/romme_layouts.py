@@ -10,10 +10,11 @@ Writes data/gui/Splash.gui, data/gui/splash.tex, data/gui/menus.mnu,
 data/gui/menus.gui, data/Textures/textures.tex and data/Textures/rects.tex.
 """
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from romme_art import PANELS, BUTTON_TEXTURES, MENU_TEXTURES  # noqa: E402
+from romme_art import BUTTON_TEXTURES, MENU_TEXTURES, NOTICE_H, NOTICE_W, PANELS  # noqa: E402
 
 # --- markup helpers ----------------------------------------------------------
 
@@ -50,8 +51,10 @@ def panel(name, w, h, tex, children, dy=0, ebene=1, rel_y=0.5, goal_speed=5, pla
     """A top-level window that a menu shows (goal AN) and hides below the
     screen (goal AUS): hidden windows lie off screen, so they take no clicks."""
     here = placement or centred(w, h, dy, rel_y)
-    away = here.replace('Y_REL_SCREEN="%g"' % rel_y, 'Y_REL_SCREEN="%g"' % (rel_y + 1.5)) if not placement else \
-        placement.replace("<GUIRECT><POS_TL", '<GUIRECT><POS_TL Y_REL_SCREEN="1.5"')
+    if placement:
+        away = re.sub(r"<GUIRECT><(POS_\w+)", r'<GUIRECT><\1 Y_REL_SCREEN="1.5"', placement)
+    else:
+        away = here.replace('Y_REL_SCREEN="%g"' % rel_y, 'Y_REL_SCREEN="%g"' % (rel_y + 1.5))
     return ('<WINDOW NAME="%s"><WINDOW_PARAMS ANIMATION_GOAL="AUS">%s%s'
             '<ANIMATION_GOAL NAME="AN" SPEED="%g" INTERPOLATE_GUIRECT_MODE="POS">%s%s</ANIMATION_GOAL>'
             '<ANIMATION_GOAL NAME="AUS" SPEED="%g" INTERPOLATE_GUIRECT_MODE="POS">%s%s</ANIMATION_GOAL>'
@@ -166,21 +169,20 @@ def main_menu():
                ("H_Hilfe", "KNOPF_HILFE"), ("H_Credits", "KNOPF_CREDITS"), ("B_BeendenButton", "KNOPF_BEENDEN")]
     buttons = [button(name, 40, 70 + i * 52, pw - 80, 44, text_id) for i, (name, text_id) in enumerate(entries)]
     full = '<GUIRECT><POS_TL/><POS_BR X_REL_SCREEN="1" Y_REL_SCREEN="1"/></GUIRECT>'
+    below = '<GUIRECT><POS_TL Y_REL_SCREEN="1"/><POS_BR X_REL_SCREEN="1" Y_REL_SCREEN="2"/></GUIRECT>'
     background = ('<WINDOW NAME="H_Hauptmenue2"><WINDOW_PARAMS ANIMATION_GOAL="AUS">%s%s'
                   '<OPTIONS INPUT_IGNORE="1"/>'
                   '<ANIMATION_GOAL NAME="AN" SPEED="3">%s%s</ANIMATION_GOAL>'
                   '<ANIMATION_GOAL NAME="AUS" SPEED="3">%s%s</ANIMATION_GOAL></WINDOW_PARAMS></WINDOW>\n' % (
-                      full, draw("Hauptmenue_BG", ebene=0, alpha=0), full, draw("Hauptmenue_BG", ebene=0, alpha=1),
-                      full, draw("Hauptmenue_BG", ebene=0, alpha=0)))
-    notice = ('<WINDOW NAME="H_Hinweis"><WINDOW_PARAMS ANIMATION_GOAL="AUS">'
-              '<GUIRECT><POS_BL X_OFF="24" Y_REL_SCREEN="1" Y_OFF="-20"/><SIZE X_OFF="440" Y_OFF="72"/></GUIRECT>'
-              '<OPTIONS INPUT_IGNORE="1"/>%s'
-              '<ANIMATION_GOAL NAME="AN" SPEED="3"><GUIRECT><POS_BL X_OFF="24" Y_REL_SCREEN="1" Y_OFF="-20"/>'
-              '<SIZE X_OFF="440" Y_OFF="72"/></GUIRECT>%s</ANIMATION_GOAL>'
-              '<ANIMATION_GOAL NAME="AUS" SPEED="3"><GUIRECT><POS_BL X_OFF="24" Y_REL_SCREEN="1" Y_OFF="120"/>'
-              '<SIZE X_OFF="440" Y_OFF="72"/></GUIRECT>%s</ANIMATION_GOAL></WINDOW_PARAMS></WINDOW>\n' % (
-                  draw("Hauptmenue_Hinweis", ebene=1, alpha=0), draw("Hauptmenue_Hinweis", ebene=1, alpha=1),
-                  draw("Hauptmenue_Hinweis", ebene=1, alpha=0)))
+                      below, draw("Hauptmenue_BG", ebene=0, alpha=0), full, draw("Hauptmenue_BG", ebene=0, alpha=1),
+                      below, draw("Hauptmenue_BG", ebene=0, alpha=0)))
+    notice_at = '<GUIRECT><POS_BL X_OFF="24" Y_REL_SCREEN="1" Y_OFF="%d"/><SIZE X_OFF="%d" Y_OFF="%d"/></GUIRECT>'
+    shown, hidden = notice_at % (-20, NOTICE_W, NOTICE_H), notice_at % (NOTICE_H + 40, NOTICE_W, NOTICE_H)
+    notice = ('<WINDOW NAME="H_Hinweis"><WINDOW_PARAMS ANIMATION_GOAL="AUS">%s<OPTIONS INPUT_IGNORE="1"/>%s'
+              '<ANIMATION_GOAL NAME="AN" SPEED="3">%s%s</ANIMATION_GOAL>'
+              '<ANIMATION_GOAL NAME="AUS" SPEED="3">%s%s</ANIMATION_GOAL></WINDOW_PARAMS></WINDOW>\n' % (
+                  hidden, draw("Hauptmenue_Hinweis", ebene=1, alpha=0), shown,
+                  draw("Hauptmenue_Hinweis", ebene=1, alpha=1), hidden, draw("Hauptmenue_Hinweis", ebene=1, alpha=0)))
     menu_panel = ('<WINDOW NAME="H_Hauptmenue"><WINDOW_PARAMS ANIMATION_GOAL="AUS">'
                   '<GUIRECT><POS_CR X_REL_SCREEN="1" X_OFF="-60" Y_REL_SCREEN="0.5" Y_OFF="20"/>'
                   '<SIZE X_OFF="%d" Y_OFF="%d"/></GUIRECT>%s'
@@ -297,9 +299,10 @@ def options():
                 picture_button(name, x + 40, y + 34, pw, ph, tex, tex),
                 picture_button(name + "_RIGHT", x + 48 + pw, y + 34, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M")
                 .replace(rect(x + 48 + pw, y + 34, 32, 32), rect(x + 48 + pw, y + 34 + ph / 2 - 16, 32, 32))]
-    look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, "KARTENSET_VORSCHAU")
+    # The program paints the preview card and the back into these two.
+    look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, None)
     look.append(label("O_KartenSet_Nr", 20, 176, 168, 28, "KARTEN_SET_NR", style="MENU_WERT", font="MenuKlein"))
-    look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, "KARTENSET_VORSCHAU")
+    look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, None)
     look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, "KARTENSTYLE_1")
     look += chooser("O_Background", "OPTION_HINTERGRUND", 20, 214, 200, 150, "Ingame0_HG")
     look += [label("O_Schatten_Titel", 320, 250, 200, 40, "OPTION_SCHATTEN", flags="LEFT VCENTER"),
