@@ -1,17 +1,20 @@
 // The Rummy program's data as the program loads it from romme.gob: every
 // named menu, window, texture, font, style, sound, music and text is there,
 // the layouts name only what exists, both languages agree on their formats,
-// and every local menu fits a 1024 x 768 screen in German and English. With
+// and every local menu, filled with the widest values the program writes,
+// fits a 1024 x 768 screen with every text inside its box, in German and English. With
 // CG_SCREENSHOT_DIR set, each menu is written there as romme_menu_<menu>_<lang>.png.
 #include "RommeDataNames.h"
 
 #include "AppInfo.h"
 #include "Files.h"
 #include "FontManager.h"
+#include "GUIButton.h"
 #include "GUIFontText.h"
 #include "GUILabel.h"
 #include "GUIMenu.h"
 #include "GUISystem.h"
+#include "GUIText.h"
 #include "GUIWindow.h"
 #include "Language.h"
 #include "Logger.h"
@@ -183,6 +186,102 @@ protected:
         return pixels;
     }
 
+    static GUILabel* labelOf(const std::wstring& name) {
+        GUIWindow* window = GUISystem::instance().findWindow(name);
+        if (auto* label = dynamic_cast<GUILabel*>(window)) return label;
+        if (auto* button = dynamic_cast<GUIButton*>(window)) return button->getLabel();
+        return nullptr;
+    }
+    static std::wstring text(const std::wstring& id) { return languages->getText(id); }
+    static std::wstring longest(std::initializer_list<const wchar_t*> ids) {
+        std::wstring best;
+        for (const wchar_t* id : ids)
+            if (text(id).size() > best.size()) best = text(id);
+        return best;
+    }
+    // Writes what the program writes into the value windows, with the widest
+    // values each can take, so the screens show (and the fit test measures)
+    // real content.
+    static void fillLikeTheProgram() {
+        const auto format = [](const std::wstring& window, auto... values) {
+            GUILabel* label = labelOf(window);
+            if (!label) return;
+            const std::wstring id = label->getTextId().empty() ? window : label->getTextId();
+            if (const Text* pattern = languages->findText(id)) label->setText(pattern->formatText(sizeof...(values), values...));
+        };
+        const std::pair<const wchar_t*, int> numbers[] = {{L"HumanPlayer", 1}, {L"CPUPlayer", 3}, {L"Decks", 104},
+            {L"Joker", 10}, {L"MinPunkteFuerRaus", 42}, {L"MinStapelSize", 5}, {L"AnzStartKarten", 20},
+            {L"AssHochWert", 15}};
+        const std::pair<const wchar_t*, std::wstring> words[] = {
+            {L"UseJokerAtStart", longest({L"JA", L"NEIN"})},
+            {L"ActivePlayerIfRoundStart", longest({L"WINNER", L"LOOSER", L"CLOCKWISE", L"RANDOM"})},
+            {L"KIDifficulty", longest({L"KI_SCHWIERIGKEIT_0", L"KI_SCHWIERIGKEIT_1"})},
+            {L"ErstmeldungAufEinenStapelBeschraenkt", longest({L"JA", L"NEIN"})},
+            {L"SequenzenBegrenzt", longest({L"JA", L"NEIN"})},
+            {L"JokerAbwerfenErlaubt", longest({L"ERLAUBT", L"VERBOTEN"})},
+            {L"MehrJokerAlsReineKartenErlaubt", longest({L"ERLAUBT", L"VERBOTEN"})},
+            {L"AufeinanderFolgendeJokerErlaubt", longest({L"ERLAUBT", L"VERBOTEN"})},
+            {L"AssModus", longest({L"ASS_MODUS_0", L"ASS_MODUS_1", L"ASS_MODUS_2"})},
+            {L"MPNotifications", L"10 " + text(L"EINHEIT_MINUTE") + L" 30 " + text(L"EINHEIT_SEKUNDE")},
+            {L"CompabilityMode", longest({L"AN", L"AUS"})}};
+        for (const wchar_t* prefix : {L"E_", L"MP_"}) {
+            for (const auto& [row, number] : numbers) format(prefix + std::wstring(row), number);
+            for (const auto& [row, word] : words) format(prefix + std::wstring(row), word);
+            format(prefix + std::wstring(L"AssUmDieEckeWert"), longest({L"HOCH", L"NIEDRIG"}), 15);
+        }
+        format(L"O_Sound", 100);
+        format(L"O_Music", 100);
+        format(L"O_KartenSet_Nr", 7);
+        format(L"H_HilfeSeiteLabel", 34, 34);
+        format(L"US_LABEL", 15.0);
+        if (GUILabel* label = labelOf(L"O_Resolution_Label")) label->setText(L"1920x1080 60 Hz");
+        const wchar_t* names[] = {L"Maximilian", L"Annemarie", L"Friederike"};
+        for (int i = 0; i < 3; ++i)
+            for (const wchar_t* prefix : {L"CNC_NameLabel", L"CNH_NameLabel"})
+                if (GUILabel* label = labelOf(prefix + std::to_wstring(i))) label->setText(names[i]);
+        if (GUILabel* label = labelOf(L"ST_StatsLabel"))
+            label->setText(languages->findText(L"STATISTIKEN")->formatText(7, std::wstring(L"Annemarie"), 125, 40, 38, 17, 44, 912));
+        if (GUILabel* label = labelOf(L"A_AuswertungsLabel")) {
+            std::wstring lines;
+            for (const wchar_t* name : names)
+                lines += languages->findText(L"AUSWERTUNG")->formatText(3, std::wstring(name), 115, 431) + L"\n";
+            label->setText(lines);
+        }
+        if (GUILabel* label = labelOf(L"C_CreditsLabel"))
+            label->setText(text(L"CREDITS_TEXT") + L"\n\n" + languages->findText(L"VERSION")->formatText(2, 1, 5));
+        const std::pair<const wchar_t*, const wchar_t*> messages[] = {
+            {L"MPGO_Label", L"TEXT_WARNING_CANNOT_CHANGE_PARAMS_IN_COMPABILITY_MODE"},
+            {L"MPGOB_Label", L"NO_CONNECTION_TO_RELAY"}, {L"MPGC_Label", L"WARTE_AUF_RELAY"},
+            {L"MPGW_Label", L"STARTE_NEUE_RUNDE"}};
+        for (const auto& [window, id] : messages)
+            if (GUILabel* label = labelOf(window)) label->setTextId(id);
+    }
+
+    // Whether the label's text, measured as the font system draws it, fits its box.
+    static bool textFits(GUILabel& label, std::string& why) {
+        const std::wstring shown = label.getText();
+        if (shown.empty()) return true;
+        GUIFontStyle style;
+        if (!guiTextRenderer()->findFontStyle(label.getStyleName(0), style)) {
+            why = "no style " + narrow(label.getStyleName(0));
+            return false;
+        }
+        FloatRect area;
+        label.getRect(area);
+        const RECT rect{static_cast<int32_t>(area.left), static_cast<int32_t>(area.top),
+                        static_cast<int32_t>(area.right), static_cast<int32_t>(area.bottom)};
+        // One line is measured unbounded to the right; wrapped text in the label's width, for its height.
+        const bool wraps = (label.getFlags() & TEXT_WORDBREAK) != 0;
+        const RECT measureIn{rect.left, rect.top, wraps ? rect.right : rect.left + 8000, rect.bottom + 8000};
+        const uint32_t flags = wraps ? TEXT_WORDBREAK | TEXT_CALCRECT : TEXT_CALCRECT;
+        const RECT box = guiTextRenderer()->drawTextWithFont(guiTextRenderer()->findFont(label.getFontName()), shown,
+                                                             measureIn, flags, style);
+        const int width = box.right - box.left, height = box.bottom - box.top;
+        why = std::to_string(width) + "x" + std::to_string(height) + " in " +
+              std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+        return width <= rect.right - rect.left + 2 && height <= rect.bottom - rect.top + 4;
+    }
+
     static void screenshot(const std::vector<uint8_t>& pixels, const std::string& name) {
         const char* folder = std::getenv("CG_SCREENSHOT_DIR");
         if (!folder || pixels.size() < static_cast<size_t>(screenWidth * screenHeight * 4)) return;
@@ -342,6 +441,7 @@ TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
     };
     for (const wchar_t* language : {L"GER", L"ENG"}) {
         ASSERT_TRUE(languages->setLanguage(language));
+        fillLikeTheProgram();
         for (const std::wstring& menu : rommedata::menus) {
             SCOPED_TRACE(narrow(menu) + " " + narrow(language));
             const std::vector<uint8_t> pixels = drawMenu(menu);
@@ -369,6 +469,10 @@ TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
                         // A hidden tab and its windows lie off the screen.
                         if (part.top >= screenHeight) continue;
                         EXPECT_TRUE(inside(part, area)) << narrow(child->getName());
+                        std::string why;
+                        GUILabel* label = dynamic_cast<GUILabel*>(child);
+                        if (auto* button = dynamic_cast<GUIButton*>(child)) label = button->getLabel();
+                        if (label) EXPECT_TRUE(textFits(*label, why)) << narrow(child->getName()) << " " << why;
                     }
                 }
             }

@@ -138,10 +138,10 @@ ONLINE_ROWS.append(("CompabilityMode", "ZEILE_KOMPATIBEL", "WERT_TEXT"))
 def rule_row(prefix, row, title_id, value_id, x, y):
     name = prefix + row
     inner = [
-        label(name + "_Titel", 12, 0, 236, ROW_H, title_id, style="MENU_TEXT", font="MenuText", flags="LEFT VCENTER"),
-        picture_button(name + "_LEFT", 252, 4, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
-        picture_button(name, 286, 2, 128, 36, None, None, value_id),
-        picture_button(name + "_RIGHT", 416, 4, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M"),
+        label(name + "_Titel", 10, 0, 232, ROW_H, title_id, style="MENU_TEXT", font="MenuZeile", flags="LEFT VCENTER"),
+        picture_button(name + "_LEFT", 244, 4, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
+        picture_button(name, 278, 2, 140, 36, None, None, value_id, font="MenuWert"),
+        picture_button(name + "_RIGHT", 418, 4, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M"),
     ]
     frame = plain(name + "Frame", x, y, ROW_W, ROW_H, "MENU_ZEILE", inner)
     if row == "HumanPlayer":  # the start-up removes this wrapper: one human plays a solo game
@@ -412,7 +412,7 @@ def menus_gui():
     vorlagen = []
     for name, (tex, mark, press, style, font) in BUTTON_TEXTURES.items():
         vorlagen.append(
-            '<WINDOW NAME="%s" TYPE="BUTTON" IS_VORLAGE_FOR="SIZE TEXTURES TIMES FONTSTYLES"><WINDOW_PARAMS>'
+            '<WINDOW NAME="%s" TYPE="BUTTON" IS_VORLAGE_FOR="TEXTURES TIMES FONTSTYLES"><WINDOW_PARAMS>'
             '<GUIRECT><POS_TL/><SIZE X_OFF="200" Y_OFF="44"/></GUIRECT>%s</WINDOW_PARAMS>'
             '<BUTTON_PARAMS><RAND_SIZE REL="0.06" OFF="6 2"/><LABEL_PARAMS FONT_NAME="%s" FONT_STYLENAME="%s" '
             'FONT_STYLENAME_MARK="%s_MARK" FONT_STYLENAME_DISABLED="MENU_KNOPF_AUS" FLAGS="CENTER VCENTER"/>'
@@ -431,7 +431,7 @@ def menus_gui():
 
 # Menu id -> (windows it shows, links of its own: (link name, clicked user id, menu to show or UNDO)).
 MENUS = [
-    ("STARTMENU", [], []),
+    ("STARTMENU", ["L_SplashScreen", "LS_SplashProgress"], []),
     ("HAUPTMENU", ["H_Hauptmenue2", "H_Hauptmenue", "H_Hinweis", "H_Sprachen"],
      [("ZU_EINZELSPIEL", "H_Einzelspieler", "EINZELSPIELER_MENU"), ("ZU_PROFILEN", "H_Profile", "PROFILE_MENU"),
       ("ZU_OPTIONEN", "H_Optionen", "OPTIONEN_MENU"), ("ZU_STATISTIK", "H_Statistik", "STATISITKEN_MENU"),
@@ -499,14 +499,26 @@ def menus_mnu():
 
 
 def splash_gui():
+    """The splash: shown while the start menu is active, it fades out when the
+    first real menu comes up (the menu file links it to STARTMENU)."""
     full = '<GUIRECT><POS_TL/><POS_BR X_REL_SCREEN="1" Y_REL_SCREEN="1"/></GUIRECT>'
+    bar = ('<GUIRECT><POS_BC X_REL_SCREEN="0.5" Y_REL_SCREEN="1" Y_OFF="-48"/><SIZE X_OFF="480" Y_OFF="22"/>'
+           '</GUIRECT>')
+
+    def goals(place, tex):
+        away = place.replace('Y_REL_SCREEN="1"', 'Y_REL_SCREEN="2.5"').replace("<POS_TL/>", '<POS_TL Y_REL_SCREEN="1.5"/>')
+        return ('<ANIMATION_GOAL NAME="AN" SPEED="2">%s%s</ANIMATION_GOAL>'
+                '<ANIMATION_GOAL NAME="AUS" SPEED="2">%s%s</ANIMATION_GOAL>' % (
+                    place, draw(tex, ebene=9, alpha=1), away, draw(tex, ebene=9, alpha=0)))
     return ('<GUI USE_QUALITY_STENCIL="0">\n<TEXTURES FILE="data\\gui\\splash.tex"/>\n'
-            '<WINDOW NAME="L_SplashScreen"><WINDOW_PARAMS>%s<OPTIONS INPUT_IGNORE="1"/>%s</WINDOW_PARAMS></WINDOW>\n'
-            '<WINDOW NAME="LS_SplashProgress" TYPE="PROGRESSBAR"><WINDOW_PARAMS><GUIRECT><POS_BC X_REL_SCREEN="0.5" '
-            'Y_REL_SCREEN="1" Y_OFF="-48"/><SIZE X_OFF="480" Y_OFF="22"/></GUIRECT><OPTIONS INPUT_IGNORE="1"/>%s'
-            '</WINDOW_PARAMS><PROGRESSBAR_PARAMS TYP="LEFT_RIGHT" AKT_WERT="0" CUT_TEXTURE="1">'
-            '<TEXTURES_2D_PROGRESS TEX_NORMAL="SPLASH_BALKEN"/><LABEL_PARAMS TEXT=""/></PROGRESSBAR_PARAMS></WINDOW>\n'
-            '</GUI>\n' % (full, draw("SPLASH_SCREEN"), draw("SPLASH_SCHIENE")))
+            '<WINDOW NAME="L_SplashScreen"><WINDOW_PARAMS ANIMATION_GOAL="AN">%s<OPTIONS INPUT_IGNORE="1"/>%s%s'
+            '</WINDOW_PARAMS></WINDOW>\n'
+            '<WINDOW NAME="LS_SplashProgress" TYPE="PROGRESSBAR"><WINDOW_PARAMS ANIMATION_GOAL="AN">%s'
+            '<OPTIONS INPUT_IGNORE="1"/>%s%s</WINDOW_PARAMS><PROGRESSBAR_PARAMS TYP="LEFT_RIGHT" AKT_WERT="0" '
+            'CUT_TEXTURE="1"><TEXTURES_2D_PROGRESS TEX_NORMAL="SPLASH_BALKEN"/><LABEL_PARAMS TEXT=""/>'
+            '</PROGRESSBAR_PARAMS></WINDOW>\n</GUI>\n' % (
+                full, draw("SPLASH_SCREEN", ebene=9, alpha=1), goals(full, "SPLASH_SCREEN"),
+                bar, draw("SPLASH_SCHIENE", ebene=10, alpha=1), goals(bar, "SPLASH_SCHIENE")))
 
 
 def texture_list(entries):
