@@ -439,44 +439,57 @@ TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
         return inner.left >= outer.left - 1 && inner.top >= outer.top - 1 && inner.right <= outer.right + 1 &&
                inner.bottom <= outer.bottom + 1;
     };
-    for (const wchar_t* language : {L"GER", L"ENG"}) {
-        ASSERT_TRUE(languages->setLanguage(language));
-        fillLikeTheProgram();
-        for (const std::wstring& menu : rommedata::menus) {
-            SCOPED_TRACE(narrow(menu) + " " + narrow(language));
-            const std::vector<uint8_t> pixels = drawMenu(menu);
-            screenshot(pixels, "romme_menu_" + narrow(menu) + "_" + (language == std::wstring(L"GER") ? "de" : "en") + ".png");
-            GUIMenuN* shown = manager.findMenu(menu);
-            ASSERT_NE(shown, nullptr);
-            EXPECT_TRUE(shown->isActive());
-            // Shown panels lie on the screen with every window inside them; the other menus' panels lie off it.
-            for (GUIMenuN* other : manager.menusByMask(1)) {
-                for (GUIWindow* panel : other->linkedWindows()) {
-                    FloatRect area;
-                    panel->getRect(area);
-                    if (other != shown) {
-                        const std::vector<GUIWindow*>& own = shown->linkedWindows();
-                        if (std::find(own.begin(), own.end(), panel) == own.end())
-                            EXPECT_TRUE(area.top >= screenHeight || area.left >= screenWidth) << narrow(panel->getName());
-                        continue;
-                    }
-                    EXPECT_TRUE(inside(area, screen)) << narrow(panel->getName());
-                    std::vector<GUIWindow*> children;
-                    panel->collectDescendants(children);
-                    for (GUIWindow* child : children) {
-                        FloatRect part;
-                        child->getRect(part);
-                        // A hidden tab and its windows lie off the screen.
-                        if (part.top >= screenHeight) continue;
-                        EXPECT_TRUE(inside(part, area)) << narrow(child->getName());
-                        std::string why;
-                        GUILabel* label = dynamic_cast<GUILabel*>(child);
-                        if (auto* button = dynamic_cast<GUIButton*>(child)) label = button->getLabel();
-                        if (label) EXPECT_TRUE(textFits(*label, why)) << narrow(child->getName()) << " " << why;
-                    }
+    // Shown panels lie on the screen with every window and text inside them; the other menus' panels lie off it.
+    const auto checkShown = [&](GUIMenuN& shown) {
+        for (GUIMenuN* other : manager.menusByMask(1)) {
+            for (GUIWindow* panel : other->linkedWindows()) {
+                FloatRect area;
+                panel->getRect(area);
+                if (other != &shown) {
+                    const std::vector<GUIWindow*>& own = shown.linkedWindows();
+                    if (std::find(own.begin(), own.end(), panel) == own.end())
+                        EXPECT_TRUE(area.top >= screenHeight || area.left >= screenWidth) << narrow(panel->getName());
+                    continue;
+                }
+                EXPECT_TRUE(inside(area, screen)) << narrow(panel->getName());
+                std::vector<GUIWindow*> children;
+                panel->collectDescendants(children);
+                for (GUIWindow* child : children) {
+                    FloatRect part;
+                    child->getRect(part);
+                    // A hidden tab and its windows lie off the screen.
+                    if (part.top >= screenHeight) continue;
+                    EXPECT_TRUE(inside(part, area)) << narrow(child->getName());
+                    std::string why;
+                    GUILabel* label = dynamic_cast<GUILabel*>(child);
+                    if (auto* button = dynamic_cast<GUIButton*>(child)) label = button->getLabel();
+                    if (label) EXPECT_TRUE(textFits(*label, why)) << narrow(child->getName()) << " " << why;
                 }
             }
         }
+    };
+    for (const wchar_t* language : {L"GER", L"ENG"}) {
+        ASSERT_TRUE(languages->setLanguage(language));
+        const std::string suffix = language == std::wstring(L"GER") ? "_de.png" : "_en.png";
+        fillLikeTheProgram();
+        for (const std::wstring& menu : rommedata::menus) {
+            SCOPED_TRACE(narrow(menu) + " " + narrow(language));
+            screenshot(drawMenu(menu), "romme_menu_" + narrow(menu) + suffix);
+            GUIMenuN* shown = manager.findMenu(menu);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isActive());
+            checkShown(*shown);
+        }
+        // The options' second tab, switched as the tab buttons do.
+        GUIWindow* general = GUISystem::instance().findWindow(L"O_ReiterAllgemein");
+        GUIWindow* look = GUISystem::instance().findWindow(L"O_ReiterOptik");
+        ASSERT_TRUE(general && look);
+        general->blendToGoal(L"AUS", 20.0, false);
+        look->blendToGoal(L"AN", 20.0, false);
+        screenshot(drawMenu(L"OPTIONEN_MENU"), "romme_menu_OPTIONEN_MENU_Aussehen" + suffix);
+        checkShown(*manager.findMenu(L"OPTIONEN_MENU"));
+        general->blendToGoal(L"AN", 20.0, false);
+        look->blendToGoal(L"AUS", 20.0, false);
     }
     languages->setLanguage(L"GER");
 }

@@ -25,11 +25,11 @@ PANELS = {
     "CNC_Panel": (600, 370),
     "CNH_Panel": (600, 370),
     "PB_PauseLeiste": (470, 56),
-    "A_Auswertung": (700, 460),
+    "A_Auswertung": (700, 340),
     "O_Optionen": (760, 620),
     "US_Panel": (560, 260),
     "W_Panel": (560, 260),
-    "ST_Panel": (700, 460),
+    "ST_Panel": (620, 400),
     "H_HilfePanel": (840, 660),
     "C_Panel": (700, 520),
     "P_Panel": (560, 460),
@@ -69,7 +69,7 @@ def _texture_names():
     out += [(n, D + n.lower() + ".png") for n in (
         "MENU_EINGABE", "MENU_EINGABE_M", "MENU_PFEIL_L", "MENU_PFEIL_L_M", "MENU_PFEIL_R", "MENU_PFEIL_R_M",
         "MENU_ZEILE", "MENU_FELD", "MENU_REITER", "MENU_EINTRAG", "MENU_EINTRAG_M", "FLAGGE_DE", "FLAGGE_DE_M",
-        "FLAGGE_EN", "FLAGGE_EN_M")]
+        "FLAGGE_EN", "FLAGGE_EN_M", "MENU_KARTENPLATZ")]
     out += [(n, "data/Textures/Controls/" + n.lower() + ".png") for n in (
         "CO_Checkbutton", "CO_Checkbutton_M", "CO_Ingame_ButtonAutoLayout", "CO_Ingame_ButtonAutoLayout_M",
         "CO_Ingame_ButtonAutoLayout_P", "CO_Ingame_ButtonAutoLayout_PM", "CO_Denkblase", "CO_Denkblase_rechts",
@@ -301,6 +301,14 @@ def portrait(computer):
     return paint
 
 
+def card_slot(cr, w, h):
+    """A gold outline with a clear middle: the card the program puts behind it shows through."""
+    rounded_rect(cr, 1.5, 1.5, w - 3, h - 3, 8)
+    cr.set_line_width(2)
+    cr.set_source_rgba(*GOLD, 0.8)
+    cr.stroke()
+
+
 def boxes(cr, w, h):
     """Box tiles 100 px apart, each a 3 x 3 grid of 30 px cells: column 0 a
     solid box, columns 3 to 5 rims, columns 6 to 8 soft glows."""
@@ -507,6 +515,7 @@ def main(stage, styles_path):
     for english, code in ((False, "DE"), (True, "EN")):
         put("FLAGGE_" + code, gui_picture(56, 40, flag(english, False)))
         put("FLAGGE_%s_M" % code, gui_picture(56, 40, flag(english, True)))
+    put("MENU_KARTENPLATZ", gui_picture(88, 128, card_slot))
     put("CO_Checkbutton", gui_picture(32, 32, checkbox(False)))
     put("CO_Checkbutton_M", gui_picture(32, 32, checkbox(True)))
     for on, suffix in ((False, ""), (True, "_P")):

@@ -30,8 +30,8 @@ def centred(w, h, dy=0, rel_y=0.5):
             '</GUIRECT>' % (rel_y, dy, w, h))
 
 
-def draw(tex=None, mark=None, press=None, ebene=None, alpha=None, extra=""):
-    attrs = ""
+def draw(tex=None, mark=None, press=None, ebene=None, alpha=None, extra="", background=None):
+    attrs = ' TEX_BACKGROUND="%s"' % background if background else ""
     if tex:
         attrs += ' TEX_NORMAL="%s"' % tex
     if mark:
@@ -71,10 +71,13 @@ def plain(name, x, y, w, h, tex=None, children=(), options="", user=None):
 
 def label(name, x, y, w, h, text_id=None, text=None, style="MENU_TEXT", font="MenuText", flags="CENTER VCENTER",
           tex=None, options=""):
+    if tex:  # text on a field: the field is a window of its own, the text keeps a margin inside it
+        return plain(name + "_Feld", x, y, w, h, tex, [label(name, 16, 12, w - 32, h - 24, text_id, text, style, font,
+                                                               flags, options=options)])
     what = ' TEXT_ID="%s"' % text_id if text_id else ' TEXT="%s"' % (text or "")
-    return ('<WINDOW NAME="%s" TYPE="LABEL"><WINDOW_PARAMS>%s%s%s</WINDOW_PARAMS>'
+    return ('<WINDOW NAME="%s" TYPE="LABEL"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS>'
             '<LABEL_PARAMS%s FONT_NAME="%s" FONT_STYLENAME="%s" FLAGS="%s"/></WINDOW>' % (
-                name, rect(x, y, w, h), options, draw(tex) if tex else "", what, font, style, flags))
+                name, rect(x, y, w, h), options, what, font, style, flags))
 
 
 def title(prefix, text_id, w):
@@ -92,7 +95,8 @@ def button(name, x, y, w, h, text_id=None, user=None, vorlage="MENU_KNOPF_VORLAG
         name, uid, vorlage, rect(x, y, w, h), options, what))
 
 
-def picture_button(name, x, y, w, h, tex, mark=None, label_text_id=None, style="MENU_WERT", font="MenuKnopf"):
+def picture_button(name, x, y, w, h, tex, mark=None, label_text_id=None, style="MENU_WERT", font="MenuKnopf",
+                   background=None):
     """A button that is a picture (arrows, check boxes, previews)."""
     lab = ""
     if label_text_id:
@@ -102,7 +106,7 @@ def picture_button(name, x, y, w, h, tex, mark=None, label_text_id=None, style="
     else:
         lab = '<BUTTON_PARAMS><LABEL_PARAMS TEXT=""/></BUTTON_PARAMS>'
     return '<WINDOW NAME="%s" TYPE="BUTTON"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS>%s</WINDOW>' % (
-        name, rect(x, y, w, h), draw(tex, mark or tex), lab)
+        name, rect(x, y, w, h), draw(tex, mark or tex, background=background), lab)
 
 
 # --- the rule rows -------------------------------------------------------------
@@ -293,18 +297,20 @@ def options():
                          font="MenuKlein", flags="LEFT TOP WORDBREAK"))
     look = []
 
-    def chooser(name, title_id, x, y, pw, ph, tex):
+    # A picture the program replaces starts as the background texture: whichever
+    # texture the program sets, nothing of the starting picture covers it.
+    def chooser(name, title_id, x, y, pw, ph, tex, starting=None):
         return [label(name + "_Titel", x, y, 2 * 40 + pw, 30, title_id),
                 picture_button(name + "_LEFT", x, y + 34 + ph / 2 - 16, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
-                picture_button(name, x + 40, y + 34, pw, ph, tex, tex),
+                picture_button(name, x + 40, y + 34, pw, ph, tex, tex, background=starting),
                 picture_button(name + "_RIGHT", x + 48 + pw, y + 34, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M")
                 .replace(rect(x + 48 + pw, y + 34, 32, 32), rect(x + 48 + pw, y + 34 + ph / 2 - 16, 32, 32))]
-    # The program paints the preview card and the back into these two.
-    look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, None)
+    # The program puts the preview card and the back behind these two frames.
+    look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, "MENU_KARTENPLATZ")
     look.append(label("O_KartenSet_Nr", 20, 176, 168, 28, "KARTEN_SET_NR", style="MENU_WERT", font="MenuKlein"))
-    look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, None)
-    look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, "KARTENSTYLE_1")
-    look += chooser("O_Background", "OPTION_HINTERGRUND", 20, 214, 200, 150, "Ingame0_HG")
+    look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, "MENU_KARTENPLATZ")
+    look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, None, "KARTENSTYLE_1")
+    look += chooser("O_Background", "OPTION_HINTERGRUND", 20, 214, 200, 150, None, "Ingame0_HG")
     look += [label("O_Schatten_Titel", 320, 250, 200, 40, "OPTION_SCHATTEN", flags="LEFT VCENTER"),
              picture_button("O_Schatten_LEFT", 320, 300, 32, 32, "CO_Checkbutton", "CO_Checkbutton"),
              label("O_SchattenAus_Text", 356, 296, 100, 40, "AUS", flags="LEFT VCENTER"),
@@ -357,7 +363,8 @@ def credits():
 def help_pages():
     w, h = PANELS["H_HilfePanel"]
     return panel("H_HilfePanel", w, h, "PANEL_H_HilfePanel", [
-        label("H_HilfeLabel", 20, 20, 800, 560, text="", tex="Hilfe_Seite_1"),
+        '<WINDOW NAME="H_HilfeLabel" TYPE="LABEL"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS></WINDOW>' % (
+            rect(20, 20, 800, 560), draw(background="Hilfe_Seite_1")),
         button("H_PrevButton", 20, h - 62, 160, 44, "KNOPF_ZURUECKBLAETTERN"),
         label("H_HilfeSeiteLabel", 190, h - 62, 250, 44, "HILFE_SEITE", style="MENU_WERT", font="MenuKnopf"),
         button("H_NextButton", 450, h - 62, 160, 44, "KNOPF_WEITERBLAETTERN"),
