@@ -543,8 +543,8 @@ def main(out):
         "data/gui/splash.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n.startswith("SPLASH_")]),
         "data/gui/menus.gui": menus_gui(),
         "data/gui/menus.mnu": menus_mnu(),
-        "data/Textures/textures.tex": texture_list([(n, p) for n, p in MENU_TEXTURES
-                                                    if not n.startswith("SPLASH_") and n != "RECTS"]),
+        # The splash pictures again: the first list to name a texture wins.
+        "data/Textures/textures.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n != "RECTS"]),
         "data/Textures/rects.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n == "RECTS"]),
     }
     for rel, text in files.items():
