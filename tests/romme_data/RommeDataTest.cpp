@@ -16,11 +16,13 @@
 #include "GUISystem.h"
 #include "GUIText.h"
 #include "GUIWindow.h"
+#include "InputStates.h"
 #include "Language.h"
 #include "Logger.h"
 #include "RenderDevice.h"
 #include "Sprite.h"
 #include "SpriteLayout.h"
+#include "SystemKeyboard.h"
 #include "TastaturLayout.h"
 #include "Texture.h"
 #include "TextureManager.h"
@@ -35,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -514,4 +517,47 @@ TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
         look->blendToGoal(L"AUS", 20.0, false);
     }
     languages->setLanguage(L"GER");
+}
+
+TEST_F(RommeData, TypedNamesGoToTheNameFieldOfTheirMenu) {
+    platform::setSystemKeyboard("de");
+    TastaturLayoutManager& keyboard = TastaturLayoutManager::instance();
+    keyboard.clear();
+    XMLNode layouts;
+    ASSERT_TRUE(loadXMLNode(layouts, L"tastaturlayout.lay", 0));
+    keyboard.loadLayouts(root(layouts));
+    KeyState keys;
+    const auto typeKeys = [&](std::initializer_list<unsigned char> sequence) {
+        for (unsigned char key : sequence) {
+            std::memset(keys.keys, 0, sizeof keys.keys);
+            std::memset(keys.pressedKeys, 0, sizeof keys.pressedKeys);
+            keys.keys[key] = 0x80;
+            keys.pressedKeys[key] = 0x80;
+            GUIMenuManagerN::instance().onKey(keys, key);
+        }
+    };
+    constexpr unsigned char keyS = 0x1F, keyA = 0x1E, keyUmlautA = 0x28;
+    GUIMenuManagerN& manager = GUIMenuManagerN::instance();
+
+    // The new profile's field takes the keys at once; the first key clears the suggested name.
+    GUILabel* profileName = labelOf(L"NP_ProfilNameLabel");
+    ASSERT_NE(profileName, nullptr);
+    profileName->setTextId(L"NEUES_PROFIL");
+    ASSERT_TRUE(manager.activateMenu(L"NEUES_PROFILE_MENU", -1));
+    typeKeys({keyS, keyUmlautA, keyA});
+    EXPECT_EQ(profileName->getText(), L"säa");
+
+    // Of three name fields only the one under the mouse changes.
+    ASSERT_TRUE(manager.activateMenu(L"CHANGE_NAME_CPU_MENU", -1));
+    for (int i = 0; i < 8; ++i) GUISystem::instance().update(0.15);
+    GUIWindow* field = GUISystem::instance().findWindow(L"CNC_NameLabel1");
+    ASSERT_NE(field, nullptr);
+    FloatRect area;
+    field->getRect(area);
+    GUISystem::instance().moveTo((area.left + area.right) / 2, (area.top + area.bottom) / 2, false);
+    const std::wstring first = labelOf(L"CNC_NameLabel0")->getText();
+    typeKeys({keyA, keyS});
+    EXPECT_EQ(labelOf(L"CNC_NameLabel1")->getText(), L"as");
+    EXPECT_EQ(labelOf(L"CNC_NameLabel0")->getText(), first);
+    keyboard.clear();
 }

@@ -467,10 +467,11 @@ MENUS = [
     ("MEHRSPIELER_MENU", ["MP_MehrspielerMenue"], []),
 ]
 
-# Names typed into labels: one link per label, live while the mouse is over it.
-EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20)] + \
-    [("%s_NameLabel%d" % (p, i), m, 15) for p, m in (("CNC", "CHANGE_NAME_CPU_MENU"), ("CNH", "CHANGE_NAME_HUMAN_MENU"))
-     for i in range(3)]
+# Names typed into labels: one link per label; where a menu has several, the
+# one under the mouse takes the keys.
+EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20, False)] + \
+    [("%s_NameLabel%d" % (p, i), m, 15, True) for p, m in (("CNC", "CHANGE_NAME_CPU_MENU"),
+                                                            ("CNH", "CHANGE_NAME_HUMAN_MENU")) for i in range(3)]
 
 
 def quote(*names):
@@ -489,12 +490,13 @@ def menus_mnu():
             else:
                 own.append('\t\t\t<GUIMENULINK NAME="%s"><TRIGGER_WINDOW_LCLICK>%s</TRIGGER_WINDOW_LCLICK>'
                            '<ACTIVATE_MENUS>%s</ACTIVATE_MENUS></GUIMENULINK>' % (link, quote(user_id), quote(target)))
-        for name, edit_menu, length in EDITS:
+        for name, edit_menu, length, under_mouse in EDITS:
             if edit_menu == menu:
+                hover = "<MOUSE_OVER>%s</MOUSE_OVER>" % quote(name) if under_mouse else ""
                 own.append('\t\t\t<GUIMENULINK NAME="EINGABE_%s" TYPE="EDIT_LABEL" FIRST_CLEAR="1" RESET_CLEAR="1" '
                            'MAX_LENGTH="%d" SHOW_CURSOR="1" CURSOR_BLINK_FREQ="0.5" IGNORE_ATT_CHARS="1" '
-                           'IGNORE_PROP_CHARS="1"><MOUSE_OVER>%s</MOUSE_OVER><LABELS>%s</LABELS></GUIMENULINK>' % (
-                               name, length, quote(name), quote(name)))
+                           'IGNORE_PROP_CHARS="1">%s<LABELS>%s</LABELS></GUIMENULINK>' % (
+                               name, length, hover, quote(name)))
         out.append('\t\t<GUIMENU NAME="%s" MENU_ID="1" SPEED="5">' % menu)
         if windows:
             out.append('\t\t\t<LINKED_GUI_WINDOWS>%s</LINKED_GUI_WINDOWS>' % quote(*windows))
