@@ -94,7 +94,11 @@ def surface_from(img):
                                               img.width, img.height)
 
 
-def framed_panel(cr, w, h):
+# Panels without a title: no gold rule under one.
+UNTITLED = {"PB_PauseLeiste", "W_Panel", "MPGO_Panel", "MPGOB_Panel", "MPGC_Panel", "MPGW_Panel"}
+
+
+def framed_panel(cr, w, h, titled=True):
     """Dark blue lacquer with a gold rim and an inner hairline: every menu panel."""
     r = min(22, h / 3)
     rounded_rect(cr, 3, 3, w - 6, h - 6, r)
@@ -111,6 +115,7 @@ def framed_panel(cr, w, h):
         cr.set_line_width(1)
         cr.set_source_rgba(*GOLD, 0.45)
         cr.stroke()
+    if h > 80 and titled:
         # a gold rule under the title
         grad = cairo.LinearGradient(30, 0, w - 30, 0)
         grad.add_color_stop_rgba(0, *GOLD, 0)
@@ -494,7 +499,8 @@ def main(stage, styles_path):
     put("SPLASH_SCHIENE", gui_picture(480, 22, field(0.6, (*GOLD, 1))))
     put("SPLASH_BALKEN", gui_picture(480, 22, pill((0.98, 0.85, 0.45), (0.75, 0.55, 0.15), (1, 0.95, 0.7))))
     for name, (w, h) in PANELS.items():
-        put("PANEL_" + name, gui_picture(w, h, framed_panel))
+        put("PANEL_" + name, gui_picture(w, h, lambda cr, pw, ph, titled=name not in UNTITLED:
+                                         framed_panel(cr, pw, ph, titled)))
     colours = {"KNOPF": ((0.22, 0.36, 0.60), (0.10, 0.18, 0.36)), "KNOPF_GRUEN": ((0.20, 0.55, 0.30), (0.08, 0.30, 0.14)),
                "REITER_KNOPF": ((0.42, 0.32, 0.14), (0.24, 0.17, 0.06))}
     for kind, (top, bottom) in colours.items():
