@@ -216,6 +216,15 @@ protected:
     // values each can take, so the screens show (and the fit test measures)
     // real content.
     static void fillLikeTheProgram() {
+        // The language switch's pictures: the main menu's background and its notice.
+        const bool german = languages->getLanguageName() == L"GER";
+        const std::pair<const wchar_t*, const wchar_t*> pictures[] = {{L"H_Hauptmenue2", L"Hauptmenue_BG"},
+                                                                       {L"H_Hinweis", L"Hauptmenue_Hinweis"}};
+        for (const auto& [window, texture] : pictures)
+            if (GUIWindow* found = GUISystem::instance().findWindow(window)) {
+                found->getDrawOptions().texNormal.reset(textures->findTexture2D(texture + std::wstring(german ? L"" : L"_ENG")));
+                found->captureCurrentGoal(); // so the menus' blends keep it
+            }
         const auto format = [](const std::wstring& window, auto... values) {
             GUILabel* label = labelOf(window);
             if (!label) return;
