@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -415,6 +416,16 @@ TEST_F(RommeData, LayoutsNameOnlyTexturesFontsAndTextsThatExist) {
                           styleNames);
         collectAttributes(tree, [](const std::wstring& name) { return name == L"TEXT_ID"; }, textIds);
     }
+    // Windows are found by name: no name may stand for two.
+    std::map<std::wstring, int> windowNames;
+    const std::function<void(const XMLNode&)> countWindows = [&](const XMLNode& node) {
+        if (node.name == L"WINDOW")
+            if (const XMLAttribute* name = node.findAttribute(L"NAME")) ++windowNames[name->value];
+        for (const XMLNode* child : node.children) countWindows(*child);
+    };
+    for (const XMLNode& tree : layoutTrees()) countWindows(tree);
+    EXPECT_GT(windowNames.size(), 300u);
+    for (const auto& [name, count] : windowNames) EXPECT_EQ(count, 1) << narrow(name);
     EXPECT_GT(textureNames.size(), 40u);
     EXPECT_GT(textIds.size(), 60u);
     // The splash pictures come with the splash layout's own list, which the program loads first.
