@@ -272,6 +272,26 @@ protected:
         }
         if (GUILabel* label = labelOf(L"C_CreditsLabel"))
             label->setText(text(L"CREDITS_TEXT") + L"\n\n" + languages->findText(L"VERSION")->formatText(2, 1, 5));
+        // The profile list, built from its template as the program builds it.
+        GUIWindow* list = GUISystem::instance().findWindow(L"P_ProfilePanel");
+        auto* entryTemplate = dynamic_cast<GUIButton*>(GUISystem::instance().findWindow(L"P_ProfilNameVorlage"));
+        if (list && entryTemplate) {
+            list->removeAllChildren();
+            list->getOptions().setLayoutManager(L"DEFAULT");
+            const wchar_t* profiles[] = {L"Annemarie", L"Maximilian", L"Jörg", L"Friederike", L"Ümit"};
+            for (const wchar_t* profile : profiles) {
+                auto* entry = static_cast<GUIButton*>(entryTemplate->clone());
+                entry->getLabel()->setText(profile);
+                const bool active = profile == profiles[1];
+                entry->getLabel()->setFontStyle(active ? L"ACTIVE_PROFIL_NORMAL" : L"INACTIVE_PROFIL_NORMAL", 0);
+                entry->getLabel()->setFont(active ? L"ActiveProfilFont" : L"ProfilFont");
+                entry->getOptions().visible = true;
+                entry->getOptions().layoutParam = L"TOP";
+                entry->getOptions().usableForLayoutManager = true;
+                list->addChild(entry, true, true);
+            }
+            list->recalcLayout();
+        }
         const std::pair<const wchar_t*, const wchar_t*> messages[] = {
             {L"MPGO_Label", L"TEXT_WARNING_CANNOT_CHANGE_PARAMS_IN_COMPABILITY_MODE"},
             {L"MPGOB_Label", L"NO_CONNECTION_TO_RELAY"}, {L"MPGC_Label", L"WARTE_AUF_RELAY"},

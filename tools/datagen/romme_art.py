@@ -32,7 +32,7 @@ PANELS = {
     "ST_Panel": (620, 400),
     "H_HilfePanel": (840, 660),
     "C_Panel": (700, 520),
-    "P_Panel": (560, 460),
+    "P_Panel": (560, 410),
     "NP_Panel": (560, 260),
     "MPGO_Panel": (560, 260),
     "MPGOB_Panel": (760, 460),

@@ -376,7 +376,7 @@ def profiles():
     return panel("P_Panel", w, h, "PANEL_P_Panel", [
         title("P", "TITEL_PROFILE", w),
         label("P_Hinweis", 30, 62, w - 60, 30, "PROFIL_HINWEIS", style="MENU_KLEIN", font="MenuKlein"),
-        plain("P_ProfilePanel", 60, 100, w - 120, 5 * 48 + 16, "MENU_FELD"),
+        plain("P_ProfilePanel", 60, 104, w - 120, 5 * 44 + 4, "MENU_FELD"),
         button("P_NEUButton", 30, h - 64, 160, 44, "KNOPF_NEU"),
         button("P_DELButton", 200, h - 64, 160, 44, "KNOPF_LOESCHEN"),
         button("P_OKButton", w - 190, h - 64, 160, 44, "KNOPF_OK", vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
