@@ -175,8 +175,9 @@ bool comesFirst(const JokerValue* a, const JokerValue* b, size_t count) {
     return false;
 }
 // assignJokersDirect over the first count cards and the first jokerCount joker places, in place.
+// Without leaveFailureState a failure returns at once and leaves the jokers at any value.
 bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* cards, size_t count, bool& isSet,
-                  bool& isRunUp, bool& isRunDown, int aceMode) {
+                  bool& isRunUp, bool& isRunDown, int aceMode, bool leaveFailureState = true) {
     if (jokerCount == 0)
         return sequenceOver(cards, count, isSet, isRunUp, isRunDown, aceMode);
     int firstNatural = -1;
@@ -256,6 +257,8 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
         isRunDown = bestDown;
         return true;
     }
+    if (!leaveFailureState)
+        return false;
 
     // No legal values: leave the jokers and the flags as the one-by-one
     // search leaves them, since callers read both after a failure. That
@@ -266,7 +269,8 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
         const size_t prefix = static_cast<size_t>(jokerIndexes[e]);
         bool set = false, up = false, down = false;
         const bool reachable = e == 0 ? sequenceOver(cards, prefix, set, up, down, aceMode)
-                                      : assignDirect(jokerIndexes, e, cards, prefix, set, up, down, aceMode);
+                                      : assignDirect(jokerIndexes, e, cards, prefix, set, up, down, aceMode, false);
+        // the trial values are put back whatever the test left
         applyJokerValues(jokerIndexes, jokerCount, cards, kept);
         if (!reachable)
             break; // no later joker is reached either
@@ -334,6 +338,73 @@ int KarteKiv::getMeldFullness(bool noJokers, bool runsLimited) {
     return rateMeldFullness(group, noJokers, runsLimited);
 }
 
+namespace {
+// The values a successful test gives the jokers follow from the cards and
+// their order alone, never from the values before. A search tries many cards
+// against one group, repairing that group's jokers after each failed join, so
+// the last success is kept per group size and put back without the test.
+struct KeptAssignment {
+    bool valid = false;
+    bool moreJokersAllowed = false, consecutiveJokersAllowed = false;
+    int aceMode = 0;
+    std::vector<const KarteKiv*> cards;
+    std::vector<int> identity; // rank and suit of each card, and a natural's value stood for
+    std::vector<int> jokerValues;
+};
+constexpr size_t KEPT_SIZES = 32;
+
+void describe(const std::vector<KarteKiv*>& cards, std::vector<int>& identity) {
+    identity.clear();
+    for (const KarteKiv* card : cards) {
+        identity.push_back(card->getRank());
+        identity.push_back(card->getSuit());
+        const bool natural = card->getRank() != JOKER;
+        identity.push_back(natural ? card->effectiveRank : 0);
+        identity.push_back(natural ? card->effectiveSuit : 0);
+    }
+}
+
+void reassignTargetJokers(const std::vector<KarteKiv*>& target, bool moreJokersAllowed,
+                          bool consecutiveJokersAllowed, int aceMode) {
+    thread_local KeptAssignment kept[KEPT_SIZES];
+    thread_local std::vector<int> identity;
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    if (target.size() >= KEPT_SIZES) {
+        checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
+        return;
+    }
+    KeptAssignment& entry = kept[target.size()];
+    describe(target, identity);
+    if (entry.valid && entry.moreJokersAllowed == moreJokersAllowed &&
+        entry.consecutiveJokersAllowed == consecutiveJokersAllowed && entry.aceMode == aceMode &&
+        std::equal(target.begin(), target.end(), entry.cards.begin(), entry.cards.end()) &&
+        identity == entry.identity) {
+        size_t next = 0;
+        for (KarteKiv* card : target)
+            if (card->getRank() == JOKER) {
+                card->effectiveRank = entry.jokerValues[next++];
+                card->effectiveSuit = entry.jokerValues[next++];
+            }
+        return;
+    }
+    entry.valid = checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode,
+                            false);
+    if (!entry.valid)
+        return; // a failure leaves values that depend on those before
+    entry.moreJokersAllowed = moreJokersAllowed;
+    entry.consecutiveJokersAllowed = consecutiveJokersAllowed;
+    entry.aceMode = aceMode;
+    entry.cards.assign(target.begin(), target.end());
+    entry.identity.swap(identity);
+    entry.jokerValues.clear();
+    for (const KarteKiv* card : target)
+        if (card->getRank() == JOKER) {
+            entry.jokerValues.push_back(card->effectiveRank);
+            entry.jokerValues.push_back(card->effectiveSuit);
+        }
+}
+} // namespace
+
 bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed, bool consecutiveJokersAllowed,
                             int aceMode, bool runsLimited) {
     if (!other)
@@ -362,7 +433,7 @@ bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed
     // the failed search left the target's jokers at a trial value; without
     // jokers the test changes nothing
     if (std::any_of(target.begin(), target.end(), [](const KarteKiv* card) { return card->getRank() == JOKER; }))
-        checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
+        reassignTargetJokers(target, moreJokersAllowed, consecutiveJokersAllowed, aceMode);
     return false;
 }
 
