@@ -853,34 +853,48 @@ void CPURommePlayerKiv::searchAllMelds() {
         checkSequence(candidate.cards, kind.set, kind.up, kind.down, rules.ASS_MODUS);
         kinds.push_back(kind);
     }
-    std::vector<char> removed(kept.size(), 0);
+    // Each candidate's kind once; only candidates of one size can be the same.
+    enum Shape : char { OTHER, PURE_SET, UP_ONLY, DOWN_ONLY };
+    std::vector<Shape> shapes;
+    shapes.reserve(kinds.size());
+    for (const Kind& kind : kinds)
+        shapes.push_back(kind.set && !kind.up && !kind.down   ? PURE_SET
+                         : kind.up && !kind.down && !kind.set ? UP_ONLY
+                         : kind.down && !kind.up && !kind.set ? DOWN_ONLY
+                                                              : OTHER);
+    std::vector<size_t> bySize(kept.size());
     for (size_t j = 0; j < kept.size(); ++j)
-        for (size_t k = j + 1; k < kept.size() && !removed[j]; ++k) {
-            const MeldCandidate& a = kept[j];
+        bySize[j] = j;
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&kept](size_t a, size_t b) { return kept[a].count < kept[b].count; });
+    std::vector<char> removed(kept.size(), 0);
+    for (size_t at = 0; at < bySize.size(); ++at) {
+        const size_t j = bySize[at];
+        const MeldCandidate& a = kept[j];
+        if (shapes[j] == OTHER)
+            continue;
+        for (size_t next = at + 1; next < bySize.size() && !removed[j]; ++next) {
+            const size_t k = bySize[next];
             const MeldCandidate& b = kept[k];
-            if (a.count != b.count)
+            if (b.count != a.count)
+                break;
+            if (shapes[k] == OTHER)
                 continue;
-            const bool pureSetA = kinds[j].set && !kinds[j].up && !kinds[j].down;
-            const bool pureSetB = kinds[k].set && !kinds[k].up && !kinds[k].down;
-            const bool upA = kinds[j].up && !kinds[j].down && !kinds[j].set;
-            const bool downA = kinds[j].down && !kinds[j].up && !kinds[j].set;
-            const bool upB = kinds[k].up && !kinds[k].down && !kinds[k].set;
-            const bool downB = kinds[k].down && !kinds[k].up && !kinds[k].set;
-            if (pureSetA && pureSetB) {
+            if (shapes[j] == PURE_SET && shapes[k] == PURE_SET) {
                 const bool same = std::all_of(a.cards.begin(), a.cards.end(), [&](const KarteKiv* card) {
                     return std::any_of(b.cards.begin(), b.cards.end(),
                                        [&](const KarteKiv* other) { return sameCardOrBothJokers(card, other); });
                 });
                 if (same)
                     removed[j] = 1;
-            } else if ((upA && upB) || (downA && downB)) {
+            } else if (shapes[j] == shapes[k]) {
                 // the same run met from two start cards
                 bool equal = true;
                 for (size_t m = 0; m < a.cards.size() && equal; ++m)
                     equal = sameCardOrBothJokers(a.cards[m], b.cards[m]);
                 if (equal)
                     removed[j] = 1;
-            } else if ((upA && downB) || (downA && upB)) {
+            } else if (shapes[j] != PURE_SET && shapes[k] != PURE_SET) {
                 bool mirrored = true;
                 const size_t size = a.cards.size();
                 for (size_t m = 0; m < size && mirrored; ++m)
@@ -889,6 +903,7 @@ void CPURommePlayerKiv::searchAllMelds() {
                     removed[j] = 1;
             }
         }
+    }
     std::vector<MeldCandidate> distinct;
     for (size_t j = 0; j < kept.size(); ++j)
         if (!removed[j])

@@ -364,21 +364,31 @@ void describe(const std::vector<KarteKiv*>& cards, std::vector<int>& identity) {
     }
 }
 
+bool sameGroup(const KeptAssignment& entry, const std::vector<KarteKiv*>& cards) {
+    if (!entry.valid || entry.cards.size() != cards.size())
+        return false;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const KarteKiv* card = cards[i];
+        const int* identity = entry.identity.data() + 4 * i;
+        const bool natural = card->getRank() != JOKER;
+        if (card != entry.cards[i] || identity[0] != card->getRank() || identity[1] != card->getSuit() ||
+            identity[2] != (natural ? card->effectiveRank : 0) || identity[3] != (natural ? card->effectiveSuit : 0))
+            return false;
+    }
+    return true;
+}
+
 void reassignTargetJokers(const std::vector<KarteKiv*>& target, bool moreJokersAllowed,
                           bool consecutiveJokersAllowed, int aceMode) {
     thread_local KeptAssignment kept[KEPT_SIZES];
-    thread_local std::vector<int> identity;
     bool isSet = false, isRunUp = false, isRunDown = false;
     if (target.size() >= KEPT_SIZES) {
         checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
         return;
     }
     KeptAssignment& entry = kept[target.size()];
-    describe(target, identity);
-    if (entry.valid && entry.moreJokersAllowed == moreJokersAllowed &&
-        entry.consecutiveJokersAllowed == consecutiveJokersAllowed && entry.aceMode == aceMode &&
-        std::equal(target.begin(), target.end(), entry.cards.begin(), entry.cards.end()) &&
-        identity == entry.identity) {
+    if (entry.moreJokersAllowed == moreJokersAllowed && entry.consecutiveJokersAllowed == consecutiveJokersAllowed &&
+        entry.aceMode == aceMode && sameGroup(entry, target)) {
         size_t next = 0;
         for (KarteKiv* card : target)
             if (card->getRank() == JOKER) {
@@ -395,7 +405,7 @@ void reassignTargetJokers(const std::vector<KarteKiv*>& target, bool moreJokersA
     entry.consecutiveJokersAllowed = consecutiveJokersAllowed;
     entry.aceMode = aceMode;
     entry.cards.assign(target.begin(), target.end());
-    entry.identity.swap(identity);
+    describe(target, entry.identity);
     entry.jokerValues.clear();
     for (const KarteKiv* card : target)
         if (card->getRank() == JOKER) {
