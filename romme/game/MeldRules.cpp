@@ -115,8 +115,14 @@ bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHi
                        allowed);
 }
 
-bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
-               bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck) {
+namespace {
+bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* cards, size_t count, bool& isSet,
+                  bool& isRunUp, bool& isRunDown, int aceMode, bool leaveFailureState);
+
+// checkMeld; without leaveFailureState a failure may leave the jokers at any value.
+bool meldTest(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
+              bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck,
+              bool leaveFailureState) {
     // asked thousands of times per search: the list is kept, not allocated
     thread_local std::vector<int> jokers;
     jokers.clear();
@@ -146,7 +152,15 @@ bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, 
         isSet = isRunUp = isRunDown = false;
         return false;
     }
-    return assignJokersDirect(jokers, cards, isSet, isRunUp, isRunDown, aceMode);
+    return assignDirect(jokers.data(), jokers.size(), cards.data(), cards.size(), isSet, isRunUp, isRunDown, aceMode,
+                        leaveFailureState);
+}
+} // namespace
+
+bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
+               bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck) {
+    return meldTest(cards, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode,
+                    duplicatePrecheck, true);
 }
 
 namespace {
@@ -177,7 +191,7 @@ bool comesFirst(const JokerValue* a, const JokerValue* b, size_t count) {
 // assignJokersDirect over the first count cards and the first jokerCount joker places, in place.
 // Without leaveFailureState a failure returns at once and leaves the jokers at any value.
 bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* cards, size_t count, bool& isSet,
-                  bool& isRunUp, bool& isRunDown, int aceMode, bool leaveFailureState = true) {
+                  bool& isRunUp, bool& isRunDown, int aceMode, bool leaveFailureState) {
     if (jokerCount == 0)
         return sequenceOver(cards, count, isSet, isRunUp, isRunDown, aceMode);
     int firstNatural = -1;
@@ -292,7 +306,7 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
 bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards, bool& isSet,
                         bool& isRunUp, bool& isRunDown, int aceMode) {
     return assignDirect(jokerIndexes.data(), jokerIndexes.size(), cards.data(), cards.size(), isSet, isRunUp,
-                        isRunDown, aceMode);
+                        isRunDown, aceMode, true);
 }
 
 bool assignJokers(const std::vector<int>& jokerIndexes, int depth, const std::vector<KarteKiv*>& cards, bool& isSet,
@@ -378,25 +392,41 @@ bool sameGroup(const KeptAssignment& entry, const std::vector<KarteKiv*>& cards)
     return true;
 }
 
+thread_local KeptAssignment keptAssignments[KEPT_SIZES];
+
+// The kept success for this group under these rules, or null.
+const KeptAssignment* findKept(const std::vector<KarteKiv*>& target, bool moreJokersAllowed,
+                               bool consecutiveJokersAllowed, int aceMode) {
+    if (target.size() >= KEPT_SIZES)
+        return nullptr;
+    const KeptAssignment& entry = keptAssignments[target.size()];
+    if (entry.moreJokersAllowed == moreJokersAllowed && entry.consecutiveJokersAllowed == consecutiveJokersAllowed &&
+        entry.aceMode == aceMode && sameGroup(entry, target))
+        return &entry;
+    return nullptr;
+}
+
+void applyKept(const KeptAssignment& entry, const std::vector<KarteKiv*>& target) {
+    size_t next = 0;
+    for (KarteKiv* card : target)
+        if (card->getRank() == JOKER) {
+            card->effectiveRank = entry.jokerValues[next++];
+            card->effectiveSuit = entry.jokerValues[next++];
+        }
+}
+
 void reassignTargetJokers(const std::vector<KarteKiv*>& target, bool moreJokersAllowed,
                           bool consecutiveJokersAllowed, int aceMode) {
-    thread_local KeptAssignment kept[KEPT_SIZES];
     bool isSet = false, isRunUp = false, isRunDown = false;
     if (target.size() >= KEPT_SIZES) {
         checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
         return;
     }
-    KeptAssignment& entry = kept[target.size()];
-    if (entry.moreJokersAllowed == moreJokersAllowed && entry.consecutiveJokersAllowed == consecutiveJokersAllowed &&
-        entry.aceMode == aceMode && sameGroup(entry, target)) {
-        size_t next = 0;
-        for (KarteKiv* card : target)
-            if (card->getRank() == JOKER) {
-                card->effectiveRank = entry.jokerValues[next++];
-                card->effectiveSuit = entry.jokerValues[next++];
-            }
+    if (const KeptAssignment* found = findKept(target, moreJokersAllowed, consecutiveJokersAllowed, aceMode)) {
+        applyKept(*found, target);
         return;
     }
+    KeptAssignment& entry = keptAssignments[target.size()];
     entry.valid = checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode,
                             false);
     if (!entry.valid)
@@ -436,13 +466,25 @@ bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed
         joined.insert(joined.end(), target.begin(), target.end());
     if (rateMeldFullness(joined, false, runsLimited) >= 2)
         return false;
+    auto isJokerCard = [](const KarteKiv* card) { return card->getRank() == JOKER; };
+    const bool targetJokers = std::any_of(target.begin(), target.end(), isJokerCard);
+    const auto otherBegin = append ? joined.begin() + static_cast<long>(target.size()) : joined.begin();
+    const bool otherJokers =
+        std::any_of(otherBegin, otherBegin + static_cast<long>(joined.size() - target.size()), isJokerCard);
+    // When the target's jokers are the only ones and their repair is known,
+    // whatever a failure leaves on them is overwritten: it need not be worked out.
+    const KeptAssignment* repair =
+        targetJokers && !otherJokers ? findKept(target, moreJokersAllowed, consecutiveJokersAllowed, aceMode) : nullptr;
     bool isSet = false, isRunUp = false, isRunDown = false;
-    if (checkMeld(joined, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false) &&
+    if (meldTest(joined, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false,
+                 repair == nullptr) &&
         (isSet || isRunUp || isRunDown))
         return true;
     // the failed search left the target's jokers at a trial value; without
     // jokers the test changes nothing
-    if (std::any_of(target.begin(), target.end(), [](const KarteKiv* card) { return card->getRank() == JOKER; }))
+    if (repair)
+        applyKept(*repair, target);
+    else if (targetJokers)
         reassignTargetJokers(target, moreJokersAllowed, consecutiveJokersAllowed, aceMode);
     return false;
 }
