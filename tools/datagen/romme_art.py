@@ -46,7 +46,7 @@ PANELS = {
     "MPC_Panel": (640, 560),
     "MPCW_Panel": (800, 560),
     "MPPB_PauseLeiste": (620, 56),
-    "MPIC_IngameChatMenu": (480, 340),
+    "MPIC_IngameChatMenu": (480, 348),
     "MPI_ServerClientIsBlockingMessage": (500, 190),
     "MPI_ClientDontBlockMessage": (500, 120),
     "MPAH_Auswertung": (700, 400),

@@ -448,6 +448,13 @@ def list_panel(name, x, y, w, h):
         name, rect(x, y, w, h), draw("MENU_FELD")))
 
 
+def chat_panel(name, x, y, w, h):
+    """The lines stack inside a frame, clear of its rim."""
+    inner = ('<WINDOW NAME="%s"><WINDOW_PARAMS>%s<OPTIONS LAYOUTMANAGER="DEFAULT"/></WINDOW_PARAMS></WINDOW>' % (
+        name, rect(8, 8, w - 16, h - 16)))
+    return plain(name + "_Feld", x, y, w, h, "MENU_FELD", [inner])
+
+
 def chat_input(name, x, y, w):
     """The program reads and empties the typed line as a label."""
     return label(name, x, y, w, 44, text="", style="MENU_EINGABE", font="ChatFont", flags="LEFT VCENTER",
@@ -465,7 +472,7 @@ def chat_place(prefix, x, y, w, panel_h):
                '<LABEL_PARAMS TEXT_ID="CHAT_HINWEIS" FONT_NAME="MenuKlein" FONT_STYLENAME="MENU_KLEIN" '
                'FLAGS="LEFT VCENTER"/></WINDOW>' % (
                    prefix, place, draw(alpha=1), place, draw(alpha=1), place, draw(alpha=0)))
-    return [list_panel(prefix + "_ChatPanel", x, y, w, panel_h),
+    return [chat_panel(prefix + "_ChatPanel", x, y, w, panel_h),
             chat_input(prefix + "_ChatNachrichtEingabe", x, input_y, w - 150),
             overlay,
             button(prefix + "_SendChatNachrichtButton", x + w - 140, input_y, 140, 44, "KNOPF_SENDEN")]
@@ -516,7 +523,10 @@ def host_question():
     return panel("MPHWC_Panel", w, h, "PANEL_MPHWC_Panel", [
         title("MPHWC", "TITEL_ANFRAGE", w),
         plain("MPHWC_NameFeld", 60, 76, w - 120, 48, "MENU_EINTRAG", [
-            button("MPHWC_ClientNameButton", 0, 0, w - 120, 48, text="", options='<OPTIONS INPUT_IGNORE="1"/>')]),
+            '<WINDOW NAME="MPHWC_ClientNameButton" TYPE="BUTTON"><WINDOW_PARAMS>%s<OPTIONS INPUT_IGNORE="1"/>'
+            '</WINDOW_PARAMS><BUTTON_PARAMS><LABEL_PARAMS TEXT="" FONT_NAME="ActiveServerFont" '
+            'FONT_STYLENAME="ACTIVE_SERVER_NORMAL" FONT_STYLENAME_MARK="ACTIVE_SERVER_NORMAL" FLAGS="CENTER VCENTER"/>'
+            '</BUTTON_PARAMS></WINDOW>' % rect(0, 0, w - 120, 48)]),
         label("MPHWC_Frage", 30, 134, w - 60, 64, "ANFRAGE_FRAGE", flags="CENTER VCENTER WORDBREAK"),
         button("MPHWC_NeinButton", 30, h - 64, 220, 44, "KNOPF_ABLEHNEN"),
         button("MPHWC_OKButton", w - 250, h - 64, 220, 44, "KNOPF_AUFNEHMEN", vorlage="MENU_KNOPF_GRUEN_VORLAGE")],
@@ -557,9 +567,9 @@ def online_ingame():
     chat = panel("MPIC_IngameChatMenu", cw, ch, "PANEL_MPIC_IngameChatMenu", [
         label("MPIC_Titel", 20, 10, cw - 100, 40, "CHAT", style="MENU_TITEL", font="MenuKnopf", flags="LEFT VCENTER"),
         picture_button("MPIC_CloseChatButton", cw - 62, 12, 36, 36, "MENU_SCHLIESSEN", "MENU_SCHLIESSEN_M"),
-        list_panel("MPIC_ChatPanel", 20, 56, cw - 40, 206),
-        chat_input("MPIC_ChatNachrichtEingabe", 20, 272, cw - 150),
-        button("MPIC_SendChatNachrichtButton", cw - 124, 272, 104, 44, "KNOPF_SENDEN")],
+        chat_panel("MPIC_ChatPanel", 20, 56, cw - 40, 214),
+        chat_input("MPIC_ChatNachrichtEingabe", 20, 280, cw - 150),
+        button("MPIC_SendChatNachrichtButton", cw - 124, 280, 104, 44, "KNOPF_SENDEN")],
         placement=rect(-16, 76, cw, ch, "POS_TR", ' X_REL_SCREEN="1"'), ebene=3)
     # The notices stand left under the bar, clear of the chat on the right.
     nw, nh = PANELS["MPI_ServerClientIsBlockingMessage"]
