@@ -1,9 +1,9 @@
 // The Rummy program's data as the program loads it from romme.gob: every
 // named menu, window, texture, font, style, sound, music and text is there,
 // the layouts name only what exists, both languages agree on their formats,
-// and every local menu, filled with the widest values the program writes,
-// fits a 1024 x 768 screen with every text inside its box, in German and English; so do
-// the online menus, the chat over the game and its notices. With CG_SCREENSHOT_DIR set,
+// and every menu, filled with the widest values the program writes, fits a
+// 1024 x 768 screen with every text inside its box, in German and English, and so
+// do the chat window and the notices over the online game. With CG_SCREENSHOT_DIR set,
 // each menu is written there as romme_menu_<menu>_<lang>.png.
 #include "RommeDataNames.h"
 
@@ -553,7 +553,7 @@ TEST_F(RommeData, BothLanguagesHoldTheSameConversions) {
     EXPECT_EQ(languages->findText(L"OPTION_PROZENT")->formatText(1, 70), L"70 %");
 }
 
-TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
+TEST_F(RommeData, EveryMenuFitsTheScreenInBothLanguages) {
     GUIMenuManagerN& manager = GUIMenuManagerN::instance();
     const FloatRect screen(0, 0, screenWidth, screenHeight);
     const auto inside = [](const FloatRect& inner, const FloatRect& outer) {
@@ -643,12 +643,17 @@ TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
                 std::string why;
                 EXPECT_TRUE(textFits(*message, why)) << narrow(id) << " " << why;
             }
-        if (GUILabel* waiting = labelOf(L"MPGC_Label"))
+        if (GUILabel* waiting = labelOf(L"MPGC_Label")) {
             for (const wchar_t* id : {L"WARTE_AUF_RELAY", L"CONNECTING", L"FETCH_SERVERLIST", L"WAIT_FOR_CLIENTS"}) {
                 waiting->setTextId(id);
                 std::string why;
                 EXPECT_TRUE(textFits(*waiting, why)) << narrow(id) << " " << why;
             }
+            // The join request names the table, cut to 15 letters.
+            waiting->setText(text(L"WIRD_VERBUNDEN_MIT_BUTTON") + L"Friederike-Anne." + text(L"WIRD_VERBUNDEN_MIT_HINWEIS"));
+            std::string why;
+            EXPECT_TRUE(textFits(*waiting, why)) << why;
+        }
         if (GUILabel* message = labelOf(L"MPGW_Label")) {
             message->setTextId(L"DISCONNECTING");
             std::string why;
