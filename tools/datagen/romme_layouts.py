@@ -443,13 +443,7 @@ def chat_line_template(name, width):
 
 
 def list_panel(name, x, y, w, h):
-    """A framed list whose entries the program stacks from the top."""
-    return ('<WINDOW NAME="%s"><WINDOW_PARAMS>%s<OPTIONS LAYOUTMANAGER="DEFAULT"/>%s</WINDOW_PARAMS></WINDOW>' % (
-        name, rect(x, y, w, h), draw("MENU_FELD")))
-
-
-def chat_panel(name, x, y, w, h):
-    """The lines stack inside a frame, clear of its rim."""
+    """A framed list whose entries the program stacks from the top, clear of the frame's rim."""
     inner = ('<WINDOW NAME="%s"><WINDOW_PARAMS>%s<OPTIONS LAYOUTMANAGER="DEFAULT"/></WINDOW_PARAMS></WINDOW>' % (
         name, rect(8, 8, w - 16, h - 16)))
     return plain(name + "_Feld", x, y, w, h, "MENU_FELD", [inner])
@@ -472,7 +466,7 @@ def chat_place(prefix, x, y, w, panel_h):
                '<LABEL_PARAMS TEXT_ID="CHAT_HINWEIS" FONT_NAME="MenuKlein" FONT_STYLENAME="MENU_KLEIN" '
                'FLAGS="LEFT VCENTER"/></WINDOW>' % (
                    prefix, place, draw(alpha=1), place, draw(alpha=1), place, draw(alpha=0)))
-    return [chat_panel(prefix + "_ChatPanel", x, y, w, panel_h),
+    return [list_panel(prefix + "_ChatPanel", x, y, w, panel_h),
             chat_input(prefix + "_ChatNachrichtEingabe", x, input_y, w - 150),
             overlay,
             button(prefix + "_SendChatNachrichtButton", x + w - 140, input_y, 140, 44, "KNOPF_SENDEN")]
@@ -567,7 +561,7 @@ def online_ingame():
     chat = panel("MPIC_IngameChatMenu", cw, ch, "PANEL_MPIC_IngameChatMenu", [
         label("MPIC_Titel", 20, 10, cw - 100, 40, "CHAT", style="MENU_TITEL", font="MenuKnopf", flags="LEFT VCENTER"),
         picture_button("MPIC_CloseChatButton", cw - 62, 12, 36, 36, "MENU_SCHLIESSEN", "MENU_SCHLIESSEN_M"),
-        chat_panel("MPIC_ChatPanel", 20, 56, cw - 40, 214),
+        list_panel("MPIC_ChatPanel", 20, 56, cw - 40, 214),
         chat_input("MPIC_ChatNachrichtEingabe", 20, 280, cw - 150),
         button("MPIC_SendChatNachrichtButton", cw - 124, 280, 104, 44, "KNOPF_SENDEN")],
         placement=rect(-16, 76, cw, ch, "POS_TR", ' X_REL_SCREEN="1"'), ebene=3)
