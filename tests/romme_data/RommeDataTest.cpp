@@ -299,7 +299,8 @@ protected:
                 entry->getLabel()->setText(entries[i]);
                 if (marking) {
                     const bool active = i == 1;
-                    entry->getLabel()->setFontStyle((active ? L"ACTIVE_" : L"INACTIVE_") + std::wstring(marking->styleKind) + L"_NORMAL", 0);
+                    const std::wstring style = (active ? L"ACTIVE_" : L"INACTIVE_") + std::wstring(marking->styleKind);
+                    entry->getLabel()->setFontStyle(style + L"_NORMAL", 0);
                     entry->getLabel()->setFont(active ? marking->activeFont : marking->font);
                 }
                 entry->getOptions().visible = true;
@@ -628,7 +629,8 @@ TEST_F(RommeData, EveryMenuFitsTheScreenInBothLanguages) {
                     child->getRect(part);
                     EXPECT_TRUE(inside(part, area)) << narrow(child->getName());
                     std::string why;
-                    if (GUILabel* label = labelOf(child->getName())) EXPECT_TRUE(textFits(*label, why)) << narrow(child->getName()) << " " << why;
+                    if (GUILabel* label = labelOf(child->getName()))
+                        EXPECT_TRUE(textFits(*label, why)) << narrow(child->getName()) << " " << why;
                 }
                 overlay->blendToGoal(L"AUS", 20.0, false);
             }

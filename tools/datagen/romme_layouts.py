@@ -695,7 +695,8 @@ MENUS = [
 
 # Names typed into labels: one link per label; where a menu has several, the
 # one under the mouse takes the keys.
-EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20, False), ("MPH_ServerNameButton", "MULTIPLAYER_HOST_CREATE_MENU", 30, False)] + \
+EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20, False),
+         ("MPH_ServerNameButton", "MULTIPLAYER_HOST_CREATE_MENU", 30, False)] + \
     [(p + "_ChatNachrichtEingabe", m, CHAT_LENGTH, False) for p, m in (
         ("MPHW", "MULTIPLAYER_HOST_WAITCLIENTS_MENU"), ("MPCW", "MULTIPLAYER_CLIENT_WAITSTART_MENU"),
         ("MPIC", "MULTIPLAYER_INGAME_MENU"))] + \
