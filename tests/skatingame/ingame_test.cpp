@@ -656,11 +656,14 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
     sz.regeln(regeln);
     bidYes = sz.bidYes;
 
-    bool declared = false;
+    // cards land at once: the script waits for no flight
+    profile::aktuellesSkatProfil().kartenOptionen.KartenFlugGeschwindigkeit = 3;
+
+    bool chosen = false, declared = false;
     int declaredSpielart = -1;
     bool declaredOuvert = false, declaredHand = false, skatUntouched = false;
     onGameChoice = [&] {
-        if (!declared && sz.ansage.spielart >= 0) {
+        if (!chosen && sz.ansage.spielart >= 0) {
             settle();
             chooseSpielart(sz.ansage.spielart);
             if (sz.ansage.ouvert)
@@ -668,12 +671,7 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
             skatUntouched = app->partie->getSkat().size() == 2;
         }
         click("BUTTON_INGAME_SPIELWAHL_START");
-        if (!declared && !app->gameChoiceOpen) {
-            declared = true;
-            declaredSpielart = spiel()->spielart;
-            declaredOuvert = spiel()->ouvert || spiel()->stufe == model::StufeOuvert;
-            declaredHand = spiel()->stufe >= model::StufeHand;
-        }
+        chosen = chosen || !app->gameChoiceOpen;
     };
     bool ramschSeen = false, bockSeen = false, lineWithoutCause = false;
     int spritzen = 0;
@@ -681,10 +679,18 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
         model::SkatSpiel* s = spiel();
         if (!s)
             return;
+        // the declaration counts once the deal has taken it
+        if (chosen && !declared && s->angesagt && s->getAlleinspieler() == human()) {
+            declared = true;
+            declaredSpielart = s->spielart;
+            declaredOuvert = s->ouvert || s->stufe == model::StufeOuvert;
+            declaredHand = s->stufe >= model::StufeHand;
+        }
         ramschSeen = ramschSeen || (s->ramsch && lineShown(0));
         bockSeen = bockSeen || (s->bock && lineShown(1));
         lineWithoutCause = lineWithoutCause || (!s->ramsch && lineShown(0)) || (!s->bock && lineShown(1));
-        if (sz.spritze == SpritzeRolle::Keine || spritzen > 0 || !s->angesagt || !human())
+        if (sz.spritze == SpritzeRolle::Keine || spritzen > 0 || !s->angesagt || !human() ||
+            s->spielart == model::SpielartNull)
             return;
         const bool declarer = s->getAlleinspieler() == human();
         if ((sz.spritze == SpritzeRolle::Alleinspieler) != declarer)
@@ -728,33 +734,52 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
     }
 }
 
+// Three matches cover the scripts: a Grand Hand and the Bock deals it brings; a
+// Null Ouvert and, in a later deal, the user's Re to a computer's Kontra; an
+// all-pass Ramsch and the user's Kontra as a defender.
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SkatMatchScript,
     ::testing::Values(
-        Szenario{"SpritzeAsDefender", 4242,
-                 [](model::SkatRegelOptionen& r) {
-                     r.Spritzen = true;
-                     r.SpritzenFairness = false;
-                 },
-                 false, {}, SpritzeRolle::Gegenspieler, false, false},
-        Szenario{"SpritzeAsDeclarer", 4242,
+        Szenario{"GrandHandThenBockDeals", 4242,
+                 [](model::SkatRegelOptionen& r) { r.BockRundeNachGrandHand = true; }, true,
+                 {model::SpielartGrand, false}, SpritzeRolle::Keine, false, true},
+        Szenario{"NullOuvertThenSpritzeAsDeclarer", 4242,
                  [](model::SkatRegelOptionen& r) {
                      r.Spritzen = r.SpritzeBock = true;
                      r.SpritzenFairness = false;
                  },
-                 true, {}, SpritzeRolle::Alleinspieler, false, false},
-        Szenario{"HandGame", 4242, [](model::SkatRegelOptionen&) {}, true, {model::SpielartKreuz, false},
-                 SpritzeRolle::Keine, false, false},
-        Szenario{"NullOuvert", 4242, [](model::SkatRegelOptionen&) {}, true, {model::SpielartNull, true},
-                 SpritzeRolle::Keine, false, false},
-        Szenario{"AllPassRamsch", 4242, [](model::SkatRegelOptionen& r) { r.RamschNachAlleWeg = true; }, false,
-                 {}, SpritzeRolle::Keine, true, false},
-        Szenario{"BockAfterGrandHand", 4242,
-                 [](model::SkatRegelOptionen& r) { r.BockRundeNachGrandHand = true; }, true,
-                 {model::SpielartGrand, false}, SpritzeRolle::Keine, false, true}),
+                 true, {model::SpielartNull, true}, SpritzeRolle::Alleinspieler, false, false},
+        Szenario{"AllPassRamschAndSpritzeAsDefender", 4242,
+                 [](model::SkatRegelOptionen& r) {
+                     r.RamschNachAlleWeg = r.Spritzen = true;
+                     r.SpritzenFairness = false;
+                 },
+                 false, {}, SpritzeRolle::Gegenspieler, true, false}),
     [](const ::testing::TestParamInfo<Szenario>& info) { return std::string(info.param.name); });
 
-TEST_F(SkatTable, SavedAtAnEvaluationTheMatchComesBackAfterARestart) {
+class SkatSaveGame : public SkatTable {
+protected:
+    // Quits the program, starts it again (the profile's names changed meanwhile) and loads.
+    void restartAndLoad() {
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::SkatProfilManager::destroyInstance();
+        start();
+        profile::aktuellesSkatProfil().spielerOptionen.setPlayerName(1, "Otto");
+        profile::aktuellesSkatProfil().spielerOptionen.playerImageIndex[1] = 2;
+        SkatProgram::click("BUTTON_MAIN_LOAD");
+        ASSERT_TRUE(app->inGame);
+    }
+    std::vector<std::string> chatLines() {
+        std::vector<std::string> lines;
+        for (const auto& e : app->partie->getChat()->getEntries())
+            lines.push_back(e.getSender() + ": " + e.getText());
+        return lines;
+    }
+};
+
+TEST_F(SkatSaveGame, SavedAtAnEvaluationTheMatchComesBackAfterARestart) {
     start();
     profile::aktuellesSkatProfil().spielerOptionen.setPlayerName(1, "Wilma");
     profile::aktuellesSkatProfil().spielerOptionen.playerImageIndex[1] = 5;
@@ -768,9 +793,7 @@ TEST_F(SkatTable, SavedAtAnEvaluationTheMatchComesBackAfterARestart) {
     EXPECT_EQ(labelText("LABEL_HINT"), text("TEXT_SAVE_SUCESS"));
     const model::PunkteTabelle points = app->partie->getPunkteTabelle();
     ASSERT_EQ(points.PointsPlayer[0].size(), 1u);
-    std::vector<std::string> chat;
-    for (const auto& e : app->partie->getChat()->getEntries())
-        chat.push_back(e.getSender() + ": " + e.getText());
+    const std::vector<std::string> chat = chatLines();
     ASSERT_FALSE(chat.empty());
     // the deal after the saved one, as this match deals it
     menus().getCurrentMenu()->hideWindow();
@@ -778,40 +801,36 @@ TEST_F(SkatTable, SavedAtAnEvaluationTheMatchComesBackAfterARestart) {
     ASSERT_TRUE(playUntil([&] { return app->partie->anzSpieleGespielt == 1 && human()->hand.size() == 10; }));
     const std::vector<int> nextHand = dealtHand();
 
-    // quit and start the program again; the profile's names changed meanwhile
-    auto restart = [&] {
-        harness->finish();
-        harness.reset();
-        app.reset();
-        profile::SkatProfilManager::destroyInstance();
-        start();
-        profile::aktuellesSkatProfil().spielerOptionen.setPlayerName(1, "Otto");
-        profile::aktuellesSkatProfil().spielerOptionen.playerImageIndex[1] = 2;
-        SkatProgram::click("BUTTON_MAIN_LOAD");
-        ASSERT_TRUE(app->inGame);
-    };
-    restart();
+    restartAndLoad();
     EXPECT_EQ(labelText("LABEL_INGAME_PLAYER1_NAME"), "Wilma");
     EXPECT_EQ(menus().findWindow("PANEL_INGAME_PLAYER1_FACE")->getDesignName(), face);
     EXPECT_EQ(app->partie->getPunkteTabelle(), points);
-    std::vector<std::string> chatLoaded;
-    for (const auto& e : app->partie->getChat()->getEntries())
-        chatLoaded.push_back(e.getSender() + ": " + e.getText());
-    EXPECT_EQ(chatLoaded, chat);
+    EXPECT_EQ(chatLines(), chat);
     ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && atRest(); }));
     EXPECT_EQ(app->partie->anzSpieleGespielt, 1u);
     EXPECT_EQ(dealtHand(), nextHand);
+}
 
-    // saved again at the last deal's evaluation, over the first save
+TEST_F(SkatSaveGame, SavedAtTheLastDealsEvaluationLoadsAsFinished) {
+    start();
     closeEvaluations = false;
-    ASSERT_TRUE(playUntil([&] { return app->partie->anzSpieleGespielt == 2 && app->evaluationOpen && atRest(); }));
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    // the match's third and last deal is the one played
+    ASSERT_NE(app->partie, nullptr);
+    app->partie->anzSpieleGespielt = 2;
+    settle();
+    // an earlier save is there: the override question comes first
+    profile::aktuellesSkatProfil().storeSpielstand(*app->partie);
+    ASSERT_TRUE(playUntil([&] { return app->evaluationOpen && atRest(); }));
     SkatProgram::click("BUTTON_INGAME_AUSWERTUNG_SAVE");
     ASSERT_NE(menus().getCurrentMenu()->getShownWindow(), nullptr);
     EXPECT_EQ(menus().getCurrentMenu()->getShownWindow()->getName(), "WND_OVERLAY_SAVE_OVERRIDE");
     SkatProgram::click("BUTTON_SAVE_OVERRIDE_YES");
     EXPECT_EQ(labelText("LABEL_HINT"), text("TEXT_SAVE_SUCESS"));
-    restart();
+    const model::PunkteTabelle points = app->partie->getPunkteTabelle();
+    restartAndLoad();
     ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
-    EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u);
+    EXPECT_EQ(app->partie->getSpiel(), nullptr);
+    EXPECT_EQ(app->partie->getPunkteTabelle(), points);
     harness->saveFrame("skatingame_loaded_finished");
 }
