@@ -157,7 +157,7 @@ protected:
             else if (humanToPlay())
                 playAllowedCard();
             else
-                harness->frame(400);
+                harness->frame(idleStepMs);
         }
         return done();
     }
@@ -175,6 +175,8 @@ protected:
     }
 
     bool pickedLast = false;
+    // The time step while the program plays on its own.
+    uint32_t idleStepMs = 400;
     uint32_t seed = 4242;
     bool bidYes = true;
     bool closeEvaluations = true;
@@ -656,8 +658,10 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
     sz.regeln(regeln);
     bidYes = sz.bidYes;
 
-    // cards land at once: the script waits for no flight
+    // cards land at once and the computer's turns come in long steps: the script
+    // waits for no flight
     profile::aktuellesSkatProfil().kartenOptionen.KartenFlugGeschwindigkeit = 3;
+    idleStepMs = 1000;
 
     bool chosen = false, declared = false;
     int declaredSpielart = -1;
