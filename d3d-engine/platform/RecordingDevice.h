@@ -58,6 +58,32 @@ public:
 
     size_t quadCount() const;
 
+    // Geometry: kept in a store of CPU copies; draws are checked, then logged.
+    BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) override;
+    BufferId createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) override;
+    void* lockBuffer(BufferId buffer, size_t offset, size_t bytes, unsigned flags) override;
+    bool unlockBuffer(BufferId buffer) override;
+    void destroyBuffer(BufferId buffer) override;
+    DeclarationId createVertexDeclaration(const std::vector<VertexElement>& elements) override;
+    void destroyVertexDeclaration(DeclarationId declaration) override;
+    void setVertexDeclaration(DeclarationId declaration) override;
+    void setFVF(uint32_t fvf) override;
+    bool setStreamSource(unsigned stream, BufferId buffer, unsigned offset, unsigned stride) override;
+    bool setStreamSourceFrequency(unsigned stream, unsigned frequency) override;
+    bool setIndices(BufferId buffer) override;
+    void setGeometryTransform(const float (&matrix)[4][4]) override;
+    bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
+                              unsigned startIndex, unsigned primitiveCount) override;
+    bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) override;
+    size_t liveBuffers(Pool pool) const override { return geometry.liveBuffers(pool); }
+
+    GeometryStore geometry;
+    std::vector<GeometryDraw> geometryDraws;
+    float geometryTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // The n-th buffer create or lock from now fails (1: the next; 0: none).
+    int failBufferCreateAt = 0;
+    int failBufferLockAt = 0;
+
     std::vector<std::wstring> log;
     std::vector<Draw> draws;
     std::map<TextureId, Texture> textures;
