@@ -72,11 +72,6 @@ bool D3DInterface::initDevice(DisplayConfig& display) {
     return true;
 }
 
-Inputmanager& Inputmanager::getInstance() {
-    static Inputmanager input;
-    return input;
-}
-
 namespace {
 std::function<GUISystem*()>& guiHook() {
     static std::function<GUISystem*()> hook;
@@ -100,11 +95,6 @@ FontManager* fontSystemInstance() { return fontHooks().instance ? fontHooks().in
 
 void createAllEngineFonts() {
     if (fontHooks().createAllFonts) fontHooks().createAllFonts();
-}
-
-CameraManager& CameraManager::getInstance() {
-    static CameraManager cameras;
-    return cameras;
 }
 
 namespace {
