@@ -27,8 +27,10 @@ std::string temporaryName(const std::string& path) { return path + ".tmp"; }
 bool renameInto(const std::string& temporary, const std::string& path) {
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
+    if (!ec) return true;
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
