@@ -102,6 +102,24 @@ void createAllEngineFonts() {
     if (fontHooks().createAllFonts) fontHooks().createAllFonts();
 }
 
+namespace {
+RenderManagerHooks& renderHooks() {
+    static RenderManagerHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void setRenderManagerHooks(RenderManagerHooks hooks) { renderHooks() = std::move(hooks); }
+RenderManager* createRenderManager(const int& width, const int& height) {
+    return renderHooks().create ? renderHooks().create(width, height) : nullptr;
+}
+void renderManagerSetSceneGraph(RenderManager* manager, SceneGraph* graph) {
+    if (manager && renderHooks().setSceneGraph) renderHooks().setSceneGraph(manager, graph);
+}
+void destroyRenderManager(RenderManager* manager) {
+    if (manager && renderHooks().destroy) renderHooks().destroy(manager);
+}
+
 CameraManager& CameraManager::getInstance() {
     static CameraManager cameras;
     return cameras;
