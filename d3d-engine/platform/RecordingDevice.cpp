@@ -114,8 +114,11 @@ bool offeredTargetFormat(D3DFORMAT format) {
 bool RecordingDevice::failureDue() {
     if (failCallAt <= 0) return false;
     if (++countedCalls < failCallAt) return false;
-    failCallAt = 0;
-    countedCalls = 0;
+    if (countedCalls >= failCallAt + failRepeat - 1) {
+        failCallAt = 0;
+        failRepeat = 1;
+        countedCalls = 0;
+    }
     log.push_back(L"injected failure");
     return true;
 }

@@ -86,8 +86,9 @@ public:
     // Default-pool resources alive now; reset() refuses while any lives.
     // Other default-pool resources (buffers) add themselves to otherDefaultResources.
     size_t liveDefaultResources() const { return renderTargets.size() + depthStencils.size() + otherDefaultResources; }
-    // Counts one create or lock; true when it is the one asked to fail
-    // (failCallAt = k: the k-th counted call from when it was set; 0: none).
+    // Counts one create or lock; true when it is one asked to fail
+    // (failCallAt = k: the k-th counted call from when it was set and the
+    // failRepeat - 1 calls after it; 0: none).
     bool failureDue();
 
     std::map<TextureId, RenderTarget> renderTargets;
@@ -95,6 +96,7 @@ public:
     size_t otherDefaultResources = 0;
     unsigned maxRenderTargets = 4;
     int failCallAt = 0;
+    int failRepeat = 1;
     int countedCalls = 0;
     TextureId boundTarget = 0;
 
