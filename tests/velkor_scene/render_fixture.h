@@ -64,7 +64,6 @@ protected:
         display.windowed = true;
         display.useIncludeResList = true;
         display.includeRes = {{1024, 768}, {1280, 720}, {1366, 768}};
-        beforeInit();
         ASSERT_TRUE(engine().init());
         ASSERT_NE(recording(), nullptr);
     }
@@ -81,6 +80,8 @@ protected:
         m.postEffectParams.clear();
         type(L"RP_DEF 0");
         type(L"RP_HDR 0");
+        // The next test gets a new device: nothing may stay bound to this one.
+        display().onDeviceLost.emit();
         while (!m.getDeferredRenderer().activeLights.empty())
             m.getDeferredRenderer().removeActiveLight(m.getDeferredRenderer().activeLights.front());
         engine().resetForTests();
@@ -89,7 +90,6 @@ protected:
         platform::setWindowBackend(nullptr);
         Logger::instance().setQuiet(false);
     }
-    virtual void beforeInit() {}
 
     static VelkorEngine& engine() { return VelkorEngine::instance(); }
     static RenderManager& manager() { return engine().getRenderManager(); }
