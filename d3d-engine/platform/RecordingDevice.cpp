@@ -14,6 +14,10 @@ RenderDevice*& current() {
 RenderDevice* renderDevice() { return current(); }
 void setRenderDevice(RenderDevice* device) { current() = device; }
 
+RenderDevice::~RenderDevice() {
+    if (current() == this) current() = nullptr;
+}
+
 bool DrawState::operator==(const DrawState& o) const {
     return stencilEnabled == o.stencilEnabled && stencilFunc == o.stencilFunc && stencilRef == o.stencilRef &&
            stencilReadMask == o.stencilReadMask && stencilWriteMask == o.stencilWriteMask &&

@@ -46,7 +46,9 @@ enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL 
 
 class RenderDevice {
 public:
-    virtual ~RenderDevice() = default;
+    // A device going away stops being the device in use, so holders of its
+    // resources that outlive it see no device rather than a freed one.
+    virtual ~RenderDevice();
     // Pixels are 4 bytes each, B, G, R, A in memory, rows top to bottom.
     virtual TextureId createTexture(int width, int height, const uint8_t* pixels) = 0;
     virtual void updateTexture(TextureId texture, int x, int y, int width, int height, const uint8_t* pixels) = 0;

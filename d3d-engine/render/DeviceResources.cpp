@@ -2,7 +2,10 @@
 
 #include "DisplayDevice.h"
 #include "EngineManagers.h"
+#include "ImageEncode.h"
 #include "TextCodec.h"
+
+#include <cstring>
 
 #include <filesystem>
 #include <system_error>
@@ -99,11 +102,81 @@ std::wstring dumpPath(const std::wstring& folder, const std::wstring& name, Dump
     return folder + L"/" + file;
 }
 
+namespace {
+
+uint8_t unitToByte(float value) {
+    if (!(value > 0.0f)) return 0; // NaN too
+    if (value >= 1.0f) return 255;
+    return static_cast<uint8_t>(value * 255.0f + 0.5f);
+}
+
+// IEEE half from a float, rounding to nearest; out of range gives infinity.
+uint16_t toHalf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint16_t sign = static_cast<uint16_t>((bits >> 16) & 0x8000u);
+    const uint32_t magnitude = bits & 0x7FFFFFFFu;
+    if (magnitude >= 0x7F800000u) return static_cast<uint16_t>(sign | 0x7C00u | (magnitude > 0x7F800000u ? 0x200u : 0));
+    if (magnitude >= 0x477FF000u) return static_cast<uint16_t>(sign | 0x7C00u);
+    if (magnitude < 0x33000000u) return sign;
+    const int exponent = static_cast<int>(magnitude >> 23) - 127 + 15;
+    uint32_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
+    if (exponent <= 0) {
+        const int shift = 14 - exponent;
+        const uint32_t rounded = (mantissa + (1u << (shift - 1))) >> shift;
+        return static_cast<uint16_t>(sign | rounded);
+    }
+    // The implicit bit comes off again; a carry out of rounding raises the exponent.
+    const uint32_t rounded = (mantissa + 0x1000u) >> 13;
+    return static_cast<uint16_t>(sign | ((static_cast<uint32_t>(exponent) << 10) + rounded - 0x400u));
+}
+
+template <class T> void append(std::vector<uint8_t>& out, T value) {
+    const size_t at = out.size();
+    out.resize(at + sizeof value);
+    std::memcpy(&out[at], &value, sizeof value);
+}
+
+} // namespace
+
 bool saveTarget(const TargetTexture& target, const std::wstring& path, DumpFormat format) {
-    (void)target;
-    (void)path;
-    (void)format;
-    return false;
+    platform::RenderDevice* device = platform::renderDevice();
+    std::vector<float> rgba;
+    int width = 0, height = 0;
+    if (!target.exists() || !device || !device->readRenderTarget(target.id(), rgba, width, height)) return false;
+    const size_t count = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> bytes;
+    if (format == DumpFormat::PNG || target.format() == D3DFMT_A8R8G8B8 || target.format() == D3DFMT_X8R8G8B8) {
+        bytes.reserve(count * 4);
+        for (size_t i = 0; i < count; ++i) {
+            const float* t = &rgba[i * 4];
+            bytes.push_back(unitToByte(t[2]));
+            bytes.push_back(unitToByte(t[1]));
+            bytes.push_back(unitToByte(t[0]));
+            bytes.push_back(unitToByte(t[3]));
+        }
+        if (format == DumpFormat::PNG) return platform::writePNG(wideToUtf8(path), width, height, bytes);
+        return platform::writeDDS(wideToUtf8(path), width, height, target.format(), bytes);
+    }
+    // Floating-point formats keep their channels: R first.
+    int channels = 4;
+    bool halves = false;
+    switch (target.format()) {
+    case D3DFMT_R32F: channels = 1; break;
+    case D3DFMT_G16R16F: channels = 2, halves = true; break;
+    case D3DFMT_A16B16G16R16F: halves = true; break;
+    case D3DFMT_A32B32G32R32F: break;
+    default: return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const float value = rgba[i * 4 + static_cast<size_t>(c)];
+            if (halves)
+                append(bytes, toHalf(value));
+            else
+                append(bytes, value);
+        }
+    return platform::writeDDS(wideToUtf8(path), width, height, target.format(), bytes);
 }
 
 } // namespace Velkor

@@ -63,7 +63,6 @@ RenderManager::~RenderManager() {
     postEffectProviders.clear();
     postEffects_.activeEffects.clear();
     postEffectParams.clear();
-    renderDisplay().onBackBufferSizeChanged.disconnect(this);
 }
 
 void RenderManager::registerCommands() {
