@@ -4,6 +4,7 @@
 // only their visible part; otherwise blending alone hides them, and a shader
 // without discard lets Mesa's software rasteriser take its fast 2D path.
 
+#include "GLGeometry.h"
 #include "RenderDevice.h"
 
 #include <SDL.h>
@@ -87,6 +88,7 @@ public:
     GLDevice(SDL_Window* window, SDL_GLContext context)
         : window_(window), windowId_(SDL_GetWindowID(window)), context_(context) {}
     ~GLDevice() override {
+        geometry_.release(usable());
         if (usable()) {
             for (GLuint t : textures_) glDeleteTextures(1, &t);
             for (auto& other : others_) glDeleteTextures(1, &other.first);
@@ -114,6 +116,7 @@ public:
         program_ = link(kFragmentShader);
         alphaTestProgram_ = link(kAlphaTestFragmentShader);
         if (!program_ || !alphaTestProgram_) return false;
+        if (!geometry_.init()) return false;
         glGenVertexArrays(1, &vertexArray_);
         glBindVertexArray(vertexArray_);
         glGenBuffers(1, &buffer_);
@@ -311,6 +314,47 @@ public:
                      GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_INT, nullptr);
     }
+
+    BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) override {
+        return geometry_.createVertexBuffer(bytes, usage, fvf, pool);
+    }
+    BufferId createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) override {
+        return geometry_.createIndexBuffer(bytes, usage, format, pool);
+    }
+    void* lockBuffer(BufferId buffer, size_t offset, size_t bytes, unsigned flags) override {
+        return geometry_.lock(buffer, offset, bytes, flags);
+    }
+    bool unlockBuffer(BufferId buffer) override { return geometry_.unlock(buffer); }
+    void destroyBuffer(BufferId buffer) override {
+        if (usable()) geometry_.destroy(buffer);
+    }
+    DeclarationId createVertexDeclaration(const std::vector<VertexElement>& elements) override {
+        return geometry_.store.createDeclaration(elements);
+    }
+    void destroyVertexDeclaration(DeclarationId declaration) override { geometry_.store.destroyDeclaration(declaration); }
+    void setVertexDeclaration(DeclarationId declaration) override { geometry_.store.setDeclaration(declaration); }
+    void setFVF(uint32_t fvf) override { geometry_.store.setFVF(fvf); }
+    bool setStreamSource(unsigned stream, BufferId buffer, unsigned offset, unsigned stride) override {
+        return geometry_.store.setStreamSource(stream, buffer, offset, stride);
+    }
+    bool setStreamSourceFrequency(unsigned stream, unsigned frequency) override {
+        return geometry_.store.setStreamFrequency(stream, frequency);
+    }
+    bool setIndices(BufferId buffer) override { return geometry_.store.setIndices(buffer); }
+    void setGeometryTransform(const float (&matrix)[4][4]) override { geometry_.setTransform(matrix); }
+    bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
+                              unsigned startIndex, unsigned primitiveCount) override {
+        GeometryDraw draw;
+        if (!geometry_.store.prepareIndexed(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount, draw))
+            return false;
+        return geometry_.draw(draw);
+    }
+    bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) override {
+        GeometryDraw draw;
+        if (!geometry_.store.prepare(type, startVertex, primitiveCount, draw)) return false;
+        return geometry_.draw(draw);
+    }
+    size_t liveBuffers(Pool pool) const override { return geometry_.store.liveBuffers(pool); }
 
     void setState(const DrawState& s) override {
         if (s == state_) return;
@@ -658,6 +702,7 @@ private:
     SDL_GLContext context_;
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, indices_ = 0;
     GLuint alphaTestProgram_ = 0, activeProgram_ = 0;
+    GLGeometry geometry_;
     size_t indexQuads_ = 0;
     std::vector<GLuint> textures_;
     std::vector<std::pair<int, int>> sizes_; // beside textures_

@@ -63,6 +63,32 @@ public:
 
     size_t quadCount() const;
 
+    // Geometry: kept in a store of CPU copies; draws are checked, then logged.
+    BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) override;
+    BufferId createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) override;
+    void* lockBuffer(BufferId buffer, size_t offset, size_t bytes, unsigned flags) override;
+    bool unlockBuffer(BufferId buffer) override;
+    void destroyBuffer(BufferId buffer) override;
+    DeclarationId createVertexDeclaration(const std::vector<VertexElement>& elements) override;
+    void destroyVertexDeclaration(DeclarationId declaration) override;
+    void setVertexDeclaration(DeclarationId declaration) override;
+    void setFVF(uint32_t fvf) override;
+    bool setStreamSource(unsigned stream, BufferId buffer, unsigned offset, unsigned stride) override;
+    bool setStreamSourceFrequency(unsigned stream, unsigned frequency) override;
+    bool setIndices(BufferId buffer) override;
+    void setGeometryTransform(const float (&matrix)[4][4]) override;
+    bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
+                              unsigned startIndex, unsigned primitiveCount) override;
+    bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) override;
+    size_t liveBuffers(Pool pool) const override { return geometry.liveBuffers(pool); }
+
+    GeometryStore geometry;
+    std::vector<GeometryDraw> geometryDraws;
+    float geometryTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // The n-th buffer create or lock from now fails (1: the next; 0: none).
+    int failBufferCreateAt = 0;
+    int failBufferLockAt = 0;
+
     // ---- Render targets ----
     struct RenderTarget {
         int width = 0, height = 0;
@@ -83,9 +109,11 @@ public:
     bool readRenderTarget(TextureId target, std::vector<float>& rgba, int& width, int& height) override;
     unsigned maxSimultaneousRenderTargets() const override { return maxRenderTargets; }
 
-    // Default-pool resources alive now; reset() refuses while any lives.
-    // Other default-pool resources (buffers) add themselves to otherDefaultResources.
-    size_t liveDefaultResources() const { return renderTargets.size() + depthStencils.size() + otherDefaultResources; }
+    // Default-pool resources alive now (targets, depth-stencil buffers, buffers);
+    // reset() refuses while any lives.
+    size_t liveDefaultResources() const {
+        return renderTargets.size() + depthStencils.size() + geometry.liveBuffers(Pool::Default);
+    }
     // Counts one create or lock; true when it is one asked to fail
     // (failCallAt = k: the k-th counted call from when it was set and the
     // failRepeat - 1 calls after it; 0: none).
@@ -93,7 +121,6 @@ public:
 
     std::map<TextureId, RenderTarget> renderTargets;
     std::map<uint32_t, std::pair<int, int>> depthStencils;
-    size_t otherDefaultResources = 0;
     unsigned maxRenderTargets = 4;
     int failCallAt = 0;
     int failRepeat = 1;

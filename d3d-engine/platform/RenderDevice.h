@@ -5,6 +5,7 @@
 // GLDevice draws with OpenGL; RecordingDevice only records, for tests.
 
 #include "D3DTypes.h"
+#include "DeviceGeometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,34 @@ public:
     virtual void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) = 0;
     // Four corners per quad, drawn in order as two triangles each.
     virtual void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) = 0;
+
+    // Geometry for the 3D side. Buffers are written between lock and unlock
+    // (null or false on a device without geometry); draws read the bound
+    // declaration or FVF, streams and indices and fail, drawing nothing, when
+    // they would read outside a buffer.
+    virtual BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) { return 0; }
+    virtual BufferId createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) { return 0; }
+    // bytes 0: from offset to the end.
+    virtual void* lockBuffer(BufferId buffer, size_t offset, size_t bytes, unsigned flags) { return nullptr; }
+    virtual bool unlockBuffer(BufferId buffer) { return false; }
+    virtual void destroyBuffer(BufferId buffer) {}
+    virtual DeclarationId createVertexDeclaration(const std::vector<VertexElement>& elements) { return 0; }
+    virtual void destroyVertexDeclaration(DeclarationId declaration) {}
+    virtual void setVertexDeclaration(DeclarationId declaration) {}
+    virtual void setFVF(uint32_t fvf) {}
+    virtual bool setStreamSource(unsigned stream, BufferId buffer, unsigned offset, unsigned stride) { return false; }
+    virtual bool setStreamSourceFrequency(unsigned stream, unsigned frequency) { return false; }
+    virtual bool setIndices(BufferId buffer) { return false; }
+    // The matrix positions pass through on the way to the screen (row
+    // vectors, row-major); identity until set.
+    virtual void setGeometryTransform(const float (&matrix)[4][4]) {}
+    virtual bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
+                                      unsigned startIndex, unsigned primitiveCount) {
+        return false;
+    }
+    virtual bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) { return false; }
+    // Buffers alive in a pool (holders release DEFAULT ones on device loss).
+    virtual size_t liveBuffers(Pool pool) const { return 0; }
     virtual void setState(const DrawState& state) = 0;
     virtual const DrawState& state() const = 0;
     virtual void present() = 0;

@@ -77,13 +77,26 @@ bool QuadBuffer::create(const ScreenQuad& quad) {
     release();
     platform::RenderDevice* device = platform::renderDevice();
     if (!device) return false;
-    (void)quad;
-    id_ = 1;
+    const platform::BufferId buffer = device->createVertexBuffer(
+        sizeof quad.vertices, platform::USAGE_DYNAMIC | platform::USAGE_WRITEONLY, 0, platform::Pool::Default);
+    if (!buffer) return false;
+    void* bytes = device->lockBuffer(buffer, 0, 0, platform::LOCK_DISCARD);
+    if (!bytes) {
+        device->destroyBuffer(buffer);
+        return false;
+    }
+    std::memcpy(bytes, quad.vertices, sizeof quad.vertices);
+    if (!device->unlockBuffer(buffer)) {
+        device->destroyBuffer(buffer);
+        return false;
+    }
     device_ = device;
+    id_ = buffer;
     return true;
 }
 
 void QuadBuffer::release() {
+    if (id_ && sameDevice(device_)) device_->destroyBuffer(id_);
     id_ = 0;
     device_ = nullptr;
 }

@@ -165,8 +165,8 @@ TEST_F(RenderDeviceCycle, HalfMadeTargetsAreReleasedSoTheNextResetWorks) {
     EXPECT_EQ(manager().getHDRRenderer().getMode(), 0u);
     EXPECT_FALSE(manager().getHDRRenderer().isCreated());
     EXPECT_EQ(desc(manager().getHDRRenderer().scene), Desc{});
-    // Forward and post-effect targets only: two renderers, three targets.
-    EXPECT_EQ(recording()->liveDefaultResources(), 3u);
+    // The forward target, the post-effect ping-pong pair and its quad buffer only.
+    EXPECT_EQ(recording()->liveDefaultResources(), 4u);
     EXPECT_TRUE(display().resetDevice());
     // Both switch on once the device allows it.
     EXPECT_EQ(type(L"RP_DEF 1"), L"gesetzt");

@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         Logger::instance().setQuiet(true);
         auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-        for (auto [w, h] : {std::pair{1024u, 768u}, {1280u, 720u}, {1366u, 768u}}) {
+        for (auto [w, h] : {std::pair{1024u, 768u}, {1280u, 720u}, {1366u, 768u}, {320u, 240u}}) {
             D3DDISPLAYMODE m;
             m.Width = w;
             m.Height = h;
@@ -63,7 +63,7 @@ protected:
         display.height = 768;
         display.windowed = true;
         display.useIncludeResList = true;
-        display.includeRes = {{1024, 768}, {1280, 720}, {1366, 768}};
+        display.includeRes = {{1024, 768}, {1280, 720}, {1366, 768}, {320, 240}};
         ASSERT_TRUE(engine().init());
         ASSERT_NE(recording(), nullptr);
     }

@@ -20,6 +20,8 @@ protected:
         RenderFixture::SetUp();
         root = fs::path(CG_BINARY_DIR) / "render_save" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root);
+        // Small targets keep the image encoding quick.
+        ASSERT_TRUE(resize(320, 240));
     }
     Desc fileDesc(const fs::path& file) {
         Desc d;
@@ -50,12 +52,12 @@ TEST_F(RenderSave, DeferredAndHdrTargetsAreWrittenWithTheirSizesAndFormats) {
     const struct {
         const char* file;
         Desc desc;
-    } deferredFiles[] = {{"m_light_tex.dds", {1024, 768, D3DFMT_A16B16G16R16F}},
-                         {"m_color_tex.png", {1024, 768, D3DFMT_A8R8G8B8}},
-                         {"m_normal_tex.png", {1024, 768, D3DFMT_A8R8G8B8}},
-                         {"m_depth_tex.dds", {1024, 768, D3DFMT_R32F}},
-                         {"m_misc_tex.dds", {1024, 768, D3DFMT_A8R8G8B8}},
-                         {"m_backbuffer_tex.dds", {1024, 768, D3DFMT_A16B16G16R16F}}};
+    } deferredFiles[] = {{"m_light_tex.dds", {320, 240, D3DFMT_A16B16G16R16F}},
+                         {"m_color_tex.png", {320, 240, D3DFMT_A8R8G8B8}},
+                         {"m_normal_tex.png", {320, 240, D3DFMT_A8R8G8B8}},
+                         {"m_depth_tex.dds", {320, 240, D3DFMT_R32F}},
+                         {"m_misc_tex.dds", {320, 240, D3DFMT_A8R8G8B8}},
+                         {"m_backbuffer_tex.dds", {320, 240, D3DFMT_A16B16G16R16F}}};
     for (const auto& f : deferredFiles) EXPECT_EQ(fileDesc(nested / f.file), f.desc) << f.file;
     EXPECT_FALSE(fs::exists(nested / "m_forward_tex.dds")); // nothing fills it
 
@@ -64,12 +66,12 @@ TEST_F(RenderSave, DeferredAndHdrTargetsAreWrittenWithTheirSizesAndFormats) {
     const struct {
         const char* file;
         Desc desc;
-    } hdrFiles[] = {{"m_hdr_scaled_tex.dds", {256, 192, D3DFMT_A16B16G16R16F}},
-                    {"m_hdr_brightpass_tex.png", {258, 194, D3DFMT_A8R8G8B8}},
+    } hdrFiles[] = {{"m_hdr_scaled_tex.dds", {80, 60, D3DFMT_A16B16G16R16F}},
+                    {"m_hdr_brightpass_tex.png", {82, 62, D3DFMT_A8R8G8B8}},
                     {"m_hdr_AdaptedLum_Cur_tex.dds", {1, 1, D3DFMT_G16R16F}},
                     {"m_hdr_AdaptedLum_Last_tex.dds", {1, 1, D3DFMT_G16R16F}},
-                    {"m_hdr_bloom_tex[0].png", {128, 96, D3DFMT_A8R8G8B8}},
-                    {"m_hdr_star_tex[0].dds", {256, 192, D3DFMT_A16B16G16R16F}}};
+                    {"m_hdr_bloom_tex[0].png", {40, 30, D3DFMT_A8R8G8B8}},
+                    {"m_hdr_star_tex[0].dds", {80, 60, D3DFMT_A16B16G16R16F}}};
     for (const auto& f : hdrFiles) EXPECT_EQ(fileDesc(nested / f.file), f.desc) << f.file;
     EXPECT_FALSE(fs::exists(nested / "m_hdr_src_tex.dds"));
     // The cleared adapted luminance reads back as zeros in half floats.
