@@ -72,8 +72,14 @@ class RenderManagerCommands : public RenderFixture {};
 } // namespace
 
 TEST_F(RenderManagerCommands, QualityWordsAndCommandNamesIgnoreCaseAndSignalOnlyChanges) {
+    EXPECT_EQ(complete(L"RP_setShadowQuality M"), (std::vector<std::wstring>{L"RP_setShadowQuality med"}));
+    EXPECT_EQ(complete(L"RP_setWaterQuality "),
+              (std::vector<std::wstring>{L"RP_setWaterQuality off", L"RP_setWaterQuality low",
+                                         L"RP_setWaterQuality med", L"RP_setWaterQuality high"}));
+    // A manager of its own starts unset whatever ran before; the console reaches both.
+    RenderManager fresh(-1, -1);
     SignalLog log;
-    log.connect(manager());
+    log.connect(fresh);
     const struct {
         const wchar_t* line;
         MyQuality shadow, water;
@@ -88,16 +94,12 @@ TEST_F(RenderManagerCommands, QualityWordsAndCommandNamesIgnoreCaseAndSignalOnly
     for (const auto& step : steps) {
         log.events.clear();
         EXPECT_EQ(type(step.line), L"gesetzt") << step.line;
-        EXPECT_EQ(manager().getShadowQuality(), step.shadow) << step.line;
-        EXPECT_EQ(manager().getWaterQuality(), step.water) << step.line;
+        EXPECT_EQ(fresh.getShadowQuality(), step.shadow) << step.line;
+        EXPECT_EQ(fresh.getWaterQuality(), step.water) << step.line;
         std::wstring joined;
         for (const std::wstring& e : log.events) joined += (joined.empty() ? L"" : L"|") + e;
         EXPECT_EQ(joined, step.events) << step.line;
     }
-    EXPECT_EQ(complete(L"RP_setShadowQuality M"), (std::vector<std::wstring>{L"RP_setShadowQuality med"}));
-    EXPECT_EQ(complete(L"RP_setWaterQuality "),
-              (std::vector<std::wstring>{L"RP_setWaterQuality off", L"RP_setWaterQuality low",
-                                         L"RP_setWaterQuality med", L"RP_setWaterQuality high"}));
     // Too few arguments: the help text, nothing changed.
     EXPECT_EQ(type(L"RP_setShadowQuality"), L"RP_setShadowQuality OFF/LOW/MED/HIGH; setzt die Schattenqualität");
 }
