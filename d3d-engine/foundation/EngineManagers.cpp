@@ -98,6 +98,24 @@ void createAllEngineFonts() {
 }
 
 namespace {
+RenderManagerHooks& renderHooks() {
+    static RenderManagerHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void setRenderManagerHooks(RenderManagerHooks hooks) { renderHooks() = std::move(hooks); }
+RenderManager* createRenderManager(const int& width, const int& height) {
+    return renderHooks().create ? renderHooks().create(width, height) : nullptr;
+}
+void renderManagerSetSceneGraph(RenderManager* manager, SceneGraph* graph) {
+    if (manager && renderHooks().setSceneGraph) renderHooks().setSceneGraph(manager, graph);
+}
+void destroyRenderManager(RenderManager* manager) {
+    if (manager && renderHooks().destroy) renderHooks().destroy(manager);
+}
+
+namespace {
 std::function<void()>& networkHook() {
     static std::function<void()> hook;
     return hook;

@@ -106,12 +106,18 @@ public:
 
 class SceneGraph : public ConsoleCommandReceiver {};
 
-class RenderManager : public ConsoleCommandReceiver {
-public:
-    RenderManager(const int&, const int&) {}
-    void setSceneGraph(SceneGraph* graph) { sceneGraph = graph; }
-    SceneGraph* sceneGraph = nullptr;
+// The render manager lives with the 3D renderers, which plug themselves in
+// here when linked; without them the engine has none.
+class RenderManager;
+struct RenderManagerHooks {
+    std::function<RenderManager*(const int&, const int&)> create;
+    std::function<void(RenderManager*, SceneGraph*)> setSceneGraph;
+    std::function<void(RenderManager*)> destroy;
 };
+void setRenderManagerHooks(RenderManagerHooks hooks);
+RenderManager* createRenderManager(const int& width, const int& height);
+void renderManagerSetSceneGraph(RenderManager* manager, SceneGraph* graph);
+void destroyRenderManager(RenderManager* manager);
 
 class SplineManager : public ConsoleCommandReceiver {};
 

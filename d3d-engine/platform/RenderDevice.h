@@ -4,6 +4,7 @@
 // clears, the stencil and colour-mask state the GUI clips with, and present.
 // GLDevice draws with OpenGL; RecordingDevice only records, for tests.
 
+#include "D3DTypes.h"
 #include "DeviceGeometry.h"
 
 #include <cstdint>
@@ -46,7 +47,9 @@ enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL 
 
 class RenderDevice {
 public:
-    virtual ~RenderDevice() = default;
+    // A device going away stops being the device in use, so holders of its
+    // resources that outlive it see no device rather than a freed one.
+    virtual ~RenderDevice();
     // Pixels are 4 bytes each, B, G, R, A in memory, rows top to bottom.
     virtual TextureId createTexture(int width, int height, const uint8_t* pixels) = 0;
     virtual void updateTexture(TextureId texture, int x, int y, int width, int height, const uint8_t* pixels) = 0;
@@ -105,6 +108,37 @@ public:
     virtual int height() const = 0;
     // The back buffer as B, G, R, A rows top to bottom; false when it cannot be read.
     virtual bool readPixels(std::vector<uint8_t>& out) = 0;
+
+    // ---- Render targets: off-screen colour targets and depth-stencil buffers ----
+    // Colour formats: D3DFMT_A8R8G8B8, X8R8G8B8, R32F, G16R16F, A16B16G16R16F,
+    // A32B32G32R32F. A target binds like a texture; destroyTexture releases it.
+    // Targets and depth-stencil buffers belong to the default pool: they must be
+    // released before a reset. 0: the format is not offered or creation failed.
+    virtual TextureId createRenderTarget(int width, int height, D3DFORMAT format, unsigned levels) { return 0; }
+    // D3DFMT_D24S8 or D24X8; 0 on failure.
+    virtual uint32_t createDepthStencil(int width, int height, D3DFORMAT format) { return 0; }
+    virtual void destroyDepthStencil(uint32_t depthStencil) {}
+    // Level-0 size, format and mip levels of a render target; false for any other id.
+    virtual bool renderTargetDesc(TextureId target, int& width, int& height, D3DFORMAT& format,
+                                  unsigned& levels) const {
+        return false;
+    }
+    // Fills level 0 of the target with the colour (0xAARRGGBB); false for an unknown target.
+    virtual bool colorFill(TextureId target, uint32_t argb) { return false; }
+    // Until endRenderTarget, clears and draws land in level 0 of the target, inside
+    // the viewport (pixels from the target's top-left corner), with the depth-stencil
+    // buffer (0: none). False, with nothing bound, for an unknown target.
+    virtual bool beginRenderTarget(TextureId target, uint32_t depthStencil, int x, int y, int width, int height) {
+        return false;
+    }
+    virtual void endRenderTarget() {}
+    // Level 0 as R, G, B, A floats per texel, rows top to bottom; channels the
+    // format lacks read 0, a missing alpha reads 1.
+    virtual bool readRenderTarget(TextureId target, std::vector<float>& rgba, int& width, int& height) {
+        return false;
+    }
+    // How many colour targets a draw may write at once.
+    virtual unsigned maxSimultaneousRenderTargets() const { return 1; }
 };
 
 // The device in use (null before one was made).
