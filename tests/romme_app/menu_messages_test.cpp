@@ -1,0 +1,5 @@
+#include "MessageMenusKiv.h"
+
+#include <gtest/gtest.h>
+
+TEST(MenuMessages, Placeholder) { SUCCEED(); }
