@@ -1,5 +1,0 @@
-#include "MessageMenusKiv.h"
-
-#include <gtest/gtest.h>
-
-TEST(MenuMessages, Placeholder) { SUCCEED(); }
