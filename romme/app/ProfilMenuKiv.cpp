@@ -28,12 +28,11 @@ bool isBlank(const std::wstring& text) {
 
 ProfilMenuKiv::ProfilMenuKiv(Velkor::GUISystem& gui, Velkor::GUIMenuManagerN& menus,
                              const Velkor::LanguageManager& language, ProfilManagerKiv& profiles,
-                             NamenManagerKiv& names, StyleManagerKiv& styles, SpielParamsMenuKiv& rules)
-    : gui(gui), menus(menus), language(language), profiles(profiles), names(names), styles(styles), rules(rules) {}
+                             StyleManagerKiv& styles, SpielParamsMenuKiv& rules)
+    : gui(gui), menus(menus), language(language), profiles(profiles), styles(styles), rules(rules) {}
 
+// The store's signals let go of this menu by themselves, whichever goes first.
 ProfilMenuKiv::~ProfilMenuKiv() {
-    profiles.listChanged.disconnect(this);
-    profiles.activeChanged.disconnect(this);
     discardNewProfil();
     releaseEntries();
 }
@@ -153,6 +152,7 @@ std::wstring ProfilMenuKiv::makeUniqueProfilName() const {
         const std::wstring name = nameFor(number, true);
         if (!profiles.findProfil(name)) return name;
     }
+    number = profiles.getProfilCount() + 1;
     while (profiles.findProfil(nameFor(number, false)))
         ++number;
     return nameFor(number, false);

@@ -16,7 +16,6 @@ class GUIWindow;
 class LanguageManager;
 } // namespace Velkor
 
-class NamenManagerKiv;
 class ProfilKiv;
 class ProfilManagerKiv;
 class SpielParamsMenuKiv;
@@ -27,8 +26,7 @@ public:
     static constexpr int kMaxProfiles = 5;
 
     ProfilMenuKiv(Velkor::GUISystem& gui, Velkor::GUIMenuManagerN& menus, const Velkor::LanguageManager& language,
-                  ProfilManagerKiv& profiles, NamenManagerKiv& names, StyleManagerKiv& styles,
-                  SpielParamsMenuKiv& rules);
+                  ProfilManagerKiv& profiles, StyleManagerKiv& styles, SpielParamsMenuKiv& rules);
     ~ProfilMenuKiv() override;
     ProfilMenuKiv(const ProfilMenuKiv&) = delete;
     ProfilMenuKiv& operator=(const ProfilMenuKiv&) = delete;
@@ -40,6 +38,8 @@ public:
 
     // The store's list and active-profile signals to their slots.
     void connectStore();
+    // The working copies and names go through the rules menu when a profile
+    // becomes active.
     // Start-up: without any profile NEUES_PROFILE_MENU opens with a pending
     // profile (returns false); otherwise a profile is made active and applied.
     bool selectStartProfil();
@@ -68,7 +68,6 @@ private:
     Velkor::GUIMenuManagerN& menus;
     const Velkor::LanguageManager& language;
     ProfilManagerKiv& profiles;
-    NamenManagerKiv& names;
     StyleManagerKiv& styles;
     SpielParamsMenuKiv& rules;
 };
