@@ -17,7 +17,10 @@
 #include "GUISystem.h"
 #include "GUIWindow.h"
 #include "Language.h"
+#include "MessageMenusKiv.h"
 #include "MusicManager.h"
+#include "OptionenMenuKiv.h"
+#include "SpielParamsMenuKiv.h"
 #include "MyGlobals.h"
 #include "NamenManagerKiv.h"
 #include "ProfilKiv.h"
@@ -49,17 +52,7 @@ void QuendalRommeKiv::onUpdate() {
         engine.onSuspendCheck.emit();
         secondTimer = 0;
     }
-    if (appActive && activeMenuName() == L"OPTIONEN_MENU") {
-        previewTimer += realStep;
-        if (previewTimer >= 1.0f) {
-            if (++previewValue >= 14) {
-                previewValue = 0;
-                if (++previewSuit >= 4) previewSuit = 0;
-            }
-            previewTimer = 0;
-            refreshOptionLabels();
-        }
-    }
+    if (appActive && activeMenuName() == L"OPTIONEN_MENU") optionMenu->updatePreview(realStep);
     GUISystem::instance().update(realStep);
     GUIMenuManagerN::instance().update(realStep);
     DirectInputInterface::instance().update();
@@ -120,8 +113,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
     const bool wasInGame = inGame;
     const std::wstring name = now.getName();
     const std::wstring previousName = previous ? previous->getName() : std::wstring();
-    if (previousName == L"GENERALCANCELMENU") cancelTarget = -1;
-    if (previousName == L"GENERALOKMENU" || previousName == L"GENERALOKMENUBIG") okTarget = -1;
+    messageMenus->onMenuChanged(name, previousName);
     ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
     if (name == L"STATISITKEN_MENU") {
         inGame = false;
@@ -152,8 +144,6 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
         for (unsigned i = 0; i < 3; ++i)
             if (GUILabel* label = findLabel((cpu ? L"CNC_NameLabel" : L"CNH_NameLabel") + std::to_wstring(i)))
                 label->setText(cpu ? names.getCpuName(i) : names.getHumanName(i));
-    } else if (name == L"HILFE_MENU") {
-        showHelpPage(0);
     } else if (name == L"CREDITS_MENU") {
         inGame = false;
         if (GUILabel* label = findLabel(L"C_CreditsLabel")) {
@@ -173,13 +163,13 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;
     }
-    if (name == L"OPTIONEN_MENU") refreshOptionLabels();
+    if (name == L"OPTIONEN_MENU") optionMenu->refreshOptionLabels();
     else if (name == L"EINZELSPIELER_MENU") {
         inGame = false;
-        showSpielParams();
+        ruleMenus->showSpielParams();
     } else if (name == L"MEHRSPIELER_MENU") {
         inGame = false;
-        showMpSpielParams();
+        ruleMenus->showMpSpielParams();
     }
     if (inGame != wasInGame) {
         MusicManager::instance().pause();

@@ -4,10 +4,8 @@
 #include "GUIButton.h"
 #include "GUILabel.h"
 #include "GUISystem.h"
-#include "GameParams.h"
 #include "TextureManager.h"
 
-#include <algorithm>
 
 using namespace Velkor;
 
@@ -37,17 +35,4 @@ void setButtonEnabled(const std::wstring& name, bool enabled) {
         window->getOptions().enabled = enabled;
         window->getDrawOptions().alpha = enabled ? 1.0 : 0.5;
     }
-}
-
-int countDeckCards(const GameParams& params) {
-    auto excluded = [](const std::vector<int>& list, int value) {
-        return std::find(list.begin(), list.end(), value) != list.end();
-    };
-    int perDeck = 0;
-    for (int rank = params.KARTENWERT_MIN; rank <= params.KARTENWERT_MAX; ++rank) {
-        if (excluded(params.KARTENWERT_AUSGESCHLOSSEN, rank)) continue;
-        for (int suit = params.FARBE_MIN; suit <= params.FARBE_MAX; ++suit)
-            if (!excluded(params.FARBE_AUSGESCHLOSSEN, suit)) ++perDeck;
-    }
-    return std::max(params.ANZ_DECKS, 0) * perDeck + params.ANZ_JOKER;
 }

@@ -8,7 +8,6 @@ namespace Velkor {
 class GUILabel;
 class GUIWindow;
 } // namespace Velkor
-struct GameParams;
 
 // A label of that name, or the label of a button of that name.
 Velkor::GUILabel* findLabel(const std::wstring& name);
@@ -19,6 +18,3 @@ void setNormalTexture(Velkor::GUIWindow& window, const std::wstring& textureName
 void setMarkTexture(Velkor::GUIWindow& window, const std::wstring& textureName);
 // Enabled at alpha 1, disabled at alpha 0.5.
 void setButtonEnabled(const std::wstring& name, bool enabled);
-// Cards one deal takes from: every deck's ranks and suits in range, less the
-// excluded ones, plus the jokers.
-int countDeckCards(const GameParams& params);

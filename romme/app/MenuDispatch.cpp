@@ -12,7 +12,11 @@
 #include "GUIWindow.h"
 #include "HumanRommePlayerKiv.h"
 #include "Logger.h"
+#include "MessageMenusKiv.h"
 #include "MyGlobals.h"
+#include "OptionenMenuKiv.h"
+#include "ProfilMenuKiv.h"
+#include "SpielParamsMenuKiv.h"
 #include "NamenManagerKiv.h"
 #include "ProfilKiv.h"
 #include "RommeKiv.h"
@@ -27,74 +31,20 @@ using namespace Velkor;
 namespace {
 void activate(const wchar_t* menu) { GUIMenuManagerN::instance().activateMenu(menu, -1); }
 
-const wchar_t* const kSoloRows[] = {L"Decks",
-                                    L"Joker",
-                                    L"MinPunkteFuerRaus",
-                                    L"MinStapelSize",
-                                    L"AnzStartKarten",
-                                    L"UseJokerAtStart",
-                                    L"CPUPlayer",
-                                    L"ActivePlayerIfRoundStart",
-                                    L"KIDifficulty",
-                                    L"ErstmeldungAufEinenStapelBeschraenkt",
-                                    L"SequenzenBegrenzt",
-                                    L"JokerAbwerfenErlaubt",
-                                    L"MehrJokerAlsReineKartenErlaubt",
-                                    L"AufeinanderFolgendeJokerErlaubt",
-                                    L"AssModus",
-                                    L"AssHochWert",
-                                    L"AssUmDieEckeWert"};
-const wchar_t* const kOnlineRows[] = {L"Decks",
-                                      L"Joker",
-                                      L"MinPunkteFuerRaus",
-                                      L"MinStapelSize",
-                                      L"AnzStartKarten",
-                                      L"UseJokerAtStart",
-                                      L"ActivePlayerIfRoundStart",
-                                      L"MPNotifications",
-                                      L"ErstmeldungAufEinenStapelBeschraenkt",
-                                      L"SequenzenBegrenzt",
-                                      L"JokerAbwerfenErlaubt",
-                                      L"MehrJokerAlsReineKartenErlaubt",
-                                      L"AufeinanderFolgendeJokerErlaubt",
-                                      L"AssModus",
-                                      L"AssHochWert",
-                                      L"AssUmDieEckeWert",
-                                      L"CompabilityMode"};
-const wchar_t* const kOptionRows[] = {L"Vollbild", L"Resolution", L"KartenSet", L"Kartenstyle", L"Backtype",
-                                      L"Background", L"Sound", L"Music", L"Schatten"};
 } // namespace
 
 void QuendalRommeKiv::connectMenuButtons() {
     GUISystem& gui = GUISystem::instance();
-    if (GUIWindow* soloMenu = gui.findWindow(L"E_EinzelspielerMenue"))
-        if (GUIWindow* humans = soloMenu->findChild(L"HumanPlayer")) soloMenu->removeChild(humans);
+    ruleMenus->removeHumanPlayerRow();
     std::vector<GUIWindow*> windows;
     gui.collectAllWindows(windows);
     for (GUIWindow* window : windows) {
         window->leftClicked.disconnect(this);
         window->leftClicked.connect(this, &QuendalRommeKiv::onButtonClicked);
     }
-    auto connectRow = [&](const std::wstring& name, void (QuendalRommeKiv::*handler)(GUIWindow&)) {
-        if (GUIWindow* window = gui.findWindow(name)) window->leftClicked.connect(this, handler);
-    };
-    for (const wchar_t* row : kSoloRows)
-        for (const wchar_t* part : {L"_RIGHT", L"_LEFT", L"", L"Frame", L"_Titel"})
-            connectRow(std::wstring(L"E_") + row + part, &QuendalRommeKiv::changeSpielParam);
-    showSpielParams();
-    for (const wchar_t* row : kOptionRows) {
-        const std::wstring base = std::wstring(L"O_") + row;
-        connectRow(base + L"_RIGHT", &QuendalRommeKiv::onOptionsButton);
-        if (gui.findWindow(base + L"_LEFT")) connectRow(base + L"_LEFT", &QuendalRommeKiv::onOptionsButton);
-        else connectRow(base, &QuendalRommeKiv::onOptionsButton);
-    }
-    connectRow(L"O_ReiterAllgButton", &QuendalRommeKiv::onOptionsButton);
-    connectRow(L"O_ReiterOptikButton", &QuendalRommeKiv::onOptionsButton);
-    refreshOptionLabels();
-    for (const wchar_t* row : kOnlineRows)
-        for (const wchar_t* part : {L"_RIGHT", L"_LEFT", L"", L"Frame", L"_Titel"})
-            connectRow(std::wstring(L"MP_") + row + part, &QuendalRommeKiv::changeMpSpielParam);
-    showMpSpielParams();
+    ruleMenus->connectSoloRows();
+    optionMenu->connectOptionRows();
+    ruleMenus->connectOnlineRows();
 }
 
 void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
@@ -111,19 +61,19 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
             app.applyLanguage();
         };
         table[L"H_Multiplayer"] = [](QuendalRommeKiv& app, GUIWindow&) {
-            app.showCancelMessage(L"WARTE_AUF_RELAY", L"");
-            app.cancelTarget = 1;
+            app.messageMenus->showCancelMessage(L"WARTE_AUF_RELAY", L"", true);
+            app.messageMenus->cancelTarget = MessageMenusKiv::CANCEL_TO_MAIN_MENU;
         };
         table[L"B_BeendenButton"] = [](QuendalRommeKiv&, GUIWindow&) { VelkorEngine::instance().requestExit(0); };
-        table[L"H_NextButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.showHelpPage(app.helpPage + 1); };
-        table[L"H_PrevButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.showHelpPage(app.helpPage - 1); };
-        table[L"MPGC_CancelButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onMessageCancelButton(); };
-        table[L"MPGO_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onMessageOkButton(); };
-        table[L"MPGOB_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onMessageOkButton(); };
+        table[L"H_NextButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.messageMenus->onHelpNextButton(); };
+        table[L"H_PrevButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.messageMenus->onHelpPrevButton(); };
+        table[L"MPGC_CancelButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.messageMenus->onCancelButton(); };
+        table[L"MPGO_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.messageMenus->onOkButton(); };
+        table[L"MPGOB_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.messageMenus->onOkButton(); };
         // Solo rules and the name menus.
         table[L"E_Start"] = [](QuendalRommeKiv& app, GUIWindow&) { app.startSoloGame(); };
         table[L"E_Abbrechen"] = [](QuendalRommeKiv& app, GUIWindow&) {
-            if (app.soloParamsChanged) app.storeSoloSettings();
+            if (app.ruleMenus->soloParamsChanged) app.storeSoloSettings();
         };
         for (int i = 0; i < 3; ++i) {
             const std::wstring digit = std::to_wstring(i);
@@ -143,7 +93,7 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
                     else names.setHumanName(i, label->getText());
                 }
                 GUIMenuManagerN::instance().stepHistory(-1, -1);
-                app.soloParamsChanged = true;
+                app.ruleMenus->soloParamsChanged = true;
             };
         // The game screen and the evaluation.
         table[L"I_IngameAutoLayoutButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
@@ -177,19 +127,19 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         table[L"MPAC_WeiterButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MULTIPLAYER_WAIT_MENU"); };
         table[L"MPHW_SpielParamsHostButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MEHRSPIELER_MENU"); };
         table[L"MP_SpielParamsBack"] = [](QuendalRommeKiv& app, GUIWindow&) {
-            if (app.onlineParamsChanged) app.storeOnlineRules();
+            if (app.ruleMenus->onlineParamsChanged) app.storeOnlineRules();
             activate(L"MULTIPLAYER_HOST_WAITCLIENTS_MENU");
         };
         // Options and the display-mode question.
-        table[L"O_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onOptionsOkButton(); };
-        table[L"US_OK"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onUseSettingsButton(true); };
-        table[L"US_CANCEL"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onUseSettingsButton(false); };
+        table[L"O_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.optionMenu->applyDisplayMode(); };
+        table[L"US_OK"] = [](QuendalRommeKiv& app, GUIWindow&) { app.optionMenu->endModeTrial(true); };
+        table[L"US_CANCEL"] = [](QuendalRommeKiv& app, GUIWindow&) { app.optionMenu->endModeTrial(false); };
         // Profiles.
-        table[L"P_NEUButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onProfilNeuButton(); };
-        table[L"P_DELButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onProfilDeleteButton(); };
-        table[L"P_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onProfilOkButton(); };
-        table[L"NP_CancelButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onNeuesProfilCancelButton(); };
-        table[L"NP_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.onNeuesProfilOkButton(); };
+        table[L"P_NEUButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.profilMenu->onNeuButton(); };
+        table[L"P_DELButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.profilMenu->onDelButton(); };
+        table[L"P_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.profilMenu->onOkButton(); };
+        table[L"NP_CancelButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.profilMenu->onNewProfilCancelButton(); };
+        table[L"NP_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.profilMenu->onNewProfilOkButton(); };
         return table;
     }();
     const auto found = handlers.find(window.getUserId());
@@ -198,38 +148,25 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         if (auto sound = SoundManager::instance().playSound(L"klick_game")) sound->start(1.0, false);
 }
 
+// Without an active profile nothing is stored: the edits stay marked.
 void QuendalRommeKiv::storeSoloSettings() {
-    ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
-    if (!profile) {
+    if (!ruleMenus->storeSoloSettings(ProfilManagerKiv::instance().getActiveProfil()))
         logWarning(L"Solo settings not stored: no active profile");
-        return;
-    }
-    profile->soloParams = soloSpielParams;
-    profile->setCpuCount(soloCpuPlayers);
-    profile->setHumanCount(soloHumanPlayers);
-    NamenManagerKiv& names = NamenManagerKiv::instance();
-    for (unsigned i = 0; i < 3; ++i) profile->setCpuName(static_cast<int>(i), names.getCpuName(i));
-    for (unsigned i = 0; i < 3; ++i) profile->setHumanName(static_cast<int>(i), names.getHumanName(i));
-    soloParamsChanged = false;
 }
 
 void QuendalRommeKiv::storeOnlineRules() {
-    ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
-    if (!profile) {
+    if (!ruleMenus->storeOnlineParams(ProfilManagerKiv::instance().getActiveProfil()))
         logWarning(L"Online rules not stored: no active profile");
-        return;
-    }
-    profile->onlineParams = onlineSpielParams;
-    onlineParamsChanged = false;
 }
 
 void QuendalRommeKiv::startSoloGame() {
-    if (soloParamsChanged) storeSoloSettings();
+    if (ruleMenus->soloParamsChanged) storeSoloSettings();
     if (!game) return;
     game->clearRoundStarted();
     game->setHost(false);
-    game->setGameParams(soloSpielParams);
-    const std::vector<PlayerKiv*> players = game->createPlayers(soloHumanPlayers, soloCpuPlayers);
+    game->setGameParams(ruleMenus->soloSpielParams);
+    const std::vector<PlayerKiv*> players =
+        game->createPlayers(ruleMenus->soloHumanPlayers, ruleMenus->soloCpuPlayers);
     for (PlayerKiv* player : players)
         if (player && player->isHuman()) {
             player->setProfil(ProfilManagerKiv::instance().getActiveProfil());

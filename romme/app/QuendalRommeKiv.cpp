@@ -16,6 +16,10 @@
 #include "GUIWindow.h"
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
+#include "MessageMenusKiv.h"
+#include "OptionenMenuKiv.h"
+#include "ProfilMenuKiv.h"
+#include "SpielParamsMenuKiv.h"
 #include "InputStates.h"
 #include "Logger.h"
 #include "MusicManager.h"
@@ -83,11 +87,32 @@ DeviceResetListener& deviceResetListener() {
 
 } // namespace
 
-QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& startOptions) : options(startOptions) {
+QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptions(appOptions) {
     VelkorEngine& engine = VelkorEngine::instance();
     // 1. Looking the store up reads profile.prf; none of our slots hears that load.
     ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
     globals = myGlobals();
+    GUISystem& gui = GUISystem::instance();
+    GUIMenuManagerN& menus = GUIMenuManagerN::instance();
+    LanguageManager& texts = engine.getLanguageManager();
+    TextureManager& textureManager = D3DInterface::instance().getTextureManager();
+    StyleManagerKiv& styles = StyleManagerKiv::instance();
+    messageMenus = std::make_unique<MessageMenusKiv>(gui, menus, texts, textureManager);
+    ruleMenus = std::make_unique<SpielParamsMenuKiv>(gui, texts, *messageMenus, NamenManagerKiv::instance());
+    profilMenu = std::make_unique<ProfilMenuKiv>(gui, menus, texts, profiles, styles, *ruleMenus);
+    optionMenu = std::make_unique<OptionenMenuKiv>(gui, menus, texts, textureManager,
+                                                   D3DInterface::instance().getDisplay(), styles, profiles);
+    messageMenus->actions.onlineHasTrace = [this] { return isOnline; };
+    messageMenus->actions.leaveMultiplayer = [this](const std::wstring& menu) {
+        returnMenu = menu;
+        leaveMultiplayer();
+    };
+    messageMenus->actions.giveUpGameScreen = [this] {
+        if (game) game->clearRoundStarted();
+        inGame = false;
+    };
+    optionMenu->storeKartenPositions = [this] { storeKartenPositions(); };
+    optionMenu->restoreKartenPositions = [this] { restoreKartenPositions(); };
     // 2. The relay identity.
     clientId = loadOrCreateClientId(wideToUtf8(AppInfo::instance().getUserFolder()));
     if (clientId.empty()) logError(L"Client id: the identity file cannot be read or written");
@@ -95,8 +120,7 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& startOptions) : options(
     bindGuiToDevice();
     textureDeviceReset().connect(&deviceResetListener(), &DeviceResetListener::onReset);
     // 4. Branding, 5. splash.
-    playSlideshow(L"branding\\", options.slideshowMs, options.slideshowMs / 10, options.slideshowMs / 10);
-    GUISystem& gui = GUISystem::instance();
+    playSlideshow(L"branding\\", startOptions.slideshowMs, startOptions.slideshowMs / 10, startOptions.slideshowMs / 10);
     gui.loadLayout(topOf(readDataFile(L"data\\GUI\\Splash.gui")));
     showSplashProgress(0.0f);
     // 6. No time measures while playing.
@@ -109,8 +133,8 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& startOptions) : options(
     mouse.onButtonReleased.connect(this, &QuendalRommeKiv::onMouseButtonUp);
     mouse.onAxis.connect(this, &QuendalRommeKiv::onMouseAxis);
     engine.onActivate.connect(this, &QuendalRommeKiv::onAppActivate);
-    profiles.listChanged.connect(this, &QuendalRommeKiv::buildProfilPanel);
-    profiles.activeChanged.connect(this, &QuendalRommeKiv::onActiveProfilChanged);
+    optionMenu->connectTrialSignals();
+    profilMenu->connectStore();
     engine.setRenderRate(50.0);
     // 8.-21. The data files, the menus and the game.
     loadDataFiles();
@@ -119,16 +143,7 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& startOptions) : options(
     refreshButtonBar();
     // 23. The active profile's settings.
     if (ProfilKiv* active = profiles.getActiveProfil()) {
-        soloSpielParams = active->soloParams;
-        soloCpuPlayers = active->getCpuCount();
-        soloHumanPlayers = active->getHumanCount();
-        NamenManagerKiv& names = NamenManagerKiv::instance();
-        for (unsigned i = 0; i < 3; ++i) {
-            names.setCpuName(i, active->getCpuName(static_cast<int>(i)));
-            names.setHumanName(i, active->getHumanName(static_cast<int>(i)));
-        }
-        onlineSpielParams = active->onlineParams;
-        StyleManagerKiv& styles = StyleManagerKiv::instance();
+        ruleMenus->loadFromProfil(*active);
         styles.setKartenset(active->getKartenset());
         styles.setBackType(active->getDeckblatt());
         styles.setStyle(active->getKartenanordnung());
@@ -138,14 +153,16 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& startOptions) : options(
     refreshAutoLayoutButton();
     refreshDenkblasen();
     refreshButtonBar();
-    // 25.
-    chooseFirstMenu();
+    // 25. The first menu: a new profile on the first start, else the main menu.
+    if (profiles.wasFileSetAside()) messageMenus->showOkMessage(L"PROFIL_BESCHAEDIGT", L"", true);
+    profilMenu->selectStartProfil();
 }
 
 void QuendalRommeKiv::loadDataFiles() {
     GUISystem& gui = GUISystem::instance();
     D3DInterface& graphics = D3DInterface::instance();
-    // 8. The display choices (the options menu's).
+    // 8. The display choices.
+    optionMenu->readDisplayState();
     // 9. Keyboard layouts.
     TastaturLayoutManager::instance().loadLayouts(topOf(readDataFile(L"tastaturlayout.lay")));
     // 10. Shipped names, then the user's own.
@@ -179,16 +196,17 @@ void QuendalRommeKiv::loadDataFiles() {
     menus.loadMenus(topOf(readDataFile(L"data\\GUI\\menus.mnu")));
     menus.menuChanged.connect(this, &QuendalRommeKiv::onMenuChanged);
     // 16. Every window's click.
-    soloHumanPlayers = 1;
-    soloCpuPlayers = 1;
+    ruleMenus->soloHumanPlayers = 1;
+    ruleMenus->soloCpuPlayers = 1;
     connectMenuButtons();
     // 17. Backgrounds.
     TextureManager& textures = graphics.getTextureManager();
     backgroundTextures[0] = textures.findTexture2D(L"BG");
     for (int i = 0; i < 10; ++i)
         backgroundTextures[i + 1] = textures.findTexture2D(L"Ingame" + std::to_wstring(i) + L"_HG");
+    optionMenu->backgroundTextures.assign(std::begin(backgroundTextures), std::end(backgroundTextures));
     // 18. A fresh random sequence.
-    kissSeed(options.seed ? options.seed : static_cast<unsigned>(platform::tickCount()));
+    kissSeed(startOptions.seed ? startOptions.seed : static_cast<unsigned>(platform::tickCount()));
     // 19. The game.
     game = std::make_unique<RommeKiv>();
     game->setOnline(isOnline);
@@ -199,41 +217,19 @@ void QuendalRommeKiv::loadDataFiles() {
                                 L"MPI_ClientDontBlockMessage"})
         if (GUIWindow* window = gui.findWindow(name)) window->blendToGoal(L"AUS", 0.5, false);
     // 21.
-    buildProfilPanel();
+    profilMenu->buildProfilPanel();
     showSplashProgress(1.0f);
-}
-
-void QuendalRommeKiv::chooseFirstMenu() {
-    ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
-    GUIMenuManagerN& menus = GUIMenuManagerN::instance();
-    if (profiles.wasFileSetAside()) {
-        showOkMessage(L"PROFIL_BESCHAEDIGT");
-        profiles.clearNotices();
-    }
-    if (!profiles.getActiveProfil() && profiles.getProfilCount() == 0) {
-        if (pendingProfil) pendingProfil->decRefCount();
-        pendingProfil = nullptr;
-        std::wstring name = VelkorEngine::instance().getLanguageManager().getText(L"NEUES_PROFIL");
-        if (GUILabel* label = findLabel(L"NP_ProfilNameLabel")) {
-            label->setTextId(L"NEUES_PROFIL");
-            name = label->getText();
-        }
-        pendingProfil = new ProfilKiv(name);
-        menus.activateMenu(L"NEUES_PROFILE_MENU", -1);
-        return;
-    }
-    if (!profiles.getActiveProfil()) profiles.setActiveProfil(profiles.getProfil(0));
-    onActiveProfilChanged(nullptr, profiles.getActiveProfil());
-    if (activeMenuName() == L"STARTMENU") menus.activateMenu(L"HAUPTMENU", -1);
 }
 
 QuendalRommeKiv::~QuendalRommeKiv() {
     // 1. The name lists.
     const std::wstring path = AppInfo::instance().getUserFolder() + L"/Namen.nam";
     if (!NamenManagerKiv::instance().save(path)) logError(L"Name lists: " + path + L" cannot be written");
-    // 2.
-    if (pendingProfil) pendingProfil->decRefCount();
-    pendingProfil = nullptr;
+    // 2.-3. The profile being made goes with the profile menu.
+    optionMenu.reset();
+    profilMenu.reset();
+    ruleMenus.reset();
+    messageMenus.reset();
     game.reset();
     // 3.-4. Online play leaves.
     returnMenu.clear();
@@ -261,10 +257,7 @@ void QuendalRommeKiv::showSplashProgress(float progress) {
     device->present();
 }
 
-int QuendalRommeKiv::countSpielKarten(bool solo) const {
-    const GameParams& params = solo ? soloSpielParams : onlineSpielParams;
-    return countDeckCards(params);
-}
+int QuendalRommeKiv::countSpielKarten(bool solo) const { return ruleMenus->countSpielKarten(solo); }
 
 void QuendalRommeKiv::storeKartenPositions() {
     if (!game) return;

@@ -4,7 +4,6 @@
 // draws the game on the engine's ticks, dispatches every click on a window
 // and writes the name lists when it goes.
 
-#include "GameParams.h"
 #include "sigslot.h"
 
 #include <memory>
@@ -21,10 +20,14 @@ enum VelkorAchse : int;
 } // namespace Velkor
 
 class GameKiv;
+class MessageMenusKiv;
 class MyGlobals;
+class OptionenMenuKiv;
 class PlayerKiv;
 class ProfilKiv;
+class ProfilMenuKiv;
 class RommeKiv;
+class SpielParamsMenuKiv;
 
 // Test switches of the application (the program passes none).
 struct RommeAppOptions {
@@ -69,72 +72,41 @@ public:
     void nextSoloRound();
     void endGame();
 
-    // --- the menus' own logic (profile, rules, options, messages, help) ---
-    void buildProfilPanel();
-    void onActiveProfilChanged(ProfilKiv* previous, ProfilKiv* now);
-    void showSpielParams();
-    void showMpSpielParams();
-    void changeSpielParam(Velkor::GUIWindow& window);
-    void changeMpSpielParam(Velkor::GUIWindow& window);
-    void onOptionsButton(Velkor::GUIWindow& window);
-    void refreshOptionLabels();
-    void showHelpPage(int page);
-    void showCancelMessage(const std::wstring& textId, const std::wstring& extra);
-    void showWaitMessage(const std::wstring& textId, const std::wstring& extra);
-    void showOkMessage(const std::wstring& textId);
-    void onProfilNeuButton();
-    void onProfilDeleteButton();
-    void onProfilOkButton();
-    void onNeuesProfilCancelButton();
-    void onNeuesProfilOkButton();
-    void onMessageCancelButton();
-    void onMessageOkButton();
-    void onOptionsOkButton();
-    void onUseSettingsButton(bool keep);
+    // --- the menus' own logic, owned here ---
+    MessageMenusKiv& messages() { return *messageMenus; }
+    SpielParamsMenuKiv& rules() { return *ruleMenus; }
+    ProfilMenuKiv& profiles() { return *profilMenu; }
+    OptionenMenuKiv& options() { return *optionMenu; }
 
     // --- read by tests and the menus ---
     RommeKiv* getGame() const { return game.get(); }
     bool isInGame() const { return inGame; }
     bool isAppActive() const { return appActive; }
-    int getCancelTarget() const { return cancelTarget; }
-    int getOkTarget() const { return okTarget; }
-    ProfilKiv* getPendingProfil() const { return pendingProfil; }
     const std::string& getClientId() const { return clientId; }
-
-    GameParams soloSpielParams;
-    GameParams onlineSpielParams;
-    int soloHumanPlayers = 1;
-    int soloCpuPlayers = 1;
-    bool soloParamsChanged = false;
-    bool onlineParamsChanged = false;
 
 private:
     void loadDataFiles();
-    void chooseFirstMenu();
     void storeSoloSettings();
     void storeOnlineRules();
     void hideOnlineNotices();
     void leaveMultiplayer();
     std::wstring activeMenuName() const;
 
-    RommeAppOptions options;
+    RommeAppOptions startOptions;
     std::string clientId;
     MyGlobals* globals = nullptr;
     float gameStep = 0;
     float realStep = 0;
     bool appActive = true;
-    int helpPage = 0;
     Velkor::Texture2D* backgroundTextures[11] = {};
     bool inGame = false;
     std::unique_ptr<RommeKiv> game;
-    ProfilKiv* pendingProfil = nullptr;
+    std::unique_ptr<MessageMenusKiv> messageMenus;
+    std::unique_ptr<SpielParamsMenuKiv> ruleMenus;
+    std::unique_ptr<ProfilMenuKiv> profilMenu;
+    std::unique_ptr<OptionenMenuKiv> optionMenu;
     bool isOnline = false;
     bool isHost = false;
-    int cancelTarget = -1;
-    int okTarget = -1;
     std::wstring returnMenu;
     double secondTimer = 0;
-    int previewValue = 0;
-    int previewSuit = 0;
-    float previewTimer = 0;
 };

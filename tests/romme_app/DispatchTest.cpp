@@ -3,6 +3,9 @@
 // into an existing profile; the language, name and plain rows.
 #include "AppFixture.h"
 
+#include "ProfilMenuKiv.h"
+#include "SpielParamsMenuKiv.h"
+
 #include "AppWindows.h"
 #include "MyGlobals.h"
 #include "RommeKiv.h"
@@ -73,14 +76,14 @@ TEST_F(AppFixture, ASoloGameRunsFromStartThroughTheEvaluationBackToTheMainMenu) 
 TEST_F(AppFixture, SettingsAreStoredOnlyIntoAnActiveProfile) {
     runProgram([&](QuendalRommeKiv& running) {
         ASSERT_EQ(ProfilManagerKiv::instance().getActiveProfil(), nullptr);
-        running.soloCpuPlayers = 2;
-        running.soloParamsChanged = true;
-        running.onlineSpielParams.ANZ_DECKS = 3;
-        running.onlineParamsChanged = true;
+        running.rules().soloCpuPlayers = 2;
+        running.rules().soloParamsChanged = true;
+        running.rules().onlineSpielParams.ANZ_DECKS = 3;
+        running.rules().onlineParamsChanged = true;
         click(L"E_Abbrechen");
         click(L"MP_SpielParamsBack");
-        EXPECT_TRUE(running.soloParamsChanged);
-        EXPECT_TRUE(running.onlineParamsChanged);
+        EXPECT_TRUE(running.rules().soloParamsChanged);
+        EXPECT_TRUE(running.rules().onlineParamsChanged);
         EXPECT_EQ(activeMenu(), L"MULTIPLAYER_HOST_WAITCLIENTS_MENU");
         EXPECT_EQ(ProfilManagerKiv::instance().getProfilCount(), 0);
 
@@ -90,14 +93,14 @@ TEST_F(AppFixture, SettingsAreStoredOnlyIntoAnActiveProfile) {
         ProfilKiv* made = ProfilManagerKiv::instance().getActiveProfil();
         ASSERT_NE(made, nullptr);
         // A new active profile brings its own settings; edits made now are stored.
-        running.soloCpuPlayers = 2;
-        running.soloParamsChanged = true;
-        running.onlineSpielParams.ANZ_DECKS = 3;
-        running.onlineParamsChanged = true;
+        running.rules().soloCpuPlayers = 2;
+        running.rules().soloParamsChanged = true;
+        running.rules().onlineSpielParams.ANZ_DECKS = 3;
+        running.rules().onlineParamsChanged = true;
         click(L"E_Abbrechen");
         click(L"MP_SpielParamsBack");
-        EXPECT_FALSE(running.soloParamsChanged);
-        EXPECT_FALSE(running.onlineParamsChanged);
+        EXPECT_FALSE(running.rules().soloParamsChanged);
+        EXPECT_FALSE(running.rules().onlineParamsChanged);
         EXPECT_EQ(made->getCpuCount(), 2);
         EXPECT_EQ(made->onlineParams.ANZ_DECKS, 3);
     });
@@ -126,7 +129,7 @@ TEST_F(AppFixture, LanguageNameAndPlainRows) {
         EXPECT_EQ(NamenManagerKiv::instance().getCpuName(0), L"Ölaf");
         EXPECT_EQ(NamenManagerKiv::instance().getCpuName(1), L"Berta");
         EXPECT_EQ(NamenManagerKiv::instance().getCpuName(2), L"Eva");
-        EXPECT_TRUE(running.soloParamsChanged);
+        EXPECT_TRUE(running.rules().soloParamsChanged);
 
         // Ids of no row change nothing.
         GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);

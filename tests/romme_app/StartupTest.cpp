@@ -3,8 +3,10 @@
 // the way out, also when the window closes during the intro.
 #include "AppFixture.h"
 
+#include "ProfilMenuKiv.h"
+#include "SpielParamsMenuKiv.h"
+
 #include "AppWindows.h"
-#include "GameParams.h"
 #include "MyGlobals.h"
 
 namespace RommeAppTest {
@@ -17,8 +19,8 @@ TEST_F(AppFixture, FirstStartMakesAProfileFromTheTypedNameAndQuitWritesEveryFile
                 "</ENGINE_PARAMS></MyEngineParams>");
     const int code = runProgram([&](QuendalRommeKiv& running) {
         EXPECT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
-        ASSERT_NE(running.getPendingProfil(), nullptr);
-        EXPECT_EQ(running.getPendingProfil()->getName(), L"Neues Profil");
+        ASSERT_NE(running.profiles().pendingProfil, nullptr);
+        EXPECT_EQ(running.profiles().pendingProfil->getName(), L"Neues Profil");
         GUILabel* name = findLabel(L"NP_ProfilNameLabel");
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->getText(), L"Neues Profil");
@@ -27,7 +29,7 @@ TEST_F(AppFixture, FirstStartMakesAProfileFromTheTypedNameAndQuitWritesEveryFile
         ProfilKiv* active = ProfilManagerKiv::instance().getActiveProfil();
         ASSERT_NE(active, nullptr);
         EXPECT_EQ(active->getName(), L"Jürgen Käß");
-        EXPECT_EQ(running.getPendingProfil(), nullptr);
+        EXPECT_EQ(running.profiles().pendingProfil, nullptr);
         EXPECT_EQ(running.getClientId().size(), 100u);
         click(L"B_BeendenButton");
         EXPECT_FALSE(engine().isRunning());
@@ -62,8 +64,8 @@ TEST_F(AppFixture, StoredProfilesWithoutAnActiveOneStartInTheMainMenuWithTheFirs
         ProfilKiv* active = ProfilManagerKiv::instance().getActiveProfil();
         ASSERT_NE(active, nullptr);
         EXPECT_EQ(active->getName(), L"Erika");
-        EXPECT_EQ(running.soloCpuPlayers, 3);
-        EXPECT_EQ(running.getPendingProfil(), nullptr);
+        EXPECT_EQ(running.rules().soloCpuPlayers, 3);
+        EXPECT_EQ(running.profiles().pendingProfil, nullptr);
         // LANG from config.cfg: English texts.
         EXPECT_EQ(engine().getLanguageManager().getLanguageName(), L"ENG");
         EXPECT_EQ(engine().getLanguageManager().getText(L"PAUSE"), L"Paused");
@@ -89,28 +91,6 @@ TEST_F(AppFixture, ClosingTheWindowDuringTheIntroStillWritesConfigAndProfiles) {
     const XMLNode& root = profiles.name.empty() ? *profiles.children.front() : profiles;
     EXPECT_EQ(root.name, L"PROFILE");
     EXPECT_EQ(root.findChild(L"PROFIL"), nullptr);
-}
-
-TEST(RommeDeckCount, CountsEveryDeckLessExclusionsPlusJokers) {
-    struct Case {
-        int decks, jokers;
-        std::vector<int> excludedRanks, excludedSuits;
-        int expected;
-    };
-    const Case cases[] = {
-        {2, 6, {}, {}, 110},
-        {2, 6, {0}, {}, 102},
-        {1, 0, {}, {3}, 39},
-        {3, 2, {0, 1, 2}, {0}, 3 * 10 * 3 + 2},
-    };
-    for (const Case& c : cases) {
-        GameParams params;
-        params.ANZ_DECKS = c.decks;
-        params.ANZ_JOKER = c.jokers;
-        params.KARTENWERT_AUSGESCHLOSSEN = c.excludedRanks;
-        params.FARBE_AUSGESCHLOSSEN = c.excludedSuits;
-        EXPECT_EQ(countDeckCards(params), c.expected) << c.decks << " decks, " << c.jokers << " jokers";
-    }
 }
 
 } // namespace RommeAppTest
