@@ -33,9 +33,9 @@
 using namespace Velkor;
 
 namespace {
-const wchar_t* const kNoticeWindow = L"H_HinweisBild";
-const wchar_t* const kNoticeTexture = L"HINWEIS";
-const wchar_t* const kNoticeTextureEnglish = L"HINWEIS_ENG";
+const wchar_t* const kNoticeWindow = L"H_Hinweis";
+const wchar_t* const kNoticeTexture = L"Hauptmenue_Hinweis";
+const wchar_t* const kNoticeTextureEnglish = L"Hauptmenue_Hinweis_ENG";
 
 FloatRect backBufferRect(platform::RenderDevice& device) {
     return FloatRect(0, 0, static_cast<float>(device.width()), static_cast<float>(device.height()));

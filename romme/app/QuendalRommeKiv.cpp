@@ -153,6 +153,9 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     refreshAutoLayoutButton();
     refreshDenkblasen();
     refreshButtonBar();
+    // The splash has done its work once everything is loaded.
+    setWindowVisible(L"L_SplashScreen", false);
+    setWindowVisible(L"LS_SplashProgress", false);
     // 25. The first menu: a new profile on the first start, else the main menu.
     if (profiles.wasFileSetAside()) messageMenus->showOkMessage(L"PROFIL_BESCHAEDIGT", L"", true);
     profilMenu->selectStartProfil();
@@ -250,9 +253,12 @@ void QuendalRommeKiv::showSplashProgress(float progress) {
     if (GUIWindow* splash = gui.findWindow(L"L_SplashScreen")) {
         const bool german = !globals || globals->isGerman();
         setNormalTexture(*splash, german ? L"SPLASH_SCREEN" : L"SPLASH_SCREEN_ENG");
+        // The window's clipping must not outlive the splash frame.
+        const platform::DrawState before = device->state();
         graphics.getSprite().Begin(D3DXSPRITE_ALPHABLEND, nullptr);
         splash->drawTree(false);
         graphics.getSprite().End();
+        device->setState(before);
     }
     device->present();
 }

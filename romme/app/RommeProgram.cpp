@@ -8,6 +8,7 @@
 #include "Files.h"
 #include "FontManager.h"
 #include "GUIFontText.h"
+#include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GraphicsSystem.h"
 #include "IntroVideo.h"
@@ -15,6 +16,7 @@
 #include "MyGlobals.h"
 #include "ProfilKiv.h"
 #include "RelayNetRegistry.h"
+#include "StyleKiv.h"
 
 using namespace Velkor;
 
@@ -73,7 +75,10 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
             QuendalRommeKiv app(options.app);
             exitCode = options.drive ? options.drive(app) : engine.run();
         }
-        // The fonts' glyph textures go while their device still exists.
+        // Windows, card sets and glyphs hold textures: they go while their device still exists.
+        GUIMenuManagerN::instance().clear();
+        GUISystem::instance().clear();
+        StyleManagerKiv::instance().clear();
         FontManager::instance().clear();
     } else if (!closedDuringIntro) {
         logError(L"The engine could not start");

@@ -59,7 +59,7 @@ inline const std::vector<FixtureWindow>& fixtureWindows() {
     static const std::vector<FixtureWindow> windows = {
         {"H_SpracheDeutsch", "BUTTON"},      {"H_SpracheEnglisch", "BUTTON"},  {"H_Einzelspieler", "BUTTON"},
         {"H_Statistik", "BUTTON"},           {"B_BeendenButton", "BUTTON"},    {"H_Hauptmenue2", "WINDOW"},
-        {"H_HinweisBild", "WINDOW"},         {"E_Start", "BUTTON"},            {"E_Abbrechen", "BUTTON"},
+        {"H_Hinweis", "WINDOW"},         {"E_Start", "BUTTON"},            {"E_Abbrechen", "BUTTON"},
         {"NP_ProfilNameLabel", "BUTTON", "NEUES_PROFIL"},                      {"NP_OKButton", "BUTTON"},
         {"P_OKButton", "BUTTON"},            {"ST_StatsLabel", "LABEL"},       {"A_AuswertungsLabel", "LABEL"},
         {"A_WeiterButton", "BUTTON"},        {"PB_BeendenButton", "BUTTON"},   {"I_ButtonBar_Hori", "WINDOW"},
