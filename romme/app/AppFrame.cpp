@@ -81,6 +81,8 @@ void QuendalRommeKiv::onRender() {
         sprite.DrawTextureInRect(background, nullptr, &screen, &stretch, &stretch, nullptr);
     }
     sprite.End();
+    // What the game and the GUI leave set (clipping) must not reach the next frame's background.
+    const platform::DrawState frameStart = device->state();
     if (inGame && game) {
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
         CardDrawOptions cardOptions;
@@ -93,6 +95,7 @@ void QuendalRommeKiv::onRender() {
             globals->drawBox(sprite, screen, 0, 0xA0000000u, 0, 0, 0, 0, 0, 0);
             sprite.End();
         }
+        device->setState(frameStart);
     }
     GUISystem::instance().draw();
     if (!appActive) {
@@ -104,6 +107,7 @@ void QuendalRommeKiv::onRender() {
             L"PauseText");
         sprite.End();
     }
+    device->setState(frameStart);
     device->present();
 }
 
