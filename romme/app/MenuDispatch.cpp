@@ -125,6 +125,20 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
             app.leaveMultiplayer();
         };
         table[L"MPAC_WeiterButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MULTIPLAYER_WAIT_MENU"); };
+        // The lobby's rows need a relay connection, which is not built: they stay inert.
+        for (const wchar_t* id :
+             {L"MPH_CreateServerButton", L"MP_ClientButton", L"MPC_FindServerButton", L"MPC_ConnectButton",
+              L"MPCWC_AbbrechenButton", L"MPHW_KickClientButton", L"MPHW_SperreHostButton", L"MPHW_ZurueckButton",
+              L"MPHW_StartButton", L"MPHW_SendChatNachrichtButton", L"MPIC_SendChatNachrichtButton",
+              L"MPCW_SendChatNachrichtButton", L"MPI_ShowHideChat", L"MPIC_CloseChatButton"})
+            table[id] = [](QuendalRommeKiv&, GUIWindow&) {};
+        for (const wchar_t* id : {L"MPHWC_OKButton", L"MPHWC_NeinButton"})
+            table[id] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"); };
+        for (const wchar_t* id : {L"MPI_ServerClientIsBlockingIgnoreButton", L"MPI_ServerClientIsBlockingInformButton"})
+            table[id] = [](QuendalRommeKiv&, GUIWindow&) {
+                if (GUIWindow* notice = findWindow(L"MPI_ServerClientIsBlockingMessage"))
+                    notice->blendToGoal(L"AUS", 0.5, false);
+            };
         table[L"MPHW_SpielParamsHostButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MEHRSPIELER_MENU"); };
         table[L"MP_SpielParamsBack"] = [](QuendalRommeKiv& app, GUIWindow&) {
             if (app.ruleMenus->onlineParamsChanged) app.storeOnlineRules();

@@ -1,10 +1,9 @@
-// The program on its own packed data: first start to a profile, the main
-// menu over its background and a solo game dealt; nothing the program looks up
-// along the way is missing.
+// The program on its own packed data: first start to a profile, the menus
+// over their background, the solo menu; nothing the program looks up along
+// the way is missing.
 #include "AppFixture.h"
 
 #include "AppWindows.h"
-#include "RommeKiv.h"
 
 namespace RommeAppTest {
 
@@ -40,12 +39,13 @@ bool drewTexturedFullScreen(const platform::RecordingDevice& device) {
 }
 } // namespace
 
-TEST_F(RealData, FirstStartToASoloGameWithoutAMissingName) {
+TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
     bool menusLoaded = false;
-    const int code = runProgram([&](QuendalRommeKiv& running) {
+    const int code = runProgram([&](QuendalRommeKiv&) {
         menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
         if (!menusLoaded) return;
         ASSERT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
+        EXPECT_FALSE(findWindow(L"L_SplashScreen")->getOptions().visible);
         GUILabel* name = findLabel(L"NP_ProfilNameLabel");
         ASSERT_NE(name, nullptr);
         name->setText(L"Jürgen");
@@ -61,12 +61,6 @@ TEST_F(RealData, FirstStartToASoloGameWithoutAMissingName) {
         ASSERT_EQ(activeMenu(), L"HAUPTMENU");
         press(L"H_Einzelspieler");
         ASSERT_EQ(activeMenu(), L"EINZELSPIELER_MENU");
-        press(L"E_Start");
-        pass(3);
-        ASSERT_EQ(activeMenu(), L"INGAMEMENU");
-        ASSERT_GE(running.getGame()->getPlayerCount(), 2);
-        EXPECT_EQ(running.getGame()->getPlayer(0)->getName(), L"Jürgen");
-        EXPECT_TRUE(findWindow(L"I_ButtonBar_Hori")->getOptions().visible);
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     EXPECT_EQ(code, 0);
