@@ -81,10 +81,11 @@ inline const std::vector<std::string>& fixtureMenus() {
     return menus;
 }
 
-// Where each fixture window lies: a grid of 120 x 30 cells.
+// Where each fixture window lies: a grid of 120 x 30 cells over the upper
+// middle of the table, clear of the piles and the hands.
 inline FloatRect fixtureCell(size_t index) {
-    const float x = 10.0f + static_cast<float>(index % 6) * 130.0f;
-    const float y = 500.0f + static_cast<float>(index / 6) * 40.0f;
+    const float x = 300.0f + static_cast<float>(index % 5) * 125.0f;
+    const float y = 120.0f + static_cast<float>(index / 5) * 40.0f;
     return FloatRect(x, y, x + 120.0f, y + 30.0f);
 }
 
