@@ -25,14 +25,14 @@ PANELS = {
     "CNC_Panel": (600, 370),
     "CNH_Panel": (600, 370),
     "PB_PauseLeiste": (470, 56),
-    "A_Auswertung": (700, 460),
+    "A_Auswertung": (700, 340),
     "O_Optionen": (760, 620),
     "US_Panel": (560, 260),
     "W_Panel": (560, 260),
-    "ST_Panel": (700, 460),
+    "ST_Panel": (620, 400),
     "H_HilfePanel": (840, 660),
     "C_Panel": (700, 520),
-    "P_Panel": (560, 460),
+    "P_Panel": (560, 410),
     "NP_Panel": (560, 260),
     "MPGO_Panel": (560, 260),
     "MPGOB_Panel": (760, 460),
@@ -69,7 +69,7 @@ def _texture_names():
     out += [(n, D + n.lower() + ".png") for n in (
         "MENU_EINGABE", "MENU_EINGABE_M", "MENU_PFEIL_L", "MENU_PFEIL_L_M", "MENU_PFEIL_R", "MENU_PFEIL_R_M",
         "MENU_ZEILE", "MENU_FELD", "MENU_REITER", "MENU_EINTRAG", "MENU_EINTRAG_M", "FLAGGE_DE", "FLAGGE_DE_M",
-        "FLAGGE_EN", "FLAGGE_EN_M")]
+        "FLAGGE_EN", "FLAGGE_EN_M", "MENU_KARTENPLATZ")]
     out += [(n, "data/Textures/Controls/" + n.lower() + ".png") for n in (
         "CO_Checkbutton", "CO_Checkbutton_M", "CO_Ingame_ButtonAutoLayout", "CO_Ingame_ButtonAutoLayout_M",
         "CO_Ingame_ButtonAutoLayout_P", "CO_Ingame_ButtonAutoLayout_PM", "CO_Denkblase", "CO_Denkblase_rechts",
@@ -94,7 +94,11 @@ def surface_from(img):
                                               img.width, img.height)
 
 
-def framed_panel(cr, w, h):
+# Panels without a title: no gold rule under one.
+UNTITLED = {"PB_PauseLeiste", "W_Panel", "MPGO_Panel", "MPGOB_Panel", "MPGC_Panel", "MPGW_Panel"}
+
+
+def framed_panel(cr, w, h, titled=True):
     """Dark blue lacquer with a gold rim and an inner hairline: every menu panel."""
     r = min(22, h / 3)
     rounded_rect(cr, 3, 3, w - 6, h - 6, r)
@@ -111,6 +115,7 @@ def framed_panel(cr, w, h):
         cr.set_line_width(1)
         cr.set_source_rgba(*GOLD, 0.45)
         cr.stroke()
+    if h > 80 and titled:
         # a gold rule under the title
         grad = cairo.LinearGradient(30, 0, w - 30, 0)
         grad.add_color_stop_rgba(0, *GOLD, 0)
@@ -301,6 +306,14 @@ def portrait(computer):
     return paint
 
 
+def card_slot(cr, w, h):
+    """A gold outline with a clear middle: the card the program puts behind it shows through."""
+    rounded_rect(cr, 1.5, 1.5, w - 3, h - 3, 8)
+    cr.set_line_width(2)
+    cr.set_source_rgba(*GOLD, 0.8)
+    cr.stroke()
+
+
 def boxes(cr, w, h):
     """Box tiles 100 px apart, each a 3 x 3 grid of 30 px cells: column 0 a
     solid box, columns 3 to 5 rims, columns 6 to 8 soft glows."""
@@ -486,7 +499,8 @@ def main(stage, styles_path):
     put("SPLASH_SCHIENE", gui_picture(480, 22, field(0.6, (*GOLD, 1))))
     put("SPLASH_BALKEN", gui_picture(480, 22, pill((0.98, 0.85, 0.45), (0.75, 0.55, 0.15), (1, 0.95, 0.7))))
     for name, (w, h) in PANELS.items():
-        put("PANEL_" + name, gui_picture(w, h, framed_panel))
+        put("PANEL_" + name, gui_picture(w, h, lambda cr, pw, ph, titled=name not in UNTITLED:
+                                         framed_panel(cr, pw, ph, titled)))
     colours = {"KNOPF": ((0.22, 0.36, 0.60), (0.10, 0.18, 0.36)), "KNOPF_GRUEN": ((0.20, 0.55, 0.30), (0.08, 0.30, 0.14)),
                "REITER_KNOPF": ((0.42, 0.32, 0.14), (0.24, 0.17, 0.06))}
     for kind, (top, bottom) in colours.items():
@@ -507,6 +521,7 @@ def main(stage, styles_path):
     for english, code in ((False, "DE"), (True, "EN")):
         put("FLAGGE_" + code, gui_picture(56, 40, flag(english, False)))
         put("FLAGGE_%s_M" % code, gui_picture(56, 40, flag(english, True)))
+    put("MENU_KARTENPLATZ", gui_picture(88, 128, card_slot))
     put("CO_Checkbutton", gui_picture(32, 32, checkbox(False)))
     put("CO_Checkbutton_M", gui_picture(32, 32, checkbox(True)))
     for on, suffix in ((False, ""), (True, "_P")):

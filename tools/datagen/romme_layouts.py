@@ -30,8 +30,8 @@ def centred(w, h, dy=0, rel_y=0.5):
             '</GUIRECT>' % (rel_y, dy, w, h))
 
 
-def draw(tex=None, mark=None, press=None, ebene=None, alpha=None, extra=""):
-    attrs = ""
+def draw(tex=None, mark=None, press=None, ebene=None, alpha=None, extra="", background=None):
+    attrs = ' TEX_BACKGROUND="%s"' % background if background else ""
     if tex:
         attrs += ' TEX_NORMAL="%s"' % tex
     if mark:
@@ -71,10 +71,13 @@ def plain(name, x, y, w, h, tex=None, children=(), options="", user=None):
 
 def label(name, x, y, w, h, text_id=None, text=None, style="MENU_TEXT", font="MenuText", flags="CENTER VCENTER",
           tex=None, options=""):
+    if tex:  # text on a field: the field is a window of its own, the text keeps a margin inside it
+        return plain(name + "_Feld", x, y, w, h, tex, [label(name, 16, 12, w - 32, h - 24, text_id, text, style, font,
+                                                               flags, options=options)])
     what = ' TEXT_ID="%s"' % text_id if text_id else ' TEXT="%s"' % (text or "")
-    return ('<WINDOW NAME="%s" TYPE="LABEL"><WINDOW_PARAMS>%s%s%s</WINDOW_PARAMS>'
+    return ('<WINDOW NAME="%s" TYPE="LABEL"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS>'
             '<LABEL_PARAMS%s FONT_NAME="%s" FONT_STYLENAME="%s" FLAGS="%s"/></WINDOW>' % (
-                name, rect(x, y, w, h), options, draw(tex) if tex else "", what, font, style, flags))
+                name, rect(x, y, w, h), options, what, font, style, flags))
 
 
 def title(prefix, text_id, w):
@@ -92,7 +95,8 @@ def button(name, x, y, w, h, text_id=None, user=None, vorlage="MENU_KNOPF_VORLAG
         name, uid, vorlage, rect(x, y, w, h), options, what))
 
 
-def picture_button(name, x, y, w, h, tex, mark=None, label_text_id=None, style="MENU_WERT", font="MenuKnopf"):
+def picture_button(name, x, y, w, h, tex, mark=None, label_text_id=None, style="MENU_WERT", font="MenuKnopf",
+                   background=None):
     """A button that is a picture (arrows, check boxes, previews)."""
     lab = ""
     if label_text_id:
@@ -102,7 +106,7 @@ def picture_button(name, x, y, w, h, tex, mark=None, label_text_id=None, style="
     else:
         lab = '<BUTTON_PARAMS><LABEL_PARAMS TEXT=""/></BUTTON_PARAMS>'
     return '<WINDOW NAME="%s" TYPE="BUTTON"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS>%s</WINDOW>' % (
-        name, rect(x, y, w, h), draw(tex, mark or tex), lab)
+        name, rect(x, y, w, h), draw(tex, mark or tex, background=background), lab)
 
 
 # --- the rule rows -------------------------------------------------------------
@@ -138,10 +142,10 @@ ONLINE_ROWS.append(("CompabilityMode", "ZEILE_KOMPATIBEL", "WERT_TEXT"))
 def rule_row(prefix, row, title_id, value_id, x, y):
     name = prefix + row
     inner = [
-        label(name + "_Titel", 12, 0, 236, ROW_H, title_id, style="MENU_TEXT", font="MenuText", flags="LEFT VCENTER"),
-        picture_button(name + "_LEFT", 252, 4, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
-        picture_button(name, 286, 2, 128, 36, None, None, value_id),
-        picture_button(name + "_RIGHT", 416, 4, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M"),
+        label(name + "_Titel", 10, 0, 232, ROW_H, title_id, style="MENU_TEXT", font="MenuZeile", flags="LEFT VCENTER"),
+        picture_button(name + "_LEFT", 244, 4, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
+        picture_button(name, 278, 2, 140, 36, None, None, value_id, font="MenuWert"),
+        picture_button(name + "_RIGHT", 418, 4, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M"),
     ]
     frame = plain(name + "Frame", x, y, ROW_W, ROW_H, "MENU_ZEILE", inner)
     if row == "HumanPlayer":  # the start-up removes this wrapper: one human plays a solo game
@@ -293,18 +297,20 @@ def options():
                          font="MenuKlein", flags="LEFT TOP WORDBREAK"))
     look = []
 
-    def chooser(name, title_id, x, y, pw, ph, tex):
+    # A picture the program replaces starts as the background texture: whichever
+    # texture the program sets, nothing of the starting picture covers it.
+    def chooser(name, title_id, x, y, pw, ph, tex, starting=None):
         return [label(name + "_Titel", x, y, 2 * 40 + pw, 30, title_id),
                 picture_button(name + "_LEFT", x, y + 34 + ph / 2 - 16, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
-                picture_button(name, x + 40, y + 34, pw, ph, tex, tex),
+                picture_button(name, x + 40, y + 34, pw, ph, tex, tex, background=starting),
                 picture_button(name + "_RIGHT", x + 48 + pw, y + 34, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M")
                 .replace(rect(x + 48 + pw, y + 34, 32, 32), rect(x + 48 + pw, y + 34 + ph / 2 - 16, 32, 32))]
-    # The program paints the preview card and the back into these two.
-    look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, None)
+    # The program puts the preview card and the back behind these two frames.
+    look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, "MENU_KARTENPLATZ")
     look.append(label("O_KartenSet_Nr", 20, 176, 168, 28, "KARTEN_SET_NR", style="MENU_WERT", font="MenuKlein"))
-    look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, None)
-    look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, "KARTENSTYLE_1")
-    look += chooser("O_Background", "OPTION_HINTERGRUND", 20, 214, 200, 150, "Ingame0_HG")
+    look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, "MENU_KARTENPLATZ")
+    look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, None, "KARTENSTYLE_1")
+    look += chooser("O_Background", "OPTION_HINTERGRUND", 20, 214, 200, 150, None, "Ingame0_HG")
     look += [label("O_Schatten_Titel", 320, 250, 200, 40, "OPTION_SCHATTEN", flags="LEFT VCENTER"),
              picture_button("O_Schatten_LEFT", 320, 300, 32, 32, "CO_Checkbutton", "CO_Checkbutton"),
              label("O_SchattenAus_Text", 356, 296, 100, 40, "AUS", flags="LEFT VCENTER"),
@@ -357,7 +363,8 @@ def credits():
 def help_pages():
     w, h = PANELS["H_HilfePanel"]
     return panel("H_HilfePanel", w, h, "PANEL_H_HilfePanel", [
-        label("H_HilfeLabel", 20, 20, 800, 560, text="", tex="Hilfe_Seite_1"),
+        '<WINDOW NAME="H_HilfeLabel" TYPE="LABEL"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS></WINDOW>' % (
+            rect(20, 20, 800, 560), draw(background="Hilfe_Seite_1")),
         button("H_PrevButton", 20, h - 62, 160, 44, "KNOPF_ZURUECKBLAETTERN"),
         label("H_HilfeSeiteLabel", 190, h - 62, 250, 44, "HILFE_SEITE", style="MENU_WERT", font="MenuKnopf"),
         button("H_NextButton", 450, h - 62, 160, 44, "KNOPF_WEITERBLAETTERN"),
@@ -369,7 +376,7 @@ def profiles():
     return panel("P_Panel", w, h, "PANEL_P_Panel", [
         title("P", "TITEL_PROFILE", w),
         label("P_Hinweis", 30, 62, w - 60, 30, "PROFIL_HINWEIS", style="MENU_KLEIN", font="MenuKlein"),
-        plain("P_ProfilePanel", 60, 100, w - 120, 5 * 48 + 16, "MENU_FELD"),
+        plain("P_ProfilePanel", 60, 104, w - 120, 5 * 44 + 4, "MENU_FELD"),
         button("P_NEUButton", 30, h - 64, 160, 44, "KNOPF_NEU"),
         button("P_DELButton", 200, h - 64, 160, 44, "KNOPF_LOESCHEN"),
         button("P_OKButton", w - 190, h - 64, 160, 44, "KNOPF_OK", vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
@@ -412,7 +419,7 @@ def menus_gui():
     vorlagen = []
     for name, (tex, mark, press, style, font) in BUTTON_TEXTURES.items():
         vorlagen.append(
-            '<WINDOW NAME="%s" TYPE="BUTTON" IS_VORLAGE_FOR="SIZE TEXTURES TIMES FONTSTYLES"><WINDOW_PARAMS>'
+            '<WINDOW NAME="%s" TYPE="BUTTON" IS_VORLAGE_FOR="TEXTURES TIMES FONTSTYLES"><WINDOW_PARAMS>'
             '<GUIRECT><POS_TL/><SIZE X_OFF="200" Y_OFF="44"/></GUIRECT>%s</WINDOW_PARAMS>'
             '<BUTTON_PARAMS><RAND_SIZE REL="0.06" OFF="6 2"/><LABEL_PARAMS FONT_NAME="%s" FONT_STYLENAME="%s" '
             'FONT_STYLENAME_MARK="%s_MARK" FONT_STYLENAME_DISABLED="MENU_KNOPF_AUS" FLAGS="CENTER VCENTER"/>'
@@ -431,7 +438,7 @@ def menus_gui():
 
 # Menu id -> (windows it shows, links of its own: (link name, clicked user id, menu to show or UNDO)).
 MENUS = [
-    ("STARTMENU", [], []),
+    ("STARTMENU", ["L_SplashScreen", "LS_SplashProgress"], []),
     ("HAUPTMENU", ["H_Hauptmenue2", "H_Hauptmenue", "H_Hinweis", "H_Sprachen"],
      [("ZU_EINZELSPIEL", "H_Einzelspieler", "EINZELSPIELER_MENU"), ("ZU_PROFILEN", "H_Profile", "PROFILE_MENU"),
       ("ZU_OPTIONEN", "H_Optionen", "OPTIONEN_MENU"), ("ZU_STATISTIK", "H_Statistik", "STATISITKEN_MENU"),
@@ -460,10 +467,11 @@ MENUS = [
     ("MEHRSPIELER_MENU", ["MP_MehrspielerMenue"], []),
 ]
 
-# Names typed into labels: one link per label, live while the mouse is over it.
-EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20)] + \
-    [("%s_NameLabel%d" % (p, i), m, 15) for p, m in (("CNC", "CHANGE_NAME_CPU_MENU"), ("CNH", "CHANGE_NAME_HUMAN_MENU"))
-     for i in range(3)]
+# Names typed into labels: one link per label; where a menu has several, the
+# one under the mouse takes the keys.
+EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20, False)] + \
+    [("%s_NameLabel%d" % (p, i), m, 15, True) for p, m in (("CNC", "CHANGE_NAME_CPU_MENU"),
+                                                            ("CNH", "CHANGE_NAME_HUMAN_MENU")) for i in range(3)]
 
 
 def quote(*names):
@@ -482,12 +490,13 @@ def menus_mnu():
             else:
                 own.append('\t\t\t<GUIMENULINK NAME="%s"><TRIGGER_WINDOW_LCLICK>%s</TRIGGER_WINDOW_LCLICK>'
                            '<ACTIVATE_MENUS>%s</ACTIVATE_MENUS></GUIMENULINK>' % (link, quote(user_id), quote(target)))
-        for name, edit_menu, length in EDITS:
+        for name, edit_menu, length, under_mouse in EDITS:
             if edit_menu == menu:
+                hover = "<MOUSE_OVER>%s</MOUSE_OVER>" % quote(name) if under_mouse else ""
                 own.append('\t\t\t<GUIMENULINK NAME="EINGABE_%s" TYPE="EDIT_LABEL" FIRST_CLEAR="1" RESET_CLEAR="1" '
                            'MAX_LENGTH="%d" SHOW_CURSOR="1" CURSOR_BLINK_FREQ="0.5" IGNORE_ATT_CHARS="1" '
-                           'IGNORE_PROP_CHARS="1"><MOUSE_OVER>%s</MOUSE_OVER><LABELS>%s</LABELS></GUIMENULINK>' % (
-                               name, length, quote(name), quote(name)))
+                           'IGNORE_PROP_CHARS="1">%s<LABELS>%s</LABELS></GUIMENULINK>' % (
+                               name, length, hover, quote(name)))
         out.append('\t\t<GUIMENU NAME="%s" MENU_ID="1" SPEED="5">' % menu)
         if windows:
             out.append('\t\t\t<LINKED_GUI_WINDOWS>%s</LINKED_GUI_WINDOWS>' % quote(*windows))
@@ -499,14 +508,26 @@ def menus_mnu():
 
 
 def splash_gui():
+    """The splash: shown while the start menu is active, it fades out when the
+    first real menu comes up (the menu file links it to STARTMENU)."""
     full = '<GUIRECT><POS_TL/><POS_BR X_REL_SCREEN="1" Y_REL_SCREEN="1"/></GUIRECT>'
+    bar = ('<GUIRECT><POS_BC X_REL_SCREEN="0.5" Y_REL_SCREEN="1" Y_OFF="-48"/><SIZE X_OFF="480" Y_OFF="22"/>'
+           '</GUIRECT>')
+
+    def goals(place, tex):
+        away = place.replace('Y_REL_SCREEN="1"', 'Y_REL_SCREEN="2.5"').replace("<POS_TL/>", '<POS_TL Y_REL_SCREEN="1.5"/>')
+        return ('<ANIMATION_GOAL NAME="AN" SPEED="2">%s%s</ANIMATION_GOAL>'
+                '<ANIMATION_GOAL NAME="AUS" SPEED="2">%s%s</ANIMATION_GOAL>' % (
+                    place, draw(tex, ebene=9, alpha=1), away, draw(tex, ebene=9, alpha=0)))
     return ('<GUI USE_QUALITY_STENCIL="0">\n<TEXTURES FILE="data\\gui\\splash.tex"/>\n'
-            '<WINDOW NAME="L_SplashScreen"><WINDOW_PARAMS>%s<OPTIONS INPUT_IGNORE="1"/>%s</WINDOW_PARAMS></WINDOW>\n'
-            '<WINDOW NAME="LS_SplashProgress" TYPE="PROGRESSBAR"><WINDOW_PARAMS><GUIRECT><POS_BC X_REL_SCREEN="0.5" '
-            'Y_REL_SCREEN="1" Y_OFF="-48"/><SIZE X_OFF="480" Y_OFF="22"/></GUIRECT><OPTIONS INPUT_IGNORE="1"/>%s'
-            '</WINDOW_PARAMS><PROGRESSBAR_PARAMS TYP="LEFT_RIGHT" AKT_WERT="0" CUT_TEXTURE="1">'
-            '<TEXTURES_2D_PROGRESS TEX_NORMAL="SPLASH_BALKEN"/><LABEL_PARAMS TEXT=""/></PROGRESSBAR_PARAMS></WINDOW>\n'
-            '</GUI>\n' % (full, draw("SPLASH_SCREEN"), draw("SPLASH_SCHIENE")))
+            '<WINDOW NAME="L_SplashScreen"><WINDOW_PARAMS ANIMATION_GOAL="AN">%s<OPTIONS INPUT_IGNORE="1"/>%s%s'
+            '</WINDOW_PARAMS></WINDOW>\n'
+            '<WINDOW NAME="LS_SplashProgress" TYPE="PROGRESSBAR"><WINDOW_PARAMS ANIMATION_GOAL="AN">%s'
+            '<OPTIONS INPUT_IGNORE="1"/>%s%s</WINDOW_PARAMS><PROGRESSBAR_PARAMS TYP="LEFT_RIGHT" AKT_WERT="0" '
+            'CUT_TEXTURE="1"><TEXTURES_2D_PROGRESS TEX_NORMAL="SPLASH_BALKEN"/><LABEL_PARAMS TEXT=""/>'
+            '</PROGRESSBAR_PARAMS></WINDOW>\n</GUI>\n' % (
+                full, draw("SPLASH_SCREEN", ebene=9, alpha=1), goals(full, "SPLASH_SCREEN"),
+                bar, draw("SPLASH_SCHIENE", ebene=10, alpha=1), goals(bar, "SPLASH_SCHIENE")))
 
 
 def texture_list(entries):
@@ -524,8 +545,8 @@ def main(out):
         "data/gui/splash.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n.startswith("SPLASH_")]),
         "data/gui/menus.gui": menus_gui(),
         "data/gui/menus.mnu": menus_mnu(),
-        "data/Textures/textures.tex": texture_list([(n, p) for n, p in MENU_TEXTURES
-                                                    if not n.startswith("SPLASH_") and n != "RECTS"]),
+        # The splash pictures again: the first list to name a texture wins.
+        "data/Textures/textures.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n != "RECTS"]),
         "data/Textures/rects.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n == "RECTS"]),
     }
     for rel, text in files.items():
