@@ -181,7 +181,7 @@ void OptionenMenuKiv::refreshOptionLabels() {
     };
     writeVolume(L"O_Sound", profile->getSound());
     writeVolume(L"O_Music", profile->getMusic());
-    setCheckPair(L"O_Schatten_LEFT", L"O_Schatten_RIGHT", !profile->getSchatten());
+    setCheckPair(L"O_Schatten_LEFT", L"O_Schatten_RIGHT", profile->getSchatten());
 }
 
 void OptionenMenuKiv::updatePreview(double seconds) {
