@@ -87,7 +87,9 @@ void MessageMenusKiv::showHelpPage(int page) {
         picture->setText(L"");
         std::wstring name = L"Hilfe_Seite_" + std::to_wstring(helpPage + 1);
         if (language.getLanguageName() != L"GER") name += L"_eng";
+        // The page is the background; a picture the layout gave the label would cover it.
         picture->getDrawOptions().setBackgroundTexture(textures.findTexture2D(name));
+        picture->getDrawOptions().setNormalTexture(nullptr);
     }
     if (Velkor::GUILabel* counter = menuwindows::findLabel(gui, L"H_HilfeSeiteLabel")) {
         if (const Velkor::Text* format = menuwindows::findText(language, counter->getTextId()))

@@ -135,13 +135,17 @@ void OptionenMenuKiv::onOptionsButton(Velkor::GUIWindow& clicked) {
     refreshOptionLabels();
 }
 
+// A picture shows in both the normal and the marked state, so hovering over
+// it never brings back an earlier picture; the preview card is a background.
 void OptionenMenuKiv::setButtonTexture(const std::wstring& button, Velkor::Texture2D* texture, bool background) {
     Velkor::GUIWindow* window = gui.findWindow(button);
     if (!window) return;
-    if (background)
+    if (background) {
         window->getDrawOptions().setBackgroundTexture(texture);
-    else
+    } else {
         window->getDrawOptions().setNormalTexture(texture);
+        window->getDrawOptions().setMarkTexture(texture);
+    }
 }
 
 // LEFT stands for the off state, RIGHT for the on state: the marked picture sits on the chosen one.
@@ -166,14 +170,14 @@ void OptionenMenuKiv::refreshOptionLabels() {
             label->setText(format->formatText(1, std::max(0, styles.getKartensetIndex()) + 1));
     setButtonTexture(L"O_Kartenstyle",
                      textures.findTexture2D(L"KARTENSTYLE_" + std::to_wstring(std::max(0, styles.getStyleIndex()) + 1)),
-                     true);
-    if (set) setButtonTexture(L"O_Backtype", set->getBack(styles.getBackType()), true);
+                     false);
+    if (set) setButtonTexture(L"O_Backtype", set->getBack(styles.getBackType()), false);
 
     const ProfilKiv* profile = profiles.getActiveProfil();
     if (!profile) return;
     const size_t background = static_cast<size_t>(profile->getBG()) + 1;
     setButtonTexture(L"O_Background", background < backgroundTextures.size() ? backgroundTextures[background] : nullptr,
-                     true);
+                     false);
     const auto writeVolume = [this](const wchar_t* name, int volume) {
         if (Velkor::GUILabel* label = menuwindows::findLabel(gui, name))
             if (const Velkor::Text* format = menuwindows::findText(language, label->getTextId()))

@@ -165,8 +165,8 @@ TEST_F(OptionsMenuTest, OptionsStepAndClampWithoutWrapping) {
     EXPECT_EQ(textOf(L"O_Music"), L"Musik 40%");
     EXPECT_DOUBLE_EQ(SoundManager::instance().getSoundVolume(), profile->getSound() / 100.0) << "applied at once";
     EXPECT_EQ(textOf(L"O_KartenSet_Nr"), L"Kartensatz 1");
-    EXPECT_EQ(textureOf(L"O_Kartenstyle", true), L"KARTENSTYLE_3");
-    EXPECT_EQ(textureOf(L"O_Background", true), L"HG6");
+    EXPECT_EQ(textureOf(L"O_Kartenstyle", false), L"KARTENSTYLE_3");
+    EXPECT_EQ(textureOf(L"O_Background", false), L"HG6");
     EXPECT_GE(relayouts.calls, 2) << "a style change re-lays the cards";
 
     // With an empty mode list the index stays put.
@@ -183,6 +183,8 @@ TEST_F(OptionsMenuTest, TogglesSwapTheirCheckMarksAndNeedAProfileForItsRows) {
     EXPECT_TRUE(options->pendingFullscreen) << "either arrow toggles";
     EXPECT_EQ(textureOf(L"O_Vollbild_LEFT", false), L"CO_Checkbutton");
     EXPECT_EQ(textureOf(L"O_Vollbild_RIGHT", false), L"CO_Checkbutton_M");
+    EXPECT_EQ(gui().findWindow(L"O_Vollbild_RIGHT")->getDrawOptions().getMarkTexture()->getName(), L"CO_Checkbutton_M")
+        << "hovering shows the same state";
     click(L"O_Vollbild_LEFT");
     EXPECT_FALSE(options->pendingFullscreen);
 
