@@ -109,9 +109,7 @@ void MessageMenusKiv::onHelpNextButton() { showHelpPage(helpPage + 1); }
 void MessageMenusKiv::onHelpPrevButton() { showHelpPage(helpPage - 1); }
 
 void MessageMenusKiv::onMenuChanged(const std::wstring& entered, const std::wstring& left) {
-    if (left != entered) {
-        if (left == L"GENERALCANCELMENU") cancelTarget = CANCEL_NONE;
-        if (left == L"GENERALOKMENU" || left == L"GENERALOKMENUBIG") okTarget = OK_NONE;
-    }
+    if (left == L"GENERALCANCELMENU") cancelTarget = CANCEL_NONE;
+    if (left == L"GENERALOKMENU" || left == L"GENERALOKMENUBIG") okTarget = OK_NONE;
     if (entered == L"HILFE_MENU") showHelpPage(0);
 }

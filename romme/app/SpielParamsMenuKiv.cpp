@@ -263,9 +263,8 @@ void SpielParamsMenuKiv::writeRows(bool solo) {
             break;
         case RowKind::Choice:
         case RowKind::Toggle01: {
-            const int high = solo ? row.soloMax : row.onlineMax;
             // A value outside the list leaves the label as it was.
-            if (value >= 0 && value <= high && row.texts[static_cast<size_t>(value)])
+            if (value >= 0 && value < static_cast<int>(row.texts.size()) && row.texts[static_cast<size_t>(value)])
                 label->setText(format->formatText(1, text(row.texts[static_cast<size_t>(value)])));
             break;
         }

@@ -210,6 +210,9 @@ TEST_F(RulesMenuTest, LabelsShowValuesTextsAndFallBackOnABrokenFormat) {
     rules->showSpielParams();
     EXPECT_EQ(textOf(L"E_AssUmDieEckeWert"), L"Niedrig (1)");
     EXPECT_EQ(textOf(L"E_ActivePlayerIfRoundStart"), L"Reihum") << "a value outside the list keeps the label";
+    rules->onlineSpielParams.SPIELEROEFFNER = OPENER_RANDOM; // beyond the online arrows, still in the list
+    rules->showMpSpielParams();
+    EXPECT_EQ(textOf(L"MP_ActivePlayerIfRoundStart"), L"Zufall");
 
     struct Case {
         int seconds;
