@@ -43,7 +43,9 @@ int arrowOf(const std::wstring& name, const std::wstring& row) {
     return 0;
 }
 
-int stepped(int value, int step, int low, int high) { return std::clamp(value + step, low, std::max(low, high)); }
+int stepped(int value, int step, int low, int high) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) + step, low, std::max(low, high)));
+}
 
 } // namespace
 
