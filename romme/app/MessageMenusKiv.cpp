@@ -87,7 +87,9 @@ void MessageMenusKiv::showHelpPage(int page) {
         picture->setText(L"");
         std::wstring name = L"Hilfe_Seite_" + std::to_wstring(helpPage + 1);
         if (language.getLanguageName() != L"GER") name += L"_eng";
+        // The page is the background; a picture the layout gave the label would cover it.
         picture->getDrawOptions().setBackgroundTexture(textures.findTexture2D(name));
+        picture->getDrawOptions().setNormalTexture(nullptr);
     }
     if (Velkor::GUILabel* counter = menuwindows::findLabel(gui, L"H_HilfeSeiteLabel")) {
         if (const Velkor::Text* format = menuwindows::findText(language, counter->getTextId()))
@@ -107,9 +109,7 @@ void MessageMenusKiv::onHelpNextButton() { showHelpPage(helpPage + 1); }
 void MessageMenusKiv::onHelpPrevButton() { showHelpPage(helpPage - 1); }
 
 void MessageMenusKiv::onMenuChanged(const std::wstring& entered, const std::wstring& left) {
-    if (left != entered) {
-        if (left == L"GENERALCANCELMENU") cancelTarget = CANCEL_NONE;
-        if (left == L"GENERALOKMENU" || left == L"GENERALOKMENUBIG") okTarget = OK_NONE;
-    }
+    if (left == L"GENERALCANCELMENU") cancelTarget = CANCEL_NONE;
+    if (left == L"GENERALOKMENU" || left == L"GENERALOKMENUBIG") okTarget = OK_NONE;
     if (entered == L"HILFE_MENU") showHelpPage(0);
 }

@@ -43,7 +43,9 @@ int arrowOf(const std::wstring& name, const std::wstring& row) {
     return 0;
 }
 
-int stepped(int value, int step, int low, int high) { return std::clamp(value + step, low, std::max(low, high)); }
+int stepped(int value, int step, int low, int high) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) + step, low, std::max(low, high)));
+}
 
 } // namespace
 
@@ -135,13 +137,17 @@ void OptionenMenuKiv::onOptionsButton(Velkor::GUIWindow& clicked) {
     refreshOptionLabels();
 }
 
+// A picture shows in both the normal and the marked state, so hovering over
+// it never brings back an earlier picture; the preview card is a background.
 void OptionenMenuKiv::setButtonTexture(const std::wstring& button, Velkor::Texture2D* texture, bool background) {
     Velkor::GUIWindow* window = gui.findWindow(button);
     if (!window) return;
-    if (background)
+    if (background) {
         window->getDrawOptions().setBackgroundTexture(texture);
-    else
+    } else {
         window->getDrawOptions().setNormalTexture(texture);
+        window->getDrawOptions().setMarkTexture(texture);
+    }
 }
 
 // LEFT stands for the off state, RIGHT for the on state: the marked picture sits on the chosen one.
@@ -166,14 +172,14 @@ void OptionenMenuKiv::refreshOptionLabels() {
             label->setText(format->formatText(1, std::max(0, styles.getKartensetIndex()) + 1));
     setButtonTexture(L"O_Kartenstyle",
                      textures.findTexture2D(L"KARTENSTYLE_" + std::to_wstring(std::max(0, styles.getStyleIndex()) + 1)),
-                     true);
-    if (set) setButtonTexture(L"O_Backtype", set->getBack(styles.getBackType()), true);
+                     false);
+    if (set) setButtonTexture(L"O_Backtype", set->getBack(styles.getBackType()), false);
 
     const ProfilKiv* profile = profiles.getActiveProfil();
     if (!profile) return;
     const size_t background = static_cast<size_t>(profile->getBG()) + 1;
     setButtonTexture(L"O_Background", background < backgroundTextures.size() ? backgroundTextures[background] : nullptr,
-                     true);
+                     false);
     const auto writeVolume = [this](const wchar_t* name, int volume) {
         if (Velkor::GUILabel* label = menuwindows::findLabel(gui, name))
             if (const Velkor::Text* format = menuwindows::findText(language, label->getTextId()))
@@ -181,7 +187,7 @@ void OptionenMenuKiv::refreshOptionLabels() {
     };
     writeVolume(L"O_Sound", profile->getSound());
     writeVolume(L"O_Music", profile->getMusic());
-    setCheckPair(L"O_Schatten_LEFT", L"O_Schatten_RIGHT", !profile->getSchatten());
+    setCheckPair(L"O_Schatten_LEFT", L"O_Schatten_RIGHT", profile->getSchatten());
 }
 
 void OptionenMenuKiv::updatePreview(double seconds) {

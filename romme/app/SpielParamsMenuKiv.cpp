@@ -161,7 +161,10 @@ static void applyArrow(const Row& row, bool right, bool solo, GameParams& params
     case RowKind::Decks:
     case RowKind::Choice:
     case RowKind::Notifications:
-        if (number) *number = std::clamp(*number + (right ? row.step : -row.step), low, high);
+        // Wide sum: a stored value far outside the range cannot overflow.
+        if (number)
+            *number = static_cast<int>(
+                std::clamp<long long>(static_cast<long long>(*number) + (right ? row.step : -row.step), low, high));
         break;
     case RowKind::Toggle01: *number = *number == 0 ? 1 : 0; break;
     case RowKind::AssHochWert: *number = stepAssHochWert(*number, right); break;
@@ -263,9 +266,8 @@ void SpielParamsMenuKiv::writeRows(bool solo) {
             break;
         case RowKind::Choice:
         case RowKind::Toggle01: {
-            const int high = solo ? row.soloMax : row.onlineMax;
             // A value outside the list leaves the label as it was.
-            if (value >= 0 && value <= high && row.texts[static_cast<size_t>(value)])
+            if (value >= 0 && value < static_cast<int>(row.texts.size()) && row.texts[static_cast<size_t>(value)])
                 label->setText(format->formatText(1, text(row.texts[static_cast<size_t>(value)])));
             break;
         }

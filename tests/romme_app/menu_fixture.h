@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,19 @@ protected:
         return parsed.name.empty() && !parsed.children.empty() ? *parsed.children.front() : parsed;
     }
 
-    // Windows as WINDOW elements; every menu named gets an entry in the menu file.
-    void loadLayout(const std::wstring& windows, const std::vector<std::wstring>& menuNames) {
+    // Windows as WINDOW elements; every menu named gets an entry in the menu
+    // file, with the links given for it.
+    void loadLayout(const std::wstring& windows, const std::vector<std::wstring>& menuNames,
+                    const std::map<std::wstring, std::wstring>& menuLinks = {}) {
         XMLNode layout, file;
         ASSERT_TRUE(loadXMLNode(layout, L"<GUI>" + windows + L"</GUI>", 1)) << "layout markup";
         gui().loadLayout(top(layout));
         std::wstring menuMarkup = L"<MENUFILE><GUIMENUS>";
         unsigned id = 1;
         for (const std::wstring& name : menuNames) {
-            menuMarkup += L"<GUIMENU NAME=\"" + name + L"\" MENU_ID=\"" + std::to_wstring(id) + L"\" SPEED=\"0\"/>";
+            const auto links = menuLinks.find(name);
+            menuMarkup += L"<GUIMENU NAME=\"" + name + L"\" MENU_ID=\"" + std::to_wstring(id) + L"\" SPEED=\"0\">" +
+                          (links == menuLinks.end() ? L"" : links->second) + L"</GUIMENU>";
             id = id << 1 ? id << 1 : 1;
         }
         menuMarkup += L"</GUIMENUS></MENUFILE>";

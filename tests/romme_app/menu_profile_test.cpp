@@ -3,8 +3,13 @@
 #include "MessageMenusKiv.h"
 #include "ProfilMenuKiv.h"
 #include "SpielParamsMenuKiv.h"
+#include "InputStates.h"
+#include "KeyNames.h"
+#include "SystemKeyboard.h"
+#include "TastaturLayout.h"
 #include "menu_fixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,10 +22,18 @@ class ProfileMenuTest : public MenuFixture {
 protected:
     void SetUp() override {
         MenuFixture::SetUp();
+        platform::setSystemKeyboard("de");
+        TastaturLayoutManager::instance().clear();
+        XMLNode layouts;
+        ASSERT_TRUE(loadXMLNode(layouts, L"<L><TASTATUR_LAYOUT NAME=\"Deutsch\"/></L>", 1));
+        TastaturLayoutManager::instance().loadLayouts(top(layouts));
         loadLayout(plainWindow(L"P_ProfilePanel") + plainWindow(L"Vorlagen", button(L"P_ProfilNameVorlage")) +
                        button(L"P_NEUButton") + button(L"P_DELButton") + button(L"P_OKButton") +
                        label(L"NP_ProfilNameLabel") + button(L"NP_OKButton") + button(L"NP_CancelButton"),
-                   {L"STARTMENU", L"HAUPTMENU", L"PROFILE_MENU", L"NEUES_PROFILE_MENU"});
+                   {L"STARTMENU", L"HAUPTMENU", L"PROFILE_MENU", L"NEUES_PROFILE_MENU"},
+                   {{L"NEUES_PROFILE_MENU", L"<GUIMENULINK NAME=\"EINGABE\" TYPE=\"EDIT_LABEL\" FIRST_CLEAR=\"1\" "
+                                            L"RESET_CLEAR=\"1\" MAX_LENGTH=\"20\"><LABELS>\"|NP_ProfilNameLabel|\""
+                                            L"</LABELS></GUIMENULINK>"}});
         menus().activateMenu(L"STARTMENU", -1);
         messages = std::make_unique<MessageMenusKiv>(gui(), menus(), language, textures);
         rules = std::make_unique<SpielParamsMenuKiv>(gui(), language, *messages, NamenManagerKiv::instance());
@@ -32,6 +45,19 @@ protected:
     void TearDown() override {
         profileMenu.reset();
         MenuFixture::TearDown();
+        TastaturLayoutManager::instance().clear();
+    }
+    // Keys as the German keyboard sends them, each held alone (with shift when asked).
+    void typeKeys(std::initializer_list<std::pair<unsigned char, bool>> keys) {
+        for (auto [key, shifted] : keys) {
+            KeyState state;
+            std::memset(state.keys, 0, sizeof state.keys);
+            std::memset(state.pressedKeys, 0, sizeof state.pressedKeys);
+            if (shifted) state.keys[Keys::LSHIFT] = 0x80;
+            state.keys[key] = 0x80;
+            state.pressedKeys[key] = 0x80;
+            menus().onKey(state, key);
+        }
     }
     void typeName(const std::wstring& name) {
         auto* field = static_cast<GUILabel*>(window(L"NP_ProfilNameLabel"));
@@ -72,7 +98,10 @@ TEST_F(ProfileMenuTest, FirstStartAsksForANameAndATypedNameWithUmlautsMakesThePr
     ASSERT_NE(profileMenu->pendingProfil, nullptr);
     EXPECT_EQ(profileMenu->pendingProfil->getName(), L"Neues Profil");
 
-    typeName(L"Jürgen Öß");
+    // J, ü, r, g, e, n, blank, Ö, ß on the German keyboard.
+    typeKeys({{0x24, true}, {0x1A, false}, {0x13, false}, {0x22, false}, {0x12, false}, {0x31, false},
+              {0x39, false}, {0x27, true}, {0x0C, false}});
+    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"Jürgen Öß");
     profileMenu->onNewProfilOkButton();
     EXPECT_EQ(profileMenu->pendingProfil, nullptr);
     ASSERT_NE(store().getActiveProfil(), nullptr);

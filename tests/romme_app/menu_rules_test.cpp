@@ -156,6 +156,7 @@ TEST_F(RulesMenuTest, ArrowsStepClampAndCycle) {
         {L"MP_MPNotifications_RIGHT", onlineField(&GameParams::MP_MAX_TIME_PER_PLAYER), 150, 180},
         {L"MP_MPNotifications_LEFT", onlineField(&GameParams::MP_MAX_TIME_PER_PLAYER), 30, 0},
         {L"MP_MPNotifications_LEFT", onlineField(&GameParams::MP_MAX_TIME_PER_PLAYER), 0, 0},
+        {L"MP_MPNotifications_RIGHT", onlineField(&GameParams::MP_MAX_TIME_PER_PLAYER), 2147483640, 600},
         // Value buttons, frames and titles change nothing.
         {L"E_Joker", soloField(&GameParams::ANZ_JOKER), 4, 4},
         {L"E_JokerFrame", soloField(&GameParams::ANZ_JOKER), 4, 4},
@@ -210,6 +211,9 @@ TEST_F(RulesMenuTest, LabelsShowValuesTextsAndFallBackOnABrokenFormat) {
     rules->showSpielParams();
     EXPECT_EQ(textOf(L"E_AssUmDieEckeWert"), L"Niedrig (1)");
     EXPECT_EQ(textOf(L"E_ActivePlayerIfRoundStart"), L"Reihum") << "a value outside the list keeps the label";
+    rules->onlineSpielParams.SPIELEROEFFNER = OPENER_RANDOM; // beyond the online arrows, still in the list
+    rules->showMpSpielParams();
+    EXPECT_EQ(textOf(L"MP_ActivePlayerIfRoundStart"), L"Zufall");
 
     struct Case {
         int seconds;
