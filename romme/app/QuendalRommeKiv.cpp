@@ -153,9 +153,6 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     refreshAutoLayoutButton();
     refreshDenkblasen();
     refreshButtonBar();
-    // The splash has done its work once everything is loaded.
-    setWindowVisible(L"L_SplashScreen", false);
-    setWindowVisible(L"LS_SplashProgress", false);
     // 25. The first menu: a new profile on the first start, else the main menu.
     if (profiles.wasFileSetAside()) messageMenus->showOkMessage(L"PROFIL_BESCHAEDIGT", L"", true);
     profilMenu->selectStartProfil();

@@ -13,6 +13,7 @@
 #include "RenderDevice.h"
 #include "RommeKiv.h"
 #include "RommeProgram.h"
+#include "SpielParamsMenuKiv.h"
 #include "StartupMessung.h"
 #include "TestFiles.h"
 
@@ -61,7 +62,7 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
     options.drive = [&](QuendalRommeKiv& app) {
         VelkorEngine& engine = VelkorEngine::instance();
         if (!engine.beginRun()) return -1;
-        app.soloCpuPlayers = 3;
+        app.rules().soloCpuPlayers = 3;
         app.startSoloGame();
         // Let the deal settle.
         const double settle = monotonicMs() + 1500;

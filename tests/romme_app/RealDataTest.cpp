@@ -45,7 +45,6 @@ TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
         menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
         if (!menusLoaded) return;
         ASSERT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
-        EXPECT_FALSE(findWindow(L"L_SplashScreen")->getOptions().visible);
         GUILabel* name = findLabel(L"NP_ProfilNameLabel");
         ASSERT_NE(name, nullptr);
         name->setText(L"Jürgen");
