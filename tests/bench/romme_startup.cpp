@@ -28,7 +28,6 @@ struct FirstFrame : sigslot::has_slots {
 };
 
 int child(const std::string& folder) {
-    const double start = monotonicMs();
     if (chdir(folder.c_str()) != 0) return 120;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -58,7 +57,7 @@ int child(const std::string& folder) {
         }
         if (GUIMenuN* active = GUIMenuManagerN::instance().getActiveMenu())
             menu = std::string(active->getName().begin(), active->getName().end());
-        std::printf("%.3f %.3f %s\n", monotonicMs() - start, cpuMs(), menu.c_str());
+        std::printf("%.3f %.3f %s\n", monotonicMs(), cpuMs(), menu.c_str());
         std::fflush(stdout);
         engine.requestExit(0);
         return engine.endRun();
