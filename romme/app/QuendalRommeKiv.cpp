@@ -212,7 +212,7 @@ void QuendalRommeKiv::loadDataFiles() {
     game->setOnline(isOnline);
     game->roundOver.connect(this, &QuendalRommeKiv::showAuswertung);
     // 20. Online inputs and notices start hidden.
-    if (auto* chat = findLabel(L"MPIC_ChatNachrichtEingabe")) chat->setTextId(L"");
+    if (auto* chat = findLabel(L"MPIC_ChatNachrichtEingabe")) chat->setText(L"");
     for (const wchar_t* name : {L"MPHW_EingabeOverlay", L"MPCW_EingabeOverlay", L"MPI_ServerClientIsBlockingMessage",
                                 L"MPI_ClientDontBlockMessage"})
         if (GUIWindow* window = gui.findWindow(name)) window->blendToGoal(L"AUS", 0.5, false);
