@@ -178,12 +178,16 @@ protected:
                                          static_cast<unsigned>(found->getRect().top));
     }
 
+    // Shows the menu as the program does; drawn only for a screenshot, since the
+    // checks measure places and texts, and drawing decodes every picture on the
+    // software renderer.
     std::vector<uint8_t> drawMenu(const std::wstring& menu) {
         GUIMenuManagerN::instance().activateMenu(menu, -1);
         for (int i = 0; i < 8; ++i) {
             GUISystem::instance().update(0.15);
             GUIMenuManagerN::instance().update(0.15);
         }
+        if (!std::getenv("CG_SCREENSHOT_DIR")) return {};
         device->setState(platform::DrawState());
         device->clear(platform::CLEAR_TARGET | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
         // The program draws the table behind the game's menus and BG behind the others.
@@ -199,9 +203,8 @@ protected:
             sprite->End();
         }
         GUISystem::instance().draw();
-        // Reading the frame back is the slow part on the software renderer: only for screenshots.
         std::vector<uint8_t> pixels;
-        if (std::getenv("CG_SCREENSHOT_DIR")) EXPECT_TRUE(device->readPixels(pixels));
+        EXPECT_TRUE(device->readPixels(pixels));
         return pixels;
     }
 
@@ -636,10 +639,10 @@ TEST_F(RommeData, EveryMenuFitsTheScreenInBothLanguages) {
             }
             drawMenu(L"MULTIPLAYER_INGAME_MENU");
         }
-        // Every message of the lobby fits the message box that shows it.
+        // Every message of the lobby and the start-up fits the message box that shows it.
         if (GUILabel* message = labelOf(L"MPGO_Label"))
-            for (const wchar_t* id : {L"NO_CONNECTION_TO_RELAY", L"NO_INTERNET", L"CONNECTION_TO_RELAY_HALT",
-                                      L"VERBINDUNG_VERLOREN_SERVER", L"NO_SERVERS_AVAILABLE",
+            for (const wchar_t* id : {L"PROFIL_BESCHAEDIGT", L"NO_CONNECTION_TO_RELAY", L"NO_INTERNET",
+                                      L"CONNECTION_TO_RELAY_HALT", L"VERBINDUNG_VERLOREN_SERVER", L"NO_SERVERS_AVAILABLE",
                                       L"CONNECTION_REFUSED_BY_SERVER", L"KICKED_BY_SERVER", L"SERVER_CLOSED"}) {
                 message->setTextId(id);
                 std::string why;
