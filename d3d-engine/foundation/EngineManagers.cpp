@@ -72,11 +72,6 @@ bool D3DInterface::initDevice(DisplayConfig& display) {
     return true;
 }
 
-Inputmanager& Inputmanager::getInstance() {
-    static Inputmanager input;
-    return input;
-}
-
 namespace {
 std::function<GUISystem*()>& guiHook() {
     static std::function<GUISystem*()> hook;
@@ -118,11 +113,6 @@ void renderManagerSetSceneGraph(RenderManager* manager, SceneGraph* graph) {
 }
 void destroyRenderManager(RenderManager* manager) {
     if (manager && renderHooks().destroy) renderHooks().destroy(manager);
-}
-
-CameraManager& CameraManager::getInstance() {
-    static CameraManager cameras;
-    return cameras;
 }
 
 namespace {
