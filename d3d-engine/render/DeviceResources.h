@@ -18,8 +18,8 @@ class DisplayDevice;
 DisplayDevice& renderDisplay();
 platform::RenderDevice* renderDeviceNow(); // null before the device exists
 bool renderDeviceReady();
-unsigned backBufferWidth();
-unsigned backBufferHeight();
+unsigned renderBackBufferWidth();
+unsigned renderBackBufferHeight();
 D3DFORMAT backBufferFormat();
 
 // A render-target texture (one level unless asked) with its level-0 surface.
