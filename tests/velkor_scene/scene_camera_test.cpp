@@ -63,6 +63,9 @@ TEST_F(Cameras, TranscriptOfTheCommands) {
         {L"CAM_setActiveCamera main", L"Camera ist Aktiv!"},
         {L"CAM_setEyePosition main 1.5 -2 300", L"Camera auf Position 1.5 -2 300 gesetzt!"},
         {L"CAM_getEyePosition main", L"Camera auf Position 1.5 -2 300"},
+        // Too few arguments: the help text, which names its own command.
+        {L"CAM_getEyePosition", L"CAM_getEyePosition Cameraname; gibt die Cameraposition zurück"},
+        {L"CAM_setEyePosition main 1 2", L"CAM_setEyePosition Cameraname x y z; setzt die Camera auf die angegebene Position"},
     };
     for (const Step& step : steps) EXPECT_EQ(typed(step.line), step.reply) << step.line;
     EXPECT_EQ(manager.getActiveCamera(), main);
@@ -83,7 +86,6 @@ TEST_F(Cameras, TranscriptOfTheCommands) {
         {L"CAM_saveCamera f.xml main M", {L"CAM_saveCamera f.xml main Minimap"}},
     };
     for (const Completion& c : table) EXPECT_EQ(completions(c.line), c.expected) << c.line;
-    // Help text names its own command.
     std::vector<std::wstring> names = completions(L"CAM_get");
     EXPECT_EQ(names, (std::vector<std::wstring>{L"CAM_getAllCameraNames", L"CAM_getEyePosition"}));
 }

@@ -66,6 +66,7 @@ TEST(SceneSun, PhasesAndBlendsThroughTheConsole) {
     EXPECT_EQ(typed(L"SUN_SetDayDuration 120"), L"Tagesdauer geändert auf:120 sek");
     EXPECT_EQ(sun.time, 60);
     EXPECT_EQ(sun.dayFraction, 0.5);
+    EXPECT_EQ(typed(L"SUN_SetTime 1 2"), L"SUN_SetTime hour min sec;  Zum Ändern der Tageszeit!");
     EXPECT_EQ(typed(L"SUN_SetDayDuration nan").rfind(L"Tagesdauer ungültig", 0), 0u);
     EXPECT_EQ(sun.dayLength, 120);
 }
