@@ -94,13 +94,19 @@ TEST(RenderToTextureOnGL, DrawsLandAtTheViewportCorner) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LP_NUM_THREADS", "2", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    platform::setGLWindowAttributes();
-    SDL_Window* window = SDL_CreateWindow("rtt", 0, 0, 64, 64, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    std::unique_ptr<platform::RenderDevice> device = platform::createGLDevice(window, false);
+    // One context for the whole run, kept: the driver stays loaded, so what it
+    // holds is not taken for a leak.
+    static SDL_Window* window = nullptr;
+    static platform::RenderDevice* device = nullptr;
+    if (!window) {
+        platform::setGLWindowAttributes();
+        window = SDL_CreateWindow("rtt", 0, 0, 64, 64, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        device = platform::createGLDevice(window, false).release();
+    }
     ASSERT_NE(device, nullptr);
     device->reset(64, 64, false);
-    platform::setRenderDevice(device.get());
+    platform::setRenderDevice(device);
     {
         RenderToTexture target({8, 4, 40, 36}, D3DFMT_A8R8G8B8, D3DFMT_D24X8, true);
         ASSERT_TRUE(target.recreate());
@@ -129,6 +135,4 @@ TEST(RenderToTextureOnGL, DrawsLandAtTheViewportCorner) {
         device->destroyTexture(texture);
     }
     platform::setRenderDevice(nullptr);
-    device.reset();
-    SDL_DestroyWindow(window);
 }
