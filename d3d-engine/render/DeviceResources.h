@@ -48,8 +48,8 @@ private:
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
 };
 
-// A square render-to-surface helper: the depth-stencil buffer drawing into a
-// pass's targets uses.
+// The depth-stencil buffer that drawing into a pass's targets uses, in place
+// of a render-to-surface object.
 class DepthStencilBuffer {
 public:
     DepthStencilBuffer() = default;
