@@ -229,11 +229,15 @@ def names_menu(prefix, title_id, picture):
     w, h = PANELS[prefix + "_Panel"]
     children = [title(prefix, title_id, w),
                 label(prefix + "_Hinweis", 30, 64, w - 60, 30, "NAMEN_HINWEIS", style="MENU_KLEIN", font="MenuKlein")]
+    # The random buttons keep the OK button's right margin, whatever the panel's width; the name field takes the rest.
+    random_w = 150
+    random_x = w - 30 - random_w
     for i in range(3):
         y = 104 + i * 62
         children += [plain(prefix + "_Bild%d" % i, 30, y, 52, 52, picture, options='<OPTIONS INPUT_IGNORE="1"/>'),
-                     button(prefix + "_NameLabel%d" % i, 94, y + 4, 300, 44, text="", vorlage="MENU_EINGABE_VORLAGE"),
-                     button(prefix + "_Zufall%d" % i, 404, y + 4, 150, 44, "KNOPF_ZUFALL")]
+                     button(prefix + "_NameLabel%d" % i, 94, y + 4, random_x - 10 - 94, 44, text="",
+                            vorlage="MENU_EINGABE_VORLAGE"),
+                     button(prefix + "_Zufall%d" % i, random_x, y + 4, random_w, 44, "KNOPF_ZUFALL")]
     children += [button(prefix + "_AbbrechenButton", 30, h - 64, 200, 44, "KNOPF_ABBRECHEN"),
                  button(prefix + "_OKButton", w - 230, h - 64, 200, 44, "KNOPF_OK", vorlage="MENU_KNOPF_GRUEN_VORLAGE")]
     return panel(prefix + "_Panel", w, h, "PANEL_" + prefix + "_Panel", children)
