@@ -380,6 +380,8 @@ TEST_F(RoundFixture, OnlineUndoKeepsARearrangedWaitingHandWhole) {
         }
     }
     checkPlaces();
+    theirHand->addKarte(putAside); // taken back into the hand after the undo
+    checkPlaces();
 
     game->clearRoundStarted();
     game->newRound(false);
