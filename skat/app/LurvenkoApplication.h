@@ -261,6 +261,8 @@ public:
     TovEngine::TovPoint pointerPosition{-1.0, -1.0};
     view::BasicKarteView<view::SkatKartenModell>* draggedCard = nullptr;
     int dragStartIndex = -1;
+    // The stack the held card was pressed in: only a press on the Skat is a click on it.
+    int dragStartStapel = -1;
     bool dragMoved = false;
     bool pointerHeld = false;
     TovEngine::TovPoint pressPoint, cardStartPoint;
