@@ -1,5 +1,6 @@
 #include "GamePackets.h"
 
+#include "GameKiv.h"
 #include "Random.h"
 
 namespace Velkor {
@@ -51,6 +52,75 @@ StartParamsDatenpaketKiv::StartParamsDatenpaketKiv(const std::string& sender, co
         peerIds[i] = seats[i].peerId.substr(0, 100);
         (seats[i].human ? humanPlayers : computerPlayers) += 1;
     }
+}
+
+StartRules StartRules::fromParams(const GameParams& params) {
+    StartRules rules;
+    rules.anzJoker = params.ANZ_JOKER;
+    rules.anzDecks = params.ANZ_DECKS;
+    rules.minSizeStapelTisch = params.MIN_SIZE_STAPEL_TISCH;
+    rules.rankLow = params.KARTENWERT_MIN;
+    rules.rankHigh = params.KARTENWERT_MAX;
+    rules.suitLow = params.FARBE_MIN;
+    rules.suitHigh = params.FARBE_MAX;
+    rules.minPunkteFuerRaus = params.MIN_PUNKTE_FUER_RAUS;
+    rules.anzStartkarten = params.ANZ_STARTKARTEN;
+    rules.useJokerAtStart = params.USE_JOKER_AT_START ? 1 : 0;
+    rules.spielerOeffner = params.SPIELEROEFFNER;
+    rules.openerSeat = params.STARTSPIELER_SITZ;
+    rules.mpMaxTimePerPlayer = params.MP_MAX_TIME_PER_PLAYER;
+    rules.jokerAbwerfenErlaubt = params.JOKER_ABWERFEN_ERLAUBT ? 1 : 0;
+    rules.mehrJokerAlsReineKartenErlaubt = params.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT ? 1 : 0;
+    rules.aufeinanderfolgendeJokerErlaubt = params.AUFEINANDERFOLGENDE_JOKER_ERLAUBT ? 1 : 0;
+    rules.assModus = params.ASS_MODUS;
+    rules.assHochwert = params.ASS_HOCHWERT;
+    rules.assUmDieEckeNiedrig = params.ASS_UM_DIE_ECKE_NIEDRIG ? 1 : 0;
+    rules.erstmeldungMitEinemStapel = params.ERSTMELDUNG_MIT_EINEM_STAPEL ? 1 : 0;
+    rules.sequenzenBegrenzt = params.SEQUENZEN_BEGRENZT ? 1 : 0;
+    return rules;
+}
+
+void StartRules::copyTo(GameParams& params) const {
+    params.ANZ_JOKER = anzJoker;
+    params.ANZ_DECKS = anzDecks;
+    params.MIN_SIZE_STAPEL_TISCH = minSizeStapelTisch;
+    params.KARTENWERT_MIN = rankLow;
+    params.KARTENWERT_MAX = rankHigh;
+    params.FARBE_MIN = suitLow;
+    params.FARBE_MAX = suitHigh;
+    params.MIN_PUNKTE_FUER_RAUS = minPunkteFuerRaus;
+    params.ANZ_STARTKARTEN = anzStartkarten;
+    params.USE_JOKER_AT_START = useJokerAtStart != 0;
+    params.SPIELEROEFFNER = spielerOeffner;
+    params.STARTSPIELER_SITZ = openerSeat;
+    params.MP_MAX_TIME_PER_PLAYER = mpMaxTimePerPlayer;
+    params.JOKER_ABWERFEN_ERLAUBT = jokerAbwerfenErlaubt != 0;
+    params.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT = mehrJokerAlsReineKartenErlaubt != 0;
+    params.AUFEINANDERFOLGENDE_JOKER_ERLAUBT = aufeinanderfolgendeJokerErlaubt != 0;
+    params.ASS_MODUS = assModus;
+    params.ASS_HOCHWERT = assHochwert;
+    params.ASS_UM_DIE_ECKE_NIEDRIG = assUmDieEckeNiedrig != 0;
+    params.ERSTMELDUNG_MIT_EINEM_STAPEL = erstmeldungMitEinemStapel != 0;
+    params.SEQUENZEN_BEGRENZT = sequenzenBegrenzt != 0;
+}
+
+namespace {
+std::vector<StartSeat> seatsOf(const std::vector<PlayerKiv*>& players) {
+    std::vector<StartSeat> seats;
+    for (PlayerKiv* player : players)
+        if (player) seats.push_back({player->getName(), player->getPeerId(), player->isHuman()});
+    return seats;
+}
+} // namespace
+
+StartParamsDatenpaketKiv::StartParamsDatenpaketKiv(const std::string& sender, const std::string& receiver,
+                                                   const std::vector<PlayerKiv*>& players, const GameParams& params)
+    : StartParamsDatenpaketKiv(sender, receiver, seatsOf(players), StartRules::fromParams(params),
+                               params.MP_COMPABILITY_MODE) {}
+
+void StartParamsDatenpaketKiv::copyRulesTo(GameParams& params) const {
+    rules.copyTo(params);
+    params.MP_COMPABILITY_MODE = compatibilityMode;
 }
 
 int StartParamsDatenpaketKiv::write(char* buffer, int length) const {
@@ -119,6 +189,23 @@ KartenDatenpaketKiv::KartenDatenpaketKiv() : RelayUserDatenPaket_OLD(std::string
 KartenDatenpaketKiv::KartenDatenpaketKiv(const std::string& sender, const std::string& receiver, const KartenZustand& state)
     : RelayUserDatenPaket_OLD(sender, receiver, PaketKarte), card(state) {}
 
+KartenDatenpaketKiv::KartenDatenpaketKiv(const std::string& sender, const std::string& receiver, const KarteKiv& from,
+                                         float screenWidth, float screenHeight)
+    : RelayUserDatenPaket_OLD(sender, receiver, PaketKarte) {
+    card.cardId = from.getId();
+    card.ownerId = from.getOwnerId();
+    card.vertical = from.isVertical() ? 1 : 0;
+    card.faceUp = from.isFaceUp() ? 1 : 0;
+    card.marked = from.isMarked() ? 1 : 0;
+    card.groupDistance = from.getGroupDistance();
+    card.prevCardId = from.getPrevKarte() ? from.getPrevKarte()->getId() : -1;
+    card.nextCardId = from.getNextKarte() ? from.getNextKarte()->getId() : -1;
+    card.pileId = from.getStapel() ? from.getStapel()->getId() : -1;
+    const D3DXVECTOR2 target = from.getPosition(false);
+    card.targetX = screenWidth > 0 ? target.x / screenWidth : 0.0f;
+    card.targetY = screenHeight > 0 ? target.y / screenHeight : 0.0f;
+}
+
 int KartenDatenpaketKiv::write(char* buffer, int length) const {
     if (!buffer || length < wireSize()) return -1;
     writeUser(buffer);
@@ -161,6 +248,27 @@ PlayerDatenPaketKiv::PlayerDatenPaketKiv() : RelayUserDatenPaket_OLD(std::string
 
 PlayerDatenPaketKiv::PlayerDatenPaketKiv(const std::string& sender, const std::string& receiver, int32_t player)
     : RelayUserDatenPaket_OLD(sender, receiver, PaketPlayer), playerId(player) {}
+
+PlayerDatenPaketKiv::PlayerDatenPaketKiv(const std::string& sender, const std::string& receiver, const PlayerKiv& player)
+    : RelayUserDatenPaket_OLD(sender, receiver, PaketPlayer), playerId(player.getPlayerId()) {
+    PlayerFlags record;
+    player.saveFlags(record);
+    setFlags(record);
+}
+
+PlayerFlags PlayerDatenPaketKiv::flags() const {
+    PlayerFlags record;
+    record.hasDrawn = hasDrawn;
+    record.hasComeOut = hasComeOut;
+    record.turnFinished = turnFinished;
+    return record;
+}
+
+void PlayerDatenPaketKiv::setFlags(const PlayerFlags& record) {
+    hasDrawn = record.hasDrawn;
+    hasComeOut = record.hasComeOut;
+    turnFinished = record.turnFinished;
+}
 
 int PlayerDatenPaketKiv::write(char* buffer, int length) const {
     if (!buffer || length < wireSize()) return -1;

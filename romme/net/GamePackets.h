@@ -9,6 +9,11 @@
 #include <array>
 #include <string>
 
+class KarteKiv;
+class PlayerKiv;
+struct GameParams;
+struct PlayerFlags;
+
 namespace Velkor {
 
 enum RelayUserPaketTyp : int32_t {
@@ -62,6 +67,10 @@ struct StartRules {
     uint8_t erstmeldungMitEinemStapel = 1;
     uint8_t sequenzenBegrenzt = 1;
     bool operator==(const StartRules&) const = default;
+
+    // The fields a rules record carries; the others keep what `params` had.
+    static StartRules fromParams(const GameParams& params);
+    void copyTo(GameParams& params) const;
 };
 
 // One seat as the start parameters name it.
@@ -79,6 +88,11 @@ public:
     // At most four seats; names cut to 255 characters, ids to 100 bytes.
     StartParamsDatenpaketKiv(const std::string& sender, const std::string& receiver, const std::vector<StartSeat>& seats,
                              const StartRules& rules, bool compatibilityMode);
+    // From the game's player list and rules record; seed and is-you flags 0.
+    StartParamsDatenpaketKiv(const std::string& sender, const std::string& receiver, const std::vector<PlayerKiv*>& players,
+                             const GameParams& params);
+    // The rule fields and the compatibility mode into a rules record.
+    void copyRulesTo(GameParams& params) const;
     RelayBaseDatenpaket_OLD* clone() const override { return new StartParamsDatenpaketKiv(*this); }
     int objectSize() const override { return sizeof(*this); }
     int write(char* buffer, int length) const override;
@@ -129,6 +143,10 @@ class KartenDatenpaketKiv : public RelayUserDatenPaket_OLD {
 public:
     KartenDatenpaketKiv();
     KartenDatenpaketKiv(const std::string& sender, const std::string& receiver, const KartenZustand& card);
+    // The card as it lies now; its move target as fractions of `screenWidth`
+    // and `screenHeight`.
+    KartenDatenpaketKiv(const std::string& sender, const std::string& receiver, const KarteKiv& card, float screenWidth,
+                        float screenHeight);
     RelayBaseDatenpaket_OLD* clone() const override { return new KartenDatenpaketKiv(*this); }
     int objectSize() const override { return sizeof(*this); }
     int write(char* buffer, int length) const override;
@@ -141,6 +159,10 @@ class PlayerDatenPaketKiv : public RelayUserDatenPaket_OLD {
 public:
     PlayerDatenPaketKiv();
     PlayerDatenPaketKiv(const std::string& sender, const std::string& receiver, int32_t playerId);
+    // The player's id and turn flags.
+    PlayerDatenPaketKiv(const std::string& sender, const std::string& receiver, const PlayerKiv& player);
+    PlayerFlags flags() const;
+    void setFlags(const PlayerFlags& record);
     RelayBaseDatenpaket_OLD* clone() const override { return new PlayerDatenPaketKiv(*this); }
     int objectSize() const override { return sizeof(*this); }
     int write(char* buffer, int length) const override;

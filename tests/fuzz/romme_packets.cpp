@@ -1,4 +1,5 @@
 // Every packet reader: what it reads, written back and read again, is equal.
+#include "GameParams.h"
 #include "GamePackets.h"
 #include "Logger.h"
 #include "RelayPackets.h"
@@ -49,6 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     roundTrip<ResetUndoDatenPaketKiv>(data, size);
     roundTrip<AuswertungFertigPaketKiv>(data, size);
     roundTrip<NextRoundPaketKiv>(data, size);
+
+    // Start parameters into a rules record and back: one pass settles the
+    // flags to 0 or 1, a second changes nothing.
+    StartParamsDatenpaketKiv start;
+    if (start.read(reinterpret_cast<const char*>(data), static_cast<int>(size)) > 0) {
+        GameParams first;
+        start.copyRulesTo(first);
+        const StartRules settled = StartRules::fromParams(first);
+        GameParams second;
+        settled.copyTo(second);
+        if (!(StartRules::fromParams(second) == settled)) __builtin_trap();
+        if (first.MP_COMPABILITY_MODE != start.compatibilityMode) __builtin_trap();
+    }
 
     // The sockets' reader: a host with a client and a client that asked a host
     // take the bytes as relayed from either of them or from a stranger.

@@ -1,8 +1,12 @@
 // Packet headers and game packets: wire sizes, round trips, short buffers,
 // text fields and golden bytes.
 #include "GamePackets.h"
+#include "GameKiv.h"
+#include "Random.h"
 #include "RelayPackets.h"
 #include "RelayTransport.h"
+#include "RommeKiv.h"
+#include "StyleKiv.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +243,92 @@ TEST(RelayPackets, GameInfoMatchesOnIdAndThreeVersions) {
         received.read(wire.data(), 280);
         EXPECT_EQ(ours.matches(received), c.matches);
     }
+}
+
+// Packets built from the game's objects and applied back to fresh ones.
+TEST(RelayPackets, ObjectsRoundTripThroughTheirPackets) {
+    StyleManagerKiv::instance().clear();
+    StyleManagerKiv::instance().setScreenSize({1024.0f, 768.0f});
+    kissSeed(17);
+
+    // rules record -> start parameters -> wire -> rules record
+    GameParams rules;
+    rules.ANZ_JOKER = 3;
+    rules.ANZ_DECKS = 1;
+    rules.KARTENWERT_MIN = 2;
+    rules.FARBE_MAX = 2;
+    rules.MIN_PUNKTE_FUER_RAUS = 30;
+    rules.USE_JOKER_AT_START = false;
+    rules.SPIELEROEFFNER = 2;
+    rules.STARTSPIELER_SITZ = 3;
+    rules.JOKER_ABWERFEN_ERLAUBT = false;
+    rules.ASS_MODUS = 1;
+    rules.ASS_HOCHWERT = 14;
+    rules.ASS_UM_DIE_ECKE_NIEDRIG = true;
+    rules.SEQUENZEN_BEGRENZT = false;
+    RommeKiv game;
+    game.createPlayers(2, 1);
+    game.getPlayer(0)->setPeerId(std::string(100, '5'));
+    game.getPlayer(0)->setName(L"Anna");
+    const std::vector<PlayerKiv*> players{game.getPlayer(0), game.getPlayer(1), game.getPlayer(2)};
+    for (bool compatible : {false, true}) {
+        SCOPED_TRACE(compatible ? "compatible" : "full");
+        rules.MP_COMPABILITY_MODE = compatible;
+        const std::vector<char> wire = written(StartParamsDatenpaketKiv(kSender, "", players, rules));
+        ASSERT_EQ(wire.size(), compatible ? 1706u : 1717u);
+        StartParamsDatenpaketKiv received;
+        ASSERT_GT(received.read(wire.data(), static_cast<int>(wire.size())), 0);
+        EXPECT_EQ(received.humanPlayers, 2);
+        EXPECT_EQ(received.computerPlayers, 1);
+        EXPECT_EQ(received.names[0], L"Anna");
+        EXPECT_EQ(received.peerIds[0], std::string(100, '5'));
+        GameParams back;
+        received.copyRulesTo(back);
+        StartRules expected = StartRules::fromParams(rules);
+        if (compatible) { // the full form's eight fields keep the receiver's values
+            const StartRules defaults = StartRules::fromParams(GameParams());
+            expected.jokerAbwerfenErlaubt = defaults.jokerAbwerfenErlaubt;
+            expected.assModus = defaults.assModus;
+            expected.assHochwert = defaults.assHochwert;
+            expected.assUmDieEckeNiedrig = defaults.assUmDieEckeNiedrig;
+            expected.sequenzenBegrenzt = defaults.sequenzenBegrenzt;
+        }
+        EXPECT_TRUE(StartRules::fromParams(back) == expected);
+        EXPECT_EQ(back.MP_COMPABILITY_MODE, compatible);
+    }
+
+    // a player's turn flags -> wire -> another player
+    auto* from = static_cast<RommePlayerKiv*>(game.getPlayer(0));
+    auto* to = static_cast<RommePlayerKiv*>(game.getPlayer(1));
+    from->setHasDrawn();
+    from->setTurnFinished(true);
+    const std::vector<char> flags = written(PlayerDatenPaketKiv(kSender, "", *from));
+    PlayerDatenPaketKiv flagsBack;
+    ASSERT_EQ(flagsBack.read(flags.data(), 224), 224);
+    EXPECT_EQ(flagsBack.playerId, from->getPlayerId());
+    to->loadFlags(flagsBack.flags());
+    EXPECT_TRUE(to->hasDrawn());
+    EXPECT_FALSE(to->hasComeOut());
+    EXPECT_TRUE(to->isTurnFinishedFlag());
+
+    // a card: pile, neighbours, owner, flags and its target as screen fractions
+    game.clearRoundStarted();
+    game.newRound(true);
+    KarteKiv* card = game.getStock()->karteList()[3];
+    card->setMarked(true, false);
+    card->setMoveTarget({512.0f, 192.0f}, 0.0f);
+    const std::vector<char> cardWire = written(KartenDatenpaketKiv(kSender, "", *card, 1024.0f, 768.0f));
+    KartenDatenpaketKiv cardBack;
+    ASSERT_EQ(cardBack.read(cardWire.data(), 252), 252);
+    const KartenZustand expected{card->getId(), card->getOwnerId(), card->getPrevKarte()->getId(),
+                                 card->getNextKarte()->getId(), 1, 100, card->isFaceUp() ? uint8_t(1) : uint8_t(0),
+                                 card->getGroupDistance(), 0.5f, 0.25f, 0};
+    EXPECT_TRUE(cardBack.card == expected);
+    // in no pile and no group, owned by nobody: -1 throughout
+    game.getStock()->removeKarte(card);
+    const KartenZustand loose = KartenDatenpaketKiv(kSender, "", *card, 1024.0f, 768.0f).card;
+    EXPECT_EQ(loose.pileId, -1);
+    EXPECT_EQ(loose.prevCardId, -1);
+    EXPECT_EQ(loose.nextCardId, -1);
+    EXPECT_EQ(loose.ownerId, -1);
 }

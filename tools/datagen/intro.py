@@ -3,7 +3,7 @@
 in, everything fades to black.  Frames are drawn with cairo and encoded by
 ffmpeg as WMV2 in an ASF container.
 
-  intro.py <out.wmv>
+  intro.py <out.wmv> [title]      the title defaults to Doppelkopf
 """
 import math
 import os
@@ -25,7 +25,7 @@ def ease(x):
     return 1 - (1 - x) ** 3
 
 
-def frame(cr, background, t):
+def frame(cr, background, t, title="Doppelkopf"):
     cr.set_source_surface(background, 0, 0)
     cr.paint()
     size = 200
@@ -50,15 +50,15 @@ def frame(cr, background, t):
         cr.restore()
     a = ease((t - 1.6) / 0.8)
     cr.set_source_rgba(0, 0, 0, 0.5 * a)
-    centred_text(cr, "Doppelkopf", W / 2 + 3, H * 0.86 + 3, 76)
+    centred_text(cr, title, W / 2 + 3, H * 0.86 + 3, 76)
     cr.set_source_rgba(0.98, 0.92, 0.70, a)
-    centred_text(cr, "Doppelkopf", W / 2, H * 0.86, 76)
+    centred_text(cr, title, W / 2, H * 0.86, 76)
     fade = max(ease(1 - t / 0.4), ease((t - (SECONDS - 0.6)) / 0.6))
     cr.set_source_rgba(0, 0, 0, fade)
     cr.paint()
 
 
-def main(out):
+def main(out, title="Doppelkopf"):
     img = felt(W, H, 0).convert("RGBA")
     background = cairo.ImageSurface.create_for_data(bytearray(img.tobytes("raw", "BGRa")),
                                                     cairo.FORMAT_ARGB32, W, H)
@@ -70,7 +70,7 @@ def main(out):
                             "-pix_fmt", "yuv420p", "-f", "asf", "-map_metadata", "-1", "-fflags", "+bitexact",
                             tmp], stdin=subprocess.PIPE)
     for n in range(int(SECONDS * FPS)):
-        frame(cr, background, n / FPS)
+        frame(cr, background, n / FPS, title)
         surface.flush()
         enc.stdin.write(bytes(surface.get_data()))
     enc.stdin.close()
@@ -80,4 +80,4 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:3])

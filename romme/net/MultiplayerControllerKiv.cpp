@@ -1,0 +1,730 @@
+#include "MultiplayerControllerKiv.h"
+
+#include "GamePackets.h"
+#include "Logger.h"
+#include "ProfilKiv.h"
+#include "Random.h"
+#include "RommeKiv.h"
+#include "StyleKiv.h"
+#include "TCPRelaySocket.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace Velkor;
+
+namespace {
+
+constexpr int kLogLinesPerWindow = 20;
+constexpr float kLogWindowSeconds = 10.0f;
+// Far above any turn's moves; a peer asking for more is not playing.
+constexpr int kMaxUndoPoints = 500;
+
+void applyStyleBaseValues() {
+    if (StyleKiv* style = StyleManagerKiv::instance().getStyle()) style->applyBaseValues();
+}
+
+float arrangeSpeed() { return StyleManagerKiv::instance().style().ANORDNENSPEED; }
+
+D3DXVECTOR2 screenSize() {
+    const D3DXVECTOR2 size = StyleManagerKiv::instance().getScreenSize();
+    return {size.x > 0 ? size.x : 1.0f, size.y > 0 ? size.y : 1.0f};
+}
+
+// A fraction of the screen from the wire: finite, and at most one screen
+// beyond an edge (the hands reach past the edges; nothing lies further out).
+float clampFraction(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 2.0f) : 0.0f; }
+
+// The player at a seat: ids 0, 1, ... in turn, else the last one looked at.
+const PlayerKiv* playerAtSeat(const GameKiv& game, unsigned seat) {
+    const PlayerKiv* found = nullptr;
+    for (int id = 0; id < game.getPlayerCount(); ++id) {
+        const PlayerKiv* player = game.findPlayerById(id);
+        if (!player) continue;
+        found = player;
+        if (player->getSeat() == static_cast<int>(seat)) break;
+    }
+    return found;
+}
+
+struct HandBox {
+    float left, right, top, bottom;
+};
+
+bool handBox(const GameKiv& game, unsigned seat, HandBox& box) {
+    const PlayerKiv* player = playerAtSeat(game, seat);
+    if (!player) return false;
+    const FloatRectLRTB& rect = player->getHandRect();
+    box = {rect.left, rect.right, rect.top, rect.bottom};
+    return std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) && std::isfinite(box.bottom) &&
+           box.right > box.left && box.bottom > box.top;
+}
+
+// Would linking `card` between prev and next close a ring?
+bool closesRing(const KarteKiv* prev, const KarteKiv* next, size_t cardCount) {
+    if (!prev || !next) return false;
+    const KarteKiv* walk = next;
+    for (size_t step = 0; walk && step <= cardCount; ++step, walk = walk->getNextKarte())
+        if (walk == prev) return true;
+    return false;
+}
+
+std::wstring withoutControls(const std::wstring& text) {
+    std::wstring clean;
+    for (wchar_t c : text)
+        if (c >= 32 && c != 127 && !(c >= 128 && c < 160)) clean.push_back(c);
+    return clean;
+}
+
+} // namespace
+
+bool screenToHandCoords(const GameKiv& game, float x, float y, unsigned seat, float& u, float& v) {
+    HandBox box;
+    if (seat > 3 || !handBox(game, seat, box)) return false;
+    const D3DXVECTOR2 screen = screenSize();
+    const float px = x * screen.x, py = y * screen.y;
+    const float width = box.right - box.left, height = box.bottom - box.top;
+    switch (seat) {
+    case 0: u = (px - box.left) / width; v = (box.bottom - py) / height; break;
+    case 1: u = (px - box.left) / width; v = (py - box.top) / height; break;
+    case 2: u = (py - box.top) / height; v = (px - box.left) / width; break;
+    default: u = (py - box.top) / height; v = (box.right - px) / width; break;
+    }
+    return true;
+}
+
+bool handToScreenCoords(const GameKiv& game, float u, float v, unsigned seat, float& x, float& y) {
+    if (seat > 3) {
+        x = y = 0.0f;
+        return true;
+    }
+    HandBox box;
+    if (!handBox(game, seat, box)) return false;
+    const D3DXVECTOR2 screen = screenSize();
+    const float width = box.right - box.left, height = box.bottom - box.top;
+    float px, py;
+    switch (seat) {
+    case 0: px = box.left + width * u; py = box.bottom - height * v; break;
+    case 1: px = box.left + width * u; py = box.top + height * v; break;
+    case 2: px = box.left + width * v; py = box.top + height * u; break;
+    default: px = box.right - width * v; py = box.top + height * u; break;
+    }
+    x = px / screen.x;
+    y = py / screen.y;
+    return true;
+}
+
+MultiplayerControllerKiv::MultiplayerControllerKiv(RommeKiv& romme) : game(romme) {
+    logBudget = kLogLinesPerWindow;
+    game.undoCreated.connect(this, &MultiplayerControllerKiv::sendCreateUndo);
+    game.undoUsed.connect(this, &MultiplayerControllerKiv::sendUseUndo);
+    game.undoReset.connect(this, &MultiplayerControllerKiv::sendResetUndo);
+}
+
+MultiplayerControllerKiv::~MultiplayerControllerKiv() { detach(); }
+
+void MultiplayerControllerKiv::attach(TCPRelaySocket* socket, bool host) {
+    detach();
+    gameSocket = socket;
+    isHost = host;
+    isOnline = socket != nullptr;
+    disconnecting = false;
+    inGame = false;
+    game.setOnline(isOnline);
+    game.setHost(host);
+    if (socket) socket->onUserPacket.connect(this, &MultiplayerControllerKiv::onUserPaket);
+}
+
+void MultiplayerControllerKiv::detach() {
+    if (gameSocket) gameSocket->onUserPacket.disconnect(this);
+    gameSocket = nullptr;
+    isOnline = false;
+    inGame = false;
+    tablePeers.clear();
+    resendList.clear();
+}
+
+std::string MultiplayerControllerKiv::ownPeerId() const { return gameSocket ? gameSocket->getPeerId() : std::string(); }
+
+std::string MultiplayerControllerKiv::receiverId() const { return selectedServer; }
+
+void MultiplayerControllerKiv::send(const RelayUserDatenPaket_OLD& packet) {
+    if (gameSocket) gameSocket->send(&packet, false, false);
+}
+
+void MultiplayerControllerKiv::drop(const char* reason, const std::string& sender) {
+    ++dropped;
+    if (logBudget <= 0) {
+        ++suppressedLogs;
+        return;
+    }
+    --logBudget;
+    const std::string line = std::string("Online game: dropped a packet from ") + sender.substr(0, 12) + "...: " + reason;
+    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()));
+}
+
+LobbyPeerEntry* MultiplayerControllerKiv::findEntry(const std::string& peerId) {
+    for (LobbyPeerEntry& entry : clientEntries)
+        if (entry.peerId == peerId) return &entry;
+    return nullptr;
+}
+
+bool MultiplayerControllerKiv::isTablePeer(const std::string& peerId) const {
+    return std::find(tablePeers.begin(), tablePeers.end(), peerId) != tablePeers.end();
+}
+
+// The host hears only its clients, each under its own id; a client hears
+// only its host, which may forward what another player of the table sent.
+bool MultiplayerControllerKiv::acceptSender(const std::string& relaySender, const RelayUserDatenPaket_OLD& header) {
+    if (isHost) {
+        if (!findEntry(relaySender)) {
+            drop("not a client of this table", relaySender);
+            return false;
+        }
+        if (header.getSender() != relaySender) {
+            drop("claims another sender", relaySender);
+            return false;
+        }
+        return true;
+    }
+    if (selectedServer.empty() || relaySender != selectedServer) {
+        drop("not this client's host", relaySender);
+        return false;
+    }
+    if (header.getSender() != selectedServer && !isTablePeer(header.getSender())) {
+        drop("names a sender outside the table", relaySender);
+        return false;
+    }
+    return true;
+}
+
+void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const RelayUserDatenPaket_OLD* header,
+                                           const char* data, unsigned int length) {
+    if (disconnecting || !header || !data || !isOnline) return;
+    if (!acceptSender(sender, *header)) return;
+    noteTurnStart();
+    const int size = static_cast<int>(std::min<unsigned int>(length, 1u << 16));
+    const int32_t type = header->getPacketType();
+    // Packets only the host may send a client, and only a client the host.
+    const bool fromHostOnly = type == PaketStartParams || type == PaketWaitMenu || type == PaketStartSignal ||
+                              type == PaketNextRound;
+    const bool toHostOnly = type == PaketLoadFinished || type == PaketAuswertungFertig;
+    if ((fromHostOnly && (isHost || header->getSender() != selectedServer)) || (toHostOnly && !isHost)) {
+        drop("a packet this machine does not take", sender);
+        return;
+    }
+    switch (type) {
+    case PaketString: {
+        StringDatenPaketKiv packet;
+        if (packet.read(data, size) < 0) return drop("short chat line", sender);
+        packet.text = cleanChatText(packet.text);
+        if (isHost || packet.getSender() != ownPeerId()) chatLine.emit(packet.text);
+        if (isHost) forwardToOtherClients(packet, sender);
+        break;
+    }
+    case PaketStartParams: {
+        StartParamsDatenpaketKiv packet;
+        if (packet.read(data, size) < 0) return drop("short start parameters", sender);
+        if (!startParamsInRange(packet)) return drop("start parameters out of range", sender);
+        applyStartParams(packet);
+        break;
+    }
+    case PaketWaitMenu:
+        waitMenuRequested.emit();
+        break;
+    case PaketLoadFinished:
+        onLoadFinished(sender);
+        break;
+    case PaketStartSignal:
+        if (game.getPlayerCount() == 0) return drop("start signal before the start parameters", sender);
+        game.setRunning(true);
+        inGame = true;
+        playStarted.emit();
+        break;
+    case PaketKarte: {
+        KartenDatenpaketKiv packet;
+        if (packet.read(data, size) < 0) return drop("short card packet", sender);
+        applyKartenPaket(packet, sender);
+        break;
+    }
+    case PaketPlayer: {
+        PlayerDatenPaketKiv packet;
+        if (packet.read(data, size) < 0) return drop("short player data", sender);
+        if (PlayerKiv* player = game.findPlayerById(packet.playerId)) player->loadFlags(packet.flags());
+        if (isHost) forwardToOtherClients(packet, sender);
+        break;
+    }
+    case PaketCreateUndo: {
+        // Only the player on turn undoes, and only back to its turn's start.
+        if (!fromPlayerOnTurn(*header)) return drop("undo from a player not on turn", sender);
+        if (game.getHistorySize() >= kMaxUndoPoints) return drop("too many undo points", sender);
+        CreateUndoDatenPaketKiv packet;
+        packet.read(data, size);
+        if (isHost) forwardToOtherClients(packet, sender);
+        game.createUndoPoint(true, true);
+        if (game.getUndoIndex() == game.getTurnUndoBase() - 1) offTurnChange = false;
+        break;
+    }
+    case PaketUseUndo:
+    case PaketResetUndo: {
+        UseUndoDatenPaketKiv packet; // both carry one index; the type stays the header's
+        if (packet.read(data, size) < 0) return drop("short undo packet", sender);
+        if (!fromPlayerOnTurn(*header)) return drop("undo from a player not on turn", sender);
+        const int turnStart = game.getTurnUndoBase() - 1;
+        if (packet.undoIndex != turnStart || turnStart < 0 || turnStart >= game.getHistorySize())
+            return drop("undo index other than the turn's start", sender);
+        if (type == PaketUseUndo && offTurnChangeSinceTurnStart())
+            return drop("undo after another player's cards changed", sender);
+        if (isHost) forwardToOtherClients(packet, sender);
+        applyUndo(type, packet.undoIndex);
+        break;
+    }
+    case PaketAuswertungFertig:
+        onEvaluationDone(sender);
+        break;
+    case PaketNextRound: {
+        NextRoundPaketKiv packet;
+        if (packet.read(data, size) < 0) return drop("short next round", sender);
+        if (game.getPlayerCount() == 0) return drop("next round before the start parameters", sender);
+        onNextRound(packet.seed);
+        break;
+    }
+    default:
+        drop("unknown packet type", sender);
+        break;
+    }
+}
+
+// The game's undo restores online only the cards of the player on turn and
+// of nobody, but every pile: a point taken before another player's cards
+// moved would leave those cards and the piles disagreeing. Such an undo is
+// refused; the turn's start point is fresh again at every turn change.
+void MultiplayerControllerKiv::noteTurnStart() {
+    if (game.getTurnUndoBase() == seenTurnBase) return;
+    seenTurnBase = game.getTurnUndoBase();
+    offTurnChange = false;
+}
+
+bool MultiplayerControllerKiv::isOffTurnOwner(int ownerId) const {
+    const PlayerKiv* onTurn = game.getCurrentPlayer();
+    return ownerId >= 0 && game.findPlayerById(ownerId) && (!onTurn || onTurn->getPlayerId() != ownerId);
+}
+
+bool MultiplayerControllerKiv::offTurnChangeSinceTurnStart() {
+    noteTurnStart();
+    for (const KarteKiv* card : *game.getChangedKarten())
+        if (isOffTurnOwner(card->getOwnerId())) offTurnChange = true;
+    return offTurnChange;
+}
+
+bool MultiplayerControllerKiv::fromPlayerOnTurn(const RelayUserDatenPaket_OLD& header) const {
+    const PlayerKiv* onTurn = game.getCurrentPlayer();
+    return onTurn && onTurn->isRemote() && !header.getSender().empty() && onTurn->getPeerId() == header.getSender();
+}
+
+// Applied straight to the game: its undo signals stay quiet, nothing goes back.
+void MultiplayerControllerKiv::applyUndo(int type, int32_t index) {
+    if (type == PaketUseUndo) game.useUndo(index);
+    else game.resetUndo(index);
+}
+
+void MultiplayerControllerKiv::forwardToOtherClients(const RelayUserDatenPaket_OLD& packet, const std::string& sender) {
+    if (!isOnline || !isHost || !gameSocket) return;
+    std::unique_ptr<RelayBaseDatenpaket_OLD> copy(packet.clone());
+    for (const LobbyPeerEntry& entry : clientEntries) {
+        if (entry.peerId == sender) continue;
+        copy->setReceiver(entry.peerId);
+        gameSocket->send(copy.get(), false, false);
+    }
+}
+
+// ------------------------------------------------------------ start and rounds
+
+bool MultiplayerControllerKiv::startParamsInRange(const StartParamsDatenpaketKiv& packet) const {
+    const StartRules& rules = packet.rules;
+    auto within = [](int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; };
+    if (!within(rules.anzDecks, 1, 2) || !within(rules.anzJoker, 0, 10) || !within(rules.anzStartkarten, 5, 20) ||
+        !within(rules.minSizeStapelTisch, 2, 5) || !within(rules.minPunkteFuerRaus, 0, 42) ||
+        !within(rules.spielerOeffner, 0, 2) || !within(rules.rankLow, 0, 12) || !within(rules.rankHigh, rules.rankLow, 12) ||
+        !within(rules.suitLow, 0, 3) || !within(rules.suitHigh, rules.suitLow, 3))
+        return false;
+    if (!within(packet.humanPlayers, 0, kMaxPlayers) || !within(packet.computerPlayers, 0, kMaxPlayers) ||
+        !within(packet.humanPlayers + packet.computerPlayers, 2, kMaxPlayers))
+        return false;
+    // This machine is exactly one of the human players.
+    int own = 0;
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (packet.isYou[static_cast<size_t>(i)]) {
+            if (i >= packet.humanPlayers) return false;
+            ++own;
+        }
+    return own == 1;
+}
+
+void MultiplayerControllerKiv::connectPlayers() {
+    for (int i = 0; i < game.getPlayerCount(); ++i) {
+        PlayerKiv* player = game.getPlayer(i);
+        player->playerChanged.disconnect(this);
+        player->playerChanged.connect(this, &MultiplayerControllerKiv::sendPlayerDaten);
+        player->setNetPlayer(true);
+        player->setHandVisibilityMode(1);
+    }
+}
+
+void MultiplayerControllerKiv::restartCardSync() {
+    seenTurnBase = game.getTurnUndoBase();
+    offTurnChange = false;
+    resendList = game.getKarten();
+    resendIndex = 0;
+    resendTimer = 0.0f;
+    game.clearChangedKarten();
+}
+
+bool MultiplayerControllerKiv::startGame(uint32_t seed, const std::wstring& ownName, ProfilKiv* profile) {
+    const int clients = static_cast<int>(clientEntries.size());
+    if (!isHost || !gameSocket || clients == 0 || clients > kMaxPlayers - 1) return false;
+    for (LobbyPeerEntry& entry : clientEntries) entry.loaded = entry.evaluationDone = false;
+    game.clearRoundStarted();
+    game.setHost(true);
+    game.setOnline(true);
+    game.createPlayers(clients + 1, 0);
+    connectPlayers();
+    tablePeers.clear();
+    for (int i = 0; i < game.getPlayerCount(); ++i) {
+        PlayerKiv* player = game.getPlayer(i);
+        player->setRemote(i != 0);
+        if (i == 0) {
+            if (profile) player->setProfil(profile);
+            player->setName(cleanChatText(ownName));
+            player->setPeerId(ownPeerId());
+        } else {
+            const LobbyPeerEntry& entry = clientEntries[static_cast<size_t>(i - 1)];
+            player->setName(cleanChatText(entry.name));
+            player->setPeerId(entry.peerId);
+        }
+        tablePeers.push_back(player->getPeerId());
+    }
+    onlineSpielParams.STARTSPIELER_SITZ = static_cast<int>(kissRandom() & 3);
+    const std::vector<PlayerKiv*> players = [&] {
+        std::vector<PlayerKiv*> list;
+        for (int i = 0; i < game.getPlayerCount(); ++i) list.push_back(game.getPlayer(i));
+        return list;
+    }();
+    for (size_t i = 0; i < clientEntries.size(); ++i) {
+        StartParamsDatenpaketKiv packet(ownPeerId(), clientEntries[i].peerId, players, onlineSpielParams);
+        packet.isYou[i + 1] = 1;
+        packet.seed = static_cast<int32_t>(seed);
+        send(packet);
+    }
+    game.setGameParams(onlineSpielParams);
+    kissSeed(seed);
+    game.newRound(true);
+    restartCardSync();
+    awaitingLoads = true;
+    inGame = false;
+    return true;
+}
+
+void MultiplayerControllerKiv::applyStartParams(const StartParamsDatenpaketKiv& packet) {
+    game.clearRoundStarted();
+    game.setHost(false);
+    game.setOnline(true);
+    game.createPlayers(packet.humanPlayers, packet.computerPlayers);
+    packet.copyRulesTo(onlineSpielParams);
+    game.setGameParams(onlineSpielParams);
+    connectPlayers();
+    tablePeers.clear();
+    for (int i = 0; i < game.getPlayerCount() && i < kMaxPlayers; ++i) {
+        PlayerKiv* player = game.getPlayer(i);
+        player->setName(cleanChatText(packet.names[static_cast<size_t>(i)]));
+        player->setPeerId(packet.peerIds[static_cast<size_t>(i)]);
+        player->setRemote(packet.isYou[static_cast<size_t>(i)] == 0);
+        if (!packet.peerIds[static_cast<size_t>(i)].empty()) tablePeers.push_back(packet.peerIds[static_cast<size_t>(i)]);
+    }
+    game.arrangeSeats();
+    // Seeded right before the deal, so host and client deal alike.
+    kissSeed(static_cast<uint32_t>(packet.seed));
+    game.newRound(true);
+    game.setRoundStarted();
+    applyStyleBaseValues();
+    game.setRunning(true);
+    restartCardSync();
+    inGame = false;
+    startApplied.emit();
+    send(LoadFinishedDatenpaketKiv(ownPeerId(), receiverId()));
+}
+
+void MultiplayerControllerKiv::startPlay() {
+    awaitingLoads = false;
+    send(StartSignalDatenpaketKiv(ownPeerId(), std::string()));
+    game.setRoundStarted();
+    applyStyleBaseValues();
+    game.setRunning(true);
+    inGame = true;
+    playStarted.emit();
+}
+
+// Each client reports once per round; a repeated report never restarts play.
+void MultiplayerControllerKiv::onLoadFinished(const std::string& sender) {
+    LobbyPeerEntry* entry = findEntry(sender);
+    if (!entry || entry->loaded) return drop("a loading report counted already", sender);
+    entry->loaded = true;
+    for (const LobbyPeerEntry& other : clientEntries)
+        if (!other.loaded) return;
+    if (awaitingLoads) startPlay();
+}
+
+void MultiplayerControllerKiv::beginEvaluation() {
+    if (!isHost) return;
+    for (LobbyPeerEntry& entry : clientEntries) entry.evaluationDone = false;
+    evaluationsPending.emit(static_cast<int>(clientEntries.size()));
+}
+
+void MultiplayerControllerKiv::finishEvaluation() {
+    if (gameSocket && !isHost) send(AuswertungFertigPaketKiv(ownPeerId(), receiverId()));
+    waitMenuRequested.emit();
+}
+
+void MultiplayerControllerKiv::onEvaluationDone(const std::string& sender) {
+    LobbyPeerEntry* entry = findEntry(sender);
+    if (!entry || entry->evaluationDone) return drop("an evaluation report counted already", sender);
+    entry->evaluationDone = true;
+    const int pending = static_cast<int>(std::count_if(clientEntries.begin(), clientEntries.end(),
+                                                       [](const LobbyPeerEntry& e) { return !e.evaluationDone; }));
+    evaluationsPending.emit(pending);
+}
+
+bool MultiplayerControllerKiv::startNextRound(uint32_t seed) {
+    if (!isHost || !gameSocket) return false;
+    for (const LobbyPeerEntry& entry : clientEntries)
+        if (!entry.evaluationDone) return false;
+    for (LobbyPeerEntry& entry : clientEntries) entry.loaded = false;
+    send(NextRoundPaketKiv(ownPeerId(), std::string(), static_cast<int32_t>(seed), game.hasOpenerIndex() ? 1 : 0));
+    game.clearRoundStarted();
+    kissSeed(seed);
+    game.newRound(false);
+    restartCardSync();
+    awaitingLoads = true;
+    inGame = false;
+    return true;
+}
+
+void MultiplayerControllerKiv::onNextRound(int32_t seed) {
+    game.clearRoundStarted();
+    kissSeed(static_cast<uint32_t>(seed));
+    game.newRound(false);
+    game.setRoundStarted();
+    applyStyleBaseValues();
+    game.setRunning(true);
+    restartCardSync();
+    inGame = false;
+    send(LoadFinishedDatenpaketKiv(ownPeerId(), receiverId()));
+}
+
+// ------------------------------------------------------------ senders
+
+void MultiplayerControllerKiv::update(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0f) seconds = 0.0f;
+    logWindow += seconds;
+    if (logWindow >= kLogWindowSeconds) {
+        logWindow = 0.0f;
+        logBudget = kLogLinesPerWindow;
+        if (suppressedLogs > 0) {
+            const std::wstring line = L"Online game: " + std::to_wstring(suppressedLogs) + L" more packets dropped";
+            Logger::instance().write(100, LogLevel::Warning, line);
+            suppressedLogs = 0;
+        }
+    }
+    if (!isOnline) return;
+    sendTimer -= seconds;
+    sendKartenPakete(false);
+    if (!isHost) return;
+    resendTimer -= seconds;
+    if (resendTimer < 0.0f && !resendList.empty()) {
+        resendTimer = resendInterval;
+        const D3DXVECTOR2 screen = screenSize();
+        for (int i = 0; i < cardsPerResend; ++i) {
+            resendIndex %= static_cast<int>(resendList.size());
+            KartenDatenpaketKiv packet(ownPeerId(), std::string(), *resendList[static_cast<size_t>(resendIndex)], screen.x,
+                                       screen.y);
+            packet.setFlag(0);
+            send(packet);
+            ++resendIndex;
+        }
+    }
+}
+
+void MultiplayerControllerKiv::sendKartenPakete(bool force) {
+    if (!isOnline || !gameSocket) return;
+    std::vector<KarteKiv*>* changed = game.getChangedKarten();
+    if (!(sendTimer < 0.0f || force)) return;
+    const std::vector<KarteKiv*> waiting = *changed;
+    if (waiting.empty()) return;
+    sendTimer = sendInterval;
+    const D3DXVECTOR2 screen = screenSize();
+    noteTurnStart();
+    for (const KarteKiv* card : waiting)
+        if (isOffTurnOwner(card->getOwnerId())) offTurnChange = true;
+    for (size_t i = 0; (static_cast<int>(i) < cardsPerSend || force) && i < waiting.size(); ++i) {
+        send(KartenDatenpaketKiv(ownPeerId(), receiverId(), *waiting[i], screen.x, screen.y));
+        eraseKartenFromList(*changed, waiting[i], false);
+    }
+}
+
+void MultiplayerControllerKiv::sendPlayerDaten(PlayerKiv& player) {
+    if (!gameSocket) return;
+    sendKartenPakete(true);
+    send(PlayerDatenPaketKiv(ownPeerId(), receiverId(), player));
+}
+
+void MultiplayerControllerKiv::sendCreateUndo(GameKiv&) {
+    noteTurnStart();
+    if (game.getUndoIndex() == game.getTurnUndoBase() - 1) offTurnChange = false;
+    if (isOnline && gameSocket) send(CreateUndoDatenPaketKiv(ownPeerId(), receiverId()));
+}
+
+void MultiplayerControllerKiv::sendUseUndo(GameKiv&, const int& index) {
+    if (isOnline && gameSocket) send(UseUndoDatenPaketKiv(ownPeerId(), receiverId(), index));
+}
+
+void MultiplayerControllerKiv::sendResetUndo(GameKiv&, const int& index) {
+    if (isOnline && gameSocket) send(ResetUndoDatenPaketKiv(ownPeerId(), receiverId(), index));
+}
+
+std::wstring MultiplayerControllerKiv::cleanChatText(const std::wstring& text) {
+    std::wstring clean = withoutControls(text);
+    std::wstring out;
+    size_t run = 0;
+    for (wchar_t c : clean) {
+        run = c == L'@' ? run + 1 : 0;
+        if (run < 10) out.push_back(c);
+    }
+    return out;
+}
+
+bool MultiplayerControllerKiv::sendChatNachricht(const std::wstring& text) {
+    if (!gameSocket || text.empty() || text == L"_" || text == L" ") return false;
+    const std::wstring line = cleanChatText(relayToWide(gameSocket->getName()) + L": " + text)
+                                  .substr(0, StringDatenPaketKiv::kMaxText);
+    chatLine.emit(line);
+    if (isHost) send(StringDatenPaketKiv(ownPeerId(), std::string(), line));
+    else if (!selectedServer.empty()) send(StringDatenPaketKiv(ownPeerId(), selectedServer, line));
+    return true;
+}
+
+// ------------------------------------------------------------ card mirroring
+
+void MultiplayerControllerKiv::setKartenPaketVertical(KartenDatenpaketKiv& packet) const {
+    KartenZustand& card = packet.card;
+    if (card.marked || card.ownerId < 0 || card.ownerId >= game.getPlayerCount()) return;
+    const PlayerKiv* owner = game.findPlayerById(card.ownerId);
+    if (!owner) return;
+    card.vertical = owner->getSeat() == 2 || owner->getSeat() == 3 ? 1 : 0;
+}
+
+void MultiplayerControllerKiv::mapKartenPaketToLocalSeat(KartenDatenpaketKiv& packet) const {
+    KartenZustand& card = packet.card;
+    if (card.marked || card.ownerId < 0 || card.ownerId >= game.getPlayerCount()) return;
+    const PlayerKiv* owner = game.findPlayerById(card.ownerId);
+    if (!owner) return;
+    // A client's own cards come as they lie on its screen, at its seat 0;
+    // the host's packets carry its layout, where player k sits at seat k.
+    const unsigned from = isHost ? 0u : static_cast<unsigned>(card.ownerId);
+    if (from > 3) return;
+    float u, v, x, y;
+    if (!screenToHandCoords(game, card.targetX, card.targetY, from, u, v)) return;
+    if (!handToScreenCoords(game, u, v, static_cast<unsigned>(owner->getSeat()), x, y)) return;
+    card.targetX = clampFraction(x);
+    card.targetY = clampFraction(y);
+}
+
+void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& received, const std::string& sender) {
+    const PlayerKiv* local = game.findLocalNetPlayer();
+    if (!local) return drop("card before this machine has a player", sender);
+    // A machine is the only one that moves its own player's cards.
+    if (received.card.ownerId == local->getPlayerId()) return;
+    KarteKiv* card = game.findKarteById(received.card.cardId);
+    if (!card) return drop("unknown card id", sender);
+    // -1 is nobody's, -2 a finished meld's.
+    const int32_t ownerId = received.card.ownerId;
+    if (ownerId != -1 && ownerId != -2 && !game.findPlayerById(ownerId)) return drop("unknown owner id", sender);
+    KartenstapelKiv* pile = received.card.pileId == -1 ? nullptr : game.findStapelById(received.card.pileId);
+    if (received.card.pileId != -1 && !pile) return drop("unknown pile id", sender);
+    // A hand pile holds its player's cards only; the shared piles nobody's.
+    if (pile) {
+        const PlayerKiv* handOwner = nullptr;
+        for (int i = 0; i < game.getPlayerCount(); ++i)
+            if (game.getPlayer(i)->getHandPile() == pile) handOwner = game.getPlayer(i);
+        if (handOwner ? ownerId != handOwner->getPlayerId() : ownerId >= 0)
+            return drop("owner and pile disagree", sender);
+    }
+
+    KarteKiv* prevCard = received.card.prevCardId == -1 ? nullptr : game.findKarteById(received.card.prevCardId);
+    KarteKiv* nextCard = received.card.nextCardId == -1 ? nullptr : game.findKarteById(received.card.nextCardId);
+    for (const KarteKiv* touched : {card, prevCard, nextCard})
+        if (touched && isOffTurnOwner(touched->getOwnerId())) offTurnChange = true;
+    if (isOffTurnOwner(ownerId)) offTurnChange = true;
+
+    KartenDatenpaketKiv copy(received);
+    copy.card.targetX = clampFraction(copy.card.targetX);
+    copy.card.targetY = clampFraction(copy.card.targetY);
+    mapKartenPaketToLocalSeat(copy);
+    setKartenPaketVertical(copy);
+    if (isHost) forwardToOtherClients(copy, sender);
+
+    const float speed = arrangeSpeed();
+    const KartenZustand& state = copy.card;
+    KartenstapelKiv* touched = nullptr;
+    if (pile) {
+        pile->addKarte(card);
+        pile->layoutKarten(speed);
+        touched = pile;
+    } else if (KartenstapelKiv* old = card->getStapel()) {
+        old->removeKarte(card);
+        touched = old;
+    }
+    KarteKiv* prev = prevCard;
+    KarteKiv* next = nextCard;
+    if (prev == card) prev = nullptr;
+    if (next == card) next = nullptr;
+    if (card->getPrevKarte() != prev || card->getNextKarte() != next) {
+        card->unlink();
+        // Links that would close a ring keep only the card's left side.
+        if (closesRing(prev, next, game.karteList().size())) {
+            drop("card links that close a ring", sender);
+            next = nullptr;
+        }
+        card->linkBetween(prev, next);
+    }
+    if (touched) touched->layoutKarten(speed);
+
+    card->setOwnerId(state.ownerId, false);
+    card->setVertical(state.vertical != 0);
+    card->setFaceUp(state.faceUp != 0, false);
+    card->setMarked(state.marked != 0, false);
+    card->setGroupDistance(state.groupDistance, false);
+    card->setFaceUpFlag(state.marked != 0 || state.pileId == 200);
+
+    const D3DXVECTOR2 screen = screenSize();
+    float targetX = state.targetX * screen.x, targetY = state.targetY * screen.y;
+    const PlayerKiv* owner = state.ownerId >= 0 && state.ownerId < game.getPlayerCount()
+                                 ? game.findPlayerById(state.ownerId)
+                                 : nullptr;
+    if (!state.marked && owner) {
+        const IntRect bounds = card->getBounds(true, false);
+        const float width = static_cast<float>(bounds.right - bounds.left);
+        const float height = static_cast<float>(bounds.bottom - bounds.top);
+        const FloatRectLRTB& hand = owner->getHandRect();
+        switch (owner->getSeat()) {
+        case 0: targetY = std::max(targetY, std::trunc(hand.top) + 0.5f * height); break;
+        case 1: targetY = std::min(targetY, std::trunc(hand.bottom) - 0.5f * height); break;
+        case 2: targetX = std::min(targetX, std::trunc(hand.right) - 0.5f * width); break;
+        case 3: targetX = std::max(targetX, std::trunc(hand.left) + 0.5f * width); break;
+        default: break;
+        }
+    }
+    if (!std::isfinite(targetX) || !std::isfinite(targetY)) return;
+    card->setMoveTarget({targetX, targetY}, speed);
+    card->layoutGroup(false, speed);
+}

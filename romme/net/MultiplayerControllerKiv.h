@@ -1,0 +1,158 @@
+#pragma once
+// Keeps the Rummy games of one online table equal. Every machine runs the
+// whole game; the host hands out one seed per round, and what the players do
+// travels as state: card changes (throttled), turn flags and undo events.
+// The table is a star: clients talk to the host, which applies and forwards.
+// Nothing a peer sends is trusted: senders, ids, ranges and positions are
+// checked, and whatever fails is dropped with a rate-limited log line.
+// No GUI here: the program listens to the signals and shows what they say.
+
+#include "GameParams.h"
+#include "sigslot.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GameKiv;
+class KarteKiv;
+class PlayerKiv;
+class ProfilKiv;
+class RommeKiv;
+
+namespace Velkor {
+class RelayUserDatenPaket_OLD;
+class TCPRelaySocket;
+class KartenDatenpaketKiv;
+class StartParamsDatenpaketKiv;
+} // namespace Velkor
+
+// One client at the host's table.
+struct LobbyPeerEntry {
+    std::string peerId;
+    std::wstring name;
+    bool loaded = false;
+    bool evaluationDone = false;
+};
+
+// Hand coordinates: u along the hand, v from the screen edge inward, both
+// 0..1 inside the hand rectangle of the player at `seat`. Positions are
+// fractions of the screen. False (and the position untouched) without a
+// player or with an empty hand rectangle.
+bool screenToHandCoords(const GameKiv& game, float x, float y, unsigned seat, float& u, float& v);
+bool handToScreenCoords(const GameKiv& game, float u, float v, unsigned seat, float& x, float& y);
+
+class MultiplayerControllerKiv : public sigslot::has_slots {
+public:
+    static constexpr float kSendInterval = 0.1f;
+    static constexpr float kResendInterval = 1.0f;
+    static constexpr int kMaxPlayers = 4;
+
+    explicit MultiplayerControllerKiv(RommeKiv& game);
+    ~MultiplayerControllerKiv() override;
+
+    // Joins a game socket (host or client) and hears its game packets; null
+    // leaves online play. The socket stays the caller's.
+    void attach(Velkor::TCPRelaySocket* socket, bool host);
+    void detach();
+    Velkor::TCPRelaySocket* socket() const { return gameSocket; }
+
+    // The host starts the game with its clients (at most three): players
+    // built, start parameters sent, dealt from `seed`. False without clients.
+    bool startGame(uint32_t seed, const std::wstring& ownName, ProfilKiv* profile);
+    // The host deals the next round once every client has seen the evaluation.
+    bool startNextRound(uint32_t seed);
+    // The round's evaluation opens on the host: every client evaluates anew.
+    void beginEvaluation();
+    // A client has closed its evaluation.
+    void finishEvaluation();
+
+    // Every update tick: the send timer runs down and changed cards go out.
+    void update(float seconds);
+
+    void onUserPaket(const std::string& sender, const Velkor::RelayUserDatenPaket_OLD* header, const char* data,
+                     unsigned int length);
+    void sendKartenPakete(bool force);
+    void sendPlayerDaten(PlayerKiv& player);
+    void sendCreateUndo(GameKiv& game);
+    void sendUseUndo(GameKiv& game, const int& index);
+    void sendResetUndo(GameKiv& game, const int& index);
+    // A chat line from this machine, "name: text"; false when not sent.
+    bool sendChatNachricht(const std::wstring& text);
+    void forwardToOtherClients(const Velkor::RelayUserDatenPaket_OLD& packet, const std::string& sender);
+
+    // Adapt a received card packet to this machine's seating.
+    void mapKartenPaketToLocalSeat(Velkor::KartenDatenpaketKiv& packet) const;
+    void setKartenPaketVertical(Velkor::KartenDatenpaketKiv& packet) const;
+
+    // Chat text as it may travel: control characters dropped, runs of ten
+    // or more '@' shortened (the relay refuses them).
+    static std::wstring cleanChatText(const std::wstring& text);
+
+    bool isOnline = false;
+    bool isHost = false;
+    bool disconnecting = false;
+    bool inGame = false;
+    std::vector<LobbyPeerEntry> clientEntries;
+    // On a client: the host's peer id; empty while none is chosen.
+    std::string selectedServer;
+    GameParams onlineSpielParams;
+
+    // Card sync: one card per interval unless forced.
+    float sendTimer = kSendInterval;
+    float sendInterval = kSendInterval;
+    int cardsPerSend = 1;
+    // The host's round robin over every card; it sends nothing (zero cards).
+    std::vector<KarteKiv*> resendList;
+    int resendIndex = 0;
+    float resendTimer = kResendInterval;
+    float resendInterval = kResendInterval;
+    int cardsPerResend = 0;
+
+    int droppedPackets() const { return dropped; }
+
+    // What the screens show.
+    sigslot::signal1<const std::wstring&> chatLine;
+    sigslot::signal0 waitMenuRequested;
+    // Play begins on this machine (in-game menu, chat hidden).
+    sigslot::signal0 playStarted;
+    // A client has applied the start parameters (its players exist now).
+    sigslot::signal0 startApplied;
+    // Host: clients still evaluating; 0 once all are done.
+    sigslot::signal1<int> evaluationsPending;
+
+private:
+    std::string ownPeerId() const;
+    std::string receiverId() const;
+    void send(const Velkor::RelayUserDatenPaket_OLD& packet);
+    void drop(const char* reason, const std::string& sender);
+    bool acceptSender(const std::string& relaySender, const Velkor::RelayUserDatenPaket_OLD& header);
+    LobbyPeerEntry* findEntry(const std::string& peerId);
+    bool isTablePeer(const std::string& peerId) const;
+    bool fromPlayerOnTurn(const Velkor::RelayUserDatenPaket_OLD& header) const;
+    void noteTurnStart();
+    bool isOffTurnOwner(int ownerId) const;
+    bool offTurnChangeSinceTurnStart();
+    void connectPlayers();
+    void restartCardSync();
+    void startPlay();
+
+    void applyStartParams(const Velkor::StartParamsDatenpaketKiv& packet);
+    bool startParamsInRange(const Velkor::StartParamsDatenpaketKiv& packet) const;
+    void applyKartenPaket(const Velkor::KartenDatenpaketKiv& packet, const std::string& sender);
+    void onLoadFinished(const std::string& sender);
+    void onEvaluationDone(const std::string& sender);
+    void onNextRound(int32_t seed);
+    void applyUndo(int type, int32_t index);
+
+    RommeKiv& game;
+    Velkor::TCPRelaySocket* gameSocket = nullptr;
+    std::vector<std::string> tablePeers; // a client's: the peer ids of the start parameters
+    bool awaitingLoads = false; // host: dealt, play not started yet
+    int seenTurnBase = -1;
+    bool offTurnChange = false; // another player's cards moved since the turn's start point
+    int dropped = 0;
+    int logBudget = 0;
+    int suppressedLogs = 0;
+    float logWindow = 0.0f;
+};

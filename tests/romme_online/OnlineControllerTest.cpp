@@ -1,0 +1,291 @@
+// The online controller through the relay server: the start and round
+// handshakes, equal deals, undo and chat across the table, and everything a
+// peer may not do.
+#include "OnlineTable.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace onlinetest;
+using namespace Velkor;
+
+namespace {
+
+struct OnlineController : OnlineFixture {
+    Machine host{'1', "Tisch", true};
+    Machine anna{'2', "Anna", false};
+    // Bert is scripted: the test sends his packets by hand.
+    TCPRelayClientSocket bert{relaytest::peerId('3'), "Bert", &kGame};
+    std::vector<std::vector<char>> bertReceived;
+    struct Recorder : sigslot::has_slots {
+        std::vector<std::vector<char>>* into;
+        void packet(const std::string&, const RelayUserDatenPaket_OLD*, const char* data, unsigned int length) {
+            into->emplace_back(data, data + length);
+        }
+    } recorder;
+
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        recorder.into = &bertReceived;
+        bert.onUserPacket.connect(&recorder, &Recorder::packet);
+        host.controller->onlineSpielParams.ANZ_STARTKARTEN = 5;
+        host.controller->onlineSpielParams.MIN_PUNKTE_FUER_RAUS = 0;
+        online(*host.socket);
+        join(host, anna, L"Anna");
+        join(host, bert, L"Bert");
+    }
+    int countType(int type) const {
+        int count = 0;
+        for (const auto& bytes : bertReceived) {
+            RelayUserDatenPaket_OLD header;
+            if (header.read(bytes.data(), static_cast<int>(bytes.size())) > 0 && header.getPacketType() == type) ++count;
+        }
+        return count;
+    }
+    void bertSends(const RelayUserDatenPaket_OLD& packet) { bert.send(&packet, false, false); }
+    // The host draws the opener seat from the engine's generator: seed it so
+    // that the player at list index `index` opens.
+    static void openerAt(int index) {
+        for (uint32_t seed = 1;; ++seed) {
+            kissSeed(seed);
+            if ((kissRandom() & 3) % 3 == static_cast<uint32_t>(index)) {
+                kissSeed(seed);
+                return;
+            }
+        }
+    }
+    // Starts the game; Bert's part of the start is the test's.
+    void start(uint32_t seed) {
+        ASSERT_TRUE(host.controller->startGame(seed, L"Gastgeber", nullptr));
+        ASSERT_TRUE(pump([&] { return anna.game.getPlayerCount() == 3 && countType(PaketStartParams) == 1; }));
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(OnlineController, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
+    start(4711);
+    // Anna dealt from the same seed: every pile holds the same cards.
+    EXPECT_EQ(pileContents(anna.game), pileContents(host.game));
+    EXPECT_EQ(anna.game.getCurrentIndex(), host.game.getCurrentIndex());
+    EXPECT_EQ(anna.game.getPlayer(0)->getName(), L"Gastgeber");
+    EXPECT_EQ(anna.game.getGameParams().ANZ_STARTKARTEN, 5);
+    // Anna is player 2 (list index 1) and sees herself at the bottom.
+    PlayerKiv* annaSelf = anna.game.findLocalNetPlayer();
+    ASSERT_NE(annaSelf, nullptr);
+    EXPECT_EQ(annaSelf->getPeerId(), anna.id());
+    EXPECT_EQ(annaSelf->getSeat(), 0);
+    EXPECT_EQ(host.game.findPlayerById(annaSelf->getPlayerId())->getSeat(), annaSelf->getPlayerId());
+
+    // The first of two loading reports (Anna's) starts nothing.
+    EXPECT_TRUE(host.controller->clientEntries[0].loaded);
+    EXPECT_FALSE(host.controller->inGame);
+    EXPECT_EQ(countType(PaketStartSignal), 0);
+    // Bert's report starts play everywhere, once.
+    bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return anna.playStarts == 1 && countType(PaketStartSignal) == 1; }));
+    EXPECT_TRUE(host.controller->inGame);
+    EXPECT_TRUE(anna.controller->inGame);
+    EXPECT_EQ(host.playStarts, 1);
+    const int droppedBefore = host.controller->droppedPackets();
+    bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == droppedBefore + 1; }));
+    settle();
+    EXPECT_EQ(host.playStarts, 1);
+    EXPECT_EQ(anna.playStarts, 1);
+
+    // End of the round: each evaluation report counts once.
+    host.controller->beginEvaluation();
+    EXPECT_EQ(host.pendingEvaluations, 2);
+    EXPECT_FALSE(host.controller->startNextRound(99));
+    anna.controller->finishEvaluation();
+    ASSERT_TRUE(pump([&] { return host.pendingEvaluations == 1; }));
+    anna.controller->finishEvaluation();
+    bertSends(AuswertungFertigPaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return host.pendingEvaluations == 0; }));
+    EXPECT_EQ(host.controller->droppedPackets(), droppedBefore + 2);
+
+    // The next round waits again for every loading report.
+    ASSERT_TRUE(host.controller->startNextRound(1234));
+    ASSERT_TRUE(pump([&] { return host.controller->clientEntries[0].loaded; }));
+    EXPECT_EQ(pileContents(anna.game), pileContents(host.game));
+    EXPECT_FALSE(host.controller->inGame);
+    bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return anna.playStarts == 2; }));
+    EXPECT_EQ(host.playStarts, 2);
+}
+
+TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
+    openerAt(1); // Anna
+    start(99);
+    bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return anna.playStarts == 1; }));
+
+    // Anna, on turn, makes an undo point and then goes back to her turn's
+    // start: host and Bert follow, Anna gets nothing back.
+    ASSERT_EQ(anna.game.getCurrentPlayer(), anna.game.findLocalNetPlayer());
+    const int history = host.game.getHistorySize();
+    anna.game.createUndoPoint(true, true);
+    anna.game.undoCreated.emit(anna.game);
+    ASSERT_TRUE(pump([&] { return host.game.getHistorySize() == history + 1 && countType(PaketCreateUndo) == 1; }));
+    const int index = anna.game.getTurnUndoBase() - 1;
+    anna.game.useUndo(index);
+    anna.game.undoUsed.emit(anna.game, index);
+    ASSERT_TRUE(pump([&] { return countType(PaketUseUndo) == 1; }));
+    EXPECT_EQ(host.game.getUndoIndex(), index);
+    // Bert is not on turn: his undo changes nothing.
+    const int dropped = host.controller->droppedPackets();
+    bertSends(UseUndoDatenPaketKiv(bert.getPeerId(), host.id(), index));
+    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == dropped + 1; }));
+    settle();
+    EXPECT_EQ(anna.received[PaketCreateUndo] + anna.received[PaketUseUndo], 0);
+    EXPECT_EQ(host.controller->droppedPackets(), dropped + 1);
+
+    // Once another player's cards have moved, going back to the turn's start
+    // would leave them and the piles disagreeing: refused.
+    PlayerKiv* bertPlayer = host.game.getPlayer(2);
+    ASSERT_EQ(bertPlayer->getPeerId(), bert.getPeerId());
+    KarteKiv* bertCard = bertPlayer->getHandPile()->karteList().front();
+    bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(),
+                                  KartenZustand{bertCard->getId(), bertPlayer->getPlayerId(), -1, -1, 0, -1, 0, 0, 0.5f, 0.2f, 0}));
+    ASSERT_TRUE(pump([&] { return bertCard->getStapel() == nullptr; }));
+    anna.game.undoUsed.emit(anna.game, index);
+    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == dropped + 2; }));
+
+    // Chat: shown once on the sender, on the host and, forwarded, on Bert.
+    EXPECT_FALSE(anna.controller->sendChatNachricht(L"_"));
+    EXPECT_FALSE(anna.controller->sendChatNachricht(L" "));
+    EXPECT_TRUE(anna.controller->sendChatNachricht(L"Hallo \x1b" L"Welt " + std::wstring(12, L'@')));
+    const std::wstring line = L"Anna: Hallo Welt " + std::wstring(9, L'@');
+    ASSERT_TRUE(pump([&] { return host.chat.size() == 1 && countType(PaketString) == 1; }));
+    EXPECT_EQ(host.chat, std::vector<std::wstring>{line});
+    EXPECT_EQ(anna.chat, std::vector<std::wstring>{line});
+    StringDatenPaketKiv atBert;
+    ASSERT_GT(atBert.read(bertReceived.back().data(), static_cast<int>(bertReceived.back().size())), 0);
+    EXPECT_EQ(atBert.text, line);
+    EXPECT_EQ(atBert.getSender(), anna.id()); // forwarded under the first sender's id
+    host.controller->sendChatNachricht(L"Willkommen");
+    ASSERT_TRUE(pump([&] { return anna.chat.size() == 2; }));
+    EXPECT_EQ(anna.chat.back(), L"Tisch: Willkommen");
+}
+
+TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
+    TCPRelayClientSocket stranger(relaytest::peerId('9'), "Fremd", &kGame);
+    online(stranger);
+    start(5);
+    bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return anna.playStarts == 1; }));
+    const auto hostCards = cardStates(host.game);
+    const auto annaCards = cardStates(anna.game);
+    const auto annaPiles = pileContents(anna.game);
+
+    // A card of the stock, moved onto the discard pile by whoever may.
+    KarteKiv* stockTop = host.game.getStock()->getTopKarte();
+    KartenZustand move{stockTop->getId(), -1, -1, -1, 1, 200, 1, 0, 0.5f, 0.5f, 0};
+    auto card = [&](const TCPRelaySocket& from, const std::string& to, KartenZustand state) {
+        return KartenDatenpaketKiv(from.getPeerId(), to, state);
+    };
+    StartParamsDatenpaketKiv goodStart;
+    goodStart.humanPlayers = 3;
+    goodStart.isYou[1] = 1;
+    auto start = [&](const std::function<void(StartParamsDatenpaketKiv&)>& change) {
+        StartParamsDatenpaketKiv packet = goodStart;
+        packet.setSender(host.id());
+        packet.setReceiver(anna.id());
+        change(packet);
+        return packet;
+    };
+    struct Case {
+        const char* name;
+        TCPRelaySocket* from;
+        std::string to;
+        std::function<std::unique_ptr<RelayBaseDatenpaket_OLD>()> packet;
+        Machine* judge;
+    };
+    auto own = [](auto packet) { return std::unique_ptr<RelayBaseDatenpaket_OLD>(packet.clone()); };
+    KartenZustand unknownCard = move, unknownOwner = move, unknownPile = move;
+    unknownCard.cardId = 9999;
+    unknownOwner.ownerId = 7;
+    unknownPile.pileId = 55;
+    const std::string hostId = host.id(), annaId = anna.id();
+    std::vector<Case> cases = {
+        {"stranger's card at the host", &stranger, hostId, [&] { return own(card(stranger, hostId, move)); }, &host},
+        {"stranger's card at a client", &stranger, annaId, [&] { return own(card(stranger, annaId, move)); }, &anna},
+        {"stranger's start at a client", &stranger, annaId, [&] { return own(start([&](auto& p) { p.setSender(stranger.getPeerId()); })); }, &anna},
+        {"client claims another id", &bert, hostId, [&] {
+             auto p = card(bert, hostId, move);
+             p.setSender(annaId);
+             return own(p);
+         }, &host},
+        {"unknown card", &bert, hostId, [&] { return own(card(bert, hostId, unknownCard)); }, &host},
+        {"unknown owner", &bert, hostId, [&] { return own(card(bert, hostId, unknownOwner)); }, &host},
+        {"unknown pile", &bert, hostId, [&] { return own(card(bert, hostId, unknownPile)); }, &host},
+        {"an owned card on the discard pile", &bert, hostId, [&] {
+             KartenZustand owned = move;
+             owned.ownerId = 1;
+             return own(card(bert, hostId, owned));
+         }, &host},
+        {"use undo past the history", &bert, hostId, [&] { return own(UseUndoDatenPaketKiv(bert.getPeerId(), hostId, 5000)); }, &host},
+        {"reset undo below zero", &bert, hostId, [&] { return own(ResetUndoDatenPaketKiv(bert.getPeerId(), hostId, -3)); }, &host},
+        {"next round from a client", &bert, hostId, [&] { return own(NextRoundPaketKiv(bert.getPeerId(), hostId, 1, 0)); }, &host},
+        {"unknown type", &bert, hostId, [&] { return own(RelayUserDatenPaket_OLD(bert.getPeerId(), hostId, 77)); }, &host},
+    };
+    // Start parameters outside the menus' ranges, sent by the real host.
+    const std::pair<const char*, std::function<void(StartParamsDatenpaketKiv&)>> ranges[] = {
+        {"decks 0", [](auto& p) { p.rules.anzDecks = 0; }},
+        {"decks 3", [](auto& p) { p.rules.anzDecks = 3; }},
+        {"jokers 11", [](auto& p) { p.rules.anzJoker = 11; }},
+        {"jokers -1", [](auto& p) { p.rules.anzJoker = -1; }},
+        {"start cards 4", [](auto& p) { p.rules.anzStartkarten = 4; }},
+        {"start cards 21", [](auto& p) { p.rules.anzStartkarten = 21; }},
+        {"meld size 1", [](auto& p) { p.rules.minSizeStapelTisch = 1; }},
+        {"meld size 6", [](auto& p) { p.rules.minSizeStapelTisch = 6; }},
+        {"points 43", [](auto& p) { p.rules.minPunkteFuerRaus = 43; }},
+        {"opener 3", [](auto& p) { p.rules.spielerOeffner = 3; }},
+        {"rank 13", [](auto& p) { p.rules.rankHigh = 13; }},
+        {"ranks crossed", [](auto& p) { p.rules.rankLow = 8; p.rules.rankHigh = 3; }},
+        {"suit 4", [](auto& p) { p.rules.suitHigh = 4; }},
+        {"one player", [](auto& p) { p.humanPlayers = 1; }},
+        {"five players", [](auto& p) { p.humanPlayers = 3; p.computerPlayers = 2; }},
+        {"nobody is this machine", [](auto& p) { p.isYou[1] = 0; }},
+        {"two seats are this machine", [](auto& p) { p.isYou[2] = 1; }},
+        {"this machine a computer", [](auto& p) { p.humanPlayers = 1; p.computerPlayers = 2; }},
+    };
+    for (const auto& [name, change] : ranges)
+        cases.push_back({name, host.socket.get(), annaId, [&, change = change] { return own(start(change)); }, &anna});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = c.judge->controller->droppedPackets();
+        auto packet = c.packet();
+        c.from->send(packet.get(), false, false);
+        ASSERT_TRUE(pump([&] { return c.judge->controller->droppedPackets() == before + 1; }));
+    }
+    settle();
+    EXPECT_EQ(cardStates(host.game), hostCards);
+    EXPECT_EQ(cardStates(anna.game), annaCards);
+    EXPECT_EQ(pileContents(anna.game), annaPiles);
+    EXPECT_EQ(countType(PaketKarte), 0); // nothing was forwarded
+
+    // Player data for an unknown id changes no player.
+    PlayerDatenPaketKiv nobody(bert.getPeerId(), hostId, 9);
+    nobody.hasDrawn = 1;
+    bertSends(nobody);
+    // While disconnecting, even a good card packet changes nothing.
+    host.controller->disconnecting = true;
+    bertSends(card(bert, hostId, move));
+    settle();
+    EXPECT_EQ(cardStates(host.game), hostCards);
+    host.controller->disconnecting = false;
+
+    // A target off the screen or not a number is clamped onto it.
+    KartenZustand wild = move;
+    wild.targetX = std::numeric_limits<float>::quiet_NaN();
+    wild.targetY = 7.0f;
+    bertSends(card(bert, hostId, wild));
+    ASSERT_TRUE(pump([&] { return stockTop->getStapel() == host.game.getDiscardPile(); }));
+    EXPECT_TRUE(stockTop->isFaceUp());
+    // forwarded to Anna as the host applied it
+    ASSERT_TRUE(pump([&] { return anna.game.findKarteById(stockTop->getId())->getStapel() == anna.game.getDiscardPile(); }));
+}

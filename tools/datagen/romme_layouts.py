@@ -1,0 +1,562 @@
+#!/usr/bin/python3
+"""The Rummy program's screens as engine markup: the splash layout, the menu
+file with its links and the layouts of every local menu, and the texture lists
+that name the pictures romme_pictures.py draws.  Output is UTF-8 markup, which
+the build turns into the engine's files with velkor-markup.
+
+  romme_layouts.py <out-folder>
+
+Writes data/gui/Splash.gui, data/gui/splash.tex, data/gui/menus.mnu,
+data/gui/menus.gui, data/Textures/textures.tex and data/Textures/rects.tex.
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from romme_art import BUTTON_TEXTURES, MENU_TEXTURES, NOTICE_H, NOTICE_W, PANELS  # noqa: E402
+
+# --- markup helpers ----------------------------------------------------------
+
+
+def rect(x, y, w, h, anchor="POS_TL", rel=""):
+    return '<GUIRECT><%s X_OFF="%g" Y_OFF="%g"%s/><SIZE X_OFF="%g" Y_OFF="%g"/></GUIRECT>' % (
+        anchor, x, y, rel, w, h)
+
+
+def centred(w, h, dy=0, rel_y=0.5):
+    """A panel centred on the screen, dy pixels below the middle."""
+    return ('<GUIRECT><POS_CC X_REL_SCREEN="0.5" Y_REL_SCREEN="%g" Y_OFF="%g"/><SIZE X_OFF="%g" Y_OFF="%g"/>'
+            '</GUIRECT>' % (rel_y, dy, w, h))
+
+
+def draw(tex=None, mark=None, press=None, ebene=None, alpha=None, extra="", background=None):
+    attrs = ' TEX_BACKGROUND="%s"' % background if background else ""
+    if tex:
+        attrs += ' TEX_NORMAL="%s"' % tex
+    if mark:
+        attrs += ' TEX_MARK="%s"' % mark
+    if press:
+        attrs += ' TEX_PRESS="%s"' % press
+    if mark or press:
+        attrs += ' CROSSBLEND="1" ACTIVE_BLEND="0.12" INACTIVE_BLEND="0.3"'
+    if ebene is not None:
+        attrs += ' EBENE="%d"' % ebene
+    if alpha is not None:
+        attrs += ' ALPHA="%g"' % alpha
+    return "<DRAWOPTIONS%s%s/>" % (attrs, extra)
+
+
+def panel(name, w, h, tex, children, dy=0, ebene=1, rel_y=0.5, goal_speed=5, placement=None):
+    """A top-level window that a menu shows (goal AN) and hides below the
+    screen (goal AUS): hidden windows lie off screen, so they take no clicks."""
+    here = placement or centred(w, h, dy, rel_y)
+    if placement:
+        away = re.sub(r"<GUIRECT><(POS_\w+)", r'<GUIRECT><\1 Y_REL_SCREEN="1.5"', placement)
+    else:
+        away = here.replace('Y_REL_SCREEN="%g"' % rel_y, 'Y_REL_SCREEN="%g"' % (rel_y + 1.5))
+    return ('<WINDOW NAME="%s"><WINDOW_PARAMS ANIMATION_GOAL="AUS">%s%s'
+            '<ANIMATION_GOAL NAME="AN" SPEED="%g" INTERPOLATE_GUIRECT_MODE="POS">%s%s</ANIMATION_GOAL>'
+            '<ANIMATION_GOAL NAME="AUS" SPEED="%g" INTERPOLATE_GUIRECT_MODE="POS">%s%s</ANIMATION_GOAL>'
+            '</WINDOW_PARAMS>\n%s\n</WINDOW>\n' % (
+                name, away, draw(tex, ebene=ebene, alpha=0), goal_speed, here, draw(tex, ebene=ebene, alpha=1),
+                goal_speed, away, draw(tex, ebene=ebene, alpha=0), "\n".join(children)))
+
+
+def plain(name, x, y, w, h, tex=None, children=(), options="", user=None):
+    uid = ' USER_ID="%s"' % user if user else ""
+    return '<WINDOW NAME="%s"%s><WINDOW_PARAMS>%s%s%s</WINDOW_PARAMS>%s</WINDOW>' % (
+        name, uid, rect(x, y, w, h), options, draw(tex), "".join(children))
+
+
+def label(name, x, y, w, h, text_id=None, text=None, style="MENU_TEXT", font="MenuText", flags="CENTER VCENTER",
+          tex=None, options=""):
+    if tex:  # text on a field: the field is a window of its own, the text keeps a margin inside it
+        return plain(name + "_Feld", x, y, w, h, tex, [label(name, 16, 12, w - 32, h - 24, text_id, text, style, font,
+                                                               flags, options=options)])
+    what = ' TEXT_ID="%s"' % text_id if text_id else ' TEXT="%s"' % (text or "")
+    return ('<WINDOW NAME="%s" TYPE="LABEL"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS>'
+            '<LABEL_PARAMS%s FONT_NAME="%s" FONT_STYLENAME="%s" FLAGS="%s"/></WINDOW>' % (
+                name, rect(x, y, w, h), options, what, font, style, flags))
+
+
+def title(prefix, text_id, w):
+    return label(prefix + "_Ueberschrift", 20, 14, w - 40, 48, text_id, style="MENU_TITEL", font="MenuTitel")
+
+
+def button(name, x, y, w, h, text_id=None, user=None, vorlage="MENU_KNOPF_VORLAGE", text=None, options=""):
+    uid = ' USER_ID="%s"' % user if user else ""
+    what = ""
+    if text_id:
+        what = '<BUTTON_PARAMS><LABEL_PARAMS TEXT_ID="%s"/></BUTTON_PARAMS>' % text_id
+    elif text is not None:
+        what = '<BUTTON_PARAMS><LABEL_PARAMS TEXT="%s"/></BUTTON_PARAMS>' % text
+    return ('<WINDOW NAME="%s"%s TYPE="BUTTON" VORLAGE_PRE="%s ALL"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS>%s</WINDOW>' % (
+        name, uid, vorlage, rect(x, y, w, h), options, what))
+
+
+def picture_button(name, x, y, w, h, tex, mark=None, label_text_id=None, style="MENU_WERT", font="MenuKnopf",
+                   background=None):
+    """A button that is a picture (arrows, check boxes, previews)."""
+    lab = ""
+    if label_text_id:
+        lab = ('<BUTTON_PARAMS><LABEL_PARAMS TEXT_ID="%s" FONT_NAME="%s" FONT_STYLENAME="%s" '
+               'FONT_STYLENAME_MARK="%s" FLAGS="CENTER VCENTER"/></BUTTON_PARAMS>' % (
+                   label_text_id, font, style, style + "_MARK" if style == "MENU_WERT" else style))
+    else:
+        lab = '<BUTTON_PARAMS><LABEL_PARAMS TEXT=""/></BUTTON_PARAMS>'
+    return '<WINDOW NAME="%s" TYPE="BUTTON"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS>%s</WINDOW>' % (
+        name, rect(x, y, w, h), draw(tex, mark or tex, background=background), lab)
+
+
+# --- the rule rows -------------------------------------------------------------
+
+ROW_W, ROW_H = 452, 40
+
+# (row, title text id, value format text id)
+SOLO_ROWS = [
+    ("HumanPlayer", "ZEILE_MENSCHEN", "WERT_ANZAHL"),
+    ("CPUPlayer", "ZEILE_COMPUTER", "WERT_ANZAHL"),
+    ("Decks", "ZEILE_DECKS", "WERT_KARTEN"),
+    ("Joker", "ZEILE_JOKER", "WERT_ANZAHL"),
+    ("MinPunkteFuerRaus", "ZEILE_MIN_PUNKTE", "WERT_PUNKTE"),
+    ("MinStapelSize", "ZEILE_MIN_STAPEL", "WERT_KARTEN"),
+    ("AnzStartKarten", "ZEILE_STARTKARTEN", "WERT_KARTEN"),
+    ("UseJokerAtStart", "ZEILE_JOKER_START", "WERT_TEXT"),
+    ("ActivePlayerIfRoundStart", "ZEILE_OEFFNER", "WERT_TEXT"),
+    ("KIDifficulty", "ZEILE_KI", "WERT_TEXT"),
+    ("ErstmeldungAufEinenStapelBeschraenkt", "ZEILE_ERSTMELDUNG", "WERT_TEXT"),
+    ("SequenzenBegrenzt", "ZEILE_SEQUENZEN", "WERT_TEXT"),
+    ("JokerAbwerfenErlaubt", "ZEILE_JOKER_ABWERFEN", "WERT_TEXT"),
+    ("MehrJokerAlsReineKartenErlaubt", "ZEILE_MEHR_JOKER", "WERT_TEXT"),
+    ("AufeinanderFolgendeJokerErlaubt", "ZEILE_JOKER_FOLGE", "WERT_TEXT"),
+    ("AssModus", "ZEILE_ASS_MODUS", "WERT_TEXT"),
+    ("AssHochWert", "ZEILE_ASS_WERT", "WERT_PUNKTE"),
+    ("AssUmDieEckeWert", "ZEILE_ASS_ECKE", "WERT_ASS_ECKE"),
+]
+ONLINE_ROWS = [r for r in SOLO_ROWS if r[0] not in ("HumanPlayer", "CPUPlayer", "KIDifficulty")]
+ONLINE_ROWS.insert(7, ("MPNotifications", "ZEILE_ZUGZEIT", "WERT_TEXT"))
+ONLINE_ROWS.append(("CompabilityMode", "ZEILE_KOMPATIBEL", "WERT_TEXT"))
+
+
+def rule_row(prefix, row, title_id, value_id, x, y):
+    name = prefix + row
+    inner = [
+        label(name + "_Titel", 10, 0, 232, ROW_H, title_id, style="MENU_TEXT", font="MenuZeile", flags="LEFT VCENTER"),
+        picture_button(name + "_LEFT", 244, 4, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
+        picture_button(name, 278, 2, 140, 36, None, None, value_id, font="MenuWert"),
+        picture_button(name + "_RIGHT", 418, 4, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M"),
+    ]
+    frame = plain(name + "Frame", x, y, ROW_W, ROW_H, "MENU_ZEILE", inner)
+    if row == "HumanPlayer":  # the start-up removes this wrapper: one human plays a solo game
+        return plain("HumanPlayer", x, y, ROW_W, ROW_H, None,
+                     [frame.replace(rect(x, y, ROW_W, ROW_H), rect(0, 0, ROW_W, ROW_H), 1)])
+    return frame
+
+
+def rule_rows(prefix, rows, top):
+    half = (len(rows) + 1) // 2
+    out = []
+    for i, (row, title_id, value_id) in enumerate(rows):
+        column, line = divmod(i, half)
+        out.append(rule_row(prefix, row, title_id, value_id, 24 + column * (ROW_W + 24), top + line * (ROW_H + 6)))
+    return out
+
+
+# --- the layouts ---------------------------------------------------------------
+
+
+def main_menu():
+    pw, ph = PANELS["H_Hauptmenue"]
+    entries = [("H_Einzelspieler", "KNOPF_EINZELSPIEL"), ("H_Multiplayer", "KNOPF_ONLINE"),
+               ("H_Profile", "KNOPF_PROFILE"), ("H_Optionen", "KNOPF_OPTIONEN"), ("H_Statistik", "KNOPF_STATISTIK"),
+               ("H_Hilfe", "KNOPF_HILFE"), ("H_Credits", "KNOPF_CREDITS"), ("B_BeendenButton", "KNOPF_BEENDEN")]
+    buttons = [button(name, 40, 70 + i * 52, pw - 80, 44, text_id) for i, (name, text_id) in enumerate(entries)]
+    full = '<GUIRECT><POS_TL/><POS_BR X_REL_SCREEN="1" Y_REL_SCREEN="1"/></GUIRECT>'
+    below = '<GUIRECT><POS_TL Y_REL_SCREEN="1"/><POS_BR X_REL_SCREEN="1" Y_REL_SCREEN="2"/></GUIRECT>'
+    background = ('<WINDOW NAME="H_Hauptmenue2"><WINDOW_PARAMS ANIMATION_GOAL="AUS">%s%s'
+                  '<OPTIONS INPUT_IGNORE="1"/>'
+                  '<ANIMATION_GOAL NAME="AN" SPEED="3">%s%s</ANIMATION_GOAL>'
+                  '<ANIMATION_GOAL NAME="AUS" SPEED="3">%s%s</ANIMATION_GOAL></WINDOW_PARAMS></WINDOW>\n' % (
+                      below, draw("Hauptmenue_BG", ebene=0, alpha=0), full, draw("Hauptmenue_BG", ebene=0, alpha=1),
+                      below, draw("Hauptmenue_BG", ebene=0, alpha=0)))
+    notice_at = '<GUIRECT><POS_BL X_OFF="24" Y_REL_SCREEN="1" Y_OFF="%d"/><SIZE X_OFF="%d" Y_OFF="%d"/></GUIRECT>'
+    shown, hidden = notice_at % (-20, NOTICE_W, NOTICE_H), notice_at % (NOTICE_H + 40, NOTICE_W, NOTICE_H)
+    notice = ('<WINDOW NAME="H_Hinweis"><WINDOW_PARAMS ANIMATION_GOAL="AUS">%s<OPTIONS INPUT_IGNORE="1"/>%s'
+              '<ANIMATION_GOAL NAME="AN" SPEED="3">%s%s</ANIMATION_GOAL>'
+              '<ANIMATION_GOAL NAME="AUS" SPEED="3">%s%s</ANIMATION_GOAL></WINDOW_PARAMS></WINDOW>\n' % (
+                  hidden, draw("Hauptmenue_Hinweis", ebene=1, alpha=0), shown,
+                  draw("Hauptmenue_Hinweis", ebene=1, alpha=1), hidden, draw("Hauptmenue_Hinweis", ebene=1, alpha=0)))
+    menu_panel = ('<WINDOW NAME="H_Hauptmenue"><WINDOW_PARAMS ANIMATION_GOAL="AUS">'
+                  '<GUIRECT><POS_CR X_REL_SCREEN="1" X_OFF="-60" Y_REL_SCREEN="0.5" Y_OFF="20"/>'
+                  '<SIZE X_OFF="%d" Y_OFF="%d"/></GUIRECT>%s'
+                  '<ANIMATION_GOAL NAME="AN" SPEED="4" INTERPOLATE_GUIRECT_MODE="POS"><GUIRECT>'
+                  '<POS_CR X_REL_SCREEN="1" X_OFF="-60" Y_REL_SCREEN="0.5" Y_OFF="20"/><SIZE X_OFF="%d" Y_OFF="%d"/>'
+                  '</GUIRECT>%s</ANIMATION_GOAL>'
+                  '<ANIMATION_GOAL NAME="AUS" SPEED="4" INTERPOLATE_GUIRECT_MODE="POS"><GUIRECT>'
+                  '<POS_CL X_REL_SCREEN="1" X_OFF="40" Y_REL_SCREEN="0.5" Y_OFF="20"/><SIZE X_OFF="%d" Y_OFF="%d"/>'
+                  '</GUIRECT>%s</ANIMATION_GOAL></WINDOW_PARAMS>\n%s\n%s\n</WINDOW>\n' % (
+                      pw, ph, draw("PANEL_H_Hauptmenue", ebene=1, alpha=0), pw, ph,
+                      draw("PANEL_H_Hauptmenue", ebene=1, alpha=1), pw, ph,
+                      draw("PANEL_H_Hauptmenue", ebene=1, alpha=0),
+                      title("H", "TITEL_HAUPTMENUE", pw), "\n".join(buttons)))
+    flags = panel("H_Sprachen", 132, 56, None, [
+        picture_button("H_SpracheDeutsch", 8, 8, 56, 40, "FLAGGE_DE", "FLAGGE_DE_M"),
+        picture_button("H_SpracheEnglisch", 68, 8, 56, 40, "FLAGGE_EN", "FLAGGE_EN_M")],
+        placement=rect(-24, 20, 132, 56, "POS_TR", ' X_REL_SCREEN="1"'))
+    return background + notice + menu_panel + flags
+
+
+def solo_menu():
+    w, h = PANELS["E_EinzelspielerMenue"]
+    children = [title("E", "TITEL_EINZELSPIEL", w)] + rule_rows("E_", SOLO_ROWS, 72)
+    y = h - 64
+    children += [button("E_NamenCpuButton", 24, y, 200, 44, "KNOPF_NAMEN_CPU"),
+                 button("E_NamenHumanButton", 232, y, 200, 44, "KNOPF_NAMEN_MENSCH"),
+                 button("E_Abbrechen", w - 432, y, 200, 44, "KNOPF_ZURUECK"),
+                 button("E_Start", w - 224, y, 200, 44, "KNOPF_START", vorlage="MENU_KNOPF_GRUEN_VORLAGE")]
+    return panel("E_EinzelspielerMenue", w, h, "PANEL_E_EinzelspielerMenue", children)
+
+
+def online_rules_menu():
+    w, h = PANELS["MP_MehrspielerMenue"]
+    children = [title("MP", "TITEL_ONLINE_REGELN", w)] + rule_rows("MP_", ONLINE_ROWS, 72)
+    children.append(button("MP_SpielParamsBack", w - 224, h - 64, 200, 44, "KNOPF_UEBERNEHMEN"))
+    return panel("MP_MehrspielerMenue", w, h, "PANEL_MP_MehrspielerMenue", children)
+
+
+def names_menu(prefix, title_id, picture):
+    w, h = PANELS[prefix + "_Panel"]
+    children = [title(prefix, title_id, w),
+                label(prefix + "_Hinweis", 30, 64, w - 60, 30, "NAMEN_HINWEIS", style="MENU_KLEIN", font="MenuKlein")]
+    for i in range(3):
+        y = 104 + i * 62
+        children += [plain(prefix + "_Bild%d" % i, 30, y, 52, 52, picture, options='<OPTIONS INPUT_IGNORE="1"/>'),
+                     button(prefix + "_NameLabel%d" % i, 94, y + 4, 300, 44, text="", vorlage="MENU_EINGABE_VORLAGE"),
+                     button(prefix + "_Zufall%d" % i, 404, y + 4, 150, 44, "KNOPF_ZUFALL")]
+    children += [button(prefix + "_AbbrechenButton", 30, h - 64, 200, 44, "KNOPF_ABBRECHEN"),
+                 button(prefix + "_OKButton", w - 230, h - 64, 200, 44, "KNOPF_OK", vorlage="MENU_KNOPF_GRUEN_VORLAGE")]
+    return panel(prefix + "_Panel", w, h, "PANEL_" + prefix + "_Panel", children)
+
+
+def ingame():
+    bar = panel("PB_PauseLeiste", 470, 56, "PANEL_PB_PauseLeiste", [
+        button("PB_BeendenButton", 10, 8, 150, 40, "KNOPF_SPIEL_BEENDEN"),
+        button("I_OptionenButton", 164, 8, 150, 40, "KNOPF_OPTIONEN"),
+        button("I_HilfeButton", 318, 8, 142, 40, "KNOPF_HILFE")],
+        placement=rect(12, 8, 470, 56))
+    auto = ('<WINDOW NAME="I_IngameAutoLayoutButton" TYPE="BUTTON"><WINDOW_PARAMS>'
+            '<GUIRECT><POS_TR X_REL_SCREEN="1" X_OFF="-16" Y_OFF="12"/><SIZE X_OFF="56" Y_OFF="56"/></GUIRECT>'
+            '<OPTIONS VISIBLE="0"/>%s<TOOLTIP TEXT_ID="TIPP_AUTO_LAYOUT"/></WINDOW_PARAMS>'
+            '<BUTTON_PARAMS><LABEL_PARAMS TEXT=""/></BUTTON_PARAMS></WINDOW>\n' % draw(
+                "CO_Ingame_ButtonAutoLayout", "CO_Ingame_ButtonAutoLayout_M", ebene=2))
+    bubbles = ""
+    for side, place in (("left", '<POS_TL X_OFF="150" Y_REL_SCREEN="0.5" Y_OFF="-190"/>'),
+                        ("right", '<POS_TR X_REL_SCREEN="1" X_OFF="-150" Y_REL_SCREEN="0.5" Y_OFF="-190"/>'),
+                        ("top", '<POS_TC X_REL_SCREEN="0.5" X_OFF="170" Y_OFF="40"/>')):
+        tex = "CO_Denkblase_rechts" if side == "right" else "CO_Denkblase"
+        bubbles += ('<WINDOW NAME="I_IngameKIDenkblase_%s"><WINDOW_PARAMS><GUIRECT>%s<SIZE X_OFF="96" Y_OFF="72"/>'
+                    '</GUIRECT><OPTIONS VISIBLE="0" INPUT_IGNORE="1"/>%s</WINDOW_PARAMS></WINDOW>\n' % (
+                        side, place, draw(tex, ebene=3)))
+    return bar + auto + bubbles
+
+
+def evaluation():
+    w, h = PANELS["A_Auswertung"]
+    return panel("A_Auswertung", w, h, "PANEL_A_Auswertung", [
+        title("A", "TITEL_AUSWERTUNG", w),
+        label("A_AuswertungsLabel", 30, 70, w - 60, h - 150, text="", style="MENU_TEXT", font="MenuText",
+              flags="LEFT TOP WORDBREAK", tex="MENU_FELD"),
+        button("A_HauptmenueButton", 30, h - 64, 220, 44, "KNOPF_HAUPTMENUE"),
+        button("A_WeiterButton", w - 250, h - 64, 220, 44, "KNOPF_NAECHSTE_RUNDE", vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
+
+
+def option_row(name, title_id, x, y, value):
+    return [label(name + "_Titel", x, y, 220, 40, title_id, flags="LEFT VCENTER"),
+            picture_button(name + "_LEFT", x + 230, y + 4, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
+            value,
+            picture_button(name + "_RIGHT", x + 432, y + 4, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M")]
+
+
+def options():
+    w, h = PANELS["O_Optionen"]
+    tab_w, tab_h = w - 40, h - 200
+    general = [label("O_Vollbild_Titel", 30, 24, 220, 40, "OPTION_ANZEIGE", flags="LEFT VCENTER"),
+               picture_button("O_Vollbild_LEFT", 260, 28, 32, 32, "CO_Checkbutton", "CO_Checkbutton"),
+               label("O_Fenster_Text", 296, 24, 130, 40, "OPTION_FENSTER", flags="LEFT VCENTER"),
+               picture_button("O_Vollbild_RIGHT", 430, 28, 32, 32, "CO_Checkbutton_M", "CO_Checkbutton_M"),
+               label("O_Vollbild_Text", 466, 24, 160, 40, "OPTION_VOLLBILD", flags="LEFT VCENTER")]
+    general += option_row("O_Resolution", "OPTION_AUFLOESUNG", 30, 84,
+                          label("O_Resolution_Label", 30 + 266, 84, 162, 40, text="1024x768 60 Hz", style="MENU_WERT",
+                                font="MenuKnopf"))
+    general += option_row("O_Sound", "OPTION_SOUND", 30, 144,
+                          picture_button("O_Sound", 30 + 266, 86 + 60, 162, 36, None, None, "OPTION_PROZENT"))
+    general += option_row("O_Music", "OPTION_MUSIK", 30, 204,
+                          picture_button("O_Music", 30 + 266, 86 + 120, 162, 36, None, None, "OPTION_PROZENT"))
+    general.append(label("O_AnzeigeHinweis", 30, 270, tab_w - 60, 60, "OPTION_ANZEIGE_HINWEIS", style="MENU_KLEIN",
+                         font="MenuKlein", flags="LEFT TOP WORDBREAK"))
+    look = []
+
+    # A picture the program replaces starts as the background texture: whichever
+    # texture the program sets, nothing of the starting picture covers it.
+    def chooser(name, title_id, x, y, pw, ph, tex, starting=None):
+        return [label(name + "_Titel", x, y, 2 * 40 + pw, 30, title_id),
+                picture_button(name + "_LEFT", x, y + 34 + ph / 2 - 16, 32, 32, "MENU_PFEIL_L", "MENU_PFEIL_L_M"),
+                picture_button(name, x + 40, y + 34, pw, ph, tex, tex, background=starting),
+                picture_button(name + "_RIGHT", x + 48 + pw, y + 34, 32, 32, "MENU_PFEIL_R", "MENU_PFEIL_R_M")
+                .replace(rect(x + 48 + pw, y + 34, 32, 32), rect(x + 48 + pw, y + 34 + ph / 2 - 16, 32, 32))]
+    # The program puts the preview card and the back behind these two frames.
+    look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, "MENU_KARTENPLATZ")
+    look.append(label("O_KartenSet_Nr", 20, 176, 168, 28, "KARTEN_SET_NR", style="MENU_WERT", font="MenuKlein"))
+    look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, "MENU_KARTENPLATZ")
+    look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, None, "KARTENSTYLE_1")
+    look += chooser("O_Background", "OPTION_HINTERGRUND", 20, 214, 200, 150, None, "Ingame0_HG")
+    look += [label("O_Schatten_Titel", 320, 250, 200, 40, "OPTION_SCHATTEN", flags="LEFT VCENTER"),
+             picture_button("O_Schatten_LEFT", 320, 300, 32, 32, "CO_Checkbutton", "CO_Checkbutton"),
+             label("O_SchattenAus_Text", 356, 296, 100, 40, "AUS", flags="LEFT VCENTER"),
+             picture_button("O_Schatten_RIGHT", 470, 300, 32, 32, "CO_Checkbutton_M", "CO_Checkbutton_M"),
+             label("O_SchattenAn_Text", 506, 296, 100, 40, "AN", flags="LEFT VCENTER")]
+
+    def tab(name, children, shown):
+        place = rect(20, 124, tab_w, tab_h)
+        away = rect(20, 124 + 2000, tab_w, tab_h)
+        return ('<WINDOW NAME="%s"><WINDOW_PARAMS ANIMATION_GOAL="%s">%s%s'
+                '<ANIMATION_GOAL NAME="AN" SPEED="20">%s%s</ANIMATION_GOAL>'
+                '<ANIMATION_GOAL NAME="AUS" SPEED="20">%s%s</ANIMATION_GOAL></WINDOW_PARAMS>%s</WINDOW>' % (
+                    name, "AN" if shown else "AUS", place if shown else away, draw("MENU_REITER", alpha=1 if shown else 0),
+                    place, draw("MENU_REITER", alpha=1), away, draw("MENU_REITER", alpha=0), "".join(children)))
+    children = [title("O", "TITEL_OPTIONEN", w),
+                button("O_ReiterAllgButton", 30, 72, 200, 44, "OPTION_REITER_ALLGEMEIN", vorlage="MENU_REITER_VORLAGE"),
+                button("O_ReiterOptikButton", 236, 72, 200, 44, "OPTION_REITER_OPTIK", vorlage="MENU_REITER_VORLAGE"),
+                tab("O_ReiterAllgemein", general, True), tab("O_ReiterOptik", look, False),
+                button("O_OKButton", w - 230, h - 64, 200, 44, "KNOPF_OK", vorlage="MENU_KNOPF_GRUEN_VORLAGE")]
+    return panel("O_Optionen", w, h, "PANEL_O_Optionen", children)
+
+
+def message(prefix, panel_name, text_id, buttons, big=False):
+    w, h = PANELS[panel_name]
+    children = [label(prefix + "_Label", 30, 30, w - 60, h - 110, text_id, style="MENU_TEXT", font="MenuText",
+                      flags="CENTER VCENTER WORDBREAK")]
+    for i, (name, bid, green) in enumerate(buttons):
+        bx = (w - 200) / 2 if len(buttons) == 1 else 30 + i * (w - 260)
+        children.append(button(name, bx, h - 66, 200, 44, bid,
+                               vorlage="MENU_KNOPF_GRUEN_VORLAGE" if green else "MENU_KNOPF_VORLAGE"))
+    return panel(panel_name, w, h, "PANEL_" + panel_name, children, ebene=4)
+
+
+def statistics():
+    w, h = PANELS["ST_Panel"]
+    return panel("ST_Panel", w, h, "PANEL_ST_Panel", [
+        title("ST", "TITEL_STATISTIK", w),
+        label("ST_StatsLabel", 30, 76, w - 60, h - 160, text="", flags="LEFT TOP WORDBREAK", tex="MENU_FELD"),
+        button("ST_ZurueckButton", (w - 200) / 2, h - 64, 200, 44, "KNOPF_ZURUECK")])
+
+
+def credits():
+    w, h = PANELS["C_Panel"]
+    return panel("C_Panel", w, h, "PANEL_C_Panel", [
+        title("C", "TITEL_CREDITS", w),
+        label("C_CreditsLabel", 30, 76, w - 60, h - 160, "CREDITS_TEXT", flags="CENTER TOP WORDBREAK"),
+        button("C_ZurueckButton", (w - 200) / 2, h - 64, 200, 44, "KNOPF_ZURUECK")])
+
+
+def help_pages():
+    w, h = PANELS["H_HilfePanel"]
+    return panel("H_HilfePanel", w, h, "PANEL_H_HilfePanel", [
+        '<WINDOW NAME="H_HilfeLabel" TYPE="LABEL"><WINDOW_PARAMS>%s%s</WINDOW_PARAMS></WINDOW>' % (
+            rect(20, 20, 800, 560), draw(background="Hilfe_Seite_1")),
+        button("H_PrevButton", 20, h - 62, 160, 44, "KNOPF_ZURUECKBLAETTERN"),
+        label("H_HilfeSeiteLabel", 190, h - 62, 250, 44, "HILFE_SEITE", style="MENU_WERT", font="MenuKnopf"),
+        button("H_NextButton", 450, h - 62, 160, 44, "KNOPF_WEITERBLAETTERN"),
+        button("H_HilfeZurueckButton", w - 200, h - 62, 180, 44, "KNOPF_SCHLIESSEN")])
+
+
+def profiles():
+    w, h = PANELS["P_Panel"]
+    return panel("P_Panel", w, h, "PANEL_P_Panel", [
+        title("P", "TITEL_PROFILE", w),
+        label("P_Hinweis", 30, 62, w - 60, 30, "PROFIL_HINWEIS", style="MENU_KLEIN", font="MenuKlein"),
+        plain("P_ProfilePanel", 60, 104, w - 120, 5 * 44 + 4, "MENU_FELD"),
+        button("P_NEUButton", 30, h - 64, 160, 44, "KNOPF_NEU"),
+        button("P_DELButton", 200, h - 64, 160, 44, "KNOPF_LOESCHEN"),
+        button("P_OKButton", w - 190, h - 64, 160, 44, "KNOPF_OK", vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
+
+
+def profile_template():
+    # Copied once per profile into P_ProfilePanel; never shown itself.
+    w = PANELS["P_Panel"][0] - 120 - 16
+    return ('<WINDOW NAME="P_ProfilNameVorlage" TYPE="BUTTON"><WINDOW_PARAMS>%s<OPTIONS VISIBLE="0" '
+            'LAYOUT_PARAM="TOP" USABLE_FOR_LAYOUTMANAGER="1"/>%s</WINDOW_PARAMS><BUTTON_PARAMS><RAND_SIZE OFF="16 2"/>'
+            '<LABEL_PARAMS TEXT="" FONT_NAME="ProfilFont" FONT_STYLENAME="INACTIVE_PROFIL_NORMAL" '
+            'FONT_STYLENAME_MARK="INACTIVE_PROFIL_MARKED" FLAGS="LEFT VCENTER"/></BUTTON_PARAMS></WINDOW>\n' % (
+                rect(8, 8, w, 44), draw("MENU_EINTRAG", "MENU_EINTRAG_M", "MENU_EINTRAG_M")))
+
+
+def new_profile():
+    w, h = PANELS["NP_Panel"]
+    return panel("NP_Panel", w, h, "PANEL_NP_Panel", [
+        title("NP", "TITEL_NEUES_PROFIL", w),
+        label("NP_Hinweis", 30, 66, w - 60, 30, "NEUES_PROFIL_HINWEIS", style="MENU_KLEIN", font="MenuKlein"),
+        button("NP_ProfilNameLabel", 60, 108, w - 120, 48, "NEUES_PROFIL", vorlage="MENU_EINGABE_VORLAGE"),
+        button("NP_CancelButton", 30, h - 64, 180, 44, "KNOPF_ABBRECHEN"),
+        button("NP_OKButton", w - 210, h - 64, 180, 44, "KNOPF_OK", vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
+
+
+def use_settings():
+    w, h = PANELS["US_Panel"]
+    return panel("US_Panel", w, h, "PANEL_US_Panel", [
+        title("US", "TITEL_ANZEIGE_PRUEFEN", w),
+        label("US_LABEL", 30, 70, w - 60, 70, "US_LABEL", flags="CENTER VCENTER WORDBREAK"),
+        button("US_CANCEL", 30, h - 64, 200, 44, "KNOPF_VERWERFEN"),
+        button("US_OK", w - 230, h - 64, 200, 44, "KNOPF_BEHALTEN", vorlage="MENU_KNOPF_GRUEN_VORLAGE")], ebene=4)
+
+
+def warning():
+    return message("W", "W_Panel", "WARNUNG_TEXT", [("W_OKButton", "KNOPF_OK", True)])
+
+
+def menus_gui():
+    vorlagen = []
+    for name, (tex, mark, press, style, font) in BUTTON_TEXTURES.items():
+        vorlagen.append(
+            '<WINDOW NAME="%s" TYPE="BUTTON" IS_VORLAGE_FOR="TEXTURES TIMES FONTSTYLES"><WINDOW_PARAMS>'
+            '<GUIRECT><POS_TL/><SIZE X_OFF="200" Y_OFF="44"/></GUIRECT>%s</WINDOW_PARAMS>'
+            '<BUTTON_PARAMS><RAND_SIZE REL="0.06" OFF="6 2"/><LABEL_PARAMS FONT_NAME="%s" FONT_STYLENAME="%s" '
+            'FONT_STYLENAME_MARK="%s_MARK" FONT_STYLENAME_DISABLED="MENU_KNOPF_AUS" FLAGS="CENTER VCENTER"/>'
+            '</BUTTON_PARAMS></WINDOW>' % (name, draw(tex, mark, press), font, style, style))
+    body = [main_menu(), solo_menu(), names_menu("CNC", "TITEL_NAMEN_CPU", "CO_Computer"),
+            names_menu("CNH", "TITEL_NAMEN_MENSCH", "CO_Mensch"), ingame(), evaluation(), options(), use_settings(),
+            warning(), statistics(), help_pages(), credits(), profiles(), profile_template(), new_profile(),
+            message("MPGO", "MPGO_Panel", None, [("MPGO_OKButton", "KNOPF_OK", True)]),
+            message("MPGOB", "MPGOB_Panel", None, [("MPGOB_OKButton", "KNOPF_OK", True)]),
+            message("MPGC", "MPGC_Panel", None, [("MPGC_CancelButton", "KNOPF_ABBRECHEN", False)]),
+            message("MPGW", "MPGW_Panel", None, []),
+            online_rules_menu()]
+    return ('<GUI USE_QUALITY_STENCIL="0">\n<VORLAGEN>\n%s\n</VORLAGEN>\n%s</GUI>\n' % (
+        "\n".join(vorlagen), "\n".join(body)))
+
+
+# Menu id -> (windows it shows, links of its own: (link name, clicked user id, menu to show or UNDO)).
+MENUS = [
+    ("STARTMENU", ["L_SplashScreen", "LS_SplashProgress"], []),
+    ("HAUPTMENU", ["H_Hauptmenue2", "H_Hauptmenue", "H_Hinweis", "H_Sprachen"],
+     [("ZU_EINZELSPIEL", "H_Einzelspieler", "EINZELSPIELER_MENU"), ("ZU_PROFILEN", "H_Profile", "PROFILE_MENU"),
+      ("ZU_OPTIONEN", "H_Optionen", "OPTIONEN_MENU"), ("ZU_STATISTIK", "H_Statistik", "STATISITKEN_MENU"),
+      ("ZU_HILFE", "H_Hilfe", "HILFE_MENU"), ("ZU_CREDITS", "H_Credits", "CREDITS_MENU")]),
+    ("EINZELSPIELER_MENU", ["E_EinzelspielerMenue"],
+     [("ZU_NAMEN_CPU", "E_NamenCpuButton", "CHANGE_NAME_CPU_MENU"),
+      ("ZU_NAMEN_MENSCH", "E_NamenHumanButton", "CHANGE_NAME_HUMAN_MENU"),
+      ("EINZELSPIEL_ZURUECK", "E_Abbrechen", "HAUPTMENU")]),
+    ("CHANGE_NAME_CPU_MENU", ["CNC_Panel"], [("NAMEN_CPU_ZURUECK", "CNC_AbbrechenButton", "UNDO")]),
+    ("CHANGE_NAME_HUMAN_MENU", ["CNH_Panel"], [("NAMEN_MENSCH_ZURUECK", "CNH_AbbrechenButton", "UNDO")]),
+    ("INGAMEMENU", ["PB_PauseLeiste"],
+     [("SPIEL_OPTIONEN", "I_OptionenButton", "OPTIONEN_MENU"), ("SPIEL_HILFE", "I_HilfeButton", "HILFE_MENU")]),
+    ("AUSWERTUNGSMENUE", ["A_Auswertung"], [("AUSWERTUNG_ENDE", "A_HauptmenueButton", "HAUPTMENU")]),
+    ("OPTIONEN_MENU", ["O_Optionen"], []),
+    ("USE_SETTINGS_MENU", ["US_Panel"], []),
+    ("WARNINGMENU", ["W_Panel"], [("WARNUNG_ZURUECK", "W_OKButton", "UNDO")]),
+    ("STATISITKEN_MENU", ["ST_Panel"], [("STATISTIK_ZURUECK", "ST_ZurueckButton", "UNDO")]),
+    ("HILFE_MENU", ["H_HilfePanel"], [("HILFE_ZURUECK", "H_HilfeZurueckButton", "UNDO")]),
+    ("CREDITS_MENU", ["C_Panel"], [("CREDITS_ZURUECK", "C_ZurueckButton", "UNDO")]),
+    ("PROFILE_MENU", ["P_Panel"], []),
+    ("NEUES_PROFILE_MENU", ["NP_Panel"], []),
+    ("GENERALOKMENU", ["MPGO_Panel"], []),
+    ("GENERALOKMENUBIG", ["MPGOB_Panel"], []),
+    ("GENERALCANCELMENU", ["MPGC_Panel"], []),
+    ("GENERALWAITMENU", ["MPGW_Panel"], []),
+    ("MEHRSPIELER_MENU", ["MP_MehrspielerMenue"], []),
+]
+
+# Names typed into labels: one link per label; where a menu has several, the
+# one under the mouse takes the keys.
+EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20, False)] + \
+    [("%s_NameLabel%d" % (p, i), m, 15, True) for p, m in (("CNC", "CHANGE_NAME_CPU_MENU"),
+                                                            ("CNH", "CHANGE_NAME_HUMAN_MENU")) for i in range(3)]
+
+
+def quote(*names):
+    return " ".join('"|%s|"' % n for n in names)
+
+
+def menus_mnu():
+    out = ['<MENUS>', '\t<GUI FILE="data\\gui\\spieltisch.gui"/>', '\t<GUI FILE="data\\gui\\menus.gui"/>',
+           '\t<GUIMENUS ACTIVE_MENU="STARTMENU" DEACTIVATE_ACTIVATE_START_SPEED="-1">']
+    for menu, windows, links in MENUS:
+        own = []
+        for link, user_id, target in links:
+            if target == "UNDO":
+                own.append('\t\t\t<GUIMENULINK NAME="%s" TYPE="UNDO"><TRIGGER_WINDOW_LCLICK>%s</TRIGGER_WINDOW_LCLICK>'
+                           '</GUIMENULINK>' % (link, quote(user_id)))
+            else:
+                own.append('\t\t\t<GUIMENULINK NAME="%s"><TRIGGER_WINDOW_LCLICK>%s</TRIGGER_WINDOW_LCLICK>'
+                           '<ACTIVATE_MENUS>%s</ACTIVATE_MENUS></GUIMENULINK>' % (link, quote(user_id), quote(target)))
+        for name, edit_menu, length, under_mouse in EDITS:
+            if edit_menu == menu:
+                hover = "<MOUSE_OVER>%s</MOUSE_OVER>" % quote(name) if under_mouse else ""
+                own.append('\t\t\t<GUIMENULINK NAME="EINGABE_%s" TYPE="EDIT_LABEL" FIRST_CLEAR="1" RESET_CLEAR="1" '
+                           'MAX_LENGTH="%d" SHOW_CURSOR="1" CURSOR_BLINK_FREQ="0.5" IGNORE_ATT_CHARS="1" '
+                           'IGNORE_PROP_CHARS="1">%s<LABELS>%s</LABELS></GUIMENULINK>' % (
+                               name, length, hover, quote(name)))
+        out.append('\t\t<GUIMENU NAME="%s" MENU_ID="1" SPEED="5">' % menu)
+        if windows:
+            out.append('\t\t\t<LINKED_GUI_WINDOWS>%s</LINKED_GUI_WINDOWS>' % quote(*windows))
+        out.append('\t\t\t<INVERT_STATE ID_MASK="1"/>')
+        out += own
+        out.append('\t\t</GUIMENU>')
+    out += ['\t</GUIMENUS>', '</MENUS>', '']
+    return "\n".join(out)
+
+
+def splash_gui():
+    """The splash: shown while the start menu is active, it fades out when the
+    first real menu comes up (the menu file links it to STARTMENU)."""
+    full = '<GUIRECT><POS_TL/><POS_BR X_REL_SCREEN="1" Y_REL_SCREEN="1"/></GUIRECT>'
+    bar = ('<GUIRECT><POS_BC X_REL_SCREEN="0.5" Y_REL_SCREEN="1" Y_OFF="-48"/><SIZE X_OFF="480" Y_OFF="22"/>'
+           '</GUIRECT>')
+
+    def goals(place, tex):
+        away = place.replace('Y_REL_SCREEN="1"', 'Y_REL_SCREEN="2.5"').replace("<POS_TL/>", '<POS_TL Y_REL_SCREEN="1.5"/>')
+        return ('<ANIMATION_GOAL NAME="AN" SPEED="2">%s%s</ANIMATION_GOAL>'
+                '<ANIMATION_GOAL NAME="AUS" SPEED="2">%s%s</ANIMATION_GOAL>' % (
+                    place, draw(tex, ebene=9, alpha=1), away, draw(tex, ebene=9, alpha=0)))
+    return ('<GUI USE_QUALITY_STENCIL="0">\n<TEXTURES FILE="data\\gui\\splash.tex"/>\n'
+            '<WINDOW NAME="L_SplashScreen"><WINDOW_PARAMS ANIMATION_GOAL="AN">%s<OPTIONS INPUT_IGNORE="1"/>%s%s'
+            '</WINDOW_PARAMS></WINDOW>\n'
+            '<WINDOW NAME="LS_SplashProgress" TYPE="PROGRESSBAR"><WINDOW_PARAMS ANIMATION_GOAL="AN">%s'
+            '<OPTIONS INPUT_IGNORE="1"/>%s%s</WINDOW_PARAMS><PROGRESSBAR_PARAMS TYP="LEFT_RIGHT" AKT_WERT="0" '
+            'CUT_TEXTURE="1"><TEXTURES_2D_PROGRESS TEX_NORMAL="SPLASH_BALKEN"/><LABEL_PARAMS TEXT=""/>'
+            '</PROGRESSBAR_PARAMS></WINDOW>\n</GUI>\n' % (
+                full, draw("SPLASH_SCREEN", ebene=9, alpha=1), goals(full, "SPLASH_SCREEN"),
+                bar, draw("SPLASH_SCHIENE", ebene=10, alpha=1), goals(bar, "SPLASH_SCHIENE")))
+
+
+def texture_list(entries):
+    lines = ["<TEXTURES>"]
+    for name, path in entries:
+        lines.append('\t<TEXTUR2D NAME="%s"><FILE FILENAME="%s"/><FILE_INFO Format="A8R8G8B8"/></TEXTUR2D>' % (
+            name, path.replace("/", "\\")))
+    lines += ["</TEXTURES>", ""]
+    return "\n".join(lines)
+
+
+def main(out):
+    files = {
+        "data/gui/Splash.gui": splash_gui(),
+        "data/gui/splash.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n.startswith("SPLASH_")]),
+        "data/gui/menus.gui": menus_gui(),
+        "data/gui/menus.mnu": menus_mnu(),
+        # The splash pictures again: the first list to name a texture wins.
+        "data/Textures/textures.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n != "RECTS"]),
+        "data/Textures/rects.tex": texture_list([(n, p) for n, p in MENU_TEXTURES if n == "RECTS"]),
+    }
+    for rel, text in files.items():
+        path = os.path.join(out, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        tmp = path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(tmp, path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
