@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -12,12 +13,17 @@
 
 namespace TovEngine {
 
+namespace {
+constexpr uint64_t kStepMicros = 3000;
+} // namespace
+
 // One worker decodes the listed files in order and hands each surface over as it is done.
 struct TovDecodeAhead::Job {
     std::vector<TovImageTexture*> textures; // drawing thread only; null once no longer wanted
     std::vector<std::vector<uint8_t>> encoded; // the worker's
     std::mutex lock;
-    std::vector<std::pair<size_t, SDL_Surface*>> done; // under lock
+    std::vector<std::pair<size_t, SDL_Surface*>> done;  // under lock
+    std::vector<std::pair<size_t, SDL_Surface*>> ready; // taken from done, drawing thread only
     bool workerDone = false;                           // under lock
     std::atomic<bool> cancelled{false};
     std::thread worker;
@@ -36,6 +42,7 @@ struct TovDecodeAhead::Job {
         cancelled = true;
         if (worker.joinable()) worker.join();
         for (auto& d : done) SDL_FreeSurface(d.second);
+        for (auto& d : ready) SDL_FreeSurface(d.second);
     }
 };
 
@@ -87,21 +94,27 @@ void TovDecodeAhead::step() {
         return;
     }
     if (!m_job) return;
-    std::vector<std::pair<size_t, SDL_Surface*>> finished;
     bool workerDone = false;
     {
         std::lock_guard<std::mutex> guard(m_job->lock);
-        finished.swap(m_job->done);
+        m_job->ready.insert(m_job->ready.end(), m_job->done.begin(), m_job->done.end());
+        m_job->done.clear();
         workerDone = m_job->workerDone;
     }
-    // Making the textures costs little next to decoding; all that is done are taken.
-    for (const auto& [index, surface] : finished) {
+    // Making a texture costs a copy of its pixels: a few milliseconds' worth a frame.
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const uint64_t budget = SDL_GetPerformanceFrequency() * kStepMicros / 1000000;
+    size_t taken = 0;
+    while (taken < m_job->ready.size()) {
+        const auto [index, surface] = m_job->ready[taken++];
         if (TovImageTexture* texture = m_job->textures[index])
             texture->adoptDecoded(surface);
         else
             SDL_FreeSurface(surface);
+        if (SDL_GetPerformanceCounter() - start >= budget) break;
     }
-    if (workerDone)
+    m_job->ready.erase(m_job->ready.begin(), m_job->ready.begin() + std::ptrdiff_t(taken));
+    if (workerDone && m_job->ready.empty())
         m_job.reset();
 }
 

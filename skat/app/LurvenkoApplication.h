@@ -86,6 +86,7 @@ public:
     // are decoded off the drawing thread, so a switch of the look draws at once.
     void decodeOtherDesignAhead();
     bool otherDesignAheadPending() const;
+    bool onIdleOptionsPage() const;
     // Leaving the options: the look not chosen gives its pictures back.
     void releaseOtherDesign();
     // The region from the current look's sheet; none (with a log line) when it lacks it.
@@ -275,9 +276,9 @@ public:
     std::array<TovEngine::TovTextureManager*, 2> designSheets{{nullptr, nullptr}};
     int currentDesignIndex = 1;
     TovEngine::TovTextureManager* currentDesignSheet = nullptr;
-    // The other look's pictures still to decode ahead, once listed for the current look.
+    // The other look's pictures still to decode ahead.
     TovEngine::TovDecodeAhead otherDesignAhead;
-    bool otherDesignAheadListed = false;
+    size_t otherDesignAheadListed = 0; // the current look's pictures drawn when last listed
     TovEngine::TovTextureManager* ingameSheet = nullptr;
     TovEngine::TovTextureManager* miscSheet = nullptr;
     TovEngine::TovTextureRegion* mouseRegion = nullptr;

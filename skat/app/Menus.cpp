@@ -361,25 +361,32 @@ void LurvenkoApplication::setDesignVariant(int variant) {
     rebindDesignTextures(oldVariant);
     menuManager->applyDesignVariant(variant);
     otherDesignAhead.clear();
-    otherDesignAheadListed = false;
+    otherDesignAheadListed = 0;
     skipFrameTime();
 }
 
-bool LurvenkoApplication::otherDesignAheadPending() const {
+bool LurvenkoApplication::onIdleOptionsPage() const {
     return editedProfile && menuOptions && menuManager->getCurrentMenu() == menuOptions &&
-           !menuManager->isSwitching() && (!otherDesignAheadListed || otherDesignAhead.pending());
+           !menuManager->isSwitching();
+}
+
+bool LurvenkoApplication::otherDesignAheadPending() const {
+    return onIdleOptionsPage() && otherDesignAhead.pending();
 }
 
 void LurvenkoApplication::decodeOtherDesignAhead() {
-    if (!otherDesignAheadPending())
+    if (!onIdleOptionsPage())
         return;
     TovTextureManager* other = designSheets[size_t(1 - currentDesignIndex)];
     if (!other || !currentDesignSheet)
         return;
-    if (!otherDesignAheadListed) {
-        otherDesignAheadListed = true;
+    if (!otherDesignAhead.pending()) {
+        // Listed again whenever more of the current look has been drawn.
         std::vector<TovTexture*> drawn, ahead;
         currentDesignSheet->collectDecodedTextures(drawn);
+        if (drawn.size() == otherDesignAheadListed)
+            return;
+        otherDesignAheadListed = drawn.size();
         for (TovTexture* t : drawn)
             if (TovTexture* counterpart = other->counterpartOf(*t))
                 if (!counterpart->isDecoded())
@@ -391,7 +398,7 @@ void LurvenkoApplication::decodeOtherDesignAhead() {
 
 void LurvenkoApplication::releaseOtherDesign() {
     otherDesignAhead.clear();
-    otherDesignAheadListed = false;
+    otherDesignAheadListed = 0;
     if (TovTextureManager* other = designSheets[size_t(1 - currentDesignIndex)])
         if (other != currentDesignSheet)
             other->unloadAllTextures();

@@ -21,10 +21,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
 
 long residentKb() {
     std::ifstream status("/proc/self/status");
@@ -55,8 +62,9 @@ int child(const std::string& dir) {
     app.runPass();
     const double openMs = monotonicMs() - openStart;
     app.discardOptions();
-    // The switch of the look as the player makes it: on the options page, after looking at
-    // it for half a second; drawn, then back again, drawn. The resident size is read around it.
+    // The switch of the look as the player makes it: on the options page, once the other look
+    // is decoded ahead (how long that takes is reported); drawn, then back again, drawn. The
+    // resident size is read around it.
     app.switchToMenu("MENU_OPTIONS");
     for (int pass = 0; pass < 200; ++pass) {
         TovEngine::TovMenu* current = app.getMenuManager()->getCurrentMenu();
@@ -65,18 +73,19 @@ int child(const std::string& dir) {
         app.runPass();
     }
     const long rssOnPage = residentKb();
-    // Passes that decode ahead must stay short; once done the idle loop may sleep.
+    // Passes that decode ahead must stay short: the drawing thread's own time is counted (the
+    // machine may be shared, and the decoding runs on another thread).
     double slowestPass = 0;
     int passesAhead = 0;
-    for (const double idleEnd = monotonicMs() + 500; monotonicMs() < idleEnd;) {
-        const bool ahead = app.otherDesignAheadPending();
-        const double passStart = monotonicMs();
+    const double idleStart = monotonicMs();
+    // The page is drawn first; what it shows is then listed for decoding.
+    while ((passesAhead < 10 || app.otherDesignAheadPending()) && monotonicMs() < idleStart + 3000) {
+        const double passStart = threadCpuMs();
         app.runPass();
-        if (ahead) {
-            slowestPass = std::max(slowestPass, monotonicMs() - passStart);
-            ++passesAhead;
-        }
+        slowestPass = std::max(slowestPass, threadCpuMs() - passStart);
+        ++passesAhead;
     }
+    const double aheadMs = monotonicMs() - idleStart;
     const long rssAhead = residentKb();
     const double switchStart = monotonicMs();
     app.setDesignVariant(0);
@@ -88,11 +97,20 @@ int child(const std::string& dir) {
     app.requestRedraw();
     app.runPass();
     const double backMs = monotonicMs() - backStart;
+    // The same switch with nothing decoded ahead (options closed), for comparison.
+    app.discardOptions();
+    app.releaseOtherDesign();
+    const double coldStart = monotonicMs();
+    app.setDesignVariant(0);
+    app.requestRedraw();
+    app.runPass();
+    const double coldMs = monotonicMs() - coldStart;
     // The figures the parent reads stay on the last line of standard output.
     std::fprintf(stderr, "    opening the options, drawn: %.2f ms\n", openMs);
-    std::fprintf(stderr, "    one design switch, drawn: %.2f ms; back, drawn: %.2f ms\n", switchMs, backMs);
-    std::fprintf(stderr, "    options page idle: %d passes decoding ahead, slowest %.2f ms; resident %ld -> %ld KiB\n",
-                 passesAhead, slowestPass, rssOnPage, rssAhead);
+    std::fprintf(stderr, "    one design switch, drawn: %.2f ms; back, drawn: %.2f ms; with nothing ahead: %.2f ms\n",
+                 switchMs, backMs, coldMs);
+    std::fprintf(stderr, "    options page: the other look decoded ahead in %.0f ms, %d passes, slowest %.2f ms CPU; "
+                 "resident %ld -> %ld KiB\n", aheadMs, passesAhead, slowestPass, rssOnPage, rssAhead);
     std::printf("%.3f %.3f %s\n", menuAt, cpuAtMenu, menu.c_str());
     std::fflush(stdout);
     std::_Exit(0);
