@@ -360,6 +360,24 @@ BitmapFontData::BitmapFontData(const GlyphBuildTable& table, platform::FontFace&
             glyph.a = e.a;
             glyph.b = e.b;
             glyph.c = e.c;
+            {
+                // Texels with alpha in the cell and the ring round it (a neighbour's
+                // ink reaches a filtered edge), grown by the filter's reach.
+                const int cl = std::max(0, static_cast<int>(e.cell.left)), ct = std::max(0, static_cast<int>(e.cell.top));
+                const int cr = std::min(w, static_cast<int>(e.cell.right)), cb = std::min(h, static_cast<int>(e.cell.bottom));
+                int inkLeft = cr, inkTop = cb, inkRight = cl, inkBottom = ct;
+                for (int py = std::max(0, ct - 1); py < std::min(h, cb + 1); ++py)
+                    for (int px = std::max(0, cl - 1); px < std::min(w, cr + 1); ++px)
+                        if (bits[static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * 4 + 3] != 0) {
+                            inkLeft = std::min(inkLeft, px - 1);
+                            inkTop = std::min(inkTop, py - 1);
+                            inkRight = std::max(inkRight, px + 2);
+                            inkBottom = std::max(inkBottom, py + 2);
+                        }
+                glyph.ink = RECT{std::max(inkLeft, cl), std::max(inkTop, ct), std::min(inkRight, cr), std::min(inkBottom, cb)};
+                if (glyph.ink.right < glyph.ink.left || glyph.ink.bottom < glyph.ink.top) glyph.ink = RECT{cl, ct, cl, ct};
+                glyph.inkKnown = cl == e.cell.left && ct == e.cell.top && cr == e.cell.right && cb == e.cell.bottom;
+            }
             glyphs.push_back(glyph);
             glyphIndex[static_cast<size_t>(code)] = static_cast<int16_t>(glyphs.size() - 1);
         }

@@ -23,6 +23,10 @@ class FontFace;
 struct BitmapGlyph {
     Texture2D* texture = nullptr; // a page of the set's own texture manager
     RECT cell;
+    // The part of the cell a draw can take colour from (ink and one texel
+    // round it, so filtering finds nothing outside); inkKnown when measured.
+    RECT ink{0, 0, 0, 0};
+    bool inkKnown = false;
     float width = 0, height = 0;
     float a = 0, b = 0, c = 0;
 };

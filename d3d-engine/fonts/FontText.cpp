@@ -195,8 +195,25 @@ void BitmapFontText::draw(BaseSprite& sprite) const {
     const unsigned scaleMode = SDP_SCALE;
     auto drawQuad = [&](const GlyphQuad& q, const FloatRect& destination, uint32_t colour) {
         if (!q.glyph || !q.glyph->texture) return;
-        const RECT source{static_cast<int32_t>(q.source.left), static_cast<int32_t>(q.source.top),
-                          static_cast<int32_t>(q.source.right), static_cast<int32_t>(q.source.bottom)};
+        RECT source{static_cast<int32_t>(q.source.left), static_cast<int32_t>(q.source.top),
+                    static_cast<int32_t>(q.source.right), static_cast<int32_t>(q.source.bottom)};
+        const RECT& ink = q.glyph->ink;
+        const float width = destination.right - destination.left, height = destination.bottom - destination.top;
+        // Drawn one texel to one pixel, the parts without ink add nothing: drawing
+        // only the inked part gives the same pixels with fewer fragments.
+        auto span = [](int32_t from, int32_t to) { return static_cast<float>(to) - static_cast<float>(from); };
+        if (q.glyph->inkKnown && width == span(source.left, source.right) &&
+            height == span(source.top, source.bottom)) {
+            const RECT kept{std::max(source.left, ink.left), std::max(source.top, ink.top),
+                            std::min(source.right, ink.right), std::min(source.bottom, ink.bottom)};
+            if (kept.right <= kept.left || kept.bottom <= kept.top) return;
+            const FloatRect trimmed(destination.left + span(source.left, kept.left),
+                                    destination.top + span(source.top, kept.top),
+                                    destination.right - span(kept.right, source.right),
+                                    destination.bottom - span(kept.bottom, source.bottom));
+            sprite.DrawTextureInRect(q.glyph->texture, &kept, &trimmed, &scaleMode, &scaleMode, &colour);
+            return;
+        }
         sprite.DrawTextureInRect(q.glyph->texture, &source, &destination, &scaleMode, &scaleMode, &colour);
     };
     auto drawCopies = [&](int dx, int dy, uint32_t colour) {

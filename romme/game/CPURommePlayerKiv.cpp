@@ -100,21 +100,68 @@ void CPURommePlayerKiv::restore(int index) {
     romme->resetUndo(index);
 }
 
-int CPURommePlayerKiv::beginTrial() {
+int CPURommePlayerKiv::beginTrial(KarteKiv* start, KarteKiv* card) {
     const size_t depth = trialDepth;
-    std::vector<KarteKiv::KartenUndoData>& kept = trialCards[depth];
-    kept.clear();
-    kept.reserve(searchStartList.size());
-    for (KarteKiv* card : searchStartList)
-        kept.emplace_back(card);
-    trialHands[depth].assign(karten.begin(), karten.end());
+    // A trial changes only the growing group and the card tried with it; the
+    // join tests change no more than what those cards stand for.
+    std::vector<KarteKiv*>& touched = trialTouched[depth];
+    start->getGroupKarten(touched);
+    if (std::find(touched.begin(), touched.end(), card) == touched.end())
+        touched.push_back(card);
+    std::vector<std::pair<int, int>>& values = trialValues[depth];
+    values.clear();
+    for (const KarteKiv* member : touched)
+        values.emplace_back(member->effectiveRank, member->effectiveSuit);
+    trialCards[depth].clear();
+    trialLinked[depth] = 0;
     return static_cast<int>(depth);
+}
+
+void CPURommePlayerKiv::trialLinks(int token) {
+    const size_t depth = static_cast<size_t>(token);
+    // The cards as they were before the tests, kept whole now that more changes.
+    std::vector<KarteKiv*>& touched = trialTouched[depth];
+    std::vector<std::pair<int, int>>& values = trialValues[depth];
+    std::vector<KarteKiv::KartenUndoData>& kept = trialCards[depth];
+    for (size_t k = 0; k < touched.size(); ++k) {
+        std::swap(touched[k]->effectiveRank, values[k].first);
+        std::swap(touched[k]->effectiveSuit, values[k].second);
+    }
+    for (KarteKiv* member : touched)
+        kept.emplace_back(member);
+    for (size_t k = 0; k < touched.size(); ++k) {
+        std::swap(touched[k]->effectiveRank, values[k].first);
+        std::swap(touched[k]->effectiveSuit, values[k].second);
+    }
+    trialHands[depth].assign(karten.begin(), karten.end());
+    trialLinked[depth] = 1;
 }
 
 void CPURommePlayerKiv::endTrial(int token) {
     const size_t depth = static_cast<size_t>(token);
+    const std::vector<KarteKiv*>& touched = trialTouched[depth];
+    if (!trialLinked[depth]) {
+        // Only the tests ran: putting back what the cards stand for is all.
+        // (Putting a card back whole would restart its animations from
+        // where they stand; the next whole put-back or the search's own
+        // rollback does that before anything reads them.)
+        const std::vector<std::pair<int, int>>& values = trialValues[depth];
+        for (size_t k = 0; k < touched.size(); ++k) {
+            touched[k]->effectiveRank = values[k].first;
+            touched[k]->effectiveSuit = values[k].second;
+        }
+        return;
+    }
     for (KarteKiv::KartenUndoData& kept : trialCards[depth])
         kept.restore();
+    // Once done, putting a card back again changes nothing: the cards no
+    // trial touched get it once per search, as every trial did.
+    if (!untouchedRestored) {
+        untouchedRestored = true;
+        for (KarteKiv* card : searchStartList)
+            if (std::find(touched.begin(), touched.end(), card) == touched.end())
+                KarteKiv::KartenUndoData(card).restore();
+    }
     karten.assign(trialHands[depth].begin(), trialHands[depth].end());
 }
 
@@ -645,10 +692,14 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
 void CPURommePlayerKiv::prepareSearch() {
     searchStartList = karten;
     trialDepth = 0;
+    untouchedRestored = false;
     // sized before the search: a deeper trial must not move a shallower one's lists
     const size_t depths = karten.size() + 2;
     if (trialCards.size() < depths) {
         trialCards.resize(depths);
+        trialTouched.resize(depths);
+        trialValues.resize(depths);
+        trialLinked.resize(depths);
         trialHands.resize(depths);
         trialRests.resize(depths);
     }
@@ -684,27 +735,33 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
     bool extended = false;
     for (size_t i = 0; i < remaining.size() && !found; ++i) {
         KarteKiv* card = remaining[i];
-        const int saved = beginTrial();
-        bool linked = false;
+        const int saved = beginTrial(start, card);
+        KarteKiv* linkEnd = nullptr;
+        bool append = false;
         if (!(card->isJoker() && jokersBarred)) {
             KarteKiv* ends[2] = {start->getFirstKarte(), start->getLastKarte()};
             for (KarteKiv* end : ends) {
                 if (end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                         rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                         rules.SEQUENZEN_BEGRENZT)) {
-                    end->setNextKarte(card);
-                    linked = true;
+                    linkEnd = end;
+                    append = true;
                 } else if (end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                                 rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                                 rules.SEQUENZEN_BEGRENZT)) {
-                    end->setPrevKarte(card);
-                    linked = true;
+                    linkEnd = end;
                 }
-                if (linked)
+                if (linkEnd)
                     break;
             }
         }
+        const bool linked = linkEnd != nullptr;
         if (linked) {
+            trialLinks(saved);
+            if (append)
+                linkEnd->setNextKarte(card);
+            else
+                linkEnd->setPrevKarte(card);
             placeGroupOnTable(card);
             if (collectAll)
                 target.push_back(makeCandidate(start));
@@ -835,10 +892,10 @@ void CPURommePlayerKiv::searchAllMelds() {
     std::vector<MeldCandidate> distinct;
     for (size_t j = 0; j < kept.size(); ++j)
         if (!removed[j])
-            distinct.push_back(kept[j]);
+            distinct.push_back(std::move(kept[j]));
 
     std::vector<MeldCandidate> byCount = distinct;
-    std::vector<MeldCandidate> byKey = distinct;
+    std::vector<MeldCandidate> byKey = std::move(distinct);
     std::stable_sort(byCount.begin(), byCount.end(),
                      [](const MeldCandidate& a, const MeldCandidate& b) { return a.count > b.count; });
     std::stable_sort(byKey.begin(), byKey.end(),
@@ -878,23 +935,50 @@ void CPURommePlayerKiv::searchAllMelds() {
                         return true;
             return false;
         };
-        std::vector<char> disjoint(n * n, 0);
-        for (size_t a = 0; a < n; ++a)
-            for (size_t b = 0; b < n; ++b)
-                if (a != b)
-                    disjoint[a * n + b] = !share(a, b);
         std::vector<Combination> combinations(n);
+        const bool anyNegative = std::any_of(negativeId.begin(), negativeId.end(), [](char flag) { return flag != 0; });
+        if (!anyNegative) {
+            // sharing no id with any member is sharing none with their union
+            std::vector<uint64_t> used(words);
+            for (size_t i = 0; i < n; ++i) {
+                Combination& combination = combinations[i];
+                combination.members.push_back(i);
+                std::copy(idBits.begin() + static_cast<long>(i * words),
+                          idBits.begin() + static_cast<long>((i + 1) * words), used.begin());
+                for (size_t j = 0; j < n; ++j) {
+                    if (j == i)
+                        continue;
+                    bool fits = true;
+                    for (size_t word = 0; word < words && fits; ++word)
+                        fits = (used[word] & idBits[j * words + word]) == 0;
+                    if (!fits)
+                        continue;
+                    combination.members.push_back(j);
+                    for (size_t word = 0; word < words; ++word)
+                        used[word] |= idBits[j * words + word];
+                }
+            }
+        } else {
+            std::vector<char> disjoint(n * n, 0);
+            for (size_t a = 0; a < n; ++a)
+                for (size_t b = 0; b < n; ++b)
+                    if (a != b)
+                        disjoint[a * n + b] = !share(a, b);
+            for (size_t i = 0; i < n; ++i) {
+                Combination& combination = combinations[i];
+                combination.members.push_back(i);
+                for (size_t j = 0; j < n; ++j) {
+                    if (j == i)
+                        continue;
+                    const bool fits = std::all_of(combination.members.begin(), combination.members.end(),
+                                                  [&](size_t member) { return disjoint[member * n + j] != 0; });
+                    if (fits)
+                        combination.members.push_back(j);
+                }
+            }
+        }
         for (size_t i = 0; i < n; ++i) {
             Combination& combination = combinations[i];
-            combination.members.push_back(i);
-            for (size_t j = 0; j < n; ++j) {
-                if (j == i)
-                    continue;
-                const bool fits = std::all_of(combination.members.begin(), combination.members.end(),
-                                              [&](size_t member) { return disjoint[member * n + j] != 0; });
-                if (fits)
-                    combination.members.push_back(j);
-            }
             for (size_t member : combination.members) {
                 combination.countSum += list[member].count;
                 combination.keySum += sortKey(list[member]);

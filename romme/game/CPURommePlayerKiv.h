@@ -76,10 +76,13 @@ public:
 protected:
     int save();
     void restore(int index);
-    // One trial of the meld search: the state it may change is kept and put
-    // back. Only the searching player's cards and card list change in a
-    // trial, so they alone are kept, without a whole-game undo point.
-    virtual int beginTrial();
+    // One trial of the meld search, card tried at the growing group of start:
+    // the state it may change is kept and put back. Only those cards and the
+    // card list change in a trial, so they alone are kept, without a
+    // whole-game undo point.
+    virtual int beginTrial(KarteKiv* start, KarteKiv* card);
+    // The tests passed: the card is about to be linked and laid.
+    virtual void trialLinks(int token);
     virtual void endTrial(int token);
 
 private:
@@ -114,9 +117,13 @@ private:
     long groupsVisited = 0;
     // Kept per search depth and reused, so trials allocate nothing once grown.
     std::vector<std::vector<KarteKiv::KartenUndoData>> trialCards;
+    std::vector<std::vector<KarteKiv*>> trialTouched;
+    std::vector<std::vector<std::pair<int, int>>> trialValues; // rank and suit stood for
+    std::vector<char> trialLinked;
     std::vector<std::vector<KarteKiv*>> trialHands;
     std::vector<std::vector<KarteKiv*>> trialRests;
     size_t trialDepth = 0;
+    bool untouchedRestored = false;
 };
 
 // Where on the table a group may go with least overlap: the best of up to

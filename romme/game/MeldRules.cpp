@@ -3,6 +3,7 @@
 #include "KarteKiv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -10,15 +11,37 @@ constexpr int ACE = 12;
 constexpr int JOKER = 13;
 } // namespace
 
-bool checkSequence(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown, int aceMode) {
-    const size_t count = cards.size();
-    for (size_t i = 0; i < count; ++i)
-        for (size_t j = i + 1; j < count; ++j)
-            if (cards[i] == cards[j] || (cards[i]->effectiveRank == cards[j]->effectiveRank &&
-                                         cards[i]->effectiveSuit == cards[j]->effectiveSuit)) {
-                isSet = isRunUp = isRunDown = false;
-                return false;
-            }
+namespace {
+bool aceRuleOver(KarteKiv* const* cards, size_t count, bool& aceLow, bool& aceHigh, bool& aceCorner, bool isSet,
+                 bool isRunUp, bool isRunDown, int aceMode, bool& allowed);
+
+// The tests below read the first count cards in place, so a prefix needs no copy.
+bool sequenceOver(KarteKiv* const* cards, size_t count, bool& isSet, bool& isRunUp, bool& isRunDown, int aceMode) {
+    // One bit per value while every value fits in 64 bits; a card twice has its value twice.
+    uint64_t seen = 0;
+    bool inRange = true;
+    for (size_t i = 0; i < count && inRange; ++i) {
+        const unsigned rank = static_cast<unsigned>(cards[i]->effectiveRank);
+        const unsigned suit = static_cast<unsigned>(cards[i]->effectiveSuit);
+        if (rank >= 16 || suit >= 4) {
+            inRange = false;
+            break;
+        }
+        const uint64_t bit = uint64_t{1} << (rank * 4 + suit);
+        if (seen & bit) {
+            isSet = isRunUp = isRunDown = false;
+            return false;
+        }
+        seen |= bit;
+    }
+    if (!inRange)
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j)
+                if (cards[i] == cards[j] || (cards[i]->effectiveRank == cards[j]->effectiveRank &&
+                                             cards[i]->effectiveSuit == cards[j]->effectiveSuit)) {
+                    isSet = isRunUp = isRunDown = false;
+                    return false;
+                }
     isSet = isRunUp = isRunDown = true;
     for (size_t i = 0; i + 1 < count; ++i) {
         const KarteKiv* a = cards[i];
@@ -34,19 +57,19 @@ bool checkSequence(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRun
             return false;
     }
     bool aceLow = false, aceHigh = false, aceCorner = false, allowed = true;
-    if (checkAceRule(cards, aceLow, aceHigh, aceCorner, isSet, isRunUp, isRunDown, aceMode, allowed) && !allowed)
+    if (aceRuleOver(cards, count, aceLow, aceHigh, aceCorner, isSet, isRunUp, isRunDown, aceMode, allowed) && !allowed)
         return false;
     return true;
 }
 
-bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHigh, bool& aceCorner, bool isSet,
-                  bool isRunUp, bool isRunDown, int aceMode, bool& allowed) {
+bool aceRuleOver(KarteKiv* const* cards, size_t count, bool& aceLow, bool& aceHigh, bool& aceCorner, bool isSet,
+                 bool isRunUp, bool isRunDown, int aceMode, bool& allowed) {
     aceLow = aceHigh = aceCorner = false;
     allowed = true;
     if (isSet)
         return false;
     int acePlace = -1;
-    for (size_t i = 0; i < cards.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         if (cards[i]->effectiveRank == ACE) {
             if (acePlace >= 0)
                 return false; // a second ace: the test does not apply
@@ -55,7 +78,7 @@ bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHi
     if (acePlace < 0)
         return false;
     const bool first = acePlace == 0;
-    const bool last = acePlace == static_cast<int>(cards.size()) - 1;
+    const bool last = acePlace == static_cast<int>(count) - 1;
     if (isRunUp && !isRunDown) {
         aceLow = first && !last;
         aceHigh = last && !first;
@@ -80,10 +103,23 @@ bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHi
     }
     return true;
 }
+} // namespace
+
+bool checkSequence(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown, int aceMode) {
+    return sequenceOver(cards.data(), cards.size(), isSet, isRunUp, isRunDown, aceMode);
+}
+
+bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHigh, bool& aceCorner, bool isSet,
+                  bool isRunUp, bool isRunDown, int aceMode, bool& allowed) {
+    return aceRuleOver(cards.data(), cards.size(), aceLow, aceHigh, aceCorner, isSet, isRunUp, isRunDown, aceMode,
+                       allowed);
+}
 
 bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
                bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck) {
-    std::vector<int> jokers;
+    // asked thousands of times per search: the list is kept, not allocated
+    thread_local std::vector<int> jokers;
+    jokers.clear();
     bool consecutive = false;
     for (size_t i = 0; i < cards.size(); ++i)
         if (cards[i]->getRank() == JOKER) {
@@ -120,9 +156,8 @@ struct JokerValue {
 };
 constexpr size_t MAX_DIRECT = 13;
 
-void applyJokerValues(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards,
-                      const JokerValue* values) {
-    for (size_t i = 0; i < jokerIndexes.size(); ++i) {
+void applyJokerValues(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* cards, const JokerValue* values) {
+    for (size_t i = 0; i < jokerCount; ++i) {
         KarteKiv* joker = cards[static_cast<size_t>(jokerIndexes[i])];
         joker->effectiveSuit = values[i].suit;
         joker->effectiveRank = values[i].rank;
@@ -139,20 +174,19 @@ bool comesFirst(const JokerValue* a, const JokerValue* b, size_t count) {
     }
     return false;
 }
-} // namespace
-
-bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards, bool& isSet,
-                        bool& isRunUp, bool& isRunDown, int aceMode) {
-    const size_t jokerCount = jokerIndexes.size();
+// assignJokersDirect over the first count cards and the first jokerCount joker places, in place.
+bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* cards, size_t count, bool& isSet,
+                  bool& isRunUp, bool& isRunDown, int aceMode) {
     if (jokerCount == 0)
-        return checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+        return sequenceOver(cards, count, isSet, isRunUp, isRunDown, aceMode);
     int firstNatural = -1;
-    for (size_t i = 0; i < cards.size() && firstNatural < 0; ++i)
+    for (size_t i = 0; i < count && firstNatural < 0; ++i)
         if (cards[i]->getRank() != JOKER)
             firstNatural = static_cast<int>(i);
     // Without a natural card, or longer than any run, the values are searched one by one.
-    if (firstNatural < 0 || cards.size() > MAX_DIRECT)
-        return assignJokers(jokerIndexes, 0, cards, isSet, isRunUp, isRunDown, aceMode);
+    if (firstNatural < 0 || count > MAX_DIRECT)
+        return assignJokers(std::vector<int>(jokerIndexes, jokerIndexes + jokerCount), 0,
+                            std::vector<KarteKiv*>(cards, cards + count), isSet, isRunUp, isRunDown, aceMode);
 
     // A legal group is a set or a run, so the jokers can only take the values
     // of the set with the lowest free suits, or of the run up or down through
@@ -166,21 +200,29 @@ bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<
     JokerValue best[MAX_DIRECT];
     JokerValue trial[MAX_DIRECT];
     bool found = false;
+    bool bestSet = false, bestUp = false, bestDown = false;
     auto consider = [&] {
-        applyJokerValues(jokerIndexes, cards, trial);
+        if (found && !comesFirst(trial, best, jokerCount))
+            return; // the test reads the values only, so a later one cannot win
+        applyJokerValues(jokerIndexes, jokerCount, cards, trial);
         bool set = false, up = false, down = false;
-        if (checkSequence(cards, set, up, down, aceMode) && (!found || comesFirst(trial, best, jokerCount))) {
+        if (sequenceOver(cards, count, set, up, down, aceMode)) {
             std::copy(trial, trial + jokerCount, best);
+            bestSet = set;
+            bestUp = up;
+            bestDown = down;
             found = true;
         }
     };
     bool sameRank = true;
     unsigned suitsUsed = 0;
-    for (const KarteKiv* card : cards)
-        if (card->getRank() != JOKER) {
+    for (size_t i = 0; i < count; ++i)
+        if (const KarteKiv* card = cards[i]; card->getRank() != JOKER) {
             sameRank = sameRank && card->getRank() == natural->getRank();
             suitsUsed |= 1u << card->getSuit();
         }
+    // a run keeps one suit: naturals of two suits make both run trials fail
+    const bool oneSuit = (suitsUsed & (suitsUsed - 1)) == 0;
     if (sameRank) {
         bool enough = true;
         for (size_t i = 0; i < jokerCount; ++i) {
@@ -198,6 +240,8 @@ bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<
             consider();
     }
     for (int direction : {1, -1}) {
+        if (!oneSuit)
+            break;
         for (size_t i = 0; i < jokerCount; ++i) {
             const int steps = jokerIndexes[i] - firstNatural;
             trial[i] = {natural->getSuit(), ((natural->getRank() + direction * steps) % 13 + 13) % 13};
@@ -205,24 +249,25 @@ bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<
         consider();
     }
     if (found) {
-        applyJokerValues(jokerIndexes, cards, best);
-        return checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+        applyJokerValues(jokerIndexes, jokerCount, cards, best);
+        // the flags the test gave these very values
+        isSet = bestSet;
+        isRunUp = bestUp;
+        isRunDown = bestDown;
+        return true;
     }
 
     // No legal values: leave the jokers and the flags as the one-by-one
     // search leaves them, since callers read both after a failure. That
     // search never touches a joker whose preceding cards cannot be legal,
     // and leaves every joker it tried at the last value, the ace of clubs.
-    std::vector<KarteKiv*> prefix; // own lists: the reachability test below recurses
-    std::vector<int> prefixJokers;
     bool touched[MAX_DIRECT] = {};
     for (size_t e = 0; e < jokerCount; ++e) {
-        prefix.assign(cards.begin(), cards.begin() + jokerIndexes[e]);
-        prefixJokers.assign(jokerIndexes.begin(), jokerIndexes.begin() + static_cast<long>(e));
+        const size_t prefix = static_cast<size_t>(jokerIndexes[e]);
         bool set = false, up = false, down = false;
-        const bool reachable = e == 0 ? checkSequence(prefix, set, up, down, aceMode)
-                                      : assignJokersDirect(prefixJokers, prefix, set, up, down, aceMode);
-        applyJokerValues(jokerIndexes, cards, kept);
+        const bool reachable = e == 0 ? sequenceOver(cards, prefix, set, up, down, aceMode)
+                                      : assignDirect(jokerIndexes, e, cards, prefix, set, up, down, aceMode);
+        applyJokerValues(jokerIndexes, jokerCount, cards, kept);
         if (!reachable)
             break; // no later joker is reached either
         touched[e] = true;
@@ -230,15 +275,20 @@ bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<
     for (size_t i = 0; i < jokerCount; ++i)
         if (touched[i])
             kept[i] = {3, 12};
-    applyJokerValues(jokerIndexes, cards, kept);
+    applyJokerValues(jokerIndexes, jokerCount, cards, kept);
     // the last test that search makes decides the flags
-    for (size_t d = 0; d < jokerCount; ++d) {
-        prefix.assign(cards.begin(), cards.begin() + jokerIndexes[d]);
-        if (!checkSequence(prefix, isSet, isRunUp, isRunDown, aceMode))
+    for (size_t d = 0; d < jokerCount; ++d)
+        if (!sequenceOver(cards, static_cast<size_t>(jokerIndexes[d]), isSet, isRunUp, isRunDown, aceMode))
             return false;
-    }
-    checkSequence(cards, isSet, isRunUp, isRunDown, aceMode);
+    sequenceOver(cards, count, isSet, isRunUp, isRunDown, aceMode);
     return false;
+}
+} // namespace
+
+bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards, bool& isSet,
+                        bool& isRunUp, bool& isRunDown, int aceMode) {
+    return assignDirect(jokerIndexes.data(), jokerIndexes.size(), cards.data(), cards.size(), isSet, isRunUp,
+                        isRunDown, aceMode);
 }
 
 bool assignJokers(const std::vector<int>& jokerIndexes, int depth, const std::vector<KarteKiv*>& cards, bool& isSet,
@@ -264,9 +314,12 @@ int rateMeldFullness(const std::vector<KarteKiv*>& cards, bool noJokers, bool ru
     for (const KarteKiv* card : cards)
         if ((noJokers && card->getRank() == JOKER) || !card->isValid())
             return -1;
+    const size_t count = cards.size();
+    // Below four cards neither a set nor a run is full.
+    if (count < 4)
+        return 0;
     bool isSet = false, isRunUp = false, isRunDown = false;
     checkSequence(cards, isSet, isRunUp, isRunDown, 2);
-    const size_t count = cards.size();
     const bool isRun = isRunUp || isRunDown;
     if ((isSet && count == 4) || (runsLimited && isRun && count == 13))
         return 1;
@@ -306,8 +359,10 @@ bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed
     if (checkMeld(joined, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false) &&
         (isSet || isRunUp || isRunDown))
         return true;
-    // the failed search left the target's jokers at a trial value
-    checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
+    // the failed search left the target's jokers at a trial value; without
+    // jokers the test changes nothing
+    if (std::any_of(target.begin(), target.end(), [](const KarteKiv* card) { return card->getRank() == JOKER; }))
+        checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
     return false;
 }
 

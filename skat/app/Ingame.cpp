@@ -124,6 +124,8 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
             return;
         partieView->landscape = landscapeNow;
         partieView->relayout();
+        if (lastTrickOpen)
+            refreshLetzterStich();
         if (draggedCard && !lastTrickOpen) {
             draggedCard = nullptr;
             partieView->syncAllStapel();
@@ -159,6 +161,9 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
 
 void LurvenkoApplication::resetIngamePanels() {
     lastTrickOpen = chatOpen = gameChoiceOpen = evaluationOpen = scoreTableOpen = bidQuestionOpen = false;
+    // cards the last-trick window showed turn back and return to their stacks
+    if (lastTrickCards != decltype(lastTrickCards){})
+        refreshLetzterStich();
     for (const char* name : {"PANEL_INGAME_REIZENFRAGE", "PANEL_INGAME_SPIELWAHL", "PANEL_INGAME_AUSWERTUNG",
                              "PANEL_INGAME_PUNKTETABELLE", "PANEL_INGAME_CHAT", "PANEL_INGAME_LETZTERSTICH"})
         if (TovWindow* w = menuManager->findWindow(name))

@@ -224,6 +224,13 @@ public:
     void closeEvaluation();
     void refreshSpritzeButton();
     void refreshLetzterStichButton();
+    // Shows the deal's last complete trick in its window while lastTrickOpen; else
+    // turns the cards shown back and lets every stack take its cards again.
+    void refreshLetzterStich();
+    void toggleLetzterStich();
+    void closeLetzterStich();
+    // Back to the start of the running deal, its cards dealt again.
+    void restartDeal();
     void announceSpritze();
     // Seat 0's player when it is the user's human seat, else none.
     model::HumanPlayer* humanPlayer() const;
@@ -269,6 +276,8 @@ public:
     bool playZoneHighlight = false;
     bool skatZoneHighlight = false;
     std::array<view::BasicKarteView<view::SkatKartenModell>*, 3> lastTrickCards{};
+    // Whether each shown card lay face up before it was shown.
+    std::array<bool, 3> lastTrickFaceUp{};
     TovEngine::TovMenu* menuIngame = nullptr;
     std::vector<boost::signals2::scoped_connection> matchConnections;
 

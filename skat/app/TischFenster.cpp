@@ -6,10 +6,48 @@
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
 #include "ingame/IngameFenster.h"
+#include "view/PartieView.h"
 
 using namespace TovEngine;
 
 namespace skattisch {
+
+namespace {
+
+// The last trick's cards above its panel. The deal is held while they show, so
+// their flight is advanced here.
+class LetzterStichKarten : public TovWindow {
+public:
+    explicit LetzterStichKarten(LurvenkoApplication& app) : TovWindow("WND_INGAME_LETZTERSTICH_KARTEN"), app(app) {
+        TovWindowDesign d;
+        d.drawPass = 3;
+        d.inputEnabled = false;
+        addDesign(d, "normal");
+        addDesign(d, "normal_hori");
+        setDesign("normal");
+    }
+    void update(double dt) override {
+        TovWindow::update(dt);
+        if (shows())
+            for (auto* v : app.lastTrickCards)
+                if (v)
+                    v->update(dt);
+    }
+    void render(TovRenderContext& ctx, int pass, const TovRect& parentRect, const TovColor& c, double o) override {
+        TovWindow::render(ctx, pass, parentRect, c, o);
+        if (pass != 3 || !shows())
+            return;
+        for (auto* v : app.lastTrickCards)
+            if (v)
+                v->draw(ctx);
+    }
+
+private:
+    bool shows() const { return app.inGame && app.partieView && app.lastTrickOpen && !app.scoreTableOpen; }
+    LurvenkoApplication& app;
+};
+
+} // namespace
 
 TovPoint letzterStichPlatz(int seat, bool landscape) {
     // Left, own and right card side by side; the own one a band lower, as at the table.
@@ -31,7 +69,9 @@ bool buildTischFenster(LurvenkoApplication& app) {
     LurvenkoBau bau(app);
     ingame::buildPunkteTabelleWindow(bau, *root, 3, "TEXT_ROUND_SHORTCUT");
     // The names: the user's row below the others'.
-    ingame::buildLetzterStichWindow(bau, *root, ingame::LetzterStichSitze{3, letzterStichPlatz, {1, 0, 0}});
+    TovWindow* letzterStich =
+        ingame::buildLetzterStichWindow(bau, *root, ingame::LetzterStichSitze{3, letzterStichPlatz, {1, 0, 0}});
+    letzterStich->addChild(new LetzterStichKarten(app));
     ingame::buildChatWindow(bau, *root);
     ingame::buildSaveOverrideOverlay(bau, *ingame);
     ingame::buildPauseOverlay(bau, *ingame);

@@ -1,9 +1,10 @@
-// The buttons of the table's shared windows: the score table, the chat and the
-// pause and restart overlays.
+// The buttons of the table's shared windows: the score table, the last trick,
+// the chat and the pause and restart overlays.
 
 #include "app/LurvenkoApplication.h"
 #include "app/TischFenster.h"
 
+#include "core/TovLocalization.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -14,7 +15,11 @@
 #include "ingame/PunkteTabelleView.h"
 #include "model/SimpleChat.h"
 #include "model/SkatPartie.h"
+#include "model/SkatKarte.h"
 #include "model/SkatPlayer.h"
+#include "model/SkatSpiel.h"
+#include "model/SkatSpielState.h"
+#include "view/PartieView.h"
 
 #include <algorithm>
 
@@ -125,6 +130,9 @@ void registerTischKnoepfe(LurvenkoApplication& app) {
         a->switchToMenu("MENU_HELP");
     });
     app.registerButton("BUTTON_INGAME_PAUSE_BUTTON5", [a](TovButton&) { a->openOptionsFromGame(); });
+    app.registerButton("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1", [a](TovButton&) { a->toggleLetzterStich(); });
+    app.registerButton("BUTTON_INGAME_LETZTERSTICH_CLOSE", [a](TovButton&) { a->closeLetzterStich(); });
+    app.registerButton("BUTTON_INGAME_RESTART_BUTTON0", [a](TovButton&) { a->restartDeal(); });
     app.registerButton("BUTTON_INGAME_RESTART_BUTTON2", [a](TovButton&) {
         if (a->menuIngame)
             a->menuIngame->blendInWindow("WND_OVERLAY_INGAME_PAUSE");
@@ -132,3 +140,90 @@ void registerTischKnoepfe(LurvenkoApplication& app) {
 }
 
 } // namespace skattisch
+
+void LurvenkoApplication::refreshLetzterStich() {
+    for (size_t i = 0; i < lastTrickCards.size(); ++i) {
+        if (lastTrickCards[i] && lastTrickCards[i]->getKarte())
+            lastTrickCards[i]->getKarte()->setAufgedeckt(lastTrickFaceUp[i]);
+        lastTrickCards[i] = nullptr;
+        lastTrickFaceUp[i] = false;
+    }
+    for (int seat = 0; seat < 3; ++seat)
+        if (auto* l = dynamic_cast<TovLabel*>(
+                menuManager->findWindow("LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(seat))))
+            l->setText("");
+    auto* warning = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_INGAME_LETZTERSTICH_EMPTYWARNING"));
+    if (warning)
+        warning->setText(localization->getText("TEXT_LASTTRICK_EMPTY_WARNING"));
+    if (!partie || !partieView)
+        return;
+    // the cards shown before fly back to their stacks
+    partieView->layoutAllStapel();
+    model::SkatSpiel* spiel = partie->getSpiel();
+    const model::Stich* stich = spiel ? spiel->getLetzterStich() : nullptr;
+    if (!lastTrickOpen || !stich)
+        return;
+    for (size_t i = 0; i < lastTrickCards.size() && int(i) < stich->anzahl; ++i) {
+        model::Karte* k = stich->karten[i];
+        model::Player* owner = k ? k->getBesitzer() : nullptr;
+        view::KarteView* v = k ? partieView->getKarteView(k) : nullptr;
+        if (!owner || !v || owner->getSitz() < 0 || owner->getSitz() > 2)
+            continue;
+        lastTrickCards[i] = v;
+        lastTrickFaceUp[i] = k->isAufgedeckt();
+        k->setAufgedeckt(true);
+        for (int o = 0; o < 2; ++o) {
+            v->position[o].animateTo(skattisch::letzterStichPlatz(owner->getSitz(), o == 0));
+            v->scale[o].animateTo(1.0);
+            v->rotation[o].animateTo(0.0);
+        }
+        if (auto* l = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_INGAME_LETZTERSTICH_PLAYERNAME" +
+                                                                       std::to_string(owner->getSitz()))))
+            l->setText(owner->getName() + "  (" + std::to_string(i + 1) + ".)");
+        if (warning)
+            warning->setText("");
+    }
+}
+
+void LurvenkoApplication::toggleLetzterStich() {
+    if (!buttonBarOpen || bidQuestionOpen || gameChoiceOpen || scoreTableOpen || evaluationOpen || !partie)
+        return;
+    lastTrickOpen = !lastTrickOpen;
+    gamePaused = lastTrickOpen;
+    // a card held when the deal stops goes back to the hand
+    if (draggedCard) {
+        putDraggedCardBack();
+        draggedCard = nullptr;
+        playZoneHighlight = skatZoneHighlight = false;
+        if (partieView)
+            partieView->syncAllStapel();
+    }
+    refreshLetzterStich();
+    if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_LETZTERSTICH"))
+        w->blendToDesign(designFor(lastTrickOpen ? "inside" : "outside"));
+    refreshSpritzeButton();
+}
+
+void LurvenkoApplication::closeLetzterStich() {
+    lastTrickOpen = false;
+    gamePaused = scoreTableOpen;
+    refreshLetzterStich();
+    if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_LETZTERSTICH"))
+        w->blendToDesign(designFor("outside"));
+    refreshSpritzeButton();
+}
+
+void LurvenkoApplication::restartDeal() {
+    if (menuIngame)
+        menuIngame->hideWindow();
+    if (partie && partie->getSpiel()) {
+        // a held card goes back before the cards are gathered in
+        if (draggedCard)
+            putDraggedCardBack();
+        draggedCard = nullptr;
+        playZoneHighlight = skatZoneHighlight = false;
+        partie->getSpiel()->getStateMachine().switchTo(model::SkatSpielStateMachine::SpielNeustart);
+        resetIngamePanels();
+    }
+    gamePaused = lastTrickOpen || scoreTableOpen;
+}

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,6 +20,34 @@ double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
 }
+
+// Where every card lies, what every joker stands for and where it is drawn, folded into one
+// number: a faster search must play the same rounds to the same digest.
+void foldTable(const CpuTable& table, uint64_t& digest) {
+    auto fold = [&](long value) {
+        digest ^= static_cast<uint64_t>(value);
+        digest *= 1099511628211ull;
+    };
+    fold(table.game->getCurrentIndex());
+    for (const KarteKiv* card : table.game->karteList()) {
+        fold(card->getOwnerId());
+        fold(card->getPrevKarte() ? card->getPrevKarte()->getId() : -1);
+        fold(card->getStapel() ? card->getStapel()->getId() : -1);
+        fold(card->effectiveRank * 4 + card->effectiveSuit);
+        // and where it is drawn, moving or not
+        auto bits = [](float value) {
+            uint32_t word = 0;
+            std::memcpy(&word, &value, sizeof word);
+            return static_cast<long>(word);
+        };
+        for (bool current : {true, false}) {
+            fold(bits(card->getPosition(current).x));
+            fold(bits(card->getPosition(current).y));
+            fold(bits(card->getRotation(current)));
+            fold(bits(card->getScale(current)));
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +58,8 @@ int main(int argc, char** argv) {
     int ended = 0, capped = 0;
     double turnStart = 0.0;
     const int firstRound = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int strengthRounds = argc > 3 ? std::atoi(argv[3]) : rounds / 10 + 1;
+    uint64_t digest = 14695981039346656037ull;
     for (int round = firstRound; round < rounds; ++round) {
         std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
         GameParams params = variants[static_cast<size_t>(round) % variants.size()];
@@ -47,6 +79,7 @@ int main(int argc, char** argv) {
             stepMs.push_back(ms);
             turnStart += ms;
             groups.push_back(static_cast<double>(player->getGroupsVisited()));
+            foldTable(table, digest);
             // a step over one frame at 60 Hz
             if (ms > 16.0)
                 std::printf("slow step: round %d, turn %d, %.2f ms, %ld groups, %d cards%s\n", round, turns, ms,
@@ -74,7 +107,7 @@ int main(int argc, char** argv) {
     // strength: the same seeds with level 1 in seat 0 and level 0 in seat 1
     int wins = 0, played = 0;
     long penaltyDifference = 0;
-    for (int round = 0; round < rounds / 10 + 1; ++round) {
+    for (int round = 0; round < strengthRounds; ++round) {
         GameParams params;
         CpuTable table;
         table.start(params, 2, static_cast<unsigned>(5000 + round));
@@ -91,6 +124,7 @@ int main(int argc, char** argv) {
                 table.game->setRoundStarted();
             }
             table.stepNow();
+            foldTable(table, digest);
             if (table.current() != onTurn) {
                 onTurn = table.current();
                 ++turns;
@@ -115,6 +149,7 @@ int main(int argc, char** argv) {
     std::printf("level 1 against level 0: %d rounds, level 1 won %d (%.1f %%), penalty difference per round %.1f\n",
                 played, wins, played ? 100.0 * wins / played : 0.0,
                 played ? static_cast<double>(penaltyDifference) / played : 0.0);
+    std::printf("play digest %016llx\n", static_cast<unsigned long long>(digest));
     std::printf("romme-search think_steps=%zu p99_ms=%.3f worst_ms=%.3f\n", stepMs.size(), percentile(stepMs, 0.99),
                 percentile(stepMs, 1.0));
     return 0;

@@ -1,8 +1,11 @@
 // Frame time of the Lurvenko card table at 1024 x 768 on SDL's software renderer:
 // the whole program's update plus render per frame, while the 32 cards are dealt
 // and then mid-trick (the user passes, the computer seats play until it is the
-// user's turn). Prints median and maximum per phase.
-// Usage: bench_skat_table [frames per phase] [program folder]
+// user's turn). Only frames that were really drawn count: a frame whose picture
+// was unchanged and so not drawn again is counted apart. The dealing phase runs
+// until the deal is over, not for a fixed number of frames. Prints median, p95
+// and maximum per phase with the drawn and skipped counts.
+// Usage: bench_skat_table [frames for mid-trick] [program folder]
 
 #include "app/LurvenkoApplication.h"
 
@@ -15,6 +18,7 @@
 #include "model/SkatSpiel.h"
 #include "model/SkatSpielState.h"
 #include "model/SkatProfil.h"
+#include "view/PartieView.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,18 +35,20 @@ namespace {
 
 struct Phase {
     const char* name;
-    std::vector<double> ms;
+    std::vector<double> ms; // drawn frames only
+    int skipped = 0;
+    bool complete = true;
 };
 
 void report(const Phase& p) {
     if (p.ms.empty()) {
-        std::printf("%-26s no frames\n", p.name);
+        std::printf("%-26s %7d %7d  no drawn frames\n", p.name, 0, p.skipped);
         return;
     }
     std::vector<double> v = p.ms;
     std::sort(v.begin(), v.end());
-    std::printf("%-26s %7zu %9.3f %9.3f %9.3f\n", p.name, v.size(), v[v.size() / 2], v[v.size() * 95 / 100],
-                v.back());
+    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f%s\n", p.name, v.size(), p.skipped, v[v.size() / 2],
+                v[v.size() * 95 / 100], v.back(), p.complete ? "" : "  (stopped at the frame limit)");
 }
 
 } // namespace
@@ -63,10 +69,14 @@ int main(int argc, char** argv) {
         app.startIngame(nullptr);
 
         auto timed = [&](Phase& phase) {
+            const uint64_t skippedBefore = app.getSkippedFrames();
             const auto t0 = std::chrono::steady_clock::now();
             harness.frame(16);
             const auto t1 = std::chrono::steady_clock::now();
-            phase.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            if (app.getSkippedFrames() != skippedBefore)
+                ++phase.skipped;
+            else
+                phase.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         };
         auto press = [&](const char* name) {
             if (auto* b = dynamic_cast<TovButton*>(app.getMenuManager()->findWindow(name)))
@@ -74,10 +84,17 @@ int main(int argc, char** argv) {
         };
         auto spiel = [&]() -> model::SkatSpiel* { return app.partie ? app.partie->getSpiel() : nullptr; };
 
-        // Dealing: every frame until the first question.
+        // Dealing: every frame until the first question or the bidding, whichever comes
+        // first; the bound only guards against a deal that never ends.
         Phase deal{"dealing 32 cards"};
-        for (int i = 0; i < frames && !app.bidQuestionOpen && !app.gameChoiceOpen; ++i)
+        auto dealing = [&] {
+            model::SkatSpiel* s = spiel();
+            return !app.bidQuestionOpen && !app.gameChoiceOpen &&
+                   (!s || s->getStateIndex() < model::SkatSpielStateMachine::Reizen || app.partieView->anyMoving());
+        };
+        for (int i = 0; i < 5000 && dealing(); ++i)
             timed(deal);
+        deal.complete = !dealing();
 
         // Mid-trick: the user passes; frames while the computer seats play.
         Phase trick{"mid-trick (computer turns)"};
@@ -104,7 +121,7 @@ int main(int argc, char** argv) {
                     }
         }
         std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
-        std::printf("%-26s %7s %9s %9s %9s\n", "phase", "frames", "median", "p95", "max");
+        std::printf("%-26s %7s %7s %9s %9s %9s\n", "phase", "drawn", "skipped", "median", "p95", "max");
         report(deal);
         report(trick);
         harness.finish();

@@ -9,12 +9,15 @@
 #include "VelkorGuiScreen.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace Velkor;
@@ -71,17 +74,27 @@ struct Table {
 
 struct Figures {
     double median, p90;
+    double cpuPerFrame; // ms of processor time over all threads, the rasteriser's too
 };
+
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 template <class F> Figures measure(int frames, F frame) {
     std::vector<double> ms;
+    const double cpuBefore = processCpuMs();
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
         frame();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    const double cpu = (processCpuMs() - cpuBefore) / frames;
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
+    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], cpu};
 }
 
 } // namespace
@@ -139,14 +152,20 @@ int main() {
                 std::vector<uint8_t> pixels;
                 table.draw(sprite, *device, gui);
                 device->readPixels(pixels);
+                // What was drawn, folded: a faster frame must give the same digest.
+                uint64_t digest = 14695981039346656037ull;
+                for (uint8_t byte : pixels) digest = (digest ^ byte) * 1099511628211ull;
+                std::printf("frame pixels (%s filtering): digest %016llx\n", linear ? "linear" : "nearest",
+                            static_cast<unsigned long long>(digest));
                 const Figures gl = measure(60, [&] {
                     table.draw(sprite, *device, gui);
                     device->finish(); // the frame is drawn, not only queued
                     device->present();
                 });
                 std::printf("Whole frame on llvmpipe (%s filtering, LP_NUM_THREADS=%s): median %.2f ms, p90 %.2f ms "
-                            "(goal <= 16.7 ms)\n",
-                            linear ? "linear" : "nearest", std::getenv("LP_NUM_THREADS"), gl.median, gl.p90);
+                            "(goal <= 16.7 ms), processor time %.2f ms per frame\n",
+                            linear ? "linear" : "nearest", std::getenv("LP_NUM_THREADS"), gl.median, gl.p90,
+                            gl.cpuPerFrame);
                 // Where the time goes: each layer alone over the clear and present.
                 std::printf("  split (median ms):");
                 const struct {
@@ -156,16 +175,23 @@ int main() {
                              {"background", Table::BACKGROUND},
                              {"cards", Table::CARDS},
                              {"gui screen", Table::GUI}};
-                double base = 0;
+                double base = 0, baseCpu = 0;
+                std::string cpuSplit;
                 for (const auto& part : parts) {
                     const Figures f = measure(30, [&] {
                         table.draw(sprite, *device, gui, part.layers);
                         device->finish();
                         device->present();
                     });
-                    if (part.layers == 0) base = f.median;
+                    if (part.layers == 0) base = f.median, baseCpu = f.cpuPerFrame;
                     std::printf(" %s %.2f", part.name, part.layers == 0 ? f.median : f.median - base);
+                    char figure[64];
+                    std::snprintf(figure, sizeof figure, " %s %.2f", part.name,
+                                  part.layers == 0 ? f.cpuPerFrame : f.cpuPerFrame - baseCpu);
+                    cpuSplit += figure;
                 }
+                std::printf("\n  processor time split (ms per frame):%s", cpuSplit.c_str());
+                std::fflush(stdout);
                 std::printf("\n");
             }
         }

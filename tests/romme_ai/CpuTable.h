@@ -19,7 +19,13 @@ public:
     bool reference = true;
 
 protected:
-    int beginTrial() override { return reference ? save() : CPURommePlayerKiv::beginTrial(); }
+    int beginTrial(KarteKiv* start, KarteKiv* card) override {
+        return reference ? save() : CPURommePlayerKiv::beginTrial(start, card);
+    }
+    void trialLinks(int token) override {
+        if (!reference)
+            CPURommePlayerKiv::trialLinks(token);
+    }
     void endTrial(int token) override {
         if (reference)
             restore(token);

@@ -13,6 +13,19 @@ inline const std::vector<std::wstring> menus = {
     L"INGAMEMENU", L"AUSWERTUNGSMENUE", L"OPTIONEN_MENU", L"USE_SETTINGS_MENU", L"WARNINGMENU",
     L"STATISITKEN_MENU", L"HILFE_MENU", L"CREDITS_MENU", L"PROFILE_MENU", L"NEUES_PROFILE_MENU", L"GENERALOKMENU",
     L"GENERALOKMENUBIG", L"GENERALCANCELMENU", L"GENERALWAITMENU", L"MEHRSPIELER_MENU"};
+inline const std::vector<std::wstring> onlineMenus = {
+    L"MULTIPLAYERMENU", L"MULTIPLAYER_HOST_CREATE_MENU", L"MULTIPLAYER_HOST_WAITCLIENTS_MENU",
+    L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU", L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU",
+    L"MULTIPLAYER_CLIENT_WAITSTART_MENU", L"MULTIPLAYER_INGAME_MENU", L"AUSWERTUNGSMENUE_SERVER",
+    L"AUSWERTUNGSMENUE_CLIENT", L"MULTIPLAYER_WAIT_MENU", L"MULTIPLAYER_CONNECTION_LOST_MENU"};
+
+// The lobby titles' names are spelled so in the program.
+inline const std::wstring hostLobbyTitle = L"MPH_\u00c3\u0153berschrift";
+inline const std::wstring clientLobbyTitle = L"MPCW_\u00c3\u0153berschrift";
+
+// Windows the program shows and hides itself over the online game, outside any menu.
+inline const std::vector<std::wstring> onlineOverlays = {L"MPIC_IngameChatMenu", L"MPI_ServerClientIsBlockingMessage",
+                                                         L"MPI_ClientDontBlockMessage"};
 
 // The rule rows: the solo menu's windows carry the prefix E_, the online
 // menu's MP_; each row has X, X_LEFT, X_RIGHT, XFrame and X_Titel.
@@ -56,7 +69,25 @@ inline const std::vector<std::wstring> windows = {
     L"NP_OKButton", L"NP_CancelButton",
     // messages and the online rules
     L"MPGC_Label", L"MPGC_CancelButton", L"MPGO_Label", L"MPGO_OKButton", L"MPGOB_OKButton", L"MPGW_Label",
-    L"MP_SpielParamsBack"};
+    L"MP_SpielParamsBack",
+    // online lobby
+    L"MP_ClientButton", L"MPH_ServerNameButton", L"MPH_CreateServerButton", hostLobbyTitle, L"MPHW_ClientPanel",
+    L"MPC_ClientVorlage", L"MPHW_StartButton", L"MPHW_KickClientButton", L"MPHW_SperreHostButton",
+    L"MPHW_ZurueckButton", L"MPHW_SpielParamsHostButton", L"MPHWC_ClientNameButton", L"MPHWC_OKButton",
+    L"MPHWC_NeinButton", L"MPC_ServerPanel", L"MPC_ServerVorlage", L"MPC_FindServerButton", L"MPC_ConnectButton",
+    clientLobbyTitle, L"MPCW_ConnectedWithLabel", L"MPCWC_AbbrechenButton", L"MPCL_Label",
+    // chat in the lobbies and over the game
+    L"MPHW_ChatNachrichtEingabe", L"MPHW_ChatPanel", L"MPHW_ChatVorlage", L"MPHW_SendChatNachrichtButton",
+    L"MPHW_EingabeOverlay", L"MPCW_ChatNachrichtEingabe", L"MPCW_ChatPanel", L"MPCW_ChatVorlage",
+    L"MPCW_SendChatNachrichtButton", L"MPCW_EingabeOverlay", L"MPIC_IngameChatMenu", L"MPIC_ChatNachrichtEingabe",
+    L"MPIC_ChatPanel", L"MPI_ChatVorlage", L"MPIC_SendChatNachrichtButton", L"MPIC_CloseChatButton",
+    L"MPI_ShowHideChat",
+    // notices, the online game's bar and evaluations
+    L"MPI_ServerClientIsBlockingMessage", L"MPI_ServerClientIsBlockingLabel",
+    L"MPI_ServerClientIsBlockingIgnoreButton", L"MPI_ServerClientIsBlockingInformButton",
+    L"MPI_ClientDontBlockMessage", L"MPI_ClientDontBlockLabel", L"MPPB_BeendenButton", L"MPAH_AuswertungsLabel",
+    L"MPAH_WarteAufLabel", L"MPAH_WeiterButton", L"MPAH_OKButton", L"MPAC_AuswertungsLabel", L"MPAC_WeiterButton",
+    L"MPAC_OKButton"};
 
 // The players' windows on the table, copied per player.
 inline const std::vector<std::wstring> hudTemplates = {
@@ -80,10 +111,12 @@ inline std::vector<std::wstring> textures() {
 }
 
 inline const std::vector<std::wstring> fonts = {L"PauseFont", L"ActiveProfilFont", L"ProfilFont", L"INGAME_KNOPF",
-                                                L"INGAME_PLAYER_SENKRECHT", L"Spielername"};
+                                                L"INGAME_PLAYER_SENKRECHT", L"Spielername", L"ActiveServerFont",
+                                                L"ServerFont"};
 inline const std::vector<std::wstring> fontStyles = {
     L"PauseText", L"ACTIVE_PROFIL_NORMAL", L"ACTIVE_PROFIL_MARKED", L"INACTIVE_PROFIL_NORMAL",
-    L"INACTIVE_PROFIL_MARKED", L"INGAME_PLAYER", L"INGAME_PLAYER_AKTIV", L"INGAME_KNOPF", L"INGAME_KNOPF_MARK"};
+    L"INACTIVE_PROFIL_MARKED", L"INGAME_PLAYER", L"INGAME_PLAYER_AKTIV", L"INGAME_KNOPF", L"INGAME_KNOPF_MARK",
+    L"ACTIVE_SERVER_NORMAL", L"ACTIVE_SERVER_MARKED", L"INACTIVE_SERVER_NORMAL", L"INACTIVE_SERVER_MARKED"};
 inline const std::vector<std::wstring> sounds = {L"klick_game", L"karten_move", L"karten_fehler"};
 inline const std::vector<std::wstring> music = {L"Menu", L"Ingame"};
 
@@ -98,7 +131,12 @@ inline std::vector<std::wstring> textIds() {
         L"NO_CONNECTION_TO_RELAY", L"WAIT_FOR_CLIENTS", L"STARTE_NEUE_RUNDE", L"CONNECTING", L"FETCH_SERVERLIST",
         L"WIRD_VERBUNDEN_MIT_BUTTON", L"WIRD_VERBUNDEN_MIT_HINWEIS", L"OEFFNE_HOST_BUTTON", L"SPERRE_HOST_BUTTON",
         L"STATISTIKEN", L"AUSWERTUNG", L"ANZEIGE_HORIZ", L"ANZEIGE_VERT", L"I_KNOPF_UNDO", L"I_KNOPF_SORT",
-        L"I_KNOPF_ARRANGE", L"I_KNOPF_SPLIT", L"HILFE_SEITE", L"US_LABEL", L"CREDITS_TEXT"};
+        L"I_KNOPF_ARRANGE", L"I_KNOPF_SPLIT", L"HILFE_SEITE", L"US_LABEL", L"CREDITS_TEXT",
+        // the lobby's messages and the online game's labels
+        L"NO_INTERNET", L"CONNECTION_TO_RELAY_HALT", L"VERBINDUNG_VERLOREN_SERVER", L"VERBINDUNG_VERLOREN_CLIENT",
+        L"NO_SERVERS_AVAILABLE", L"CONNECTION_REFUSED_BY_SERVER", L"KICKED_BY_SERVER", L"SERVER_CLOSED",
+        L"DISCONNECTING", L"VERBUNDEN_MIT", L"CHATZEIGEN", L"CHATVERBERGEN", L"SERVER_YOU_BLOCK", L"CLIENT_YOU_BLOCK",
+        L"WARTEN_AUF_CLIENTS_ENDE"};
     for (int i = 0; i < 4; ++i) ids.push_back(L"SERVER_DO_NOT_BLOCK_CLIENT" + std::to_wstring(i));
     return ids;
 }
@@ -112,6 +150,12 @@ inline const std::vector<Format> formats = {
     {L"PLAYERNAME", L"d"}, {L"VERSION", L"dd"}, {L"KARTEN_SET_NR", L"d"}, {L"HILFE_SEITE", L"dd"},
     {L"US_LABEL", L"f"}, {L"STATISTIKEN", L"sdddddd"}, {L"AUSWERTUNG", L"sdd"}, {L"ANZEIGE_HORIZ", L"sd"},
     {L"ANZEIGE_VERT", L"sd"}, {L"OPTION_PROZENT", L"d"}, {L"WERT_ANZAHL", L"d"}, {L"WERT_KARTEN", L"d"},
-    {L"WERT_PUNKTE", L"d"}, {L"WERT_TEXT", L"s"}, {L"WERT_ASS_ECKE", L"sd"}};
+    {L"WERT_PUNKTE", L"d"}, {L"WERT_TEXT", L"s"}, {L"WERT_ASS_ECKE", L"sd"},
+    // the time limit; the waiting player's name and the limit; the guests still reading their scores
+    {L"SERVER_YOU_BLOCK", L"d"}, {L"CLIENT_YOU_BLOCK", L"d"}, {L"SERVER_CLIENT_BLOCKIERT", L"sd"},
+    {L"WARTEN_AUF_CLIENTS", L"d"},
+    // sent as chat lines, never formatted
+    {L"SERVER_DO_NOT_BLOCK_CLIENT0", L""}, {L"SERVER_DO_NOT_BLOCK_CLIENT1", L""},
+    {L"SERVER_DO_NOT_BLOCK_CLIENT2", L""}, {L"SERVER_DO_NOT_BLOCK_CLIENT3", L""}, {L"VERBUNDEN_MIT", L""}};
 
 }  // namespace rommedata

@@ -1,9 +1,10 @@
 // The Rummy program's data as the program loads it from romme.gob: every
 // named menu, window, texture, font, style, sound, music and text is there,
 // the layouts name only what exists, both languages agree on their formats,
-// and every local menu, filled with the widest values the program writes,
-// fits a 1024 x 768 screen with every text inside its box, in German and English. With
-// CG_SCREENSHOT_DIR set, each menu is written there as romme_menu_<menu>_<lang>.png.
+// and every menu, filled with the widest values the program writes, fits a
+// 1024 x 768 screen with every text inside its box, in German and English, and so
+// do the chat window and the notices over the online game. With CG_SCREENSHOT_DIR set,
+// each menu is written there as romme_menu_<menu>_<lang>.png.
 #include "RommeDataNames.h"
 
 #include "AppInfo.h"
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace Velkor;
@@ -185,7 +187,10 @@ protected:
         device->setState(platform::DrawState());
         device->clear(platform::CLEAR_TARGET | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
         // The program draws the table behind the game's menus and BG behind the others.
-        const bool overGame = menu == L"INGAMEMENU" || menu == L"AUSWERTUNGSMENUE";
+        const bool overGame = menu == L"INGAMEMENU" || menu == L"AUSWERTUNGSMENUE" ||
+                              menu == L"MULTIPLAYER_INGAME_MENU" || menu == L"AUSWERTUNGSMENUE_SERVER" ||
+                              menu == L"AUSWERTUNGSMENUE_CLIENT" || menu == L"MULTIPLAYER_WAIT_MENU" ||
+                              menu == L"MULTIPLAYER_CONNECTION_LOST_MENU";
         if (Texture2D* background = textures->findTexture2D(overGame ? L"Ingame0_HG" : L"BG")) {
             sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
             const FloatRect screen(0, 0, screenWidth, screenHeight);
@@ -264,33 +269,84 @@ protected:
                 if (GUILabel* label = labelOf(prefix + std::to_wstring(i))) label->setText(names[i]);
         if (GUILabel* label = labelOf(L"ST_StatsLabel"))
             label->setText(languages->findText(L"STATISTIKEN")->formatText(7, std::wstring(L"Annemarie"), 125, 40, 38, 17, 44, 912));
-        if (GUILabel* label = labelOf(L"A_AuswertungsLabel")) {
-            std::wstring lines;
-            for (const wchar_t* name : names)
-                lines += languages->findText(L"AUSWERTUNG")->formatText(3, std::wstring(name), 115, 431) + L"\n";
-            label->setText(lines);
-        }
+        for (const wchar_t* evaluation : {L"A_AuswertungsLabel", L"MPAH_AuswertungsLabel", L"MPAC_AuswertungsLabel"})
+            if (GUILabel* label = labelOf(evaluation)) {
+                // Online, four players.
+                std::wstring lines;
+                for (const wchar_t* name : {names[0], names[1], names[2], L"Jörg"}) {
+                    if (name == std::wstring(L"Jörg") && evaluation == std::wstring(L"A_AuswertungsLabel")) break;
+                    lines += languages->findText(L"AUSWERTUNG")->formatText(3, std::wstring(name), 115, 431) + L"\n";
+                }
+                label->setText(lines);
+            }
         if (GUILabel* label = labelOf(L"C_CreditsLabel"))
             label->setText(text(L"CREDITS_TEXT") + L"\n\n" + languages->findText(L"VERSION")->formatText(2, 1, 5));
-        // The profile list, built from its template as the program builds it.
-        GUIWindow* list = GUISystem::instance().findWindow(L"P_ProfilePanel");
-        auto* entryTemplate = dynamic_cast<GUIButton*>(GUISystem::instance().findWindow(L"P_ProfilNameVorlage"));
-        if (list && entryTemplate) {
+        // The lists, built from their templates as the program builds them; the second entry is the chosen one.
+        struct Marking {
+            const wchar_t* styleKind; // ACTIVE_<kind>_NORMAL on the chosen entry, INACTIVE_<kind>_NORMAL on the rest
+            const wchar_t* activeFont;
+            const wchar_t* font;
+        };
+        const auto fillList = [](const wchar_t* panel, const wchar_t* templateName,
+                                 const std::vector<std::wstring>& entries, std::optional<Marking> marking) {
+            GUIWindow* list = GUISystem::instance().findWindow(panel);
+            auto* entryTemplate = dynamic_cast<GUIButton*>(GUISystem::instance().findWindow(templateName));
+            if (!list || !entryTemplate) return;
             list->removeAllChildren();
             list->getOptions().setLayoutManager(L"DEFAULT");
-            const wchar_t* profiles[] = {L"Annemarie", L"Maximilian", L"Jörg", L"Friederike", L"Ümit"};
-            for (const wchar_t* profile : profiles) {
+            for (size_t i = 0; i < entries.size(); ++i) {
                 auto* entry = static_cast<GUIButton*>(entryTemplate->clone());
-                entry->getLabel()->setText(profile);
-                const bool active = profile == profiles[1];
-                entry->getLabel()->setFontStyle(active ? L"ACTIVE_PROFIL_NORMAL" : L"INACTIVE_PROFIL_NORMAL", 0);
-                entry->getLabel()->setFont(active ? L"ActiveProfilFont" : L"ProfilFont");
+                entry->getLabel()->setText(entries[i]);
+                if (marking) {
+                    const bool active = i == 1;
+                    const std::wstring style = (active ? L"ACTIVE_" : L"INACTIVE_") + std::wstring(marking->styleKind);
+                    entry->getLabel()->setFontStyle(style + L"_NORMAL", 0);
+                    entry->getLabel()->setFont(active ? marking->activeFont : marking->font);
+                }
                 entry->getOptions().visible = true;
                 entry->getOptions().layoutParam = L"TOP";
                 entry->getOptions().usableForLayoutManager = true;
                 list->addChild(entry, true, true);
             }
             list->recalcLayout();
+        };
+        fillList(L"P_ProfilePanel", L"P_ProfilNameVorlage", {L"Annemarie", L"Maximilian", L"Jörg", L"Friederike", L"Ümit"},
+                 Marking{L"PROFIL", L"ActiveProfilFont", L"ProfilFont"});
+        // Online: a table's name is a profile name (up to 20 letters) and the word for table.
+        const std::wstring host = L"Friederike-Annemarie", table = host + L" " + text(L"TABLE");
+        const Marking server{L"SERVER", L"ActiveServerFont", L"ServerFont"};
+        fillList(L"MPC_ServerPanel", L"MPC_ServerVorlage",
+                 {table, L"Maximilian " + text(L"TABLE"), L"Jörg " + text(L"TABLE"), L"Ümit " + text(L"TABLE"),
+                  L"Annemarie " + text(L"TABLE"), L"Wilhelmine " + text(L"TABLE"), L"Bartholomäus " + text(L"TABLE")},
+                 server);
+        fillList(L"MPHW_ClientPanel", L"MPC_ClientVorlage", {host, L"Maximilian", L"Jörg"}, server);
+        // Chat lines: the sender's name, ": " and up to 40 typed letters.
+        const std::wstring said = host + L": Noch eine Runde? Ich hätte Lust drauf!";
+        fillList(L"MPHW_ChatPanel", L"MPHW_ChatVorlage", std::vector<std::wstring>(12, said), std::nullopt);
+        fillList(L"MPCW_ChatPanel", L"MPCW_ChatVorlage", std::vector<std::wstring>(11, said), std::nullopt);
+        fillList(L"MPIC_ChatPanel", L"MPI_ChatVorlage", std::vector<std::wstring>(8, said), std::nullopt);
+        for (const wchar_t* input : {L"MPHW_ChatNachrichtEingabe", L"MPCW_ChatNachrichtEingabe", L"MPIC_ChatNachrichtEingabe"})
+            if (GUILabel* label = labelOf(input)) label->setText(L"Noch eine Runde? Ich hätte Lust drauf!");
+        // The hint over the chat inputs goes at start-up.
+        for (const wchar_t* overlay : {L"MPHW_EingabeOverlay", L"MPCW_EingabeOverlay"})
+            if (GUIWindow* found = GUISystem::instance().findWindow(overlay)) found->blendToGoal(L"AUS", 20.0, false);
+        const std::pair<std::wstring, std::wstring> written[] = {
+            {L"MPH_ServerNameButton", table}, {rommedata::hostLobbyTitle, text(L"SERVERMENU") + L" - " + table},
+            {rommedata::clientLobbyTitle, text(L"CLIENTMENU2") + L" - " + table},
+            {L"MPCW_ConnectedWithLabel", text(L"VERBUNDEN_MIT") + table}, {L"MPHWC_ClientNameButton", host},
+            {L"MPHW_SperreHostButton", longest({L"SPERRE_HOST_BUTTON", L"OEFFNE_HOST_BUTTON"})},
+            {L"MPI_ShowHideChat", longest({L"CHATZEIGEN", L"CHATVERBERGEN"})}};
+        for (const auto& [window, shown] : written)
+            if (GUILabel* label = labelOf(window)) label->setText(shown);
+        format(L"MPAH_WarteAufLabel", 3);
+        format(L"MPI_ServerClientIsBlockingLabel", host, 600);
+        if (GUILabel* label = labelOf(L"MPI_ClientDontBlockLabel")) {
+            std::wstring widest;
+            for (const wchar_t* id : {L"SERVER_YOU_BLOCK", L"CLIENT_YOU_BLOCK"}) {
+                const std::wstring shown = languages->findText(id)->formatText(1, 600);
+                if (shown.size() > widest.size()) widest = shown;
+            }
+            label->setText(widest);
         }
         const std::pair<const wchar_t*, const wchar_t*> messages[] = {
             {L"MPGO_Label", L"TEXT_WARNING_CANNOT_CHANGE_PARAMS_IN_COMPABILITY_MODE"},
@@ -351,6 +407,7 @@ protected:
 TEST_F(RommeData, EveryNamedMenuWindowTextureFontSoundAndTextIsPacked) {
     GUIMenuManagerN& menus = GUIMenuManagerN::instance();
     for (const std::wstring& menu : rommedata::menus) EXPECT_NE(menus.findMenu(menu), nullptr) << narrow(menu);
+    for (const std::wstring& menu : rommedata::onlineMenus) EXPECT_NE(menus.findMenu(menu), nullptr) << narrow(menu);
 
     std::vector<std::wstring> windows = rommedata::windows;
     windows.insert(windows.end(), rommedata::hudTemplates.begin(), rommedata::hudTemplates.end());
@@ -497,7 +554,7 @@ TEST_F(RommeData, BothLanguagesHoldTheSameConversions) {
     EXPECT_EQ(languages->findText(L"OPTION_PROZENT")->formatText(1, 70), L"70 %");
 }
 
-TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
+TEST_F(RommeData, EveryMenuFitsTheScreenInBothLanguages) {
     GUIMenuManagerN& manager = GUIMenuManagerN::instance();
     const FloatRect screen(0, 0, screenWidth, screenHeight);
     const auto inside = [](const FloatRect& inner, const FloatRect& outer) {
@@ -537,7 +594,9 @@ TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
         ASSERT_TRUE(languages->setLanguage(language));
         const std::string suffix = language == std::wstring(L"GER") ? "_de.png" : "_en.png";
         fillLikeTheProgram();
-        for (const std::wstring& menu : rommedata::menus) {
+        std::vector<std::wstring> all = rommedata::menus;
+        all.insert(all.end(), rommedata::onlineMenus.begin(), rommedata::onlineMenus.end());
+        for (const std::wstring& menu : all) {
             SCOPED_TRACE(narrow(menu) + " " + narrow(language));
             screenshot(drawMenu(menu), "romme_menu_" + narrow(menu) + suffix);
             GUIMenuN* shown = manager.findMenu(menu);
@@ -545,6 +604,64 @@ TEST_F(RommeData, EveryLocalMenuFitsTheScreenInBothLanguages) {
             EXPECT_TRUE(shown->isActive());
             checkShown(*shown);
         }
+        // Over the online game: the chat window and both notices, shown as the program shows them.
+        {
+            SCOPED_TRACE("online overlays " + narrow(language));
+            ASSERT_TRUE(manager.activateMenu(L"MULTIPLAYER_INGAME_MENU", -1));
+            for (const std::wstring& name : rommedata::onlineOverlays)
+                if (GUIWindow* overlay = GUISystem::instance().findWindow(name)) overlay->blendToGoal(L"AN", 20.0, false);
+            screenshot(drawMenu(L"MULTIPLAYER_INGAME_MENU"), "romme_menu_MULTIPLAYER_INGAME_MENU_Chat" + suffix);
+            std::vector<FloatRect> areas;
+            for (const std::wstring& name : rommedata::onlineOverlays) {
+                GUIWindow* overlay = GUISystem::instance().findWindow(name);
+                ASSERT_NE(overlay, nullptr) << narrow(name);
+                FloatRect area;
+                overlay->getRect(area);
+                EXPECT_TRUE(inside(area, screen)) << narrow(name);
+                for (const FloatRect& other : areas)
+                    EXPECT_TRUE(area.left >= other.right || area.right <= other.left || area.top >= other.bottom ||
+                                area.bottom <= other.top) << narrow(name) << " overlaps another notice";
+                areas.push_back(area);
+                std::vector<GUIWindow*> children;
+                overlay->collectDescendants(children);
+                for (GUIWindow* child : children) {
+                    FloatRect part;
+                    child->getRect(part);
+                    EXPECT_TRUE(inside(part, area)) << narrow(child->getName());
+                    std::string why;
+                    if (GUILabel* label = labelOf(child->getName()))
+                        EXPECT_TRUE(textFits(*label, why)) << narrow(child->getName()) << " " << why;
+                }
+                overlay->blendToGoal(L"AUS", 20.0, false);
+            }
+            drawMenu(L"MULTIPLAYER_INGAME_MENU");
+        }
+        // Every message of the lobby fits the message box that shows it.
+        if (GUILabel* message = labelOf(L"MPGO_Label"))
+            for (const wchar_t* id : {L"NO_CONNECTION_TO_RELAY", L"NO_INTERNET", L"CONNECTION_TO_RELAY_HALT",
+                                      L"VERBINDUNG_VERLOREN_SERVER", L"NO_SERVERS_AVAILABLE",
+                                      L"CONNECTION_REFUSED_BY_SERVER", L"KICKED_BY_SERVER", L"SERVER_CLOSED"}) {
+                message->setTextId(id);
+                std::string why;
+                EXPECT_TRUE(textFits(*message, why)) << narrow(id) << " " << why;
+            }
+        if (GUILabel* waiting = labelOf(L"MPGC_Label")) {
+            for (const wchar_t* id : {L"WARTE_AUF_RELAY", L"CONNECTING", L"FETCH_SERVERLIST", L"WAIT_FOR_CLIENTS"}) {
+                waiting->setTextId(id);
+                std::string why;
+                EXPECT_TRUE(textFits(*waiting, why)) << narrow(id) << " " << why;
+            }
+            // The join request names the table, cut to 15 letters.
+            waiting->setText(text(L"WIRD_VERBUNDEN_MIT_BUTTON") + L"Friederike-Anne." + text(L"WIRD_VERBUNDEN_MIT_HINWEIS"));
+            std::string why;
+            EXPECT_TRUE(textFits(*waiting, why)) << why;
+        }
+        if (GUILabel* message = labelOf(L"MPGW_Label")) {
+            message->setTextId(L"DISCONNECTING");
+            std::string why;
+            EXPECT_TRUE(textFits(*message, why)) << why;
+        }
+        fillLikeTheProgram();
         // The options' second tab, switched as the tab buttons do.
         GUIWindow* general = GUISystem::instance().findWindow(L"O_ReiterAllgemein");
         GUIWindow* look = GUISystem::instance().findWindow(L"O_ReiterOptik");

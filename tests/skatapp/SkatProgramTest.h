@@ -105,6 +105,10 @@ protected:
         auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HINT"));
         return l ? l->getText() : std::string();
     }
+    std::string labelText(const std::string& name) {
+        auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
+        return l ? l->getText() : std::string("<none>");
+    }
     std::string text(const char* key) { return app->getLocalization()->getText(key); }
     profile::SkatProfilDaten& profil() { return *profile::SkatProfilManager::instance()->aktuell; }
     std::string profileFile() { return readFile(profile::SkatProfilManager::profileFileName(userFolder, 0)); }

@@ -3,6 +3,7 @@
 // match-finished window, and mouse input at awkward moments.
 
 #include "../skatapp/SkatProgramTest.h"
+#include "app/TischFenster.h"
 
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
@@ -11,6 +12,7 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "model/SimpleChat.h"
 #include "model/SkatKarte.h"
 #include "model/SkatPartie.h"
 #include "model/SkatPlayer.h"
@@ -142,6 +144,8 @@ protected:
         for (int i = 0; i < maxFrames; ++i) {
             if (done())
                 return true;
+            if (eachStep)
+                eachStep();
             if (app->bidQuestionOpen && atRest())
                 click(bidYes ? "BUTTON_INGAME_REIZENFRAGE_YES" : "BUTTON_INGAME_REIZENFRAGE_NO");
             else if (app->gameChoiceOpen && onGameChoice)
@@ -153,7 +157,7 @@ protected:
             else if (humanToPlay())
                 playAllowedCard();
             else
-                harness->frame(400);
+                harness->frame(idleStepMs);
         }
         return done();
     }
@@ -171,10 +175,14 @@ protected:
     }
 
     bool pickedLast = false;
+    // The time step while the program plays on its own.
+    uint32_t idleStepMs = 400;
     uint32_t seed = 4242;
     bool bidYes = true;
     bool closeEvaluations = true;
     std::function<void()> onGameChoice;
+    // Runs before every step of playUntil (a script's own moves and observations).
+    std::function<void()> eachStep;
 };
 
 } // namespace
@@ -276,11 +284,50 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
         model::Karte* first = human()->hand.getKarte(11);
         model::Karte* second = human()->hand.getKarte(9);
         ASSERT_TRUE(dragCard(first, skatZone));
-        ASSERT_TRUE(dragCard(second, skatZone));
+        ASSERT_TRUE(playUntil([&] { return skat.size() == 1; }, 100));
+        // the second discard is let go, and in the same moment another card is taken
+        // and moved along the hand: the hand is re-ordered while the discard leaves it
+        restCards();
+        TovPoint from;
+        ASSERT_TRUE(pointOn(second, from));
+        const TovPoint s0 = toWindow(from), zone = toWindow(skatZone);
+        harness->mouseMove(int(s0.x), int(s0.y));
+        harness->mouseButton(int(s0.x), int(s0.y), true);
+        harness->frame(16);
+        for (int i = 1; i <= 5; ++i) {
+            harness->mouseMove(int(s0.x + (zone.x - s0.x) * i / 5), int(s0.y + (zone.y - s0.y) * i / 5));
+            harness->frame(16);
+        }
+        for (int i = 0; i < 40 && app->partieView->anyMoving(); ++i)
+            harness->frame(50);
+        ASSERT_EQ(app->draggedCard, viewOf(second));
+        model::Karte* held = human()->hand.getKarte(10) == second ? human()->hand.getKarte(8)
+                                                                     : human()->hand.getKarte(10);
+        ASSERT_TRUE(pointOn(held, from));
+        const TovPoint a = toWindow(from);
+        harness->mouseButton(int(zone.x), int(zone.y), false);
+        harness->mouseMove(int(a.x), int(a.y));
+        harness->mouseButton(int(a.x), int(a.y), true);
+        harness->mouseMove(int(a.x - app->getWindowWidth() / 40), int(a.y));
+        harness->frame(16);
+        ASSERT_EQ(app->draggedCard, viewOf(held));
+        EXPECT_EQ(human()->drueckKarte2, second);
+        for (int step = 2; step <= 8; ++step) {
+            harness->mouseMove(int(a.x - step * app->getWindowWidth() / 40), int(a.y));
+            harness->frame(16);
+        }
+        harness->mouseButton(int(a.x - app->getWindowWidth() / 5), int(a.y), false);
+        harness->frame(16);
+        EXPECT_EQ(held->stapel, &human()->hand);
         ASSERT_TRUE(playUntil([&] { return skat.size() == 2; }, 100))
             << skat.size() << " d1 " << (human()->drueckKarte1 ? 1 : 0) << " d2 " << (human()->drueckKarte2 ? 1 : 0)
             << " picked " << pickedLast << " open " << app->gameChoiceOpen << " state " << state() << " zone " << skatZone.x << "," << skatZone.y;
         EXPECT_TRUE(skat.contains(first) && skat.contains(second));
+        int cards = 0;
+        for (int st = 0; st < model::SkatPartie::kAnzahlStapel; ++st)
+            if (model::KartenStapel* stapel = app->partie->getStapel(st))
+                cards += stapel->size();
+        EXPECT_EQ(cards, 32);
         model::Karte* third = human()->hand.getKarte(7);
         ASSERT_TRUE(dragCard(third, skatZone));
         harness->frames(10, 50);
@@ -446,4 +493,348 @@ TEST_F(SkatTable, SavingTellsSuccessOnlyWhenTheProfilesWereWritten) {
     app->saveMatch(true);
     EXPECT_EQ(hintText(), app->getLocalization()->getText("TEXT_SAVE_SUCESS"));
     ASSERT_TRUE(profile::aktuellesSkatProfil().spielstand);
+}
+
+TEST_F(SkatTable, LastTrickShowsItsThreeCardsAndHoldsTheDeal) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    click("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN");
+    settle();
+    ASSERT_TRUE(app->buttonBarOpen);
+    auto lastTrick = [&] { return spiel() ? spiel()->getLetzterStich() : nullptr; };
+    // before the first trick the window says there is none
+    ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen && atRest(); }, 4000));
+    clickWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1");
+    settle();
+    ASSERT_TRUE(app->lastTrickOpen);
+    EXPECT_EQ(labelText("LABEL_INGAME_LETZTERSTICH_EMPTYWARNING"), text("TEXT_LASTTRICK_EMPTY_WARNING"));
+    EXPECT_EQ(app->lastTrickCards, decltype(app->lastTrickCards){});
+    click("BUTTON_INGAME_LETZTERSTICH_CLOSE");
+    settle();
+    EXPECT_FALSE(app->lastTrickOpen);
+
+    ASSERT_TRUE(playUntil([&] { return lastTrick() && humanToPlay(); }));
+    const model::Stich shown = *lastTrick();
+    const size_t tricks = spiel()->getStiche().size();
+    const int handSize = human()->hand.size();
+    std::array<bool, 3> faceUp{};
+    for (size_t i = 0; i < 3; ++i)
+        faceUp[i] = shown.karten[i]->isAufgedeckt();
+
+    clickWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1");
+    harness->frames(40, 50);
+    EXPECT_TRUE(app->lastTrickOpen);
+    EXPECT_TRUE(app->gamePaused);
+    EXPECT_EQ(menus().findWindow("PANEL_INGAME_LETZTERSTICH")->getDesignName(), "inside");
+    EXPECT_EQ(labelText("LABEL_INGAME_LETZTERSTICH_EMPTYWARNING"), "");
+    for (size_t i = 0; i < 3; ++i) {
+        model::Karte* k = shown.karten[i];
+        EXPECT_EQ(app->lastTrickCards[i], viewOf(k));
+        EXPECT_TRUE(k->isAufgedeckt());
+        const int seat = k->getBesitzer()->getSitz();
+        const TovPoint at = viewOf(k)->getPosition(false), want = skattisch::letzterStichPlatz(seat, false);
+        EXPECT_NEAR(at.x, want.x, 1e-3) << i;
+        EXPECT_NEAR(at.y, want.y, 1e-3) << i;
+        EXPECT_EQ(labelText("LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(seat)),
+                  k->getBesitzer()->getName() + "  (" + std::to_string(i + 1) + ".)");
+    }
+    harness->saveFrame("skatingame_last_trick");
+    // the deal held still, and the table took no card
+    EXPECT_EQ(spiel()->getStiche().size(), tricks);
+    EXPECT_EQ(human()->hand.size(), handSize);
+    playAllowedCard();
+    EXPECT_EQ(human()->hand.size(), handSize);
+
+    // the bar's button closes it as well as the window's own
+    clickWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1");
+    harness->frame(16);
+    EXPECT_FALSE(app->lastTrickOpen);
+    EXPECT_FALSE(app->gamePaused);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(shown.karten[i]->isAufgedeckt(), faceUp[i]) << i;
+    EXPECT_EQ(app->lastTrickCards, decltype(app->lastTrickCards){});
+    // the game goes on to its evaluation
+    ASSERT_TRUE(playUntil([&] { return app->evaluationOpen; }));
+}
+
+TEST_F(SkatTable, RestartDealsTheSameCardsAgain) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && atRest(); }, 400));
+    const std::vector<int> dealt = dealtHand();
+    // into the trick play, with the last trick open when the restart comes
+    ASSERT_TRUE(playUntil([&] { return spiel()->getLetzterStich() && humanToPlay(); }));
+    const unsigned games = app->partie->anzSpieleGespielt;
+    click("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN");
+    settle();
+    clickWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1");
+    settle();
+    ASSERT_TRUE(app->lastTrickOpen);
+
+    SkatProgram::click("BUTTON_INGAME_MENUBAR_MENU");
+    SkatProgram::click("BUTTON_INGAME_PAUSE_BUTTON1");
+    ASSERT_NE(menus().getCurrentMenu()->getShownWindow(), nullptr);
+    EXPECT_EQ(menus().getCurrentMenu()->getShownWindow()->getName(), "WND_OVERLAY_INGAME_RESTART");
+    clickWindow("BUTTON_INGAME_RESTART_BUTTON0");
+    harness->frame(16);
+    EXPECT_EQ(menus().getCurrentMenu()->getShownWindow(), nullptr);
+    EXPECT_FALSE(app->lastTrickOpen);
+    EXPECT_FALSE(app->gamePaused);
+    EXPECT_EQ(menus().findWindow("PANEL_INGAME_LETZTERSTICH")->getDesignName(), "outside");
+    EXPECT_EQ(app->lastTrickCards, decltype(app->lastTrickCards){});
+    // the dealt cards come back to the table; the deal keeps its number
+    ASSERT_TRUE(playUntil([&] { return spiel() && spiel()->getStiche().empty() && human()->hand.size() == 10 &&
+                                       state() >= model::SkatSpielStateMachine::Reizen; },
+                          400));
+    // no card the window turned up stays open in a computer's hand
+    for (int seat = 1; seat < 3; ++seat)
+        for (model::Karte* k : app->partie->getPlayer(seat)->hand.getKarten())
+            EXPECT_FALSE(k->isAufgedeckt()) << k->id;
+    EXPECT_EQ(dealtHand(), dealt);
+    EXPECT_EQ(app->partie->anzSpieleGespielt, games);
+    int cards = 0;
+    for (int s = 0; s < model::SkatPartie::kAnzahlStapel; ++s)
+        if (model::KartenStapel* stapel = app->partie->getStapel(s))
+            cards += stapel->size();
+    EXPECT_EQ(cards, 32);
+    // and the restarted deal plays to its evaluation
+    ASSERT_TRUE(playUntil([&] { return app->evaluationOpen; }));
+}
+
+namespace {
+
+// What the user declares when the bidding is won the first time (the later deals
+// start with what the window offers).
+struct Ansage {
+    int spielart = -1; // -1: START at once
+    bool ouvert = false;
+};
+
+enum class SpritzeRolle { Keine, Gegenspieler, Alleinspieler };
+
+struct Szenario {
+    const char* name;
+    uint32_t seed;
+    std::function<void(model::SkatRegelOptionen&)> regeln;
+    bool bidYes;
+    Ansage ansage;
+    SpritzeRolle spritze;
+    bool ramschLine, bockLine; // centre lines that must show in the match
+};
+
+void PrintTo(const Szenario& s, std::ostream* os) { *os << s.name; }
+
+class SkatMatchScript : public SkatTable, public ::testing::WithParamInterface<Szenario> {
+protected:
+    bool lineShown(int which) {
+        TovWindow* w = menus().findWindow("LABEL_INGAME_SCREEN_CENTER_MESSAGE" + std::to_string(which));
+        return w && w->getDesignName().rfind("normal", 0) == 0;
+    }
+    void chooseSpielart(int spielart) {
+        for (int i = 0; i < 8 && human()->spielart != spielart; ++i)
+            click(human()->spielart > spielart ? "BUTTON_INGAME_SPIELWAHL_LEFT" : "BUTTON_INGAME_SPIELWAHL_RIGHT");
+        ASSERT_EQ(human()->spielart, spielart);
+    }
+    // The Spritze button of the user's bar, the bar opened first.
+    void pressSpritze() {
+        if (!app->buttonBarOpen) {
+            click("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN");
+            harness->frames(6, 50);
+        }
+        clickWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON2");
+        harness->frame(16);
+    }
+};
+
+} // namespace
+
+TEST_P(SkatMatchScript, OneRoundByClicks) {
+    const Szenario& sz = GetParam();
+    seed = sz.seed;
+    start();
+    model::SkatRegelOptionen& regeln = profile::aktuellesSkatProfil().regelOptionen;
+    sz.regeln(regeln);
+    bidYes = sz.bidYes;
+
+    // cards land at once and the computer's turns come in long steps: the script
+    // waits for no flight
+    profile::aktuellesSkatProfil().kartenOptionen.KartenFlugGeschwindigkeit = 3;
+    idleStepMs = 1000;
+
+    bool chosen = false, declared = false;
+    int declaredSpielart = -1;
+    bool declaredOuvert = false, declaredHand = false, skatUntouched = false;
+    onGameChoice = [&] {
+        if (!chosen && sz.ansage.spielart >= 0) {
+            settle();
+            chooseSpielart(sz.ansage.spielart);
+            if (sz.ansage.ouvert)
+                click("BUTTON_INGAME_SPIELWAHL_OUVERT");
+            skatUntouched = app->partie->getSkat().size() == 2;
+        }
+        click("BUTTON_INGAME_SPIELWAHL_START");
+        chosen = chosen || !app->gameChoiceOpen;
+    };
+    bool ramschSeen = false, bockSeen = false, lineWithoutCause = false;
+    int spritzen = 0;
+    eachStep = [&] {
+        model::SkatSpiel* s = spiel();
+        if (!s)
+            return;
+        // the declaration counts once the deal has taken it
+        if (chosen && !declared && s->angesagt && s->getAlleinspieler() == human()) {
+            declared = true;
+            declaredSpielart = s->spielart;
+            declaredOuvert = s->ouvert || s->stufe == model::StufeOuvert;
+            declaredHand = s->stufe >= model::StufeHand;
+        }
+        ramschSeen = ramschSeen || (s->ramsch && lineShown(0));
+        bockSeen = bockSeen || (s->bock && lineShown(1));
+        lineWithoutCause = lineWithoutCause || (!s->ramsch && lineShown(0)) || (!s->bock && lineShown(1));
+        if (sz.spritze == SpritzeRolle::Keine || spritzen > 0 || !s->angesagt || !human() ||
+            s->spielart == model::SpielartNull)
+            return;
+        const bool declarer = s->getAlleinspieler() == human();
+        if ((sz.spritze == SpritzeRolle::Alleinspieler) != declarer)
+            return;
+        if (declarer && s->spritzenAnzahl == 0) {
+            // the computer's Kontra, for the user's Re to answer
+            for (int i = 0; i < 2 && s->spritzenAnzahl == 0; ++i)
+                s->spritzen(s->getGegenspieler(i));
+            if (s->spritzenAnzahl == 0)
+                return;
+            harness->frames(2, 16);
+        }
+        if (!s->canPlayerSpritzen(human()))
+            return;
+        const int before = s->spritzenAnzahl;
+        pressSpritze();
+        if (s->spritzenAnzahl == before + 1 && human()->spritzeStufe == s->spritzenAnzahl)
+            spritzen = s->spritzenAnzahl;
+    };
+
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    const auto before = profile::aktuellesSkatProfil().statistik;
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 4000))
+        << "state " << state() << " games " << (app->partie ? app->partie->anzSpieleGespielt : 0);
+    EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u);
+    EXPECT_GT(profile::aktuellesSkatProfil().statistik.anzSpieleGespielt, before.anzSpieleGespielt);
+    EXPECT_EQ(ramschSeen, sz.ramschLine);
+    EXPECT_EQ(bockSeen, sz.bockLine);
+    EXPECT_FALSE(lineWithoutCause);
+    if (sz.ansage.spielart >= 0) {
+        ASSERT_TRUE(declared) << "the user never won the bidding";
+        EXPECT_EQ(declaredSpielart, sz.ansage.spielart);
+        EXPECT_EQ(declaredOuvert, sz.ansage.ouvert);
+        EXPECT_TRUE(declaredHand && skatUntouched);
+    }
+    switch (sz.spritze) {
+    case SpritzeRolle::Keine: break;
+    case SpritzeRolle::Gegenspieler: EXPECT_EQ(spritzen, 1); break;
+    case SpritzeRolle::Alleinspieler: EXPECT_EQ(spritzen, 2); break;
+    }
+}
+
+// Three matches cover the scripts: a Grand Hand and the Bock deals it brings; a
+// Null Ouvert and, in a later deal, the user's Re to a computer's Kontra; an
+// all-pass Ramsch and the user's Kontra as a defender.
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, SkatMatchScript,
+    ::testing::Values(
+        Szenario{"GrandHandThenBockDeals", 4242,
+                 [](model::SkatRegelOptionen& r) { r.BockRundeNachGrandHand = true; }, true,
+                 {model::SpielartGrand, false}, SpritzeRolle::Keine, false, true},
+        Szenario{"NullOuvertThenSpritzeAsDeclarer", 4242,
+                 [](model::SkatRegelOptionen& r) {
+                     r.Spritzen = r.SpritzeBock = true;
+                     r.SpritzenFairness = false;
+                 },
+                 true, {model::SpielartNull, true}, SpritzeRolle::Alleinspieler, false, false},
+        Szenario{"AllPassRamschAndSpritzeAsDefender", 4242,
+                 [](model::SkatRegelOptionen& r) {
+                     r.RamschNachAlleWeg = r.Spritzen = true;
+                     r.SpritzenFairness = false;
+                 },
+                 false, {}, SpritzeRolle::Gegenspieler, true, false}),
+    [](const ::testing::TestParamInfo<Szenario>& info) { return std::string(info.param.name); });
+
+class SkatSaveGame : public SkatTable {
+protected:
+    // Quits the program, starts it again (the profile's names changed meanwhile) and loads.
+    void restartAndLoad() {
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::SkatProfilManager::destroyInstance();
+        start();
+        profile::aktuellesSkatProfil().spielerOptionen.setPlayerName(1, "Otto");
+        profile::aktuellesSkatProfil().spielerOptionen.playerImageIndex[1] = 2;
+        SkatProgram::click("BUTTON_MAIN_LOAD");
+        ASSERT_TRUE(app->inGame);
+    }
+    std::vector<std::string> chatLines() {
+        std::vector<std::string> lines;
+        for (const auto& e : app->partie->getChat()->getEntries())
+            lines.push_back(e.getSender() + ": " + e.getText());
+        return lines;
+    }
+};
+
+TEST_F(SkatSaveGame, SavedAtAnEvaluationTheMatchComesBackAfterARestart) {
+    start();
+    profile::aktuellesSkatProfil().spielerOptionen.setPlayerName(1, "Wilma");
+    profile::aktuellesSkatProfil().spielerOptionen.playerImageIndex[1] = 5;
+    closeEvaluations = false;
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->evaluationOpen && atRest(); }));
+    const std::string face = menus().findWindow("PANEL_INGAME_PLAYER1_FACE")->getDesignName();
+    EXPECT_EQ(labelText("LABEL_INGAME_PLAYER1_NAME"), "Wilma");
+    SkatProgram::click("BUTTON_INGAME_AUSWERTUNG_SAVE");
+    EXPECT_EQ(labelText("LABEL_HINT"), text("TEXT_SAVE_SUCESS"));
+    const model::PunkteTabelle points = app->partie->getPunkteTabelle();
+    ASSERT_EQ(points.PointsPlayer[0].size(), 1u);
+    const std::vector<std::string> chat = chatLines();
+    ASSERT_FALSE(chat.empty());
+    // the deal after the saved one, as this match deals it
+    menus().getCurrentMenu()->hideWindow();
+    closeEvaluations = true;
+    ASSERT_TRUE(playUntil([&] { return app->partie->anzSpieleGespielt == 1 && human()->hand.size() == 10; }));
+    const std::vector<int> nextHand = dealtHand();
+
+    restartAndLoad();
+    EXPECT_EQ(labelText("LABEL_INGAME_PLAYER1_NAME"), "Wilma");
+    EXPECT_EQ(menus().findWindow("PANEL_INGAME_PLAYER1_FACE")->getDesignName(), face);
+    EXPECT_EQ(app->partie->getPunkteTabelle(), points);
+    EXPECT_EQ(chatLines(), chat);
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && atRest(); }));
+    EXPECT_EQ(app->partie->anzSpieleGespielt, 1u);
+    EXPECT_EQ(dealtHand(), nextHand);
+}
+
+TEST_F(SkatSaveGame, SavedAtTheLastDealsEvaluationLoadsAsFinished) {
+    start();
+    closeEvaluations = false;
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    // the match's third and last deal is the one played
+    ASSERT_NE(app->partie, nullptr);
+    app->partie->anzSpieleGespielt = 2;
+    settle();
+    // an earlier save is there: the override question comes first
+    profile::aktuellesSkatProfil().storeSpielstand(*app->partie);
+    ASSERT_TRUE(playUntil([&] { return app->evaluationOpen && atRest(); }));
+    SkatProgram::click("BUTTON_INGAME_AUSWERTUNG_SAVE");
+    ASSERT_NE(menus().getCurrentMenu()->getShownWindow(), nullptr);
+    EXPECT_EQ(menus().getCurrentMenu()->getShownWindow()->getName(), "WND_OVERLAY_SAVE_OVERRIDE");
+    SkatProgram::click("BUTTON_SAVE_OVERRIDE_YES");
+    EXPECT_EQ(labelText("LABEL_HINT"), text("TEXT_SAVE_SUCESS"));
+    const model::PunkteTabelle points = app->partie->getPunkteTabelle();
+    restartAndLoad();
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
+    EXPECT_EQ(app->partie->getSpiel(), nullptr);
+    EXPECT_EQ(app->partie->getPunkteTabelle(), points);
+    harness->saveFrame("skatingame_loaded_finished");
 }

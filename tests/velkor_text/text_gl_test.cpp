@@ -112,6 +112,21 @@ TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
     EXPECT_LE(measured.right - right, 1);
     EXPECT_LE(bottom - measured.bottom, 0);
     EXPECT_LE(measured.bottom - bottom, 12); // the cell's descender room below "p"-less text
+
+    // Glyph quads cut to their ink give the very pixels of whole cells, filtered either way.
+    for (bool linear : {true, false}) {
+        device->setLinearFilter(linear);
+        std::vector<uint8_t> cut[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            for (BitmapGlyph& glyph : font->data->glyphs) glyph.inkKnown = pass == 0;
+            device->clear(platform::CLEAR_TARGET, background, 1.0f, 0);
+            drawn = area;
+            fonts.drawTextWithFont(font, text, drawn, DT_CENTER | DT_VCENTER | DT_NOCLIP, nullptr);
+            ASSERT_TRUE(device->readPixels(cut[pass]));
+        }
+        EXPECT_TRUE(cut[0] == cut[1]) << (linear ? "linear" : "nearest");
+    }
+    device->setLinearFilter(true);
 }
 
 TEST_F(TextOnGL, ProgramFontListDrawsEveryFontAndStyle) {

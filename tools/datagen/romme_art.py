@@ -38,6 +38,21 @@ PANELS = {
     "MPGOB_Panel": (760, 460),
     "MPGC_Panel": (560, 240),
     "MPGW_Panel": (520, 180),
+    # online play
+    "MPM_Panel": (560, 340),
+    "MPHC_Panel": (600, 320),
+    "MPHW_Panel": (960, 600),
+    "MPHWC_Panel": (560, 300),
+    "MPC_Panel": (640, 560),
+    "MPCW_Panel": (800, 560),
+    "MPPB_PauseLeiste": (620, 56),
+    "MPIC_IngameChatMenu": (480, 348),
+    "MPI_ServerClientIsBlockingMessage": (500, 190),
+    "MPI_ClientDontBlockMessage": (500, 120),
+    "MPAH_Auswertung": (700, 400),
+    "MPAC_Auswertung": (700, 360),
+    "MPW_Panel": (520, 200),
+    "MPCL_Panel": (560, 260),
 }
 
 # Button template -> (normal, marked, pressed texture, font style, font)
@@ -69,7 +84,7 @@ def _texture_names():
     out += [(n, D + n.lower() + ".png") for n in (
         "MENU_EINGABE", "MENU_EINGABE_M", "MENU_PFEIL_L", "MENU_PFEIL_L_M", "MENU_PFEIL_R", "MENU_PFEIL_R_M",
         "MENU_ZEILE", "MENU_FELD", "MENU_REITER", "MENU_EINTRAG", "MENU_EINTRAG_M", "FLAGGE_DE", "FLAGGE_DE_M",
-        "FLAGGE_EN", "FLAGGE_EN_M", "MENU_KARTENPLATZ")]
+        "FLAGGE_EN", "FLAGGE_EN_M", "MENU_KARTENPLATZ", "MENU_SCHLIESSEN", "MENU_SCHLIESSEN_M")]
     out += [(n, "data/Textures/Controls/" + n.lower() + ".png") for n in (
         "CO_Checkbutton", "CO_Checkbutton_M", "CO_Ingame_ButtonAutoLayout", "CO_Ingame_ButtonAutoLayout_M",
         "CO_Ingame_ButtonAutoLayout_P", "CO_Ingame_ButtonAutoLayout_PM", "CO_Denkblase", "CO_Denkblase_rechts",
@@ -95,7 +110,8 @@ def surface_from(img):
 
 
 # Panels without a title: no gold rule under one.
-UNTITLED = {"PB_PauseLeiste", "W_Panel", "MPGO_Panel", "MPGOB_Panel", "MPGC_Panel", "MPGW_Panel"}
+UNTITLED = {"PB_PauseLeiste", "W_Panel", "MPGO_Panel", "MPGOB_Panel", "MPGC_Panel", "MPGW_Panel", "MPPB_PauseLeiste",
+            "MPI_ClientDontBlockMessage", "MPW_Panel", "MPCL_Panel"}
 
 
 def framed_panel(cr, w, h, titled=True):
@@ -169,6 +185,32 @@ def field(alpha, rim):
         cr.fill_preserve()
         cr.set_line_width(1.5)
         cr.set_source_rgba(*rim)
+        cr.stroke()
+    return paint
+
+
+def close_button(marked):
+    """A round gold-rimmed button with a cross: closes a window."""
+    def paint(cr, w, h):
+        r = min(w, h) / 2 - 2
+        cr.arc(w / 2, h / 2, r, 0, 2 * math.pi)
+        grad = cairo.LinearGradient(0, 0, 0, h)
+        top, bottom = ((0.70, 0.22, 0.18), (0.42, 0.08, 0.06)) if marked else ((0.50, 0.14, 0.12), (0.28, 0.05, 0.04))
+        grad.add_color_stop_rgb(0, *top)
+        grad.add_color_stop_rgb(1, *bottom)
+        cr.set_source(grad)
+        cr.fill_preserve()
+        cr.set_line_width(2.5)
+        cr.set_source_rgb(*((1.0, 0.88, 0.5) if marked else GOLD))
+        cr.stroke()
+        d = r * 0.45
+        cr.set_line_width(3.5)
+        cr.set_line_cap(cairo.LINE_CAP_ROUND)
+        cr.set_source_rgb(1, 1, 1)
+        cr.move_to(w / 2 - d, h / 2 - d)
+        cr.line_to(w / 2 + d, h / 2 + d)
+        cr.move_to(w / 2 + d, h / 2 - d)
+        cr.line_to(w / 2 - d, h / 2 + d)
         cr.stroke()
     return paint
 
@@ -522,6 +564,8 @@ def main(stage, styles_path):
         put("FLAGGE_" + code, gui_picture(56, 40, flag(english, False)))
         put("FLAGGE_%s_M" % code, gui_picture(56, 40, flag(english, True)))
     put("MENU_KARTENPLATZ", gui_picture(88, 128, card_slot))
+    put("MENU_SCHLIESSEN", gui_picture(36, 36, close_button(False)))
+    put("MENU_SCHLIESSEN_M", gui_picture(36, 36, close_button(True)))
     put("CO_Checkbutton", gui_picture(32, 32, checkbox(False)))
     put("CO_Checkbutton_M", gui_picture(32, 32, checkbox(True)))
     for on, suffix in ((False, ""), (True, "_P")):

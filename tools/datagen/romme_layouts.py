@@ -415,6 +415,215 @@ def warning():
     return message("W", "W_Panel", "WARNUNG_TEXT", [("W_OKButton", "KNOPF_OK", True)])
 
 
+# --- online play -------------------------------------------------------------
+
+# The titles of the two lobby menus are written by the program under these
+# names, spelled so; they are kept byte for byte.
+HOST_LOBBY_TITLE = "MPH_\u00c3\u0153berschrift"
+CLIENT_LOBBY_TITLE = "MPCW_\u00c3\u0153berschrift"
+CHAT_LENGTH = 40
+LIST_ROW_H = 44
+
+
+def list_entry_template(name, width):
+    """Copied once per table or guest into a list panel; never shown itself."""
+    return ('<WINDOW NAME="%s" TYPE="BUTTON"><WINDOW_PARAMS>%s<OPTIONS VISIBLE="0" '
+            'LAYOUT_PARAM="TOP" USABLE_FOR_LAYOUTMANAGER="1"/>%s</WINDOW_PARAMS><BUTTON_PARAMS><RAND_SIZE OFF="16 2"/>'
+            '<LABEL_PARAMS TEXT="" FONT_NAME="ServerFont" FONT_STYLENAME="INACTIVE_SERVER_NORMAL" '
+            'FONT_STYLENAME_MARK="INACTIVE_SERVER_MARKED" FLAGS="LEFT VCENTER"/></BUTTON_PARAMS></WINDOW>\n' % (
+                name, rect(8, 8, width, LIST_ROW_H), draw("MENU_EINTRAG", "MENU_EINTRAG_M", "MENU_EINTRAG_M")))
+
+
+def chat_line_template(name, width):
+    """One chat line, copied per line into its chat panel; it takes no clicks."""
+    return ('<WINDOW NAME="%s" TYPE="BUTTON"><WINDOW_PARAMS>%s<OPTIONS VISIBLE="0" INPUT_IGNORE="1" '
+            'LAYOUT_PARAM="TOP" USABLE_FOR_LAYOUTMANAGER="1"/></WINDOW_PARAMS><BUTTON_PARAMS><RAND_SIZE OFF="10 0"/>'
+            '<LABEL_PARAMS TEXT="" FONT_NAME="ChatFont" FONT_STYLENAME="CHAT_TEXT" FONT_STYLENAME_MARK="CHAT_TEXT" '
+            'FLAGS="LEFT VCENTER"/></BUTTON_PARAMS></WINDOW>\n' % (name, rect(0, 0, width, 24)))
+
+
+def list_panel(name, x, y, w, h):
+    """A framed list whose entries the program stacks from the top, clear of the frame's rim."""
+    inner = ('<WINDOW NAME="%s"><WINDOW_PARAMS>%s<OPTIONS LAYOUTMANAGER="DEFAULT"/></WINDOW_PARAMS></WINDOW>' % (
+        name, rect(8, 8, w - 16, h - 16)))
+    return plain(name + "_Feld", x, y, w, h, "MENU_FELD", [inner])
+
+
+def chat_input(name, x, y, w):
+    """The program reads and empties the typed line as a label."""
+    return label(name, x, y, w, 44, text="", style="MENU_EINGABE", font="ChatFont", flags="LEFT VCENTER",
+                 tex="MENU_EINGABE")
+
+
+def chat_place(prefix, x, y, w, panel_h):
+    """Chat lines above an input field and its send button.  The overlay
+    lies over the input and is hidden at start-up."""
+    input_y = y + panel_h + 10
+    place = rect(x + 16, input_y, w - 150 - 32, 44)
+    overlay = ('<WINDOW NAME="%s_EingabeOverlay" TYPE="LABEL"><WINDOW_PARAMS ANIMATION_GOAL="AN">%s'
+               '<OPTIONS INPUT_IGNORE="1"/>%s<ANIMATION_GOAL NAME="AN" SPEED="4">%s%s</ANIMATION_GOAL>'
+               '<ANIMATION_GOAL NAME="AUS" SPEED="4">%s%s</ANIMATION_GOAL></WINDOW_PARAMS>'
+               '<LABEL_PARAMS TEXT_ID="CHAT_HINWEIS" FONT_NAME="MenuKlein" FONT_STYLENAME="MENU_KLEIN" '
+               'FLAGS="LEFT VCENTER"/></WINDOW>' % (
+                   prefix, place, draw(alpha=1), place, draw(alpha=1), place, draw(alpha=0)))
+    return [list_panel(prefix + "_ChatPanel", x, y, w, panel_h),
+            chat_input(prefix + "_ChatNachrichtEingabe", x, input_y, w - 150),
+            overlay,
+            button(prefix + "_SendChatNachrichtButton", x + w - 140, input_y, 140, 44, "KNOPF_SENDEN")]
+
+
+def online_menu():
+    w, h = PANELS["MPM_Panel"]
+    return panel("MPM_Panel", w, h, "PANEL_MPM_Panel", [
+        title("MPM", "TITEL_ONLINE", w),
+        label("MPM_Hinweis", 30, 66, w - 60, 50, "ONLINE_HINWEIS", style="MENU_KLEIN", font="MenuKlein",
+              flags="CENTER VCENTER WORDBREAK"),
+        button("MPM_HostButton", 80, 130, w - 160, 48, "KNOPF_TISCH_ERSTELLEN"),
+        button("MP_ClientButton", 80, 190, w - 160, 48, "KNOPF_TISCH_SUCHEN"),
+        button("MPM_ZurueckButton", (w - 200) / 2, h - 64, 200, 44, "KNOPF_ZURUECK")])
+
+
+def host_create_menu():
+    w, h = PANELS["MPHC_Panel"]
+    return panel("MPHC_Panel", w, h, "PANEL_MPHC_Panel", [
+        title("MPHC", "TITEL_TISCH_ERSTELLEN", w),
+        label("MPHC_Hinweis", 30, 66, w - 60, 50, "TISCHNAME_HINWEIS", style="MENU_KLEIN", font="MenuKlein",
+              flags="CENTER VCENTER WORDBREAK"),
+        button("MPH_ServerNameButton", 60, 134, w - 120, 48, text="", vorlage="MENU_EINGABE_VORLAGE"),
+        button("MPHC_ZurueckButton", 30, h - 64, 200, 44, "KNOPF_ZURUECK"),
+        button("MPH_CreateServerButton", w - 250, h - 64, 220, 44, "KNOPF_TISCH_OEFFNEN",
+               vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
+
+
+def host_lobby():
+    w, h = PANELS["MPHW_Panel"]
+    list_w = 340
+    chat_x, chat_w = 30 + list_w + 30, w - 30 - list_w - 30 - 30
+    return panel("MPHW_Panel", w, h, "PANEL_MPHW_Panel", [
+        label(HOST_LOBBY_TITLE, 20, 14, w - 40, 48, "SERVERMENU", style="MENU_TITEL", font="MenuTitel"),
+        label("MPHW_SpielerTitel", 30, 70, list_w, 30, "MITSPIELER", flags="LEFT VCENTER"),
+        list_panel("MPHW_ClientPanel", 30, 104, list_w, 3 * LIST_ROW_H + 20),
+        button("MPHW_KickClientButton", 30, 284, list_w, 44, "KNOPF_RAUSWERFEN"),
+        button("MPHW_SperreHostButton", 30, 336, list_w, 44, "SPERRE_HOST_BUTTON"),
+        button("MPHW_SpielParamsHostButton", 30, 388, list_w, 44, "KNOPF_REGELN"),
+        label("MPHW_ChatTitel", chat_x, 70, chat_w, 30, "CHAT", flags="LEFT VCENTER")]
+        + chat_place("MPHW", chat_x, 104, chat_w, 328) + [
+        button("MPHW_ZurueckButton", 30, h - 64, 240, 44, "KNOPF_TISCH_VERLASSEN"),
+        button("MPHW_StartButton", w - 270, h - 64, 240, 44, "KNOPF_START", vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
+
+
+def host_question():
+    w, h = PANELS["MPHWC_Panel"]
+    return panel("MPHWC_Panel", w, h, "PANEL_MPHWC_Panel", [
+        title("MPHWC", "TITEL_ANFRAGE", w),
+        plain("MPHWC_NameFeld", 60, 76, w - 120, 48, "MENU_EINTRAG", [
+            '<WINDOW NAME="MPHWC_ClientNameButton" TYPE="BUTTON"><WINDOW_PARAMS>%s<OPTIONS INPUT_IGNORE="1"/>'
+            '</WINDOW_PARAMS><BUTTON_PARAMS><LABEL_PARAMS TEXT="" FONT_NAME="ActiveServerFont" '
+            'FONT_STYLENAME="ACTIVE_SERVER_NORMAL" FONT_STYLENAME_MARK="ACTIVE_SERVER_NORMAL" FLAGS="CENTER VCENTER"/>'
+            '</BUTTON_PARAMS></WINDOW>' % rect(0, 0, w - 120, 48)]),
+        label("MPHWC_Frage", 30, 134, w - 60, 64, "ANFRAGE_FRAGE", flags="CENTER VCENTER WORDBREAK"),
+        button("MPHWC_NeinButton", 30, h - 64, 220, 44, "KNOPF_ABLEHNEN"),
+        button("MPHWC_OKButton", w - 250, h - 64, 220, 44, "KNOPF_AUFNEHMEN", vorlage="MENU_KNOPF_GRUEN_VORLAGE")],
+        ebene=4)
+
+
+def server_search():
+    w, h = PANELS["MPC_Panel"]
+    return panel("MPC_Panel", w, h, "PANEL_MPC_Panel", [
+        title("MPC", "TITEL_TISCHE", w),
+        label("MPC_Hinweis", 30, 64, w - 60, 30, "TISCHE_HINWEIS", style="MENU_KLEIN", font="MenuKlein"),
+        list_panel("MPC_ServerPanel", 60, 100, w - 120, 7 * LIST_ROW_H + 20),
+        button("MPC_ZurueckButton", 30, h - 64, 180, 44, "KNOPF_ZURUECK"),
+        button("MPC_FindServerButton", (w - 200) / 2, h - 64, 200, 44, "KNOPF_AKTUALISIEREN"),
+        button("MPC_ConnectButton", w - 210, h - 64, 180, 44, "KNOPF_BEITRETEN", vorlage="MENU_KNOPF_GRUEN_VORLAGE")])
+
+
+def client_lobby():
+    w, h = PANELS["MPCW_Panel"]
+    return panel("MPCW_Panel", w, h, "PANEL_MPCW_Panel", [
+        label(CLIENT_LOBBY_TITLE, 20, 14, w - 40, 48, "CLIENTMENU2", style="MENU_TITEL", font="MenuTitel"),
+        label("MPCW_ConnectedWithLabel", 30, 68, w - 60, 32, "VERBUNDEN_MIT", style="MENU_WERT", font="MenuKnopf"),
+        label("MPCW_ChatTitel", 30, 104, w - 60, 30, "CHAT", flags="LEFT VCENTER")]
+        + chat_place("MPCW", 30, 138, w - 60, 290) + [
+        button("MPCWC_AbbrechenButton", (w - 260) / 2, h - 64, 260, 44, "KNOPF_TISCH_VERLASSEN")])
+
+
+def online_ingame():
+    w, h = PANELS["MPPB_PauseLeiste"]
+    bar = panel("MPPB_PauseLeiste", w, h, "PANEL_MPPB_PauseLeiste", [
+        button("MPPB_BeendenButton", 10, 8, 150, 40, "KNOPF_SPIEL_BEENDEN"),
+        button("MPPB_OptionenButton", 164, 8, 150, 40, "KNOPF_OPTIONEN"),
+        button("MPPB_HilfeButton", 318, 8, 142, 40, "KNOPF_HILFE"),
+        button("MPI_ShowHideChat", 464, 8, 146, 40, "CHATZEIGEN")],
+        placement=rect(12, 8, w, h))
+    cw, ch = PANELS["MPIC_IngameChatMenu"]
+    # Shown and hidden by the program only: its state outlasts menu changes.
+    chat = panel("MPIC_IngameChatMenu", cw, ch, "PANEL_MPIC_IngameChatMenu", [
+        label("MPIC_Titel", 20, 10, cw - 100, 40, "CHAT", style="MENU_TITEL", font="MenuKnopf", flags="LEFT VCENTER"),
+        picture_button("MPIC_CloseChatButton", cw - 62, 12, 36, 36, "MENU_SCHLIESSEN", "MENU_SCHLIESSEN_M"),
+        list_panel("MPIC_ChatPanel", 20, 56, cw - 40, 214),
+        chat_input("MPIC_ChatNachrichtEingabe", 20, 280, cw - 150),
+        button("MPIC_SendChatNachrichtButton", cw - 124, 280, 104, 44, "KNOPF_SENDEN")],
+        placement=rect(-16, 76, cw, ch, "POS_TR", ' X_REL_SCREEN="1"'), ebene=3)
+    # The notices stand left under the bar, clear of the chat on the right.
+    nw, nh = PANELS["MPI_ServerClientIsBlockingMessage"]
+    blocking = panel("MPI_ServerClientIsBlockingMessage", nw, nh, "PANEL_MPI_ServerClientIsBlockingMessage", [
+        label("MPI_ServerClientIsBlockingTitel", 20, 12, nw - 40, 40, "TITEL_WARTEN", style="MENU_TITEL",
+              font="MenuKnopf"),
+        label("MPI_ServerClientIsBlockingLabel", 24, 58, nw - 48, 60, "SERVER_CLIENT_BLOCKIERT",
+              flags="CENTER VCENTER WORDBREAK"),
+        button("MPI_ServerClientIsBlockingIgnoreButton", 24, nh - 60, 200, 44, "KNOPF_IGNORIEREN"),
+        button("MPI_ServerClientIsBlockingInformButton", nw - 224, nh - 60, 200, 44, "KNOPF_ERINNERN",
+               vorlage="MENU_KNOPF_GRUEN_VORLAGE")],
+        placement=rect(12, 76, nw, nh), ebene=4, goal_speed=20)
+    dw, dh = PANELS["MPI_ClientDontBlockMessage"]
+    dont_block = panel("MPI_ClientDontBlockMessage", dw, dh, "PANEL_MPI_ClientDontBlockMessage", [
+        label("MPI_ClientDontBlockLabel", 24, 14, dw - 48, dh - 28, "CLIENT_YOU_BLOCK",
+              flags="CENTER VCENTER WORDBREAK")],
+        placement=rect(12, 76 + nh + 12, dw, dh), ebene=4, goal_speed=20)
+    return bar + chat + blocking + dont_block
+
+
+def online_evaluation(prefix, next_id):
+    w, h = PANELS[prefix + "_Auswertung"]
+    children = [title(prefix, "TITEL_AUSWERTUNG", w),
+                label(prefix + "_AuswertungsLabel", 30, 70, w - 60, 170, text="", flags="LEFT TOP WORDBREAK",
+                      tex="MENU_FELD")]
+    if prefix == "MPAH":
+        children.append(label("MPAH_WarteAufLabel", 30, 252, w - 60, 60, "WARTEN_AUF_CLIENTS", style="MENU_WERT",
+                              font="MenuKnopf", flags="CENTER VCENTER WORDBREAK"))
+    children += [button(prefix + "_OKButton", 30, h - 64, 220, 44, "KNOPF_SPIEL_BEENDEN"),
+                 button(prefix + "_WeiterButton", w - 250, h - 64, 220, 44, next_id,
+                        vorlage="MENU_KNOPF_GRUEN_VORLAGE")]
+    return panel(prefix + "_Auswertung", w, h, "PANEL_%s_Auswertung" % prefix, children)
+
+
+def online_wait():
+    # Its button ends the game as the client's evaluation does.
+    w, h = PANELS["MPW_Panel"]
+    return panel("MPW_Panel", w, h, "PANEL_MPW_Panel", [
+        label("MPW_Label", 30, 24, w - 60, h - 100, "WARTEN_AUF_HOST", flags="CENTER VCENTER WORDBREAK"),
+        button("MPW_BeendenButton", (w - 220) / 2, h - 64, 220, 44, "KNOPF_SPIEL_BEENDEN", user="MPAC_OKButton")],
+        ebene=4)
+
+
+def connection_lost():
+    # A guest left the running game: its button ends the game.
+    w, h = PANELS["MPCL_Panel"]
+    return panel("MPCL_Panel", w, h, "PANEL_MPCL_Panel", [
+        label("MPCL_Label", 30, 30, w - 60, h - 110, "VERBINDUNG_VERLOREN_CLIENT", flags="CENTER VCENTER WORDBREAK"),
+        button("MPCL_OKButton", (w - 220) / 2, h - 66, 220, 44, "KNOPF_SPIEL_BEENDEN", user="MPPB_BeendenButton",
+               vorlage="MENU_KNOPF_GRUEN_VORLAGE")], ebene=4)
+
+
+def online_templates():
+    return (list_entry_template("MPC_ServerVorlage", PANELS["MPC_Panel"][0] - 120 - 16)
+            + list_entry_template("MPC_ClientVorlage", 340 - 16)
+            + chat_line_template("MPHW_ChatVorlage", PANELS["MPHW_Panel"][0] - 430 - 4)
+            + chat_line_template("MPCW_ChatVorlage", PANELS["MPCW_Panel"][0] - 60 - 4)
+            + chat_line_template("MPI_ChatVorlage", PANELS["MPIC_IngameChatMenu"][0] - 40 - 4))
+
+
 def menus_gui():
     vorlagen = []
     for name, (tex, mark, press, style, font) in BUTTON_TEXTURES.items():
@@ -431,7 +640,9 @@ def menus_gui():
             message("MPGOB", "MPGOB_Panel", None, [("MPGOB_OKButton", "KNOPF_OK", True)]),
             message("MPGC", "MPGC_Panel", None, [("MPGC_CancelButton", "KNOPF_ABBRECHEN", False)]),
             message("MPGW", "MPGW_Panel", None, []),
-            online_rules_menu()]
+            online_rules_menu(), online_menu(), host_create_menu(), host_lobby(), host_question(), server_search(),
+            client_lobby(), online_ingame(), online_evaluation("MPAH", "KNOPF_NAECHSTE_RUNDE"),
+            online_evaluation("MPAC", "KNOPF_WEITER"), online_wait(), connection_lost(), online_templates()]
     return ('<GUI USE_QUALITY_STENCIL="0">\n<VORLAGEN>\n%s\n</VORLAGEN>\n%s</GUI>\n' % (
         "\n".join(vorlagen), "\n".join(body)))
 
@@ -465,11 +676,30 @@ MENUS = [
     ("GENERALCANCELMENU", ["MPGC_Panel"], []),
     ("GENERALWAITMENU", ["MPGW_Panel"], []),
     ("MEHRSPIELER_MENU", ["MP_MehrspielerMenue"], []),
+    ("MULTIPLAYERMENU", ["MPM_Panel"],
+     [("ZU_TISCH_ERSTELLEN", "MPM_HostButton", "MULTIPLAYER_HOST_CREATE_MENU"),
+      ("ONLINE_ZURUECK", "MPM_ZurueckButton", "HAUPTMENU")]),
+    ("MULTIPLAYER_HOST_CREATE_MENU", ["MPHC_Panel"], [("TISCH_ERSTELLEN_ZURUECK", "MPHC_ZurueckButton", "MULTIPLAYERMENU")]),
+    # Showing the online menu leaves the table.
+    ("MULTIPLAYER_HOST_WAITCLIENTS_MENU", ["MPHW_Panel"], [("TISCH_VERLASSEN", "MPHW_ZurueckButton", "MULTIPLAYERMENU")]),
+    ("MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU", ["MPHWC_Panel"], []),
+    ("MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU", ["MPC_Panel"], [("SUCHE_ZURUECK", "MPC_ZurueckButton", "MULTIPLAYERMENU")]),
+    ("MULTIPLAYER_CLIENT_WAITSTART_MENU", ["MPCW_Panel"], []),
+    ("MULTIPLAYER_INGAME_MENU", ["MPPB_PauseLeiste"],
+     [("ONLINE_OPTIONEN", "MPPB_OptionenButton", "OPTIONEN_MENU"), ("ONLINE_HILFE", "MPPB_HilfeButton", "HILFE_MENU")]),
+    ("AUSWERTUNGSMENUE_SERVER", ["MPAH_Auswertung"], []),
+    ("AUSWERTUNGSMENUE_CLIENT", ["MPAC_Auswertung"], []),
+    ("MULTIPLAYER_WAIT_MENU", ["MPW_Panel"], []),
+    ("MULTIPLAYER_CONNECTION_LOST_MENU", ["MPCL_Panel"], []),
 ]
 
 # Names typed into labels: one link per label; where a menu has several, the
 # one under the mouse takes the keys.
-EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20, False)] + \
+EDITS = [("NP_ProfilNameLabel", "NEUES_PROFILE_MENU", 20, False),
+         ("MPH_ServerNameButton", "MULTIPLAYER_HOST_CREATE_MENU", 30, False)] + \
+    [(p + "_ChatNachrichtEingabe", m, CHAT_LENGTH, False) for p, m in (
+        ("MPHW", "MULTIPLAYER_HOST_WAITCLIENTS_MENU"), ("MPCW", "MULTIPLAYER_CLIENT_WAITSTART_MENU"),
+        ("MPIC", "MULTIPLAYER_INGAME_MENU"))] + \
     [("%s_NameLabel%d" % (p, i), m, 15, True) for p, m in (("CNC", "CHANGE_NAME_CPU_MENU"),
                                                             ("CNH", "CHANGE_NAME_HUMAN_MENU")) for i in range(3)]
 
@@ -493,10 +723,12 @@ def menus_mnu():
         for name, edit_menu, length, under_mouse in EDITS:
             if edit_menu == menu:
                 hover = "<MOUSE_OVER>%s</MOUSE_OVER>" % quote(name) if under_mouse else ""
-                own.append('\t\t\t<GUIMENULINK NAME="EINGABE_%s" TYPE="EDIT_LABEL" FIRST_CLEAR="1" RESET_CLEAR="1" '
+                # A suggested name goes at the first key; a chat line being typed stays.
+                clear = "0" if name.endswith("_ChatNachrichtEingabe") else "1"
+                own.append('\t\t\t<GUIMENULINK NAME="EINGABE_%s" TYPE="EDIT_LABEL" FIRST_CLEAR="%s" RESET_CLEAR="1" '
                            'MAX_LENGTH="%d" SHOW_CURSOR="1" CURSOR_BLINK_FREQ="0.5" IGNORE_ATT_CHARS="1" '
                            'IGNORE_PROP_CHARS="1">%s<LABELS>%s</LABELS></GUIMENULINK>' % (
-                               name, length, hover, quote(name)))
+                               name, clear, length, hover, quote(name)))
         out.append('\t\t<GUIMENU NAME="%s" MENU_ID="1" SPEED="5">' % menu)
         if windows:
             out.append('\t\t\t<LINKED_GUI_WINDOWS>%s</LINKED_GUI_WINDOWS>' % quote(*windows))
