@@ -1,6 +1,7 @@
 #include "Effect.h"
 
 #include "AppInfo.h"
+#include "D3DXMath.h"
 #include "EngineManagers.h"
 #include "Files.h"
 #include "MarkupValues.h"
@@ -8,6 +9,8 @@
 #include "Texture.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +60,128 @@ std::string narrowCapped(const std::wstring& text) {
 
 bool EffectProgram::isParameterUsed(const std::wstring&, const std::wstring&) const { return true; }
 int EffectProgram::annotation(const std::wstring&, const std::wstring&, int fallback) const { return fallback; }
+
+bool EffectProgram::knows(const std::vector<std::wstring>& names, const std::wstring& name) const {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool EffectProgram::setValue(const std::wstring& parameter, const void* data, size_t bytes) {
+    if (!knows(parameters(), parameter) || (bytes && !data)) return false;
+    const auto* begin = static_cast<const unsigned char*>(data);
+    values_[parameter].assign(begin, begin + bytes);
+    if (std::find(pending_.begin(), pending_.end(), parameter) == pending_.end()) pending_.push_back(parameter);
+    return true;
+}
+
+bool EffectProgram::commitChanges() {
+    pending_.clear();
+    ++commits_;
+    return true;
+}
+
+bool EffectProgram::setTechnique(const std::wstring& technique) {
+    if (!knows(techniques(), technique)) return false;
+    technique_ = technique;
+    return true;
+}
+
+bool EffectProgram::setMatrix(const std::wstring& parameter, const D3DXMATRIX& matrix) {
+    return setValue(parameter, matrix.m, sizeof matrix.m);
+}
+
+bool EffectProgram::setMatrixTranspose(const std::wstring& parameter, const D3DXMATRIX& matrix) {
+    float transposed[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) transposed[r][c] = matrix.m[c][r];
+    return setValue(parameter, transposed, sizeof transposed);
+}
+
+bool EffectProgram::setFloat(const std::wstring& parameter, float value) {
+    return setValue(parameter, &value, sizeof value);
+}
+
+bool EffectProgram::setInt(const std::wstring& parameter, int value) {
+    const int32_t stored = value;
+    return setValue(parameter, &stored, sizeof stored);
+}
+
+bool EffectProgram::setBool(const std::wstring& parameter, bool value) {
+    // Shader bools are 4 bytes wide.
+    const int32_t stored = value ? 1 : 0;
+    return setValue(parameter, &stored, sizeof stored);
+}
+
+bool EffectProgram::setVector(const std::wstring& parameter, const D3DXVECTOR4& vector) {
+    const float stored[4] = {vector.x, vector.y, vector.z, vector.w};
+    return setValue(parameter, stored, sizeof stored);
+}
+
+bool EffectProgram::setVectorArray(const std::wstring& parameter, const D3DXVECTOR4* vectors, size_t count) {
+    if (count && !vectors) return false;
+    std::vector<float> stored;
+    stored.reserve(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        stored.push_back(vectors[i].x);
+        stored.push_back(vectors[i].y);
+        stored.push_back(vectors[i].z);
+        stored.push_back(vectors[i].w);
+    }
+    return setValue(parameter, stored.data(), stored.size() * sizeof(float));
+}
+
+const std::vector<unsigned char>& EffectProgram::value(const std::wstring& parameter) const {
+    static const std::vector<unsigned char> none;
+    auto found = values_.find(parameter);
+    return found == values_.end() ? none : found->second;
+}
+
+float EffectProgram::floatValue(const std::wstring& parameter) const {
+    const std::vector<unsigned char>& bytes = value(parameter);
+    float out = 0;
+    if (bytes.size() >= sizeof out) std::memcpy(&out, bytes.data(), sizeof out);
+    return out;
+}
+
+int EffectProgram::intValue(const std::wstring& parameter) const {
+    const std::vector<unsigned char>& bytes = value(parameter);
+    int32_t out = 0;
+    if (bytes.size() >= sizeof out) std::memcpy(&out, bytes.data(), sizeof out);
+    return out;
+}
+
+bool RecordingEffectProgram::setValue(const std::wstring& parameter, const void* data, size_t bytes) {
+    if (!failParameter.empty() && parameter == failParameter) {
+        log.push_back(L"Failed " + parameter);
+        return false;
+    }
+    if (!EffectProgram::setValue(parameter, data, bytes)) {
+        log.push_back(L"Unknown " + parameter);
+        return false;
+    }
+    // Floats as the shader would read them: one line per parameter.
+    std::wostringstream line;
+    line << L"Set " << parameter;
+    const size_t floats = bytes / sizeof(float);
+    for (size_t i = 0; i < floats && i < 16; ++i) {
+        float f;
+        std::memcpy(&f, static_cast<const unsigned char*>(data) + i * sizeof f, sizeof f);
+        line << L' ' << f;
+    }
+    if (floats > 16) line << L" ...";
+    log.push_back(line.str());
+    return true;
+}
+
+bool RecordingEffectProgram::commitChanges() {
+    log.push_back(L"Commit");
+    return EffectProgram::commitChanges();
+}
+
+bool RecordingEffectProgram::setTechnique(const std::wstring& technique) {
+    const bool ok = EffectProgram::setTechnique(technique);
+    log.push_back((ok ? L"Technique " : L"Unknown technique ") + technique);
+    return ok;
+}
 
 void setEffectCompiler(EffectCompiler compiler) { compilerHook() = std::move(compiler); }
 void setEffectCreator(EffectCreator creator) { creatorHook() = std::move(creator); }
@@ -203,9 +328,49 @@ bool Effect::reload() {
 bool Effect::selectTechniqueByUserName(const std::wstring& name) {
     auto found = techniques_.find(name);
     if (found == techniques_.end()) return false;
+    if (program_ && !program_->setTechnique(found->second)) return false;
     selectedTechnique_ = found->second;
     return true;
 }
+
+std::wstring Effect::programParameter(const std::wstring& name) const {
+    auto found = parameters_.find(name);
+    return found == parameters_.end() ? std::wstring() : found->second;
+}
+
+bool Effect::setMatrix(const std::wstring& name, const D3DXMATRIX& matrix) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setMatrix(found->second, matrix);
+}
+bool Effect::setMatrixTranspose(const std::wstring& name, const D3DXMATRIX& matrix) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setMatrixTranspose(found->second, matrix);
+}
+bool Effect::setFloat(const std::wstring& name, float value) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setFloat(found->second, value);
+}
+bool Effect::setInt(const std::wstring& name, int value) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setInt(found->second, value);
+}
+bool Effect::setBool(const std::wstring& name, bool value) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setBool(found->second, value);
+}
+bool Effect::setVector(const std::wstring& name, const D3DXVECTOR4& vector) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setVector(found->second, vector);
+}
+bool Effect::setVectorArray(const std::wstring& name, const D3DXVECTOR4* vectors, size_t count) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setVectorArray(found->second, vectors, count);
+}
+bool Effect::setValue(const std::wstring& name, const void* data, size_t bytes) {
+    auto found = parameters_.find(name);
+    return program_ && found != parameters_.end() && program_->setValue(found->second, data, bytes);
+}
+bool Effect::commitChanges() { return program_ && program_->commitChanges(); }
 
 void Effect::onDeviceLost() {
     if (program_) program_->onDeviceLost();

@@ -44,7 +44,7 @@ VelkorEngine::VelkorEngine()
       fonts_(fontSystemInstance()),
       objects_(new ObjektManager()),
       scene_(new SceneGraph()),
-      render_(new RenderManager(-1, -1)),
+      render_(createRenderManager(-1, -1)),
       splines_(new SplineManager()),
       appInfo_(&AppInfo::instance()),
       measures_(&MeasureManager::instance()),
@@ -77,7 +77,7 @@ VelkorEngine::~VelkorEngine() {
     userGlobals_ = nullptr;
     delete objects_;
     delete scene_;
-    delete render_;
+    destroyRenderManager(render_);
     delete splines_;
     for (TypedConsoleCommand* line : history_) delete line;
     history_.clear();
@@ -205,7 +205,7 @@ bool VelkorEngine::init() {
     if (ok) {
         createAllEngineFonts();
         objects_->createDeviceBuffers();
-        render_->setSceneGraph(scene_);
+        renderManagerSetSceneGraph(render_, scene_);
     }
     if (userGlobals_ && ok) ok = userGlobals_->afterInit(initParams_) && ok;
     initParams_.onInitDone.emit(ok);

@@ -72,11 +72,6 @@ bool D3DInterface::initDevice(DisplayConfig& display) {
     return true;
 }
 
-Inputmanager& Inputmanager::getInstance() {
-    static Inputmanager input;
-    return input;
-}
-
 namespace {
 std::function<GUISystem*()>& guiHook() {
     static std::function<GUISystem*()> hook;
@@ -102,9 +97,22 @@ void createAllEngineFonts() {
     if (fontHooks().createAllFonts) fontHooks().createAllFonts();
 }
 
-CameraManager& CameraManager::getInstance() {
-    static CameraManager cameras;
-    return cameras;
+namespace {
+RenderManagerHooks& renderHooks() {
+    static RenderManagerHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void setRenderManagerHooks(RenderManagerHooks hooks) { renderHooks() = std::move(hooks); }
+RenderManager* createRenderManager(const int& width, const int& height) {
+    return renderHooks().create ? renderHooks().create(width, height) : nullptr;
+}
+void renderManagerSetSceneGraph(RenderManager* manager, SceneGraph* graph) {
+    if (manager && renderHooks().setSceneGraph) renderHooks().setSceneGraph(manager, graph);
+}
+void destroyRenderManager(RenderManager* manager) {
+    if (manager && renderHooks().destroy) renderHooks().destroy(manager);
 }
 
 namespace {

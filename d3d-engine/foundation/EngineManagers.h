@@ -2,9 +2,11 @@
 // The managers the engine object creates or points to, with the operations
 // its start-up, loop and console use. Their own subsystems give them the rest.
 
+#include "Camera.h"
 #include "ConsoleCommand.h"
 #include "D3DTypes.h"
 #include "DirectInputInterface.h"
+#include "Inputmanager.h"
 #include "KeyNames.h"
 #include "MusicManager.h"
 #include "SoundManager.h"
@@ -79,16 +81,6 @@ private:
     Backend backend_;
 };
 
-class Inputmanager : public sigslot::has_slots {
-public:
-    static Inputmanager& getInstance();
-    void update() { ++updates; }
-    int updates = 0;
-
-private:
-    Inputmanager() = default;
-};
-
 // The GUI library lives above the engine; a program that has a GUI plugs in
 // its system, which the engine constructor then creates.
 class GUISystem;
@@ -114,22 +106,20 @@ public:
 
 class SceneGraph : public ConsoleCommandReceiver {};
 
-class RenderManager : public ConsoleCommandReceiver {
-public:
-    RenderManager(const int&, const int&) {}
-    void setSceneGraph(SceneGraph* graph) { sceneGraph = graph; }
-    SceneGraph* sceneGraph = nullptr;
+// The render manager lives with the 3D renderers, which plug themselves in
+// here when linked; without them the engine has none.
+class RenderManager;
+struct RenderManagerHooks {
+    std::function<RenderManager*(const int&, const int&)> create;
+    std::function<void(RenderManager*, SceneGraph*)> setSceneGraph;
+    std::function<void(RenderManager*)> destroy;
 };
+void setRenderManagerHooks(RenderManagerHooks hooks);
+RenderManager* createRenderManager(const int& width, const int& height);
+void renderManagerSetSceneGraph(RenderManager* manager, SceneGraph* graph);
+void destroyRenderManager(RenderManager* manager);
 
 class SplineManager : public ConsoleCommandReceiver {};
-
-class CameraManager {
-public:
-    static CameraManager& getInstance();
-
-private:
-    CameraManager() = default;
-};
 
 // The program's network registry lives with the game; the engine only makes
 // sure it exists, at the point in its construction where it belongs.

@@ -127,6 +127,98 @@ inline D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* out, const D3DXQUA
     return out;
 }
 
+inline float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
+
+inline D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
+    *out = D3DXVECTOR3(a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x);
+    return out;
+}
+
+inline float D3DXVec3Length(const D3DXVECTOR3* v) { return std::sqrt(D3DXVec3Dot(v, v)); }
+
+// A zero vector stays zero.
+inline D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
+    const float length = D3DXVec3Length(v);
+    *out = length > 0 ? *v * (1.0f / length) : D3DXVECTOR3();
+    return out;
+}
+
+// Direction only: the translation row is left out.
+inline D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
+    *out = D3DXVECTOR3(v->x * m->m[0][0] + v->y * m->m[1][0] + v->z * m->m[2][0],
+                       v->x * m->m[0][1] + v->y * m->m[1][1] + v->z * m->m[2][1],
+                       v->x * m->m[0][2] + v->y * m->m[1][2] + v->z * m->m[2][2]);
+    return out;
+}
+
+inline D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* in) {
+    D3DXMATRIX t;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) t.m[r][c] = in->m[c][r];
+    *out = t;
+    return out;
+}
+
+inline D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle) {
+    D3DXMatrixIdentity(out);
+    const float c = std::cos(angle), s = std::sin(angle);
+    out->m[1][1] = c;
+    out->m[1][2] = s;
+    out->m[2][1] = -s;
+    out->m[2][2] = c;
+    return out;
+}
+
+inline D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle) {
+    D3DXMatrixIdentity(out);
+    const float c = std::cos(angle), s = std::sin(angle);
+    out->m[0][0] = c;
+    out->m[0][2] = -s;
+    out->m[2][0] = s;
+    out->m[2][2] = c;
+    return out;
+}
+
+struct D3DXPLANE {
+    float a = 0, b = 0, c = 0, d = 0;
+    D3DXPLANE() = default;
+    D3DXPLANE(float pa, float pb, float pc, float pd) : a(pa), b(pb), c(pc), d(pd) {}
+};
+
+inline float D3DXPlaneDotCoord(const D3DXPLANE* p, const D3DXVECTOR3* v) { return p->a * v->x + p->b * v->y + p->c * v->z + p->d; }
+
+inline float D3DXQuaternionLength(const D3DXQUATERNION* q) {
+    return std::sqrt(q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w);
+}
+
+// A zero quaternion stays zero.
+inline D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* out, const D3DXQUATERNION* q) {
+    const float length = D3DXQuaternionLength(q);
+    *out = length > 0 ? D3DXQUATERNION(q->x / length, q->y / length, q->z / length, q->w / length)
+                      : D3DXQUATERNION(0, 0, 0, 0);
+    return out;
+}
+
+// Roll about z first, then pitch about x, then yaw about y (all radians).
+D3DXQUATERNION* D3DXQuaternionRotationYawPitchRoll(D3DXQUATERNION* out, float yaw, float pitch, float roll);
+// The rotation of the upper 3x3 part (which must be a pure rotation).
+D3DXQUATERNION* D3DXQuaternionRotationMatrix(D3DXQUATERNION* out, const D3DXMATRIX* m);
+// Splits scaling, rotation and translation (the inverse of
+// D3DXMatrixTransformation without centres); false when a scale is zero.
+bool D3DXMatrixDecompose(D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation, const D3DXMATRIX* m);
+// Left-handed view and projection, as cameras build them.
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up);
+D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear, float zFar);
+// Where a ray meets a triangle from either side: the point is
+// p0 + u (p1 - p0) + v (p2 - p0) = origin + distance * direction, distance >= 0.
+bool D3DXIntersectTri(const D3DXVECTOR3* p0, const D3DXVECTOR3* p1, const D3DXVECTOR3* p2, const D3DXVECTOR3* origin,
+                      const D3DXVECTOR3* direction, float* u, float* v, float* distance);
+// Over count positions, each stride bytes after the one before; false for
+// none. The sphere is centred on the positions' mean.
+bool D3DXComputeBoundingBox(const D3DXVECTOR3* first, unsigned count, unsigned stride, D3DXVECTOR3* min, D3DXVECTOR3* max);
+bool D3DXComputeBoundingSphere(const D3DXVECTOR3* first, unsigned count, unsigned stride, D3DXVECTOR3* centre,
+                               float* radius);
+
 // Null when the matrix is singular; the determinant goes to det when given.
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* det, const D3DXMATRIX* in);
 

@@ -4,6 +4,7 @@
 // only their visible part; otherwise blending alone hides them, and a shader
 // without discard lets Mesa's software rasteriser take its fast 2D path.
 
+#include "GLGeometry.h"
 #include "RenderDevice.h"
 
 #include <SDL.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <cstring>
 
@@ -23,10 +25,11 @@ layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 texCoord;
 layout(location = 2) in vec4 colour;
 uniform vec2 screenSize;
+uniform float flipY;
 out vec2 uv;
 out vec4 tint;
 void main() {
-    gl_Position = vec4(position.x / screenSize.x * 2.0 - 1.0, 1.0 - position.y / screenSize.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(position.x / screenSize.x * 2.0 - 1.0, flipY * (1.0 - position.y / screenSize.y * 2.0), 0.0, 1.0);
     uv = texCoord;
     tint = colour;
 }
@@ -85,9 +88,12 @@ public:
     GLDevice(SDL_Window* window, SDL_GLContext context)
         : window_(window), windowId_(SDL_GetWindowID(window)), context_(context) {}
     ~GLDevice() override {
+        geometry_.release(usable());
         if (usable()) {
             for (GLuint t : textures_) glDeleteTextures(1, &t);
             for (auto& other : others_) glDeleteTextures(1, &other.first);
+            for (auto& target : targets_) deleteTarget(target.second);
+            for (auto& depth : depthStencils_) glDeleteRenderbuffers(1, &depth.first);
             if (program_) glDeleteProgram(program_);
             if (alphaTestProgram_) glDeleteProgram(alphaTestProgram_);
             if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
@@ -110,6 +116,7 @@ public:
         program_ = link(kFragmentShader);
         alphaTestProgram_ = link(kAlphaTestFragmentShader);
         if (!program_ || !alphaTestProgram_) return false;
+        if (!geometry_.init()) return false;
         glGenVertexArrays(1, &vertexArray_);
         glBindVertexArray(vertexArray_);
         glGenBuffers(1, &buffer_);
@@ -135,6 +142,10 @@ public:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
+        for (GLuint program : {program_, alphaTestProgram_}) {
+            glUseProgram(program);
+            glUniform1f(glGetUniformLocation(program, "flipY"), 1.0f);
+        }
         applyState();
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -232,6 +243,13 @@ public:
     }
 
     void destroyTexture(TextureId texture) override {
+        auto target = targets_.find(texture);
+        if (target != targets_.end()) {
+            if (boundTarget_ == texture) endRenderTarget();
+            if (usable()) deleteTarget(target->second);
+            targets_.erase(target);
+            return;
+        }
         auto other = std::find_if(others_.begin(), others_.end(), [&](auto& o) { return o.first == texture; });
         if (other != others_.end()) {
             others_.erase(other);
@@ -297,6 +315,47 @@ public:
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_INT, nullptr);
     }
 
+    BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) override {
+        return geometry_.createVertexBuffer(bytes, usage, fvf, pool);
+    }
+    BufferId createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) override {
+        return geometry_.createIndexBuffer(bytes, usage, format, pool);
+    }
+    void* lockBuffer(BufferId buffer, size_t offset, size_t bytes, unsigned flags) override {
+        return geometry_.lock(buffer, offset, bytes, flags);
+    }
+    bool unlockBuffer(BufferId buffer) override { return geometry_.unlock(buffer); }
+    void destroyBuffer(BufferId buffer) override {
+        if (usable()) geometry_.destroy(buffer);
+    }
+    DeclarationId createVertexDeclaration(const std::vector<VertexElement>& elements) override {
+        return geometry_.store.createDeclaration(elements);
+    }
+    void destroyVertexDeclaration(DeclarationId declaration) override { geometry_.store.destroyDeclaration(declaration); }
+    void setVertexDeclaration(DeclarationId declaration) override { geometry_.store.setDeclaration(declaration); }
+    void setFVF(uint32_t fvf) override { geometry_.store.setFVF(fvf); }
+    bool setStreamSource(unsigned stream, BufferId buffer, unsigned offset, unsigned stride) override {
+        return geometry_.store.setStreamSource(stream, buffer, offset, stride);
+    }
+    bool setStreamSourceFrequency(unsigned stream, unsigned frequency) override {
+        return geometry_.store.setStreamFrequency(stream, frequency);
+    }
+    bool setIndices(BufferId buffer) override { return geometry_.store.setIndices(buffer); }
+    void setGeometryTransform(const float (&matrix)[4][4]) override { geometry_.setTransform(matrix); }
+    bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
+                              unsigned startIndex, unsigned primitiveCount) override {
+        GeometryDraw draw;
+        if (!geometry_.store.prepareIndexed(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount, draw))
+            return false;
+        return geometry_.draw(draw);
+    }
+    bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) override {
+        GeometryDraw draw;
+        if (!geometry_.store.prepare(type, startVertex, primitiveCount, draw)) return false;
+        return geometry_.draw(draw);
+    }
+    size_t liveBuffers(Pool pool) const override { return geometry_.store.liveBuffers(pool); }
+
     void setState(const DrawState& s) override {
         if (s == state_) return;
         state_ = s;
@@ -340,7 +399,176 @@ public:
         return glGetError() == GL_NO_ERROR;
     }
 
+    // ---- Render targets ----
+    TextureId createRenderTarget(int w, int h, D3DFORMAT format, unsigned levels) override {
+        GLenum internal = 0, layout = 0, type = 0;
+        if (w <= 0 || h <= 0 || !targetFormat(format, internal, layout, type)) return 0;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        Target target;
+        target.width = w;
+        target.height = h;
+        target.format = format;
+        target.levels = levels;
+        glGenTextures(1, &target.texture);
+        glBindTexture(GL_TEXTURE_2D, target.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, layout, type, nullptr);
+        if (format == D3DFMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        glGenFramebuffers(1, &target.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : 0);
+        if (!complete || glGetError() != GL_NO_ERROR) {
+            deleteTarget(target);
+            return 0;
+        }
+        targets_[target.texture] = target;
+        return target.texture;
+    }
+
+    uint32_t createDepthStencil(int w, int h, D3DFORMAT format) override {
+        if (w <= 0 || h <= 0 || (format != D3DFMT_D24S8 && format != D3DFMT_D24X8)) return 0;
+        GLuint buffer = 0;
+        glGenRenderbuffers(1, &buffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteRenderbuffers(1, &buffer);
+            return 0;
+        }
+        depthStencils_[buffer] = {w, h};
+        return buffer;
+    }
+
+    void destroyDepthStencil(uint32_t depthStencil) override {
+        if (!depthStencils_.erase(depthStencil)) return;
+        GLuint buffer = depthStencil;
+        if (usable()) glDeleteRenderbuffers(1, &buffer);
+    }
+
+    bool renderTargetDesc(TextureId texture, int& w, int& h, D3DFORMAT& format, unsigned& levels) const override {
+        auto it = targets_.find(texture);
+        if (it == targets_.end()) return false;
+        w = it->second.width;
+        h = it->second.height;
+        format = it->second.format;
+        levels = it->second.levels;
+        return true;
+    }
+
+    bool colorFill(TextureId texture, uint32_t argb) override {
+        auto it = targets_.find(texture);
+        if (it == targets_.end()) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     ((argb >> 24) & 0xFF) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : 0);
+        applyState();
+        return true;
+    }
+
+    bool beginRenderTarget(TextureId texture, uint32_t depthStencil, int x, int y, int w, int h) override {
+        auto it = targets_.find(texture);
+        if (it == targets_.end() || w <= 0 || h <= 0) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+        const GLuint depth = depthStencils_.count(depthStencil) ? depthStencil : 0;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
+        }
+        boundTarget_ = texture;
+        viewX_ = x;
+        viewY_ = y;
+        glViewport(x, y, w, h);
+        setView(w, h, -1.0f);
+        return true;
+    }
+
+    void endRenderTarget() override {
+        if (!boundTarget_) return;
+        auto it = targets_.find(boundTarget_);
+        if (it != targets_.end()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        boundTarget_ = 0;
+        viewX_ = viewY_ = 0;
+        glViewport(0, 0, width_, height_);
+        setView(width_, height_, 1.0f);
+    }
+
+    bool readRenderTarget(TextureId texture, std::vector<float>& rgba, int& w, int& h) override {
+        auto it = targets_.find(texture);
+        if (it == targets_.end()) return false;
+        glFinish();
+        glBindTexture(GL_TEXTURE_2D, it->second.texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        rgba.assign(static_cast<size_t>(it->second.width) * it->second.height * 4, 0.0f);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
+        // GL reads channels the format lacks as 0 and alpha as 1; X8R8G8B8 keeps
+        // an alpha byte the device never shows.
+        if (it->second.format == D3DFMT_X8R8G8B8)
+            for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 1.0f;
+        w = it->second.width;
+        h = it->second.height;
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    unsigned maxSimultaneousRenderTargets() const override {
+        GLint buffers = 1;
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &buffers);
+        return static_cast<unsigned>(std::max(buffers, 1));
+    }
+
 private:
+    struct Target {
+        GLuint texture = 0, framebuffer = 0;
+        int width = 0, height = 0;
+        D3DFORMAT format = D3DFMT_UNKNOWN;
+        unsigned levels = 1;
+    };
+
+    static bool targetFormat(D3DFORMAT format, GLenum& internal, GLenum& layout, GLenum& type) {
+        switch (format) {
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8: internal = GL_RGBA8, layout = GL_BGRA, type = GL_UNSIGNED_BYTE; return true;
+        case D3DFMT_R32F: internal = GL_R32F, layout = GL_RED, type = GL_FLOAT; return true;
+        case D3DFMT_G16R16F: internal = GL_RG16F, layout = GL_RG, type = GL_FLOAT; return true;
+        case D3DFMT_A16B16G16R16F: internal = GL_RGBA16F, layout = GL_RGBA, type = GL_FLOAT; return true;
+        case D3DFMT_A32B32G32R32F: internal = GL_RGBA32F, layout = GL_RGBA, type = GL_FLOAT; return true;
+        default: return false;
+        }
+    }
+
+    void deleteTarget(Target& target) {
+        if (target.framebuffer) glDeleteFramebuffers(1, &target.framebuffer);
+        if (target.texture) glDeleteTextures(1, &target.texture);
+        target.framebuffer = target.texture = 0;
+    }
+
+    // The sprite shader's pixel space: a target keeps its rows top first.
+    void setView(int w, int h, float flip) {
+        for (GLuint program : {program_, alphaTestProgram_}) {
+            glUseProgram(program);
+            glUniform2f(glGetUniformLocation(program, "screenSize"), static_cast<float>(w), static_cast<float>(h));
+            glUniform1f(glGetUniformLocation(program, "flipY"), flip);
+        }
+        glUseProgram(activeProgram_);
+        applyState();
+    }
+
     void applyState() {
         if (state_.stencilEnabled)
             glEnable(GL_STENCIL_TEST);
@@ -356,7 +584,11 @@ private:
             glEnable(GL_SCISSOR_TEST);
             const int w = std::max(0, state_.scissorRight - state_.scissorLeft);
             const int h = std::max(0, state_.scissorBottom - state_.scissorTop);
-            glScissor(state_.scissorLeft, height_ - state_.scissorBottom, w, h);
+            // Targets hold their rows top first: no flip there.
+            if (boundTarget_)
+                glScissor(viewX_ + state_.scissorLeft, viewY_ + state_.scissorTop, w, h);
+            else
+                glScissor(state_.scissorLeft, height_ - state_.scissorBottom, w, h);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -396,6 +628,7 @@ private:
     // GL_TEXTURE_2D, _3D or _CUBE_MAP for our textures, 0 for others.
     GLenum targetOf(TextureId texture) const {
         if (std::find(textures_.begin(), textures_.end(), texture) != textures_.end()) return GL_TEXTURE_2D;
+        if (targets_.count(texture)) return GL_TEXTURE_2D;
         auto other = std::find_if(others_.begin(), others_.end(), [&](auto& o) { return o.first == texture; });
         return other == others_.end() ? 0 : other->second;
     }
@@ -469,6 +702,7 @@ private:
     SDL_GLContext context_;
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, indices_ = 0;
     GLuint alphaTestProgram_ = 0, activeProgram_ = 0;
+    GLGeometry geometry_;
     size_t indexQuads_ = 0;
     std::vector<GLuint> textures_;
     std::vector<std::pair<int, int>> sizes_; // beside textures_
@@ -480,6 +714,10 @@ private:
     DrawState state_;
     bool linear_ = true;
     int width_ = 0, height_ = 0;
+    std::map<GLuint, Target> targets_;
+    std::map<GLuint, std::pair<int, int>> depthStencils_;
+    TextureId boundTarget_ = 0;
+    int viewX_ = 0, viewY_ = 0;
 };
 
 } // namespace

@@ -14,6 +14,10 @@ RenderDevice*& current() {
 RenderDevice* renderDevice() { return current(); }
 void setRenderDevice(RenderDevice* device) { current() = device; }
 
+RenderDevice::~RenderDevice() {
+    if (current() == this) current() = nullptr;
+}
+
 bool DrawState::operator==(const DrawState& o) const {
     return stencilEnabled == o.stencilEnabled && stencilFunc == o.stencilFunc && stencilRef == o.stencilRef &&
            stencilReadMask == o.stencilReadMask && stencilWriteMask == o.stencilWriteMask &&
@@ -79,7 +83,11 @@ bool RecordingDevice::readTexture(TextureId texture, int level, std::vector<uint
     return true;
 }
 
-void RecordingDevice::destroyTexture(TextureId texture) { textures.erase(texture); }
+void RecordingDevice::destroyTexture(TextureId texture) {
+    textures.erase(texture);
+    if (renderTargets.erase(texture)) log.push_back(L"release target " + std::to_wstring(texture));
+    if (boundTarget == texture) boundTarget = 0;
+}
 
 void RecordingDevice::drawQuads(TextureId texture, const QuadVertex* corners, size_t count) {
     draws.push_back(Draw{texture, std::vector<QuadVertex>(corners, corners + count * 4), current});
@@ -89,6 +97,105 @@ size_t RecordingDevice::quadCount() const {
     size_t n = 0;
     for (const Draw& d : draws) n += d.corners.size() / 4;
     return n;
+}
+
+// ---- Render targets ----
+
+namespace {
+bool offeredTargetFormat(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R32F:
+    case D3DFMT_G16R16F:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_A32B32G32R32F: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+bool RecordingDevice::failureDue() {
+    if (failCallAt <= 0) return false;
+    if (++countedCalls < failCallAt) return false;
+    if (countedCalls >= failCallAt + failRepeat - 1) {
+        failCallAt = 0;
+        failRepeat = 1;
+        countedCalls = 0;
+    }
+    log.push_back(L"injected failure");
+    return true;
+}
+
+TextureId RecordingDevice::createRenderTarget(int w, int h, D3DFORMAT format, unsigned levels) {
+    if (w <= 0 || h <= 0 || !offeredTargetFormat(format) || failureDue()) return 0;
+    RenderTarget& target = renderTargets[nextId];
+    target.width = w;
+    target.height = h;
+    target.format = format;
+    target.levels = levels;
+    log.push_back(L"target " + std::to_wstring(nextId) + L" " + std::to_wstring(w) + L"x" + std::to_wstring(h) + L" f" +
+                  std::to_wstring(format));
+    return nextId++;
+}
+
+uint32_t RecordingDevice::createDepthStencil(int w, int h, D3DFORMAT format) {
+    if (w <= 0 || h <= 0 || (format != D3DFMT_D24S8 && format != D3DFMT_D24X8) || failureDue()) return 0;
+    depthStencils[nextId] = {w, h};
+    return nextId++;
+}
+
+void RecordingDevice::destroyDepthStencil(uint32_t depthStencil) { depthStencils.erase(depthStencil); }
+
+bool RecordingDevice::renderTargetDesc(TextureId target, int& w, int& h, D3DFORMAT& format, unsigned& levels) const {
+    auto it = renderTargets.find(target);
+    if (it == renderTargets.end()) return false;
+    w = it->second.width;
+    h = it->second.height;
+    format = it->second.format;
+    levels = it->second.levels;
+    return true;
+}
+
+bool RecordingDevice::colorFill(TextureId target, uint32_t argb) {
+    auto it = renderTargets.find(target);
+    if (it == renderTargets.end()) return false;
+    it->second.fill = argb;
+    log.push_back(L"fill " + std::to_wstring(target) + L" " + std::to_wstring(argb));
+    return true;
+}
+
+bool RecordingDevice::beginRenderTarget(TextureId target, uint32_t, int x, int y, int w, int h) {
+    if (!renderTargets.count(target)) return false;
+    boundTarget = target;
+    log.push_back(L"begin target " + std::to_wstring(target) + L" at " + std::to_wstring(x) + L"," + std::to_wstring(y) +
+                  L" " + std::to_wstring(w) + L"x" + std::to_wstring(h));
+    return true;
+}
+
+void RecordingDevice::endRenderTarget() {
+    if (!boundTarget) return;
+    boundTarget = 0;
+    log.push_back(L"end target");
+}
+
+bool RecordingDevice::readRenderTarget(TextureId target, std::vector<float>& rgba, int& w, int& h) {
+    auto it = renderTargets.find(target);
+    if (it == renderTargets.end()) return false;
+    const RenderTarget& t = it->second;
+    const uint32_t c = t.fill;
+    float texel[4] = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f};
+    switch (t.format) {
+    case D3DFMT_X8R8G8B8: texel[3] = 1; break;
+    case D3DFMT_R32F: texel[1] = texel[2] = 0; texel[3] = 1; break;
+    case D3DFMT_G16R16F: texel[2] = 0; texel[3] = 1; break;
+    default: break;
+    }
+    rgba.resize(static_cast<size_t>(t.width) * t.height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], texel, sizeof texel);
+    w = t.width;
+    h = t.height;
+    return true;
 }
 
 } // namespace Velkor::platform

@@ -33,6 +33,7 @@ public:
     // Level 0 only.
     bool readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& width, int& height) override;
     void clear(unsigned flags, uint32_t argb, float, uint8_t stencil) override {
+        if (boundTarget && (flags & CLEAR_TARGET)) renderTargets[boundTarget].fill = argb;
         log.push_back(L"clear " + std::to_wstring(flags) + L" " + std::to_wstring(argb) + L" " + std::to_wstring(stencil));
     }
     void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override;
@@ -43,6 +44,10 @@ public:
         log.push_back(L"present");
     }
     bool reset(int w, int h, bool) override {
+        if (liveDefaultResources() > 0) {
+            log.push_back(L"reset refused");
+            return false;
+        }
         if (failResets > 0) {
             --failResets;
             return false;
@@ -57,6 +62,70 @@ public:
     bool readPixels(std::vector<uint8_t>&) override { return false; }
 
     size_t quadCount() const;
+
+    // Geometry: kept in a store of CPU copies; draws are checked, then logged.
+    BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) override;
+    BufferId createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) override;
+    void* lockBuffer(BufferId buffer, size_t offset, size_t bytes, unsigned flags) override;
+    bool unlockBuffer(BufferId buffer) override;
+    void destroyBuffer(BufferId buffer) override;
+    DeclarationId createVertexDeclaration(const std::vector<VertexElement>& elements) override;
+    void destroyVertexDeclaration(DeclarationId declaration) override;
+    void setVertexDeclaration(DeclarationId declaration) override;
+    void setFVF(uint32_t fvf) override;
+    bool setStreamSource(unsigned stream, BufferId buffer, unsigned offset, unsigned stride) override;
+    bool setStreamSourceFrequency(unsigned stream, unsigned frequency) override;
+    bool setIndices(BufferId buffer) override;
+    void setGeometryTransform(const float (&matrix)[4][4]) override;
+    bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
+                              unsigned startIndex, unsigned primitiveCount) override;
+    bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) override;
+    size_t liveBuffers(Pool pool) const override { return geometry.liveBuffers(pool); }
+
+    GeometryStore geometry;
+    std::vector<GeometryDraw> geometryDraws;
+    float geometryTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // The n-th buffer create or lock from now fails (1: the next; 0: none).
+    int failBufferCreateAt = 0;
+    int failBufferLockAt = 0;
+
+    // ---- Render targets ----
+    struct RenderTarget {
+        int width = 0, height = 0;
+        D3DFORMAT format = D3DFMT_UNKNOWN;
+        unsigned levels = 1;
+        // Texels stay a single fill colour until something is drawn: full-size
+        // float copies of every target would make the device heavy for tests.
+        uint32_t fill = 0;
+    };
+    TextureId createRenderTarget(int width, int height, D3DFORMAT format, unsigned levels) override;
+    uint32_t createDepthStencil(int width, int height, D3DFORMAT format) override;
+    void destroyDepthStencil(uint32_t depthStencil) override;
+    bool renderTargetDesc(TextureId target, int& width, int& height, D3DFORMAT& format,
+                          unsigned& levels) const override;
+    bool colorFill(TextureId target, uint32_t argb) override;
+    bool beginRenderTarget(TextureId target, uint32_t depthStencil, int x, int y, int width, int height) override;
+    void endRenderTarget() override;
+    bool readRenderTarget(TextureId target, std::vector<float>& rgba, int& width, int& height) override;
+    unsigned maxSimultaneousRenderTargets() const override { return maxRenderTargets; }
+
+    // Default-pool resources alive now (targets, depth-stencil buffers, buffers);
+    // reset() refuses while any lives.
+    size_t liveDefaultResources() const {
+        return renderTargets.size() + depthStencils.size() + geometry.liveBuffers(Pool::Default);
+    }
+    // Counts one create or lock; true when it is one asked to fail
+    // (failCallAt = k: the k-th counted call from when it was set and the
+    // failRepeat - 1 calls after it; 0: none).
+    bool failureDue();
+
+    std::map<TextureId, RenderTarget> renderTargets;
+    std::map<uint32_t, std::pair<int, int>> depthStencils;
+    unsigned maxRenderTargets = 4;
+    int failCallAt = 0;
+    int failRepeat = 1;
+    int countedCalls = 0;
+    TextureId boundTarget = 0;
 
     std::vector<std::wstring> log;
     std::vector<Draw> draws;

@@ -4,6 +4,9 @@
 // clears, the stencil and colour-mask state the GUI clips with, and present.
 // GLDevice draws with OpenGL; RecordingDevice only records, for tests.
 
+#include "D3DTypes.h"
+#include "DeviceGeometry.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +47,9 @@ enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL 
 
 class RenderDevice {
 public:
-    virtual ~RenderDevice() = default;
+    // A device going away stops being the device in use, so holders of its
+    // resources that outlive it see no device rather than a freed one.
+    virtual ~RenderDevice();
     // Pixels are 4 bytes each, B, G, R, A in memory, rows top to bottom.
     virtual TextureId createTexture(int width, int height, const uint8_t* pixels) = 0;
     virtual void updateTexture(TextureId texture, int x, int y, int width, int height, const uint8_t* pixels) = 0;
@@ -64,6 +69,34 @@ public:
     virtual void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) = 0;
     // Four corners per quad, drawn in order as two triangles each.
     virtual void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) = 0;
+
+    // Geometry for the 3D side. Buffers are written between lock and unlock
+    // (null or false on a device without geometry); draws read the bound
+    // declaration or FVF, streams and indices and fail, drawing nothing, when
+    // they would read outside a buffer.
+    virtual BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) { return 0; }
+    virtual BufferId createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) { return 0; }
+    // bytes 0: from offset to the end.
+    virtual void* lockBuffer(BufferId buffer, size_t offset, size_t bytes, unsigned flags) { return nullptr; }
+    virtual bool unlockBuffer(BufferId buffer) { return false; }
+    virtual void destroyBuffer(BufferId buffer) {}
+    virtual DeclarationId createVertexDeclaration(const std::vector<VertexElement>& elements) { return 0; }
+    virtual void destroyVertexDeclaration(DeclarationId declaration) {}
+    virtual void setVertexDeclaration(DeclarationId declaration) {}
+    virtual void setFVF(uint32_t fvf) {}
+    virtual bool setStreamSource(unsigned stream, BufferId buffer, unsigned offset, unsigned stride) { return false; }
+    virtual bool setStreamSourceFrequency(unsigned stream, unsigned frequency) { return false; }
+    virtual bool setIndices(BufferId buffer) { return false; }
+    // The matrix positions pass through on the way to the screen (row
+    // vectors, row-major); identity until set.
+    virtual void setGeometryTransform(const float (&matrix)[4][4]) {}
+    virtual bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
+                                      unsigned startIndex, unsigned primitiveCount) {
+        return false;
+    }
+    virtual bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) { return false; }
+    // Buffers alive in a pool (holders release DEFAULT ones on device loss).
+    virtual size_t liveBuffers(Pool pool) const { return 0; }
     virtual void setState(const DrawState& state) = 0;
     virtual const DrawState& state() const = 0;
     virtual void present() = 0;
@@ -75,6 +108,37 @@ public:
     virtual int height() const = 0;
     // The back buffer as B, G, R, A rows top to bottom; false when it cannot be read.
     virtual bool readPixels(std::vector<uint8_t>& out) = 0;
+
+    // ---- Render targets: off-screen colour targets and depth-stencil buffers ----
+    // Colour formats: D3DFMT_A8R8G8B8, X8R8G8B8, R32F, G16R16F, A16B16G16R16F,
+    // A32B32G32R32F. A target binds like a texture; destroyTexture releases it.
+    // Targets and depth-stencil buffers belong to the default pool: they must be
+    // released before a reset. 0: the format is not offered or creation failed.
+    virtual TextureId createRenderTarget(int width, int height, D3DFORMAT format, unsigned levels) { return 0; }
+    // D3DFMT_D24S8 or D24X8; 0 on failure.
+    virtual uint32_t createDepthStencil(int width, int height, D3DFORMAT format) { return 0; }
+    virtual void destroyDepthStencil(uint32_t depthStencil) {}
+    // Level-0 size, format and mip levels of a render target; false for any other id.
+    virtual bool renderTargetDesc(TextureId target, int& width, int& height, D3DFORMAT& format,
+                                  unsigned& levels) const {
+        return false;
+    }
+    // Fills level 0 of the target with the colour (0xAARRGGBB); false for an unknown target.
+    virtual bool colorFill(TextureId target, uint32_t argb) { return false; }
+    // Until endRenderTarget, clears and draws land in level 0 of the target, inside
+    // the viewport (pixels from the target's top-left corner), with the depth-stencil
+    // buffer (0: none). False, with nothing bound, for an unknown target.
+    virtual bool beginRenderTarget(TextureId target, uint32_t depthStencil, int x, int y, int width, int height) {
+        return false;
+    }
+    virtual void endRenderTarget() {}
+    // Level 0 as R, G, B, A floats per texel, rows top to bottom; channels the
+    // format lacks read 0, a missing alpha reads 1.
+    virtual bool readRenderTarget(TextureId target, std::vector<float>& rgba, int& width, int& height) {
+        return false;
+    }
+    // How many colour targets a draw may write at once.
+    virtual unsigned maxSimultaneousRenderTargets() const { return 1; }
 };
 
 // The device in use (null before one was made).

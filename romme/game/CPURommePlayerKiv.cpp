@@ -837,50 +837,65 @@ void CPURommePlayerKiv::searchAllMelds() {
     }
     restore(first);
 
-    std::vector<MeldCandidate> kept;
+    // Candidates are read in place until the few each ordering keeps are copied.
+    std::vector<const MeldCandidate*> kept;
     for (const MeldCandidate& candidate : meldCandidates)
         if (candidate.count >= rules.MIN_SIZE_STAPEL_TISCH &&
             (candidate.jokers == 0 || hasComeOutFlag || rules.USE_JOKER_AT_START))
-            kept.push_back(candidate);
+            kept.push_back(&candidate);
 
     // the same set or run found in another order stays once
     struct Kind {
         bool set, up, down;
     };
     std::vector<Kind> kinds;
-    for (const MeldCandidate& candidate : kept) {
+    for (const MeldCandidate* candidate : kept) {
         Kind kind{false, false, false};
-        checkSequence(candidate.cards, kind.set, kind.up, kind.down, rules.ASS_MODUS);
+        checkSequence(candidate->cards, kind.set, kind.up, kind.down, rules.ASS_MODUS);
         kinds.push_back(kind);
     }
-    std::vector<char> removed(kept.size(), 0);
+    // Each candidate's kind once; only candidates of one size can be the same.
+    enum Shape : char { OTHER, PURE_SET, UP_ONLY, DOWN_ONLY };
+    std::vector<Shape> shapes;
+    shapes.reserve(kinds.size());
+    for (const Kind& kind : kinds)
+        shapes.push_back(kind.set && !kind.up && !kind.down   ? PURE_SET
+                         : kind.up && !kind.down && !kind.set ? UP_ONLY
+                         : kind.down && !kind.up && !kind.set ? DOWN_ONLY
+                                                              : OTHER);
+    std::vector<size_t> bySize(kept.size());
     for (size_t j = 0; j < kept.size(); ++j)
-        for (size_t k = j + 1; k < kept.size() && !removed[j]; ++k) {
-            const MeldCandidate& a = kept[j];
-            const MeldCandidate& b = kept[k];
-            if (a.count != b.count)
+        bySize[j] = j;
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&kept](size_t a, size_t b) { return kept[a]->count < kept[b]->count; });
+    std::vector<char> removed(kept.size(), 0);
+    for (size_t at = 0; at < bySize.size(); ++at) {
+        const size_t j = bySize[at];
+        const MeldCandidate& a = *kept[j];
+        if (shapes[j] == OTHER)
+            continue;
+        for (size_t next = at + 1; next < bySize.size() && !removed[j]; ++next) {
+            const size_t k = bySize[next];
+            const MeldCandidate& b = *kept[k];
+            if (b.count != a.count)
+                break;
+            if (shapes[k] == OTHER)
                 continue;
-            const bool pureSetA = kinds[j].set && !kinds[j].up && !kinds[j].down;
-            const bool pureSetB = kinds[k].set && !kinds[k].up && !kinds[k].down;
-            const bool upA = kinds[j].up && !kinds[j].down && !kinds[j].set;
-            const bool downA = kinds[j].down && !kinds[j].up && !kinds[j].set;
-            const bool upB = kinds[k].up && !kinds[k].down && !kinds[k].set;
-            const bool downB = kinds[k].down && !kinds[k].up && !kinds[k].set;
-            if (pureSetA && pureSetB) {
+            if (shapes[j] == PURE_SET && shapes[k] == PURE_SET) {
                 const bool same = std::all_of(a.cards.begin(), a.cards.end(), [&](const KarteKiv* card) {
                     return std::any_of(b.cards.begin(), b.cards.end(),
                                        [&](const KarteKiv* other) { return sameCardOrBothJokers(card, other); });
                 });
                 if (same)
                     removed[j] = 1;
-            } else if ((upA && upB) || (downA && downB)) {
+            } else if (shapes[j] == shapes[k]) {
                 // the same run met from two start cards
                 bool equal = true;
                 for (size_t m = 0; m < a.cards.size() && equal; ++m)
                     equal = sameCardOrBothJokers(a.cards[m], b.cards[m]);
                 if (equal)
                     removed[j] = 1;
-            } else if ((upA && downB) || (downA && upB)) {
+            } else if (shapes[j] != PURE_SET && shapes[k] != PURE_SET) {
                 bool mirrored = true;
                 const size_t size = a.cards.size();
                 for (size_t m = 0; m < size && mirrored; ++m)
@@ -889,21 +904,29 @@ void CPURommePlayerKiv::searchAllMelds() {
                     removed[j] = 1;
             }
         }
-    std::vector<MeldCandidate> distinct;
+    }
+    std::vector<const MeldCandidate*> distinct;
     for (size_t j = 0; j < kept.size(); ++j)
         if (!removed[j])
-            distinct.push_back(std::move(kept[j]));
+            distinct.push_back(kept[j]);
 
-    std::vector<MeldCandidate> byCount = distinct;
-    std::vector<MeldCandidate> byKey = std::move(distinct);
-    std::stable_sort(byCount.begin(), byCount.end(),
-                     [](const MeldCandidate& a, const MeldCandidate& b) { return a.count > b.count; });
-    std::stable_sort(byKey.begin(), byKey.end(),
-                     [this](const MeldCandidate& a, const MeldCandidate& b) { return sortKey(a) > sortKey(b); });
-    if (byCount.size() > CANDIDATES_PER_ORDERING)
-        byCount.resize(CANDIDATES_PER_ORDERING);
-    if (byKey.size() > CANDIDATES_PER_ORDERING)
-        byKey.resize(CANDIDATES_PER_ORDERING);
+    std::vector<const MeldCandidate*> countOrder = distinct;
+    std::vector<const MeldCandidate*> keyOrder = std::move(distinct);
+    std::stable_sort(countOrder.begin(), countOrder.end(),
+                     [](const MeldCandidate* a, const MeldCandidate* b) { return a->count > b->count; });
+    std::stable_sort(keyOrder.begin(), keyOrder.end(),
+                     [this](const MeldCandidate* a, const MeldCandidate* b) { return sortKey(*a) > sortKey(*b); });
+    if (countOrder.size() > CANDIDATES_PER_ORDERING)
+        countOrder.resize(CANDIDATES_PER_ORDERING);
+    if (keyOrder.size() > CANDIDATES_PER_ORDERING)
+        keyOrder.resize(CANDIDATES_PER_ORDERING);
+    std::vector<MeldCandidate> byCount, byKey;
+    byCount.reserve(countOrder.size());
+    byKey.reserve(keyOrder.size());
+    for (const MeldCandidate* candidate : countOrder)
+        byCount.push_back(*candidate);
+    for (const MeldCandidate* candidate : keyOrder)
+        byKey.push_back(*candidate);
 
     auto grow = [this](const std::vector<MeldCandidate>& list) {
         const size_t n = list.size();

@@ -195,13 +195,16 @@ void KarteKiv::unlink() {
 void KarteKiv::getGroup(std::vector<KarteKiv*>& out, int& index, const bool& backward, const bool& forward) {
     out.clear();
     KarteKiv* first = this;
+    int length = 1;
     if (backward)
-        for (int step = 0; step < GROUP_WALK_CAP && first->prevKarte; ++step)
+        for (int step = 0; step < GROUP_WALK_CAP && first->prevKarte; ++step, ++length)
             first = first->prevKarte;
     KarteKiv* last = this;
     if (forward)
-        for (int step = 0; step < GROUP_WALK_CAP && last->nextKarte; ++step)
+        for (int step = 0; step < GROUP_WALK_CAP && last->nextKarte; ++step, ++length)
             last = last->nextKarte;
+    // a fresh list grows once, not card by card
+    out.reserve(static_cast<size_t>(length));
     index = 0;
     KarteKiv* card = first;
     for (int step = 0; card && step <= 2 * GROUP_WALK_CAP; ++step) {

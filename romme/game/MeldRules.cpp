@@ -115,8 +115,14 @@ bool checkAceRule(const std::vector<KarteKiv*>& cards, bool& aceLow, bool& aceHi
                        allowed);
 }
 
-bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
-               bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck) {
+namespace {
+bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* cards, size_t count, bool& isSet,
+                  bool& isRunUp, bool& isRunDown, int aceMode, bool leaveFailureState);
+
+// checkMeld; without leaveFailureState a failure may leave the jokers at any value.
+bool meldTest(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
+              bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck,
+              bool leaveFailureState) {
     // asked thousands of times per search: the list is kept, not allocated
     thread_local std::vector<int> jokers;
     jokers.clear();
@@ -146,7 +152,15 @@ bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, 
         isSet = isRunUp = isRunDown = false;
         return false;
     }
-    return assignJokersDirect(jokers, cards, isSet, isRunUp, isRunDown, aceMode);
+    return assignDirect(jokers.data(), jokers.size(), cards.data(), cards.size(), isSet, isRunUp, isRunDown, aceMode,
+                        leaveFailureState);
+}
+} // namespace
+
+bool checkMeld(const std::vector<KarteKiv*>& cards, bool& isSet, bool& isRunUp, bool& isRunDown,
+               bool moreJokersAllowed, bool consecutiveJokersAllowed, int aceMode, bool duplicatePrecheck) {
+    return meldTest(cards, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode,
+                    duplicatePrecheck, true);
 }
 
 namespace {
@@ -175,8 +189,9 @@ bool comesFirst(const JokerValue* a, const JokerValue* b, size_t count) {
     return false;
 }
 // assignJokersDirect over the first count cards and the first jokerCount joker places, in place.
+// Without leaveFailureState a failure returns at once and leaves the jokers at any value.
 bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* cards, size_t count, bool& isSet,
-                  bool& isRunUp, bool& isRunDown, int aceMode) {
+                  bool& isRunUp, bool& isRunDown, int aceMode, bool leaveFailureState) {
     if (jokerCount == 0)
         return sequenceOver(cards, count, isSet, isRunUp, isRunDown, aceMode);
     int firstNatural = -1;
@@ -256,6 +271,8 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
         isRunDown = bestDown;
         return true;
     }
+    if (!leaveFailureState)
+        return false;
 
     // No legal values: leave the jokers and the flags as the one-by-one
     // search leaves them, since callers read both after a failure. That
@@ -266,7 +283,8 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
         const size_t prefix = static_cast<size_t>(jokerIndexes[e]);
         bool set = false, up = false, down = false;
         const bool reachable = e == 0 ? sequenceOver(cards, prefix, set, up, down, aceMode)
-                                      : assignDirect(jokerIndexes, e, cards, prefix, set, up, down, aceMode);
+                                      : assignDirect(jokerIndexes, e, cards, prefix, set, up, down, aceMode, false);
+        // the trial values are put back whatever the test left
         applyJokerValues(jokerIndexes, jokerCount, cards, kept);
         if (!reachable)
             break; // no later joker is reached either
@@ -288,7 +306,7 @@ bool assignDirect(const int* jokerIndexes, size_t jokerCount, KarteKiv* const* c
 bool assignJokersDirect(const std::vector<int>& jokerIndexes, const std::vector<KarteKiv*>& cards, bool& isSet,
                         bool& isRunUp, bool& isRunDown, int aceMode) {
     return assignDirect(jokerIndexes.data(), jokerIndexes.size(), cards.data(), cards.size(), isSet, isRunUp,
-                        isRunDown, aceMode);
+                        isRunDown, aceMode, true);
 }
 
 bool assignJokers(const std::vector<int>& jokerIndexes, int depth, const std::vector<KarteKiv*>& cards, bool& isSet,
@@ -334,6 +352,99 @@ int KarteKiv::getMeldFullness(bool noJokers, bool runsLimited) {
     return rateMeldFullness(group, noJokers, runsLimited);
 }
 
+namespace {
+// The values a successful test gives the jokers follow from the cards and
+// their order alone, never from the values before. A search tries many cards
+// against one group, repairing that group's jokers after each failed join, so
+// the last success is kept per group size and put back without the test.
+struct KeptAssignment {
+    bool valid = false;
+    bool moreJokersAllowed = false, consecutiveJokersAllowed = false;
+    int aceMode = 0;
+    std::vector<const KarteKiv*> cards;
+    std::vector<int> identity; // rank and suit of each card, and a natural's value stood for
+    std::vector<int> jokerValues;
+};
+constexpr size_t KEPT_SIZES = 32;
+
+void describe(const std::vector<KarteKiv*>& cards, std::vector<int>& identity) {
+    identity.clear();
+    for (const KarteKiv* card : cards) {
+        identity.push_back(card->getRank());
+        identity.push_back(card->getSuit());
+        const bool natural = card->getRank() != JOKER;
+        identity.push_back(natural ? card->effectiveRank : 0);
+        identity.push_back(natural ? card->effectiveSuit : 0);
+    }
+}
+
+bool sameGroup(const KeptAssignment& entry, const std::vector<KarteKiv*>& cards) {
+    if (!entry.valid || entry.cards.size() != cards.size())
+        return false;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const KarteKiv* card = cards[i];
+        const int* identity = entry.identity.data() + 4 * i;
+        const bool natural = card->getRank() != JOKER;
+        if (card != entry.cards[i] || identity[0] != card->getRank() || identity[1] != card->getSuit() ||
+            identity[2] != (natural ? card->effectiveRank : 0) || identity[3] != (natural ? card->effectiveSuit : 0))
+            return false;
+    }
+    return true;
+}
+
+thread_local KeptAssignment keptAssignments[KEPT_SIZES];
+
+// The kept success for this group under these rules, or null.
+const KeptAssignment* findKept(const std::vector<KarteKiv*>& target, bool moreJokersAllowed,
+                               bool consecutiveJokersAllowed, int aceMode) {
+    if (target.size() >= KEPT_SIZES)
+        return nullptr;
+    const KeptAssignment& entry = keptAssignments[target.size()];
+    if (entry.moreJokersAllowed == moreJokersAllowed && entry.consecutiveJokersAllowed == consecutiveJokersAllowed &&
+        entry.aceMode == aceMode && sameGroup(entry, target))
+        return &entry;
+    return nullptr;
+}
+
+void applyKept(const KeptAssignment& entry, const std::vector<KarteKiv*>& target) {
+    size_t next = 0;
+    for (KarteKiv* card : target)
+        if (card->getRank() == JOKER) {
+            card->effectiveRank = entry.jokerValues[next++];
+            card->effectiveSuit = entry.jokerValues[next++];
+        }
+}
+
+void reassignTargetJokers(const std::vector<KarteKiv*>& target, bool moreJokersAllowed,
+                          bool consecutiveJokersAllowed, int aceMode) {
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    if (target.size() >= KEPT_SIZES) {
+        checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
+        return;
+    }
+    if (const KeptAssignment* found = findKept(target, moreJokersAllowed, consecutiveJokersAllowed, aceMode)) {
+        applyKept(*found, target);
+        return;
+    }
+    KeptAssignment& entry = keptAssignments[target.size()];
+    entry.valid = checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode,
+                            false);
+    if (!entry.valid)
+        return; // a failure leaves values that depend on those before
+    entry.moreJokersAllowed = moreJokersAllowed;
+    entry.consecutiveJokersAllowed = consecutiveJokersAllowed;
+    entry.aceMode = aceMode;
+    entry.cards.assign(target.begin(), target.end());
+    describe(target, entry.identity);
+    entry.jokerValues.clear();
+    for (const KarteKiv* card : target)
+        if (card->getRank() == JOKER) {
+            entry.jokerValues.push_back(card->effectiveRank);
+            entry.jokerValues.push_back(card->effectiveSuit);
+        }
+}
+} // namespace
+
 bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed, bool consecutiveJokersAllowed,
                             int aceMode, bool runsLimited) {
     if (!other)
@@ -355,14 +466,26 @@ bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed
         joined.insert(joined.end(), target.begin(), target.end());
     if (rateMeldFullness(joined, false, runsLimited) >= 2)
         return false;
+    auto isJokerCard = [](const KarteKiv* card) { return card->getRank() == JOKER; };
+    const bool targetJokers = std::any_of(target.begin(), target.end(), isJokerCard);
+    const auto otherBegin = append ? joined.begin() + static_cast<long>(target.size()) : joined.begin();
+    const bool otherJokers =
+        std::any_of(otherBegin, otherBegin + static_cast<long>(joined.size() - target.size()), isJokerCard);
+    // When the target's jokers are the only ones and their repair is known,
+    // whatever a failure leaves on them is overwritten: it need not be worked out.
+    const KeptAssignment* repair =
+        targetJokers && !otherJokers ? findKept(target, moreJokersAllowed, consecutiveJokersAllowed, aceMode) : nullptr;
     bool isSet = false, isRunUp = false, isRunDown = false;
-    if (checkMeld(joined, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false) &&
+    if (meldTest(joined, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false,
+                 repair == nullptr) &&
         (isSet || isRunUp || isRunDown))
         return true;
     // the failed search left the target's jokers at a trial value; without
     // jokers the test changes nothing
-    if (std::any_of(target.begin(), target.end(), [](const KarteKiv* card) { return card->getRank() == JOKER; }))
-        checkMeld(target, isSet, isRunUp, isRunDown, moreJokersAllowed, consecutiveJokersAllowed, aceMode, false);
+    if (repair)
+        applyKept(*repair, target);
+    else if (targetJokers)
+        reassignTargetJokers(target, moreJokersAllowed, consecutiveJokersAllowed, aceMode);
     return false;
 }
 

@@ -23,9 +23,10 @@ void RelaySettings::read(const XMLNode& apiParams) {
         const std::wstring& wide = value->getValue();
         int number = 0;
         bool ok = !wide.empty() && wide.size() <= 5;
-        for (wchar_t c : wide) {
-            if (c < L'0' || c > L'9') ok = false;
-            else number = number * 10 + (c - L'0');
+        // At most five digits are summed, so the number cannot overflow.
+        for (size_t i = 0; ok && i < wide.size(); ++i) {
+            if (wide[i] < L'0' || wide[i] > L'9') ok = false;
+            else number = number * 10 + (wide[i] - L'0');
         }
         if (ok && number >= 1 && number <= 65535) port = number;
         else logWarning(L"RELAY_PORT is no port number; the default is kept.");

@@ -1,8 +1,11 @@
 // The jokers' values found directly against trying every value of every
-// joker: same result, flags and joker values, legal or not.
+// joker: same result, flags and joker values, legal or not. The join test
+// against its plain form: same answers and joker values over a run of tests.
 #include "KarteKiv.h"
 #include "MeldRules.h"
 #include "Random.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,91 @@ TEST(JokerAssignment, DirectEqualsTryingEveryValue) {
     // both legal and illegal groups were met in numbers
     EXPECT_GT(legalGroups, groups / 5);
     EXPECT_LT(legalGroups, groups * 4 / 5);
+}
+
+// The join test as written plainly: every failure worked out in full and
+// the target's jokers repaired by testing the target again.
+bool plainJoin(KarteKiv* end, KarteKiv* other, bool append, bool moreJokers, bool consecutiveJokers, int aceMode,
+               bool runsLimited) {
+    if (append ? (end->getNextKarte() || other->getPrevKarte()) : (end->getPrevKarte() || other->getNextKarte()))
+        return false;
+    std::vector<KarteKiv*> target, joined;
+    end->getGroupKarten(target);
+    if (rateMeldFullness(target, false, runsLimited) >= 1)
+        return false;
+    other->getGroupKarten(joined);
+    joined.insert(append ? joined.begin() : joined.end(), target.begin(), target.end());
+    if (rateMeldFullness(joined, false, runsLimited) >= 2)
+        return false;
+    bool isSet = false, up = false, down = false;
+    if (checkMeld(joined, isSet, up, down, moreJokers, consecutiveJokers, aceMode, false) && (isSet || up || down))
+        return true;
+    if (std::any_of(target.begin(), target.end(), [](const KarteKiv* card) { return card->isJoker(); }))
+        checkMeld(target, isSet, up, down, moreJokers, consecutiveJokers, aceMode, false);
+    return false;
+}
+
+TEST(JokerAssignment, JoinTestEqualsItsPlainForm) {
+    Velkor::kissSeed(77);
+    auto pick = [](unsigned below) { return static_cast<int>(Velkor::kissRandom() % below); };
+    int joins = 0, refusals = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        // two identical tables: one asked through the game's test, one through the plain form
+        std::vector<std::unique_ptr<KarteKiv>> tables[2];
+        const int targetSize = 1 + pick(6), singles = 8;
+        const int baseRank = pick(13), baseSuit = pick(4), kind = pick(3);
+        std::vector<int> identities; // rank, suit, effective rank, effective suit
+        for (int i = 0; i < targetSize + singles; ++i) {
+            int rank = kind == 0 ? (baseRank + i) % 13 : baseRank, suit = kind == 1 ? (baseSuit + i) % 4 : baseSuit;
+            if (i >= targetSize || pick(5) == 0) {
+                rank = pick(13);
+                suit = pick(4);
+            }
+            const bool joker = pick(4) == 0;
+            identities.insert(identities.end(), {joker ? 13 : rank, joker ? 0 : suit, joker ? pick(13) : rank,
+                                                 joker ? pick(4) : suit});
+        }
+        for (auto& table : tables) {
+            for (size_t i = 0; i < identities.size(); i += 4) {
+                table.push_back(std::make_unique<KarteKiv>(identities[i], identities[i + 1], D3DXVECTOR2(88, 128)));
+                table.back()->effectiveRank = identities[i + 2];
+                table.back()->effectiveSuit = identities[i + 3];
+            }
+            for (int i = 0; i + 1 < targetSize; ++i)
+                table[static_cast<size_t>(i)]->setNextKarte(table[static_cast<size_t>(i + 1)].get());
+        }
+        const bool moreJokers = pick(2) == 0, consecutiveJokers = pick(2) == 0, runsLimited = pick(2) == 0;
+        const int aceMode = pick(4);
+        // one after another, as a search asks: what a test leaves, the next reads
+        for (int single = targetSize; single < targetSize + singles; ++single)
+            for (int endAt : {0, targetSize - 1})
+                for (bool append : {true, false}) {
+                    bool answers[2];
+                    for (int way = 0; way < 2; ++way) {
+                        KarteKiv* end = tables[way][static_cast<size_t>(endAt)].get();
+                        KarteKiv* other = tables[way][static_cast<size_t>(single)].get();
+                        answers[way] = way == 0 ? (append ? end->canAppendGroup(other, moreJokers, consecutiveJokers,
+                                                                                aceMode, runsLimited)
+                                                          : end->canPrependGroup(other, moreJokers, consecutiveJokers,
+                                                                                 aceMode, runsLimited))
+                                                : plainJoin(end, other, append, moreJokers, consecutiveJokers, aceMode,
+                                                            runsLimited);
+                    }
+                    ASSERT_EQ(answers[0], answers[1]) << "trial " << trial << " card " << single;
+                    for (size_t i = 0; i < tables[0].size(); ++i) {
+                        ASSERT_EQ(tables[0][i]->effectiveRank, tables[1][i]->effectiveRank)
+                            << "trial " << trial << " card " << single << " place " << i;
+                        ASSERT_EQ(tables[0][i]->effectiveSuit, tables[1][i]->effectiveSuit)
+                            << "trial " << trial << " card " << single << " place " << i;
+                    }
+                    ++(answers[0] ? joins : refusals);
+                }
+        for (auto& table : tables)
+            for (auto& card : table)
+                card->unlink();
+    }
+    EXPECT_GT(joins, 500);
+    EXPECT_GT(refusals, 500);
 }
 
 } // namespace

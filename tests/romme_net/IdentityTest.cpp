@@ -77,6 +77,7 @@ TEST(RelaySettings, ReadAndWrite) {
         {L"relay.example.org", L"0", "127.0.0.1", relay::kDefaultRelayPort},
         {L"10.0.0.7; rm -rf /", L"70000", "127.0.0.1", relay::kDefaultRelayPort},
         {L"1.2.3", L"80x", "127.0.0.1", relay::kDefaultRelayPort},
+        {L"10.0.0.8", L"77777777777777777777777777777777", "10.0.0.8", relay::kDefaultRelayPort},
     };
     for (const Case& c : cases) {
         XMLNode params(L"API_PARAMS");

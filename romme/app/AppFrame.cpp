@@ -1,0 +1,238 @@
+// The application's running work: the update and render ticks, the menu
+// changes, the music of the two modes, the game screen's buttons and bubbles,
+// and the language switch.
+
+#include "QuendalRommeKiv.h"
+
+#include "AppInfo.h"
+#include "AppWindows.h"
+#include "Clock.h"
+#include "DirectInputInterface.h"
+#include "Engine.h"
+#include "EngineManagers.h"
+#include "FontManager.h"
+#include "FontText.h"
+#include "GUILabel.h"
+#include "GUIMenu.h"
+#include "GUISystem.h"
+#include "GUIWindow.h"
+#include "Language.h"
+#include "MessageMenusKiv.h"
+#include "MusicManager.h"
+#include "OptionenMenuKiv.h"
+#include "SpielParamsMenuKiv.h"
+#include "MyGlobals.h"
+#include "NamenManagerKiv.h"
+#include "ProfilKiv.h"
+#include "RenderDevice.h"
+#include "RommeKiv.h"
+#include "Sprite.h"
+#include "SpriteLayout.h"
+#include "Texture.h"
+
+using namespace Velkor;
+
+namespace {
+const wchar_t* const kNoticeWindow = L"H_Hinweis";
+const wchar_t* const kNoticeTexture = L"Hauptmenue_Hinweis";
+const wchar_t* const kNoticeTextureEnglish = L"Hauptmenue_Hinweis_ENG";
+
+FloatRect backBufferRect(platform::RenderDevice& device) {
+    return FloatRect(0, 0, static_cast<float>(device.width()), static_cast<float>(device.height()));
+}
+} // namespace
+
+void QuendalRommeKiv::onUpdate() {
+    VelkorEngine& engine = VelkorEngine::instance();
+    PerfTimer& clock = engine.getPerfTimer();
+    gameStep = static_cast<float>(clock.getGameDelta());
+    realStep = static_cast<float>(clock.getRealDelta());
+    secondTimer += realStep;
+    if (secondTimer > 1.0) {
+        engine.onSuspendCheck.emit();
+        secondTimer = 0;
+    }
+    if (appActive && activeMenuName() == L"OPTIONEN_MENU") optionMenu->updatePreview(realStep);
+    GUISystem::instance().update(realStep);
+    GUIMenuManagerN::instance().update(realStep);
+    DirectInputInterface::instance().update();
+    if (game) {
+        game->update(isOnline ? realStep : gameStep);
+        if (!isOnline && appActive) game->arrangeHandKarten();
+    }
+    refreshButtonBar();
+    refreshDenkblasen();
+}
+
+void QuendalRommeKiv::onRender() {
+    D3DInterface& graphics = D3DInterface::instance();
+    platform::RenderDevice* device = graphics.getDevice();
+    if (!device) return;
+    device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
+    D3DXSprite& sprite = graphics.getSprite();
+    const FloatRect screen = backBufferRect(*device);
+    ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    const unsigned backgroundIndex = profile ? profile->getBG() : 0u;
+    Texture2D* background =
+        inGame ? (backgroundIndex < 10 ? backgroundTextures[backgroundIndex + 1] : nullptr) : backgroundTextures[0];
+    if (background) {
+        const unsigned stretch = SDP_SCALE;
+        sprite.DrawTextureInRect(background, nullptr, &screen, &stretch, &stretch, nullptr);
+    }
+    sprite.End();
+    // What the game and the GUI leave set (clipping) must not reach the next frame's background.
+    const platform::DrawState frameStart = device->state();
+    if (inGame && game) {
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        CardDrawOptions cardOptions;
+        cardOptions.shadows = !profile || profile->getSchatten();
+        cardOptions.german = !globals || globals->isGerman();
+        game->draw(sprite, cardOptions);
+        sprite.End();
+        if (!game->isRunning() && globals) {
+            sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+            globals->drawBox(sprite, screen, 0, 0xA0000000u, 0, 0, 0, 0, 0, 0);
+            sprite.End();
+        }
+        device->setState(frameStart);
+    }
+    GUISystem::instance().draw();
+    if (!appActive) {
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        if (globals) globals->drawBox(sprite, screen, 0, 0xA0000000u, 0, 0, 0, 0, 0, 0);
+        RECT whole{0, 0, device->width(), device->height()};
+        FontManager::instance().drawTextByFontName(
+            L"PauseFont", VelkorEngine::instance().getLanguageManager().getText(L"PAUSE"), whole, DT_CENTER | DT_VCENTER,
+            L"PauseText");
+        sprite.End();
+    }
+    device->setState(frameStart);
+    device->present();
+}
+
+void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
+    refreshAutoLayoutButton();
+    refreshDenkblasen();
+    const bool wasInGame = inGame;
+    const std::wstring name = now.getName();
+    const std::wstring previousName = previous ? previous->getName() : std::wstring();
+    messageMenus->onMenuChanged(name, previousName);
+    ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+    if (name == L"STATISITKEN_MENU") {
+        inGame = false;
+        if (GUILabel* label = findLabel(L"ST_StatsLabel"))
+            label->setText(profile ? profile->getStatistikText() : std::wstring());
+    }
+    if (name == L"HAUPTMENU") {
+        inGame = false;
+        if (game) game->clearRoundStarted();
+        returnMenu = L"HAUPTMENU";
+        leaveMultiplayer();
+    } else if (name == L"INGAMEMENU") {
+        inGame = true;
+        if (game) game->setRunning(true);
+        refreshAutoLayoutButton();
+        refreshDenkblasen();
+    } else if (name == L"MULTIPLAYER_INGAME_MENU") {
+        inGame = true;
+        if (game) game->setRunning(true);
+    } else if (previousName == L"MULTIPLAYER_INGAME_MENU" || previousName == L"INGAMEMENU") {
+        if (game) game->setRunning(false);
+    }
+    NamenManagerKiv& names = NamenManagerKiv::instance();
+    LanguageManager& texts = VelkorEngine::instance().getLanguageManager();
+    if (name == L"CHANGE_NAME_CPU_MENU" || name == L"CHANGE_NAME_HUMAN_MENU") {
+        const bool cpu = name == L"CHANGE_NAME_CPU_MENU";
+        if (cpu) inGame = false;
+        for (unsigned i = 0; i < 3; ++i)
+            if (GUILabel* label = findLabel((cpu ? L"CNC_NameLabel" : L"CNH_NameLabel") + std::to_wstring(i)))
+                label->setText(cpu ? names.getCpuName(i) : names.getHumanName(i));
+    } else if (name == L"CREDITS_MENU") {
+        inGame = false;
+        if (GUILabel* label = findLabel(L"C_CreditsLabel")) {
+            std::wstring text = texts.getText(label->getTextId());
+            if (const Text* version = texts.findText(L"VERSION")) {
+                int major = 0, minor = 0, build = 0, revision = 0;
+                AppInfo::instance().getProductVersion(major, minor, build, revision);
+                text += L"\n\n" + version->formatText(2, major, minor);
+            }
+            label->setText(text);
+        }
+    } else if (name == L"MULTIPLAYERMENU") {
+        inGame = false;
+        returnMenu = L"MULTIPLAYERMENU";
+        leaveMultiplayer();
+    } else if (name == L"MULTIPLAYER_HOST_CREATE_MENU" || name == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU" ||
+               name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
+        inGame = false;
+    }
+    if (name == L"OPTIONEN_MENU") optionMenu->refreshOptionLabels();
+    else if (name == L"EINZELSPIELER_MENU") {
+        inGame = false;
+        ruleMenus->showSpielParams();
+    } else if (name == L"MEHRSPIELER_MENU") {
+        inGame = false;
+        ruleMenus->showMpSpielParams();
+    }
+    if (inGame != wasInGame) {
+        MusicManager::instance().pause();
+        playModeMusic();
+    }
+}
+
+void QuendalRommeKiv::playModeMusic() { MusicManager::instance().playTrack(inGame ? L"Ingame" : L"Menu", false); }
+
+void QuendalRommeKiv::refreshButtonBar() {
+    const std::wstring menu = activeMenuName();
+    const bool gameScreen = menu == L"INGAMEMENU" || menu == L"MULTIPLAYER_INGAME_MENU";
+    if (!gameScreen) {
+        setWindowVisible(L"I_ButtonBar_Vert", false);
+        setWindowVisible(L"I_ButtonBar_Hori", false);
+        return;
+    }
+    setWindowVisible(L"I_ButtonBar_Vert", true);
+    setWindowVisible(L"I_ButtonBar_Hori", true);
+    if (game) game->placeButtonBar();
+}
+
+void QuendalRommeKiv::refreshAutoLayoutButton() {
+    GUIWindow* button = findWindow(L"I_IngameAutoLayoutButton");
+    if (!button) return;
+    button->getOptions().visible = activeMenuName() == L"INGAMEMENU";
+    if (ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil()) {
+        const bool on = profile->getAutoLayoutCards();
+        setNormalTexture(*button, on ? L"CO_Ingame_ButtonAutoLayout_P" : L"CO_Ingame_ButtonAutoLayout");
+        setMarkTexture(*button, on ? L"CO_Ingame_ButtonAutoLayout_PM" : L"CO_Ingame_ButtonAutoLayout_M");
+    }
+}
+
+void QuendalRommeKiv::refreshDenkblasen() {
+    const bool inIngameMenu = activeMenuName() == L"INGAMEMENU";
+    PlayerKiv* thinker = game ? game->getCurrentPlayer() : nullptr;
+    if (thinker && (thinker->isHuman() || thinker->isNetPlayer() || thinker->isRemote())) thinker = nullptr;
+    const int seat = thinker ? thinker->getSeat() : -1;
+    setWindowVisible(L"I_IngameKIDenkblase_left", inIngameMenu && seat == 2);
+    setWindowVisible(L"I_IngameKIDenkblase_right", inIngameMenu && seat == 3);
+    setWindowVisible(L"I_IngameKIDenkblase_top", inIngameMenu && seat == 1);
+}
+
+void QuendalRommeKiv::applyLanguage() {
+    const bool german = !globals || globals->isGerman();
+    VelkorEngine::instance().getLanguageManager().setLanguage(german ? L"GER" : L"ENG");
+    if (GUIWindow* background = findWindow(L"H_Hauptmenue2"))
+        setNormalTexture(*background, german ? L"Hauptmenue_BG" : L"Hauptmenue_BG_ENG");
+    if (GUIWindow* notice = findWindow(kNoticeWindow))
+        setNormalTexture(*notice, german ? kNoticeTexture : kNoticeTextureEnglish);
+}
+
+void QuendalRommeKiv::onAppActivate(const bool& active) {
+    appActive = active;
+    PerfTimer& clock = VelkorEngine::instance().getPerfTimer();
+    if (active) {
+        // The time spent away is no step of the game.
+        clock.update();
+        clock.update();
+    }
+    clock.setPauseFlag(21, !active);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The program's hooks into the engine: the interface language and the relay
+// endpoint kept in config.cfg, the data loaded once the device exists (boxes,
+// card sets, card styles), and the translucent boxes cut from "RECTS".
+
+#include "Engine.h"
+#include "RelaySettings.h"
+#include "Shapes.h"
+
+#include <string>
+
+namespace Velkor {
+class BaseSprite;
+class Texture2D;
+} // namespace Velkor
+
+class MyGlobals : public Velkor::UserGlobals {
+public:
+    MyGlobals();
+    bool readParams(Velkor::XMLNode& apiParams) override;
+    bool writeParams(Velkor::XMLNode& apiParams) override;
+    bool afterInit(Velkor::EngineInitParams& params) override;
+
+    // A box of up to three tinted layers over area; the caller opens the sprite batch.
+    void drawBox(Velkor::BaseSprite& sprite, Velkor::FloatRect area, int corner, uint32_t colour1, uint32_t colour3,
+                 uint32_t colour2, int row, int column1, int column3, int column2);
+    void selectTile(int row, int column);
+    bool isGerman() const { return lang == L"GER"; }
+
+    std::wstring lang = L"GER";
+    Velkor::RelaySettings relay;
+    Velkor::Texture2D* rectsTexture = nullptr;
+    Velkor::RECT cellRects[9];
+    Velkor::RECT tileRects[9];
+};
+
+// The engine's hooks object as the program's own (null before it is set).
+MyGlobals* myGlobals();

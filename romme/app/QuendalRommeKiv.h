@@ -1,0 +1,112 @@
+#pragma once
+// The Rummy application: loads the program's data behind the splash, wires
+// itself into the engine's, the game's and the menus' signals, advances and
+// draws the game on the engine's ticks, dispatches every click on a window
+// and writes the name lists when it goes.
+
+#include "sigslot.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velkor {
+class GUIMenuN;
+class GUIWindow;
+class MouseState;
+class Texture2D;
+enum VelkorMouseButton : int;
+enum VelkorAchse : int;
+} // namespace Velkor
+
+class GameKiv;
+class MessageMenusKiv;
+class MyGlobals;
+class OptionenMenuKiv;
+class PlayerKiv;
+class ProfilKiv;
+class ProfilMenuKiv;
+class RommeKiv;
+class SpielParamsMenuKiv;
+
+// Test switches of the application (the program passes none).
+struct RommeAppOptions {
+    // Milliseconds each branding picture is shown; 5000 normally.
+    unsigned slideshowMs = 5000;
+    // Seed of the card generator; 0 seeds from the clock.
+    unsigned seed = 0;
+};
+
+class QuendalRommeKiv : public sigslot::has_slots {
+public:
+    explicit QuendalRommeKiv(const RommeAppOptions& options = {});
+    ~QuendalRommeKiv() override;
+    QuendalRommeKiv(const QuendalRommeKiv&) = delete;
+    QuendalRommeKiv& operator=(const QuendalRommeKiv&) = delete;
+
+    // --- start-up ---
+    void showSplashProgress(float progress);
+    int countSpielKarten(bool solo) const;
+    void storeKartenPositions();
+    void restoreKartenPositions();
+
+    // --- the engine's ticks and the menus ---
+    void onUpdate();
+    void onRender();
+    void onMenuChanged(Velkor::GUIMenuN& now, Velkor::GUIMenuN* previous);
+    void onAppActivate(const bool& active);
+    void onMouseButtonDown(Velkor::MouseState& mouse, const Velkor::VelkorMouseButton& button);
+    void onMouseButtonUp(Velkor::MouseState& mouse, const Velkor::VelkorMouseButton& button);
+    void onMouseAxis(Velkor::MouseState& mouse, const Velkor::VelkorAchse& axis);
+    void playModeMusic();
+    void refreshButtonBar();
+    void refreshAutoLayoutButton();
+    void refreshDenkblasen();
+    void applyLanguage();
+
+    // --- clicks ---
+    void connectMenuButtons();
+    void onButtonClicked(Velkor::GUIWindow& window);
+    void showAuswertung(GameKiv& game, std::vector<PlayerKiv*> players);
+    void startSoloGame();
+    void nextSoloRound();
+    void endGame();
+
+    // --- the menus' own logic, owned here ---
+    MessageMenusKiv& messages() { return *messageMenus; }
+    SpielParamsMenuKiv& rules() { return *ruleMenus; }
+    ProfilMenuKiv& profiles() { return *profilMenu; }
+    OptionenMenuKiv& options() { return *optionMenu; }
+
+    // --- read by tests and the menus ---
+    RommeKiv* getGame() const { return game.get(); }
+    bool isInGame() const { return inGame; }
+    bool isAppActive() const { return appActive; }
+    const std::string& getClientId() const { return clientId; }
+
+private:
+    void loadDataFiles();
+    void storeSoloSettings();
+    void storeOnlineRules();
+    void hideOnlineNotices();
+    void leaveMultiplayer();
+    std::wstring activeMenuName() const;
+
+    RommeAppOptions startOptions;
+    std::string clientId;
+    MyGlobals* globals = nullptr;
+    float gameStep = 0;
+    float realStep = 0;
+    bool appActive = true;
+    Velkor::Texture2D* backgroundTextures[11] = {};
+    bool inGame = false;
+    std::unique_ptr<RommeKiv> game;
+    std::unique_ptr<MessageMenusKiv> messageMenus;
+    std::unique_ptr<SpielParamsMenuKiv> ruleMenus;
+    std::unique_ptr<ProfilMenuKiv> profilMenu;
+    std::unique_ptr<OptionenMenuKiv> optionMenu;
+    bool isOnline = false;
+    bool isHost = false;
+    std::wstring returnMenu;
+    double secondTimer = 0;
+};

@@ -1,0 +1,144 @@
+// The Rummy table's per-frame cost: a dealt four-seat solo game (three
+// computer players, shadows on) in the program as built. Figures: the update
+// tick's median, and the render tick's median on the recording device (CPU
+// side only) and on the GL device with llvmpipe at 1024 x 768 and 1920 x 1080
+// (the frame until the device has finished). Each device runs in its own
+// process.
+#include "DisplayAdapter.h"
+#include "Engine.h"
+#include "EngineManagers.h"
+#include "GraphicsSystem.h"
+#include "IntroVideo.h"
+#include "Logger.h"
+#include "RenderDevice.h"
+#include "RommeKiv.h"
+#include "RommeProgram.h"
+#include "SpielParamsMenuKiv.h"
+#include "StartupMessung.h"
+#include "TestFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using namespace Velkor;
+
+namespace {
+
+const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+int child(const std::string& folder, const std::string& device, unsigned width, unsigned height) {
+    if (chdir(folder.c_str()) != 0) return 120;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+    std::filesystem::create_directories(folder + "/xdg/Romme");
+    std::ofstream(folder + "/xdg/Romme/profile.prf")
+        << "<PROFILE ACTIVE_PROFIL=\"Bank\"><PROFIL NAME=\"Bank\" SCHATTEN=\"1\" E_SPIELER_ANZ_CPU=\"3\"/></PROFILE>";
+    Logger::instance().setQuiet(true);
+    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    D3DDISPLAYMODE mode;
+    mode.Width = width;
+    mode.Height = height;
+    mode.RefreshRate = 60;
+    mode.Format = D3DFMT_X8R8G8B8;
+    adapter->allModes.push_back(mode);
+    adapter->desktopWidth = adapter->workWidth = static_cast<int>(width);
+    adapter->desktopHeight = adapter->workHeight = static_cast<int>(height);
+    platform::setDisplayAdapter(std::move(adapter));
+    GraphicsSystem::instance().useRecordingDevice(device == "recording");
+    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
+    RommeProgramOptions options;
+    options.app.slideshowMs = 0;
+    options.app.seed = 12345;
+    options.drive = [&](QuendalRommeKiv& app) {
+        VelkorEngine& engine = VelkorEngine::instance();
+        if (!engine.beginRun()) return -1;
+        app.rules().soloCpuPlayers = 3;
+        app.startSoloGame();
+        // Let the deal settle.
+        const double settle = monotonicMs() + 1500;
+        while (monotonicMs() < settle && engine.runPass()) {
+        }
+        PerfTimer& clock = engine.getPerfTimer();
+        std::vector<double> updates, renders;
+        for (int i = 0; i < 3000; ++i) {
+            clock.update();
+            const double before = monotonicMs();
+            app.onUpdate();
+            updates.push_back(monotonicMs() - before);
+        }
+        platform::RenderDevice* renderDevice = D3DInterface::instance().getDevice();
+        for (int i = 0; i < 200; ++i) {
+            const double before = monotonicMs();
+            app.onRender();
+            if (renderDevice) renderDevice->finish();
+            renders.push_back(monotonicMs() - before);
+        }
+        std::printf("%.4f %.4f %s\n", median(updates), median(renders), app.getGame()->getPlayerCount() == 4 ? "4" : "?");
+        std::fflush(stdout);
+        engine.requestExit(0);
+        return engine.endRun();
+    };
+    return runRommeProgram("", options) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 5 && std::string(argv[1]) == "--child")
+        return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])));
+    if (!std::filesystem::exists(kProgramDir + "/romme.gob")) {
+        std::printf("romme.gob missing (build romme-data)\n");
+        return 1;
+    }
+    struct Run {
+        const char* device;
+        const char* width;
+        const char* height;
+    };
+    const Run runs[] = {{"recording", "1024", "768"}, {"gl", "1024", "768"}, {"gl", "1920", "1080"}};
+    for (const Run& run : runs) {
+        const std::string folder = TovTest::makeTempDir("romme_frame");
+        std::filesystem::copy_file(kProgramDir + "/romme.gob", folder + "/romme.gob");
+        int out[2];
+        if (pipe(out) != 0) return 1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl(argv[0], argv[0], "--child", folder.c_str(), run.device, run.width, run.height, static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+        close(out[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::filesystem::remove_all(folder);
+        double update = 0, render = 0;
+        char seats[8] = {0};
+        const size_t last = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
+        const std::string line = last == std::string::npos ? text : text.substr(last + 1);
+        if (std::sscanf(line.c_str(), "%lf %lf %7s", &update, &render, seats) < 2) {
+            std::printf("%s %sx%s: failed\n", run.device, run.width, run.height);
+            continue;
+        }
+        std::printf("%s %sx%s, %s seats: update tick median %.4f ms (goal <= 0.25), render tick median %.3f ms%s\n",
+                    run.device, run.width, run.height, seats, update, render,
+                    std::string(run.device) == "recording" ? " (CPU side, goal <= 4)" : " (llvmpipe frame)");
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The per-frame work: losing the focus darkens the whole screen over the
+// menus and the game and stops game time; regaining it resumes both.
+#include "AppFixture.h"
+
+#include "RommeKiv.h"
+
+namespace RommeAppTest {
+
+namespace {
+// Quads of the last frames that cover the whole 1024 x 768 screen in that colour.
+int fullScreenQuads(const platform::RecordingDevice& device, uint32_t colour) {
+    int found = 0;
+    for (const auto& draw : device.draws)
+        for (size_t i = 0; i + 3 < draw.corners.size(); i += 4) {
+            float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+            for (size_t k = i; k < i + 4; ++k) {
+                left = std::min(left, draw.corners[k].x);
+                right = std::max(right, draw.corners[k].x);
+                top = std::min(top, draw.corners[k].y);
+                bottom = std::max(bottom, draw.corners[k].y);
+            }
+            if (draw.corners[i].colour == colour && left <= 0 && top <= 0 && right >= 1024 && bottom >= 768) ++found;
+        }
+    return found;
+}
+} // namespace
+
+TEST_F(AppFixture, FocusLossShowsThePauseOverlayAndStopsGameTime) {
+    std::filesystem::create_directories(userFolder);
+    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
+    runProgram([&](QuendalRommeKiv& running) {
+        auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
+        ASSERT_NE(device, nullptr);
+        PerfTimer& clock = engine().getPerfTimer();
+        // Over a menu.
+        device->draws.clear();
+        pass(3);
+        EXPECT_EQ(fullScreenQuads(*device, 0xA0000000u), 0);
+        engine().onActivate.emit(false);
+        device->draws.clear();
+        pass(3);
+        EXPECT_FALSE(running.isAppActive());
+        EXPECT_GT(fullScreenQuads(*device, 0xA0000000u), 0);
+
+        // Over a game: no game time passes while away.
+        engine().onActivate.emit(true);
+        click(L"E_Start");
+        ASSERT_TRUE(running.isInGame());
+        pass(3);
+        EXPECT_GT(clock.getGameDelta(), 0.0);
+        const double gameTime = clock.getGameTime();
+        engine().onActivate.emit(false);
+        device->draws.clear();
+        pass(5);
+        EXPECT_EQ(clock.getGameDelta(), 0.0);
+        EXPECT_EQ(clock.getGameTime(), gameTime);
+        EXPECT_GT(fullScreenQuads(*device, 0xA0000000u), 0);
+
+        engine().onActivate.emit(true);
+        device->draws.clear();
+        pass(3);
+        EXPECT_TRUE(running.isAppActive());
+        EXPECT_GT(clock.getGameDelta(), 0.0);
+        // The game is running, so only the pause would darken the screen.
+        EXPECT_EQ(fullScreenQuads(*device, 0xA0000000u), 0);
+        EXPECT_TRUE(running.getGame()->isRunning());
+    });
+}
+
+} // namespace RommeAppTest

@@ -1,0 +1,96 @@
+// Start-up and shutdown of the whole program: the first menu by the profiles
+// found, the first profile made from the typed name, and the files written on
+// the way out, also when the window closes during the intro.
+#include "AppFixture.h"
+
+#include "ProfilMenuKiv.h"
+#include "SpielParamsMenuKiv.h"
+
+#include "AppWindows.h"
+#include "MyGlobals.h"
+
+namespace RommeAppTest {
+
+TEST_F(AppFixture, FirstStartMakesAProfileFromTheTypedNameAndQuitWritesEveryFile) {
+    std::filesystem::create_directories(userFolder);
+    // A stored value that the program always overrides.
+    writeMarkup(userFolder + "/config.cfg",
+                "<MyEngineParams><API_PARAMS LANG=\"GER\"/><ENGINE_PARAMS><DINPUTINITPARAMS SCAN_DBL_CLICKS=\"1\"/>"
+                "</ENGINE_PARAMS></MyEngineParams>");
+    const int code = runProgram([&](QuendalRommeKiv& running) {
+        EXPECT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
+        ASSERT_NE(running.profiles().pendingProfil, nullptr);
+        EXPECT_EQ(running.profiles().pendingProfil->getName(), L"Neues Profil");
+        GUILabel* name = findLabel(L"NP_ProfilNameLabel");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->getText(), L"Neues Profil");
+        name->setText(L"Jürgen Käß");
+        click(L"NP_OKButton");
+        ProfilKiv* active = ProfilManagerKiv::instance().getActiveProfil();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->getName(), L"Jürgen Käß");
+        EXPECT_EQ(running.profiles().pendingProfil, nullptr);
+        EXPECT_EQ(running.getClientId().size(), 100u);
+        click(L"B_BeendenButton");
+        EXPECT_FALSE(engine().isRunning());
+    });
+    EXPECT_EQ(code, 0);
+    XMLNode profiles;
+    ASSERT_TRUE(loadXMLNode(profiles, utf8ToWide(userFolder + "/profile.prf"), 0));
+    const XMLNode& root = profiles.name.empty() ? *profiles.children.front() : profiles;
+    ASSERT_NE(root.findChild(L"PROFIL"), nullptr);
+    EXPECT_EQ(root.findChild(L"PROFIL")->findAttribute(L"NAME")->value, L"Jürgen Käß");
+    EXPECT_TRUE(std::filesystem::exists(userFolder + "/Namen.nam"));
+    EXPECT_TRUE(std::filesystem::exists(userFolder + "/_2mm3x.g"));
+    XMLNode config;
+    ASSERT_TRUE(loadXMLNode(config, utf8ToWide(userFolder + "/config.cfg"), 0));
+    const XMLNode& configRoot = config.name.empty() ? *config.children.front() : config;
+    ASSERT_NE(configRoot.findChild(L"API_PARAMS"), nullptr);
+    EXPECT_EQ(configRoot.findChild(L"API_PARAMS")->findAttribute(L"LANG")->value, L"GER");
+    const XMLNode* engineParams = configRoot.findChild(L"ENGINE_PARAMS");
+    ASSERT_NE(engineParams, nullptr);
+    const XMLNode* input = engineParams->findChild(L"DINPUTINITPARAMS");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->findAttribute(L"SCAN_DBL_CLICKS")->value, L"0");
+}
+
+TEST_F(AppFixture, StoredProfilesWithoutAnActiveOneStartInTheMainMenuWithTheFirst) {
+    std::filesystem::create_directories(userFolder);
+    writeMarkup(userFolder + "/profile.prf",
+                "<PROFILE><PROFIL NAME=\"Erika\" E_SPIELER_ANZ_CPU=\"3\" SCHATTEN=\"0\"/><PROFIL NAME=\"Max\"/></PROFILE>");
+    writeMarkup(userFolder + "/config.cfg", "<MyEngineParams><API_PARAMS LANG=\"ENG\"/></MyEngineParams>");
+    const int code = runProgram([&](QuendalRommeKiv& running) {
+        EXPECT_EQ(activeMenu(), L"HAUPTMENU");
+        ProfilKiv* active = ProfilManagerKiv::instance().getActiveProfil();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->getName(), L"Erika");
+        EXPECT_EQ(running.rules().soloCpuPlayers, 3);
+        EXPECT_EQ(running.profiles().pendingProfil, nullptr);
+        // LANG from config.cfg: English texts.
+        EXPECT_EQ(engine().getLanguageManager().getLanguageName(), L"ENG");
+        EXPECT_EQ(engine().getLanguageManager().getText(L"PAUSE"), L"Paused");
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(AppFixture, ClosingTheWindowDuringTheIntroStillWritesConfigAndProfiles) {
+    RommeProgramOptions options;
+    bool built = false;
+    options.drive = [&](QuendalRommeKiv&) {
+        built = true;
+        return 0;
+    };
+    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(3); });
+    platform::postQuitMessage(0);
+    EXPECT_EQ(runRommeProgram("", options), -1);
+    EXPECT_FALSE(built);
+    EXPECT_FALSE(std::filesystem::exists(userFolder + "/Namen.nam"));
+    EXPECT_TRUE(std::filesystem::exists(userFolder + "/config.cfg"));
+    XMLNode profiles;
+    ASSERT_TRUE(loadXMLNode(profiles, utf8ToWide(userFolder + "/profile.prf"), 0));
+    const XMLNode& root = profiles.name.empty() ? *profiles.children.front() : profiles;
+    EXPECT_EQ(root.name, L"PROFILE");
+    EXPECT_EQ(root.findChild(L"PROFIL"), nullptr);
+}
+
+} // namespace RommeAppTest
