@@ -1,7 +1,7 @@
 #pragma once
-// Pictures decoded before they are first drawn, without holding up frames: the decoding runs
-// on a worker thread, one picture at a time, and each frame's step only reads the next file
-// and makes the texture of the one finished.
+// Pictures decoded before they are first drawn, without holding up frames: the files are read
+// on the drawing thread, decoded on a worker one after another, and each frame's step makes
+// the textures of those finished for a few milliseconds.
 
 #include <memory>
 #include <vector>
