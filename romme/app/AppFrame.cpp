@@ -62,6 +62,12 @@ void QuendalRommeKiv::onUpdate() {
     }
     refreshButtonBar();
     refreshDenkblasen();
+    // A profile save that failed while playing (create, delete, settings) is told, not only logged.
+    ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
+    if (profiles.didSaveFail()) {
+        profiles.clearNotices();
+        messageMenus->showOkNotice(L"PROFIL_NICHT_GESPEICHERT", activeMenuName());
+    }
 }
 
 void QuendalRommeKiv::onRender() {

@@ -37,6 +37,12 @@ void MessageMenusKiv::showOkMessage(const std::wstring& textId, const std::wstri
     showMessage(L"GENERALOKMENU", L"MPGO_Label", textId, literal, byId);
 }
 
+void MessageMenusKiv::showOkNotice(const std::wstring& textId, const std::wstring& returnMenu) {
+    okTarget = OK_NONE;
+    showOkMessage(textId, L"", true);
+    okReturnMenu = returnMenu;
+}
+
 void MessageMenusKiv::showWaitMessage(const std::wstring& textId, const std::wstring& literal, bool byId) {
     showMessage(L"GENERALWAITMENU", L"MPGW_Label", textId, literal, byId);
 }
@@ -70,11 +76,15 @@ void MessageMenusKiv::onCancelButton() {
 
 void MessageMenusKiv::onOkButton() {
     const int target = okTarget;
+    const std::wstring returnMenu = okReturnMenu;
+    okReturnMenu.clear();
     switch (target) {
     case OK_TO_MAIN_MENU: toMainMenuOrLeaveOnline(L"HAUPTMENU"); break;
     case OK_TO_SERVER_SEARCH: toServerSearch(); break;
     case OK_TO_ONLINE_RULES: menus.activateMenu(L"MEHRSPIELER_MENU", kMenuSpeed); break;
-    default: break;
+    default:
+        if (!returnMenu.empty()) menus.activateMenu(returnMenu, kMenuSpeed);
+        break;
     }
     if ((target == OK_TO_MAIN_MENU || target == OK_TO_SERVER_SEARCH) && actions.giveUpGameScreen)
         actions.giveUpGameScreen();
@@ -110,6 +120,9 @@ void MessageMenusKiv::onHelpPrevButton() { showHelpPage(helpPage - 1); }
 
 void MessageMenusKiv::onMenuChanged(const std::wstring& entered, const std::wstring& left) {
     if (left == L"GENERALCANCELMENU") cancelTarget = CANCEL_NONE;
-    if (left == L"GENERALOKMENU" || left == L"GENERALOKMENUBIG") okTarget = OK_NONE;
+    if (left == L"GENERALOKMENU" || left == L"GENERALOKMENUBIG") {
+        okTarget = OK_NONE;
+        okReturnMenu.clear();
+    }
     if (entered == L"HILFE_MENU") showHelpPage(0);
 }

@@ -41,12 +41,16 @@ public:
     MessageMenuActions actions;
     int cancelTarget = CANCEL_NONE;
     int okTarget = OK_NONE;
+    // A notice shown over a menu returns there on OK.
+    std::wstring okReturnMenu;
     int helpPage = 0;
 
     // byId: the language text of textId, else the literal text.
     void showCancelMessage(const std::wstring& textId, const std::wstring& literal, bool byId);
     void showOkMessage(const std::wstring& textId, const std::wstring& literal, bool byId);
     void showWaitMessage(const std::wstring& textId, const std::wstring& literal, bool byId);
+    // A notice the user must read (a damaged profile file, a failed save); OK leads back to returnMenu.
+    void showOkNotice(const std::wstring& textId, const std::wstring& returnMenu);
 
     // MPGC_CancelButton.
     void onCancelButton();

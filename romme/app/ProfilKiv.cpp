@@ -344,11 +344,12 @@ void ProfilManagerKiv::load() {
     const std::wstring aside = path + L".broken";
     if (std::rename(Velkor::wideToUtf8(path).c_str(), Velkor::wideToUtf8(aside).c_str()) == 0) {
         Velkor::logError(L"Profiles: " + path + L" could not be read and was kept as " + aside);
+        fileSetAside = true;
     } else {
         Velkor::logError(L"Profiles: " + path + L" could not be read nor set aside; it will not be saved over");
         saveBlocked = true;
+        fileKeptUnread = true;
     }
-    fileSetAside = true;
 }
 
 bool ProfilManagerKiv::save() {

@@ -118,8 +118,10 @@ public:
     // What the user must be told: the old file was set aside, or the last
     // save failed. The application shows it and clears it.
     bool wasFileSetAside() const { return fileSetAside; }
+    // Unreadable and not movable: it stays, and nothing is saved over it.
+    bool wasFileKeptUnread() const { return fileKeptUnread; }
     bool didSaveFail() const { return saveFailed; }
-    void clearNotices() { fileSetAside = saveFailed = false; }
+    void clearNotices() { fileSetAside = fileKeptUnread = saveFailed = false; }
 
     // The file's path; tests point it elsewhere.
     std::wstring getFilePath() const;
@@ -133,6 +135,7 @@ private:
     ProfilKiv* active = nullptr;
     std::wstring filePath;
     bool fileSetAside = false;
+    bool fileKeptUnread = false;
     bool saveFailed = false;
     bool saveBlocked = false;
 };

@@ -154,8 +154,13 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     refreshDenkblasen();
     refreshButtonBar();
     // 25. The first menu: a new profile on the first start, else the main menu.
-    if (profiles.wasFileSetAside()) messageMenus->showOkMessage(L"PROFIL_BESCHAEDIGT", L"", true);
-    profilMenu->selectStartProfil();
+    // A damaged profile file is told over the first menu, which OK then shows.
+    const bool setAside = profiles.wasFileSetAside(), keptUnread = profiles.wasFileKeptUnread();
+    profiles.clearNotices();
+    const bool mainMenu = profilMenu->selectStartProfil();
+    if (setAside || keptUnread)
+        messageMenus->showOkNotice(setAside ? L"PROFIL_BESCHAEDIGT" : L"PROFIL_UNLESBAR",
+                                   mainMenu ? L"HAUPTMENU" : L"NEUES_PROFILE_MENU");
 }
 
 void QuendalRommeKiv::loadDataFiles() {

@@ -68,6 +68,7 @@ inline const std::vector<FixtureWindow>& fixtureWindows() {
         {"CNC_NameLabel0", "BUTTON"},        {"CNC_NameLabel1", "LABEL"},      {"CNC_OKButton", "BUTTON"},
         {"MP_SpielParamsBack", "BUTTON"},    {"MPAH_WeiterButton", "BUTTON"},  {"C_CreditsLabel", "LABEL", "CREDITS"},
         {"Deko", "BUTTON", "", true},        {"Unbekannt", "BUTTON"},
+        {"MPGO_Label", "LABEL"},             {"MPGO_OKButton", "BUTTON"},
     };
     return windows;
 }

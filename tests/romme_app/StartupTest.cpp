@@ -93,4 +93,30 @@ TEST_F(AppFixture, ClosingTheWindowDuringTheIntroStillWritesConfigAndProfiles) {
     EXPECT_EQ(root.findChild(L"PROFIL"), nullptr);
 }
 
+// A damaged profile file is told over the first menu, and OK leads there; a
+// profile save that fails later is told as well, not only logged.
+TEST_F(AppFixture, DamagedProfileFileAndAFailedSaveAreShownOnScreen) {
+    std::filesystem::create_directories(userFolder);
+    std::ofstream(userFolder + "/profile.prf", std::ios::binary) << std::string("\x00\x01\x02", 3);
+    const int code = runProgram([&](QuendalRommeKiv&) {
+        pass(3);
+        EXPECT_EQ(activeMenu(), L"GENERALOKMENU");
+        auto* notice = dynamic_cast<GUILabel*>(GUISystem::instance().findWindow(L"MPGO_Label"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->getTextId(), L"PROFIL_BESCHAEDIGT");
+        click(L"MPGO_OKButton");
+        pass(3);
+        EXPECT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
+        // The user folder cannot take the temporary file: a folder holds its name.
+        std::filesystem::create_directories(userFolder + "/profile.prf.tmp" + std::to_string(getpid()) + "/inside");
+        click(L"NP_OKButton");
+        pass(3);
+        EXPECT_EQ(activeMenu(), L"GENERALOKMENU");
+        EXPECT_EQ(notice->getTextId(), L"PROFIL_NICHT_GESPEICHERT");
+        std::filesystem::remove_all(userFolder + "/profile.prf.tmp" + std::to_string(getpid()));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(std::filesystem::exists(userFolder + "/profile.prf.broken"));
+}
+
 } // namespace RommeAppTest
