@@ -1,5 +1,6 @@
 #include "DeferredRenderer.h"
 
+#include "AttachPoint.h"
 #include "DisplayDevice.h"
 #include "PostEffect.h"
 #include "RenderManager.h"
@@ -71,6 +72,14 @@ void DeferredLight::releaseResources() {
         for (platform::TextureId resource : resources) device->destroyTexture(resource);
     resources.clear();
     dirty = true;
+}
+
+void DeferredLight::attachTo(AttachPoint* point) {
+    if (attachPointObject_) attachPointObject_->destroyed.disconnect(this);
+    attachPoint = point;
+    attachPointObject_ = point;
+    if (point) point->destroyed.connect(this, &DeferredLight::attachPointDestroyed);
+    for (DeferredLight* child : children) child->attachTo(point);
 }
 
 void DeferredLight::attachPointDestroyed(NamedObject* object) {

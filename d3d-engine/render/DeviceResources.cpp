@@ -15,8 +15,8 @@ namespace Velkor {
 DisplayDevice& renderDisplay() { return D3DInterface::instance().getDisplay(); }
 platform::RenderDevice* renderDeviceNow() { return platform::renderDevice(); }
 bool renderDeviceReady() { return renderDisplay().isDeviceReady() && platform::renderDevice(); }
-unsigned backBufferWidth() { return renderDisplay().getScreenWidth(); }
-unsigned backBufferHeight() { return renderDisplay().getScreenHeight(); }
+unsigned renderBackBufferWidth() { return renderDisplay().getScreenWidth(); }
+unsigned renderBackBufferHeight() { return renderDisplay().getScreenHeight(); }
 D3DFORMAT backBufferFormat() { return renderDisplay().currentMode().Format; }
 
 namespace {

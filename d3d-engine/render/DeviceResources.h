@@ -18,8 +18,8 @@ class DisplayDevice;
 DisplayDevice& renderDisplay();
 platform::RenderDevice* renderDeviceNow(); // null before the device exists
 bool renderDeviceReady();
-unsigned backBufferWidth();
-unsigned backBufferHeight();
+unsigned renderBackBufferWidth();
+unsigned renderBackBufferHeight();
 D3DFORMAT backBufferFormat();
 
 // A render-target texture (one level unless asked) with its level-0 surface.
@@ -48,8 +48,8 @@ private:
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
 };
 
-// A square render-to-surface helper: the depth-stencil buffer drawing into a
-// pass's targets uses.
+// The depth-stencil buffer that drawing into a pass's targets uses, in place
+// of a render-to-surface object.
 class DepthStencilBuffer {
 public:
     DepthStencilBuffer() = default;

@@ -118,8 +118,8 @@ void RenderManager::setSceneGraph(SceneGraph* graph) {
 }
 
 void RenderManager::getRenderSize(int& width, int& height) const {
-    width = renderWidth_ == -1 ? static_cast<int>(backBufferWidth()) : renderWidth_;
-    height = renderHeight_ == -1 ? static_cast<int>(backBufferHeight()) : renderHeight_;
+    width = renderWidth_ == -1 ? static_cast<int>(renderBackBufferWidth()) : renderWidth_;
+    height = renderHeight_ == -1 ? static_cast<int>(renderBackBufferHeight()) : renderHeight_;
 }
 
 RenderPass* RenderManager::findRenderPass(const std::wstring& name) const {

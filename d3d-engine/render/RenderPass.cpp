@@ -85,9 +85,9 @@ int waterTargetSize(unsigned backWidth, unsigned backHeight, MyQuality quality) 
     return static_cast<int>(power);
 }
 
-int RenderPassWater::targetSize() const { return waterTargetSize(backBufferWidth(), backBufferHeight(), getQuality()); }
+int RenderPassWater::targetSize() const { return waterTargetSize(renderBackBufferWidth(), renderBackBufferHeight(), getQuality()); }
 int RenderPassReflection::targetSize() const {
-    return waterTargetSize(backBufferWidth(), backBufferHeight(), getQuality());
+    return waterTargetSize(renderBackBufferWidth(), renderBackBufferHeight(), getQuality());
 }
 
 } // namespace Velkor

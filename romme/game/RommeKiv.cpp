@@ -456,16 +456,28 @@ void RommeKiv::resetUndo(const int& from) {
 
 void RommeKiv::useUndo(const int& index) {
     UndoObjektKiv::useUndo(index);
+    // Online an undo takes back only the turn of the player on turn: the other
+    // players re-arrange their hands meanwhile, so their records, hand piles
+    // and cards stay as they are, all three alike, or pile and cards disagree.
     PlayerKiv* onTurn = getCurrentPlayer();
+    auto keptOut = [&](int ownerId) {
+        return online && ownerId >= 0 && (!onTurn || ownerId != onTurn->getPlayerId()) && findPlayerById(ownerId);
+    };
     for (KarteKiv* card : karten) {
-        // online, the hands of players not on turn are theirs alone
-        if (online && card->getOwnerId() >= 0 && (!onTurn || card->getOwnerId() != onTurn->getPlayerId()) &&
-            findPlayerById(card->getOwnerId()))
-            continue;
-        card->useUndo(index);
+        if (keptOut(card->getOwnerId()))
+            card->keepUndo(index);
+        else
+            card->useUndo(index);
     }
-    for (PlayerKiv* player : players)
-        player->useUndo(index);
+    for (PlayerKiv* player : players) {
+        if (!keptOut(player->getPlayerId())) {
+            player->useUndo(index);
+            continue;
+        }
+        player->keepUndo(index);
+        if (KartenstapelKiv* hand = player->getHandPile())
+            hand->keepUndo(index);
+    }
     for (KartenstapelKiv* pile : {discardPile, stock, finishedPile})
         if (pile)
             pile->useUndo(index);

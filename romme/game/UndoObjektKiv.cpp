@@ -35,3 +35,8 @@ void UndoObjektKiv::useUndo(const int& index) {
         undoIndex = index;
     }
 }
+
+void UndoObjektKiv::keepUndo(const int& index) {
+    if (index >= 0 && index < static_cast<int>(history.size()))
+        undoIndex = index;
+}

@@ -36,6 +36,9 @@ public:
     // Restores entry index (-1: the newest, index unchanged); entries stay.
     virtual void useUndo(const int& index);
     virtual int getUndoIndex() const { return undoIndex; }
+    // Moves to entry index as useUndo does but restores nothing: an object
+    // left out of an undo keeps its state and its history in step.
+    void keepUndo(const int& index);
 
     int getHistorySize() const { return static_cast<int>(history.size()); }
 

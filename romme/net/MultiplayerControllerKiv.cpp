@@ -296,10 +296,11 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
     }
 }
 
-// The game's undo restores online only the cards of the player on turn and
-// of nobody, but every pile: a point taken before another player's cards
-// moved would leave those cards and the piles disagreeing. Such an undo is
-// refused; the turn's start point is fresh again at every turn change.
+// The game's undo online takes back only the turn of the player on turn and
+// leaves the other players' hands alone; a received undo after a peer's
+// packets moved another player's cards is still refused, since those packets
+// may have linked that player's cards to the mover's. The turn's start point
+// is fresh again at every turn change.
 void MultiplayerControllerKiv::noteTurnStart() {
     if (game.getTurnUndoBase() == seenTurnBase) return;
     seenTurnBase = game.getTurnUndoBase();

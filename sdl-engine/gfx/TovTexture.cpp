@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace TovEngine {
@@ -197,7 +198,10 @@ void TovImageTexture::decode() {
         surface = IMG_Load_RW(rw, 1);
     else if (!m_path.empty())
         surface = IMG_Load(m_path.c_str());
-    if (!surface) return;
+    if (surface) finishDecode(surface);
+}
+
+void TovImageTexture::finishDecode(SDL_Surface* surface) {
     if (surface->w != m_width || surface->h != m_height) {
         SDL_FreeSurface(surface);
         return;
@@ -214,6 +218,42 @@ void TovImageTexture::decode() {
     SDL_SetColorKey(surface, m_useColorKey ? SDL_TRUE : SDL_FALSE, key);
     m_surface = surface;
     textureFromSurface();
+}
+
+bool TovImageTexture::readEncoded(std::vector<uint8_t>& out) const {
+    out.clear();
+    if (m_fileSystem && m_fileSystem->findGobEntry(m_path)) return m_fileSystem->readAssetBytes(m_path, out) && !out.empty();
+    if (m_path.empty() || !isRegularFile(m_path)) return false;
+    std::FILE* f = std::fopen(m_path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.insert(out.end(), chunk, chunk + got);
+    std::fclose(f);
+    return !out.empty();
+}
+
+SDL_Surface* TovImageTexture::decodeEncoded(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    // The conversion finishDecode would make, done here off the drawing thread.
+    if (surface && surface->format->BitsPerPixel != 32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+    }
+    return surface;
+}
+
+void TovImageTexture::adoptDecoded(SDL_Surface* surface) {
+    if (!surface) return;
+    if (m_created && !m_decodePending) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    m_decodePending = false;
+    m_created = false;
+    finishDecode(surface);
 }
 
 void TovImageTexture::reload() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -45,6 +46,13 @@ public:
     }
     // True from create() on, also while an image's decoding still waits for its first use.
     bool isCreated() const { return m_created; }
+    // Created with its pixels made: the next draw costs no decoding.
+    bool isDecoded() const { return m_created && !m_decodePending; }
+    // Creates the texture and makes its pixels now rather than at the first draw.
+    void createAndDecode() {
+        create(nullptr, true);
+        decodeIfPending();
+    }
     // Changes whenever the pixels may have changed (new SDL texture, drawn into as a target):
     // an unchanged frame is recognised by the textures it draws and their versions.
     uint32_t getContentVersion() const { return m_contentVersion; }
@@ -141,12 +149,21 @@ public:
     // Off: create() decodes at once (for measuring the difference).
     static void setDecodeOnFirstUse(bool on);
 
+    // Decoding in three steps, the middle one on any thread: the file's bytes read here
+    // (false when there are none), a surface made from them, then taken here, which makes
+    // the texture as a draw would. A texture decoded meanwhile just frees the surface.
+    bool readEncoded(std::vector<uint8_t>& out) const;
+    static SDL_Surface* decodeEncoded(const std::vector<uint8_t>& bytes);
+    void adoptDecoded(SDL_Surface* surface);
+
 protected:
     void decodePending() override;
 
 private:
     void probe();
     void decode();
+    // Checks the size, brings the pixels to 32 bits and makes the texture; takes the surface.
+    void finishDecode(SDL_Surface* surface);
 
     TovFileSystem* m_fileSystem = nullptr;
     std::string m_path;

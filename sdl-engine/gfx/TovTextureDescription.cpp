@@ -379,13 +379,20 @@ void TovTextureManager::collectLoadedTextures(std::vector<TovTexture*>& out) con
         if (kv.second->isCreated()) out.push_back(kv.second);
 }
 
+void TovTextureManager::collectDecodedTextures(std::vector<TovTexture*>& out) const {
+    out.clear();
+    for (const auto& kv : m_textures)
+        if (kv.second->isDecoded()) out.push_back(kv.second);
+}
+
+TovTexture* TovTextureManager::counterpartOf(const TovTexture& texture) const {
+    TovTexture* found = texture.getAlias().empty() ? nullptr : findTexture(texture.getAlias());
+    return found ? found : findTexture(texture.getName());
+}
+
 void TovTextureManager::loadLayerTextures(const std::vector<TovTexture*>& textures) {
-    for (TovTexture* t : textures) {
-        if (!t) continue;
-        TovTexture* target = t->getAlias().empty() ? nullptr : findTexture(t->getAlias());
-        if (!target) target = findTexture(t->getName());
-        if (target) target->create(nullptr, true);
-    }
+    for (TovTexture* t : textures)
+        if (TovTexture* target = t ? counterpartOf(*t) : nullptr) target->create(nullptr, true);
 }
 
 bool TovTextureManager::isNameFree(const std::string& name, const std::string& alias) const {

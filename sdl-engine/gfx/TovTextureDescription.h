@@ -88,7 +88,12 @@ public:
     void unloadTexture(const std::string& name);
     void unloadAllTextures();
     void collectLoadedTextures(std::vector<TovTexture*>& out) const;
-    // For each texture: the one found under its alias when there is one, else under its name, is created.
+    // Those whose pixels are made (drawn at least once, or decoded ahead).
+    void collectDecodedTextures(std::vector<TovTexture*>& out) const;
+    // This manager's texture standing for one of another manager: found under its alias when
+    // there is one, else under its name; null when neither.
+    TovTexture* counterpartOf(const TovTexture& texture) const;
+    // For each texture its counterpart is created.
     void loadLayerTextures(const std::vector<TovTexture*>& textures);
 
     bool isNameFree(const std::string& name, const std::string& alias) const;

@@ -217,9 +217,12 @@ void LurvenkoApplication::endIngame() {
 std::string LurvenkoApplication::menuBarText() const {
     if (!partie)
         return "";
-    return localization->getText("TEXT_ROUND") + " " + std::to_string(partie->runde + 1) + "/" +
+    // a finished match shows its last deal, not the one after it
+    const bool finished = int(partie->runde) >= partie->maxRunden && partie->anzSpieleGespielt > 0;
+    const unsigned deal = finished ? partie->anzSpieleGespielt - 1 : partie->anzSpieleGespielt;
+    return localization->getText("TEXT_ROUND") + " " + std::to_string(deal / 3 + 1) + "/" +
            std::to_string(partie->maxRunden) + "   " + localization->getText("TEXT_GAME") + " " +
-           std::to_string(partie->anzSpieleGespielt % 3 + 1) + "/3";
+           std::to_string(deal % 3 + 1) + "/3";
 }
 
 void LurvenkoApplication::refreshMenuBar() {
@@ -614,6 +617,7 @@ void LurvenkoApplication::tablePress(const TovPoint& p) {
         return;
     }
     draggedCard = v;
+    dragStartStapel = stapel;
     dragMoved = false;
     cardStartPoint = v->getPosition(isLandscape());
     const model::KartenStapel& s = *v->getKarte()->stapel;
@@ -701,7 +705,8 @@ void LurvenkoApplication::tableRelease(const TovPoint& p) {
             }
             refreshSpielwahl();
         }
-        if (stapelOf(v) == view::PartieView::kSkat && gameChoiceOpen) {
+        // a discard that went into the Skat while held only ends its drag
+        if (stapelOf(v) == view::PartieView::kSkat && dragStartStapel == view::PartieView::kSkat && gameChoiceOpen) {
             skatClick = true;
             if (human) {
                 if (!human->skatGenommen) {

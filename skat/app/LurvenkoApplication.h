@@ -6,6 +6,7 @@
 #include "app/KnopfTabelle.h"
 #include "core/TovApplication.h"
 #include "core/TovGeometry.h"
+#include "gfx/TovDecodeAhead.h"
 
 #include <array>
 #include <functional>
@@ -21,6 +22,7 @@ class TovMenu;
 class TovMusicPlayer;
 class TovRadioGroup;
 class TovSlider;
+class TovTexture;
 class TovTextureManager;
 class TovTextureRegion;
 class TovWindow;
@@ -80,6 +82,13 @@ public:
     // 0 or 1; values past either end act as that end; the variant in use changes nothing.
     void setDesignVariant(int variant);
     int designVariant() const { return currentDesignIndex; }
+    // While the options page is shown, the other look's counterparts of the pictures drawn
+    // are decoded off the drawing thread, so a switch of the look draws at once.
+    void decodeOtherDesignAhead();
+    bool otherDesignAheadPending() const;
+    bool onIdleOptionsPage() const;
+    // Leaving the options: the look not chosen gives its pictures back.
+    void releaseOtherDesign();
     // The region from the current look's sheet; none (with a log line) when it lacks it.
     TovEngine::TovTextureRegion* findDesignTexture(const std::string& name);
     void setLayer(TovEngine::TovWindowDesign& design, const std::string& layer, const std::string& texture);
@@ -261,6 +270,8 @@ public:
     TovEngine::TovPoint pointerPosition{-1.0, -1.0};
     view::BasicKarteView<view::SkatKartenModell>* draggedCard = nullptr;
     int dragStartIndex = -1;
+    // The stack the held card was pressed in: only a press on the Skat is a click on it.
+    int dragStartStapel = -1;
     bool dragMoved = false;
     bool pointerHeld = false;
     TovEngine::TovPoint pressPoint, cardStartPoint;
@@ -276,6 +287,9 @@ public:
     std::array<TovEngine::TovTextureManager*, 2> designSheets{{nullptr, nullptr}};
     int currentDesignIndex = 1;
     TovEngine::TovTextureManager* currentDesignSheet = nullptr;
+    // The other look's pictures still to decode ahead.
+    TovEngine::TovDecodeAhead otherDesignAhead;
+    size_t otherDesignAheadListed = 0; // the current look's pictures drawn when last listed
     TovEngine::TovTextureManager* ingameSheet = nullptr;
     TovEngine::TovTextureManager* miscSheet = nullptr;
     TovEngine::TovTextureRegion* mouseRegion = nullptr;

@@ -266,6 +266,7 @@ void LurvenkoApplication::onMenuSwitchFinished(const TovMenu* from, const TovMen
             discardOptions();
         optionsExit = 0;
         optionsFromGame = false;
+        releaseOtherDesign();
     }
     if (to->getName() == "MENU_OPTIONS")
         openOptions();
@@ -345,11 +346,13 @@ void LurvenkoApplication::setDesignVariant(int variant) {
     TovTextureManager* next = designSheets[size_t(variant)];
     if (!next)
         return;
-    // The textures in use are decoded again from the other look's files.
+    // The textures in use are taken from the other look's files. While the options are open
+    // the player may switch back: the look left keeps its pictures until they close.
     std::vector<TovTexture*> loaded;
     if (currentDesignSheet) {
         currentDesignSheet->collectLoadedTextures(loaded);
-        currentDesignSheet->unloadAllTextures();
+        if (!editedProfile)
+            currentDesignSheet->unloadAllTextures();
     }
     const int oldVariant = currentDesignIndex;
     currentDesignIndex = variant;
@@ -357,7 +360,48 @@ void LurvenkoApplication::setDesignVariant(int variant) {
     currentDesignSheet->loadLayerTextures(loaded);
     rebindDesignTextures(oldVariant);
     menuManager->applyDesignVariant(variant);
+    otherDesignAhead.clear();
+    otherDesignAheadListed = 0;
     skipFrameTime();
+}
+
+bool LurvenkoApplication::onIdleOptionsPage() const {
+    return editedProfile && menuOptions && menuManager->getCurrentMenu() == menuOptions &&
+           !menuManager->isSwitching();
+}
+
+bool LurvenkoApplication::otherDesignAheadPending() const {
+    return onIdleOptionsPage() && otherDesignAhead.pending();
+}
+
+void LurvenkoApplication::decodeOtherDesignAhead() {
+    if (!onIdleOptionsPage())
+        return;
+    TovTextureManager* other = designSheets[size_t(1 - currentDesignIndex)];
+    if (!other || !currentDesignSheet)
+        return;
+    if (!otherDesignAhead.pending()) {
+        // Listed again whenever more of the current look has been drawn.
+        std::vector<TovTexture*> drawn, ahead;
+        currentDesignSheet->collectDecodedTextures(drawn);
+        if (drawn.size() == otherDesignAheadListed)
+            return;
+        otherDesignAheadListed = drawn.size();
+        for (TovTexture* t : drawn)
+            if (TovTexture* counterpart = other->counterpartOf(*t))
+                if (!counterpart->isDecoded())
+                    ahead.push_back(counterpart);
+        otherDesignAhead.start(std::move(ahead));
+    }
+    otherDesignAhead.step();
+}
+
+void LurvenkoApplication::releaseOtherDesign() {
+    otherDesignAhead.clear();
+    otherDesignAheadListed = 0;
+    if (TovTextureManager* other = designSheets[size_t(1 - currentDesignIndex)])
+        if (other != currentDesignSheet)
+            other->unloadAllTextures();
 }
 
 // --- frame ---
@@ -367,6 +411,7 @@ void LurvenkoApplication::update(double dt) {
     if (inGame && !gamePaused && !optionsFromGame && !helpFromGame)
         updateMatch(dt);
     menuManager->update(dt);
+    decodeOtherDesignAhead();
     if (!soundManager->effectsOff && !soundManager->audioOff)
         if (profile::SkatProfilDaten* p = currentProfil())
             soundManager->masterVolume = p->soundOptionen.soundVolume / 100.0;
@@ -377,7 +422,9 @@ void LurvenkoApplication::update(double dt) {
     }
 }
 
-uint32_t LurvenkoApplication::idleWaitMs() const { return menuManager->isSwitching() ? 0 : 250; }
+uint32_t LurvenkoApplication::idleWaitMs() const {
+    return menuManager->isSwitching() || otherDesignAheadPending() ? 0 : 250;
+}
 
 void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {
     for (TovMenu* m : {menuManager->getCurrentMenu(), menuManager->getNextMenu()})

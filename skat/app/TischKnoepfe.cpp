@@ -216,7 +216,8 @@ void LurvenkoApplication::closeLetzterStich() {
 void LurvenkoApplication::restartDeal() {
     if (menuIngame)
         menuIngame->hideWindow();
-    if (partie && partie->getSpiel()) {
+    // a deal already counted stands: the table goes on to the next one
+    if (partie && partie->getSpiel() && !partie->getSpiel()->ergebnisErfasst) {
         // a held card goes back before the cards are gathered in
         if (draggedCard)
             putDraggedCardBack();

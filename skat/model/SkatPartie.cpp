@@ -239,6 +239,7 @@ void SkatPartie::endOfSpiel()
 {
     auswertungBestaetigt = false;
     SimpleSpielAuswertung auswertung(*spiel);
+    spiel->ergebnisErfasst = true;
     profile::recordSkatSpiel(profile::aktuellesSkatProfil().statistik, auswertung);
     punkteTabelle.addRow(auswertung);
     addRamschRunde(auswertung);

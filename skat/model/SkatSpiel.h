@@ -84,6 +84,8 @@ public:
     bool angesagt = false;
     bool ramsch = false;
     bool bock = false;
+    // The deal's score row and statistics are written: playing it again would count it twice.
+    bool ergebnisErfasst = false;
     int spritzenAnzahl = 0;
 
     boost::signals2::signal<void(Player*)> geberBestimmt;

@@ -319,6 +319,7 @@ void AlleWegState::update(double)
         spiel->startRamsch();
     } else {
         p.getPunkteTabelle().addRow(std::vector<int>{0, 0, 0});
+        spiel->ergebnisErfasst = true;
         Player* mensch = p.getPlayer(0);
         if (mensch && mensch->isMensch())
             profil.statistik.recordPassedSpiel(static_cast<int32_t>(p.anzSpieleGespielt + 1), p.maxRunden);

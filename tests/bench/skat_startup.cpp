@@ -1,8 +1,8 @@
 // Start-up time of the Lurvenko program: from starting a fresh process to the first
 // presented main menu (headless: dummy video, software renderer, 1024x768). Each
 // sample is a new process; the first is reported apart from the rest. Each child
-// also times opening the options and one switch of the menu look and back, once the
-// menu is in.
+// also times opening the options and, on the options page after a moment, one switch of
+// the menu look and back.
 //
 //   bench_skat_startup [samples] [program folder]
 #include "app/LurvenkoApplication.h"
@@ -19,11 +19,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
 
 int child(const std::string& dir) {
     std::filesystem::current_path(dir);
@@ -45,17 +62,55 @@ int child(const std::string& dir) {
     app.runPass();
     const double openMs = monotonicMs() - openStart;
     app.discardOptions();
-    // One switch to the other look with every screen and the option pages built, drawn,
-    // and back: what the options' design choice costs.
+    // The switch of the look as the player makes it: on the options page, once the other look
+    // is decoded ahead (how long that takes is reported); drawn, then back again, drawn. The
+    // resident size is read around it.
+    app.switchToMenu("MENU_OPTIONS");
+    for (int pass = 0; pass < 200; ++pass) {
+        TovEngine::TovMenu* current = app.getMenuManager()->getCurrentMenu();
+        if (current && current->getName() == "MENU_OPTIONS" && !app.getMenuManager()->isSwitching())
+            break;
+        app.runPass();
+    }
+    const long rssOnPage = residentKb();
+    // Passes that decode ahead must stay short: the drawing thread's own time is counted (the
+    // machine may be shared, and the decoding runs on another thread).
+    double slowestPass = 0;
+    int passesAhead = 0;
+    const double idleStart = monotonicMs();
+    // The page is drawn first; what it shows is then listed for decoding.
+    while ((passesAhead < 10 || app.otherDesignAheadPending()) && monotonicMs() < idleStart + 3000) {
+        const double passStart = threadCpuMs();
+        app.runPass();
+        slowestPass = std::max(slowestPass, threadCpuMs() - passStart);
+        ++passesAhead;
+    }
+    const double aheadMs = monotonicMs() - idleStart;
+    const long rssAhead = residentKb();
     const double switchStart = monotonicMs();
     app.setDesignVariant(0);
     app.requestRedraw();
     app.runPass();
     const double switchMs = monotonicMs() - switchStart;
+    const double backStart = monotonicMs();
     app.setDesignVariant(1);
+    app.requestRedraw();
+    app.runPass();
+    const double backMs = monotonicMs() - backStart;
+    // The same switch with nothing decoded ahead (options closed), for comparison.
+    app.discardOptions();
+    app.releaseOtherDesign();
+    const double coldStart = monotonicMs();
+    app.setDesignVariant(0);
+    app.requestRedraw();
+    app.runPass();
+    const double coldMs = monotonicMs() - coldStart;
     // The figures the parent reads stay on the last line of standard output.
     std::fprintf(stderr, "    opening the options, drawn: %.2f ms\n", openMs);
-    std::fprintf(stderr, "    one design switch, drawn: %.2f ms\n", switchMs);
+    std::fprintf(stderr, "    one design switch, drawn: %.2f ms; back, drawn: %.2f ms; with nothing ahead: %.2f ms\n",
+                 switchMs, backMs, coldMs);
+    std::fprintf(stderr, "    options page: the other look decoded ahead in %.0f ms, %d passes, slowest %.2f ms CPU; "
+                 "resident %ld -> %ld KiB\n", aheadMs, passesAhead, slowestPass, rssOnPage, rssAhead);
     std::printf("%.3f %.3f %s\n", menuAt, cpuAtMenu, menu.c_str());
     std::fflush(stdout);
     std::_Exit(0);

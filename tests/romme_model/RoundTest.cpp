@@ -337,6 +337,58 @@ TEST_F(RoundFixture, OnlineUndoLeavesOtherHandsAlone) {
     }
 }
 
+// The waiting player re-arranges their hand while the player on turn takes
+// back a move: the waiting hand stays as its player left it, every pile's list
+// agrees with its cards' pile and neighbours, and the next deal starts clean.
+TEST_F(RoundFixture, OnlineUndoKeepsARearrangedWaitingHandWhole) {
+    game = std::make_unique<RommeKiv>();
+    game->setOnline(true);
+    game->setHost(true);
+    game->createPlayers(2, 0);
+    game->clearRoundStarted();
+    game->newRound(true);
+    game->setRoundStarted();
+    KartenstapelKiv* ownHand = game->getCurrentPlayer()->getHandPile();
+    KartenstapelKiv* theirHand = game->getPlayer((game->getCurrentIndex() + 1) % 2)->getHandPile();
+    auto moveToEnd = [](KartenstapelKiv* pile, KarteKiv* card) {
+        pile->removeKarte(card);
+        pile->addKarte(card);
+    };
+    KarteKiv* laid = ownHand->karteList().front();
+    ownHand->removeKarte(laid); // onto the table
+    moveToEnd(ownHand, ownHand->karteList().front());
+    const std::vector<KarteKiv*> ownBefore = game->getCurrentPlayer()->getHandPile()->getKarten();
+    KarteKiv* putAside = theirHand->karteList()[2];
+    theirHand->removeKarte(putAside);
+    moveToEnd(theirHand, theirHand->karteList().front());
+    const std::vector<KarteKiv*> theirsRearranged = theirHand->getKarten();
+
+    game->useUndo(game->getTurnUndoBase() - 1);
+    EXPECT_EQ(laid->getStapel(), ownHand);
+    EXPECT_NE(ownHand->getKarten(), ownBefore);
+    EXPECT_EQ(theirHand->getKarten(), theirsRearranged);
+    EXPECT_EQ(putAside->getStapel(), nullptr);
+    // left out of the undo, yet in step with the game's history
+    EXPECT_EQ(theirHand->getUndoIndex(), game->getUndoIndex());
+    EXPECT_EQ(putAside->getUndoIndex(), game->getUndoIndex());
+    for (KartenstapelKiv* pile : {ownHand, theirHand, game->getStock(), game->getDiscardPile()}) {
+        const std::vector<KarteKiv*>& list = pile->karteList();
+        for (size_t i = 0; i < list.size(); ++i) {
+            ASSERT_EQ(list[i]->getStapel(), pile) << i;
+            ASSERT_EQ(list[i]->getPrevKarte(), i > 0 ? list[i - 1] : nullptr) << i;
+            ASSERT_EQ(list[i]->getNextKarte(), i + 1 < list.size() ? list[i + 1] : nullptr) << i;
+        }
+    }
+    checkPlaces();
+    theirHand->addKarte(putAside); // taken back into the hand after the undo
+    checkPlaces();
+
+    game->clearRoundStarted();
+    game->newRound(false);
+    game->setRoundStarted();
+    checkPlaces();
+}
+
 TEST_F(RoundFixture, OnlineClientSeatsItsOwnPlayerAtTheBottom) {
     // turn order 0, 1, 2, 3 (ids); the local one is found by its flags
     struct Case {

@@ -83,6 +83,10 @@ TEST(Undo, ResetAndOutOfRangeIndexes) {
     five.useUndo(-2);
     EXPECT_EQ(five.restores, restores);
     EXPECT_EQ(five.getUndoIndex(), 2);
+    five.keepUndo(1); // moves without restoring
+    five.keepUndo(9);
+    EXPECT_EQ(five.restores, restores);
+    EXPECT_EQ(five.getUndoIndex(), 1);
     five.resetUndo(-3); // below zero empties the history and no further
     EXPECT_EQ(five.getHistorySize(), 0);
     EXPECT_EQ(five.getUndoIndex(), -1);

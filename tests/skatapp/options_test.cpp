@@ -4,6 +4,7 @@
 
 #include "SkatProgramTest.h"
 
+#include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
@@ -12,7 +13,9 @@
 #include "profile/KartenTexturSet.h"
 #include "sound/TovMusicPlayer.h"
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -364,6 +367,55 @@ TEST_F(SkatOptions, OkWritesAfterLeavingAndCancelRestoresTheProgram) {
     EXPECT_EQ(profil().kartenOptionen.KartenSetIndex, chosen);
     EXPECT_EQ(app->kartenTexturSet->getSelectedSetIndex(), chosen);
     EXPECT_EQ(relayouts, 0); // no match: no table to lay out
+}
+
+// The other look is decoded ahead on a worker while the page is shown: the switch to it draws
+// what a switch decoding on drawing draws, switching back decodes nothing again, and the look
+// not chosen gives its pictures back once the options close.
+TEST_F(SkatOptions, TheOtherLookDecodedAheadDrawsAsDecodedOnDrawing) {
+    start();
+    openFromMainMenu();
+    settle();
+    for (int i = 0; i < 1000 && app->otherDesignAheadPending(); ++i) {
+        harness->frame(16);
+        SDL_Delay(2);
+    }
+    ASSERT_FALSE(app->otherDesignAheadPending());
+    std::vector<TovTexture*> drawn;
+    app->designSheets[1]->collectDecodedTextures(drawn);
+    ASSERT_FALSE(drawn.empty());
+    for (TovTexture* t : drawn)
+        if (TovTexture* counterpart = app->designSheets[0]->counterpartOf(*t))
+            EXPECT_TRUE(counterpart->isDecoded()) << t->getName();
+
+    auto frameAfterSwitch = [&] {
+        selectRadio("RADIOBUTTON_OPTIONS_DESIGN_NORMAL");
+        settle();
+        return std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>(harness->readFrame(), SDL_FreeSurface);
+    };
+    const auto ahead = frameAfterSwitch();
+    selectRadio("RADIOBUTTON_OPTIONS_DESIGN_NICE");
+    settle();
+    for (TovTexture* t : drawn)
+        EXPECT_TRUE(t->isDecoded()) << t->getName();
+    app->designSheets[0]->unloadAllTextures();
+    const auto onDrawing = frameAfterSwitch();
+    ASSERT_TRUE(ahead && onDrawing);
+    ASSERT_EQ(ahead->w, onDrawing->w);
+    ASSERT_EQ(ahead->h, onDrawing->h);
+    int differingRows = 0;
+    for (int y = 0; y < ahead->h; ++y)
+        differingRows += std::memcmp(static_cast<const uint8_t*>(ahead->pixels) + y * ahead->pitch,
+                                     static_cast<const uint8_t*>(onDrawing->pixels) + y * onDrawing->pitch,
+                                     size_t(ahead->w) * 4) != 0;
+    EXPECT_EQ(differingRows, 0);
+
+    click("BUTTON_OPTIONS_CANCEL");
+    EXPECT_EQ(current(), "MENU_MAIN");
+    EXPECT_EQ(app->designVariant(), 1);
+    std::vector<TovTexture*> notChosen;
+    app->designSheets[0]->collectDecodedTextures(notChosen);
+    EXPECT_TRUE(notChosen.empty());
 }
 
 TEST_F(SkatOptions, RandomOpponentsAreDistinctAndMatchTheirLists) {

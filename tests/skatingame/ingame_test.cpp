@@ -283,7 +283,35 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
         // the rightmost cards: the user's panel covers the left end of the hand
         model::Karte* first = human()->hand.getKarte(11);
         model::Karte* second = human()->hand.getKarte(9);
-        ASSERT_TRUE(dragCard(first, skatZone));
+        // the first discard is let go over the Skat and pressed again at once, before it
+        // leaves the hand; it goes into the Skat while held, and letting go only ends its drag
+        {
+            restCards();
+            TovPoint on;
+            ASSERT_TRUE(pointOn(first, on));
+            const TovPoint a = toWindow(on), zone = toWindow(skatZone);
+            harness->mouseMove(int(a.x), int(a.y));
+            harness->mouseButton(int(a.x), int(a.y), true);
+            harness->frame(16);
+            for (int i = 1; i <= 5; ++i) {
+                harness->mouseMove(int(a.x + (zone.x - a.x) * i / 5), int(a.y + (zone.y - a.y) * i / 5));
+                harness->frame(16);
+            }
+            harness->mouseButton(int(zone.x), int(zone.y), false);
+            harness->mouseButton(int(zone.x), int(zone.y), true);
+            harness->frame(16);
+            ASSERT_EQ(app->draggedCard, viewOf(first));
+            EXPECT_EQ(human()->drueckKarte1, first);
+            for (int i = 0; i < 100 && skat.size() != 1; ++i)
+                harness->frame(50);
+            ASSERT_TRUE(skat.contains(first));
+            harness->mouseButton(int(zone.x), int(zone.y), false);
+            harness->frame(16);
+            EXPECT_EQ(app->draggedCard, nullptr);
+            EXPECT_TRUE(skat.contains(first));
+            EXPECT_EQ(human()->drueckKarte1, first);
+            EXPECT_EQ(human()->hand.size(), 11);
+        }
         ASSERT_TRUE(playUntil([&] { return skat.size() == 1; }, 100));
         // the second discard is let go, and in the same moment another card is taken
         // and moved along the hand: the hand is re-ordered while the discard leaves it
@@ -599,8 +627,23 @@ TEST_F(SkatTable, RestartDealsTheSameCardsAgain) {
         if (model::KartenStapel* stapel = app->partie->getStapel(s))
             cards += stapel->size();
     EXPECT_EQ(cards, 32);
-    // and the restarted deal plays to its evaluation
+    // and the restarted deal plays to its evaluation; counted once, it is not restarted there
     ASSERT_TRUE(playUntil([&] { return app->evaluationOpen; }));
+    const model::PunkteTabelle points = app->partie->getPunkteTabelle();
+    const profile::ProfilStatistik statistics = profile::aktuellesSkatProfil().statistik;
+    ASSERT_EQ(points.PointsPlayer[0].size(), 1u);
+    SkatProgram::click("BUTTON_INGAME_MENUBAR_MENU");
+    SkatProgram::click("BUTTON_INGAME_PAUSE_BUTTON1");
+    clickWindow("BUTTON_INGAME_RESTART_BUTTON0");
+    harness->frame(16);
+    EXPECT_EQ(menus().getCurrentMenu()->getShownWindow(), nullptr);
+    EXPECT_TRUE(app->evaluationOpen);
+    EXPECT_EQ(state(), model::SkatSpielStateMachine::Stechen);
+    ASSERT_TRUE(playUntil([&] { return app->partie->anzSpieleGespielt == games + 1 && human()->hand.size() == 10; }));
+    EXPECT_EQ(app->partie->getPunkteTabelle(), points);
+    profile::ProfilStatistik played = profile::aktuellesSkatProfil().statistik;
+    played.gespielteZeitInSec = statistics.gespielteZeitInSec;
+    EXPECT_EQ(played, statistics);
 }
 
 namespace {
@@ -835,6 +878,9 @@ TEST_F(SkatSaveGame, SavedAtTheLastDealsEvaluationLoadsAsFinished) {
     restartAndLoad();
     ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
     EXPECT_EQ(app->partie->getSpiel(), nullptr);
+    // the menu bar names the last deal played, not one after the match
+    EXPECT_EQ(labelText("LABEL_INGAME_MENUBAR"),
+              text("TEXT_ROUND") + " 1/1   " + text("TEXT_GAME") + " 3/3");
     EXPECT_EQ(app->partie->getPunkteTabelle(), points);
     harness->saveFrame("skatingame_loaded_finished");
 }

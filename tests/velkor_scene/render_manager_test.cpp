@@ -1,5 +1,6 @@
 // RP_ transcripts through the console hub: typed line, reply, state, signals
 // and completions, on the engine's render manager over the recording device.
+#include "AttachPoint.h"
 #include "PostEffect.h"
 #include "RenderPass.h"
 #include "render_fixture.h"
@@ -231,6 +232,13 @@ TEST_F(RenderManagerCommands, LightsAreAddedOnceByNameAndRemovedByName) {
     ASSERT_EQ(copy->children.size(), 1u);
     EXPECT_FLOAT_EQ(copy->children[0]->theta, 20.0f);
     EXPECT_NE(copy->children[0], lamp->children[0]);
+    // Attached lights follow their point with their children until it goes.
+    auto* hook = new AttachPoint(L"Haken");
+    copy->attachTo(hook);
+    EXPECT_EQ(copy->children[0]->attachPoint, hook);
+    hook->decRefCount();
+    EXPECT_EQ(copy->attachPoint, nullptr);
+    EXPECT_EQ(copy->children[0]->attachPoint, nullptr);
     copy->decRefCount();
     lamp->decRefCount();
     EXPECT_EQ(type(L"RP_DEF_BlurLights 1"), L"gesetzt");
