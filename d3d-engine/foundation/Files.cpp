@@ -200,6 +200,18 @@ bool File::readBytes(std::vector<unsigned char>& data) const {
     return true;
 }
 
+bool File::readPrefix(std::vector<unsigned char>& data, size_t maxBytes) const {
+    data.clear();
+    if (!handle_) return false;
+    data.resize(std::min<uint64_t>(end_ - start_, maxBytes));
+    if (!handle_->readAt(start_, data.data(), data.size())) {
+        logError(L"File: short read of " + path_);
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
 std::wstring File::readText() const {
     std::vector<unsigned char> bytes;
     if (!readBytes(bytes)) return std::wstring();

@@ -35,6 +35,8 @@ public:
     bool open(const std::wstring& filePath, GOBOrder* order);
     // Reads the whole range; false when nothing is open or the read comes up short.
     bool readBytes(std::vector<unsigned char>& data) const;
+    // Reads at most the first maxBytes of the range; false when nothing is open or the read comes up short.
+    bool readPrefix(std::vector<unsigned char>& data, size_t maxBytes) const;
     // UTF-16LE (mark kept as U+FEFF) when the range starts with FF FE, else one character per byte.
     std::wstring readText() const;
 

@@ -142,6 +142,23 @@ platform::TextureId NativeTexture::deviceTexture() {
     return gpu_;
 }
 
+namespace {
+// A suspended texture only needs its size now: the head of the file holds it.
+constexpr size_t kProbeBytes = 64 * 1024;
+
+bool readForProbe(const File& file, bool headOnly, std::vector<unsigned char>& bytes) {
+    return headOnly ? file.readPrefix(bytes, kProbeBytes) : file.readBytes(bytes);
+}
+
+// Probes the size; a head too short for the probe is read whole.
+bool probeSize(const File& file, const std::wstring& path, bool headOnly, std::vector<unsigned char>& bytes,
+               int& width, int& height) {
+    if (platform::probeImageSize(path, bytes, width, height)) return true;
+    if (!headOnly || bytes.size() < kProbeBytes || !file.readBytes(bytes)) return false;
+    return platform::probeImageSize(path, bytes, width, height);
+}
+} // namespace
+
 bool readImageFile(const std::wstring& path, std::vector<unsigned char>& bytes) {
     File file(path);
     if (!file.open(path, GOBRegistry::instance().defaultOrder())) return false;
@@ -310,9 +327,9 @@ bool Texture2D::loadFromFile(const std::wstring& path, const TextureCreateParams
     filePath = path;
     setName(path);
     sourceKind = SOURCE_FILE;
-    if (!file.readBytes(bytes)) return false;
+    if (!readForProbe(file, suspended, bytes)) return false;
     int w = 0, h = 0;
-    if (platform::probeImageSize(path, bytes, w, h)) {
+    if (probeSize(file, path, suspended, bytes, w, h)) {
         params_.requestedWidth = w;
         params_.requestedHeight = h;
         width = static_cast<unsigned>(w);
@@ -343,12 +360,12 @@ bool Texture2D::loadFromNode(const XMLNode& entry) {
     File file(*fileNode);
     filePath = file.getPath();
     std::vector<unsigned char> bytes;
-    if (!file.isOpen() || !file.readBytes(bytes)) {
+    if (!file.isOpen() || !readForProbe(file, suspended, bytes)) {
         logWarning(L"Texture " + getName() + L": file missing or unreadable");
         return false;
     }
     int w = 0, h = 0;
-    if (platform::probeImageSize(filePath, bytes, w, h)) {
+    if (probeSize(file, filePath, suspended, bytes, w, h)) {
         params_.requestedWidth = w;
         params_.requestedHeight = h;
         width = static_cast<unsigned>(w);
