@@ -31,6 +31,7 @@
 #include "XMLNode.h"
 
 #include "TestFiles.h"
+#include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -82,12 +83,7 @@ protected:
     static void SetUpTestSuite() {
         gob = CG_BINARY_DIR "/bin/romme/romme.gob";
         if (!std::filesystem::exists(gob)) return;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("romme data", 0, 0, screenWidth, screenHeight, SDL_WINDOW_OPENGL);
-        if (window) device = platform::createGLDevice(window, false).release();
+        TestGL::openOffscreenGL("romme data", screenWidth, screenHeight, window, device);
         if (!device) return;
         Logger::instance().setQuiet(true);
         oldDir = std::filesystem::current_path().string();

@@ -25,6 +25,7 @@
 #include "XMLNode.h"
 
 #include "TestFiles.h"
+#include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -47,14 +48,7 @@ const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parse
 class RommeHud : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return;
-        platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("romme hud", 0, 0, screenWidth, screenHeight, SDL_WINDOW_OPENGL);
-        if (window)
-            device = platform::createGLDevice(window, false).release();
+        TestGL::openOffscreenGL("romme hud", screenWidth, screenHeight, window, device);
     }
 
     void SetUp() override {

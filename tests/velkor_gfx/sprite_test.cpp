@@ -1,6 +1,7 @@
 #include "RecordingDevice.h"
 #include "Sprite.h"
 #include "TestFiles.h"
+#include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -158,12 +159,7 @@ class SpriteOnGL : public ::testing::Test {
 protected:
     // One context for the whole run: its driver stays loaded, so what it keeps is attributed.
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("gl", 0, 0, 128, 96, SDL_WINDOW_OPENGL);
-        if (window) device = platform::createGLDevice(window, false).release();
+        TestGL::openOffscreenGL("gl", 128, 96, window, device);
     }
     void SetUp() override {
         ASSERT_NE(window, nullptr) << SDL_GetError();

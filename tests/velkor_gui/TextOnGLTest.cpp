@@ -10,6 +10,7 @@
 #include "RenderDevice.h"
 #include "Sprite.h"
 #include "XMLFile.h"
+#include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -39,12 +40,7 @@ struct Ink {
 class TextOnGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("gui text", 0, 0, screenWidth, screenHeight, SDL_WINDOW_OPENGL);
-        if (window) device = platform::createGLDevice(window, false).release();
+        TestGL::openOffscreenGL("gui text", screenWidth, screenHeight, window, device);
     }
     void SetUp() override {
         ASSERT_NE(window, nullptr) << SDL_GetError();

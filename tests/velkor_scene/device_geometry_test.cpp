@@ -1,5 +1,6 @@
 #include "RecordingDevice.h"
 #include "RenderDevice.h"
+#include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -167,12 +168,7 @@ namespace {
 class GeometryOnGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        setGLWindowAttributes();
-        window = SDL_CreateWindow("gl", 0, 0, 64, 32, SDL_WINDOW_OPENGL);
-        if (window) device = createGLDevice(window, false).release();
+        TestGL::openOffscreenGL("gl", 64, 32, window, device);
     }
     void SetUp() override {
         ASSERT_NE(window, nullptr) << SDL_GetError();

@@ -2,6 +2,7 @@
 // offscreen driver): every format, fills, read-back, and drawing into a target
 // through a viewport at an offset.
 #include "RenderDevice.h"
+#include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace {
 class TargetsOnGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("gl", 0, 0, 64, 48, SDL_WINDOW_OPENGL);
-        if (window) device = platform::createGLDevice(window, false).release();
+        TestGL::openOffscreenGL("gl", 64, 48, window, device);
     }
     void SetUp() override {
         ASSERT_NE(window, nullptr) << SDL_GetError();

@@ -7,6 +7,7 @@
 #include "Sprite.h"
 #include "TestFiles.h"
 #include "XMLFile.h"
+#include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,12 +24,7 @@ namespace {
 class TextOnGL : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("text", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
-        if (window) device = platform::createGLDevice(window, false).release();
+        TestGL::openOffscreenGL("text", 1024, 768, window, device);
     }
     void SetUp() override {
         ASSERT_NE(window, nullptr) << SDL_GetError();
