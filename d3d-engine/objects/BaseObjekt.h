@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,17 +52,21 @@ public:
 // Instances of a root in the order they joined, keyed by running id.
 class InstanceTable {
 public:
-    bool contains(uint32_t id) const;
+    bool contains(uint32_t id) const { return ids_.count(id) != 0; }
     void insert(uint32_t id, class BaseObjekt* object);
     // Erases every entry under id; the number erased.
     size_t erase(uint32_t id);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        ids_.clear();
+    }
     bool empty() const { return entries_.empty(); }
     size_t size() const { return entries_.size(); }
     const std::vector<std::pair<uint32_t, BaseObjekt*>>& entries() const { return entries_; }
 
 private:
     std::vector<std::pair<uint32_t, BaseObjekt*>> entries_;
+    std::unordered_set<uint32_t> ids_;
 };
 
 class BaseObjekt : public NamedObject {

@@ -76,6 +76,8 @@ class ObjektManager : public MySingleObjektManager<BaseObjekt*> {
 public:
     // Most copies one command may make.
     static constexpr int kMaxCopiesPerCommand = 10000;
+    // Most copies one placement element of a file may make.
+    static unsigned maxCopiesPerElement;
 
     ObjektManager();
     ~ObjektManager() override;
