@@ -418,3 +418,12 @@ void MeshObjekt::draw(Camera& camera) {
 
 VELKOR_REGISTER_OBJEKT_TYPE(velkor_objekt_type_mesh, L"MESH", Velkor::MeshObjekt);
 VELKOR_REGISTER_OBJEKT_TYPE(velkor_objekt_type_imesh, L"IMESH", Velkor::MeshObjekt);
+
+namespace {
+// Unknown and missing type words build a mesh object.
+const bool kMeshIsDefault = (Velkor::setDefaultObjektType([](const Velkor::XMLNode& element,
+                                                             Velkor::ObjektManager* owner) -> Velkor::BaseObjekt* {
+                                 return new Velkor::MeshObjekt(element, owner);
+                             }),
+                             true);
+} // namespace

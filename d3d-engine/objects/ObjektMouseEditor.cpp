@@ -60,7 +60,6 @@ bool isPlainFileName(const std::wstring& name) {
 }
 
 ObjektMouseEditor::ObjektMouseEditor(ObjektManager& manager) : manager_(manager) {
-    sceneGraph = engineSceneGraph();
     // The engine shows its console through the key state's flag.
     isConsoleOpen = [this] { return input_ && input_->consoleOpen(); };
     insertConsoleText = [](const std::wstring& text) { VelkorEngine::instance().insertConsoleText(text); };
@@ -92,6 +91,10 @@ void ObjektMouseEditor::reset() {
 }
 
 void ObjektMouseEditor::editObjektDropped(BaseObjekt*) {}
+
+// The engine's graph is asked for only when needed: the editor is made while
+// the engine itself is being built.
+SceneGraph* ObjektMouseEditor::graph() const { return sceneGraph ? sceneGraph : engineSceneGraph(); }
 
 bool ObjektMouseEditor::keyDown(unsigned char key) const { return input_ && input_->isKeyDown(key, false); }
 bool ObjektMouseEditor::shiftDown() const { return keyDown(kKeyLeftShift) || keyDown(kKeyRightShift); }
@@ -129,9 +132,10 @@ bool ObjektMouseEditor::cursorRay(Camera& camera, D3DXVECTOR3& origin, D3DXVECTO
 BaseObjekt* ObjektMouseEditor::closestHit(Camera& camera, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
                                           float& best) const {
     best = 3.4028235e38f;
-    if (!sceneGraph) return nullptr;
+    SceneGraph* visible = graph();
+    if (!visible) return nullptr;
     std::vector<BaseObjekt*> candidates;
-    sceneGraph->collectVisible(&camera, candidates);
+    visible->collectVisible(&camera, candidates);
     BaseObjekt* result = nullptr;
     for (BaseObjekt* candidate : candidates) {
         float distance = 0;
@@ -312,7 +316,7 @@ void ObjektMouseEditor::copyEditObjekt() {
         return;
     }
     manager_.setEditObjekt(copy);
-    if (sceneGraph) sceneGraph->addObjekt(*copy, true);
+    if (SceneGraph* scene = graph()) scene->addObjekt(*copy, true);
 }
 
 void ObjektMouseEditor::onKey(KeyState&, const unsigned char& key) {
@@ -430,11 +434,12 @@ void ObjektMouseEditor::dragRotate(const MouseState& mouse) {
 
 void ObjektMouseEditor::showGizmo(bool show) {
     auto* gizmo = dynamic_cast<CoordsObjekt*>(manager_.findObjekt(L"COORDS"));
-    if (!gizmo || !sceneGraph) return;
+    SceneGraph* scene = graph();
+    if (!gizmo || !scene) return;
     if (show)
-        sceneGraph->addObjekt(*gizmo, true);
+        scene->addObjekt(*gizmo, true);
     else
-        sceneGraph->removeObjekt(gizmo, true);
+        scene->removeObjekt(gizmo, true);
 }
 
 // ---- commands --------------------------------------------------------------------
@@ -540,7 +545,7 @@ void ObjektMouseEditor::commandEditClone(TypedConsoleCommand& typed, bool saveOl
         return;
     }
     manager_.setEditObjekt(copy);
-    if (sceneGraph) sceneGraph->addObjekt(*copy, true);
+    if (SceneGraph* scene = graph()) scene->addObjekt(*copy, true);
     editorMode = ModeMove;
     typed.reply = saveOld ? L"gespeichert, kopiert, hinzugefügt Bearbeitungmodus: Move"
                           : L"kopiert, hinzugefügt Bearbeitungmodus: Move";

@@ -60,12 +60,13 @@ public:
     D3DXVECTOR3 scaleAtGrab{0, 0, 0};
     float dragDistance = 0;
 
-    // Where the editor looks: tests point these elsewhere.
+    // Where the editor looks (null: the engine's graph); tests point these elsewhere.
     SceneGraph* sceneGraph = nullptr;
     std::function<bool()> isConsoleOpen;
     std::function<void(const std::wstring&)> insertConsoleText;
 
 private:
+    SceneGraph* graph() const;
     BaseObjekt* editObjekt() const { return manager_.getEditObjekt(); }
     bool keyDown(unsigned char key) const;
     bool shiftDown() const;

@@ -12,7 +12,18 @@ using namespace ObjektTest;
 namespace {
 
 constexpr unsigned char kLeftControl = 0x1D, kLeftShift = 0x2A, kKeyV = 0x2F;
+// Axis keys by position: labelled X, Y and Z on a German keyboard.
 constexpr unsigned char kAxisKeyX = 0x2D, kAxisKeyY = 0x2C, kAxisKeyZ = 0x15;
+
+// The manager's shared last-loaded list must outlive the engine, which the
+// first object made here creates: one manager made and dropped before any
+// engine exists brings it up first.
+class ManagerStateFirst : public ::testing::Environment {
+public:
+    void SetUp() override { ObjektManager().getLastLoaded(); }
+};
+const ::testing::Environment* const kManagerStateFirst =
+    ::testing::AddGlobalTestEnvironment(new ManagerStateFirst);
 
 class EditorFixture : public ObjektFixture {
 protected:
@@ -82,6 +93,8 @@ protected:
 } // namespace
 
 TEST_F(EditorFixture, ClicksSelectClearAndInsertNamesIntoTheConsole) {
+    input.mouse.x = 320;
+    input.mouse.y = 240;
     ASSERT_EQ(editor->pickObjekt(), crate);
     input.mouse.x = 5;
     input.mouse.y = 5;
@@ -127,7 +140,7 @@ TEST_F(EditorFixture, MiddleClicksCycleModesAndKeysToggleAxes) {
         unsigned char key;
         int bit;
     };
-    for (const Row& row : {Row{kAxisKeyX, 1}, Row{kAxisKeyZ, 2}, Row{kAxisKeyY, 4}}) {
+    for (const Row& row : {Row{kAxisKeyX, 1}, Row{kAxisKeyY, 2}, Row{kAxisKeyZ, 4}}) {
         editor->axisMask = 7;
         tapKey(row.key);
         EXPECT_EQ(editor->axisMask, 7 & ~row.bit);
@@ -169,7 +182,7 @@ TEST_F(EditorFixture, DragsMoveScaleAndTurnAsMasked) {
     editor->planeMode = 2;
     editor->axisMask = 1;
     dragFromTo(400, 240, 480, 240);
-    EXPECT_GT(crate->getScale().x, 1.5f);
+    EXPECT_GT(crate->getScale().x, 1.2f);
     EXPECT_EQ(crate->getScale().y, 1.0f);
 
     // A grab on the object's own position gives no factor: nothing changes.

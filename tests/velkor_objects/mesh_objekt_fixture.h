@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "ConsoleCommand.h"
 #include "Effect.h"
+#include "Engine.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "RecordingDevice.h"
@@ -80,6 +81,7 @@ protected:
             std::vector<std::wstring>{L"Render", L"RenderShadowMED"}, effectParameters());
         effect = new Effect(L"objfx", std::move(program));
         EffectManager::instance().addEffect(effect);
+        effect->decRefCount();
         camera = new TestCamera(L"objcam", D3DXVECTOR3(0, 0, -6), D3DXVECTOR3(0, 0, 0));
         CameraManager::getInstance().addCamera(camera);
         camera->decRefCount();

@@ -5,6 +5,8 @@
 #include "mesh_objekt_fixture.h"
 
 #include <cfloat>
+#include <cstring>
+#include <typeinfo>
 
 using namespace Velkor;
 using namespace ObjektTest;
