@@ -311,10 +311,8 @@ void ObjektMouseEditor::copyEditObjekt() {
     BaseObjekt* copy = object->clone();
     if (!copy) return;
     copy->setName(ObjektManager::cloneName(*object, *copy));
-    if (!manager_.addObjekt(copy, true)) {
-        copy->decRefCount();
-        return;
-    }
+    // Adopting, the registry releases a copy it refuses.
+    if (!manager_.addObjekt(copy, true)) return;
     manager_.setEditObjekt(copy);
     if (SceneGraph* scene = graph()) scene->addObjekt(*copy, true);
 }
@@ -539,8 +537,8 @@ void ObjektMouseEditor::commandEditClone(TypedConsoleCommand& typed, bool saveOl
     }
     BaseObjekt* copy = object->clone();
     if (copy) copy->setName(typed.argAsString(0));
+    // Adopting, the registry releases a copy it refuses.
     if (!copy || !manager_.addObjekt(copy, true)) {
-        if (copy) copy->decRefCount();
         typed.reply = saveOld ? L"gespeichert, kopieren fehlgeschlagen" : L"kopieren fehlgeschlagen";
         return;
     }

@@ -211,6 +211,88 @@ TEST_F(EditorFixture, DragsMoveScaleAndTurnAsMasked) {
     EXPECT_EQ(crate->getRotation().w, turned.w);
 }
 
+TEST_F(EditorFixture, PickFindsEachObjectAtItsCentrePixel) {
+    storeMesh(L"ball", sphereGeometry(0.6f), &device);
+    storeMesh(L"floor", planeGeometry(0.8f), &device);
+    struct Row {
+        const wchar_t* name;
+        const wchar_t* mesh;
+        D3DXVECTOR3 position;
+    };
+    const Row rows[] = {{L"ball", L"ball", {2, 0.5f, 0}}, {L"floor", L"floor", {-2, -1, 0}}};
+    crate->setPosition(D3DXVECTOR3(0, 1.5f, 1));
+    std::vector<std::pair<BaseObjekt*, D3DXVECTOR3>> placed = {{crate, crate->getPosition()}};
+    for (const Row& row : rows) {
+        BaseObjekt* object = make(L"MESH", row.name, std::wstring(L"<MESH_DATA NAME=\"") + row.mesh + L"\"/>");
+        object->setPosition(row.position);
+        ASSERT_TRUE(manager->addObjekt(object, true));
+        graph.addObjekt(*object, true);
+        placed.emplace_back(object, row.position);
+    }
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &camera->getView(), &camera->getProjection());
+    for (const auto& [object, centre] : placed) {
+        const D3DXVECTOR4 clip(centre.x * viewProjection.m[0][0] + centre.y * viewProjection.m[1][0] +
+                                   centre.z * viewProjection.m[2][0] + viewProjection.m[3][0],
+                               centre.x * viewProjection.m[0][1] + centre.y * viewProjection.m[1][1] +
+                                   centre.z * viewProjection.m[2][1] + viewProjection.m[3][1],
+                               0,
+                               centre.x * viewProjection.m[0][3] + centre.y * viewProjection.m[1][3] +
+                                   centre.z * viewProjection.m[2][3] + viewProjection.m[3][3]);
+        input.mouse.x = (clip.x / clip.w + 1) * 0.5f * 640;
+        input.mouse.y = (1 - clip.y / clip.w) * 0.5f * 480;
+        EXPECT_EQ(editor->pickObjekt(), object) << object->getName();
+    }
+    input.mouse.x = 630;
+    input.mouse.y = 470;
+    EXPECT_EQ(editor->pickObjekt(), nullptr);
+}
+
+TEST_F(EditorFixture, CommandsSwitchModesAndCopy) {
+    auto run = [this](const std::wstring& name, int minArgs, const std::wstring& line) {
+        ConsoleCommand command(name, minArgs, L"");
+        TypedConsoleCommand typed(line);
+        EXPECT_TRUE(editor->executeCommand(command, typed)) << line;
+        return typed.reply;
+    };
+    struct Row {
+        const wchar_t* word;
+        int mode;
+        const wchar_t* reply;
+    };
+    const Row rows[] = {{L"Move", 1, L"Editormode: Move"},
+                        {L"move_cam_space", 1, L"Editormode: Move in Cam Space"},
+                        {L"SCALE", 2, L"Editormode: Scale"},
+                        {L"velo", 4, L"Editormode: Velocity"},
+                        {L"fly", 4, L""},
+                        {L"none", 0, L"Editormode aus"}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(run(L"OBJ_SetEditMode", 1, std::wstring(L"OBJ_SetEditMode ") + row.word), row.reply);
+        EXPECT_EQ(editor->editorMode, row.mode) << row.word;
+    }
+    EXPECT_EQ(run(L"OBJ_SetAxisMode", 1, L"OBJ_SetAxisMode X z w"), L"gesetzt!");
+    EXPECT_EQ(editor->axisMask, 5);
+    EXPECT_EQ(run(L"OBJ_EditCloneOld", 1, L"OBJ_EditCloneOld copy"), L"kein zu bearbeitendes Objekt!");
+    EXPECT_EQ(run(L"OBJ_SetEditObject", 1, L"OBJ_SetEditObject ghost"), L"Objekt nicht gefunden!");
+    EXPECT_EQ(run(L"OBJ_SetEditObject", 1, L"OBJ_SetEditObject crate"), L"Objekt wird bearbeitet!");
+    EXPECT_EQ(run(L"OBJ_EditCloneOld", 1, L"OBJ_EditCloneOld crate"), L"kopieren fehlgeschlagen");
+    EXPECT_EQ(manager->getEditObjekt(), crate);
+    EXPECT_EQ(run(L"OBJ_EditCloneOld", 1, L"OBJ_EditCloneOld crate2"), L"kopiert, hinzugefügt Bearbeitungmodus: Move");
+    ASSERT_NE(manager->findObjekt(L"crate2"), nullptr);
+    EXPECT_EQ(manager->getEditObjekt(), manager->findObjekt(L"crate2"));
+    EXPECT_EQ(editor->editorMode, 1);
+
+    // A name that spells a path is never used as a file name.
+    manager->findObjekt(L"crate2")->setName(L"../escape");
+    const std::wstring reply = run(L"OBJ_EditCloneSaveOld", 1, L"OBJ_EditCloneSaveOld crate3");
+    EXPECT_EQ(reply.rfind(L"gespeichert", 0), std::wstring::npos) << std::string(reply.begin(), reply.end());
+    EXPECT_EQ(manager->findObjekt(L"crate3"), nullptr);
+
+    crate->setPosition(D3DXVECTOR3(1, 2, 3));
+    EXPECT_EQ(run(L"OBJ_EditCopyTransforms", 1, L"OBJ_EditCopyTransforms crate"), L"gesetzt!");
+    EXPECT_EQ(manager->getEditObjekt()->getPosition().z, 3.0f);
+}
+
 TEST(EditorFileNames, OnlyPlainNamesAreWritten) {
     struct Row {
         const wchar_t* name;
