@@ -59,11 +59,6 @@ int clampedInt(double value, int fallback) {
 
 } // namespace
 
-uint32_t& lastVertexDeclaration() {
-    static uint32_t declaration = 0;
-    return declaration;
-}
-
 uint32_t textureParameter(BaseTexture* texture) {
     if (auto* cube = dynamic_cast<TextureCube*>(texture)) return cube->getD3DCubeTexture();
     auto* plain = dynamic_cast<Texture2D*>(texture);
@@ -392,10 +387,7 @@ void MeshObjekt::draw(Camera& camera) {
                                      : takeEmissiveParams_ ? colours.emissive.r
                                                            : reflectionAmount_);
         }
-        if (device && mesh_->declaration != lastVertexDeclaration()) {
-            device->setVertexDeclaration(mesh_->declaration);
-            lastVertexDeclaration() = mesh_->declaration;
-        }
+        if (device) setVertexDeclarationOnChange(*device, mesh_->declaration);
         auto drawRange = [&] {
             effect.commitChanges();
             if (device)

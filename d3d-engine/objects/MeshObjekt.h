@@ -73,10 +73,6 @@ private:
 // it has none (a zero scale), so the shader never reads stale or undefined data.
 D3DXMATRIX inverseOrIdentity(const D3DXMATRIX& world);
 
-// The vertex declaration last set by any object draw (0: none), so draws set
-// it only when it changes.
-uint32_t& lastVertexDeclaration();
-
 // A native texture id of a texture for an effect parameter (0 for none).
 uint32_t textureParameter(BaseTexture* texture);
 

@@ -97,9 +97,10 @@ protected:
     }
 
     RecordingEffectProgram& program() { return *static_cast<RecordingEffectProgram*>(effect->program()); }
+    size_t refusedDraws() const { return std::count(device.log.begin(), device.log.end(), L"draw indexed refused"); }
     size_t drawCalls() const {
         return static_cast<size_t>(std::count_if(device.log.begin(), device.log.end(), [](const std::wstring& line) {
-            return line.rfind(L"draw indexed ", 0) == 0;
+            return line.rfind(L"draw indexed ", 0) == 0 && line != L"draw indexed refused";
         }));
     }
     // An object of a type from markup; the caller owns the reference.

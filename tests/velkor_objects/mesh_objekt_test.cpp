@@ -51,6 +51,7 @@ TEST_F(MeshObjektDraw, SubsetsFollowTheRemapTable) {
         device.log.clear();
         object->draw(*camera);
         EXPECT_EQ(drawCalls(), row.draws) << row.remap.size();
+        EXPECT_EQ(refusedDraws(), 0u);
     }
     // Each drawn subset commits its parameters once.
     box->remap.clear();
@@ -219,6 +220,7 @@ TEST_F(AnimatedMeshDraw, CyclesStepsAndSharedFramesPoseApart) {
     EXPECT_NEAR(bent.x, -1.0f, 1e-3f);
     EXPECT_NEAR(straight.y, 2.0f, 1e-3f);
     EXPECT_GT(drawCalls(), 0u);
+    EXPECT_EQ(refusedDraws(), 0u);
 
     // A clone starts from the template's state, not from the source's.
     Held<AnimatedMeshObjekt> copy(static_cast<AnimatedMeshObjekt*>(first->clone()));
@@ -267,6 +269,7 @@ TEST_F(GizmoDraw, PartsFollowAndDrawWithoutDepthTest) {
         device.log.clear();
         gizmo->draw(*camera);
         EXPECT_EQ(drawCalls(), row.draws) << row.pass << " " << row.handleMode;
+        EXPECT_EQ(refusedDraws(), 0u);
         if (row.draws) {
             EXPECT_EQ(device.log.front(), L"depth off");
             EXPECT_EQ(device.log.back(), L"depth on");
