@@ -24,12 +24,12 @@ bool beginsWith(const std::wstring& text, const std::wstring& prefix) {
 
 // A count typed by the user, held to what one command may make.
 int cappedCount(int wanted, bool& capped) {
-    capped = wanted > ObjektManager::kMaxCopiesPerCommand;
-    return capped ? ObjektManager::kMaxCopiesPerCommand : wanted;
+    capped = wanted > ObjektManager::copiesPerCommandLimit;
+    return capped ? ObjektManager::copiesPerCommandLimit : wanted;
 }
 
 std::wstring cappedNote(bool capped) {
-    return capped ? L"\nAnzahl auf " + std::to_wstring(ObjektManager::kMaxCopiesPerCommand) + L" begrenzt!" : L"";
+    return capped ? L"\nAnzahl auf " + std::to_wstring(ObjektManager::copiesPerCommandLimit) + L" begrenzt!" : L"";
 }
 
 XMLNode* transformElement(const wchar_t* name, BaseObjekt& object) {
@@ -58,6 +58,8 @@ XMLNode* instancesElement(BaseObjekt& root, bool withBaseName) {
 }
 
 } // namespace
+
+int ObjektManager::copiesPerCommandLimit = ObjektManager::kMaxCopiesPerCommand;
 
 bool ObjektManager::saveTree(const XMLNode& root, const std::wstring& path, std::wstring& reply) {
     if (saveXMLNode(root, path)) return true;
@@ -320,8 +322,8 @@ void ObjektManager::commandSaveObjectTransformInstances(TypedConsoleCommand& typ
             continue;
         }
         XMLNode* instances = instancesElement(*instanceRoot, true);
-        for (const auto& entry : instanceRoot->getInstances().entries())
-            instances->addChild(transformElement(L"INSTANZ", *entry.second));
+        const InstanceTable table = instanceRoot->getInstances();
+        for (const auto& entry : table.entries()) instances->addChild(transformElement(L"INSTANZ", *entry.second));
         root.addChild(instances);
         reply += instanceRoot->getName() + L" " + std::to_wstring(instanceRoot->instanceTable().size()) +
                  L" werden gespeichert!";
@@ -403,7 +405,8 @@ void ObjektManager::commandSaveAllVisibleObjects(TypedConsoleCommand& typed) {
             instances = instancesElement(*source, false);
             arrangement->addChild(instances);
         }
-        for (const auto& entry : source->getInstances().entries()) {
+        const InstanceTable table = source->getInstances();
+        for (const auto& entry : table.entries()) {
             BaseObjekt* instance = entry.second;
             work.erase(std::remove_if(work.begin(), work.end(),
                                       [&](BaseObjekt* item) { return item == instance || item == source; }),

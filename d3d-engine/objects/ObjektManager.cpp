@@ -183,13 +183,20 @@ ObjektEditorFactory& editorFactory() {
     return factory;
 }
 
-// Objects of the last load, dropped from the list when they die.
-class LastLoadedTracker : public sigslot::has_slots {
+const uint32_t kTriangleIndices[36] = {0, 1, 3, 1, 2, 3, 0, 3, 7, 0, 7, 4, 7, 3, 2, 7, 2, 6,
+                                       5, 6, 1, 6, 2, 1, 0, 4, 1, 1, 4, 5, 4, 7, 6, 4, 6, 5};
+const uint32_t kLineIndices[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+
+} // namespace
+
+void setObjektEditorFactory(ObjektEditorFactory factory) { editorFactory() = std::move(factory); }
+
+class ObjektManager::LastLoaded : public sigslot::has_slots {
 public:
     std::vector<BaseObjekt*> objects;
     void track(BaseObjekt* object) {
         objects.push_back(object);
-        object->destroyed.connect(this, &LastLoadedTracker::onDestroyed);
+        object->destroyed.connect(this, &LastLoaded::onDestroyed);
     }
     void clear() {
         for (BaseObjekt* object : objects) object->destroyed.disconnect(this);
@@ -202,23 +209,10 @@ public:
     }
 };
 
-LastLoadedTracker& lastLoadedTracker() {
-    static LastLoadedTracker tracker;
-    return tracker;
-}
-
-const uint32_t kTriangleIndices[36] = {0, 1, 3, 1, 2, 3, 0, 3, 7, 0, 7, 4, 7, 3, 2, 7, 2, 6,
-                                       5, 6, 1, 6, 2, 1, 0, 4, 1, 1, 4, 5, 4, 7, 6, 4, 6, 5};
-const uint32_t kLineIndices[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
-
-} // namespace
-
-void setObjektEditorFactory(ObjektEditorFactory factory) { editorFactory() = std::move(factory); }
-
 
 // ------------------------------------------------------------ manager
 
-ObjektManager::ObjektManager() {
+ObjektManager::ObjektManager() : lastLoaded_(std::make_unique<LastLoaded>()) {
     static const struct {
         const wchar_t* name;
         int minArgs;
@@ -276,7 +270,7 @@ ObjektManager::~ObjektManager() {
     if (editObjekt_) editObjekt_->decRefCount();
     editObjekt_ = nullptr;
     editor_.reset();
-    lastLoadedTracker().clear();
+    lastLoaded_->clear();
     removeAllObjekte();
 }
 
@@ -381,14 +375,14 @@ void ObjektManager::drawBoundingBox(const Box3& box, uint32_t colour, bool solid
 
 // ------------------------------------------------------------ last loaded
 
-std::vector<BaseObjekt*> ObjektManager::getLastLoaded() const { return lastLoadedTracker().objects; }
+std::vector<BaseObjekt*> ObjektManager::getLastLoaded() const { return lastLoaded_->objects; }
 
 void ObjektManager::setLastLoaded(const std::vector<BaseObjekt*>& objects) {
     clearLastLoaded();
-    for (BaseObjekt* object : objects) lastLoadedTracker().track(object);
+    for (BaseObjekt* object : objects) lastLoaded_->track(object);
 }
 
-void ObjektManager::clearLastLoaded() { lastLoadedTracker().clear(); }
+void ObjektManager::clearLastLoaded() { lastLoaded_->clear(); }
 
 // ------------------------------------------------------------ names and transforms
 

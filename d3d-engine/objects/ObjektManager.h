@@ -76,6 +76,7 @@ class ObjektManager : public MySingleObjektManager<BaseObjekt*> {
 public:
     // Most copies one command may make.
     static constexpr int kMaxCopiesPerCommand = 10000;
+    static int copiesPerCommandLimit; // kMaxCopiesPerCommand unless a test lowers it
     // Most copies one placement element of a file may make.
     static unsigned maxCopiesPerElement;
 
@@ -165,7 +166,9 @@ private:
     bool buffersReady_ = false;
     BaseObjekt* editObjekt_ = nullptr;
     std::unique_ptr<ObjektEditor> editor_;
-    std::vector<BaseObjekt*> lastLoaded_;
+    // Objects of the last load, dropped from the list when they die.
+    class LastLoaded;
+    std::unique_ptr<LastLoaded> lastLoaded_;
 };
 
 // The engine's object manager and scene graph (null without an engine).

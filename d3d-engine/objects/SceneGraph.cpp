@@ -53,8 +53,7 @@ SceneGraph::SceneGraph() {
 }
 
 SceneGraph::~SceneGraph() {
-    // The objects are not told: the graph goes away after the object manager.
-    for (BaseObjekt* object : root_.objects) object->onChanged.disconnect(this), object->destroyed.disconnect(this);
+    // The objects are not told; the slot holder drops its connections.
     root_.objects.clear();
     root_.ownCount = 0;
 }
