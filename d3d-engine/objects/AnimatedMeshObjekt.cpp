@@ -171,6 +171,8 @@ void AnimatedMeshObjekt::setObjectMatrices(Camera& camera, const D3DXMATRIX& wor
     effect.setMatrix(L"g_ViewInv", camera.getInverseView());
     effect.setMatrixTranspose(L"g_WorldTransposeInv", inverseOrIdentity(world));
     effect.setMatrix(L"g_WorldViewProjection", worldViewProjection);
+    // The device's own geometry program places what no shader program draws.
+    if (platform::RenderDevice* device = platform::renderDevice()) device->setGeometryTransform(worldViewProjection.m);
 }
 
 void AnimatedMeshObjekt::draw(Camera& camera) {

@@ -270,6 +270,8 @@ void MeshObjekt::setObjectMatrices(Camera& camera, const D3DXMATRIX& world) {
     effect.setMatrix(L"g_WorldView", worldView);
     effect.setMatrixTranspose(L"g_WorldTransposeInv", inverseOrIdentity(world));
     effect.setMatrix(L"g_WorldViewProjection", worldViewProjection);
+    // The device's own geometry program places what no shader program draws.
+    if (platform::RenderDevice* device = platform::renderDevice()) device->setGeometryTransform(worldViewProjection.m);
 }
 
 void MeshObjekt::draw(Camera& camera) {
