@@ -15,16 +15,6 @@ constexpr unsigned char kLeftControl = 0x1D, kLeftShift = 0x2A, kKeyV = 0x2F;
 // Axis keys by position: labelled X, Y and Z on a German keyboard.
 constexpr unsigned char kAxisKeyX = 0x2D, kAxisKeyY = 0x2C, kAxisKeyZ = 0x15;
 
-// The manager's shared last-loaded list must outlive the engine, which the
-// first object made here creates: one manager made and dropped before any
-// engine exists brings it up first.
-class ManagerStateFirst : public ::testing::Environment {
-public:
-    void SetUp() override { ObjektManager().getLastLoaded(); }
-};
-const ::testing::Environment* const kManagerStateFirst =
-    ::testing::AddGlobalTestEnvironment(new ManagerStateFirst);
-
 class EditorFixture : public ObjektFixture {
 protected:
     void SetUp() override {
