@@ -1,6 +1,7 @@
 // Object files from arbitrary bytes: loaded into the engine's object manager
 // and scene graph, every object written back, the result loaded into a fresh
 // manager. No crash, leak, hang or value that is not a number.
+#include "AnimatedMeshObjekt.h"
 #include "BaseObjekt.h"
 #include "Engine.h"
 #include "Logger.h"
@@ -9,6 +10,7 @@
 #include "SceneGraph.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
+#include "../velkor_objects/mesh_fixture.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,6 +46,11 @@ bool registerTypes() {
     registerObjektType(L"FIXED", [](const XMLNode& e, ObjektManager* o) -> BaseObjekt* { return new FuzzFixed(e, o); });
     Logger::instance().setQuiet(true);
     ObjektManager::maxCopiesPerElement = 64;
+    // Meshes the seeds name, without a device: bounds and ray tests only.
+    auto* boxMesh = new MeshResource(L"box");
+    boxMesh->buildFrom(ObjektTest::boxGeometry(), nullptr);
+    meshDataStore().addMesh(boxMesh);
+    ObjektTest::storeTube(L"tube");
     return true;
 }
 
@@ -60,6 +67,9 @@ std::string saveAll(ObjektManager& manager) {
         finite(object->getWorldMatrix().m[3][0]);
         finite(object->getAlpha());
         object->getWorldBox();
+        if (auto* animated = dynamic_cast<AnimatedMeshObjekt*>(object)) animated->advanceAnimation(0.75);
+        float distance = 0;
+        if (object->intersectRay(D3DXVECTOR3(0, 0, -50), D3DXVECTOR3(0, 0, 1), 0, &distance)) finite(distance);
         auto* element = new XMLNode(L"OBJEKT");
         object->writeToXml(*element);
         root.addChild(element);
