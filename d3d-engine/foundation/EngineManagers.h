@@ -10,6 +10,7 @@
 #include "KeyNames.h"
 #include "MusicManager.h"
 #include "SoundManager.h"
+#include "SplineManager.h"
 #include "TastaturLayout.h"
 #include "Win32Types.h"
 #include "sigslot.h"
@@ -129,7 +130,6 @@ RenderManager* createRenderManager(const int& width, const int& height);
 void renderManagerSetSceneGraph(RenderManager* manager, SceneGraph* graph);
 void destroyRenderManager(RenderManager* manager);
 
-class SplineManager : public ConsoleCommandReceiver {};
 
 // The program's network registry lives with the game; the engine only makes
 // sure it exists, at the point in its construction where it belongs.
