@@ -107,7 +107,7 @@ public:
     // Averaging elements inside averaging elements deeper than this are refused.
     static constexpr int kMaxAverageDepth = 8;
     // Points an averaged spline may ask for.
-    static constexpr uint32_t kMaxAveragePoints = 65536;
+    static constexpr uint32_t kMaxAveragePoints = 16384;
 
 private:
     Spline(const XMLNode& element, int averageDepth);
