@@ -191,7 +191,6 @@ private:
     std::unique_ptr<int16_t[]> ergebnisTafel;
     int tafelAugen = 0;   // points of all cards together
     int tafelStiche = 0;  // tricks of a deal
-    uint8_t tafelRe = 0, tafelKontra = 0;  // one seat of each party
     SuchStatistik statistik;
     Uhr eigeneUhr;
 };
