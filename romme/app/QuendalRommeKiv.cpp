@@ -16,7 +16,9 @@
 #include "GUIWindow.h"
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
+#include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
+#include "MultiplayerControllerKiv.h"
 #include "OptionenMenuKiv.h"
 #include "ProfilMenuKiv.h"
 #include "SpielParamsMenuKiv.h"
@@ -102,10 +104,10 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     profilMenu = std::make_unique<ProfilMenuKiv>(gui, menus, texts, profiles, styles, *ruleMenus);
     optionMenu = std::make_unique<OptionenMenuKiv>(gui, menus, texts, textureManager,
                                                    D3DInterface::instance().getDisplay(), styles, profiles);
-    messageMenus->actions.onlineHasTrace = [this] { return isOnline; };
-    messageMenus->actions.leaveMultiplayer = [this](const std::wstring& menu) {
-        returnMenu = menu;
-        leaveMultiplayer();
+    messageMenus->actions.onlineHasTrace = [this] { return lobby && lobby->hasTrace(); };
+    messageMenus->actions.leaveMultiplayer = [this](const std::wstring& menu) { leaveMultiplayer(menu); };
+    messageMenus->actions.resetServerSelection = [this] {
+        if (lobby) lobby->resetServerSelection();
     };
     messageMenus->actions.giveUpGameScreen = [this] {
         if (game) game->clearRoundStarted();
@@ -214,8 +216,20 @@ void QuendalRommeKiv::loadDataFiles() {
     kissSeed(startOptions.seed ? startOptions.seed : static_cast<unsigned>(platform::tickCount()));
     // 19. The game.
     game = std::make_unique<RommeKiv>();
-    game->setOnline(isOnline);
+    game->setOnline(false);
     game->roundOver.connect(this, &QuendalRommeKiv::showAuswertung);
+    // Online play: the controller keeps the games equal, the lobby brings the players together.
+    controller = std::make_unique<MultiplayerControllerKiv>(*game);
+    controller->playStarted.connect(this, &QuendalRommeKiv::onOnlinePlayStarted);
+    controller->waitMenuRequested.connect(this, &QuendalRommeKiv::onOnlineWaitMenu);
+    controller->evaluationsPending.connect(this, &QuendalRommeKiv::onEvaluationsPending);
+    lobby = std::make_unique<LobbyKiv>(gui, GUIMenuManagerN::instance(), VelkorEngine::instance().getLanguageManager(),
+                                       *messageMenus, *controller);
+    if (globals) lobby->relay = globals->relay;
+    lobby->clientId = clientId;
+    lobby->hooks.profileNameAnsi = [this] { return getActiveProfilNameAnsi(); };
+    lobby->hooks.hostServerName = [this] { return getHostServerName(); };
+    lobby->hooks.inGame = [this] { return inGame; };
     // 20. Online inputs and notices start hidden.
     if (auto* chat = findLabel(L"MPIC_ChatNachrichtEingabe")) chat->setText(L"");
     for (const wchar_t* name : {L"MPHW_EingabeOverlay", L"MPCW_EingabeOverlay", L"MPI_ServerClientIsBlockingMessage",
@@ -231,14 +245,15 @@ QuendalRommeKiv::~QuendalRommeKiv() {
     const std::wstring path = AppInfo::instance().getUserFolder() + L"/Namen.nam";
     if (!NamenManagerKiv::instance().save(path)) logError(L"Name lists: " + path + L" cannot be written");
     // 2.-3. The profile being made goes with the profile menu.
+    // 3.-4. Online play leaves: the sockets go before the game they play.
+    if (lobby) lobby->shutdown();
+    lobby.reset();
+    controller.reset();
     optionMenu.reset();
     profilMenu.reset();
     ruleMenus.reset();
     messageMenus.reset();
     game.reset();
-    // 3.-4. Online play leaves.
-    returnMenu.clear();
-    leaveMultiplayer();
     // 5.
     MusicManager::instance().pause();
     textureDeviceReset().disconnect(&deviceResetListener());

@@ -20,6 +20,8 @@ enum VelkorAchse : int;
 } // namespace Velkor
 
 class GameKiv;
+class LobbyKiv;
+class MultiplayerControllerKiv;
 class MessageMenusKiv;
 class MyGlobals;
 class OptionenMenuKiv;
@@ -35,6 +37,8 @@ struct RommeAppOptions {
     unsigned slideshowMs = 5000;
     // Seed of the card generator; 0 seeds from the clock.
     unsigned seed = 0;
+    // Seed of every online deal this machine hosts; 0 takes the clock.
+    unsigned onlineSeed = 0;
 };
 
 class QuendalRommeKiv : public sigslot::has_slots {
@@ -71,6 +75,9 @@ public:
     void startSoloGame();
     void nextSoloRound();
     void endGame();
+    void startOnlineGame();
+    void nextOnlineRound();
+    void sendChatFrom(const std::wstring& inputLabel);
 
     // --- the menus' own logic, owned here ---
     MessageMenusKiv& messages() { return *messageMenus; }
@@ -83,13 +90,21 @@ public:
     bool isInGame() const { return inGame; }
     bool isAppActive() const { return appActive; }
     const std::string& getClientId() const { return clientId; }
+    LobbyKiv* getLobby() const { return lobby.get(); }
+    MultiplayerControllerKiv* getController() const { return controller.get(); }
+    bool isOnline() const;
+    std::string getActiveProfilNameAnsi() const;
+    std::string getHostServerName() const;
 
 private:
     void loadDataFiles();
     void storeSoloSettings();
     void storeOnlineRules();
     void hideOnlineNotices();
-    void leaveMultiplayer();
+    void leaveMultiplayer(const std::wstring& returnMenu);
+    void onOnlinePlayStarted();
+    void onOnlineWaitMenu();
+    void onEvaluationsPending(int pending);
     std::wstring activeMenuName() const;
 
     RommeAppOptions startOptions;
@@ -105,8 +120,8 @@ private:
     std::unique_ptr<SpielParamsMenuKiv> ruleMenus;
     std::unique_ptr<ProfilMenuKiv> profilMenu;
     std::unique_ptr<OptionenMenuKiv> optionMenu;
-    bool isOnline = false;
-    bool isHost = false;
-    std::wstring returnMenu;
+    std::unique_ptr<MultiplayerControllerKiv> controller;
+    std::unique_ptr<LobbyKiv> lobby;
+    int pendingEvaluations = 0;
     double secondTimer = 0;
 };
