@@ -16,6 +16,8 @@
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "IngameChatKiv.h"
+#include "MultiplayerControllerKiv.h"
 #include "Language.h"
 #include "MessageMenusKiv.h"
 #include "MusicManager.h"
@@ -60,6 +62,8 @@ void QuendalRommeKiv::onUpdate() {
         game->update(isOnline ? realStep : gameStep);
         if (!isOnline && appActive) game->arrangeHandKarten();
     }
+    if (controller) controller->update(realStep);
+    if (chat && appActive) chat->age(realStep);
     refreshButtonBar();
     refreshDenkblasen();
     // A profile save that failed while playing (create, delete, settings) is told, not only logged.

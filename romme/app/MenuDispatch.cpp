@@ -10,6 +10,7 @@
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "IngameChatKiv.h"
 #include "HumanRommePlayerKiv.h"
 #include "Logger.h"
 #include "MessageMenusKiv.h"
@@ -129,16 +130,24 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         for (const wchar_t* id :
              {L"MPH_CreateServerButton", L"MP_ClientButton", L"MPC_FindServerButton", L"MPC_ConnectButton",
               L"MPCWC_AbbrechenButton", L"MPHW_KickClientButton", L"MPHW_SperreHostButton", L"MPHW_ZurueckButton",
-              L"MPHW_StartButton", L"MPHW_SendChatNachrichtButton", L"MPIC_SendChatNachrichtButton",
-              L"MPCW_SendChatNachrichtButton", L"MPI_ShowHideChat", L"MPIC_CloseChatButton"})
+              L"MPHW_StartButton"})
             table[id] = [](QuendalRommeKiv&, GUIWindow&) {};
         for (const wchar_t* id : {L"MPHWC_OKButton", L"MPHWC_NeinButton"})
             table[id] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"); };
-        for (const wchar_t* id : {L"MPI_ServerClientIsBlockingIgnoreButton", L"MPI_ServerClientIsBlockingInformButton"})
-            table[id] = [](QuendalRommeKiv&, GUIWindow&) {
-                if (GUIWindow* notice = findWindow(L"MPI_ServerClientIsBlockingMessage"))
-                    notice->blendToGoal(L"AUS", 0.5, false);
+        // The chat and the notices over the online game.
+        for (const wchar_t* place : {L"MPHW", L"MPCW", L"MPIC"})
+            table[place + std::wstring(L"_SendChatNachrichtButton")] = [input = place + std::wstring(L"_ChatNachrichtEingabe")](
+                                                                           QuendalRommeKiv& app, GUIWindow&) {
+                app.chat->sendChatNachricht(input);
             };
+        table[L"MPI_ShowHideChat"] = [](QuendalRommeKiv& app, GUIWindow&) { app.chat->onShowHideButton(); };
+        table[L"MPIC_CloseChatButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.chat->onCloseButton(); };
+        table[L"MPI_ServerClientIsBlockingIgnoreButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.chat->onIgnoreButton();
+        };
+        table[L"MPI_ServerClientIsBlockingInformButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.chat->onInformButton();
+        };
         table[L"MPHW_SpielParamsHostButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MEHRSPIELER_MENU"); };
         table[L"MP_SpielParamsBack"] = [](QuendalRommeKiv& app, GUIWindow&) {
             if (app.ruleMenus->onlineParamsChanged) app.storeOnlineRules();
@@ -223,6 +232,7 @@ void QuendalRommeKiv::hideOnlineNotices() {
 // Online play has no relay connection yet: leaving only resets the flags and
 // returns to the menu asked for.
 void QuendalRommeKiv::leaveMultiplayer() {
+    if (chat) chat->freeChatLines();
     isOnline = false;
     isHost = false;
     if (game) game->setOnline(false);

@@ -16,6 +16,8 @@
 #include "GUIWindow.h"
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
+#include "IngameChatKiv.h"
+#include "MultiplayerControllerKiv.h"
 #include "MessageMenusKiv.h"
 #include "OptionenMenuKiv.h"
 #include "ProfilMenuKiv.h"
@@ -216,6 +218,13 @@ void QuendalRommeKiv::loadDataFiles() {
     game = std::make_unique<RommeKiv>();
     game->setOnline(isOnline);
     game->roundOver.connect(this, &QuendalRommeKiv::showAuswertung);
+    controller = std::make_unique<MultiplayerControllerKiv>(*game);
+    chat = std::make_unique<IngameChatKiv>(gui, GUIMenuManagerN::instance(), texts, *game);
+    chat->attach(controller.get());
+    chat->gameScreenShown = [this] { return inGame; };
+    KeyState& keys = DirectInputInterface::instance().getKeyState();
+    keys.onKeyReleased.connect(chat.get(), &IngameChatKiv::onChatKey);
+    keys.onKeyTyped.connect(chat.get(), &IngameChatKiv::onChatInputDone);
     // 20. Online inputs and notices start hidden.
     if (auto* chat = findLabel(L"MPIC_ChatNachrichtEingabe")) chat->setText(L"");
     for (const wchar_t* name : {L"MPHW_EingabeOverlay", L"MPCW_EingabeOverlay", L"MPI_ServerClientIsBlockingMessage",
@@ -235,6 +244,8 @@ QuendalRommeKiv::~QuendalRommeKiv() {
     profilMenu.reset();
     ruleMenus.reset();
     messageMenus.reset();
+    chat.reset();
+    controller.reset();
     game.reset();
     // 3.-4. Online play leaves.
     returnMenu.clear();

@@ -20,7 +20,9 @@ enum VelkorAchse : int;
 } // namespace Velkor
 
 class GameKiv;
+class IngameChatKiv;
 class MessageMenusKiv;
+class MultiplayerControllerKiv;
 class MyGlobals;
 class OptionenMenuKiv;
 class PlayerKiv;
@@ -77,6 +79,8 @@ public:
     SpielParamsMenuKiv& rules() { return *ruleMenus; }
     ProfilMenuKiv& profiles() { return *profilMenu; }
     OptionenMenuKiv& options() { return *optionMenu; }
+    IngameChatKiv& ingameChat() { return *chat; }
+    MultiplayerControllerKiv& multiplayer() { return *controller; }
 
     // --- read by tests and the menus ---
     RommeKiv* getGame() const { return game.get(); }
@@ -105,6 +109,8 @@ private:
     std::unique_ptr<SpielParamsMenuKiv> ruleMenus;
     std::unique_ptr<ProfilMenuKiv> profilMenu;
     std::unique_ptr<OptionenMenuKiv> optionMenu;
+    std::unique_ptr<MultiplayerControllerKiv> controller;
+    std::unique_ptr<IngameChatKiv> chat;
     bool isOnline = false;
     bool isHost = false;
     std::wstring returnMenu;
