@@ -4,6 +4,7 @@
 #include "GUILabel.h"
 #include "GUIMenu.h"
 #include "GUISystem.h"
+#include "GUIText.h"
 #include "GUIWindow.h"
 #include "HumanRommePlayerKiv.h"
 #include "InputStates.h"
@@ -43,6 +44,33 @@ GUILabel* labelOf(GUIWindow* window) {
     if (auto* label = dynamic_cast<GUILabel*>(window)) return label;
     if (auto* button = dynamic_cast<GUIButton*>(window)) return button->getLabel();
     return nullptr;
+}
+
+// Width of one line of text in the label's font; 0 when it cannot be measured.
+int textWidth(const GUILabel& label, const std::wstring& text) {
+    GUITextRenderer* renderer = guiTextRenderer();
+    GUIFontStyle style;
+    if (!renderer || !renderer->findFontStyle(label.getStyleName(0), style)) return 0;
+    const RECT unbounded{0, 0, 1 << 20, 1 << 20};
+    const RECT box = renderer->drawTextWithFont(renderer->findFont(label.getFontName()), text, unbounded,
+                                                TEXT_CALCRECT, style);
+    return box.right - box.left;
+}
+
+// How much of the text fits the label's width: whole words when one fits,
+// else as many letters as fit, at least one.
+size_t fittingLength(const GUILabel& label, const std::wstring& text) {
+    const int room = static_cast<int>(label.rect().right - label.rect().left);
+    if (room <= 0 || textWidth(label, text) <= room) return text.size();
+    size_t fits = 0;
+    for (size_t space = text.find(L' '); space != std::wstring::npos; space = text.find(L' ', space + 1)) {
+        if (textWidth(label, text.substr(0, space)) > room) break;
+        fits = space;
+    }
+    if (fits > 0) return fits;
+    size_t letters = 1;
+    while (letters < text.size() && textWidth(label, text.substr(0, letters + 1)) <= room) ++letters;
+    return letters;
 }
 
 } // namespace
@@ -94,17 +122,24 @@ bool IngameChatKiv::appendChatLine(const std::wstring& text) {
     if (!panel) return true;
     GUIWindow* source = findWindow(place.lineTemplate);
     if (!source) source = gui.findTemplate(place.lineTemplate);
-    if (source) {
+    // A line wider than the panel goes on in further lines.
+    for (std::wstring rest = text; source && !rest.empty();) {
         GUIWindow* line = source->clone();
         line->getOptions().visible = true;
         line->getOptions().enabled = false;
         line->getOptions().canBringToFront = false;
-        if (GUILabel* label = labelOf(line)) label->setText(text);
         panel->addChild(line, false, true);
         panel->incRefCount();
         chatLines.push_back({line, kLineSeconds, panel});
-        keepNewestInView(*panel);
+        GUILabel* label = labelOf(line);
+        if (!label) break;
+        panel->recalcLayout();
+        const size_t shown = fittingLength(*label, rest);
+        label->setText(rest.substr(0, shown));
+        const size_t next = rest.find_first_not_of(L' ', shown);
+        rest = next == std::wstring::npos ? std::wstring() : rest.substr(next);
     }
+    if (source) keepNewestInView(*panel);
     if (playing()) showIngameChat(true);
     return true;
 }

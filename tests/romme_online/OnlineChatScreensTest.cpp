@@ -190,7 +190,9 @@ TEST_F(OnlineChatScreens, ChatLinesAndBothNoticesOverTheGameInBothLanguages) {
                                      L"Jürgen: Ich habe schon zwei Folgen auf der Hand.",
                                      L"Friederike-Anne: Und ich drei Buben!", L"Jürgen: Dann leg sie doch raus.",
                                      L"Friederike-Anne: Gleich, ich denke noch nach.", L"Jürgen: Du bist dran!",
-                                     L"Friederike-Anne: Schon gut, schon gut …"};
+                                     L"Friederike-Anne: Schon gut, schon gut …",
+                                     L"Jürgen: " + std::wstring(L"Das ist eine sehr lange Zeile, die nicht in eine Zeile passt. ") +
+                                         L"Sie muss trotzdem ganz im Chatfenster bleiben und darf nicht hinausragen."};
         for (const std::wstring& line : said) chat.appendChatLine(line);
         EXPECT_TRUE(chat.isChatShown());
         chat.showClientBlocking(slow);
@@ -208,6 +210,7 @@ TEST_F(OnlineChatScreens, ChatLinesAndBothNoticesOverTheGameInBothLanguages) {
         chat.lines().back().line->getRect(newest);
         EXPECT_GE(newest.top, panel.top - 1);
         EXPECT_LE(newest.bottom, panel.bottom + 1);
+        EXPECT_LE(newest.right, panel.right + 1);
         screenshot(std::string("romme_online_chat_") + (language == std::wstring(L"GER") ? "de" : "en") + ".png");
         chat.freeChatLines();
     }
