@@ -17,9 +17,10 @@
 #include "GUISystem.h"
 #include "GUIWindow.h"
 #include "IngameChatKiv.h"
-#include "MultiplayerControllerKiv.h"
 #include "Language.h"
+#include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
+#include "MultiplayerControllerKiv.h"
 #include "MusicManager.h"
 #include "OptionenMenuKiv.h"
 #include "SpielParamsMenuKiv.h"
@@ -59,10 +60,11 @@ void QuendalRommeKiv::onUpdate() {
     GUIMenuManagerN::instance().update(realStep);
     DirectInputInterface::instance().update();
     if (game) {
-        game->update(isOnline ? realStep : gameStep);
-        if (!isOnline && appActive) game->arrangeHandKarten();
+        game->update(isOnline() ? realStep : gameStep);
+        if (!isOnline() && appActive) game->arrangeHandKarten();
     }
-    if (controller) controller->update(realStep);
+    if (lobby) lobby->update();
+    if (controller && isOnline()) controller->update(realStep);
     if (chat && appActive) chat->age(realStep);
     refreshButtonBar();
     refreshDenkblasen();
@@ -137,8 +139,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
     if (name == L"HAUPTMENU") {
         inGame = false;
         if (game) game->clearRoundStarted();
-        returnMenu = L"HAUPTMENU";
-        leaveMultiplayer();
+        leaveMultiplayer(L"HAUPTMENU");
     } else if (name == L"INGAMEMENU") {
         inGame = true;
         if (game) game->setRunning(true);
@@ -171,8 +172,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
         }
     } else if (name == L"MULTIPLAYERMENU") {
         inGame = false;
-        returnMenu = L"MULTIPLAYERMENU";
-        leaveMultiplayer();
+        leaveMultiplayer(L"MULTIPLAYERMENU");
     } else if (name == L"MULTIPLAYER_HOST_CREATE_MENU" || name == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU" ||
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;
