@@ -243,7 +243,8 @@ void QuendalRommeKiv::endGame() {
         game->clearRoundStarted();
         game->setRunning(false);
     }
-    activate(L"HAUPTMENU");
+    // A graceful close keeps DISCONNECTING up and shows the main menu when it is done.
+    if (!lobby || !lobby->isDisconnecting()) activate(L"HAUPTMENU");
 }
 
 void QuendalRommeKiv::hideOnlineNotices() {
@@ -282,6 +283,7 @@ uint32_t dealSeed(unsigned pinned) { return pinned ? pinned : static_cast<uint32
 void QuendalRommeKiv::startOnlineGame() {
     if (!lobby->isHost() || !lobby->socket()) return;
     const std::wstring ownName = utf8ToWide(getActiveProfilNameAnsi());
+    controller->onlineSpielParams = ruleMenus->onlineSpielParams;
     if (lobby->onStartButton(dealSeed(startOptions.onlineSeed), ownName,
                              ProfilManagerKiv::instance().getActiveProfil()))
         hideOnlineNotices();
