@@ -16,6 +16,7 @@
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "IngameChatKiv.h"
 #include "Language.h"
 #include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
@@ -64,6 +65,7 @@ void QuendalRommeKiv::onUpdate() {
     }
     if (lobby) lobby->update();
     if (controller && isOnline()) controller->update(realStep);
+    if (chat && appActive) chat->age(realStep);
     refreshButtonBar();
     refreshDenkblasen();
     // A profile save that failed while playing (create, delete, settings) is told, not only logged.

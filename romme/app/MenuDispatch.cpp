@@ -11,6 +11,7 @@
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "IngameChatKiv.h"
 #include "HumanRommePlayerKiv.h"
 #include "LobbyKiv.h"
 #include "Logger.h"
@@ -156,18 +157,20 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         table[L"MPHW_SperreHostButton"] = [](QuendalRommeKiv& app, GUIWindow& button) { app.lobby->onLockButton(button); };
         table[L"MPHW_ZurueckButton"] = [](QuendalRommeKiv&, GUIWindow&) {};
         table[L"MPHW_StartButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.startOnlineGame(); };
+        // The chat and the notices over the online game.
         for (const wchar_t* prefix : {L"MPHW", L"MPIC", L"MPCW"})
             table[prefix + std::wstring(L"_SendChatNachrichtButton")] =
                 [input = prefix + std::wstring(L"_ChatNachrichtEingabe")](QuendalRommeKiv& app, GUIWindow&) {
                     app.sendChatFrom(input);
                 };
-        for (const wchar_t* id : {L"MPI_ShowHideChat", L"MPIC_CloseChatButton"})
-            table[id] = [](QuendalRommeKiv&, GUIWindow&) {};
-        for (const wchar_t* id : {L"MPI_ServerClientIsBlockingIgnoreButton", L"MPI_ServerClientIsBlockingInformButton"})
-            table[id] = [](QuendalRommeKiv&, GUIWindow&) {
-                if (GUIWindow* notice = findWindow(L"MPI_ServerClientIsBlockingMessage"))
-                    notice->blendToGoal(L"AUS", 0.5, false);
-            };
+        table[L"MPI_ShowHideChat"] = [](QuendalRommeKiv& app, GUIWindow&) { app.chat->onShowHideButton(); };
+        table[L"MPIC_CloseChatButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.chat->onCloseButton(); };
+        table[L"MPI_ServerClientIsBlockingIgnoreButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.chat->onIgnoreButton();
+        };
+        table[L"MPI_ServerClientIsBlockingInformButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.chat->onInformButton();
+        };
         table[L"MPHW_SpielParamsHostButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MEHRSPIELER_MENU"); };
         table[L"MP_SpielParamsBack"] = [](QuendalRommeKiv& app, GUIWindow&) {
             if (app.ruleMenus->onlineParamsChanged) app.storeOnlineRules();
@@ -297,9 +300,7 @@ void QuendalRommeKiv::nextOnlineRound() {
 }
 
 void QuendalRommeKiv::sendChatFrom(const std::wstring& inputLabel) {
-    GUILabel* input = findLabel(inputLabel);
-    if (!input || !controller || input->getText().empty()) return;
-    if (controller->sendChatNachricht(input->getText())) input->setText(L"");
+    if (chat) chat->sendChatNachricht(inputLabel);
 }
 
 void QuendalRommeKiv::onOnlinePlayStarted() {

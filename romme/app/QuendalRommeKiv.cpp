@@ -16,6 +16,7 @@
 #include "GUIWindow.h"
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
+#include "IngameChatKiv.h"
 #include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
 #include "MultiplayerControllerKiv.h"
@@ -230,8 +231,18 @@ void QuendalRommeKiv::loadDataFiles() {
     lobby->hooks.profileNameAnsi = [this] { return getActiveProfilNameAnsi(); };
     lobby->hooks.hostServerName = [this] { return getHostServerName(); };
     lobby->hooks.inGame = [this] { return inGame; };
+    lobby->hooks.freeChatLines = [this] {
+        if (chat) chat->freeChatLines();
+    };
+    // The chat and the notices over the online game.
+    chat = std::make_unique<IngameChatKiv>(gui, GUIMenuManagerN::instance(), texts, *game);
+    chat->attach(controller.get());
+    chat->gameScreenShown = [this] { return inGame; };
+    KeyState& keys = DirectInputInterface::instance().getKeyState();
+    keys.onKeyReleased.connect(chat.get(), &IngameChatKiv::onChatKey);
+    keys.onKeyTyped.connect(chat.get(), &IngameChatKiv::onChatInputDone);
     // 20. Online inputs and notices start hidden.
-    if (auto* chat = findLabel(L"MPIC_ChatNachrichtEingabe")) chat->setText(L"");
+    if (auto* chatInput = findLabel(L"MPIC_ChatNachrichtEingabe")) chatInput->setText(L"");
     for (const wchar_t* name : {L"MPHW_EingabeOverlay", L"MPCW_EingabeOverlay", L"MPI_ServerClientIsBlockingMessage",
                                 L"MPI_ClientDontBlockMessage"})
         if (GUIWindow* window = gui.findWindow(name)) window->blendToGoal(L"AUS", 0.5, false);
@@ -245,7 +256,8 @@ QuendalRommeKiv::~QuendalRommeKiv() {
     const std::wstring path = AppInfo::instance().getUserFolder() + L"/Namen.nam";
     if (!NamenManagerKiv::instance().save(path)) logError(L"Name lists: " + path + L" cannot be written");
     // 2.-3. The profile being made goes with the profile menu.
-    // 3.-4. Online play leaves: the sockets go before the game they play.
+    // 3.-4. Online play leaves: the chat lines, then the sockets before the game they play.
+    chat.reset();
     if (lobby) lobby->shutdown();
     lobby.reset();
     controller.reset();

@@ -20,9 +20,10 @@ enum VelkorAchse : int;
 } // namespace Velkor
 
 class GameKiv;
+class IngameChatKiv;
 class LobbyKiv;
-class MultiplayerControllerKiv;
 class MessageMenusKiv;
+class MultiplayerControllerKiv;
 class MyGlobals;
 class OptionenMenuKiv;
 class PlayerKiv;
@@ -84,6 +85,7 @@ public:
     SpielParamsMenuKiv& rules() { return *ruleMenus; }
     ProfilMenuKiv& profiles() { return *profilMenu; }
     OptionenMenuKiv& options() { return *optionMenu; }
+    IngameChatKiv& ingameChat() { return *chat; }
 
     // --- read by tests and the menus ---
     RommeKiv* getGame() const { return game.get(); }
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<OptionenMenuKiv> optionMenu;
     std::unique_ptr<MultiplayerControllerKiv> controller;
     std::unique_ptr<LobbyKiv> lobby;
+    std::unique_ptr<IngameChatKiv> chat;
     int pendingEvaluations = 0;
     double secondTimer = 0;
 };
