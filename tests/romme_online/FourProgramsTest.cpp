@@ -9,6 +9,9 @@
 #include "MultiplayerControllerKiv.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
+#include "FourPrograms.h"
+#include "GamePackets.h"
+#include "TCPRelaySocket.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,25 +23,11 @@ namespace {
 
 using namespace RommeAppTest;
 using namespace Velkor;
+using fourprograms::appendLine;
+using fourprograms::env;
+using fourprograms::readLines;
 
 constexpr int kTurns = 4;
-
-const char* env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-void appendLine(const std::string& path, const std::string& line) {
-    std::ofstream out(path, std::ios::app);
-    out << line << "\n";
-}
-
-std::vector<std::string> readLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Every card: pile, owner, neighbours and mark; positions are each machine's own.
 std::string tableState(const RommeKiv& game) {
@@ -179,7 +168,20 @@ protected:
             if ((*it)->getStapel() == me.getHandPile()) return *it;
         return nullptr;
     }
+    // When a card left this user's hand or reached it, and when each card packet arrived.
+    void noteDrop(int cardId) { appendLine(folder + "/" + role + ".drops", std::to_string(cardId) + " " + std::to_string(fourprograms::nowMs())); }
+    struct Arrivals : sigslot::has_slots {
+        std::string path;
+        void onPacket(const std::string&, const RelayUserDatenPaket_OLD* header, const char* data, unsigned int length) {
+            if (!header || header->getPacketType() != PaketKarte) return;
+            KartenDatenpaketKiv packet;
+            if (packet.read(data, static_cast<int>(length)) < 0) return;
+            appendLine(path, std::to_string(packet.card.cardId) + " " + std::to_string(fourprograms::nowMs()));
+        }
+    } arrivals;
+
     void discardByDrag(RommeKiv& game, KarteKiv* card) {
+        const int cardId = card->getId();
         const IntRect from = card->getBounds(true, false);
         pressAt(centreX(from), centreY(from));
         const IntRect to = game.getDiscardBounds();
@@ -190,10 +192,13 @@ protected:
             tick();
         }
         tick(30);
+        noteDrop(cardId);
         releaseMouse();
     }
     void drawFromStock(RommeKiv& game) {
+        KarteKiv* top = game.getStock() ? game.getStock()->getTopKarte() : nullptr;
         pressAt(centreX(game.getStockBounds()), centreY(game.getStockBounds()));
+        if (top) noteDrop(top->getId());
         releaseMouse();
     }
 
@@ -333,7 +338,10 @@ protected:
         else joinAsClient(app);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_INGAME_MENU"; }));
+        arrivals.path = folder + "/" + role + ".arrivals";
+        if (app.getLobby()->socket()) app.getLobby()->socket()->onUserPacket.connect(&arrivals, &Arrivals::onPacket);
         playRound(app);
+        if (app.getLobby()->socket()) app.getLobby()->socket()->onUserPacket.disconnect(&arrivals);
         if (HasFatalFailure()) return;
         appendLine(folder + "/" + role + ".done", "done");
         if (host) {
@@ -359,63 +367,15 @@ TEST_F(ScriptedPlayer, PlaysItsRole) {
     runRole();
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int stderrTo = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-    if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-}
-
-int waitExit(pid_t pid, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
-
 TEST(FourPrograms, PlayOneOnlineRoundAndAgreeAtEveryTurn) {
     if (!std::string(env("ROMME_SCRIPT_ROLE")).empty()) GTEST_SKIP();
     const std::string folder = TovTest::makeTempDir("romme_four");
-    // The relay on a free port: it says which.
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const std::string relay = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
-    const pid_t relayPid = spawn({relay, "--port", "0", "--log-level", "0"}, {}, output[1]);
-    ::close(output[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; said.find('\n') == std::string::npos && (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<size_t>(n));
-    ::close(output[0]);
-    const size_t colon = said.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << said;
-    const std::string port = std::to_string(std::atoi(said.c_str() + colon + 1));
-
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::map<std::string, pid_t> programs;
-    for (const char* role : {"host", "c1", "c2", "c3"}) {
-        programs[role] = spawn({self, "--gtest_filter=ScriptedPlayer.PlaysItsRole"},
-                               {std::string("ROMME_SCRIPT_ROLE=") + role, "ROMME_SCRIPT_DIR=" + folder,
-                                "ROMME_SCRIPT_PORT=" + port, "ROMME_SCRIPT_SEED=20261214"});
-        if (std::string(role) == "host")
-            for (int i = 0; i < 400 && !std::filesystem::exists(folder + "/host.ready"); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::map<std::string, int> exits;
-    for (const auto& [role, pid] : programs) exits[role] = waitExit(pid, 50);
-    kill(relayPid, SIGTERM);
-    EXPECT_EQ(waitExit(relayPid, 5), 0);
-
+    const fourprograms::Outcome outcome = fourprograms::run(self, folder);
+    ASSERT_TRUE(outcome.relayStarted);
+    EXPECT_EQ(outcome.relayExit, 0);
+    const std::map<std::string, int>& exits = outcome.exits;
     for (const auto& [role, code] : exits) {
         EXPECT_EQ(code, 0) << role;
         EXPECT_EQ(readLines(folder + "/" + role + ".exit"), std::vector<std::string>{"0"}) << role;

@@ -341,27 +341,3 @@ TEST_F(LobbyFixture, LobbyButtonsDoNothingWithoutAGameSocket) {
 }
 
 } // namespace
-
-namespace {
-TEST_F(LobbyFixture, ZZSilenceExperiment) {
-    host();
-    auto anna = peer<Velkor::TCPRelayClientSocket>('2', "Anna");
-    ask(*anna);
-    ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
-    lobby->onAcceptButton();
-    ASSERT_TRUE(pump([&] { return anna->isJoined(); }));
-    int silent = 0;
-    struct Ear : sigslot::has_slots {
-        int* silent;
-        void on(Velkor::TCPRelaySocket*, const std::string&, unsigned int ms) { ++*silent; fprintf(stderr, "silent %u\n", ms); }
-    } ear;
-    ear.silent = &silent;
-    anna->onPeerSilent.connect(&ear, &Ear::on);
-    for (int i = 0; i < 140 && silent == 0; ++i) {
-        clock.now += 500;
-        settle();
-    }
-    EXPECT_EQ(silent, 0);
-    EXPECT_EQ(lobby->clients().size(), 1u);
-}
-} // namespace
