@@ -117,7 +117,7 @@ protected:
     MouseState& mouse() { return DirectInputInterface::instance().getInputStates().mouse; }
     // Every program's clock runs at the same multiple of real time, so the
     // relay's silence checks between them hold; at least 1 ms per pass.
-    static constexpr int kTimeScale = 5;
+    static constexpr int kTimeScale = 3;
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
     uint64_t clockStart = 0;
     void tick(int count = 1) {
