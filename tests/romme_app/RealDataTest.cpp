@@ -165,8 +165,10 @@ TEST_F(Screenshots, TableMidRoundAndOptionsInBothLanguages) {
             pass(40);
             shoot(running, std::string("romme_app_main_") + language);
             GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1);
+            press(L"O_ReiterOptikButton"); // the card preview's tab
             pass(40);
             shoot(running, std::string("romme_app_options_") + language);
+            press(L"O_ReiterAllgButton");
             GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
             pass(5);
             running.rules().soloCpuPlayers = 3;
