@@ -157,23 +157,27 @@ void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int
 }
 
 void QuendalDoppelkopfNeuApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
-    TovSpriteRenderer* sr = ctx.spriteRenderer;
-    sr->setColor(TovColor(1, 1, 1));
-    sr->setAlpha(1.0);
-    sr->clear(TovColor(0, 0, 0));
-    sr->resetState();
-    sr->setBlendMode(1);
+    // Background and the lowest windows hold still also while cards fly.
+    stillLayer->lower().render(ctx, screen, settings.reuseStillLayers, [&] {
+        TovSpriteRenderer* sr = ctx.spriteRenderer;
+        sr->setColor(TovColor(1, 1, 1));
+        sr->setAlpha(1.0);
+        sr->clear(TovColor(0, 0, 0));
+        sr->resetState();
+        sr->setBlendMode(1);
 
-    if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
-        if (bg->texture) {
-            if (!bg->texture->isCreated())
-                bg->texture->create();
-            sr->setBlendMode(0);
-            sr->drawTexture(bg->texture, &screen, &bg->rect);
-            sr->setBlendMode(1);
+        if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
+            if (bg->texture) {
+                if (!bg->texture->isCreated())
+                    bg->texture->create();
+                sr->setBlendMode(0);
+                sr->drawTexture(bg->texture, &screen, &bg->rect);
+                sr->setBlendMode(1);
+            }
         }
-    }
-    renderMenuLayer(ctx, 0, screen);
+        renderMenuLayer(ctx, 0, screen);
+    });
+    TovSpriteRenderer* sr = ctx.spriteRenderer;
     // the table's lower layer (the seats' hands, the stacks) mostly rests while a trick is played
     if (tableShown()) {
         if (overDropZone && !spielwahlShown) {

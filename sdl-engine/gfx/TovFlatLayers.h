@@ -26,7 +26,7 @@ public:
         TovRect source; // pixels of texture, stretched over the whole flat picture
     };
 
-    explicit TovFlatLayers(int makesPerFrame = 4, size_t maxPictures = 80);
+    explicit TovFlatLayers(int makesPerFrame = 4, size_t maxPictures = 128);
     ~TovFlatLayers();
     TovFlatLayers(const TovFlatLayers&) = delete;
     TovFlatLayers& operator=(const TovFlatLayers&) = delete;

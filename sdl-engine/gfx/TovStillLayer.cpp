@@ -10,6 +10,12 @@ namespace TovEngine {
 TovStillLayer::TovStillLayer() = default;
 TovStillLayer::~TovStillLayer() = default;
 
+TovStillLayer& TovStillLayer::lower() {
+    if (!lowerLayer)
+        lowerLayer = std::make_unique<TovStillLayer>();
+    return *lowerLayer;
+}
+
 void TovStillLayer::render(TovRenderContext& ctx, const TovRect& screen, bool reuse, const std::function<void()>& part) {
     TovSpriteRenderer* sr = ctx.spriteRenderer;
     if (!sr)

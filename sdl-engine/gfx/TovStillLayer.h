@@ -26,12 +26,17 @@ public:
     // is simply drawn.
     void render(TovRenderContext& ctx, const TovRect& screen, bool reuse, const std::function<void()>& part);
 
+    // A layer for what lies under this one's part and changes less often (the background
+    // under resting cards): the part draws it first through this.
+    TovStillLayer& lower();
+
     // How often the layer was made and copied back (benchmarks and tests).
     uint64_t madeCount() const { return made; }
     uint64_t reusedCount() const { return reused; }
 
 private:
     std::unique_ptr<TovSDLRenderToTexture> target;
+    std::unique_ptr<TovStillLayer> lowerLayer;
     int width = 0, height = 0;
     bool valid = false;
     uint64_t layerSignature = 0;

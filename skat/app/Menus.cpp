@@ -436,22 +436,25 @@ void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, cons
 bool LurvenkoApplication::tableShown() const { return inGame && partieView && !optionsFromGame && !helpFromGame; }
 
 void LurvenkoApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
-    TovSpriteRenderer* sr = ctx.spriteRenderer;
-    sr->setColor(TovColor(1, 1, 1));
-    sr->setAlpha(1.0);
-    sr->clear(TovColor(0, 0, 0));
-    sr->resetState();
-    sr->setBlendMode(1);
-    TovTextureRegion* bg =
-        currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true) : nullptr;
-    if (bg && bg->texture) {
-        if (!bg->texture->isCreated())
-            bg->texture->create();
-        sr->setBlendMode(0);
-        sr->drawTexture(bg->texture, &screen, &bg->rect);
+    // Background and the lowest windows hold still also while cards fly.
+    stillLayer->lower().render(ctx, screen, settings.reuseStillLayers, [&] {
+        TovSpriteRenderer* sr = ctx.spriteRenderer;
+        sr->setColor(TovColor(1, 1, 1));
+        sr->setAlpha(1.0);
+        sr->clear(TovColor(0, 0, 0));
+        sr->resetState();
         sr->setBlendMode(1);
-    }
-    renderMenuLayer(ctx, 0, screen);
+        TovTextureRegion* bg =
+            currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true) : nullptr;
+        if (bg && bg->texture) {
+            if (!bg->texture->isCreated())
+                bg->texture->create();
+            sr->setBlendMode(0);
+            sr->drawTexture(bg->texture, &screen, &bg->rect);
+            sr->setBlendMode(1);
+        }
+        renderMenuLayer(ctx, 0, screen);
+    });
     // the card table lies between the lowest windows and the question panels; its lower
     // layer (the seats' hands, the stacks) mostly rests while a trick is played
     if (tableShown())
