@@ -42,8 +42,8 @@ VelkorEngine::VelkorEngine()
       sound_(&SoundManager::instance()),
       gui_(createGuiSystem()),
       fonts_(fontSystemInstance()),
-      objects_(new ObjektManager()),
-      scene_(new SceneGraph()),
+      objects_(createObjektManager()),
+      scene_(createSceneGraph()),
       render_(createRenderManager(-1, -1)),
       splines_(new SplineManager()),
       appInfo_(&AppInfo::instance()),
@@ -75,8 +75,11 @@ VelkorEngine::VelkorEngine()
 VelkorEngine::~VelkorEngine() {
     delete userGlobals_;
     userGlobals_ = nullptr;
-    delete objects_;
-    delete scene_;
+    // Objects leave the scene graph through its destroyed slot.
+    destroyObjektManager(objects_);
+    objects_ = nullptr;
+    destroySceneGraph(scene_);
+    scene_ = nullptr;
     destroyRenderManager(render_);
     delete splines_;
     for (TypedConsoleCommand* line : history_) delete line;
@@ -103,6 +106,15 @@ void VelkorEngine::resetForTests() {
     appActive_ = true;
     window_.destroy();
     platform::clearMessages();
+}
+
+void VelkorEngine::rebuildObjectSystemForTests() {
+    destroyObjektManager(objects_);
+    destroySceneGraph(scene_);
+    objects_ = createObjektManager();
+    scene_ = createSceneGraph();
+    if (initialised_) objektManagerCreateDeviceBuffers(objects_);
+    renderManagerSetSceneGraph(render_, scene_);
 }
 
 void VelkorEngine::setUserGlobals(UserGlobals* hooks) {
@@ -204,7 +216,7 @@ bool VelkorEngine::init() {
     sound_->init(initParams_.sound);
     if (ok) {
         createAllEngineFonts();
-        objects_->createDeviceBuffers();
+        objektManagerCreateDeviceBuffers(objects_);
         renderManagerSetSceneGraph(render_, scene_);
     }
     if (userGlobals_ && ok) ok = userGlobals_->afterInit(initParams_) && ok;

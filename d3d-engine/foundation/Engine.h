@@ -51,8 +51,9 @@ public:
     D3DInterface& getD3DInterface() { return *device_; }
     DirectInputInterface& getDirectInputInterface() { return *input_; }
     FontManager* getFontInterface() { return fonts_; } // null without a font system
-    ObjektManager& getObjektManager() { return *objects_; }
-    SceneGraph& getSceneGraph() { return *scene_; }
+    // Null without the 3D objects linked.
+    ObjektManager* getObjektManager() { return objects_; }
+    SceneGraph* getSceneGraph() { return scene_; }
     RenderManager& getRenderManager() { return *render_; }
     SplineManager& getSplineManager() { return *splines_; }
     SoundManager& getSoundManager() { return *sound_; }
@@ -104,6 +105,8 @@ public:
     // Back to a fresh engine between tests: no hooks, not initialised, no
     // console lines, periods and flags as after construction.
     void resetForTests();
+    // A new object manager and scene graph in place of the old ones.
+    void rebuildObjectSystemForTests();
 
     sigslot::signal1<const unsigned long&> onExit;
     sigslot::signal0 onUpdate, onPreUpdate, onPostUpdate, onRender, onPreRender, onPostRender, onFrame;

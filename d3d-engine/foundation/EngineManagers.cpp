@@ -116,6 +116,30 @@ void destroyRenderManager(RenderManager* manager) {
 }
 
 namespace {
+ObjectSystemHooks& objectHooks() {
+    static ObjectSystemHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void setObjectSystemHooks(ObjectSystemHooks hooks) { objectHooks() = std::move(hooks); }
+ObjektManager* createObjektManager() {
+    return objectHooks().createManager ? objectHooks().createManager() : nullptr;
+}
+SceneGraph* createSceneGraph() {
+    return objectHooks().createSceneGraph ? objectHooks().createSceneGraph() : nullptr;
+}
+void objektManagerCreateDeviceBuffers(ObjektManager* manager) {
+    if (manager && objectHooks().createDeviceBuffers) objectHooks().createDeviceBuffers(manager);
+}
+void destroyObjektManager(ObjektManager* manager) {
+    if (manager && objectHooks().destroyManager) objectHooks().destroyManager(manager);
+}
+void destroySceneGraph(SceneGraph* graph) {
+    if (graph && objectHooks().destroySceneGraph) objectHooks().destroySceneGraph(graph);
+}
+
+namespace {
 std::function<void()>& networkHook() {
     static std::function<void()> hook;
     return hook;

@@ -98,13 +98,23 @@ void setFontSystemHooks(FontSystemHooks hooks);
 FontManager* fontSystemInstance(); // null while none is plugged in
 void createAllEngineFonts();
 
-class ObjektManager : public ConsoleCommandReceiver {
-public:
-    void createDeviceBuffers() { ++deviceBufferBuilds; }
-    int deviceBufferBuilds = 0;
+// The world objects and the scene graph live with the 3D objects, which plug
+// themselves in here when linked; without them the engine has neither.
+class ObjektManager;
+class SceneGraph;
+struct ObjectSystemHooks {
+    std::function<ObjektManager*()> createManager;
+    std::function<SceneGraph*()> createSceneGraph;
+    std::function<void(ObjektManager*)> createDeviceBuffers;
+    std::function<void(ObjektManager*)> destroyManager;
+    std::function<void(SceneGraph*)> destroySceneGraph;
 };
-
-class SceneGraph : public ConsoleCommandReceiver {};
+void setObjectSystemHooks(ObjectSystemHooks hooks);
+ObjektManager* createObjektManager();
+SceneGraph* createSceneGraph();
+void objektManagerCreateDeviceBuffers(ObjektManager* manager);
+void destroyObjektManager(ObjektManager* manager);
+void destroySceneGraph(SceneGraph* graph);
 
 // The render manager lives with the 3D renderers, which plug themselves in
 // here when linked; without them the engine has none.

@@ -80,6 +80,7 @@ public:
     bool drawIndexedPrimitive(PrimitiveType type, int baseVertex, unsigned minIndex, unsigned vertexCount,
                               unsigned startIndex, unsigned primitiveCount) override;
     bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) override;
+    void setDepthTest(bool enabled) override { log.push_back(enabled ? L"depth on" : L"depth off"); }
     size_t liveBuffers(Pool pool) const override { return geometry.liveBuffers(pool); }
 
     GeometryStore geometry;

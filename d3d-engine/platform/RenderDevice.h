@@ -95,6 +95,8 @@ public:
         return false;
     }
     virtual bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) { return false; }
+    // Depth testing of 3D geometry (overlays switch it off and back on).
+    virtual void setDepthTest(bool enabled) { (void)enabled; }
     // Buffers alive in a pool (holders release DEFAULT ones on device loss).
     virtual size_t liveBuffers(Pool pool) const { return 0; }
     virtual void setState(const DrawState& state) = 0;

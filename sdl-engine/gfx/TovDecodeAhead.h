@@ -1,8 +1,11 @@
 #pragma once
-// Pictures decoded before they are first drawn, without holding up frames: the files are read
-// on the drawing thread, decoded on a worker one after another, and each frame's step makes
-// the textures of those finished for a few milliseconds.
+// Pictures decoded before they are first drawn, without holding up frames: each frame's step
+// reads a few of the files (the archive belongs to the drawing thread), a worker decodes them
+// one after another, and the step makes the textures of those finished, each part for a few
+// milliseconds at most.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,13 +28,26 @@ public:
     void clear();
     // A picture waits or is being decoded.
     bool pending() const;
-    // Takes a finished picture into its texture and hands the worker the next one.
+    // Reads the next few files for the worker, takes finished pictures into their textures.
     void step();
+
+    // What the steps have read, for watching that no single frame reads everything.
+    struct ReadCounts {
+        size_t files = 0;          // since this object was made
+        uint64_t bytes = 0;
+        size_t mostFilesInOneStep = 0;
+        uint64_t mostBytesInOneStep = 0;
+    };
+    const ReadCounts& readCounts() const { return m_readCounts; }
 
 private:
     struct Job;
+    void readSome();
+    void takeFinished();
+
     std::unique_ptr<Job> m_job;
     std::vector<TovTexture*> m_waiting; // the next one last
+    ReadCounts m_readCounts;
 };
 
 } // namespace TovEngine

@@ -92,9 +92,11 @@ void LurvenkoApplication::buildIngameMenu() {
         }
         bar->setDesign("normal");
     }
-    TovLabel* caption = createIngameTextLabel(fr(0.4, 0.25, 1.0, 0.75), fr(0.03, 0.2, 1.0, 0.8), TovColor(1, 1, 1), 2,
+    // Upright, the Skat lies over the bar's right end: the caption stops short of it.
+    TovLabel* caption = createIngameTextLabel(fr(0.4, 0.25, 0.82, 0.75), fr(0.03, 0.2, 1.0, 0.8), TovColor(1, 1, 1), 2,
                                               "LABEL_INGAME_MENUBAR", "");
     caption->setUseLiteralText(true);
+    caption->shrinkOnly = true;
     bar->addChild(caption);
     const char* barButtons[] = {"CHAT", "POINTS", "HELP", "MENU"};
     const double edges[] = {1.0, 1.111429, 1.222857, 1.334286, 1.462857};

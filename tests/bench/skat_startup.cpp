@@ -77,12 +77,16 @@ int child(const std::string& dir) {
     // machine may be shared, and the decoding runs on another thread).
     double slowestPass = 0;
     int passesAhead = 0;
+    std::string passTimes;
     const double idleStart = monotonicMs();
     // The page is drawn first; what it shows is then listed for decoding.
     while ((passesAhead < 10 || app.otherDesignAheadPending()) && monotonicMs() < idleStart + 3000) {
         const double passStart = threadCpuMs();
         app.runPass();
-        slowestPass = std::max(slowestPass, threadCpuMs() - passStart);
+        const double passMs = threadCpuMs() - passStart;
+        slowestPass = std::max(slowestPass, passMs);
+        if (passesAhead < 40)
+            passTimes += (passesAhead ? " " : "") + std::to_string(int(passMs * 10 + 0.5) / 10.0).substr(0, 4);
         ++passesAhead;
     }
     const double aheadMs = monotonicMs() - idleStart;
@@ -111,6 +115,7 @@ int child(const std::string& dir) {
                  switchMs, backMs, coldMs);
     std::fprintf(stderr, "    options page: the other look decoded ahead in %.0f ms, %d passes, slowest %.2f ms CPU; "
                  "resident %ld -> %ld KiB\n", aheadMs, passesAhead, slowestPass, rssOnPage, rssAhead);
+    std::fprintf(stderr, "    passes on the options page, ms CPU: %s\n", passTimes.c_str());
     std::printf("%.3f %.3f %s\n", menuAt, cpuAtMenu, menu.c_str());
     std::fflush(stdout);
     std::_Exit(0);

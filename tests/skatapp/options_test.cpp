@@ -369,9 +369,9 @@ TEST_F(SkatOptions, OkWritesAfterLeavingAndCancelRestoresTheProgram) {
     EXPECT_EQ(relayouts, 0); // no match: no table to lay out
 }
 
-// The other look is decoded ahead on a worker while the page is shown: the switch to it draws
-// what a switch decoding on drawing draws, switching back decodes nothing again, and the look
-// not chosen gives its pictures back once the options close.
+// The other look is decoded ahead on a worker while the page is shown, its files read a few a
+// frame: the switch to it draws what a switch decoding on drawing draws, switching back decodes
+// nothing again, and the look not chosen gives its pictures back once the options close.
 TEST_F(SkatOptions, TheOtherLookDecodedAheadDrawsAsDecodedOnDrawing) {
     start();
     openFromMainMenu();
@@ -381,6 +381,11 @@ TEST_F(SkatOptions, TheOtherLookDecodedAheadDrawsAsDecodedOnDrawing) {
         SDL_Delay(2);
     }
     ASSERT_FALSE(app->otherDesignAheadPending());
+    // The files were read over several frames, never the whole look in one.
+    const auto& reads = app->otherDesignAhead.readCounts();
+    EXPECT_GT(reads.files, 1u);
+    EXPECT_LT(reads.mostFilesInOneStep, reads.files);
+    EXPECT_LT(reads.mostBytesInOneStep, reads.bytes);
     std::vector<TovTexture*> drawn;
     app->designSheets[1]->collectDecodedTextures(drawn);
     ASSERT_FALSE(drawn.empty());

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -946,3 +947,133 @@ TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     harness->frames(3, 16);
     EXPECT_EQ(differenceToAFreshDraw("evaluation"), 0u);
 }
+
+namespace {
+
+struct ScreenRun {
+    const char* name;
+    int look, width, height, language;
+};
+
+void PrintTo(const ScreenRun& r, std::ostream* os) { *os << r.name; }
+
+class SkatTableScreens : public SkatTable, public ::testing::WithParamInterface<ScreenRun> {};
+
+} // namespace
+
+// Pictures of every stop of a one-round match for looking at; only with CG_SCREENSHOT_DIR set.
+TEST_P(SkatTableScreens, EveryStopOfAMatch) {
+    const char* folder = std::getenv("CG_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "CG_SCREENSHOT_DIR not set";
+    setenv("CG_TEST_OUTPUT", folder, 1);
+    const ScreenRun& run = GetParam();
+    start(run.width, run.height);
+    app->getLocalization()->setLanguage(run.language);
+    app->setDesignVariant(run.look);
+    settle();
+    std::set<std::string> taken;
+    auto shot = [&](const std::string& stop) {
+        taken.insert(stop);
+        harness->saveFrame(std::string("skattable_") + run.name + "_" + stop);
+    };
+    auto shotAtRest = [&](const std::string& stop) {
+        settle();
+        shot(stop);
+    };
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() >= 4; }, 400));
+    shot("deal");
+    bool bubbleTaken = false;
+    eachStep = [&] {
+        bool bubble = false;
+        for (int seat = 0; seat < 3; ++seat)
+            bubble = bubble || app->smallBubbleTimer[size_t(seat)] > 0 || app->bigBubbleTimer[size_t(seat)] > 0;
+        if (bubble && !bubbleTaken && state() == model::SkatSpielStateMachine::Reizen) {
+            bubbleTaken = true;
+            harness->frames(4, 50);
+            shot("bidding_bubble");
+        }
+    };
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }, 3000));
+    shot("bid_question");
+
+    onGameChoice = [&] {
+        if (taken.count("game_choice"))
+            return click("BUTTON_INGAME_SPIELWAHL_START");
+        shotAtRest("game_choice");
+        model::KartenStapel& skat = app->partie->getSkat();
+        ASSERT_TRUE(clickCard(skat.getKarte(0)));
+        ASSERT_TRUE(playUntil([&] { return human()->skatGenommen; }, 200));
+        restCards();
+        shot("skat_taken");
+        const TovPoint zone = centre(app->isLandscape() ? app->skatRegionHori : app->skatRegion);
+        ASSERT_TRUE(dragCard(human()->hand.getKarte(11), zone));
+        ASSERT_TRUE(playUntil([&] { return skat.size() == 1; }, 100));
+        ASSERT_TRUE(dragCard(human()->hand.getKarte(9), zone));
+        ASSERT_TRUE(playUntil([&] { return skat.size() == 2; }, 100));
+        restCards();
+        shot("skat_discarded");
+        click("BUTTON_INGAME_SPIELWAHL_START");
+    };
+    ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
+    eachStep = [&] {
+        if (!taken.count("mid_trick") && app->partie->getStich().size() == 2 && !app->partieView->anyMoving()) {
+            harness->frames(2, 50);
+            shot("mid_trick");
+        }
+    };
+    ASSERT_TRUE(playUntil([&] { return spiel()->getLetzterStich() && humanToPlay() && taken.count("mid_trick"); }));
+    eachStep = nullptr;
+
+    click("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN");
+    harness->frames(10, 50);
+    shot("button_bar");
+    clickWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON1");
+    harness->frames(40, 50);
+    shot("last_trick");
+    click("BUTTON_INGAME_LETZTERSTICH_CLOSE");
+    harness->frames(20, 50);
+    click("BUTTON_INGAME_MENUBAR_POINTS");
+    shotAtRest("score_table");
+    click("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+    harness->frames(20, 50);
+    click("BUTTON_INGAME_MENUBAR_CHAT");
+    shotAtRest("chat");
+    click("BUTTON_INGAME_CHAT_CLOSE");
+    harness->frames(20, 50);
+    click("BUTTON_INGAME_MENUBAR_MENU");
+    shotAtRest("pause");
+    click("BUTTON_INGAME_PAUSE_BUTTON1");
+    shotAtRest("restart");
+    click("BUTTON_INGAME_RESTART_BUTTON2");
+    settle();
+    click("BUTTON_INGAME_PAUSE_BUTTON0");
+    harness->frames(20, 50);
+
+    closeEvaluations = false;
+    ASSERT_TRUE(playUntil([&] { return app->evaluationOpen && atRest(); }));
+    shot("evaluation");
+    click("BUTTON_INGAME_AUSWERTUNG_SAVE");
+    shotAtRest("saved_hint");
+    click("BUTTON_HINT_OK");
+    settle();
+    click("BUTTON_INGAME_AUSWERTUNG_SAVE");
+    shotAtRest("save_override");
+    click("BUTTON_SAVE_OVERRIDE_NO");
+    settle();
+    closeEvaluations = true;
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 4000));
+    shotAtRest("match_finished");
+    click("BUTTON_INGAME_PARTY_FINISHED_EVALUATION");
+    shotAtRest("match_finished_scores");
+    EXPECT_TRUE(bubbleTaken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SkatTableScreens,
+                         ::testing::Values(ScreenRun{"design0_portrait_de", 0, 768, 1024, 0},
+                                           ScreenRun{"design1_portrait_en", 1, 768, 1024, 1},
+                                           ScreenRun{"design0_landscape_en", 0, 1024, 768, 1},
+                                           ScreenRun{"design1_landscape_de", 1, 1024, 768, 0}),
+                         [](const ::testing::TestParamInfo<ScreenRun>& i) { return std::string(i.param.name); });

@@ -1,0 +1,224 @@
+// Arrangements of copies in object files: the source list, the source
+// choice, explicit instances and random placement in a box. Later classes
+// plug in the placements along splines, by parameters and on forests.
+
+#include "BaseObjekt.h"
+#include "CRuntimeRand.h"
+#include "Logger.h"
+#include "ObjektManager.h"
+#include "ObjektMarkup.h"
+#include "SceneGraph.h"
+#include "XMLNode.h"
+
+#include <cfloat>
+
+namespace Velkor {
+
+unsigned ObjektManager::maxCopiesPerElement = ObjektManager::kMaxCopiesPerCommand;
+
+namespace {
+
+std::unordered_map<std::wstring, ObjektManager::PlacementHandler>& placementHandlers() {
+    static std::unordered_map<std::wstring, ObjektManager::PlacementHandler> handlers;
+    return handlers;
+}
+
+float randomRanged(float minimum, float maximum) {
+    return static_cast<float>(platform::runtimeRand()) / 32767.0f * (minimum - maximum) + maximum;
+}
+
+float randomReverse() { return static_cast<float>(platform::runtimeRand()) / 32767.0f * -1.0f + 1.0f; }
+
+// ANZAHL as a count: negative means none, and a file cannot ask for more
+// copies than the manager allows.
+unsigned copyCount(const XMLNode& element, int fallback) {
+    int count = fallback;
+    readInt(element, L"ANZAHL", count);
+    if (count <= 0) return 0;
+    const unsigned wanted = static_cast<unsigned>(count);
+    if (wanted > ObjektManager::maxCopiesPerElement) {
+        logWarning(L"OBJEKT_ANORDNUNG: ANZAHL " + std::to_wstring(wanted) + L" auf " +
+                   std::to_wstring(ObjektManager::maxCopiesPerElement) + L" begrenzt");
+        return ObjektManager::maxCopiesPerElement;
+    }
+    return wanted;
+}
+
+D3DXVECTOR3 childVector(const XMLNode& element, const wchar_t* childName, const wchar_t* x, const wchar_t* y,
+                        const wchar_t* z, const D3DXVECTOR3& fallback) {
+    D3DXVECTOR3 value = fallback;
+    if (const XMLNode* child = element.findChild(childName)) readVectorAttributes(*child, x, y, z, value);
+    return value;
+}
+
+} // namespace
+
+void ObjektManager::setPlacementHandler(const std::wstring& elementName, PlacementHandler handler) {
+    placementHandlers()[elementName] = std::move(handler);
+}
+
+size_t ObjektManager::chooseSource(const std::vector<ArrangementSource>& sources, const int* overrideIndex) {
+    const double u = static_cast<double>(platform::runtimeRand()) / 32767.0;
+    const size_t count = sources.size();
+    long long index = static_cast<long long>(count);
+    for (size_t i = 0; i < count; ++i)
+        if (sources[i].cumulative >= u) {
+            index = static_cast<long long>(i);
+            break;
+        }
+    if (overrideIndex) index = *overrideIndex;
+    if (index >= static_cast<long long>(count) - 1) index = static_cast<long long>(count) - 1;
+    if (index <= 0) index = 0;
+    return static_cast<size_t>(index);
+}
+
+BaseObjekt* ObjektManager::makeInstance(BaseObjekt& source) {
+    BaseObjekt* clone = source.clone();
+    if (!clone) return nullptr;
+    source.addInstance(clone);
+    clone->setName(source.getName() + L"_INSTANZ_" + std::to_wstring(clone->getId()));
+    return clone;
+}
+
+bool ObjektManager::registerInstance(BaseObjekt& source, BaseObjekt* clone, std::vector<BaseObjekt*>& result) {
+    if (!addObjekt(clone, true)) return false;
+    result.push_back(clone);
+    if (source.getSceneGraph())
+        if (SceneGraph* graph = engineSceneGraph()) graph->addObjekt(*clone, true);
+    return true;
+}
+
+std::vector<BaseObjekt*> ObjektManager::readArrangement(const XMLNode& arrangement) {
+    std::vector<ArrangementSource> sources;
+    double total = 0;
+    std::vector<double> shares;
+    for (const XMLNode* child : arrangement.children) {
+        if (!child || child->name != L"SRC_OBJECT") continue;
+        std::wstring name;
+        readText(*child, L"NAME", name);
+        double share = 1.0;
+        readDouble(*child, L"PROP", share);
+        BaseObjekt* object = findObjekt(name);
+        if (!object) continue;
+        total += share;
+        sources.push_back({object, 0});
+        shares.push_back(share);
+    }
+    if (sources.empty()) return {};
+    double running = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        running += total != 0 ? shares[i] / total : 0;
+        sources[i].cumulative = running;
+    }
+
+    std::vector<BaseObjekt*> result;
+    auto runGroup = [&](const wchar_t* elementName, auto place) {
+        for (const XMLNode* child : arrangement.children) {
+            if (!child || child->name != elementName) continue;
+            const std::vector<BaseObjekt*> made = place(*child);
+            result.insert(result.end(), made.begin(), made.end());
+        }
+    };
+    auto handled = [&](const wchar_t* elementName) {
+        return [this, &sources, elementName](const XMLNode& element) {
+            auto found = placementHandlers().find(elementName);
+            if (found == placementHandlers().end() || !found->second) return std::vector<BaseObjekt*>();
+            return found->second(*this, sources, element);
+        };
+    };
+    runGroup(L"INSTANZEN", [&](const XMLNode& element) { return placeExplicitInstances(sources, element); });
+    runGroup(L"RANDOM", [&](const XMLNode& element) { return placeRandomInBox(sources, element); });
+    runGroup(L"SPLINE", handled(L"SPLINE"));
+    runGroup(L"PARAMETER", handled(L"PARAMETER"));
+    runGroup(L"TREE", handled(L"TREE"));
+    return result;
+}
+
+std::vector<BaseObjekt*> ObjektManager::placeExplicitInstances(const std::vector<ArrangementSource>& sources,
+                                                               const XMLNode& element) {
+    std::vector<BaseObjekt*> result;
+    float lowestY = -FLT_MAX;
+    readFloat(element, L"MIN_Y", lowestY);
+    unsigned made = 0;
+    for (const XMLNode* instance : element.children) {
+        if (!instance || instance->name != L"INSTANZ") continue;
+        if (made++ >= maxCopiesPerElement) break;
+        int overrideIndex = 0;
+        const bool overridden = readInt(*instance, L"OBJEKT_OVERRIDE", overrideIndex);
+        BaseObjekt& source = *sources[chooseSource(sources, overridden ? &overrideIndex : nullptr)].object;
+        BaseObjekt* clone = makeInstance(source);
+        if (!clone) break;
+        D3DXVECTOR3 position = childVector(*instance, L"POSITION", L"X", L"Y", L"Z", clone->getPosition());
+        if (!(position.y > lowestY)) position.y = lowestY;
+        clone->setPosition(position);
+        D3DXVECTOR3 scale = clone->getScale();
+        bool multiply = false;
+        readBool(*instance, L"MULTIPLY_SCALES", multiply);
+        if (const XMLNode* scaleElement = instance->findChild(L"SCALE")) {
+            D3DXVECTOR3 factors = multiply ? D3DXVECTOR3(1, 1, 1) : scale;
+            readVectorAttributes(*scaleElement, L"X", L"Y", L"Z", factors);
+            scale = multiply ? D3DXVECTOR3(scale.x * factors.x, scale.y * factors.y, scale.z * factors.z) : factors;
+        }
+        clone->setScale(scale);
+        if (const XMLNode* rotation = instance->findChild(L"ROTATION")) {
+            D3DXVECTOR3 angles(0, 0, 0);
+            readVectorAttributes(*rotation, L"YAW", L"PITCH", L"ROLL", angles);
+            clone->setRotationYawPitchRoll(angles);
+        }
+        if (const XMLNode* quat = instance->findChild(L"ROTATION_QUAT")) {
+            D3DXQUATERNION q(0, 0, 0, 1);
+            readFloat(*quat, L"X", q.x);
+            readFloat(*quat, L"Y", q.y);
+            readFloat(*quat, L"Z", q.z);
+            readFloat(*quat, L"W", q.w);
+            D3DXQuaternionNormalize(&q, &q);
+            clone->setRotationQuat(q);
+        }
+        registerInstance(source, clone, result);
+    }
+    return result;
+}
+
+std::vector<BaseObjekt*> ObjektManager::placeRandomInBox(const std::vector<ArrangementSource>& sources,
+                                                         const XMLNode& element) {
+    std::vector<BaseObjekt*> result;
+    const unsigned count = copyCount(element, 0);
+    bool symmetric = true;
+    readBool(element, L"SCALE_SYMETRIC", symmetric);
+    const D3DXVECTOR3 minPos = childVector(element, L"MINPOS", L"X", L"Y", L"Z", {0, 0, 0});
+    const D3DXVECTOR3 maxPos = childVector(element, L"MAXPOS", L"X", L"Y", L"Z", {0, 0, 0});
+    const D3DXVECTOR3 minScale = childVector(element, L"MINSCALE", L"X", L"Y", L"Z", {1, 1, 1});
+    const D3DXVECTOR3 maxScale = childVector(element, L"MAXSCALE", L"X", L"Y", L"Z", {1, 1, 1});
+    const D3DXVECTOR3 minRot = childVector(element, L"MINROT", L"YAW", L"PITCH", L"ROLL", {0, 0, 0});
+    const D3DXVECTOR3 maxRot = childVector(element, L"MAXROT", L"YAW", L"PITCH", L"ROLL", {0, 0, 0});
+    for (unsigned i = 0; i < count; ++i) {
+        D3DXVECTOR3 position;
+        position.x = randomRanged(minPos.x, maxPos.x);
+        position.y = randomRanged(minPos.y, maxPos.y);
+        position.z = randomRanged(minPos.z, maxPos.z);
+        D3DXVECTOR3 scale;
+        scale.x = randomRanged(minScale.x, maxScale.x);
+        scale.y = randomRanged(minScale.y, maxScale.y);
+        scale.z = randomRanged(minScale.z, maxScale.z);
+        if (symmetric) {
+            const float t = randomReverse();
+            scale.x = (maxScale.x - minScale.x) * t + minScale.x;
+            scale.y = (maxScale.y - minScale.y) * t + minScale.y;
+            scale.z = (maxScale.z - minScale.z) * t + minScale.z;
+        }
+        D3DXVECTOR3 angles;
+        angles.x = randomRanged(minRot.x, maxRot.x);
+        angles.y = randomRanged(minRot.y, maxRot.y);
+        angles.z = randomRanged(minRot.z, maxRot.z);
+        BaseObjekt& source = *sources[chooseSource(sources, nullptr)].object;
+        BaseObjekt* clone = makeInstance(source);
+        if (!clone) break;
+        clone->setPosition(position);
+        clone->setScale(scale);
+        clone->setRotationYawPitchRoll(angles);
+        registerInstance(source, clone, result);
+    }
+    return result;
+}
+
+} // namespace Velkor

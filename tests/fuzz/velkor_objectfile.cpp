@@ -1,0 +1,99 @@
+// Object files from arbitrary bytes: loaded into the engine's object manager
+// and scene graph, every object written back, the result loaded into a fresh
+// manager. No crash, leak, hang or value that is not a number.
+#include "AnimatedMeshObjekt.h"
+#include "BaseObjekt.h"
+#include "Engine.h"
+#include "Logger.h"
+#include "ObjektFactory.h"
+#include "ObjektManager.h"
+#include "SceneGraph.h"
+#include "XMLFile.h"
+#include "XMLNode.h"
+#include "../velkor_objects/mesh_fixture.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+using namespace Velkor;
+
+// A plain box, copyable, standing in for the classes that draw.
+class FuzzBox : public BaseObjekt {
+public:
+    FuzzBox(const XMLNode& element, ObjektManager* owner) : BaseObjekt(element, owner) {}
+    FuzzBox(const FuzzBox&) = default;
+    BaseObjekt* clone() override { return new FuzzBox(*this); }
+    void computeBounds() override {
+        worldBox_.setMinMax(position_ - scale_, position_ + scale_);
+    }
+    void computeBoundingSphere() override { boundingSphere_.set(position_, D3DXVec3Length(&scale_)); }
+};
+
+// Not copyable, like a forest.
+class FuzzFixed : public FuzzBox {
+public:
+    using FuzzBox::FuzzBox;
+    BaseObjekt* clone() override { return nullptr; }
+};
+
+bool registerTypes() {
+    auto box = [](const XMLNode& e, ObjektManager* o) -> BaseObjekt* { return new FuzzBox(e, o); };
+    setDefaultObjektType(box);
+    registerObjektType(L"TESTBOX", box);
+    registerObjektType(L"FIXED", [](const XMLNode& e, ObjektManager* o) -> BaseObjekt* { return new FuzzFixed(e, o); });
+    Logger::instance().setQuiet(true);
+    ObjektManager::maxCopiesPerElement = 64;
+    // Meshes the seeds name, without a device: bounds and ray tests only.
+    auto* boxMesh = new MeshResource(L"box");
+    boxMesh->buildFrom(ObjektTest::boxGeometry(), nullptr);
+    meshDataStore().addMesh(boxMesh);
+    ObjektTest::storeTube(L"tube");
+    return true;
+}
+
+void finite(float value) {
+    if (std::isnan(value)) std::abort();
+}
+
+std::string saveAll(ObjektManager& manager) {
+    XMLNode root(L"OBJEKTE");
+    std::vector<BaseObjekt*> all;
+    manager.collectObjekte(L"", all);
+    for (BaseObjekt* object : all) {
+        if (!object) continue;
+        finite(object->getWorldMatrix().m[3][0]);
+        finite(object->getAlpha());
+        object->getWorldBox();
+        if (auto* animated = dynamic_cast<AnimatedMeshObjekt*>(object)) animated->advanceAnimation(0.75);
+        float distance = 0;
+        if (object->intersectRay(D3DXVECTOR3(0, 0, -50), D3DXVECTOR3(0, 0, 1), 0, &distance)) finite(distance);
+        auto* element = new XMLNode(L"OBJEKT");
+        object->writeToXml(*element);
+        root.addChild(element);
+    }
+    return markupFileBytes(root);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = registerTypes();
+    (void)registered;
+    if (size > 1 << 15) return 0;
+    VelkorEngine& engine = VelkorEngine::instance();
+    engine.rebuildObjectSystemForTests();
+    XMLNode root;
+    if (!loadXMLNode(root, decodeMarkupBytes(reinterpret_cast<const char*>(data), size), 1)) return 0;
+    engine.getObjektManager()->loadObjekte(root);
+    const std::string bytes = saveAll(*engine.getObjektManager());
+
+    engine.rebuildObjectSystemForTests();
+    XMLNode again;
+    if (loadXMLNode(again, decodeMarkupBytes(bytes.data(), bytes.size()), 1))
+        engine.getObjektManager()->loadObjekte(again);
+    engine.rebuildObjectSystemForTests();
+    return 0;
+}
