@@ -455,11 +455,15 @@ void LurvenkoApplication::render(TovRenderContext* context) {
     renderMenuLayer(ctx, 0, screen);
     // the card table lies between the lowest windows and the question panels
     const bool table = inGame && partieView && !optionsFromGame && !helpFromGame;
+    // The evaluation and the score table lie over every card, the fanned Skat too.
+    const bool cardsBelowWindows = evaluationOpen || scoreTableOpen;
     if (table)
         renderTable(ctx, screen, 0);
+    if (table && cardsBelowWindows)
+        renderTable(ctx, screen, 1);
     renderMenuLayer(ctx, 1, screen);
     renderMenuLayer(ctx, 2, screen);
-    if (table)
+    if (table && !cardsBelowWindows)
         renderTable(ctx, screen, 1);
     for (int layer = 3; layer <= 5; ++layer)
         renderMenuLayer(ctx, layer, screen);
