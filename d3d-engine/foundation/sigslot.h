@@ -1,10 +1,13 @@
 #pragma once
 // Typed signals and slot holders. Both sides track each other, so destroying
-// either removes every connection between them. Emission runs over a snapshot
-// of connection serial numbers and calls only connections still present, so
-// slots may connect, disconnect or destroy holders (the emitting signal's
-// holder included) while a signal is being emitted.
+// either removes every connection between them. Emission walks the connections
+// present when it began, by index: connections removed meanwhile are blanked
+// (and swept once the outermost emission ends), new ones are appended past
+// the walked range. So slots may connect, disconnect or destroy holders (the
+// emitting signal's holder included) while a signal is being emitted, and an
+// emission itself allocates nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -69,16 +72,6 @@ public:
     virtual void invoke(Args... args) = 0;
     virtual _connection_base* clone() const = 0;
     virtual _connection_base* duplicateFor(has_slots* newHolder) const = 0;
-
-    // Unique for the process lifetime: a connection made during an emission
-    // can reuse a removed one's memory but never its serial.
-    uint64_t serial = nextSerial();
-
-private:
-    static uint64_t nextSerial() {
-        static uint64_t counter = 0;
-        return ++counter;
-    }
 };
 
 template <class Dest, class... Args>
@@ -107,6 +100,7 @@ public:
     signal(const signal& source) : _signal_base() {
         lock();
         for (Connection* connection : source.connections_) {
+            if (!connection) continue;
             connection->getDestination()->addSender(this);
             connections_.push_back(connection->clone());
         }
@@ -117,6 +111,7 @@ public:
     ~signal() override {
         // Emissions still running on this signal stop after their current slot.
         for (EmitGuard* guard = activeEmits_; guard; guard = guard->outer) guard->signalGone = true;
+        activeEmits_ = nullptr;
         disconnectAll();
     }
 
@@ -130,32 +125,22 @@ public:
 
     void emit(Args... args) {
         lock();
-        std::vector<uint64_t> snapshot;
-        if (!connections_.empty()) {
-            snapshot.reserve(connections_.size());
-            for (Connection* connection : connections_) snapshot.push_back(connection->serial);
-        }
+        // Connections made by the slots land past this count and wait for the next emission.
+        const size_t count = connections_.size();
         EmitGuard guard{activeEmits_};
         activeEmits_ = &guard;
         struct Unlink {
             signal* self;
             EmitGuard* guard;
             ~Unlink() {
-                if (!guard->signalGone) {
-                    self->activeEmits_ = guard->outer;
-                    self->unlock();
-                }
+                if (guard->signalGone) return;
+                self->activeEmits_ = guard->outer;
+                if (!self->activeEmits_) self->sweep();
+                self->unlock();
             }
         } unlink{this, &guard};
-        for (uint64_t serial : snapshot) {
-            Connection* live = nullptr;
-            for (Connection* connection : connections_) {
-                if (connection->serial == serial) {
-                    live = connection;
-                    break;
-                }
-            }
-            if (live) live->invoke(args...);
+        for (size_t i = 0; i < count && i < connections_.size(); ++i) {
+            if (Connection* live = connections_[i]) live->invoke(args...);
             if (guard.signalGone) return;
         }
     }
@@ -163,34 +148,31 @@ public:
 
     void disconnect(has_slots* holder) {
         lock();
+        bool found = false;
         for (size_t i = connections_.size(); i-- > 0;) {
-            if (connections_[i]->getDestination() == holder) {
-                delete connections_[i];
-                connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
-                holder->removeSender(this);
+            if (connections_[i] && connections_[i]->getDestination() == holder) {
+                remove(i);
+                found = true;
             }
         }
+        if (found) holder->removeSender(this);
         unlock();
     }
 
     void disconnectAll() {
         lock();
-        for (Connection* connection : connections_) {
-            connection->getDestination()->removeSender(this);
-            delete connection;
+        for (size_t i = connections_.size(); i-- > 0;) {
+            if (!connections_[i]) continue;
+            connections_[i]->getDestination()->removeSender(this);
+            remove(i);
         }
-        connections_.clear();
         unlock();
     }
 
     void slotDisconnect(has_slots* holder) override {
         lock();
-        for (size_t i = connections_.size(); i-- > 0;) {
-            if (connections_[i]->getDestination() == holder) {
-                delete connections_[i];
-                connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
+        for (size_t i = connections_.size(); i-- > 0;)
+            if (connections_[i] && connections_[i]->getDestination() == holder) remove(i);
         unlock();
     }
 
@@ -198,21 +180,43 @@ public:
         lock();
         const size_t count = connections_.size();
         for (size_t i = 0; i < count; ++i) {
-            if (connections_[i]->getDestination() == oldHolder)
+            if (connections_[i] && connections_[i]->getDestination() == oldHolder)
                 connections_.push_back(connections_[i]->duplicateFor(newHolder));
         }
         unlock();
     }
 
-    size_t connectionCount() const { return connections_.size(); }
+    size_t connectionCount() const {
+        size_t live = 0;
+        for (const Connection* connection : connections_) live += connection != nullptr;
+        return live;
+    }
 
 private:
     struct EmitGuard {
         EmitGuard* outer;
         bool signalGone = false;
     };
+
+    // While an emission walks the list, indices must stay put: blank the entry.
+    void remove(size_t index) {
+        delete connections_[index];
+        if (activeEmits_) {
+            connections_[index] = nullptr;
+            blanked_ = true;
+        } else {
+            connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+    void sweep() {
+        if (!blanked_) return;
+        connections_.erase(std::remove(connections_.begin(), connections_.end(), nullptr), connections_.end());
+        blanked_ = false;
+    }
+
     std::vector<Connection*> connections_;
     EmitGuard* activeEmits_ = nullptr;
+    bool blanked_ = false;
 };
 
 using signal0 = signal<>;

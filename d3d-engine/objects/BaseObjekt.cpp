@@ -170,13 +170,13 @@ BaseObjekt::LightAttachPoint::LightAttachPoint(const XMLNode& node) : AttachPoin
     readText(node, L"LIGHT_NAME", lightName);
     if (XMLAttribute* on = node.findAttribute(L"LIGHT_ON")) {
         XMLValueList items = on->splitValue(L' ');
-        if (items.getCount() > 0) onTime = onBase = markupFloat(*items.getItem(0));
-        if (items.getCount() > 1) onSpread = markupFloat(*items.getItem(1));
+        if (items.getCount() > 0) onTime = onBase = markupCoordinate(*items.getItem(0));
+        if (items.getCount() > 1) onSpread = markupCoordinate(*items.getItem(1));
     }
     if (XMLAttribute* off = node.findAttribute(L"LIGHT_OFF")) {
         XMLValueList items = off->splitValue(L' ');
-        if (items.getCount() > 0) offTime = offBase = markupFloat(*items.getItem(0));
-        if (items.getCount() > 1) offSpread = markupFloat(*items.getItem(1));
+        if (items.getCount() > 0) offTime = offBase = markupCoordinate(*items.getItem(0));
+        if (items.getCount() > 1) offSpread = markupCoordinate(*items.getItem(1));
     }
 }
 

@@ -15,6 +15,12 @@ float markupFloat(const XMLProperty& property) {
     return static_cast<float>(value);
 }
 
+float markupCoordinate(const XMLProperty& property) {
+    constexpr float kLimit = 1e9f;
+    const float value = markupFloat(property);
+    return value > kLimit ? kLimit : (value < -kLimit ? -kLimit : value);
+}
+
 bool readFloat(const XMLNode& node, const wchar_t* name, float& out) {
     const XMLAttribute* attribute = node.findAttribute(name);
     if (!attribute) return false;
@@ -60,9 +66,10 @@ bool readText(const XMLNode& node, const wchar_t* name, std::wstring& out) {
 
 void readVectorAttributes(const XMLNode& node, const wchar_t* x, const wchar_t* y, const wchar_t* z,
                           D3DXVECTOR3& out) {
-    readFloat(node, x, out.x);
-    readFloat(node, y, out.y);
-    readFloat(node, z, out.z);
+    const wchar_t* names[3] = {x, y, z};
+    float* values[3] = {&out.x, &out.y, &out.z};
+    for (int i = 0; i < 3; ++i)
+        if (const XMLAttribute* attribute = node.findAttribute(names[i])) *values[i] = markupCoordinate(*attribute);
 }
 
 void addFloat(XMLNode& node, const wchar_t* name, float value) { node.addAttribute(new XMLAttribute(name, value)); }

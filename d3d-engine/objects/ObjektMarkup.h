@@ -11,6 +11,9 @@
 namespace Velkor {
 
 float markupFloat(const XMLProperty& property);
+// Positions, scales, angles and times: held to +-1e9 so sums and products
+// of them stay finite.
+float markupCoordinate(const XMLProperty& property);
 bool readFloat(const XMLNode& node, const wchar_t* name, float& out);
 bool readDouble(const XMLNode& node, const wchar_t* name, double& out);
 bool readInt(const XMLNode& node, const wchar_t* name, int& out);

@@ -5,6 +5,7 @@
 // without discard lets Mesa's software rasteriser take its fast 2D path.
 
 #include "GLGeometry.h"
+#include "GLShaders.h"
 #include "RenderDevice.h"
 
 #include <SDL.h>
@@ -65,22 +66,6 @@ GLenum glCompare(CompareFunc f) {
 GLenum glStencilOperation(StencilOp op) {
     static const GLenum table[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INCR_WRAP, GL_DECR_WRAP, GL_INVERT};
     return table[static_cast<int>(op)];
-}
-
-GLuint compile(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        SDL_Log("Shader does not compile: %s", info);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
 }
 
 class GLDevice : public RenderDevice {
@@ -602,28 +587,7 @@ private:
         }
     }
 
-    GLuint link(const char* fragmentSource) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
-        if (!vs || !fs) {
-            if (vs) glDeleteShader(vs);
-            if (fs) glDeleteShader(fs);
-            return 0;
-        }
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(program);
-            return 0;
-        }
-        return program;
-    }
+    GLuint link(const char* fragmentSource) { return linkProgram(kVertexShader, fragmentSource); }
 
     // GL_TEXTURE_2D, _3D or _CUBE_MAP for our textures, 0 for others.
     GLenum targetOf(TextureId texture) const {

@@ -1,4 +1,5 @@
 #include "GLGeometry.h"
+#include "GLShaders.h"
 
 #include <SDL.h>
 
@@ -28,19 +29,6 @@ void main() {
     result = tint;
 }
 )";
-
-GLuint compileShader(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 GLenum glMode(PrimitiveType type) {
     switch (type) {
@@ -88,27 +76,8 @@ void attributePointer(int location, DeclType type, unsigned stride, size_t offse
 } // namespace
 
 bool GLGeometry::init() {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        SDL_Log("Geometry program does not link");
-        glDeleteProgram(program_);
-        program_ = 0;
-        return false;
-    }
+    program_ = linkProgram(kVertexShader, kFragmentShader);
+    if (!program_) return false;
     transformLocation_ = glGetUniformLocation(program_, "transform");
     glGenVertexArrays(1, &vertexArray_);
     return true;
@@ -140,20 +109,19 @@ GLuint GLGeometry::upload(GLuint buffer, const uint8_t* data, size_t offset, siz
 }
 
 BufferId GLGeometry::createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) {
-    const BufferId id = store.createVertexBuffer(bytes, usage, fvf, pool);
-    if (!id) return 0;
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    buffers_[id] = upload(buffer, store.find(id)->data.data(), 0, bytes, true, usage);
-    return id;
+    return track(store.createVertexBuffer(bytes, usage, fvf, pool), usage);
 }
 
 BufferId GLGeometry::createIndexBuffer(size_t bytes, unsigned usage, IndexFormat format, Pool pool) {
-    const BufferId id = store.createIndexBuffer(bytes, usage, format, pool);
+    return track(store.createIndexBuffer(bytes, usage, format, pool), usage);
+}
+
+BufferId GLGeometry::track(BufferId id, unsigned usage) {
     if (!id) return 0;
+    const GeometryBuffer* stored = store.find(id);
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
-    buffers_[id] = upload(buffer, store.find(id)->data.data(), 0, bytes, true, usage);
+    buffers_[id] = upload(buffer, stored->data.data(), 0, stored->bytes, true, usage);
     return id;
 }
 

@@ -30,6 +30,8 @@ public:
     GeometryStore store;
 
 private:
+    // A GL buffer beside a stored one (0 passes through), filled from its copy.
+    BufferId track(BufferId id, unsigned usage);
     GLuint upload(GLuint buffer, const uint8_t* data, size_t offset, size_t bytes, bool allocate, unsigned usage);
     std::map<BufferId, GLuint> buffers_;
     GLuint program_ = 0, vertexArray_ = 0;

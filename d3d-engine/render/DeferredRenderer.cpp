@@ -1,6 +1,7 @@
 #include "DeferredRenderer.h"
 
 #include "AttachPoint.h"
+#include "DeviceFollower.h"
 #include "DisplayDevice.h"
 #include "PostEffect.h"
 #include "RenderManager.h"
@@ -93,14 +94,9 @@ void DeferredLight::attachPointDestroyed(NamedObject* object) {
 
 DeferredRenderer::DeferredRenderer(RenderManager* manager) : postEffects_(manager), manager_(manager) {
     postEffects_.setEnabled(false);
-    DisplayDevice& display = renderDisplay();
-    display.onDeviceLost.connect(this, &DeferredRenderer::release);
-    display.onDeviceReset.connect(this, &DeferredRenderer::onDeviceReset);
-    manager_->onRenderSizeChanged.connect(this, &DeferredRenderer::onRenderSizeChanged);
-    if (renderDeviceReady())
+    if (followDevice(this, *manager_, &DeferredRenderer::release, &DeferredRenderer::onDeviceReset,
+                     &DeferredRenderer::onRenderSizeChanged, &DeferredRenderer::onDeviceCreated))
         apply(enabled_);
-    else
-        display.onDeviceCreated.connect(this, &DeferredRenderer::onDeviceCreated);
 }
 
 DeferredRenderer::~DeferredRenderer() {

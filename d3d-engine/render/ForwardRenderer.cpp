@@ -1,5 +1,6 @@
 #include "ForwardRenderer.h"
 
+#include "DeviceFollower.h"
 #include "DisplayDevice.h"
 #include "RenderManager.h"
 #include "RenderPass.h"
@@ -9,14 +10,9 @@
 namespace Velkor {
 
 ForwardRenderer::ForwardRenderer(RenderManager* manager) : manager_(manager) {
-    DisplayDevice& display = renderDisplay();
-    display.onDeviceLost.connect(this, &ForwardRenderer::onDeviceLost);
-    display.onDeviceReset.connect(this, &ForwardRenderer::createTarget);
-    manager_->onRenderSizeChanged.connect(this, &ForwardRenderer::onRenderSizeChanged);
-    if (renderDeviceReady())
+    if (followDevice(this, *manager_, &ForwardRenderer::onDeviceLost, &ForwardRenderer::createTarget,
+                     &ForwardRenderer::onRenderSizeChanged, &ForwardRenderer::createTarget))
         createTarget();
-    else
-        display.onDeviceCreated.connect(this, &ForwardRenderer::createTarget);
 }
 
 ForwardRenderer::~ForwardRenderer() { releaseTarget(); }

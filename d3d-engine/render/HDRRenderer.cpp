@@ -1,5 +1,6 @@
 #include "HDRRenderer.h"
 
+#include "DeviceFollower.h"
 #include "DisplayDevice.h"
 #include "RenderManager.h"
 #include "RenderTypes.h"
@@ -117,14 +118,9 @@ bool GlareDefinition::fromLibrary(int type) {
 }
 
 HDRRenderer::HDRRenderer(RenderManager* manager) : manager_(manager) {
-    DisplayDevice& display = renderDisplay();
-    display.onDeviceLost.connect(this, &HDRRenderer::release);
-    display.onDeviceReset.connect(this, &HDRRenderer::onDeviceReset);
-    manager_->onRenderSizeChanged.connect(this, &HDRRenderer::onRenderSizeChanged);
-    if (renderDeviceReady())
+    if (followDevice(this, *manager_, &HDRRenderer::release, &HDRRenderer::onDeviceReset,
+                     &HDRRenderer::onRenderSizeChanged, &HDRRenderer::onDeviceCreated))
         apply(false);
-    else
-        display.onDeviceCreated.connect(this, &HDRRenderer::onDeviceCreated);
 }
 
 HDRRenderer::~HDRRenderer() {

@@ -1,5 +1,6 @@
 #include "PostEffectRenderer.h"
 
+#include "DeviceFollower.h"
 #include "DisplayDevice.h"
 #include "PostEffect.h"
 #include "RenderManager.h"
@@ -8,14 +9,9 @@
 namespace Velkor {
 
 PostEffectRenderer::PostEffectRenderer(RenderManager* manager) : manager_(manager) {
-    DisplayDevice& display = renderDisplay();
-    display.onDeviceLost.connect(this, &PostEffectRenderer::release);
-    display.onDeviceReset.connect(this, &PostEffectRenderer::onDeviceReady);
-    manager_->onRenderSizeChanged.connect(this, &PostEffectRenderer::onRenderSizeChanged);
-    if (renderDeviceReady())
+    if (followDevice(this, *manager_, &PostEffectRenderer::release, &PostEffectRenderer::onDeviceReady,
+                     &PostEffectRenderer::onRenderSizeChanged, &PostEffectRenderer::onDeviceReady))
         create();
-    else
-        display.onDeviceCreated.connect(this, &PostEffectRenderer::onDeviceReady);
 }
 
 PostEffectRenderer::~PostEffectRenderer() {

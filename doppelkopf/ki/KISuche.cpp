@@ -458,48 +458,117 @@ KISuche::Ergebnis KISuche::playOut() {
     SuchZustand& z = arbeit;
     const SuchKartenTabelle& t = z.tabelle;
     const int gesamt = t.kartenAnzahl;
-    while (z.stichNummer * 4 + z.position < gesamt) {
-        const int seat = z.amZug;
-        uint64_t hand = z.hand[seat];
-        if (!hand)
+    // The deal is played on local copies: stores into the byte lists would otherwise
+    // make the compiler reload every field of the state after each card.
+    uint64_t hand[4];
+    uint8_t liste[4][12];
+    uint8_t cursor[4], stichKarte[4], stichSpieler[4], augen[4], stiche[4];
+    std::memcpy(hand, z.hand, sizeof hand);
+    std::memcpy(liste, z.liste, sizeof liste);
+    std::memcpy(cursor, z.cursor, 4);
+    std::memcpy(stichKarte, z.stichKarte, 4);
+    std::memcpy(stichSpieler, z.stichSpieler, 4);
+    std::memcpy(augen, z.augen, 4);
+    std::memcpy(stiche, z.stiche, 4);
+    int position = z.position, stichNummer = z.stichNummer, amZug = z.amZug;
+    while (stichNummer * 4 + position < gesamt) {
+        const int seat = amZug;
+        const uint64_t seatHand = hand[seat];
+        if (!seatHand)
             break;
-        uint64_t erlaubt = hand;
-        if (z.position) {
-            uint64_t m = hand & t.klasseVonBit[z.stichKarte[0]];
+        uint64_t erlaubt = seatHand;
+        if (position) {
+            const uint64_t m = seatHand & t.klasseVonBit[stichKarte[0]];
             if (m)
                 erlaubt = m;
         }
-        uint8_t* l = z.liste[seat];
-        int k = z.cursor[seat];
+        uint8_t* l = liste[seat];
+        int k = cursor[seat];
         while (k < 12 && (l[k] == 0xff || !((erlaubt >> l[k]) & 1)))
             ++k;
         if (k >= 12)
             break;  // the list and the mask disagree; cannot happen after restore
         const int bit = l[k];
         l[k] = 0xff;
-        z.hand[seat] = hand & ~bitMaske(bit);
-        int c = z.cursor[seat];
+        hand[seat] = seatHand & ~bitMaske(bit);
+        int c = cursor[seat];
         while (c < 12 && l[c] == 0xff)
             ++c;
-        z.cursor[seat] = uint8_t(c);
+        cursor[seat] = uint8_t(c);
 
-        z.stichKarte[z.position] = uint8_t(bit);
-        z.stichSpieler[z.position] = uint8_t(seat);
-        if (z.position == 3) {
-            int w = stichGewinner(t, z.stichKarte);
-            int sieger = z.stichSpieler[w];
-            z.augen[sieger] = uint8_t(z.augen[sieger] + t.augenVonBit[z.stichKarte[0]] + t.augenVonBit[z.stichKarte[1]] +
-                                      t.augenVonBit[z.stichKarte[2]] + t.augenVonBit[z.stichKarte[3]]);
-            z.stiche[sieger]++;
-            z.position = 0;
-            z.stichNummer++;
-            z.amZug = uint8_t(sieger);
+        stichKarte[position] = uint8_t(bit);
+        stichSpieler[position] = uint8_t(seat);
+        if (position == 3) {
+            const int sieger = stichSpieler[stichGewinner(t, stichKarte)];
+            augen[sieger] = uint8_t(augen[sieger] + t.augenVonBit[stichKarte[0]] + t.augenVonBit[stichKarte[1]] +
+                                    t.augenVonBit[stichKarte[2]] + t.augenVonBit[stichKarte[3]]);
+            stiche[sieger]++;
+            position = 0;
+            stichNummer++;
+            amZug = sieger;
         } else {
-            z.position++;
-            z.amZug = uint8_t((seat + 1) & 3);
+            position++;
+            amZug = (seat + 1) & 3;
+        }
+    }
+    std::memcpy(z.hand, hand, sizeof hand);
+    std::memcpy(z.liste, liste, sizeof liste);
+    std::memcpy(z.cursor, cursor, 4);
+    std::memcpy(z.stichKarte, stichKarte, 4);
+    std::memcpy(z.stichSpieler, stichSpieler, 4);
+    std::memcpy(z.augen, augen, 4);
+    std::memcpy(z.stiche, stiche, 4);
+    z.position = uint8_t(position);
+    z.stichNummer = uint8_t(stichNummer);
+    z.amZug = uint8_t(amZug);
+    if (ergebnisTafel) {
+        int reP = 0, koP = 0, reT = 0, koT = 0;
+        for (int s = 0; s < 4; ++s) {
+            const bool re = z.partei[s] == 1;
+            (re ? reP : koP) += z.augen[s];
+            (re ? reT : koT) += z.stiche[s];
+        }
+        if (reP + koP == tafelAugen && reT + koT == tafelStiche) {
+            const int16_t* e = &ergebnisTafel[size_t(reP * kTafelStiche + reT) * 2];
+            Ergebnis r;
+            for (int s = 0; s < 4; ++s)
+                r[size_t(s)] = z.partei[s] == 1 ? e[0] : e[1];
+            return r;
         }
     }
     return score(z);
+}
+
+void KISuche::baueErgebnisTafel() {
+    ergebnisTafel.reset();
+    const SuchZustand& z = arbeit;
+    int re = -1, kontra = -1;
+    for (int s = 3; s >= 0; --s)
+        (z.partei[s] == 1 ? re : kontra) = s;
+    tafelAugen = 0;
+    for (int bit = 0; bit < 48; ++bit)
+        if (z.tabelle.slotVonBit[bit] != SuchKartenTabelle::kLeer)
+            tafelAugen += z.tabelle.augenVonBit[bit];
+    tafelStiche = z.tabelle.kartenAnzahl / 4;
+    // Without both parties, or with points a seat's counter cannot hold, every deal is scored in full.
+    if (re < 0 || kontra < 0 || tafelAugen > 255 || tafelStiche >= kTafelStiche)
+        return;
+    SuchZustand probe = z;
+    std::memset(probe.augen, 0, sizeof probe.augen);
+    std::memset(probe.stiche, 0, sizeof probe.stiche);
+    auto tafel = std::make_unique<int16_t[]>(size_t(tafelAugen + 1) * kTafelStiche * 2);
+    for (int reP = 0; reP <= tafelAugen; ++reP)
+        for (int reT = 0; reT <= tafelStiche; ++reT) {
+            probe.augen[re] = uint8_t(reP);
+            probe.augen[kontra] = uint8_t(tafelAugen - reP);
+            probe.stiche[re] = uint8_t(reT);
+            probe.stiche[kontra] = uint8_t(tafelStiche - reT);
+            const Ergebnis e = score(probe);
+            int16_t* eintrag = &tafel[size_t(reP * kTafelStiche + reT) * 2];
+            eintrag[0] = e[size_t(re)];
+            eintrag[1] = e[size_t(kontra)];
+        }
+    ergebnisTafel = std::move(tafel);
 }
 
 KISuche::Ergebnis KISuche::score(const SuchZustand& z) {
@@ -698,6 +767,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     SuchKnoten* const knotenFeld = &b.knoten[0];
     SuchSnapshot* const snapFeld = &b.snaps[0];
 
+    baueErgebnisTafel();
     while (!gestoppt) {
         if (elapsed >= budget)
             break;
@@ -822,6 +892,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         }
     }
 
+    // Parties and announcements may change before the next play-out.
+    ergebnisTafel.reset();
     statistik.knoten = uint32_t(knotenZahl);
     statistik.snapshots = uint32_t(snapZahl);
     statistik.geschaetzteBytes = knotenZahl * sizeof(SuchKnoten) + snapZahl * sizeof(SuchSnapshot);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace model {
 
@@ -179,8 +180,17 @@ private:
     void ergebnisFuer(Baum& b, uint32_t knoten, Ergebnis& out);
     static void spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit);
 
+    void baueErgebnisTafel();
+
     SuchZustand wurzel;
     SuchZustand arbeit;
+    // A finished deal's result depends only on Re's points and tricks (Kontra holds the
+    // rest): one search's results, worked out once per pair, spare the scoring rules
+    // in every play-out. Entry [rePunkte * 13 + reStiche]; unset outside a search.
+    static constexpr int kTafelStiche = 13;
+    std::unique_ptr<int16_t[]> ergebnisTafel;
+    int tafelAugen = 0;   // points of all cards together
+    int tafelStiche = 0;  // tricks of a deal
     SuchStatistik statistik;
     Uhr eigeneUhr;
 };

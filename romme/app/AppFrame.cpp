@@ -16,8 +16,11 @@
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "IngameChatKiv.h"
 #include "Language.h"
+#include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
+#include "MultiplayerControllerKiv.h"
 #include "MusicManager.h"
 #include "OptionenMenuKiv.h"
 #include "SpielParamsMenuKiv.h"
@@ -57,9 +60,12 @@ void QuendalRommeKiv::onUpdate() {
     GUIMenuManagerN::instance().update(realStep);
     DirectInputInterface::instance().update();
     if (game) {
-        game->update(isOnline ? realStep : gameStep);
-        if (!isOnline && appActive) game->arrangeHandKarten();
+        game->update(isOnline() ? realStep : gameStep);
+        if (!isOnline() && appActive) game->arrangeHandKarten();
     }
+    if (lobby) lobby->update();
+    if (controller && isOnline()) controller->update(realStep);
+    if (chat && appActive) chat->age(realStep);
     refreshButtonBar();
     refreshDenkblasen();
     // A profile save that failed while playing (create, delete, settings) is told, not only logged.
@@ -133,8 +139,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
     if (name == L"HAUPTMENU") {
         inGame = false;
         if (game) game->clearRoundStarted();
-        returnMenu = L"HAUPTMENU";
-        leaveMultiplayer();
+        leaveMultiplayer(L"HAUPTMENU");
     } else if (name == L"INGAMEMENU") {
         inGame = true;
         if (game) game->setRunning(true);
@@ -167,8 +172,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
         }
     } else if (name == L"MULTIPLAYERMENU") {
         inGame = false;
-        returnMenu = L"MULTIPLAYERMENU";
-        leaveMultiplayer();
+        leaveMultiplayer(L"MULTIPLAYERMENU");
     } else if (name == L"MULTIPLAYER_HOST_CREATE_MENU" || name == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU" ||
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;

@@ -6,12 +6,16 @@
 
 #include "AppWindows.h"
 #include "Engine.h"
+#include "GUIButton.h"
 #include "GUILabel.h"
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "IngameChatKiv.h"
 #include "HumanRommePlayerKiv.h"
+#include "LobbyKiv.h"
 #include "Logger.h"
+#include "MultiplayerControllerKiv.h"
 #include "MessageMenusKiv.h"
 #include "MyGlobals.h"
 #include "OptionenMenuKiv.h"
@@ -22,6 +26,9 @@
 #include "RommeKiv.h"
 #include "SoundManager.h"
 #include "StyleKiv.h"
+#include "TCPRelaySocket.h"
+#include "TextCodec.h"
+#include "VelkorClock.h"
 
 #include <functional>
 #include <unordered_map>
@@ -62,6 +69,7 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         };
         table[L"H_Multiplayer"] = [](QuendalRommeKiv& app, GUIWindow&) {
             app.messageMenus->showCancelMessage(L"WARTE_AUF_RELAY", L"", true);
+            app.lobby->probeRelayConnection();
             app.messageMenus->cancelTarget = MessageMenusKiv::CANCEL_TO_MAIN_MENU;
         };
         table[L"B_BeendenButton"] = [](QuendalRommeKiv&, GUIWindow&) { VelkorEngine::instance().requestExit(0); };
@@ -113,32 +121,56 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
             for (const wchar_t* bar : {L"_Hori", L"_Vert"})
                 table[L"I_Button" + std::wstring(name) + bar] = [command = command](QuendalRommeKiv& app, GUIWindow&) {
                     if (!app.game) return;
-                    PlayerKiv* local = app.isOnline ? app.game->findLocalNetPlayer() : app.game->getFirstPlayer();
+                    PlayerKiv* local = app.isOnline() ? app.game->findLocalNetPlayer() : app.game->getFirstPlayer();
                     app.game->executeCommandFor(command, local);
                 };
         table[L"A_WeiterButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.nextSoloRound(); };
         for (const wchar_t* id : {L"PB_BeendenButton", L"MPPB_BeendenButton", L"MPAH_OKButton", L"MPAC_OKButton"})
             table[id] = [](QuendalRommeKiv& app, GUIWindow&) { app.endGame(); };
-        // Online play: without a relay connection these leave the online menus safely.
-        table[L"MPAH_WeiterButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
-            app.returnMenu = L"HAUPTMENU";
-            app.leaveMultiplayer();
+        // The online rounds.
+        table[L"MPAH_WeiterButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.nextOnlineRound(); };
+        table[L"MPAC_WeiterButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            if (app.lobby->socket()) {
+                app.controller->finishEvaluation();
+                if (GUIWindow* button = findWindow(L"MPAC_WeiterButton")) button->getOptions().enabled = false;
+            }
+            activate(L"MULTIPLAYER_WAIT_MENU");
         };
-        table[L"MPAC_WeiterButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MULTIPLAYER_WAIT_MENU"); };
-        // The lobby's rows need a relay connection, which is not built: they stay inert.
-        for (const wchar_t* id :
-             {L"MPH_CreateServerButton", L"MP_ClientButton", L"MPC_FindServerButton", L"MPC_ConnectButton",
-              L"MPCWC_AbbrechenButton", L"MPHW_KickClientButton", L"MPHW_SperreHostButton", L"MPHW_ZurueckButton",
-              L"MPHW_StartButton", L"MPHW_SendChatNachrichtButton", L"MPIC_SendChatNachrichtButton",
-              L"MPCW_SendChatNachrichtButton", L"MPI_ShowHideChat", L"MPIC_CloseChatButton"})
-            table[id] = [](QuendalRommeKiv&, GUIWindow&) {};
-        for (const wchar_t* id : {L"MPHWC_OKButton", L"MPHWC_NeinButton"})
-            table[id] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"); };
-        for (const wchar_t* id : {L"MPI_ServerClientIsBlockingIgnoreButton", L"MPI_ServerClientIsBlockingInformButton"})
-            table[id] = [](QuendalRommeKiv&, GUIWindow&) {
-                if (GUIWindow* notice = findWindow(L"MPI_ServerClientIsBlockingMessage"))
-                    notice->blendToGoal(L"AUS", 0.5, false);
-            };
+        // The lobby. Each button does nothing without the socket it needs.
+        table[L"MPH_CreateServerButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.messageMenus->showCancelMessage(L"CONNECTING", L"", true);
+            app.messageMenus->cancelTarget = MessageMenusKiv::CANCEL_TO_MULTIPLAYER;
+            app.lobby->openRelayHost();
+        };
+        table[L"MP_ClientButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.inGame = false;
+            app.messageMenus->showCancelMessage(L"CONNECTING", L"", true);
+            app.messageMenus->cancelTarget = MessageMenusKiv::CANCEL_TO_MULTIPLAYER;
+            app.lobby->connectRelayAsClient();
+        };
+        table[L"MPC_FindServerButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.lobby->onFindServerButton(); };
+        table[L"MPC_ConnectButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.lobby->onConnectButton(); };
+        table[L"MPCWC_AbbrechenButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.lobby->onClientCancelButton(); };
+        table[L"MPHWC_OKButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.lobby->onAcceptButton(); };
+        table[L"MPHWC_NeinButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.lobby->onRefuseButton(); };
+        table[L"MPHW_KickClientButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.lobby->onKickButton(); };
+        table[L"MPHW_SperreHostButton"] = [](QuendalRommeKiv& app, GUIWindow& button) { app.lobby->onLockButton(button); };
+        table[L"MPHW_ZurueckButton"] = [](QuendalRommeKiv&, GUIWindow&) {};
+        table[L"MPHW_StartButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.startOnlineGame(); };
+        // The chat and the notices over the online game.
+        for (const wchar_t* prefix : {L"MPHW", L"MPIC", L"MPCW"})
+            table[prefix + std::wstring(L"_SendChatNachrichtButton")] =
+                [input = prefix + std::wstring(L"_ChatNachrichtEingabe")](QuendalRommeKiv& app, GUIWindow&) {
+                    app.sendChatFrom(input);
+                };
+        table[L"MPI_ShowHideChat"] = [](QuendalRommeKiv& app, GUIWindow&) { app.chat->onShowHideButton(); };
+        table[L"MPIC_CloseChatButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.chat->onCloseButton(); };
+        table[L"MPI_ServerClientIsBlockingIgnoreButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.chat->onIgnoreButton();
+        };
+        table[L"MPI_ServerClientIsBlockingInformButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            app.chat->onInformButton();
+        };
         table[L"MPHW_SpielParamsHostButton"] = [](QuendalRommeKiv&, GUIWindow&) { activate(L"MEHRSPIELER_MENU"); };
         table[L"MP_SpielParamsBack"] = [](QuendalRommeKiv& app, GUIWindow&) {
             if (app.ruleMenus->onlineParamsChanged) app.storeOnlineRules();
@@ -157,8 +189,10 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         return table;
     }();
     const auto found = handlers.find(window.getUserId());
+    // The host's next round waits for every client's evaluation, silently.
+    const bool silent = window.getUserId() == L"MPAH_WeiterButton" && lobby->socket() && pendingEvaluations > 0;
     if (found != handlers.end()) found->second(*this, window);
-    if (window.getOptions().inputIgnore == 0)
+    if (window.getOptions().inputIgnore == 0 && !silent)
         if (auto sound = SoundManager::instance().playSound(L"klick_game")) sound->start(1.0, false);
 }
 
@@ -204,15 +238,13 @@ void QuendalRommeKiv::nextSoloRound() {
 }
 
 void QuendalRommeKiv::endGame() {
-    if (isOnline) {
-        returnMenu = L"HAUPTMENU";
-        leaveMultiplayer();
-    }
+    if (isOnline()) leaveMultiplayer(L"HAUPTMENU");
     if (game) {
         game->clearRoundStarted();
         game->setRunning(false);
     }
-    activate(L"HAUPTMENU");
+    // A graceful close keeps DISCONNECTING up and shows the main menu when it is done.
+    if (!lobby || !lobby->isDisconnecting()) activate(L"HAUPTMENU");
 }
 
 void QuendalRommeKiv::hideOnlineNotices() {
@@ -220,20 +252,75 @@ void QuendalRommeKiv::hideOnlineNotices() {
         if (GUIWindow* window = findWindow(name)) window->blendToGoal(L"AUS", 0.5, false);
 }
 
-// Online play has no relay connection yet: leaving only resets the flags and
-// returns to the menu asked for.
-void QuendalRommeKiv::leaveMultiplayer() {
-    isOnline = false;
-    isHost = false;
+void QuendalRommeKiv::leaveMultiplayer(const std::wstring& menu) {
+    if (lobby) {
+        lobby->leaveMultiplayer(menu);
+        return;
+    }
     if (game) game->setOnline(false);
-    if (!returnMenu.empty() && returnMenu != activeMenuName()) activate(returnMenu.c_str());
-    returnMenu.clear();
+    if (!menu.empty() && menu != activeMenuName()) activate(menu.c_str());
 }
+
+bool QuendalRommeKiv::isOnline() const { return lobby && lobby->isOnline(); }
+
+std::string QuendalRommeKiv::getActiveProfilNameAnsi() const {
+    ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+    return profile ? textcodec::wideToAnsi(profile->getName()) : std::string();
+}
+
+std::string QuendalRommeKiv::getHostServerName() const {
+    ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+    std::wstring name = profile ? profile->getName() : std::wstring();
+    if (auto* button = dynamic_cast<GUIButton*>(findWindow(L"MPH_ServerNameButton")))
+        if (GUILabel* label = button->getLabel()) name = label->getText();
+    return textcodec::wideToAnsi(name);
+}
+
+namespace {
+uint32_t dealSeed(unsigned pinned) { return pinned ? pinned : static_cast<uint32_t>(platform::tickCount()); }
+} // namespace
+
+void QuendalRommeKiv::startOnlineGame() {
+    if (!lobby->isHost() || !lobby->socket()) return;
+    const std::wstring ownName = utf8ToWide(getActiveProfilNameAnsi());
+    controller->onlineSpielParams = ruleMenus->onlineSpielParams;
+    if (lobby->onStartButton(dealSeed(startOptions.onlineSeed), ownName,
+                             ProfilManagerKiv::instance().getActiveProfil()))
+        hideOnlineNotices();
+}
+
+void QuendalRommeKiv::nextOnlineRound() {
+    if (!lobby->socket()) {
+        leaveMultiplayer(L"HAUPTMENU");
+        return;
+    }
+    if (pendingEvaluations > 0) return;
+    if (controller->startNextRound(dealSeed(startOptions.onlineSeed)))
+        messageMenus->showWaitMessage(L"STARTE_NEUE_RUNDE", L"", true);
+}
+
+void QuendalRommeKiv::sendChatFrom(const std::wstring& inputLabel) {
+    if (chat) chat->sendChatNachricht(inputLabel);
+}
+
+void QuendalRommeKiv::onOnlinePlayStarted() {
+    if (StyleKiv* style = StyleManagerKiv::instance().getStyle()) style->applyBaseValues();
+    activate(L"MULTIPLAYER_INGAME_MENU");
+}
+
+void QuendalRommeKiv::onOnlineWaitMenu() { activate(L"MULTIPLAYER_WAIT_MENU"); }
+
+void QuendalRommeKiv::onEvaluationsPending(int pending) { pendingEvaluations = pending; }
 
 void QuendalRommeKiv::showAuswertung(GameKiv& finished, std::vector<PlayerKiv*> players) {
     if (&finished != game.get()) return;
-    activate(L"AUSWERTUNGSMENUE");
-    GUILabel* label = findLabel(L"A_AuswertungsLabel");
+    const bool online = isOnline();
+    const bool host = online && lobby->isHost();
+    activate(!online ? L"AUSWERTUNGSMENUE" : host ? L"AUSWERTUNGSMENUE_SERVER" : L"AUSWERTUNGSMENUE_CLIENT");
+    if (host) controller->beginEvaluation();
+    if (online && !host)
+        if (GUIWindow* button = findWindow(L"MPAC_WeiterButton")) button->getOptions().enabled = true;
+    GUILabel* label = findLabel(!online ? L"A_AuswertungsLabel" : host ? L"MPAH_Auswertung" : L"MPAC_Auswertung");
     if (!label) return;
     std::wstring text;
     for (PlayerKiv* player : players)

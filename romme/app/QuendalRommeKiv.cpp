@@ -16,7 +16,10 @@
 #include "GUIWindow.h"
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
+#include "IngameChatKiv.h"
+#include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
+#include "MultiplayerControllerKiv.h"
 #include "OptionenMenuKiv.h"
 #include "ProfilMenuKiv.h"
 #include "SpielParamsMenuKiv.h"
@@ -102,10 +105,10 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     profilMenu = std::make_unique<ProfilMenuKiv>(gui, menus, texts, profiles, styles, *ruleMenus);
     optionMenu = std::make_unique<OptionenMenuKiv>(gui, menus, texts, textureManager,
                                                    D3DInterface::instance().getDisplay(), styles, profiles);
-    messageMenus->actions.onlineHasTrace = [this] { return isOnline; };
-    messageMenus->actions.leaveMultiplayer = [this](const std::wstring& menu) {
-        returnMenu = menu;
-        leaveMultiplayer();
+    messageMenus->actions.onlineHasTrace = [this] { return lobby && lobby->hasTrace(); };
+    messageMenus->actions.leaveMultiplayer = [this](const std::wstring& menu) { leaveMultiplayer(menu); };
+    messageMenus->actions.resetServerSelection = [this] {
+        if (lobby) lobby->resetServerSelection();
     };
     messageMenus->actions.giveUpGameScreen = [this] {
         if (game) game->clearRoundStarted();
@@ -214,10 +217,32 @@ void QuendalRommeKiv::loadDataFiles() {
     kissSeed(startOptions.seed ? startOptions.seed : static_cast<unsigned>(platform::tickCount()));
     // 19. The game.
     game = std::make_unique<RommeKiv>();
-    game->setOnline(isOnline);
+    game->setOnline(false);
     game->roundOver.connect(this, &QuendalRommeKiv::showAuswertung);
+    // Online play: the controller keeps the games equal, the lobby brings the players together.
+    controller = std::make_unique<MultiplayerControllerKiv>(*game);
+    controller->playStarted.connect(this, &QuendalRommeKiv::onOnlinePlayStarted);
+    controller->waitMenuRequested.connect(this, &QuendalRommeKiv::onOnlineWaitMenu);
+    controller->evaluationsPending.connect(this, &QuendalRommeKiv::onEvaluationsPending);
+    lobby = std::make_unique<LobbyKiv>(gui, GUIMenuManagerN::instance(), VelkorEngine::instance().getLanguageManager(),
+                                       *messageMenus, *controller);
+    if (globals) lobby->relay = globals->relay;
+    lobby->clientId = clientId;
+    lobby->hooks.profileNameAnsi = [this] { return getActiveProfilNameAnsi(); };
+    lobby->hooks.hostServerName = [this] { return getHostServerName(); };
+    lobby->hooks.inGame = [this] { return inGame; };
+    lobby->hooks.freeChatLines = [this] {
+        if (chat) chat->freeChatLines();
+    };
+    // The chat and the notices over the online game.
+    chat = std::make_unique<IngameChatKiv>(gui, GUIMenuManagerN::instance(), texts, *game);
+    chat->attach(controller.get());
+    chat->gameScreenShown = [this] { return inGame; };
+    KeyState& keys = DirectInputInterface::instance().getKeyState();
+    keys.onKeyReleased.connect(chat.get(), &IngameChatKiv::onChatKey);
+    keys.onKeyTyped.connect(chat.get(), &IngameChatKiv::onChatInputDone);
     // 20. Online inputs and notices start hidden.
-    if (auto* chat = findLabel(L"MPIC_ChatNachrichtEingabe")) chat->setText(L"");
+    if (auto* chatInput = findLabel(L"MPIC_ChatNachrichtEingabe")) chatInput->setText(L"");
     for (const wchar_t* name : {L"MPHW_EingabeOverlay", L"MPCW_EingabeOverlay", L"MPI_ServerClientIsBlockingMessage",
                                 L"MPI_ClientDontBlockMessage"})
         if (GUIWindow* window = gui.findWindow(name)) window->blendToGoal(L"AUS", 0.5, false);
@@ -231,14 +256,16 @@ QuendalRommeKiv::~QuendalRommeKiv() {
     const std::wstring path = AppInfo::instance().getUserFolder() + L"/Namen.nam";
     if (!NamenManagerKiv::instance().save(path)) logError(L"Name lists: " + path + L" cannot be written");
     // 2.-3. The profile being made goes with the profile menu.
+    // 3.-4. Online play leaves: the chat lines, then the sockets before the game they play.
+    chat.reset();
+    if (lobby) lobby->shutdown();
+    lobby.reset();
+    controller.reset();
     optionMenu.reset();
     profilMenu.reset();
     ruleMenus.reset();
     messageMenus.reset();
     game.reset();
-    // 3.-4. Online play leaves.
-    returnMenu.clear();
-    leaveMultiplayer();
     // 5.
     MusicManager::instance().pause();
     textureDeviceReset().disconnect(&deviceResetListener());

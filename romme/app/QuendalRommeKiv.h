@@ -20,7 +20,10 @@ enum VelkorAchse : int;
 } // namespace Velkor
 
 class GameKiv;
+class IngameChatKiv;
+class LobbyKiv;
 class MessageMenusKiv;
+class MultiplayerControllerKiv;
 class MyGlobals;
 class OptionenMenuKiv;
 class PlayerKiv;
@@ -35,6 +38,8 @@ struct RommeAppOptions {
     unsigned slideshowMs = 5000;
     // Seed of the card generator; 0 seeds from the clock.
     unsigned seed = 0;
+    // Seed of every online deal this machine hosts; 0 takes the clock.
+    unsigned onlineSeed = 0;
 };
 
 class QuendalRommeKiv : public sigslot::has_slots {
@@ -71,25 +76,37 @@ public:
     void startSoloGame();
     void nextSoloRound();
     void endGame();
+    void startOnlineGame();
+    void nextOnlineRound();
+    void sendChatFrom(const std::wstring& inputLabel);
 
     // --- the menus' own logic, owned here ---
     MessageMenusKiv& messages() { return *messageMenus; }
     SpielParamsMenuKiv& rules() { return *ruleMenus; }
     ProfilMenuKiv& profiles() { return *profilMenu; }
     OptionenMenuKiv& options() { return *optionMenu; }
+    IngameChatKiv& ingameChat() { return *chat; }
 
     // --- read by tests and the menus ---
     RommeKiv* getGame() const { return game.get(); }
     bool isInGame() const { return inGame; }
     bool isAppActive() const { return appActive; }
     const std::string& getClientId() const { return clientId; }
+    LobbyKiv* getLobby() const { return lobby.get(); }
+    MultiplayerControllerKiv* getController() const { return controller.get(); }
+    bool isOnline() const;
+    std::string getActiveProfilNameAnsi() const;
+    std::string getHostServerName() const;
 
 private:
     void loadDataFiles();
     void storeSoloSettings();
     void storeOnlineRules();
     void hideOnlineNotices();
-    void leaveMultiplayer();
+    void leaveMultiplayer(const std::wstring& returnMenu);
+    void onOnlinePlayStarted();
+    void onOnlineWaitMenu();
+    void onEvaluationsPending(int pending);
     std::wstring activeMenuName() const;
 
     RommeAppOptions startOptions;
@@ -105,8 +122,9 @@ private:
     std::unique_ptr<SpielParamsMenuKiv> ruleMenus;
     std::unique_ptr<ProfilMenuKiv> profilMenu;
     std::unique_ptr<OptionenMenuKiv> optionMenu;
-    bool isOnline = false;
-    bool isHost = false;
-    std::wstring returnMenu;
+    std::unique_ptr<MultiplayerControllerKiv> controller;
+    std::unique_ptr<LobbyKiv> lobby;
+    std::unique_ptr<IngameChatKiv> chat;
+    int pendingEvaluations = 0;
     double secondTimer = 0;
 };

@@ -203,7 +203,6 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
                                            const char* data, unsigned int length) {
     if (disconnecting || !header || !data || !isOnline) return;
     if (!acceptSender(sender, *header)) return;
-    noteTurnStart();
     const int size = static_cast<int>(std::min<unsigned int>(length, 1u << 16));
     const int32_t type = header->getPacketType();
     // Packets only the host may send a client, and only a client the host.
@@ -263,7 +262,6 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
         packet.read(data, size);
         if (isHost) forwardToOtherClients(packet, sender);
         game.createUndoPoint(true, true);
-        if (game.getUndoIndex() == game.getTurnUndoBase() - 1) offTurnChange = false;
         break;
     }
     case PaketUseUndo:
@@ -274,8 +272,6 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
         const int turnStart = game.getTurnUndoBase() - 1;
         if (packet.undoIndex != turnStart || turnStart < 0 || turnStart >= game.getHistorySize())
             return drop("undo index other than the turn's start", sender);
-        if (type == PaketUseUndo && offTurnChangeSinceTurnStart())
-            return drop("undo after another player's cards changed", sender);
         if (isHost) forwardToOtherClients(packet, sender);
         applyUndo(type, packet.undoIndex);
         break;
@@ -294,29 +290,6 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
         drop("unknown packet type", sender);
         break;
     }
-}
-
-// The game's undo online takes back only the turn of the player on turn and
-// leaves the other players' hands alone; a received undo after a peer's
-// packets moved another player's cards is still refused, since those packets
-// may have linked that player's cards to the mover's. The turn's start point
-// is fresh again at every turn change.
-void MultiplayerControllerKiv::noteTurnStart() {
-    if (game.getTurnUndoBase() == seenTurnBase) return;
-    seenTurnBase = game.getTurnUndoBase();
-    offTurnChange = false;
-}
-
-bool MultiplayerControllerKiv::isOffTurnOwner(int ownerId) const {
-    const PlayerKiv* onTurn = game.getCurrentPlayer();
-    return ownerId >= 0 && game.findPlayerById(ownerId) && (!onTurn || onTurn->getPlayerId() != ownerId);
-}
-
-bool MultiplayerControllerKiv::offTurnChangeSinceTurnStart() {
-    noteTurnStart();
-    for (const KarteKiv* card : *game.getChangedKarten())
-        if (isOffTurnOwner(card->getOwnerId())) offTurnChange = true;
-    return offTurnChange;
 }
 
 bool MultiplayerControllerKiv::fromPlayerOnTurn(const RelayUserDatenPaket_OLD& header) const {
@@ -374,8 +347,6 @@ void MultiplayerControllerKiv::connectPlayers() {
 }
 
 void MultiplayerControllerKiv::restartCardSync() {
-    seenTurnBase = game.getTurnUndoBase();
-    offTurnChange = false;
     resendList = game.getKarten();
     resendIndex = 0;
     resendTimer = 0.0f;
@@ -564,9 +535,6 @@ void MultiplayerControllerKiv::sendKartenPakete(bool force) {
     if (waiting.empty()) return;
     sendTimer = sendInterval;
     const D3DXVECTOR2 screen = screenSize();
-    noteTurnStart();
-    for (const KarteKiv* card : waiting)
-        if (isOffTurnOwner(card->getOwnerId())) offTurnChange = true;
     for (size_t i = 0; (static_cast<int>(i) < cardsPerSend || force) && i < waiting.size(); ++i) {
         send(KartenDatenpaketKiv(ownPeerId(), receiverId(), *waiting[i], screen.x, screen.y));
         eraseKartenFromList(*changed, waiting[i], false);
@@ -580,8 +548,6 @@ void MultiplayerControllerKiv::sendPlayerDaten(PlayerKiv& player) {
 }
 
 void MultiplayerControllerKiv::sendCreateUndo(GameKiv&) {
-    noteTurnStart();
-    if (game.getUndoIndex() == game.getTurnUndoBase() - 1) offTurnChange = false;
     if (isOnline && gameSocket) send(CreateUndoDatenPaketKiv(ownPeerId(), receiverId()));
 }
 
@@ -614,6 +580,14 @@ bool MultiplayerControllerKiv::sendChatNachricht(const std::wstring& text) {
     return true;
 }
 
+bool MultiplayerControllerKiv::sendChatTo(const std::string& peerId, const std::wstring& text) {
+    if (!isOnline || !isHost || !gameSocket || peerId.empty() || !findEntry(peerId)) return false;
+    const std::wstring line = cleanChatText(text).substr(0, StringDatenPaketKiv::kMaxText);
+    if (line.empty()) return false;
+    send(StringDatenPaketKiv(ownPeerId(), peerId, line));
+    return true;
+}
+
 // ------------------------------------------------------------ card mirroring
 
 void MultiplayerControllerKiv::setKartenPaketVertical(KartenDatenpaketKiv& packet) const {
@@ -640,6 +614,46 @@ void MultiplayerControllerKiv::mapKartenPaketToLocalSeat(KartenDatenpaketKiv& pa
     card.targetY = clampFraction(y);
 }
 
+// Whose cards a packet may change. The packet's first sender speaks for its
+// own player; the host also for the computer players it runs. A player
+// arranges its own hand at any time; the shared cards (stock, discard pile,
+// table melds) move only on its turn, another player's cards never. Undo
+// online leaves the off-turn players' cards alone, which holds only while
+// nobody else can have touched them.
+bool MultiplayerControllerKiv::speaksFor(const std::string& origin, const PlayerKiv& player) const {
+    if (origin.empty()) return false;
+    if (player.getPeerId() == origin) return true;
+    const std::string& hostId = isHost ? ownPeerId() : selectedServer;
+    return origin == hostId && !player.isHuman();
+}
+
+// Only the player this machine has on turn: an undo of that turn restores
+// the shared cards, so nobody else may have moved them meanwhile.
+bool MultiplayerControllerKiv::onTurn(const std::string& origin) const {
+    const PlayerKiv* current = game.getCurrentPlayer();
+    return current && speaksFor(origin, *current);
+}
+
+const char* MultiplayerControllerKiv::refuseCardChange(const std::string& origin, const KartenZustand& state,
+                                                       const KarteKiv& card, const KarteKiv* prev,
+                                                       const KarteKiv* next) const {
+    const bool turn = onTurn(origin);
+    auto mayTouch = [&](int ownerId) {
+        if (ownerId < 0) return turn;
+        const PlayerKiv* owner = game.findPlayerById(ownerId);
+        return owner && speaksFor(origin, *owner);
+    };
+    if (!mayTouch(card.getOwnerId())) return "a card the sender may not move";
+    if (!mayTouch(state.ownerId)) return "a card given to another player";
+    // Linking changes both neighbours, and unlinking the old ones.
+    const KarteKiv* const neighbours[] = {prev, next, card.getPrevKarte(), card.getNextKarte()};
+    for (const KarteKiv* neighbour : neighbours)
+        if (neighbour && neighbour != &card && !mayTouch(neighbour->getOwnerId()))
+            return "links to a card the sender may not move";
+    if (!turn && (state.marked || card.isMarked())) return "a meld mark off turn";
+    return nullptr;
+}
+
 void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& received, const std::string& sender) {
     const PlayerKiv* local = game.findLocalNetPlayer();
     if (!local) return drop("card before this machine has a player", sender);
@@ -663,9 +677,8 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
 
     KarteKiv* prevCard = received.card.prevCardId == -1 ? nullptr : game.findKarteById(received.card.prevCardId);
     KarteKiv* nextCard = received.card.nextCardId == -1 ? nullptr : game.findKarteById(received.card.nextCardId);
-    for (const KarteKiv* touched : {card, prevCard, nextCard})
-        if (touched && isOffTurnOwner(touched->getOwnerId())) offTurnChange = true;
-    if (isOffTurnOwner(ownerId)) offTurnChange = true;
+    if (const char* refusal = refuseCardChange(received.getSender(), received.card, *card, prevCard, nextCard))
+        return drop(refusal, sender);
 
     KartenDatenpaketKiv copy(received);
     copy.card.targetX = clampFraction(copy.card.targetX);

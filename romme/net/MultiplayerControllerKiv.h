@@ -24,6 +24,7 @@ namespace Velkor {
 class RelayUserDatenPaket_OLD;
 class TCPRelaySocket;
 class KartenDatenpaketKiv;
+struct KartenZustand;
 class StartParamsDatenpaketKiv;
 } // namespace Velkor
 
@@ -79,6 +80,8 @@ public:
     void sendResetUndo(GameKiv& game, const int& index);
     // A chat line from this machine, "name: text"; false when not sent.
     bool sendChatNachricht(const std::wstring& text);
+    // The host to one client only, as it stands (no name before it).
+    bool sendChatTo(const std::string& peerId, const std::wstring& text);
     void forwardToOtherClients(const Velkor::RelayUserDatenPaket_OLD& packet, const std::string& sender);
 
     // Adapt a received card packet to this machine's seating.
@@ -130,9 +133,11 @@ private:
     LobbyPeerEntry* findEntry(const std::string& peerId);
     bool isTablePeer(const std::string& peerId) const;
     bool fromPlayerOnTurn(const Velkor::RelayUserDatenPaket_OLD& header) const;
-    void noteTurnStart();
-    bool isOffTurnOwner(int ownerId) const;
-    bool offTurnChangeSinceTurnStart();
+    bool speaksFor(const std::string& origin, const PlayerKiv& player) const;
+    bool onTurn(const std::string& origin) const;
+    // Why a card packet from `origin` may not be applied; null when it may.
+    const char* refuseCardChange(const std::string& origin, const Velkor::KartenZustand& state, const KarteKiv& card,
+                                 const KarteKiv* prev, const KarteKiv* next) const;
     void connectPlayers();
     void restartCardSync();
     void startPlay();
@@ -149,8 +154,6 @@ private:
     Velkor::TCPRelaySocket* gameSocket = nullptr;
     std::vector<std::string> tablePeers; // a client's: the peer ids of the start parameters
     bool awaitingLoads = false; // host: dealt, play not started yet
-    int seenTurnBase = -1;
-    bool offTurnChange = false; // another player's cards moved since the turn's start point
     int dropped = 0;
     int logBudget = 0;
     int suppressedLogs = 0;

@@ -190,7 +190,18 @@ int main() {
                                   part.layers == 0 ? f.cpuPerFrame : f.cpuPerFrame - baseCpu);
                     cpuSplit += figure;
                 }
+                // The driver's side alone: drawing before the rasteriser is waited for.
+                std::vector<double> submitMs;
+                for (int i = 0; i < 30; ++i) {
+                    const auto start = Clock::now();
+                    table.draw(sprite, *device, gui);
+                    submitMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                    device->finish();
+                    device->present();
+                }
+                std::sort(submitMs.begin(), submitMs.end());
                 std::printf("\n  processor time split (ms per frame):%s", cpuSplit.c_str());
+                std::printf("\n  submitting the frame's draws (median ms): %.2f", submitMs[submitMs.size() / 2]);
                 std::fflush(stdout);
                 std::printf("\n");
             }

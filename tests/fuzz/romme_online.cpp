@@ -1,17 +1,19 @@
-// Packet sequences against a dealt online game, at the host and at a client:
-// whatever the peers send, every card stays in at most one pile, links stay
-// mutual and ring-free, and move targets stay finite.
+// Packet sequences against a dealt online game, at the host and at a client,
+// mixed with the games' own steps and the local player's undo: whatever the
+// peers send, every card stays in at most one pile, links stay mutual and
+// ring-free, and move targets stay finite.
 #include "GamePackets.h"
+#include "HumanRommePlayerKiv.h"
 #include "Logger.h"
 #include "MultiplayerControllerKiv.h"
 #include "RommeKiv.h"
 #include "StyleKiv.h"
 #include "TCPRelaySocket.h"
 
-#include <cmath>
+#include "../romme_online/CardInvariants.h"
+
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <vector>
 
 using namespace Velkor;
@@ -36,36 +38,6 @@ struct Bytes {
     }
     bool done() const { return at >= size; }
 };
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-void checkCards(RommeKiv& game, size_t cardCount) {
-    const std::vector<KarteKiv*>& cards = game.karteList();
-    check(cards.size() == cardCount);
-    std::map<const KarteKiv*, int> seen;
-    std::vector<KartenstapelKiv*> piles{game.getStock(), game.getDiscardPile(), game.getFinishedPile()};
-    for (int i = 0; i < game.getPlayerCount(); ++i) piles.push_back(game.getPlayer(i)->getHandPile());
-    for (KartenstapelKiv* pile : piles) {
-        if (!pile) continue;
-        for (KarteKiv* card : pile->karteList()) {
-            check(card->getStapel() == pile);
-            ++seen[card];
-        }
-    }
-    for (KarteKiv* card : cards) {
-        check(seen[card] == (card->getStapel() ? 1 : 0));
-        if (KarteKiv* next = card->getNextKarte()) check(next->getPrevKarte() == card);
-        if (KarteKiv* prev = card->getPrevKarte()) check(prev->getNextKarte() == card);
-        const KarteKiv* walk = card;
-        size_t steps = 0;
-        while (walk && steps <= cards.size()) walk = walk->getNextKarte(), ++steps;
-        check(walk == nullptr);
-        const D3DXVECTOR2 target = card->getPosition(false);
-        check(std::isfinite(target.x) && std::isfinite(target.y));
-    }
-}
 
 // A packet of the given type; card, start and undo payloads are built from
 // small values so that they hit real ids and ranges.
@@ -198,8 +170,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             host.update(0.05f);
             anna.update(0.05f);
         }
-        checkCards(hostGame, cardCount);
-        checkCards(annaGame, annaGame.karteList().size());
+        // What the machines do themselves between packets.
+        const uint8_t local = in.next();
+        if (local & 1) {
+            RommeKiv& undoing = local & 2 ? hostGame : annaGame;
+            undoing.executeCommandFor(COMMAND_UNDO, undoing.findLocalNetPlayer());
+        }
+        if (local & 4) {
+            hostGame.update(0.05f);
+            annaGame.update(0.05f);
+        }
+        if (!onlinetest::cardsWhole(hostGame, cardCount) ||
+            !onlinetest::cardsWhole(annaGame, annaGame.karteList().size()))
+            __builtin_trap();
     }
     return 0;
 }

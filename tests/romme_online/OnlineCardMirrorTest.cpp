@@ -19,6 +19,14 @@ struct OnlineCardMirror : OnlineFixture {
         online(*host.socket);
         join(host, anna, L"Anna");
         join(host, bert, L"Bert");
+        // Bert (third in the host's list) opens: the table is his to lay on.
+        for (uint32_t seed = 1;; ++seed) {
+            kissSeed(seed);
+            if ((kissRandom() & 3) % 3 == 2) {
+                kissSeed(seed);
+                break;
+            }
+        }
         ASSERT_TRUE(host.controller->startGame(321, L"Gastgeber", nullptr));
         ASSERT_TRUE(pump([&] { return host.playStarts == 1 && anna.playStarts == 1 && bert.playStarts == 1; }));
         for (Machine* m : {&host, &anna, &bert}) m->game.clearChangedKarten();
@@ -90,9 +98,10 @@ TEST_F(OnlineCardMirror, AClientsCardLandsInItsOwnersHandEverywhere) {
         EXPECT_EQ(mirrored->getOwnerId(), bertId);
     }
 
-    // A target past the inner edge of the owner's hand is pulled back inside.
+    // A target past the inner edge of the owner's hand is pulled back inside
+    // (Bert's packet as the host forwards it).
     KartenZustand deep{id, bertId, -1, -1, 0, -1, 1, 0, 0.5f, 0.5f, 0};
-    KartenDatenpaketKiv far(host.id(), anna.id(), deep);
+    KartenDatenpaketKiv far(bert.id(), anna.id(), deep);
     host.socket->send(&far, false, false);
     KarteKiv* atAnna = anna.game.findKarteById(id);
     const float before = atAnna->getPosition(false).x;
@@ -102,7 +111,8 @@ TEST_F(OnlineCardMirror, AClientsCardLandsInItsOwnersHandEverywhere) {
     EXPECT_LE(atAnna->getPosition(false).x, std::trunc(left.right) - 0.5f * (bounds.right - bounds.left) + 0.5f);
 
     // A meld card lies where it lies on every screen, face up.
-    KartenZustand meld{id, bertId, -1, -1, 1, -1, 0, 0, 0.25f, 0.5f, 0};
+    ASSERT_EQ(host.game.getCurrentPlayer(), host.game.findPlayerById(bertId));
+    KartenZustand meld{id, -1, -1, -1, 1, -1, 0, 0, 0.25f, 0.5f, 0};
     KartenDatenpaketKiv laid(bert.id(), host.id(), meld);
     bert.socket->send(&laid, false, false);
     ASSERT_TRUE(pump([&] { return host.game.findKarteById(id)->isMarked() && anna.game.findKarteById(id)->isMarked(); }));

@@ -1,6 +1,8 @@
 // The online controller through the relay server: the start and round
 // handshakes, equal deals, undo and chat across the table, and everything a
 // peer may not do.
+#include "CardInvariants.h"
+#include "HumanRommePlayerKiv.h"
 #include "OnlineTable.h"
 
 #include <cmath>
@@ -142,8 +144,8 @@ TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
     EXPECT_EQ(anna.received[PaketCreateUndo] + anna.received[PaketUseUndo], 0);
     EXPECT_EQ(host.controller->droppedPackets(), dropped + 1);
 
-    // Once another player's cards have moved, going back to the turn's start
-    // would leave them and the piles disagreeing: refused.
+    // Bert arranges his own hand meanwhile; Anna's undo later takes back her
+    // turn only and leaves his hand and every card whole.
     PlayerKiv* bertPlayer = host.game.getPlayer(2);
     ASSERT_EQ(bertPlayer->getPeerId(), bert.getPeerId());
     KarteKiv* bertCard = bertPlayer->getHandPile()->karteList().front();
@@ -151,7 +153,10 @@ TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
                                   KartenZustand{bertCard->getId(), bertPlayer->getPlayerId(), -1, -1, 0, -1, 0, 0, 0.5f, 0.2f, 0}));
     ASSERT_TRUE(pump([&] { return bertCard->getStapel() == nullptr; }));
     anna.game.undoUsed.emit(anna.game, index);
-    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == dropped + 2; }));
+    ASSERT_TRUE(pump([&] { return countType(PaketUseUndo) == 2; }));
+    EXPECT_EQ(host.controller->droppedPackets(), dropped + 1);
+    EXPECT_EQ(bertCard->getStapel(), nullptr);
+    EXPECT_TRUE(cardsWhole(host.game, host.game.karteList().size()));
 
     // Chat: shown once on the sender, on the host and, forwarded, on Bert.
     EXPECT_FALSE(anna.controller->sendChatNachricht(L"_"));
@@ -173,6 +178,7 @@ TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
 TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
     TCPRelayClientSocket stranger(relaytest::peerId('9'), "Fremd", &kGame);
     online(stranger);
+    openerAt(2); // Bert: the stock is his to take from
     start(5);
     bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
     ASSERT_TRUE(pump([&] { return anna.playStarts == 1; }));
@@ -288,4 +294,74 @@ TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
     EXPECT_TRUE(stockTop->isFaceUp());
     // forwarded to Anna as the host applied it
     ASSERT_TRUE(pump([&] { return anna.game.findKarteById(stockTop->getId())->getStapel() == anna.game.getDiscardPile(); }));
+}
+
+// A peer's card packets may change its own player's cards at any time and the
+// shared ones only on its turn; anything else is dropped where it arrives,
+// so the undo of the player on turn afterwards finds every card whole.
+TEST_F(OnlineController, ForgedCardPacketsAreDroppedAndUndoKeepsCardsWhole) {
+    openerAt(1); // Anna
+    start(42);
+    bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return anna.playStarts == 1; }));
+    ASSERT_EQ(anna.game.getCurrentPlayer(), anna.game.findLocalNetPlayer());
+    const size_t cardCount = host.game.karteList().size();
+
+    PlayerKiv* hostPlayer = host.game.getPlayer(0);
+    PlayerKiv* annaPlayer = host.game.getPlayer(1);
+    PlayerKiv* bertPlayer = host.game.getPlayer(2);
+    const std::vector<KarteKiv*> annaHand = annaPlayer->getHandPile()->karteList();
+    const std::vector<KarteKiv*> bertHand = bertPlayer->getHandPile()->karteList();
+    const int annaId = annaPlayer->getPlayerId(), bertId = bertPlayer->getPlayerId();
+    const int bertPile = bertPlayer->getHandPile()->getId(), annaPile = annaPlayer->getHandPile()->getId();
+    const int annaCard = annaHand.front()->getId(), bertCard = bertHand.front()->getId();
+    const int hostCard = hostPlayer->getHandPile()->karteList().front()->getId();
+    const int stockCard = host.game.getStock()->getTopKarte()->getId();
+    auto state = [](int card, int owner, int pile) {
+        return KartenZustand{card, owner, -1, -1, 0, pile, 0, 0, 0.5f, 0.9f, 0};
+    };
+    const auto before = cardStates(host.game);
+    struct Forged {
+        const char* name;
+        KartenZustand card;
+    };
+    const Forged forged[] = {
+        {"another player's card into his hand", state(annaCard, bertId, bertPile)},
+        {"another player's card moved in place", state(annaCard, annaId, -1)},
+        {"his card given to another player", state(bertCard, annaId, annaPile)},
+        {"his card linked after another player's", [&] { auto c = state(bertCard, bertId, -1); c.prevCardId = annaCard; return c; }()},
+        {"his card linked before the host's", [&] { auto c = state(bertCard, bertId, -1); c.nextCardId = hostCard; return c; }()},
+        {"the stock's card taken off turn", state(stockCard, bertId, bertPile)},
+        {"his card discarded off turn", state(bertCard, -1, 200)},
+        {"his card laid on the table off turn", [&] { auto c = state(bertCard, -1, -1); c.marked = 1; return c; }()},
+        {"his card marked in his hand", [&] { auto c = state(bertCard, bertId, bertPile); c.marked = 1; return c; }()},
+    };
+    for (const Forged& packet : forged) {
+        SCOPED_TRACE(packet.name);
+        const int dropped = host.controller->droppedPackets();
+        bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), packet.card));
+        ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == dropped + 1; }));
+    }
+    settle();
+    EXPECT_EQ(cardStates(host.game), before);
+    EXPECT_EQ(countType(PaketKarte), 0);
+    EXPECT_EQ(anna.received[PaketKarte], 0); // nothing forwarded
+
+    // His own hand is his to arrange off turn: two of his cards linked.
+    KartenZustand own = state(bertHand[0]->getId(), bertId, -1);
+    own.nextCardId = bertHand[1]->getId();
+    bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), own));
+    ASSERT_TRUE(pump([&] { return anna.received[PaketKarte] == 1; }));
+    EXPECT_EQ(bertHand[0]->getNextKarte(), bertHand[1]);
+
+    // Anna takes her turn back on her own machine; host and Anna stay whole.
+    const int undoIndex = anna.game.getTurnUndoBase() - 1;
+    anna.game.executeCommandFor(COMMAND_UNDO, anna.game.findLocalNetPlayer());
+    ASSERT_TRUE(pump([&] { return countType(PaketUseUndo) == 1; }));
+    EXPECT_EQ(host.game.getUndoIndex(), undoIndex);
+    EXPECT_TRUE(cardsWhole(host.game, cardCount));
+    EXPECT_TRUE(cardsWhole(anna.game, cardCount));
+    EXPECT_EQ(bertHand[0]->getNextKarte(), bertHand[1]);
+    const int annaTop = anna.game.findKarteById(annaCard)->getOwnerId();
+    EXPECT_EQ(annaTop, annaId);
 }

@@ -1,5 +1,6 @@
 // Signals and slot holders: connection order, changes and destruction during
 // emission, nesting and copies. Run under ASan, so a touched dead object fails.
+#include "AllocationCount.h"
 #include "sigslot.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ struct Actor : sigslot::has_slots {
         ++calls;
         if (action) action();
     }
+    void run0(int) { run(); }
 };
 
 TEST(Signals, ChangesDuringEmission) {
@@ -95,6 +97,27 @@ TEST(Signals, ChangesDuringEmission) {
              actors[0]->action = [&s, self] { s.disconnect(self); };
          },
          true, {1, 1, 1}, {1, 2, 2}},
+        {"disconnect everyone and connect a newcomer: nobody else runs now, the newcomer next time",
+         [](sigslot::signal0& s, auto& actors) {
+             Actor* newcomer = actors[2].get();
+             actors[0]->action = [&s, newcomer] {
+                 if (newcomer->hasSender(&s)) return;
+                 s.disconnectAll();
+                 s.connect(newcomer, &Actor::run);
+             };
+         },
+         false, {1, 0, 0}, {1, 0, 1}},
+        {"disconnect an earlier slot and reconnect it: it runs again from the next emission",
+         [](sigslot::signal0& s, auto& actors) {
+             Actor* earlier = actors[0].get();
+             actors[1]->action = [&s, earlier, done = false]() mutable {
+                 if (done) return;
+                 done = true;
+                 s.disconnect(earlier);
+                 s.connect(earlier, &Actor::run);
+             };
+         },
+         true, {1, 1, 1}, {2, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,6 +162,30 @@ TEST(Signals, ConnectionMadeDuringEmissionIsNeverTakenForARemovedOne) {
     signal.emit();
     EXPECT_EQ(removed.calls, 0);
     EXPECT_EQ(added.calls, 0);
+}
+
+TEST(Signals, EmissionAllocatesNothingAndRemovalsInsideItAreSwept) {
+    sigslot::signal1<int> signal;
+    Actor first, removed, last;
+    signal.connect(&first, &Actor::run0);
+    signal.connect(&removed, &Actor::run0);
+    signal.connect(&last, &Actor::run0);
+    int round = 0;
+    first.action = [&] {
+        if (++round == 3) signal.disconnect(&removed);
+        if (round == 5) signal.emit(0); // nested, over the swept list
+    };
+    signal.emit(0); // a first emission may size what it needs
+    TovTest::resetAllocationCount();
+    TovTest::countAllocations(true);
+    for (int i = 0; i < 50; ++i) signal.emit(i);
+    TovTest::countAllocations(false);
+    EXPECT_EQ(TovTest::allocationsCounted(), 0);
+    EXPECT_EQ(removed.calls, 2);
+    EXPECT_EQ(first.calls, 52);
+    EXPECT_EQ(last.calls, 52);
+    EXPECT_EQ(signal.connectionCount(), 2u);
+    EXPECT_FALSE(removed.hasSender(&signal));
 }
 
 TEST(Signals, NestedEmissionFinishesFirst) {

@@ -129,11 +129,8 @@ TEST_F(InputActions, DeadZoneLockAndHistoryLimit) {
 TEST_F(InputActions, TicksAllocateNothing) {
     input->keys = {0x39};
     input->joystickAxes = {{0, ACHSE_Y}};
-    // Signals with listeners copy their connection list as they emit; the
-    // per-tick pass itself is measured with the listeners gone.
-    input->pressed.disconnectAll();
-    input->held.disconnectAll();
-    input->released.disconnectAll();
+    // With the listeners connected: emitting to them allocates nothing either.
+    spy.events.reserve(1000);
     tick();
     TovTest::resetAllocationCount();
     TovTest::countAllocations(true);
@@ -145,4 +142,5 @@ TEST_F(InputActions, TicksAllocateNothing) {
     TovTest::countAllocations(false);
     EXPECT_EQ(TovTest::allocationsCounted(), 0);
     EXPECT_EQ(input->history().size(), Input::kHistory);
+    EXPECT_GT(spy.events.size(), 20u) << "the listeners heard the presses";
 }

@@ -1,0 +1,114 @@
+#pragma once
+// Starts the relay server on a free port and four scripted programs (a host
+// and three clients) against it, each the test binary run again with its
+// role, and waits for them. Shared by the end-to-end test and its benchmark.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fourprograms {
+
+inline const char* env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+inline void appendLine(const std::string& path, const std::string& line) {
+    std::ofstream out(path, std::ios::app);
+    out << line << "\n";
+}
+
+inline std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Milliseconds of the system's monotonic clock, the same in every process.
+inline long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                   int stderrTo = -1) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+// The exit code; -1 after killing a program that overran.
+inline int waitExit(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+struct Outcome {
+    bool relayStarted = false;
+    int relayExit = -1;
+    std::map<std::string, int> exits;
+};
+
+inline const char* const kRoles[] = {"host", "c1", "c2", "c3"};
+
+// `program` is the test binary; the host's seed is pinned.
+inline Outcome run(const std::string& program, const std::string& folder, int secondsEach = 50) {
+    Outcome outcome;
+    int output[2];
+    if (pipe(output) != 0) return outcome;
+    const std::string relay = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
+    const pid_t relayPid = spawn({relay, "--port", "0", "--log-level", "0"}, {}, output[1]);
+    ::close(output[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; said.find('\n') == std::string::npos && (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    ::close(output[0]);
+    const size_t colon = said.rfind(':');
+    if (colon == std::string::npos) {
+        kill(relayPid, SIGKILL);
+        waitpid(relayPid, nullptr, 0);
+        return outcome;
+    }
+    outcome.relayStarted = true;
+    const std::string port = std::to_string(std::atoi(said.c_str() + colon + 1));
+    std::map<std::string, pid_t> programs;
+    for (const char* role : kRoles) {
+        programs[role] = spawn({program, "--gtest_filter=ScriptedPlayer.PlaysItsRole"},
+                               {std::string("ROMME_SCRIPT_ROLE=") + role, "ROMME_SCRIPT_DIR=" + folder,
+                                "ROMME_SCRIPT_PORT=" + port, "ROMME_SCRIPT_SEED=20261214"});
+        // The clients search once the host's table is open.
+        if (std::string(role) == "host")
+            for (int i = 0; i < 400 && !std::filesystem::exists(folder + "/host.ready"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (const auto& [role, pid] : programs) outcome.exits[role] = waitExit(pid, secondsEach);
+    kill(relayPid, SIGTERM);
+    outcome.relayExit = waitExit(relayPid, 5);
+    return outcome;
+}
+
+} // namespace fourprograms

@@ -1,0 +1,343 @@
+// The lobby of one program against scripted peers: bare relay sockets that
+// ask to join, withdraw, host tables and close them, all through the real
+// relay server in this process.
+#include "../romme_app/menu_fixture.h"
+#include "../romme_net/RelayTestSupport.h"
+#include "LobbyKiv.h"
+#include "MessageMenusKiv.h"
+#include "MultiplayerControllerKiv.h"
+#include "RommeKiv.h"
+#include "TCPRelaySocket.h"
+
+namespace {
+
+using namespace Velkor;
+const RelayGameInfo kGame(L"QDK", 1, 5, 0, 0);
+
+const std::vector<std::wstring> kMenus = {
+    L"HAUPTMENU",         L"MULTIPLAYERMENU",          L"GENERALOKMENU",
+    L"GENERALCANCELMENU", L"GENERALWAITMENU",          L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU",
+    L"MULTIPLAYER_CLIENT_WAITSTART_MENU",              L"MULTIPLAYER_HOST_WAITCLIENTS_MENU",
+    L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU",          L"MULTIPLAYER_CONNECTION_LOST_MENU",
+    L"MULTIPLAYER_INGAME_MENU"};
+
+struct LobbyFixture : menutest::MenuFixture, relaytest::RelayFixture {
+    std::unique_ptr<RommeKiv> game;
+    std::unique_ptr<MessageMenusKiv> messages;
+    std::unique_ptr<MultiplayerControllerKiv> controller;
+    std::unique_ptr<LobbyKiv> lobby;
+    std::vector<TCPRelaySocket*> peers;
+    bool inGame = false;
+
+    void SetUp() override {
+        MenuFixture::SetUp();
+        StyleManagerKiv::instance().clear();
+        StyleManagerKiv::instance().setScreenSize({1024.0f, 768.0f});
+        using menutest::button;
+        using menutest::label;
+        loadLayout(menutest::plainWindow(L"MPC_ServerPanel") + button(L"MPC_ServerVorlage") +
+                       menutest::plainWindow(L"MPHW_ClientPanel") + button(L"MPC_ClientVorlage") +
+                       button(L"MPC_ConnectButton") + button(L"MPHW_KickClientButton") + button(L"MPHW_StartButton") +
+                       button(L"MPHW_SperreHostButton", L"SPERRE_HOST_BUTTON") + button(L"MPHWC_ClientNameButton") +
+                       label(L"MPGC_Label") + label(L"MPGO_Label") + label(L"MPGW_Label") +
+                       label(L"MPCW_ConnectedWithLabel") + label(L"MPCL_Label"),
+                   kMenus);
+        loadTexts({{L"VERBUNDEN_MIT", L"Verbunden mit ", L"Connected to "},
+                   {L"WIRD_VERBUNDEN_MIT_BUTTON", L"Anfrage an ", L"Asking "},
+                   {L"WIRD_VERBUNDEN_MIT_HINWEIS", L" Bitte warten", L" Please wait"}});
+        menus().activateMenu(L"HAUPTMENU", 0);
+        game = std::make_unique<RommeKiv>();
+        messages = std::make_unique<MessageMenusKiv>(gui(), menus(), language, textures);
+        controller = std::make_unique<MultiplayerControllerKiv>(*game);
+        lobby = std::make_unique<LobbyKiv>(gui(), menus(), language, *messages, *controller);
+        lobby->relay.port = port();
+        lobby->clientId = relaytest::peerId('1');
+        lobby->hooks.profileNameAnsi = [] { return std::string("Otto"); };
+        lobby->hooks.hostServerName = [] { return std::string("Ottos Tisch"); };
+        lobby->hooks.inGame = [this] { return inGame; };
+        messages->actions.onlineHasTrace = [this] { return lobby->hasTrace(); };
+        messages->actions.leaveMultiplayer = [this](const std::wstring& menu) { lobby->leaveMultiplayer(menu); };
+        messages->actions.resetServerSelection = [this] { lobby->resetServerSelection(); };
+    }
+    void TearDown() override {
+        lobby.reset();
+        controller.reset();
+        messages.reset();
+        game.reset();
+        MenuFixture::TearDown();
+    }
+
+    bool pump(const std::function<bool()>& done, int limitMs = 5000) {
+        return runUntil(done, [&] {
+            lobby->update();
+            for (TCPRelaySocket* peer : peers) peer->update();
+        }, limitMs);
+    }
+    void settle() { pump([] { return false; }, 150); }
+
+    template <class Socket> std::unique_ptr<Socket> peer(char digit, const std::string& name) {
+        auto socket = std::make_unique<Socket>(relaytest::peerId(digit), name, &kGame);
+        peers.push_back(socket.get());
+        socket->connect("127.0.0.1", port());
+        EXPECT_TRUE(pump([&] { return socket->isAuthenticated(); }));
+        return socket;
+    }
+    void ask(TCPRelayClientSocket& client) {
+        RelayConnectionDatenPaket_OLD request(client.getPeerId(), lobby->clientId, client.getName(), VerbindungJoinRequest);
+        client.send(&request, false, false);
+    }
+    void withdraw(TCPRelayClientSocket& client) {
+        RelayConnectionDatenPaket_OLD leave(client.getPeerId(), lobby->clientId, client.getName(), VerbindungLeave);
+        client.send(&leave, false, false);
+    }
+    void host() {
+        lobby->openRelayHost();
+        ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"; }));
+    }
+    void client() {
+        lobby->connectRelayAsClient();
+        ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALCANCELMENU"; }));
+    }
+    double alpha(const std::wstring& name) { return window(name)->getDrawOptions().alpha; }
+    std::wstring textIdOf(const std::wstring& name) {
+        auto* found = menuwindows_label(name);
+        return found ? found->getTextId() : L"?";
+    }
+    GUILabel* menuwindows_label(const std::wstring& name) {
+        GUIWindow* found = gui().findWindow(name);
+        if (auto* asButton = dynamic_cast<GUIButton*>(found)) return asButton->getLabel();
+        return dynamic_cast<GUILabel*>(found);
+    }
+    // Selects list entry i by clicking its panel window.
+    void clickEntry(const std::wstring& panel, size_t index) {
+        GUIWindow* list = window(panel);
+        ASSERT_NE(list, nullptr);
+        std::vector<GUIWindow*> entries;
+        for (GUIWindow* child : list->getChildren()) entries.push_back(child);
+        ASSERT_LT(index, entries.size());
+        entries[index]->leftClicked.emit(*entries[index]);
+    }
+    size_t panelSize(const std::wstring& panel) { return window(panel)->getChildren().size(); }
+};
+
+TEST_F(LobbyFixture, JoinRequestsQueueOncePerPeerAndWithdrawnOnesLeaveTheQueue) {
+    host();
+    EXPECT_DOUBLE_EQ(alpha(L"MPHW_StartButton"), 0.5);
+    auto anna = peer<TCPRelayClientSocket>('2', "Anna");
+    auto bert = peer<TCPRelayClientSocket>('3', "Bert");
+    ask(*anna);
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU"; }));
+    EXPECT_EQ(textOf(L"MPHWC_ClientNameButton"), L"Anna");
+    ask(*anna);
+    ask(*bert);
+    ASSERT_TRUE(pump([&] { return lobby->requests().size() == 2; }));
+    settle();
+    EXPECT_EQ(lobby->requests().size(), 2u);
+    // A withdrawn request further back is dropped; the host is still asked about Anna.
+    withdraw(*bert);
+    ASSERT_TRUE(pump([&] { return lobby->requests().size() == 1; }));
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU");
+    // The request being asked about is withdrawn: back to the table.
+    withdraw(*anna);
+    ASSERT_TRUE(pump([&] { return lobby->requests().empty(); }));
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_HOST_WAITCLIENTS_MENU");
+    EXPECT_TRUE(lobby->clients().empty());
+}
+
+TEST_F(LobbyFixture, AcceptedClientsFillThePanelAndKickEmptiesTheSelection) {
+    host();
+    auto anna = peer<TCPRelayClientSocket>('2', "Anna");
+    ask(*anna);
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU"; }));
+    lobby->onAcceptButton();
+    ASSERT_TRUE(pump([&] { return anna->isJoined(); }));
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_HOST_WAITCLIENTS_MENU");
+    ASSERT_EQ(lobby->clients().size(), 1u);
+    EXPECT_EQ(panelSize(L"MPHW_ClientPanel"), 1u);
+    EXPECT_DOUBLE_EQ(alpha(L"MPHW_StartButton"), 1.0);
+    EXPECT_DOUBLE_EQ(alpha(L"MPHW_KickClientButton"), 0.5);
+
+    clickEntry(L"MPHW_ClientPanel", 0);
+    EXPECT_EQ(lobby->selectedClientId(), anna->getPeerId());
+    EXPECT_EQ(menuwindows_label(L"ConnectedClientNr0")->getFontName(), L"ActiveServerFont");
+    EXPECT_DOUBLE_EQ(alpha(L"MPHW_KickClientButton"), 1.0);
+
+    bool kicked = false;
+    struct Ear : sigslot::has_slots {
+        bool* kicked;
+        void onGone(const TCPRelayClientSocket&, bool wasKicked, bool) { *kicked = wasKicked; }
+    } ear;
+    ear.kicked = &kicked;
+    anna->onHostGone.connect(&ear, &Ear::onGone);
+    lobby->onKickButton();
+    EXPECT_TRUE(lobby->clients().empty());
+    EXPECT_TRUE(lobby->selectedClientId().empty());
+    EXPECT_EQ(panelSize(L"MPHW_ClientPanel"), 0u);
+    EXPECT_DOUBLE_EQ(alpha(L"MPHW_KickClientButton"), 0.5);
+    EXPECT_DOUBLE_EQ(alpha(L"MPHW_StartButton"), 0.5);
+    ASSERT_TRUE(pump([&] { return kicked; }));
+}
+
+TEST_F(LobbyFixture, ALockedTableHearsNoRequestsAndAFourthClientIsRefused) {
+    host();
+    lobby->onLockButton(*window(L"MPHW_SperreHostButton"));
+    EXPECT_EQ(textIdOf(L"MPHW_SperreHostButton"), L"OEFFNE_HOST_BUTTON");
+    auto anna = peer<TCPRelayClientSocket>('2', "Anna");
+    ask(*anna);
+    settle();
+    EXPECT_TRUE(lobby->requests().empty());
+    lobby->onLockButton(*window(L"MPHW_SperreHostButton"));
+    EXPECT_EQ(textIdOf(L"MPHW_SperreHostButton"), L"SPERRE_HOST_BUTTON");
+
+    // Two guests seated, then two requests wait: the first fills the table, the second is refused.
+    std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
+    for (char digit : {'3', '4'}) {
+        guests.push_back(peer<TCPRelayClientSocket>(digit, std::string("Gast") + digit));
+        ask(*guests.back());
+        ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
+        lobby->onAcceptButton();
+        ASSERT_TRUE(pump([&] { return guests.back()->isJoined(); }));
+    }
+    auto carl = peer<TCPRelayClientSocket>('5', "Carl");
+    ask(*anna);
+    ask(*carl);
+    ASSERT_TRUE(pump([&] { return lobby->requests().size() == 2; }));
+    bool refused = false;
+    struct Ear : sigslot::has_slots {
+        bool* refused;
+        void onRefused(const TCPRelayClientSocket&) { *refused = true; }
+    } ear;
+    ear.refused = &refused;
+    carl->onJoinRefused.connect(&ear, &Ear::onRefused);
+    lobby->onAcceptButton();
+    lobby->onAcceptButton();
+    EXPECT_EQ(lobby->clients().size(), 3u);
+    ASSERT_TRUE(pump([&] { return refused; }));
+    EXPECT_FALSE(carl->isJoined());
+}
+
+TEST_F(LobbyFixture, ServerListsListEachTableOnceAndLateOrEmptyListsAreHandled) {
+    auto table = peer<TCPRelayServerSocket>('7', "Tisch");
+    client();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU"; }));
+    ASSERT_EQ(lobby->servers().size(), 1u);
+    EXPECT_EQ(lobby->servers()[0].name, L"Tisch");
+    EXPECT_DOUBLE_EQ(alpha(L"MPC_ConnectButton"), 0.5);
+
+    auto* relayClient = static_cast<TCPRelayClient*>(lobby->socket());
+    // A doubled id is listed once.
+    lobby->onFindServerButton();
+    relayClient->onServerList.emit({{relaytest::peerId('8'), "Eins"}, {relaytest::peerId('8'), "Zwei"}});
+    ASSERT_EQ(lobby->servers().size(), 1u);
+    EXPECT_EQ(lobby->servers()[0].name, L"Eins");
+    EXPECT_EQ(panelSize(L"MPC_ServerPanel"), 1u);
+    // A list after the fetch was cancelled is ignored.
+    lobby->onFindServerButton();
+    messages->onCancelButton();
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
+    relayClient->onServerList.emit({{relaytest::peerId('9'), "Spaet"}});
+    EXPECT_EQ(lobby->servers()[0].name, L"Eins");
+    // An empty list is told; OK returns to the search with nothing selected.
+    lobby->onFindServerButton();
+    relayClient->onServerList.emit({});
+    EXPECT_EQ(currentMenu(), L"GENERALOKMENU");
+    EXPECT_EQ(textIdOf(L"MPGO_Label"), L"NO_SERVERS_AVAILABLE");
+    messages->onOkButton();
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
+    EXPECT_TRUE(lobby->selectedServerId().empty());
+    EXPECT_TRUE(lobby->isOnline());
+}
+
+TEST_F(LobbyFixture, AClientJoinsATableAndSeesItClose) {
+    auto table = peer<TCPRelayServerSocket>('7', "Langer Tischname");
+    client();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU"; }));
+    lobby->onConnectButton(); // nothing selected: nothing happens
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
+    clickEntry(L"MPC_ServerPanel", 0);
+    EXPECT_DOUBLE_EQ(alpha(L"MPC_ConnectButton"), 1.0);
+    lobby->onConnectButton();
+    EXPECT_EQ(textOf(L"MPGC_Label"), L"Anfrage an Langer Tischnam. Bitte warten");
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_WAITSTART_MENU"; }));
+    EXPECT_EQ(textOf(L"MPCW_ConnectedWithLabel"), L"Verbunden mit Langer Tischnam");
+    EXPECT_EQ(controller->selectedServer, table->getPeerId());
+    table->closeAll(false, false);
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALOKMENU"; }));
+    EXPECT_EQ(textIdOf(L"MPGO_Label"), L"SERVER_CLOSED");
+    EXPECT_TRUE(controller->selectedServer.empty());
+}
+
+TEST_F(LobbyFixture, LeavingHoldsDisconnectingUntilTheSocketHasClosed) {
+    host();
+    auto anna = peer<TCPRelayClientSocket>('2', "Anna");
+    ask(*anna);
+    ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
+    lobby->onAcceptButton();
+    ASSERT_TRUE(pump([&] { return anna->isJoined(); }));
+    bool told = false;
+    struct Ear : sigslot::has_slots {
+        bool* told;
+        void onGone(const TCPRelayClientSocket&, bool, bool) { *told = true; }
+    } ear;
+    ear.told = &told;
+    anna->onHostGone.connect(&ear, &Ear::onGone);
+    lobby->leaveMultiplayer(L"HAUPTMENU");
+    EXPECT_EQ(currentMenu(), L"GENERALWAITMENU");
+    EXPECT_EQ(textIdOf(L"MPGW_Label"), L"DISCONNECTING");
+    EXPECT_FALSE(lobby->isOnline());
+    EXPECT_TRUE(lobby->isDisconnecting());
+    // Requests and leaves that arrive meanwhile change nothing.
+    ASSERT_TRUE(pump([&] { return told; }));
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"HAUPTMENU"; }));
+    EXPECT_FALSE(lobby->isDisconnecting());
+    EXPECT_EQ(lobby->socket(), nullptr);
+    EXPECT_FALSE(lobby->hasTrace());
+}
+
+// The relay goes away while nobody leaves: online play ends, and the player
+// is told in the lobby or in the game.
+TEST_F(LobbyFixture, ALostRelayConnectionEndsOnlinePlay) {
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "in the game" : "in the lobby");
+        if (!server) {
+            Velkor::relay::RelayServerOptions options;
+            options.port = 0;
+            server = std::make_unique<Velkor::relay::RelayServer>(options, [this] { return clock.now; },
+                                                                  [](int, const std::string&) {});
+            ASSERT_TRUE(server->start());
+            lobby->relay.port = port();
+        }
+        inGame = playing;
+        host();
+        server.reset();
+        for (int i = 0; i < 500 && lobby->isOnline(); ++i) {
+            lobby->update();
+            usleep(2000);
+        }
+        EXPECT_FALSE(lobby->isOnline());
+        EXPECT_EQ(currentMenu(), L"GENERALOKMENU");
+        EXPECT_EQ(textIdOf(L"MPGO_Label"), playing ? L"VERBINDUNG_VERLOREN_SERVER" : L"NO_CONNECTION_TO_RELAY");
+        messages->onOkButton();
+        EXPECT_EQ(currentMenu(), L"HAUPTMENU");
+        lobby->update();
+        EXPECT_FALSE(lobby->hasTrace());
+    }
+}
+
+// Without a game socket every lobby button is a no-op.
+TEST_F(LobbyFixture, LobbyButtonsDoNothingWithoutAGameSocket) {
+    const std::vector<std::pair<const char*, std::function<void()>>> buttons = {
+        {"find", [&] { lobby->onFindServerButton(); }},   {"connect", [&] { lobby->onConnectButton(); }},
+        {"cancel", [&] { lobby->onClientCancelButton(); }}, {"accept", [&] { lobby->onAcceptButton(); }},
+        {"refuse", [&] { lobby->onRefuseButton(); }},     {"kick", [&] { lobby->onKickButton(); }},
+        {"lock", [&] { lobby->onLockButton(*window(L"MPHW_SperreHostButton")); }},
+        {"start", [&] { EXPECT_FALSE(lobby->onStartButton(1, L"Otto", nullptr)); }}};
+    for (const auto& [name, press] : buttons) {
+        SCOPED_TRACE(name);
+        press();
+        EXPECT_EQ(currentMenu(), L"HAUPTMENU");
+        EXPECT_EQ(textIdOf(L"MPHW_SperreHostButton"), L"SPERRE_HOST_BUTTON");
+    }
+}
+
+} // namespace
