@@ -37,8 +37,10 @@ void KarteViewBase::update(double dt) {
 
 } // namespace view
 
+#include "gfx/TovFlatLayers.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 
 namespace view {
@@ -50,6 +52,12 @@ void targetSize(const TovEngine::TovRenderContext& ctx, double& w, double& h) {
     h = ctx.logicalHeight > 0 ? ctx.logicalHeight : ctx.windowHeight;
 }
 } // namespace
+
+void KarteViewBase::decodeTextures() const {
+    for (const TovEngine::TovTextureRegion* region : {backRegion, frontRegion, ageBaseRegion, ageOverlayRegion})
+        if (region && region->getTexture() && !region->getTexture()->isDecoded())
+            region->getTexture()->createAndDecode();
+}
 
 bool KarteViewBase::buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRenderContext& ctx, bool faceUp) const {
     if (!hasAllRegions())
@@ -88,13 +96,33 @@ void KarteViewBase::drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp)
         return;
     const TovEngine::TovColor saved = sr->getColor();
     sr->setColor({1.0, 1.0, 1.0});
-    sr->setMotionDraw(isMoving());
+    const bool moving = isMoving();
+    sr->setMotionDraw(moving);
+    // the face is drawn with its cut; backgrounds, masks and the back uncut
+    auto sourceOf = [&](std::size_t i) { return (i == 1 && faceUp) ? info.sourceRect : info.layers[i]->getRect(); };
+    // In flight the layers go as one picture of the face's size, sampled texel for texel
+    // as the layers would be; only opaque and plainly blended, since faded layers show
+    // through each other where one picture would not.
+    if (moving && flatLayers && info.layers.size() > 1 && !sr->isSigning() && sr->getAlpha() >= 1.0 &&
+        sr->getBlendMode() == 1 && flatLayers->worthwhile(ctx.renderer)) {
+        std::vector<TovEngine::TovFlatLayers::Layer> layers;
+        layers.reserve(info.layers.size());
+        for (std::size_t i = 0; i < info.layers.size(); ++i)
+            if (info.layers[i] && info.layers[i]->getTexture())
+                layers.push_back({info.layers[i]->getTexture(), sourceOf(i)});
+        const TovRect face = sourceOf(1);
+        if (TovEngine::TovTexture* flat = flatLayers->find(ctx.renderer, layers, face.w, face.h)) {
+            sr->drawTextureEx(flat, &info.pixelRect, nullptr, info.angle, info.pixelCentre, 0);
+            sr->setMotionDraw(false);
+            sr->setColor(saved);
+            return;
+        }
+    }
     for (std::size_t i = 0; i < info.layers.size(); ++i) {
         const TovEngine::TovTextureRegion* region = info.layers[i];
         if (!region || !region->getTexture())
             continue;
-        // the face is drawn with its cut; backgrounds, masks and the back uncut
-        const TovRect src = (i == 1 && faceUp) ? info.sourceRect : region->getRect();
+        const TovRect src = sourceOf(i);
         sr->drawTextureEx(region->getTexture(), &info.pixelRect, &src, info.angle, info.pixelCentre, 0);
     }
     sr->setMotionDraw(false);

@@ -8,6 +8,7 @@
 
 namespace TovEngine {
 struct TovRenderContext;
+class TovFlatLayers;
 }
 
 namespace view {
@@ -60,6 +61,12 @@ public:
     const TovEngine::TovTextureRegion* ageBaseRegion = nullptr;
     const TovEngine::TovTextureRegion* ageOverlayRegion = nullptr;
 
+    // Makes the pixels of this card's pictures now rather than at their first draw.
+    void decodeTextures() const;
+
+    // Where a card in flight finds its layers flattened into one picture; none = layer by layer.
+    void setFlatLayers(TovEngine::TovFlatLayers* cache) { flatLayers = cache; }
+
 protected:
     bool hasAllRegions() const { return backRegion && frontRegion && ageBaseRegion; }
     // Geometry for a card of the given face state in the context's orientation.
@@ -68,6 +75,7 @@ protected:
 
     KarteDrawInfo lastDraw;
     TovRect viewRect{0.f, 0.f, 1.f, 1.f};
+    TovEngine::TovFlatLayers* flatLayers = nullptr;
 };
 
 } // namespace view

@@ -5,6 +5,7 @@
 // and hit testing over a list of stacks. Each game derives its table view and
 // supplies the stack layout and the order of the layers.
 
+#include "gfx/TovFlatLayers.h"
 #include "view/KartenStapelView.h"
 
 #include <functional>
@@ -95,6 +96,7 @@ public:
 
     // Advances every card view and the sound cool-down by one frame.
     void update(double dt) {
+        flatLayers.newFrame();
         for (auto& v : karteViews)
             if (v)
                 v->update(dt);
@@ -114,6 +116,14 @@ public:
         for (auto& v : karteViews)
             if (v)
                 v->applyFlugGeschwindigkeit(g);
+    }
+
+    // Makes the pixels of every card picture now, so that the first frames showing them
+    // (the deal) do not decode them.
+    void decodeKartenBilder() {
+        for (auto& v : karteViews)
+            if (v)
+                v->decodeTextures();
     }
 
     // Whether any card is still in flight.
@@ -140,8 +150,10 @@ protected:
         karteViews.clear();
         karteViews.resize(size);
         for (Karte* k : alle)
-            if (k && M::karteId(*k) >= 0)
+            if (k && M::karteId(*k) >= 0) {
                 karteViews[M::karteId(*k)] = std::make_unique<View>(k, set);
+                karteViews[M::karteId(*k)]->setFlatLayers(&flatLayers);
+            }
     }
     StapelView* addStapelView(int nummer, Stapel* stapel) {
         if (nummer < 0 || nummer >= int(stapelViews.size()) || !stapel)
@@ -154,6 +166,8 @@ protected:
         karteViews.clear();
     }
 
+    // Cards in flight drawn as one picture each; the pictures live as long as the table.
+    TovEngine::TovFlatLayers flatLayers;
     std::vector<std::unique_ptr<View>> karteViews;
     std::vector<std::unique_ptr<StapelView>> stapelViews;
 };

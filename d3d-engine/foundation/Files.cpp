@@ -212,6 +212,23 @@ bool File::readPrefix(std::vector<unsigned char>& data, size_t maxBytes) const {
     return true;
 }
 
+bool File::readRest(std::vector<unsigned char>& data) const {
+    if (!handle_) return false;
+    const uint64_t size = end_ - start_;
+    const uint64_t have = data.size();
+    if (have >= size) {
+        data.resize(size);
+        return true;
+    }
+    data.resize(size);
+    if (!handle_->readAt(start_ + have, data.data() + have, size - have)) {
+        logError(L"File: short read of " + path_);
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
 std::wstring File::readText() const {
     std::vector<unsigned char> bytes;
     if (!readBytes(bytes)) return std::wstring();

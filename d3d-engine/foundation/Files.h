@@ -37,6 +37,9 @@ public:
     bool readBytes(std::vector<unsigned char>& data) const;
     // Reads at most the first maxBytes of the range; false when nothing is open or the read comes up short.
     bool readPrefix(std::vector<unsigned char>& data, size_t maxBytes) const;
+    // Appends what follows the first data.size() bytes of the range: a head read
+    // before becomes the whole range. False when nothing is open or the read comes up short.
+    bool readRest(std::vector<unsigned char>& data) const;
     // UTF-16LE (mark kept as U+FEFF) when the range starts with FF FE, else one character per byte.
     std::wstring readText() const;
 

@@ -143,12 +143,9 @@ platform::TextureId NativeTexture::deviceTexture() {
 }
 
 namespace {
-// A suspended texture only needs its size now: the head of the file holds it.
-constexpr size_t kProbeBytes = 64 * 1024;
-
-bool readForProbe(const File& file, bool headOnly, std::vector<unsigned char>& bytes) {
-    return headOnly ? file.readPrefix(bytes, kProbeBytes) : file.readBytes(bytes);
-}
+// A suspended texture only needs its size now: the head of the file holds it
+// (PNG and our JPEGs well within it). The head is kept for the first decode.
+constexpr size_t kProbeBytes = 4 * 1024;
 
 // Probes the size; a head too short for the probe is read whole.
 bool probeSize(const File& file, const std::wstring& path, bool headOnly, std::vector<unsigned char>& bytes,
@@ -317,6 +314,21 @@ bool Texture2D::createFromBytes(const std::vector<unsigned char>& bytes, D3DFORM
     return true;
 }
 
+void Texture2D::keepHead(const std::wstring& path, std::vector<unsigned char>& bytes) {
+    // A head the probe had to complete is the whole file: not kept, it may be large.
+    if (bytes.size() > kProbeBytes) return;
+    head_ = std::move(bytes);
+    headPath_ = path;
+}
+
+bool Texture2D::readForDecode(const File& file, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    if (headPath_ == file.getPath()) bytes = std::move(head_);
+    head_ = std::vector<unsigned char>();
+    headPath_.clear();
+    return file.readRest(bytes);
+}
+
 bool Texture2D::loadFromFile(const std::wstring& path, const TextureCreateParams& params) {
     freeNativeTexture(false);
     params_ = params;
@@ -327,7 +339,7 @@ bool Texture2D::loadFromFile(const std::wstring& path, const TextureCreateParams
     filePath = path;
     setName(path);
     sourceKind = SOURCE_FILE;
-    if (!readForProbe(file, suspended, bytes)) return false;
+    if (suspended ? !file.readPrefix(bytes, kProbeBytes) : !readForDecode(file, bytes)) return false;
     int w = 0, h = 0;
     if (probeSize(file, path, suspended, bytes, w, h)) {
         params_.requestedWidth = w;
@@ -337,6 +349,7 @@ bool Texture2D::loadFromFile(const std::wstring& path, const TextureCreateParams
         sourceRect = RECT{0, 0, w, h};
     }
     if (suspended) {
+        keepHead(path, bytes);
         created = true;
         return true;
     }
@@ -360,7 +373,7 @@ bool Texture2D::loadFromNode(const XMLNode& entry) {
     File file(*fileNode);
     filePath = file.getPath();
     std::vector<unsigned char> bytes;
-    if (!file.isOpen() || !readForProbe(file, suspended, bytes)) {
+    if (!file.isOpen() || (suspended ? !file.readPrefix(bytes, kProbeBytes) : !readForDecode(file, bytes))) {
         logWarning(L"Texture " + getName() + L": file missing or unreadable");
         return false;
     }
@@ -374,6 +387,7 @@ bool Texture2D::loadFromNode(const XMLNode& entry) {
         sizeKnown = true;
     }
     if (suspended) {
+        keepHead(filePath, bytes);
         created = true;
         return true;
     }

@@ -17,6 +17,8 @@
 
 namespace Velkor {
 
+class File;
+
 // Milliseconds of texture idleness; the application advances it.
 extern uint32_t textureClock;
 // Emitted about once a second; auto-suspending textures listen.
@@ -165,8 +167,14 @@ private:
     void applyPoolRule();
     void resumeIfNeeded(bool needSize);
     void setParent(Texture2D* parent);
+    // Reads the file for decoding: a head kept from the suspended load of the
+    // same file is completed, not read again.
+    bool readForDecode(const File& file, std::vector<unsigned char>& bytes);
+    void keepHead(const std::wstring& path, std::vector<unsigned char>& bytes);
 
     NativeTexturePtr native_;
+    std::vector<unsigned char> head_;
+    std::wstring headPath_;
     TextureCreateParams params_;
     Texture2D* parent_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovStillLayer.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovLabel.h"
@@ -156,92 +157,29 @@ void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int
 }
 
 void QuendalDoppelkopfNeuApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
-    TovSpriteRenderer* sr = ctx.spriteRenderer;
-    sr->setColor(TovColor(1, 1, 1));
-    sr->setAlpha(1.0);
-    sr->clear(TovColor(0, 0, 0));
-    sr->resetState();
-    sr->setBlendMode(1);
+    // Background and the lowest windows hold still also while cards fly.
+    stillLayer->lower().render(ctx, screen, settings.reuseStillLayers, [&] {
+        TovSpriteRenderer* sr = ctx.spriteRenderer;
+        sr->setColor(TovColor(1, 1, 1));
+        sr->setAlpha(1.0);
+        sr->clear(TovColor(0, 0, 0));
+        sr->resetState();
+        sr->setBlendMode(1);
 
-    if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
-        if (bg->texture) {
-            if (!bg->texture->isCreated())
-                bg->texture->create();
-            sr->setBlendMode(0);
-            sr->drawTexture(bg->texture, &screen, &bg->rect);
-            sr->setBlendMode(1);
+        if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
+            if (bg->texture) {
+                if (!bg->texture->isCreated())
+                    bg->texture->create();
+                sr->setBlendMode(0);
+                sr->drawTexture(bg->texture, &screen, &bg->rect);
+                sr->setBlendMode(1);
+            }
         }
-    }
-    renderMenuLayer(ctx, 0, screen);
-}
-
-void QuendalDoppelkopfNeuApplication::renderStillLayer(TovRenderContext& ctx, const TovRect& screen) {
+        renderMenuLayer(ctx, 0, screen);
+    });
     TovSpriteRenderer* sr = ctx.spriteRenderer;
-    if (!settings.reuseStillLayers || sr->isSigning() || !ctx.renderer) {
-        renderStillPart(ctx, screen);
-        return;
-    }
-    // Background and the lowest window layer rarely change while cards fly over them: they
-    // are kept in a layer of their own, made again only when their draws differ. Walking
-    // them for the signature also leaves every texture's modulation as drawing would.
-    sr->beginSignature();
-    renderStillPart(ctx, screen);
-    const uint64_t signature = sr->endSignature();
-    const int w = std::max(1, ctx.logicalWidth), h = std::max(1, ctx.logicalHeight);
-    if (!stillLayer || stillLayerWidth != w || stillLayerHeight != h) {
-        stillLayer = std::make_unique<TovSDLRenderToTexture>(ctx.renderer, w, h);
-        stillLayerWidth = w;
-        stillLayerHeight = h;
-        stillLayerValid = false;
-    }
-    const bool reuse = stillLayerValid && signature == stillLayerSignature;
-    // A part that changes every frame is drawn straight away; it gets a layer once it holds still.
-    const bool remake = !reuse && signature == lastStillSignature;
-    lastStillSignature = signature;
-    if (!reuse && !remake) {
-        renderStillPart(ctx, screen);
-        return;
-    }
-    const TovColor colour = sr->getColor();
-    const double alpha = sr->getAlpha();
-    const int blend = sr->getBlendMode();
-    if (remake) {
-        stillLayer->begin();
-        if (!stillLayer->isActive()) {
-            renderStillPart(ctx, screen);
-            stillLayerValid = false;
-            return;
-        }
-        renderStillPart(ctx, screen);
-        stillLayer->end();
-        stillLayerSignature = signature;
-        stillLayerValid = true;
-    }
-    // The layer is opaque and as large as the frame: a plain copy puts back its pixels.
-    sr->setColor(TovColor(1, 1, 1));
-    sr->setAlpha(1.0);
-    sr->setBlendMode(0);
-    const TovRect* clip = sr->getClipRect();
-    const TovRect keptClip = clip ? *clip : TovRect();
-    const bool hadClip = clip != nullptr;
-    sr->clearClipRect();
-    stillLayer->draw(sr, &screen);
-    if (hadClip)
-        sr->setClipRect(keptClip);
-    sr->setColor(colour);
-    sr->setAlpha(alpha);
-    sr->setBlendMode(blend);
-}
-
-void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
-    if (!context)
-        return;
-    TovRenderContext& ctx = *context;
-    const TovRect screen(0.f, 0.f, float(std::max(0, ctx.logicalWidth)), float(std::max(0, ctx.logicalHeight)));
-    TovSpriteRenderer* sr = ctx.spriteRenderer;
-    renderStillLayer(ctx, screen);
-    const bool table = inGame && !optionsOpen && !helpOpen;
-    if (table) {
+    // the table's lower layer (the seats' hands, the stacks) mostly rests while a trick is played
+    if (tableShown()) {
         if (overDropZone && !spielwahlShown) {
             const TovRect& z = ctx.landscape ? dropZoneHori : dropZone;
             sr->fillRect(float(int(z.left * screen.right)), float(int(z.top * screen.bottom)),
@@ -251,6 +189,21 @@ void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
         if (partieView)
             partieView->drawStapel(ctx, 0);
     }
+}
+
+bool QuendalDoppelkopfNeuApplication::tableShown() const { return inGame && !optionsOpen && !helpOpen; }
+
+void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
+    if (!context)
+        return;
+    TovRenderContext& ctx = *context;
+    const TovRect screen(0.f, 0.f, float(std::max(0, ctx.logicalWidth)), float(std::max(0, ctx.logicalHeight)));
+    TovSpriteRenderer* sr = ctx.spriteRenderer;
+    // Background, the lowest windows and the resting stacks rarely change from frame to frame.
+    if (!stillLayer)
+        stillLayer = std::make_unique<TovStillLayer>();
+    stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
+    const bool table = tableShown();
     renderMenuLayer(ctx, 1, screen);
     if (table && partieView)
         partieView->drawStapel(ctx, 1);

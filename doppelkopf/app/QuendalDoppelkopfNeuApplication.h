@@ -25,7 +25,7 @@ class TovLabel;
 class TovInputLabel;
 class TovMusicPlayer;
 class TovRadioGroup;
-class TovSDLRenderToTexture;
+class TovStillLayer;
 } // namespace TovEngine
 namespace profile {
 class ProfilDaten;
@@ -292,14 +292,11 @@ private:
     // Decodes the chosen in-game background (first entry to the table or the options).
     void ensureIngameBackground();
     bool ingameBackgroundShown = false;
-    // Background and window layer 0: drawn, or copied from the still layer while unchanged.
+    bool tableShown() const;
+    // Background, window layer 0 and the table's lower layer: drawn, or copied from the
+    // still layer while unchanged.
     void renderStillPart(TovEngine::TovRenderContext& ctx, const TovRect& screen);
-    void renderStillLayer(TovEngine::TovRenderContext& ctx, const TovRect& screen);
-    std::unique_ptr<TovEngine::TovSDLRenderToTexture> stillLayer;
-    int stillLayerWidth = 0, stillLayerHeight = 0;
-    bool stillLayerValid = false;
-    uint64_t stillLayerSignature = 0;
-    uint64_t lastStillSignature = 0;
+    std::unique_ptr<TovEngine::TovStillLayer> stillLayer;
     void logMissing(const char* what) const;
     bool archiveUsable();
     TovEngine::TovMenu* hintMenu(TovEngine::TovMenu* preferred) const;

@@ -9,6 +9,7 @@
 #include "gfx/TovFont.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovStillLayer.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"

@@ -142,11 +142,13 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
         leaveMultiplayer(L"HAUPTMENU");
     } else if (name == L"INGAMEMENU") {
         inGame = true;
+        if (globals) globals->ensureKartensets();
         if (game) game->setRunning(true);
         refreshAutoLayoutButton();
         refreshDenkblasen();
     } else if (name == L"MULTIPLAYER_INGAME_MENU") {
         inGame = true;
+        if (globals) globals->ensureKartensets();
         if (game) game->setRunning(true);
     } else if (previousName == L"MULTIPLAYER_INGAME_MENU" || previousName == L"INGAMEMENU") {
         if (game) game->setRunning(false);
@@ -177,7 +179,10 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;
     }
-    if (name == L"OPTIONEN_MENU") optionMenu->refreshOptionLabels();
+    if (name == L"OPTIONEN_MENU") {
+        if (globals) globals->ensureKartensets();
+        optionMenu->refreshOptionLabels();
+    }
     else if (name == L"EINZELSPIELER_MENU") {
         inGame = false;
         ruleMenus->showSpielParams();

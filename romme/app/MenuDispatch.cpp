@@ -210,6 +210,7 @@ void QuendalRommeKiv::storeOnlineRules() {
 void QuendalRommeKiv::startSoloGame() {
     if (ruleMenus->soloParamsChanged) storeSoloSettings();
     if (!game) return;
+    if (globals) globals->ensureKartensets(); // the deal's hit tests read the faces
     game->clearRoundStarted();
     game->setHost(false);
     game->setGameParams(ruleMenus->soloSpielParams);

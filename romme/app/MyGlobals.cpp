@@ -3,6 +3,7 @@
 #include "EngineManagers.h"
 #include "KartensetKiv.h"
 #include "Logger.h"
+#include "ProfilKiv.h"
 #include "Sprite.h"
 #include "SpriteLayout.h"
 #include "StyleKiv.h"
@@ -49,6 +50,23 @@ bool MyGlobals::afterInit(EngineInitParams&) {
     if (!textures.loadTextureListFile(L"Data\\textures\\rects.tex")) logError(L"Boxes: Data\\textures\\rects.tex missing");
     rectsTexture = textures.findTexture2D(L"RECTS");
     StyleManagerKiv& styles = StyleManagerKiv::instance();
+    XMLNode file;
+    if (loadXMLNode(file, L"data\\Styles.sty", 0)) {
+        const XMLNode& root = topOf(file);
+        // The card set the file names is chosen once the sets are built.
+        if (const XMLAttribute* actual = root.findAttribute(L"ACTUAL_CARDSET")) styleFileKartenset = actual->getValue();
+        styles.loadStyles(root);
+    } else {
+        logError(L"Card styles data\\Styles.sty missing");
+    }
+    kartensetsBuilt = false;
+    return true;
+}
+
+void MyGlobals::ensureKartensets() {
+    if (kartensetsBuilt) return;
+    kartensetsBuilt = true;
+    StyleManagerKiv& styles = StyleManagerKiv::instance();
     for (int number = 1; number <= 7; ++number) {
         const std::wstring path = L"data\\Kartenset" + std::to_wstring(number) + L".set";
         XMLNode file;
@@ -60,10 +78,9 @@ bool MyGlobals::afterInit(EngineInitParams&) {
         styles.addKartenset(set);
         set->decRefCount();
     }
-    XMLNode file;
-    if (loadXMLNode(file, L"data\\Styles.sty", 0)) styles.loadStyles(topOf(file));
-    else logError(L"Card styles data\\Styles.sty missing");
-    return true;
+    if (!styleFileKartenset.empty()) styles.selectKartensetByName(styleFileKartenset);
+    if (const ProfilKiv* active = ProfilManagerKiv::instance().getActiveProfil())
+        styles.setKartenset(active->getKartenset());
 }
 
 void MyGlobals::selectTile(int row, int column) {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's hooks into the engine: the interface language and the relay
 // endpoint kept in config.cfg, the data loaded once the device exists (boxes,
-// card sets, card styles), and the translucent boxes cut from "RECTS".
+// card styles; card sets on first need), and the translucent boxes cut from "RECTS".
 
 #include "Engine.h"
 #include "RelaySettings.h"
@@ -20,6 +20,9 @@ public:
     bool readParams(Velkor::XMLNode& apiParams) override;
     bool writeParams(Velkor::XMLNode& apiParams) override;
     bool afterInit(Velkor::EngineInitParams& params) override;
+    // The seven card sets, built on first need: the first menus show no card.
+    // The active profile's set (else the one Styles.sty names) is chosen.
+    void ensureKartensets();
 
     // A box of up to three tinted layers over area; the caller opens the sprite batch.
     void drawBox(Velkor::BaseSprite& sprite, Velkor::FloatRect area, int corner, uint32_t colour1, uint32_t colour3,
@@ -30,6 +33,8 @@ public:
     std::wstring lang = L"GER";
     Velkor::RelaySettings relay;
     Velkor::Texture2D* rectsTexture = nullptr;
+    bool kartensetsBuilt = false;
+    std::wstring styleFileKartenset;
     Velkor::RECT cellRects[9];
     Velkor::RECT tileRects[9];
 };

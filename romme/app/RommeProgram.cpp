@@ -16,25 +16,10 @@
 #include "MyGlobals.h"
 #include "ProfilKiv.h"
 #include "RelayNetRegistry.h"
+#include "StartupConfig.h"
 #include "StyleKiv.h"
 
 using namespace Velkor;
-
-namespace {
-// The values the program always starts with, whatever config.cfg holds.
-void forceStartupValues(EngineInitParams& params) {
-    params.input.bufferedKeyboard = params.input.bufferedMouse = true;
-    params.input.maxPollRateKeyboard = params.input.maxPollRateMouse = 10;
-    params.input.keyRepeatDelay = 500;
-    params.input.keyRepeatRate = 100;
-    params.input.useWinApi = true;
-    params.input.scanDoubleClicks = false;
-    params.input.useHardwareCursor = true;
-    params.display.autoDegrade = params.display.autoDegradeApply = true;
-    params.display.trialTimeMs = 15000;
-    params.textures.actualTickCount = 0;
-}
-} // namespace
 
 int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& options) {
     Logger& logger = Logger::instance();
@@ -57,13 +42,8 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
     info.createUserFolder();
     engine.setUserGlobals(new MyGlobals());
     const std::wstring configPath = info.getUserFolder() + L"/config.cfg";
+    loadStartupConfig(engine, configPath);
     EngineInitParams& params = engine.getInitParams();
-    if (!engine.loadConfig(configPath)) {
-        setStartupDisplayDefaults(params.display);
-        params.textures.suspendOnLoad = true;
-        params.textures.overrideAutoSuspend = true;
-    }
-    forceStartupValues(params);
     D3DInterface::instance().createWindow(params.display);
 
     int exitCode = -1;

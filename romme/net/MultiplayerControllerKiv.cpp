@@ -677,6 +677,11 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
 
     KarteKiv* prevCard = received.card.prevCardId == -1 ? nullptr : game.findKarteById(received.card.prevCardId);
     KarteKiv* nextCard = received.card.nextCardId == -1 ? nullptr : game.findKarteById(received.card.nextCardId);
+    // A machine that is slow to pass on a finished turn catches up first: the
+    // next player's moves come only after that turn has ended.
+    if (!onTurn(received.getSender()) && game.getCurrentPlayer() &&
+        game.getCurrentPlayer()->isTurnFinished(false) && !game.isRoundOver())
+        game.update(0.0f);
     if (const char* refusal = refuseCardChange(received.getSender(), received.card, *card, prevCard, nextCard))
         return drop(refusal, sender);
 

@@ -22,6 +22,7 @@ class TovMenu;
 class TovMusicPlayer;
 class TovRadioGroup;
 class TovSlider;
+class TovStillLayer;
 class TovTexture;
 class TovTextureManager;
 class TovTextureRegion;
@@ -324,6 +325,11 @@ public:
 private:
     void registerMenuButtons();
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovEngine::TovRect& screen);
+    bool tableShown() const;
+    // Background, window layer 0 and the table's lower layer: drawn, or copied from the
+    // still layer while unchanged.
+    void renderStillPart(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen);
+    std::unique_ptr<TovEngine::TovStillLayer> stillLayer;
     void showSplash();
     // Layers take the look in use's regions; fonts of the old look's name follow.
     void rebindDesignTextures(int oldVariant);

@@ -10,6 +10,7 @@
 #include "gfx/TovFont.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovStillLayer.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
@@ -432,33 +433,47 @@ void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, cons
             m->render(ctx, layer, screen);
 }
 
+bool LurvenkoApplication::tableShown() const { return inGame && partieView && !optionsFromGame && !helpFromGame; }
+
+void LurvenkoApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
+    // Background and the lowest windows hold still also while cards fly.
+    stillLayer->lower().render(ctx, screen, settings.reuseStillLayers, [&] {
+        TovSpriteRenderer* sr = ctx.spriteRenderer;
+        sr->setColor(TovColor(1, 1, 1));
+        sr->setAlpha(1.0);
+        sr->clear(TovColor(0, 0, 0));
+        sr->resetState();
+        sr->setBlendMode(1);
+        TovTextureRegion* bg =
+            currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true) : nullptr;
+        if (bg && bg->texture) {
+            if (!bg->texture->isCreated())
+                bg->texture->create();
+            sr->setBlendMode(0);
+            sr->drawTexture(bg->texture, &screen, &bg->rect);
+            sr->setBlendMode(1);
+        }
+        renderMenuLayer(ctx, 0, screen);
+    });
+    // the card table lies between the lowest windows and the question panels; its lower
+    // layer (the seats' hands, the stacks) mostly rests while a trick is played
+    if (tableShown())
+        renderTable(ctx, screen, 0);
+}
+
 void LurvenkoApplication::render(TovRenderContext* context) {
     if (!context)
         return;
     TovRenderContext& ctx = *context;
     const TovRect screen(0.f, 0.f, float(std::max(0, ctx.logicalWidth)), float(std::max(0, ctx.logicalHeight)));
     TovSpriteRenderer* sr = ctx.spriteRenderer;
-    sr->setColor(TovColor(1, 1, 1));
-    sr->setAlpha(1.0);
-    sr->clear(TovColor(0, 0, 0));
-    sr->resetState();
-    sr->setBlendMode(1);
-    TovTextureRegion* bg =
-        currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true) : nullptr;
-    if (bg && bg->texture) {
-        if (!bg->texture->isCreated())
-            bg->texture->create();
-        sr->setBlendMode(0);
-        sr->drawTexture(bg->texture, &screen, &bg->rect);
-        sr->setBlendMode(1);
-    }
-    renderMenuLayer(ctx, 0, screen);
-    // the card table lies between the lowest windows and the question panels
-    const bool table = inGame && partieView && !optionsFromGame && !helpFromGame;
+    // Background, the lowest windows and the resting stacks rarely change from frame to frame.
+    if (!stillLayer)
+        stillLayer = std::make_unique<TovStillLayer>();
+    stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
+    const bool table = tableShown();
     // The evaluation and the score table lie over every card, the fanned Skat too.
     const bool cardsBelowWindows = evaluationOpen || scoreTableOpen;
-    if (table)
-        renderTable(ctx, screen, 0);
     if (table && cardsBelowWindows)
         renderTable(ctx, screen, 1);
     renderMenuLayer(ctx, 1, screen);

@@ -8,6 +8,7 @@
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
+#include "gfx/TovStillLayer.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"

@@ -1,5 +1,6 @@
 // Sprite renderer: clip stack, tiles, nine-patches, colour clamping, render targets.
 
+#include "gfx/TovFlatLayers.h"
 #include "gfx/TovSpriteRenderer.h"
 #include "gfx/TovTexture.h"
 #include "gfx_fixture.h"
@@ -221,4 +222,106 @@ TEST_F(GfxRenderer, RotatedCopiesMatchSdlsRotationUpToEdgeSampling) {
             EXPECT_TRUE(ours == sdls);
         EXPECT_EQ(outsideClip, 0);
     }
+}
+
+namespace {
+
+// A texture of the given pixels, blended.
+std::unique_ptr<TovStaticTexture> textureOf(SDL_Renderer* renderer, int w, int h, const std::vector<uint32_t>& argb) {
+    auto tex = std::make_unique<TovStaticTexture>(nullptr, renderer, "layer", "", w, h, nullptr);
+    tex->create(nullptr, true);
+    SDL_UpdateTexture(tex->getSDLTexture(), nullptr, argb.data(), w * 4);
+    return tex;
+}
+
+} // namespace
+
+// A card in flight drawn as one flattened picture looks as its layers drawn one by one:
+// every pixel, the half-covered rounded edges too, within the rounding of 8-bit blending.
+TEST_F(GfxRenderer, FlattenedLayersLookAsTheLayersDrawnInTurn) {
+    constexpr int kW = 24, kH = 36;
+    // Bottom: an opaque card with soft edges; middle: a face with a half-covered band and
+    // holes; top: a faint overlay.
+    std::vector<uint32_t> base(kW * kH), face(kW * kH), overlay(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int edge = std::min({x, y, kW - 1 - x, kH - 1 - y});
+            const uint32_t alpha = edge == 0 ? 0x40 : edge == 1 ? 0xA0 : 0xFF;
+            base[y * kW + x] = (alpha << 24) | 0xF0E8D0;
+            const uint32_t faceAlpha = (x / 4 + y / 6) % 3 == 0 ? 0 : (x / 4 + y / 6) % 3 == 1 ? 0x80 : 0xFF;
+            face[y * kW + x] = (faceAlpha << 24) | (uint32_t(x * 10) << 16) | uint32_t(y * 7);
+            overlay[y * kW + x] = 0x30000000u | 0x404040;
+        }
+    auto baseTex = textureOf(renderer, kW, kH, base);
+    auto faceTex = textureOf(renderer, kW, kH, face);
+    auto overlayTex = textureOf(renderer, kW, kH, overlay);
+    const TovRect whole(0, 0, float(kW), float(kH));
+    const std::vector<TovFlatLayers::Layer> layers = {
+        {baseTex.get(), whole}, {faceTex.get(), whole}, {overlayTex.get(), whole}};
+
+    TovSDLSpriteRenderer sr(renderer);
+    TovFlatLayers flat;
+    ASSERT_TRUE(flat.worthwhile(renderer));
+    TovTexture* picture = flat.find(renderer, layers, kW, kH);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(flat.find(renderer, layers, kW, kH), picture); // made once
+
+    TovSDLRenderToTexture frame(renderer, 96, 96);
+    auto frameAfter = [&](const std::function<void()>& draw) {
+        frame.begin();
+        SDL_SetRenderDrawColor(renderer, 20, 90, 40, 255);
+        SDL_RenderClear(renderer);
+        draw();
+        std::vector<uint32_t> pixels(96 * 96);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 96 * 4);
+        frame.end();
+        return pixels;
+    };
+    sr.setBlendMode(SDL_BLENDMODE_BLEND);
+    sr.setMotionDraw(true);
+    for (double angle : {0.0, 30.0, -135.0}) {
+        SCOPED_TRACE(testing::Message() << "angle " << angle);
+        const TovRect dst(30, 20, 30 + kW, 20 + kH);
+        const TovPoint centre(kW / 2, kH / 2);
+        const std::vector<uint32_t> inTurn = frameAfter([&] {
+            for (const auto& layer : layers)
+                sr.drawTextureEx(layer.texture, &dst, &layer.source, angle, centre, 0);
+        });
+        const std::vector<uint32_t> asOne =
+            frameAfter([&] { sr.drawTextureEx(picture, &dst, nullptr, angle, centre, 0); });
+        int worst = 0, covered = 0;
+        for (size_t k = 0; k < inTurn.size(); ++k) {
+            covered += inTurn[k] != 0xFF145A28u ? 1 : 0;
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((inTurn[k] >> shift) & 0xFF) - int((asOne[k] >> shift) & 0xFF)));
+        }
+        EXPECT_GT(covered, kW * kH / 2);
+        EXPECT_LE(worst, 3);
+    }
+}
+
+// New pictures are made only a few per frame; a texture drawn into anew gets a new one.
+TEST_F(GfxRenderer, FlattenedLayersAreMadeAFewPerFrameAndFollowTheirTextures) {
+    std::vector<uint32_t> red(16 * 16, 0xFFFF0000u), blue(16 * 16, 0x800000FFu);
+    auto a = textureOf(renderer, 16, 16, red);
+    auto b = textureOf(renderer, 16, 16, blue);
+    const TovRect whole(0, 0, 16, 16), half(0, 0, 8, 16);
+    TovFlatLayers flat(1);
+    TovTexture* first = flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(flat.find(renderer, {{a.get(), whole}, {b.get(), half}}, 16, 16), nullptr); // next frame
+    EXPECT_EQ(flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16), first);
+    flat.newFrame();
+    TovTexture* second = flat.find(renderer, {{a.get(), whole}, {b.get(), half}}, 16, 16);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    flat.newFrame();
+    b->markContentChanged();
+    TovTexture* remade = flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16);
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(flat.size(), 3u);
+    // Sizes no frame needs are refused, not attempted.
+    flat.newFrame();
+    EXPECT_EQ(flat.find(renderer, {{a.get(), whole}}, 0, 16), nullptr);
+    EXPECT_EQ(flat.find(renderer, {{a.get(), whole}}, 100000, 16), nullptr);
 }

@@ -69,6 +69,7 @@ inline const std::vector<FixtureWindow>& fixtureWindows() {
         {"MP_SpielParamsBack", "BUTTON"},    {"MPAH_WeiterButton", "BUTTON"},  {"C_CreditsLabel", "LABEL", "CREDITS"},
         {"Deko", "BUTTON", "", true},        {"Unbekannt", "BUTTON"},
         {"MPGO_Label", "LABEL"},             {"MPGO_OKButton", "BUTTON"},
+        {"I_ButtonArrange_Hori", "BUTTON"},  {"I_ButtonSplit_Hori", "BUTTON"},
     };
     return windows;
 }
@@ -236,7 +237,7 @@ protected:
     int runProgram(const std::function<void(QuendalRommeKiv&)>& body) {
         RommeProgramOptions options;
         options.app.slideshowMs = 10;
-        options.app.seed = 4711;
+        options.app.seed = seed;
         options.drive = [&](QuendalRommeKiv& running) {
             app = &running;
             if (!engine().beginRun()) return -1;
@@ -303,6 +304,7 @@ protected:
     platform::FakeClock clock;
     std::string oldDir, dir, userFolder;
     QuendalRommeKiv* app = nullptr;
+    unsigned seed = 4711; // the random sequence, and with it every deal
 };
 
 } // namespace RommeAppTest

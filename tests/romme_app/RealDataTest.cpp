@@ -1,9 +1,18 @@
 // The program on its own packed data: first start to a profile, the menus
 // over their background, the solo menu; nothing the program looks up along
-// the way is missing.
+// the way is missing. Card sets are built on first need and draw as if built
+// at start. With CG_SCREENSHOT_DIR set, the menus and a table mid-round are
+// drawn on the GL device and written there as PNGs.
 #include "AppFixture.h"
 
 #include "AppWindows.h"
+#include "KartensetKiv.h"
+#include "MyGlobals.h"
+#include "RommeKiv.h"
+#include "SpielParamsMenuKiv.h"
+
+#include <map>
+#include <string_view>
 
 namespace RommeAppTest {
 
@@ -37,7 +46,141 @@ bool drewTexturedFullScreen(const platform::RecordingDevice& device) {
                 return true;
     return false;
 }
+// One frame as the device was asked to draw it: per draw the picture's
+// content (not its device id, which follows the order of loading) and the
+// corners.
+std::vector<std::string> drawnFrame(QuendalRommeKiv& app) {
+    auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
+    if (!device) return {};
+    device->draws.clear();
+    app.onRender();
+    std::map<platform::TextureId, std::string> pictures;
+    std::vector<std::string> frame;
+    for (const auto& draw : device->draws) {
+        auto known = pictures.find(draw.texture);
+        if (known == pictures.end()) {
+            std::vector<uint8_t> pixels;
+            int width = 0, height = 0;
+            std::string picture = "-";
+            if (draw.texture && device->readTexture(draw.texture, 0, pixels, width, height))
+                picture = std::to_string(width) + "x" + std::to_string(height) + "#" +
+                          std::to_string(std::hash<std::string_view>{}(
+                              std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size())));
+            known = pictures.emplace(draw.texture, picture).first;
+        }
+        std::ostringstream line;
+        line << known->second;
+        for (const auto& corner : draw.corners)
+            line << ' ' << corner.x << ',' << corner.y << ',' << corner.u << ',' << corner.v << ',' << corner.colour;
+        frame.push_back(line.str());
+    }
+    return frame;
+}
+
 } // namespace
+
+TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
+    std::map<bool, std::vector<std::string>> optionsFrames, tableFrames;
+    bool menusLoaded = false;
+    for (const bool builtAtStart : {false, true}) {
+        SCOPED_TRACE(builtAtStart ? "built at start" : "built on first need");
+        if (builtAtStart) { // a second start from the same files
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf",
+                    "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\" KARTENSET=\"2\"/></PROFILE>");
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            ASSERT_EQ(activeMenu(), L"HAUPTMENU");
+            StyleManagerKiv& styles = StyleManagerKiv::instance();
+            if (builtAtStart) myGlobals()->ensureKartensets();
+            else EXPECT_TRUE(styles.getKartensets().empty()) << "the first menu shows no card";
+            GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1);
+            pass(5);
+            EXPECT_EQ(styles.getKartensets().size(), 7u);
+            EXPECT_EQ(styles.getKartensetIndex(), 2) << "the profile's set";
+            GUIWindow* preview = GUISystem::instance().findWindow(L"O_KartenSet");
+            ASSERT_NE(preview, nullptr);
+            EXPECT_NE(preview->getDrawOptions().getBackgroundTexture(), nullptr);
+            optionsFrames[builtAtStart] = drawnFrame(running);
+            GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+            pass(5);
+            running.startSoloGame();
+            pass(40);
+            tableFrames[builtAtStart] = drawnFrame(running);
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
+    EXPECT_FALSE(optionsFrames[false].empty());
+    EXPECT_TRUE(optionsFrames[false] == optionsFrames[true]) << "the options preview differs";
+    EXPECT_FALSE(tableFrames[false].empty());
+    EXPECT_TRUE(tableFrames[false] == tableFrames[true]) << "the table differs";
+}
+
+namespace {
+// The program on the GL device (SDL's offscreen driver), for looking at it.
+class Screenshots : public RealData {
+protected:
+    void SetUp() override {
+        RealData::SetUp();
+        if (IsSkipped()) return;
+        folder = std::getenv("CG_SCREENSHOT_DIR") ? std::getenv("CG_SCREENSHOT_DIR") : "";
+        if (folder.empty()) GTEST_SKIP() << "CG_SCREENSHOT_DIR not set";
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        platform::setWindowBackend(nullptr);
+        GraphicsSystem::instance().useRecordingDevice(false);
+    }
+    void shoot(QuendalRommeKiv& app, const std::string& name) {
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        ASSERT_NE(device, nullptr);
+        app.onRender();
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(device->readPixels(pixels));
+        const int width = device->width(), height = device->height();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                                  SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        IMG_SavePNG(surface, (folder + "/" + name + ".png").c_str());
+        SDL_FreeSurface(surface);
+    }
+    std::string folder;
+};
+} // namespace
+
+TEST_F(Screenshots, TableMidRoundAndOptionsInBothLanguages) {
+    std::filesystem::create_directories(userFolder);
+    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
+    runProgram([&](QuendalRommeKiv& running) {
+        if (!GUIMenuManagerN::instance().findMenu(L"HAUPTMENU")) return;
+        for (const char* language : {"en", "de"}) {
+            press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
+            GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+            pass(40);
+            shoot(running, std::string("romme_app_main_") + language);
+            GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1);
+            press(L"O_ReiterOptikButton"); // the card preview's tab
+            pass(40);
+            shoot(running, std::string("romme_app_options_") + language);
+            press(L"O_ReiterAllgButton");
+            GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+            pass(5);
+            running.rules().soloCpuPlayers = 3;
+            running.startSoloGame();
+            pass(400); // the deal and a few of the computer players' turns
+            shoot(running, std::string("romme_app_table_") + language);
+            running.endGame();
+            GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+            pass(5);
+        }
+    });
+}
 
 TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
     bool menusLoaded = false;

@@ -11,6 +11,9 @@
 #include "SpielParamsMenuKiv.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace RommeAppTest {
 
@@ -84,6 +87,139 @@ protected:
         }
         return choice;
     }
+
+    // A first meld the hand allows: three naturals in a run with a joker at
+    // one end standing for a natural the hand also holds, worth 40 or more.
+    struct MeldPlan {
+        std::vector<KarteKiv*> naturals; // in run order
+        KarteKiv* joker = nullptr;
+        KarteKiv* standIn = nullptr; // the natural the joker stands for
+    };
+    static int valueOfRank(int rank) { return rank <= 8 ? rank + 2 : (rank == 12 ? 11 : 10); }
+    static std::optional<MeldPlan> findMeldPlan(RommePlayerKiv& user) {
+        const std::vector<KarteKiv*> hand = user.getKarten();
+        KarteKiv* joker = nullptr;
+        for (KarteKiv* card : hand)
+            if (card->isJoker()) joker = card;
+        if (!joker) return std::nullopt;
+        auto find = [&](int rank, int suit, const std::vector<KarteKiv*>& taken) -> KarteKiv* {
+            for (KarteKiv* card : hand)
+                if (!card->isJoker() && card->getRank() == rank && card->getSuit() == suit &&
+                    std::find(taken.begin(), taken.end(), card) == taken.end())
+                    return card;
+            return nullptr;
+        };
+        for (int suit = 0; suit < 4; ++suit)
+            for (int low = 0; low + 2 <= 12; ++low) {
+                std::vector<KarteKiv*> run;
+                for (int rank = low; rank <= low + 2; ++rank)
+                    if (KarteKiv* card = find(rank, suit, run)) run.push_back(card);
+                if (run.size() != 3) continue;
+                const int three = valueOfRank(low) + valueOfRank(low + 1) + valueOfRank(low + 2);
+                for (int end : {low + 3, low - 1}) {
+                    if (end < 0 || end > 12 || three + valueOfRank(end) < 40) continue;
+                    if (KarteKiv* standIn = find(end, suit, run)) return MeldPlan{run, joker, standIn};
+                }
+            }
+        return std::nullopt;
+    }
+
+    // Waiting for a meld: keep jokers and cards with partners, give the lowest lonely card.
+    KarteKiv* pickCollectingDiscard(RommePlayerKiv& user) {
+        KarteKiv* choice = nullptr;
+        int bestScore = 1000;
+        const std::vector<KarteKiv*> hand = user.getKarten();
+        for (KarteKiv* card : hand) {
+            if (card->isJoker() || !card->getStapel()) continue;
+            int partners = 0;
+            for (KarteKiv* other : hand)
+                if (other != card && !other->isJoker() && other->getSuit() == card->getSuit() &&
+                    std::abs(other->getRank() - card->getRank()) <= 2)
+                    ++partners;
+            const int score = card->getValue(11) + 30 * partners;
+            if (score < bestScore) bestScore = score, choice = card;
+        }
+        return choice;
+    }
+
+    // The pixel the user presses to take the card: inside it, clear of the
+    // cards drawn over it (hand cards overlap to the right).
+    static Point grip(KarteKiv* card) {
+        const IntRect r = card->getBounds(true, false);
+        return {r.left + 8.0f, (r.top + r.bottom) / 2.0f};
+    }
+    // Right of the hand's last card: a loose card there lies in the own hand
+    // area without covering a hand card.
+    static Point looseSpot(RommePlayerKiv& user, float shift) {
+        float right = 0, top = 0, bottom = 0;
+        for (KarteKiv* card : user.getHandPile()->getKarten()) {
+            const IntRect r = card->getBounds(false, false);
+            right = std::max(right, static_cast<float>(r.right));
+            top = static_cast<float>(r.top), bottom = static_cast<float>(r.bottom);
+        }
+        return {right + 60.0f + shift, (top + bottom) / 2.0f};
+    }
+    // Drags the card by its grip so that its own middle lands on the point.
+    void dragCardTo(KarteKiv* card, Point middle) {
+        const IntRect r = card->getBounds(true, false);
+        const Point from = grip(card);
+        drag(from, {middle.x + (from.x - (r.left + r.right) / 2.0f), middle.y + (from.y - (r.top + r.bottom) / 2.0f)});
+    }
+    static bool linked(const std::vector<KarteKiv*>& cards) {
+        for (KarteKiv* card : cards)
+            if (card->getFirstKarte() != cards.front()->getFirstKarte()) return false;
+        return true;
+    }
+    static size_t groupSize(KarteKiv* card) {
+        std::vector<KarteKiv*> group;
+        card->getGroupKarten(group);
+        return group.size();
+    }
+    // Builds the run loose in the hand area by drags: the first card out of
+    // the hand, each further card onto the group.
+    void buildGroup(RommeKiv& game, RommePlayerKiv& user, const std::vector<KarteKiv*>& cards) {
+        dragCardTo(cards.front(), looseSpot(user, 0));
+        settle(game);
+        ASSERT_EQ(cards.front()->getStapel(), nullptr) << "the first card lies loose";
+        for (size_t i = 1; i < cards.size(); ++i) {
+            const IntRect target = cards[i - 1]->getBounds(true, false);
+            dragCardTo(cards[i], {target.right - 10.0f, (target.top + target.bottom) / 2.0f});
+            settle(game);
+            ASSERT_EQ(groupSize(cards.front()), i + 1) << "card " << i;
+        }
+    }
+    // A place on the table clear of every card and window.
+    Point freeTableSpot(RommeKiv& game, float width, float height) {
+        const IntRect table = game.getTableArea();
+        std::vector<GUIWindow*> windows;
+        GUISystem::instance().collectAllWindows(windows);
+        for (float y = table.bottom - height / 2 - 10; y > table.top + height / 2; y -= 20)
+            for (float x = table.left + width / 2 + 10; x < table.right - width / 2; x += 20) {
+                const FloatBox box{x - width / 2 - 10, y - height / 2 - 10, x + width / 2 + 10, y + height / 2 + 10};
+                bool clear = true;
+                for (KarteKiv* card : game.karteList()) {
+                    const IntRect r = card->getBounds(true, false);
+                    clear = clear && (r.right < box.left || r.left > box.right || r.bottom < box.top || r.top > box.bottom);
+                }
+                for (GUIWindow* window : windows) {
+                    const FloatRect& r = window->rect();
+                    if (!window->getOptions().visible) continue;
+                    clear = clear && (r.right < box.left || r.left > box.right || r.bottom < box.top || r.top > box.bottom);
+                }
+                if (clear) return {x, y};
+            }
+        return {(table.left + table.right) / 2.0f, (table.top + table.bottom) / 2.0f};
+    }
+    // Carries the loose group by its first card to a free place on the table.
+    void layOnTable(RommeKiv& game, KarteKiv* first) {
+        const IntRect whole = first->getBounds(true, true);
+        const Point spot = freeTableSpot(game, static_cast<float>(whole.right - whole.left),
+                                         static_cast<float>(whole.bottom - whole.top));
+        const Point from = grip(first);
+        drag(from, {spot.x - (whole.right - whole.left) / 2.0f + (from.x - whole.left),
+                    spot.y + (from.y - (whole.top + whole.bottom) / 2.0f)});
+        settle(game);
+    }
 };
 
 } // namespace
@@ -141,6 +277,118 @@ TEST_F(SoloGame, WholeRoundByMouseToEvaluationNextDealAndStatistics) {
         click(L"H_Statistik");
         EXPECT_EQ(activeMenu(), L"STATISITKEN_MENU");
         EXPECT_NE(labelText(L"ST_StatsLabel").find(L"Erika"), std::wstring::npos);
+    });
+}
+
+TEST_F(SoloGame, FirstMeldLayOffJokerExchangeUndoAndHandCommandsByMouseToTheEvaluation) {
+    std::filesystem::create_directories(userFolder);
+    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
+    runProgram([&](QuendalRommeKiv& running) {
+        running.rules().soloCpuPlayers = 3;
+        running.rules().soloSpielParams.KI_DIFFICULTY = 0;
+        click(L"E_Start");
+        RommeKiv& game = *running.getGame();
+        ASSERT_EQ(game.getPlayerCount(), 4);
+        pass(60);
+        auto* user = dynamic_cast<RommePlayerKiv*>(game.getPlayer(0));
+        ASSERT_NE(user, nullptr);
+        const int minimum = game.gameParams().MIN_PUNKTE_FUER_RAUS;
+
+        bool melded = false, exchanged = false, laidOff = false;
+        for (int turn = 0; turn < 40 && untilUsersTurn(game); ++turn) {
+            if (!user->hasDrawn()) {
+                clickAt(centre(game.getStockBounds()));
+                ASSERT_TRUE(user->hasDrawn()) << "turn " << turn;
+                settle(game);
+            }
+            std::optional<MeldPlan> plan = melded ? std::nullopt : findMeldPlan(*user);
+            if (plan) {
+                std::vector<KarteKiv*> meld = plan->naturals;
+                // Sort, Split and Arrange on a loose group first.
+                buildGroup(game, *user, meld);
+                KarteKiv* firstBefore = meld.front()->getFirstKarte();
+                click(L"I_ButtonSort_Hori");
+                settle(game);
+                EXPECT_NE(meld.front()->getFirstKarte(), firstBefore) << "Sort turns the group round";
+                EXPECT_TRUE(linked(meld));
+                click(L"I_ButtonSplit_Hori");
+                settle(game);
+                for (KarteKiv* card : meld) EXPECT_EQ(groupSize(card), 1u) << "Split parts the group";
+                click(L"I_ButtonArrange_Hori");
+                settle(game);
+                for (KarteKiv* card : meld) EXPECT_EQ(card->getStapel(), user->getHandPile()) << "Arrange takes it back";
+
+                // The meld with the joker at the end the stand-in belongs to.
+                const bool jokerLast = plan->standIn->getRank() > meld.back()->getRank();
+                std::vector<KarteKiv*> withJoker = meld;
+                if (jokerLast) withJoker.push_back(plan->joker);
+                else withJoker.insert(withJoker.begin(), plan->joker);
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    buildGroup(game, *user, withJoker);
+                    layOnTable(game, withJoker.front());
+                    for (KarteKiv* card : withJoker) ASSERT_TRUE(card->isMarked()) << "laid, attempt " << attempt;
+                    EXPECT_TRUE(user->hasComeOut());
+                    EXPECT_GE(withJoker.front()->getMeldValue(true, 11, false), minimum);
+                    if (attempt == 1) break;
+                    // Undo takes the meld back into the hand.
+                    click(L"I_ButtonUndo_Hori");
+                    settle(game);
+                    for (KarteKiv* card : withJoker) ASSERT_FALSE(card->isMarked()) << "undone";
+                    EXPECT_FALSE(user->hasComeOut());
+                }
+                melded = true;
+
+                // The stand-in dropped on the joker takes its place.
+                const IntRect jokerBox = plan->joker->getBounds(true, false);
+                dragCardTo(plan->standIn, centre(jokerBox));
+                settle(game);
+                EXPECT_TRUE(plan->standIn->isMarked());
+                EXPECT_TRUE(plan->standIn->isInGroup(meld.front()));
+                EXPECT_FALSE(plan->joker->isInGroup(meld.front()));
+                exchanged = plan->standIn->isMarked() && !plan->joker->isInGroup(meld.front());
+
+                // The freed joker laid off behind the meld's last card. The
+                // joker is a table card: while carried, the table's layout
+                // keeps the groups of its row in order of their middles, so
+                // it is laid off on the side it comes from.
+                const size_t before = groupSize(meld.front());
+                const IntRect endBox = meld.front()->getLastKarte()->getBounds(true, false);
+                drag(centre(plan->joker->getBounds(true, false)), {endBox.right - 10.0f, (endBox.top + endBox.bottom) / 2.0f});
+                settle(game);
+                EXPECT_EQ(groupSize(meld.front()), before + 1) << "laid off";
+                EXPECT_TRUE(plan->joker->isInGroup(meld.front()));
+                laidOff = groupSize(meld.front()) == before + 1;
+            }
+            KarteKiv* out = melded ? pickDiscard(*user) : pickCollectingDiscard(*user);
+            if (!out) break; // the user went out
+            const int before = user->getKartenCount();
+            drag(grip(out), centre(game.getDiscardBounds()));
+            ASSERT_EQ(user->getKartenCount(), before - 1) << "turn " << turn;
+        }
+        for (int i = 0; i < 6000 && !game.isRoundOver(); ++i) pass();
+        settle(game);
+        pass(100);
+
+        EXPECT_TRUE(melded);
+        EXPECT_TRUE(exchanged);
+        EXPECT_TRUE(laidOff);
+        ASSERT_TRUE(game.isRoundOver());
+        EXPECT_EQ(activeMenu(), L"AUSWERTUNGSMENUE");
+        // One line for every player: name, the hand's penalty, the total.
+        const std::wstring evaluation = labelText(L"A_AuswertungsLabel");
+        int winners = 0;
+        for (int seat = 0; seat < game.getPlayerCount(); ++seat) {
+            auto* player = dynamic_cast<RommePlayerKiv*>(game.getPlayer(seat));
+            ASSERT_NE(player, nullptr);
+            int penalty = 0;
+            for (KarteKiv* card : player->getKarten()) penalty += card->isJoker() ? 20 : valueOfRank(card->getRank());
+            winners += player->getKartenCount() == 0;
+            const std::wstring line = player->getName() + L": " + std::to_wstring(penalty) + L" Strafpunkte, insgesamt " +
+                                      std::to_wstring(player->getTotal()) + L"\n";
+            EXPECT_NE(evaluation.find(line), std::wstring::npos) << wideToUtf8(line) << wideToUtf8(evaluation);
+        }
+        EXPECT_EQ(winners, 1);
+        EXPECT_EQ(std::count(evaluation.begin(), evaluation.end(), L'\n'), 4) << wideToUtf8(evaluation);
     });
 }
 

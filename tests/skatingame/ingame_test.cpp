@@ -26,10 +26,12 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <memory>
+#include <vector>
 
 using namespace TovEngine;
 namespace fs = std::filesystem;
@@ -899,6 +901,66 @@ TEST_F(SkatSaveGame, SavedAtTheLastDealsEvaluationLoadsAsFinished) {
               text("TEXT_ROUND") + " 1/1   " + text("TEXT_GAME") + " 3/3");
     EXPECT_EQ(app->partie->getPunkteTabelle(), points);
     harness->saveFrame("skatingame_loaded_finished");
+}
+
+// Reusing what did not change must not change what is shown: at the main menu, with the
+// cards in flight while dealt, at the table mid-trick and over an evaluation, the frame on
+// screen (unchanged passes skipped, the still layer reused) equals the same state drawn
+// anew with both switched off.
+TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
+    auto grab = [&] {
+        std::vector<uint32_t> pixels;
+        SDL_Surface* f = harness->readFrame();
+        if (!f)
+            return pixels;
+        pixels.resize(size_t(f->w) * size_t(f->h));
+        for (int y = 0; y < f->h; ++y)
+            std::memcpy(&pixels[size_t(y) * size_t(f->w)],
+                        static_cast<uint8_t*>(f->pixels) + size_t(y) * size_t(f->pitch), size_t(f->w) * 4);
+        SDL_FreeSurface(f);
+        return pixels;
+    };
+    auto differenceToAFreshDraw = [&](const std::string& name) {
+        const std::vector<uint32_t> shown = grab();
+        app->setFrameReuse(false, false);
+        app->skipFrameTime(); // the same state: nothing advances in this pass
+        harness->frame(0);
+        const std::vector<uint32_t> fresh = grab();
+        app->setFrameReuse(true, true);
+        if (shown.empty() || shown.size() != fresh.size()) {
+            ADD_FAILURE() << name << ": no frame to compare";
+            return size_t(0);
+        }
+        size_t differing = 0;
+        for (size_t k = 0; k < shown.size(); ++k)
+            differing += shown[k] != fresh[k] ? 1 : 0;
+        if (differing)
+            harness->saveFrame("skat_frame_reuse_" + name + "_fresh");
+        return differing;
+    };
+
+    start();
+    harness->frames(5, 16);
+    EXPECT_EQ(differenceToAFreshDraw("main_menu"), 0u);
+
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    for (int i = 0; i < 200 && !(app->partieView && app->partieView->anyMoving()); ++i)
+        harness->frame(16);
+    harness->frames(12, 16);
+    ASSERT_TRUE(app->partieView && app->partieView->anyMoving());
+    EXPECT_EQ(differenceToAFreshDraw("dealing"), 0u);
+
+    closeEvaluations = false;
+    ASSERT_TRUE(playUntil([&] {
+        const model::Stich* stich = spiel() ? spiel()->getAktuellerStich() : nullptr;
+        return stich && stich->anzahl > 0 && humanToPlay();
+    }));
+    harness->frames(3, 16);
+    EXPECT_EQ(differenceToAFreshDraw("mid_trick"), 0u);
+
+    ASSERT_TRUE(playUntil([&] { return app->evaluationOpen && atRest(); }));
+    harness->frames(3, 16);
+    EXPECT_EQ(differenceToAFreshDraw("evaluation"), 0u);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "GuiDemo.h"
 #include "Slideshow.h"
 #include "SoundManager.h"
+#include "StartupConfig.h"
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "TextCodec.h"
@@ -206,22 +207,8 @@ int main(int argc, char** argv) {
     info.createUserFolder();
     engine.setUserGlobals(new ShellGlobals());
     const std::wstring configPath = info.getUserFolder() + L"\\config.cfg";
+    loadStartupConfig(engine, configPath);
     EngineInitParams& params = engine.getInitParams();
-    if (!engine.loadConfig(configPath)) {
-        setStartupDisplayDefaults(params.display);
-        params.textures.suspendOnLoad = true;
-        params.textures.overrideAutoSuspend = true;
-    }
-    params.input.bufferedKeyboard = params.input.bufferedMouse = true;
-    params.input.maxPollRateKeyboard = params.input.maxPollRateMouse = 10;
-    params.input.keyRepeatDelay = 500;
-    params.input.keyRepeatRate = 100;
-    params.input.useWinApi = true;
-    params.input.scanDoubleClicks = false;
-    params.input.useHardwareCursor = true;
-    params.display.autoDegrade = params.display.autoDegradeApply = true;
-    params.display.trialTimeMs = 15000;
-    params.textures.actualTickCount = 0;
 
     File icon(L"icon");
     std::vector<unsigned char> iconBytes;
