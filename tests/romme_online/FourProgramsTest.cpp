@@ -115,9 +115,11 @@ protected:
     bool host = false;
 
     MouseState& mouse() { return DirectInputInterface::instance().getInputStates().mouse; }
-    // Every program's clock runs at the same multiple of real time, so the
-    // relay's silence checks between them hold; at least 1 ms per pass.
-    static constexpr int kTimeScale = 3;
+    // The programs' clocks follow real time (at least 1 ms per pass): their
+    // grace periods (the host's two seconds to get its goodbyes out at close,
+    // a peer's minute of silence) are real-time figures, and a faster clock
+    // shrinks them until a loaded machine looks like a lost connection.
+    static constexpr int kTimeScale = 1;
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
     uint64_t clockStart = 0;
     void tick(int count = 1) {
