@@ -77,6 +77,30 @@ std::vector<std::string> drawnFrame(QuendalRommeKiv& app) {
     return frame;
 }
 
+// The game's menu bar covers neither the stock nor the top player's hand.
+void expectBarClearOfStockAndTopHand(QuendalRommeKiv& app) {
+    GUIWindow* bar = GUISystem::instance().findWindow(L"PB_PauseLeiste");
+    RommeKiv* game = app.getGame();
+    ASSERT_TRUE(bar && game);
+    FloatRect barArea;
+    bar->getRect(barArea);
+    const auto overlaps = [&](float left, float top, float right, float bottom) {
+        return barArea.left < right && left < barArea.right && barArea.top < bottom && top < barArea.bottom;
+    };
+    const IntRect stock = game->getStockBounds();
+    EXPECT_LT(stock.left, stock.right);
+    EXPECT_FALSE(overlaps(stock.left, stock.top, stock.right, stock.bottom)) << "the stock";
+    bool sawTopHand = false;
+    for (int index = 0; index < game->getPlayerCount(); ++index) {
+        PlayerKiv* player = game->getPlayer(index);
+        if (!player || player->getSeat() != 1) continue;
+        sawTopHand = true;
+        const FloatRectLRTB& hand = player->getHandRect();
+        EXPECT_FALSE(overlaps(hand.left, hand.top, hand.right, hand.bottom)) << "the top hand";
+    }
+    EXPECT_TRUE(sawTopHand);
+}
+
 } // namespace
 
 TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
@@ -115,6 +139,7 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
             running.startSoloGame();
             pass(40);
             tableFrames[builtAtStart] = drawnFrame(running);
+            if (!builtAtStart) expectBarClearOfStockAndTopHand(running);
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
