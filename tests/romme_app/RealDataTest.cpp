@@ -139,7 +139,6 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
             running.startSoloGame();
             pass(40);
             tableFrames[builtAtStart] = drawnFrame(running);
-            if (!builtAtStart) expectBarClearOfStockAndTopHand(running);
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
@@ -147,6 +146,35 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
     EXPECT_TRUE(optionsFrames[false] == optionsFrames[true]) << "the options preview differs";
     EXPECT_FALSE(tableFrames[false].empty());
     EXPECT_TRUE(tableFrames[false] == tableFrames[true]) << "the table differs";
+}
+
+TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
+    for (const auto& [width, height] : {std::pair{1024, 768}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        if (width != 1024) { // a second start from the same files
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
+        writeMarkup(userFolder + "/config.cfg",
+                    "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" + std::to_string(width) +
+                        "\" RES_Y=\"" + std::to_string(height) + "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(width));
+            running.startSoloGame();
+            pass(60);
+            expectBarClearOfStockAndTopHand(running);
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
 }
 
 namespace {
