@@ -149,12 +149,21 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
 }
 
 TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
-    for (const auto& [width, height] : {std::pair{1024, 768}, {1920, 1080}}) {
+    for (const auto& size : {std::pair{1024, 768}, {1920, 1080}}) {
+        const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         if (width != 1024) { // a second start from the same files
             resetSingletons();
             engine().resetForTests();
             GOBRegistry::instance().reset();
+            auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+            D3DDISPLAYMODE mode;
+            mode.Width = adapter->desktopWidth = adapter->workWidth = width;
+            mode.Height = adapter->desktopHeight = adapter->workHeight = height;
+            mode.RefreshRate = 60;
+            mode.Format = D3DFMT_X8R8G8B8;
+            adapter->allModes.push_back(mode);
+            platform::setDisplayAdapter(std::move(adapter));
             platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
             GraphicsSystem::instance().useRecordingDevice(true);
         }
