@@ -275,15 +275,19 @@ void buildPartyFinishedWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot) {
         {"MAINMENU", r(7, 342, 26, 402), fr(0.1, 0.2, 0.9, 0.8), "TEXT_PARTY_FINISHED_MAINMENU"},
         {"EVALUATION", r(30, 342, 49, 402), fr(0.1, 0.2, 0.9, 0.8), "TEXT_PARTY_FINISHED_EVAL"},
     };
+    std::vector<TovLabel*> captions;
     for (const auto& bdef : buttons) {
         auto* b = frameButton(bau, panel,
                               new TovFrameButton(std::string("BUTTON_INGAME_PARTY_FINISHED_") + bdef.what,
                                                  TovButton::Push, 0.12, 0.3, 0.3, 0.3),
                               bdef.rect, L);
-        textLabel(bau, b, std::string("LABEL_INGAME_PARTY_FINISHED_") + bdef.what, bdef.labelRect, L, bdef.key,
-                  "FONT_TEXT_NORMAL", menu::kMitteH | menu::kMitteV, false)
-            ->shrinkOnly = true;
+        TovLabel* caption = textLabel(bau, b, std::string("LABEL_INGAME_PARTY_FINISHED_") + bdef.what, bdef.labelRect,
+                                      L, bdef.key, "FONT_TEXT_NORMAL", menu::kMitteH | menu::kMitteV, false);
+        caption->shrinkOnly = true;
+        captions.push_back(caption);
     }
+    // equal buttons: the longest caption sets the text size of all four
+    TovLabel::shareTextScale(captions);
 }
 
 void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, int seatCount,

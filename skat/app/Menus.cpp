@@ -472,9 +472,13 @@ void LurvenkoApplication::render(TovRenderContext* context) {
         stillLayer = std::make_unique<TovStillLayer>();
     stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
     const bool table = tableShown();
+    // The evaluation and the score table lie over every card, the fanned Skat too.
+    const bool cardsBelowWindows = evaluationOpen || scoreTableOpen;
+    if (table && cardsBelowWindows)
+        renderTable(ctx, screen, 1);
     renderMenuLayer(ctx, 1, screen);
     renderMenuLayer(ctx, 2, screen);
-    if (table)
+    if (table && !cardsBelowWindows)
         renderTable(ctx, screen, 1);
     for (int layer = 3; layer <= 5; ++layer)
         renderMenuLayer(ctx, layer, screen);

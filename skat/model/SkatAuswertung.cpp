@@ -205,8 +205,8 @@ void SimpleSpielAuswertung::evaluateSpiel()
     ueberschriften[2] = text("TEXT_KONTRAPARTY");
     texte[1] = d->getName() + "   " + (spielwertPunkte > 0 ? "+" : "") + zahl(spielwertPunkte);
     texte[2] = (a ? a->getName() : std::string()) + "/" + (b ? b->getName() : std::string());
-    texte[3] = zahl(augenAlleinspieler) + " Augen";
-    texte[4] = zahl(augenGegenspieler) + " Augen";
+    texte[3] = zahl(augenAlleinspieler) + " " + text("TEXT_AUGEN");
+    texte[4] = zahl(augenGegenspieler) + " " + text("TEXT_AUGEN");
 
     for (int s = 0; s < 3; ++s) {
         const bool istD = s == alleinspielerSitz;
@@ -309,7 +309,7 @@ void SimpleSpielAuswertung::evaluateRamsch()
         augen += (i ? " / " : "") + zahl(p[static_cast<size_t>(s)]);
     }
     texte[1] = namen;
-    texte[3] = augen + " Augen";
+    texte[3] = augen + " " + text("TEXT_AUGEN");
     namen.clear();
     augen.clear();
     for (size_t i = 0; i < verliererSitze.size(); ++i) {
@@ -319,7 +319,7 @@ void SimpleSpielAuswertung::evaluateRamsch()
         augen += (i ? " / " : "") + zahl(p[static_cast<size_t>(s)]);
     }
     texte[2] = namen;
-    texte[4] = augen + " Augen";
+    texte[4] = augen + " " + text("TEXT_AUGEN");
 }
 
 } // namespace skat

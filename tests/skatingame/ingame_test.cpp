@@ -205,6 +205,21 @@ TEST_F(SkatTable, NewGameOpensTheTableWithNamesAndMenuBar) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getText(), app->getLocalization()->getText("TEXT_ROUND") + " 1/1   " +
                                   app->getLocalization()->getText("TEXT_GAME") + " 1/3");
+    // the match-finished buttons are one size, their captions drawn at one text size
+    const std::pair<const char*, const char*> rowMates[] = {
+        {"NEW", "REPEAT"}, {"REPEAT", "NEW"}, {"MAINMENU", "EVALUATION"}, {"EVALUATION", "MAINMENU"}};
+    for (const auto& [what, mate] : rowMates) {
+        TovWindow* button = menus().findWindow(std::string("BUTTON_INGAME_PARTY_FINISHED_") + what);
+        TovWindow* first = menus().findWindow(std::string("BUTTON_INGAME_PARTY_FINISHED_") + mate);
+        ASSERT_TRUE(button && first) << what;
+        ASSERT_TRUE(button->findDesign("normal") && first->findDesign("normal")) << what;
+        const TovRect r = button->findDesign("normal")->rect, r0 = first->findDesign("normal")->rect;
+        EXPECT_NEAR(r.right - r.left, r0.right - r0.left, 1e-6) << what;
+        EXPECT_NEAR(r.bottom - r.top, r0.bottom - r0.top, 1e-6) << what;
+        auto* caption = dynamic_cast<TovLabel*>(menus().findWindow(std::string("LABEL_INGAME_PARTY_FINISHED_") + what));
+        ASSERT_NE(caption, nullptr) << what;
+        EXPECT_EQ(caption->sameScaleAs.size(), 3u) << what;
+    }
     // Ramsch, Bock and Spritze can happen; the profile's rules decide
     EXPECT_TRUE(app->partie->ramschRundenAktiv && app->partie->bockRundenAktiv && app->partie->spritzenAktiv);
     // the deal brings ten cards into the user's hand

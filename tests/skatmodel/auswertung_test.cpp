@@ -59,8 +59,8 @@ TEST_F(SkatAuswertungTest, EinundsechzigGewinntSechzigVerliert)
     EXPECT_EQ(a.getHeadline(1), "TEXT_REPARTY");
     EXPECT_EQ(a.getTextLine(1), "Ich   +24");
     EXPECT_EQ(a.getTextLine(2), "Peter/Sabine");
-    EXPECT_EQ(a.getTextLine(3), "61 Augen");
-    EXPECT_EQ(a.getTextLine(4), "59 Augen");
+    EXPECT_EQ(a.getTextLine(3), "61 TEXT_AUGEN"); // the word comes from the texts
+    EXPECT_EQ(a.getTextLine(4), "59 TEXT_AUGEN");
     EXPECT_EQ(a.punkteProSitz, (std::array<int, 3>{24, 0, 0}));
     EXPECT_EQ(a.augenProSitz, (std::array<int, 3>{61, 59, 59}));
 
