@@ -170,9 +170,10 @@ void OptionenMenuKiv::refreshOptionLabels() {
     if (Velkor::GUILabel* label = menuwindows::findLabel(gui, L"O_KartenSet_Nr"))
         if (const Velkor::Text* format = language.findText(L"KARTEN_SET_NR"))
             label->setText(format->formatText(1, std::max(0, styles.getKartensetIndex()) + 1));
-    setButtonTexture(L"O_Kartenstyle",
-                     textures.findTexture2D(L"KARTENSTYLE_" + std::to_wstring(std::max(0, styles.getStyleIndex()) + 1)),
-                     false);
+    // The preview carries the style's name, so English has its own pictures; the German one stands in for a missing one.
+    const std::wstring stylePreview = L"KARTENSTYLE_" + std::to_wstring(std::max(0, styles.getStyleIndex()) + 1);
+    Velkor::Texture2D* stylePicture = german ? nullptr : textures.findTexture2D(stylePreview + L"_eng");
+    setButtonTexture(L"O_Kartenstyle", stylePicture ? stylePicture : textures.findTexture2D(stylePreview), false);
     if (set) setButtonTexture(L"O_Backtype", set->getBack(styles.getBackType()), false);
 
     const ProfilKiv* profile = profiles.getActiveProfil();

@@ -77,6 +77,30 @@ std::vector<std::string> drawnFrame(QuendalRommeKiv& app) {
     return frame;
 }
 
+// The game's menu bar covers neither the stock nor the top player's hand.
+void expectBarClearOfStockAndTopHand(QuendalRommeKiv& app) {
+    GUIWindow* bar = GUISystem::instance().findWindow(L"PB_PauseLeiste");
+    RommeKiv* game = app.getGame();
+    ASSERT_TRUE(bar && game);
+    FloatRect barArea;
+    bar->getRect(barArea);
+    const auto overlaps = [&](float left, float top, float right, float bottom) {
+        return barArea.left < right && left < barArea.right && barArea.top < bottom && top < barArea.bottom;
+    };
+    const IntRect stock = game->getStockBounds();
+    EXPECT_LT(stock.left, stock.right);
+    EXPECT_FALSE(overlaps(stock.left, stock.top, stock.right, stock.bottom)) << "the stock";
+    bool sawTopHand = false;
+    for (int index = 0; index < game->getPlayerCount(); ++index) {
+        PlayerKiv* player = game->getPlayer(index);
+        if (!player || player->getSeat() != 1) continue;
+        sawTopHand = true;
+        const FloatRectLRTB& hand = player->getHandRect();
+        EXPECT_FALSE(overlaps(hand.left, hand.top, hand.right, hand.bottom)) << "the top hand";
+    }
+    EXPECT_TRUE(sawTopHand);
+}
+
 } // namespace
 
 TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
@@ -122,6 +146,44 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
     EXPECT_TRUE(optionsFrames[false] == optionsFrames[true]) << "the options preview differs";
     EXPECT_FALSE(tableFrames[false].empty());
     EXPECT_TRUE(tableFrames[false] == tableFrames[true]) << "the table differs";
+}
+
+TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
+    for (const auto& size : {std::pair{1024, 768}, {1920, 1080}}) {
+        const int width = size.first, height = size.second;
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        if (width != 1024) { // a second start from the same files
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+            D3DDISPLAYMODE mode;
+            mode.Width = adapter->desktopWidth = adapter->workWidth = width;
+            mode.Height = adapter->desktopHeight = adapter->workHeight = height;
+            mode.RefreshRate = 60;
+            mode.Format = D3DFMT_X8R8G8B8;
+            adapter->allModes.push_back(mode);
+            platform::setDisplayAdapter(std::move(adapter));
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
+        writeMarkup(userFolder + "/config.cfg",
+                    "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" + std::to_string(width) +
+                        "\" RES_Y=\"" + std::to_string(height) + "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(width));
+            running.startSoloGame();
+            pass(60);
+            expectBarClearOfStockAndTopHand(running);
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
 }
 
 namespace {

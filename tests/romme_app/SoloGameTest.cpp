@@ -9,6 +9,7 @@
 #include "KartenstapelKiv.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
+#include "Random.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -286,6 +287,11 @@ TEST_F(SoloGame, FirstMeldLayOffJokerExchangeUndoAndHandCommandsByMouseToTheEval
     runProgram([&](QuendalRommeKiv& running) {
         running.rules().soloCpuPlayers = 3;
         running.rules().soloSpielParams.KI_DIFFICULTY = 0;
+        // A deal that gives the user a joker and a run worth a first meld,
+        // seeded here so that what menus and drawers drew before the start
+        // does not change it.
+        constexpr unsigned dealWithJokerAndRun = 6;
+        Velkor::kissSeed(dealWithJokerAndRun);
         click(L"E_Start");
         RommeKiv& game = *running.getGame();
         ASSERT_EQ(game.getPlayerCount(), 4);

@@ -84,6 +84,7 @@ protected:
                    {L"KARTEN_SET_NR", L"Kartensatz %d", L"Card set %d"}});
         for (const wchar_t* name : {L"CO_Checkbutton", L"CO_Checkbutton_M"}) addTexture(name);
         for (int style = 1; style <= 6; ++style) addTexture(L"KARTENSTYLE_" + std::to_wstring(style));
+        for (int style = 1; style <= 5; ++style) addTexture(L"KARTENSTYLE_" + std::to_wstring(style) + L"_eng");
 
         options = std::make_unique<OptionenMenuKiv>(gui(), menus(), language, textures, device, styles, store());
         for (int background = 0; background <= 10; ++background)
@@ -166,6 +167,16 @@ TEST_F(OptionsMenuTest, OptionsStepAndClampWithoutWrapping) {
     EXPECT_DOUBLE_EQ(SoundManager::instance().getSoundVolume(), profile->getSound() / 100.0) << "applied at once";
     EXPECT_EQ(textOf(L"O_KartenSet_Nr"), L"Kartensatz 1");
     EXPECT_EQ(textureOf(L"O_Kartenstyle", false), L"KARTENSTYLE_3");
+    // English shows the previews named in English; a missing one falls back to the German picture.
+    ASSERT_TRUE(language.setLanguage(L"ENG"));
+    for (const auto& [style, expected] : {std::pair{2, L"KARTENSTYLE_3_eng"}, {5, L"KARTENSTYLE_6"}}) {
+        styles.setStyle(style);
+        options->refreshOptionLabels();
+        EXPECT_EQ(textureOf(L"O_Kartenstyle", false), expected);
+    }
+    ASSERT_TRUE(language.setLanguage(L"GER"));
+    styles.setStyle(2);
+    options->refreshOptionLabels();
     EXPECT_EQ(textureOf(L"O_Background", false), L"HG6");
     EXPECT_GE(relayouts.calls, 2) << "a style change re-lays the cards";
 

@@ -102,7 +102,10 @@ inline std::vector<std::wstring> textures() {
         L"SPLASH_SCREEN", L"SPLASH_SCREEN_ENG", L"CO_Checkbutton", L"CO_Checkbutton_M", L"CO_Ingame_ButtonAutoLayout",
         L"CO_Ingame_ButtonAutoLayout_M", L"CO_Ingame_ButtonAutoLayout_P", L"CO_Ingame_ButtonAutoLayout_PM", L"RECTS"};
     for (int i = 0; i < 10; ++i) names.push_back(L"Ingame" + std::to_wstring(i) + L"_HG");
-    for (int i = 1; i <= 6; ++i) names.push_back(L"KARTENSTYLE_" + std::to_wstring(i));
+    for (int i = 1; i <= 6; ++i) {
+        names.push_back(L"KARTENSTYLE_" + std::to_wstring(i));
+        names.push_back(L"KARTENSTYLE_" + std::to_wstring(i) + L"_eng");
+    }
     for (int i = 1; i <= 34; ++i) {
         names.push_back(L"Hilfe_Seite_" + std::to_wstring(i));
         names.push_back(L"Hilfe_Seite_" + std::to_wstring(i) + L"_eng");

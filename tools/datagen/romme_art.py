@@ -89,7 +89,9 @@ def _texture_names():
         "CO_Checkbutton", "CO_Checkbutton_M", "CO_Ingame_ButtonAutoLayout", "CO_Ingame_ButtonAutoLayout_M",
         "CO_Ingame_ButtonAutoLayout_P", "CO_Ingame_ButtonAutoLayout_PM", "CO_Denkblase", "CO_Denkblase_rechts",
         "CO_Computer", "CO_Mensch")]
-    out += [("KARTENSTYLE_%d" % i, D + "kartenstyle%d.png" % i) for i in range(1, 7)]
+    for i in range(1, 7):
+        out.append(("KARTENSTYLE_%d" % i, D + "kartenstyle%d.png" % i))
+        out.append(("KARTENSTYLE_%d_eng" % i, D + "kartenstyle%d_eng.png" % i))
     for page in range(1, HELP_PAGES + 1):
         out.append(("Hilfe_Seite_%d" % page, "data/Textures/Hilfe/seite%02d.png" % page))
         out.append(("Hilfe_Seite_%d_eng" % page, "data/Textures/Hilfe/seite%02d_eng.png" % page))
@@ -484,8 +486,15 @@ def read_styles(path):
     return styles
 
 
-def style_preview(style):
+# The style file names its styles in German; the English previews carry these names.
+STYLE_NAMES_ENGLISH = {"Klassisch": "Classic", "Weit": "Wide", "Eng": "Tight", "Fächer": "Fan",
+                       "Schwebend": "Floating", "Flink": "Swift"}
+
+
+def style_preview(style, english=False):
     name, offset, rotation, shadow, shadow_alpha, scale = style
+    if english:
+        name = STYLE_NAMES_ENGLISH.get(name, name)
 
     def paint(cr, w, h):
         field(0.45, (*GOLD, 0.7))(cr, w, h)
@@ -577,6 +586,7 @@ def main(stage, styles_path):
     put("CO_Mensch", gui_picture(52, 52, portrait(False)))
     for number, style in enumerate(read_styles(styles_path)[:6], 1):
         put("KARTENSTYLE_%d" % number, style_preview(style))
+        put("KARTENSTYLE_%d_eng" % number, style_preview(style, english=True))
     put("RECTS", gui_picture(1024, 256, boxes))
 
 

@@ -52,7 +52,11 @@ def panel(name, w, h, tex, children, dy=0, ebene=1, rel_y=0.5, goal_speed=5, pla
     screen (goal AUS): hidden windows lie off screen, so they take no clicks."""
     here = placement or centred(w, h, dy, rel_y)
     if placement:
-        away = re.sub(r"<GUIRECT><(POS_\w+)", r'<GUIRECT><\1 Y_REL_SCREEN="1.5"', placement)
+        relative = re.search(r'Y_REL_SCREEN="([-\d.]+)"', placement)
+        if relative:
+            away = placement.replace(relative.group(0), 'Y_REL_SCREEN="%g"' % (float(relative.group(1)) + 1.5), 1)
+        else:
+            away = re.sub(r"<GUIRECT><(POS_\w+)", r'<GUIRECT><\1 Y_REL_SCREEN="1.5"', placement)
     else:
         away = here.replace('Y_REL_SCREEN="%g"' % rel_y, 'Y_REL_SCREEN="%g"' % (rel_y + 1.5))
     return ('<WINDOW NAME="%s"><WINDOW_PARAMS ANIMATION_GOAL="AUS">%s%s'
@@ -243,12 +247,21 @@ def names_menu(prefix, title_id, picture):
     return panel(prefix + "_Panel", w, h, "PANEL_" + prefix + "_Panel", children)
 
 
+# The stock fills the top left corner and the top player's hand the top edge, both growing with the
+# screen: the game's menu bar sits right of the stock and below the top hand's name strip.
+BAR_TOP_REL = 0.065
+BAR_BOTTOM = 56  # the bar's height
+BAR_BELOW_REL = ' Y_REL_SCREEN="%g"' % BAR_TOP_REL
+BAR_LEFT_REL = ' X_REL_SCREEN="0.1"' + BAR_BELOW_REL
+TABLE_BAR_PLACE = '<GUIRECT><POS_TL X_OFF="8" Y_OFF="0"%s/><SIZE X_OFF="%%g" Y_OFF="%%g"/></GUIRECT>' % BAR_LEFT_REL
+
+
 def ingame():
     bar = panel("PB_PauseLeiste", 470, 56, "PANEL_PB_PauseLeiste", [
         button("PB_BeendenButton", 10, 8, 150, 40, "KNOPF_SPIEL_BEENDEN"),
         button("I_OptionenButton", 164, 8, 150, 40, "KNOPF_OPTIONEN"),
         button("I_HilfeButton", 318, 8, 142, 40, "KNOPF_HILFE")],
-        placement=rect(12, 8, 470, 56))
+        placement=TABLE_BAR_PLACE % (470, 56))
     # Left of the discard pile, which grows with the screen: the button never takes the pile's clicks.
     auto = ('<WINDOW NAME="I_IngameAutoLayoutButton" TYPE="BUTTON"><WINDOW_PARAMS>'
             '<GUIRECT><POS_TR X_REL_SCREEN="0.89" X_OFF="0" Y_OFF="12"/><SIZE X_OFF="56" Y_OFF="56"/></GUIRECT>'
@@ -314,7 +327,8 @@ def options():
     look += chooser("O_KartenSet", "OPTION_KARTENSET", 20, 10, 88, 128, "MENU_KARTENPLATZ")
     look.append(label("O_KartenSet_Nr", 20, 176, 168, 28, "KARTEN_SET_NR", style="MENU_WERT", font="MenuKlein"))
     look += chooser("O_Backtype", "OPTION_RUECKSEITE", 220, 10, 88, 128, "MENU_KARTENPLATZ")
-    look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, None, "KARTENSTYLE_1")
+    # The program swaps the preview for the style and language in use; as a background it would show through.
+    look += chooser("O_Kartenstyle", "OPTION_KARTENSTYLE", 440, 10, 200, 128, "KARTENSTYLE_1")
     look += chooser("O_Background", "OPTION_HINTERGRUND", 20, 214, 200, 150, None, "Ingame0_HG")
     look += [label("O_Schatten_Titel", 320, 250, 200, 40, "OPTION_SCHATTEN", flags="LEFT VCENTER"),
              picture_button("O_Schatten_LEFT", 320, 300, 32, 32, "CO_Checkbutton", "CO_Checkbutton"),
@@ -560,7 +574,7 @@ def online_ingame():
         button("MPPB_OptionenButton", 164, 8, 150, 40, "KNOPF_OPTIONEN"),
         button("MPPB_HilfeButton", 318, 8, 142, 40, "KNOPF_HILFE"),
         button("MPI_ShowHideChat", 464, 8, 146, 40, "CHATZEIGEN")],
-        placement=rect(12, 8, w, h))
+        placement=TABLE_BAR_PLACE % (w, h))
     cw, ch = PANELS["MPIC_IngameChatMenu"]
     # Shown and hidden by the program only: its state outlasts menu changes.
     chat = panel("MPIC_IngameChatMenu", cw, ch, "PANEL_MPIC_IngameChatMenu", [
@@ -569,8 +583,9 @@ def online_ingame():
         list_panel("MPIC_ChatPanel", 20, 56, cw - 40, 214),
         chat_input("MPIC_ChatNachrichtEingabe", 20, 280, cw - 150),
         button("MPIC_SendChatNachrichtButton", cw - 124, 280, 104, 44, "KNOPF_SENDEN")],
-        placement=rect(-16, 76, cw, ch, "POS_TR", ' X_REL_SCREEN="1"'), ebene=3)
-    # The notices stand left under the bar, clear of the chat on the right.
+        placement=rect(-16, BAR_BOTTOM + 12, cw, ch, "POS_TR", ' X_REL_SCREEN="1"' + BAR_BELOW_REL),
+        ebene=3)
+    # The notices stand at the left edge under the bar, clear of the chat on the right.
     nw, nh = PANELS["MPI_ServerClientIsBlockingMessage"]
     blocking = panel("MPI_ServerClientIsBlockingMessage", nw, nh, "PANEL_MPI_ServerClientIsBlockingMessage", [
         label("MPI_ServerClientIsBlockingTitel", 20, 12, nw - 40, 40, "TITEL_WARTEN", style="MENU_TITEL",
@@ -580,12 +595,12 @@ def online_ingame():
         button("MPI_ServerClientIsBlockingIgnoreButton", 24, nh - 60, 200, 44, "KNOPF_IGNORIEREN"),
         button("MPI_ServerClientIsBlockingInformButton", nw - 224, nh - 60, 200, 44, "KNOPF_ERINNERN",
                vorlage="MENU_KNOPF_GRUEN_VORLAGE")],
-        placement=rect(12, 76, nw, nh), ebene=4, goal_speed=20)
+        placement=rect(12, BAR_BOTTOM + 12, nw, nh, rel=BAR_BELOW_REL), ebene=4, goal_speed=20)
     dw, dh = PANELS["MPI_ClientDontBlockMessage"]
     dont_block = panel("MPI_ClientDontBlockMessage", dw, dh, "PANEL_MPI_ClientDontBlockMessage", [
         label("MPI_ClientDontBlockLabel", 24, 14, dw - 48, dh - 28, "CLIENT_YOU_BLOCK",
               flags="CENTER VCENTER WORDBREAK")],
-        placement=rect(12, 76 + nh + 12, dw, dh), ebene=4, goal_speed=20)
+        placement=rect(12, BAR_BOTTOM + 12 + nh + 12, dw, dh, rel=BAR_BELOW_REL), ebene=4, goal_speed=20)
     return bar + chat + blocking + dont_block
 
 
