@@ -50,6 +50,12 @@ int32_t toInt(double v) {
     return static_cast<int32_t>(std::clamp(v, -1048576.0, 1048576.0));
 }
 
+// Sizes from a file stay within what a texture rectangle can hold.
+float toSize(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<float>(std::clamp(v, -1048576.0, 1048576.0));
+}
+
 } // namespace
 
 // Texture references
@@ -362,8 +368,8 @@ void Texture2DAnimation::readFromXml(const XMLNode& node) {
         if (const XMLAttribute* size = child->findAttribute(L"FRAME_SIZE")) {
             const std::vector<double> values = readNumberList(size->getValue());
             if (!values.empty()) {
-                frame.width = frame.height = static_cast<float>(values[0]);
-                if (values.size() > 1) frame.height = static_cast<float>(values[1]);
+                frame.width = frame.height = toSize(values[0]);
+                if (values.size() > 1) frame.height = toSize(values[1]);
                 sized = true;
             }
         }
@@ -414,8 +420,8 @@ void Texture2DAnimation::readFromXml(const XMLNode& node) {
     }
     if (const XMLAttribute* a = node.findAttribute(L"DESIRED_SIZE")) {
         const std::vector<double> values = readNumberList(a->getValue());
-        if (!values.empty()) width = static_cast<float>(values[0]);
-        if (values.size() > 1) height = static_cast<float>(values[1]);
+        if (!values.empty()) width = toSize(values[0]);
+        if (values.size() > 1) height = toSize(values[1]);
     }
     if (readBool(node, L"REVERSE", false)) setReversed(true);
     if (readBool(node, L"PLAY", false)) play();
@@ -534,7 +540,7 @@ void Texture2DAnimation::readPlayState(const XMLNode& node) {
 void Texture2DAnimation::drawTiled(BaseSprite& sprite, const SpritePlacement& placement, unsigned horizontalMode,
                                    unsigned verticalMode, uint32_t colour) const {
     const AnimationFrame& frame = getCurrentFrame();
-    const RECT source{0, 0, static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height)};
+    const RECT source{0, 0, toInt(frame.width), toInt(frame.height)};
     std::vector<SpriteTile> tiles, pieces;
     splitSpritePlacement(tiles, placement, source, horizontalMode, verticalMode);
     frame.mapTilesToParts(tiles, pieces);
