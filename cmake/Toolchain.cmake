@@ -13,6 +13,17 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(CG_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # sanitizer reports need file and line only; full debug info doubles the
+  # object files and the link time of a hundred test programs
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-gline-tables-only)
+  endif()
+endif()
+
+# lld links the many test programs several times faster than the default linker
+find_program(CG_LLD ld.lld)
+if(CG_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(CG_FUZZ)
