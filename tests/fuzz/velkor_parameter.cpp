@@ -8,7 +8,7 @@
 #include "Parameter.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
-#include "../velkor_terrain/terrain_stub.h"
+#include "../velkor_terrain/terrain_support.h"
 
 #include <cmath>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "PerlinNoise.h"
 #include "RecordingDevice.h"
 #include "TestFiles.h"
-#include "terrain_stub.h"
+#include "terrain_support.h"
 #include "Texture.h"
 #include "XMLFile.h"
 
@@ -30,11 +30,8 @@ using namespace Velkor;
 
 namespace {
 
-XMLNode parse(const std::wstring& text) {
-    XMLNode node;
-    EXPECT_TRUE(loadXMLNode(node, text, 1));
-    return node;
-}
+using TerrainTest::StubTerrain;
+using TerrainTest::parse;
 
 std::unique_ptr<Parameter> make(const std::wstring& markup) { return std::unique_ptr<Parameter>(createParameter(parse(markup))); }
 
@@ -46,8 +43,6 @@ void expectVector(const D3DXVECTOR4& actual, const D3DXVECTOR4& expected) {
     EXPECT_FLOAT_EQ(actual.z, expected.z);
     EXPECT_FLOAT_EQ(actual.w, expected.w);
 }
-
-using TerrainTest::StubTerrain;
 
 // A box that is no terrain.
 class PlainObjekt : public BaseObjekt {

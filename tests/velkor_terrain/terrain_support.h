@@ -1,15 +1,26 @@
 #pragma once
-// A terrain for parameter tests: its height is a function of (u, v) (u itself
-// unless set) and its normal is fixed.
+// What the terrain tests share: markup from text, and a terrain whose height
+// is a function of (u, v) (u itself unless set) and whose normal is fixed.
 
 #include "BaseObjekt.h"
 #include "HeightMap.h"
+#include "XMLFile.h"
+#include "XMLNode.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace TerrainTest {
 
 using namespace Velkor;
+
+inline XMLNode parse(const std::wstring& text) {
+    XMLNode node;
+    EXPECT_TRUE(loadXMLNode(node, text, 1));
+    return node;
+}
 
 class StubTerrain : public BaseObjekt, public HeightMap {
 public:
