@@ -299,7 +299,7 @@ ParameterPerlin::ParameterPerlin(const XMLNode& element)
 }
 
 float ParameterPerlin::valueAt(const D3DXVECTOR2& point) const {
-    const double x = static_cast<double>(scale.x) * point.x, z = static_cast<double>(scale.y) * point.y;
+    const double x = scale.x * point.x, z = scale.y * point.y;
     return inverted(static_cast<float>(perlinNoise2D(x, z, persistence, octaves, seed)));
 }
 

@@ -227,7 +227,7 @@ TEST_F(TerrainParameterTest, NormalSlopeBand) {
 TEST(Parameter, PerlinNode) {
     auto p = make(L"<PARAMETER TYPE=\"PERLIN\" SEED=\"77\" ANZAHL=\"4\" PERSISTANCE=\"0.6\" SCALE=\"8 3\"/>");
     EXPECT_FLOAT_EQ(p->valueAt({0.3f, 0.6f}),
-                    static_cast<float>(perlinNoise2D(8.0 * 0.3f, 3.0 * 0.6f, 0.6, 4, 77)));
+                    static_cast<float>(perlinNoise2D(8.0f * 0.3f, 3.0f * 0.6f, 0.6, 4, 77)));
     auto copy = std::unique_ptr<Parameter>(p->clone());
     EXPECT_EQ(copy->valueAt({0.3f, 0.6f}), p->valueAt({0.3f, 0.6f}));
     EXPECT_EQ(valueOf(L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"0\"/>"), 0.0f);
