@@ -115,6 +115,8 @@ public:
     std::vector<BaseObjekt*> placeExplicitInstances(const std::vector<ArrangementSource>& sources,
                                                     const XMLNode& element);
     std::vector<BaseObjekt*> placeRandomInBox(const std::vector<ArrangementSource>& sources, const XMLNode& element);
+    std::vector<BaseObjekt*> placeAlongSpline(const std::vector<ArrangementSource>& sources, const XMLNode& element);
+    std::vector<BaseObjekt*> placeOnForest(const std::vector<ArrangementSource>& sources, const XMLNode& element);
     // Later classes (parameters, forests, splines) plug their placements in.
     using PlacementHandler = std::function<std::vector<BaseObjekt*>(
         ObjektManager& manager, const std::vector<ArrangementSource>& sources, const XMLNode& element)>;
@@ -170,6 +172,12 @@ private:
     class LastLoaded;
     std::unique_ptr<LastLoaded> lastLoaded_;
 };
+
+// Angle in degrees of a direction (x, z) on the ground, from -90 to 270:
+// 0 along +x, 90 along +z.
+float headingDegrees(const D3DXVECTOR2& direction);
+// The turn followed by the tilt that brings the up axis onto the normal.
+D3DXQUATERNION tiltedOntoNormal(const D3DXQUATERNION& turn, const D3DXVECTOR3& normal);
 
 // The engine's object manager and scene graph (null without an engine).
 ObjektManager* engineObjektManager();
