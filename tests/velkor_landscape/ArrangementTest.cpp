@@ -25,7 +25,7 @@ TEST_F(ArrangementTest, ExplicitInstancesStandOnTheTerrain) {
                        "<OBJEKTE>" + terrain("Boden", "0.5") +
                            "<OBJEKT NAME=\"Fels\"/><OBJEKT NAME=\"Kiste\"/>"
                            "<OBJEKT_ANORDNUNG><SRC_OBJECT NAME=\"Fels\"/>"
-                           "<INSTANZEN HEIGHTMAP=\"Boden\" MIN_Y=\"6\">"
+                           "<INSTANZEN HEIGHTMAP=\"Boden\" MIN_Y=\"4\">"
                            "<INSTANZ><POSITION X=\"4\" Y=\"1\" Z=\"3\"/></INSTANZ>"
                            "<INSTANZ><POSITION X=\"1\" Y=\"0\"/></INSTANZ>"
                            "<INSTANZ><POSITION X=\"9\"/><POSITION_PARAM X=\"0.5\" Y=\"0.25\"/></INSTANZ>"
@@ -37,7 +37,7 @@ TEST_F(ArrangementTest, ExplicitInstancesStandOnTheTerrain) {
     const std::vector<BaseObjekt*> copies = instancesOf(L"Fels");
     ASSERT_EQ(copies.size(), 4u);
     EXPECT_TRUE(near(copies[0]->getPosition(), {4, 1 + 2 + 0.5f * 4, 3}));
-    EXPECT_TRUE(near(copies[1]->getPosition(), {1, 6, 0})); // 2.5 above ground, held to MIN_Y
+    EXPECT_TRUE(near(copies[1]->getPosition(), {1, 4, 0})); // 2.5 above ground, held to MIN_Y
     EXPECT_TRUE(near(copies[2]->getPosition(), {50, 27, 25}));
     EXPECT_TRUE(near(copies[3]->getPosition(), {4, 1, 0}));
 }
@@ -58,11 +58,7 @@ TEST_F(ArrangementTest, TiltPutsTheUpAxisOnTheNormalWhateverTheTurn) {
             "ROTATE_XZ=\"1\" HEIGHTMAP=\"Hang\"><MINROT YAW=\"0\"/><MAXROT YAW=\"300\"/></SPLINE>"
             "<SPLINE SPLINE_NAME=\"TiltLine\" ANZAHL=\"2\" ROTATE_XZ=\"1\" ROTATE_Y=\"1\" HEIGHTMAP=\"Hang\"/>"
             "</OBJEKT_ANORDNUNG></OBJEKTE>";
-    auto* line = new Spline(ObjectsTest::parse(
-        L"<S NAME=\"TiltLine\"><CONTROLPOINT><POSITION X=\"0\" Y=\"0\" Z=\"0\"/></CONTROLPOINT>"
-        L"<CONTROLPOINT><POSITION X=\"30\" Y=\"0\" Z=\"40\"/></CONTROLPOINT></S>"));
-    engine().getSplineManager().addSpline(line);
-    line->decRefCount();
+    addLine(L"TiltLine", {{0, 0, 0}, {30, 0, 40}});
     EXPECT_EQ(loadText("tilt.xml", text), L"19 Objekte geladen");
 
     const D3DXVECTOR3 slopeNormal = unit({-0.75f * 3, 3, 0});
@@ -83,11 +79,7 @@ TEST_F(ArrangementTest, TiltPutsTheUpAxisOnTheNormalWhateverTheTurn) {
 }
 
 TEST_F(ArrangementTest, CountsBelowZeroMakeNothingAndLargeOnesAreCapped) {
-    auto* line = new Spline(ObjectsTest::parse(
-        L"<S NAME=\"CountLine\"><CONTROLPOINT><POSITION X=\"0\" Y=\"0\" Z=\"0\"/></CONTROLPOINT>"
-        L"<CONTROLPOINT><POSITION X=\"0\" Y=\"0\" Z=\"100\"/></CONTROLPOINT></S>"));
-    engine().getSplineManager().addSpline(line);
-    line->decRefCount();
+    addLine(L"CountLine", {{0, 0, 0}, {0, 0, 100}});
     EXPECT_EQ(loadText("negative.xml",
                        "<OBJEKTE><OBJEKT NAME=\"A\"/><OBJEKT_ANORDNUNG><SRC_OBJECT NAME=\"A\"/>"
                        "<RANDOM ANZAHL=\"-3\"/><SPLINE SPLINE_NAME=\"CountLine\" ANZAHL=\"-1\"/>"
@@ -107,12 +99,7 @@ TEST_F(ArrangementTest, CountsBelowZeroMakeNothingAndLargeOnesAreCapped) {
 // Every method draws from the runtime generator in a fixed order, so the
 // same file on the same state gives the same copies.
 TEST_F(ArrangementTest, SameFileOnAFreshStateGivesTheSameSceneTwice) {
-    auto* line = new Spline(ObjectsTest::parse(
-        L"<S NAME=\"SceneLine\"><CONTROLPOINT><POSITION X=\"0\" Y=\"0\" Z=\"0\"/></CONTROLPOINT>"
-        L"<CONTROLPOINT><POSITION X=\"20\" Y=\"0\" Z=\"50\"/></CONTROLPOINT>"
-        L"<CONTROLPOINT><POSITION X=\"0\" Y=\"0\" Z=\"100\"/></CONTROLPOINT></S>"));
-    engine().getSplineManager().addSpline(line);
-    line->decRefCount();
+    addLine(L"SceneLine", {{0, 0, 0}, {20, 0, 50}, {0, 0, 100}});
     const std::string text =
         "<OBJEKTE>" + terrain("Boden", "0.25") +
         "<OBJEKT NAME=\"A\"/><OBJEKT NAME=\"B\"/>"

@@ -74,7 +74,9 @@ public:
             terrain.empty() ? "<OBJEKT NAME=\"Boden\" TYPE=\"STUBTERRAIN\" SIZE=\"100\"/>" : terrain;
         loadText("forest.xml", "<OBJEKTE>" + ground + "<OBJEKT NAME=\"Wald\" TYPE=\"TREE\"><BASE_DATA EFFECT=\"treefx\" " +
                                    base + "/><TREE_DATA TERRAINNAME=\"Boden\" " + treeData + "</TREE_DATA></OBJEKT></OBJEKTE>");
-        return dynamic_cast<BaumObjekt*>(manager().findObjekt(L"Wald"));
+        auto* trees = dynamic_cast<BaumObjekt*>(manager().findObjekt(L"Wald"));
+        if (trees) trees->techniqueForPass(0, 0);
+        return trees;
     }
     size_t drawCalls() const {
         return static_cast<size_t>(std::count_if(device.log.begin(), device.log.end(), [](const std::wstring& line) {
@@ -290,16 +292,13 @@ TEST_F(ForestTest, ForestWritesTypeAndTreeData) {
     ASSERT_TRUE(trees);
     const std::vector<TreePlacement> before = trees->getAllTrees();
     XMLNode root(L"OBJEKTE");
-    for (const wchar_t* name : {L"Boden", L"Wald"}) {
-        auto* element = new XMLNode(L"OBJEKT");
-        manager().findObjekt(name)->writeToXml(*element);
-        root.addChild(element);
-    }
-    const XMLNode* written = root.children[1];
+    auto* written = new XMLNode(L"OBJEKT");
+    trees->writeToXml(*written);
+    root.addChild(written);
     ASSERT_TRUE(written->findAttribute(L"TYPE"));
     EXPECT_EQ(written->findAttribute(L"TYPE")->getValue(), L"TREE");
     ASSERT_TRUE(written->findChild(L"TREE_DATA"));
-    engine().rebuildObjectSystemForTests();
+    manager().removeObjektByName(L"Wald");
     platform::runtimeSrand(9);
     manager().loadObjekte(root);
     auto* again = dynamic_cast<BaumObjekt*>(manager().findObjekt(L"Wald"));

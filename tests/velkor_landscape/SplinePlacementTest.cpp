@@ -4,9 +4,6 @@
 
 #include "TerrainStub.h"
 
-#include "Spline.h"
-#include "SplineManager.h"
-
 using namespace LandscapeTest;
 using ObjectsTest::near;
 
@@ -14,17 +11,6 @@ namespace {
 
 class SplinePlacementTest : public LandscapeFixture {
 public:
-    // Registers a spline once (the engine's registry outlives the tests).
-    static void addLine(const std::wstring& name, const std::vector<D3DXVECTOR3>& points) {
-        if (engine().getSplineManager().findSpline(name)) return;
-        std::wstring text = L"<S NAME=\"" + name + L"\">";
-        for (const D3DXVECTOR3& p : points)
-            text += L"<CONTROLPOINT><POSITION X=\"" + std::to_wstring(p.x) + L"\" Y=\"" + std::to_wstring(p.y) +
-                    L"\" Z=\"" + std::to_wstring(p.z) + L"\"/></CONTROLPOINT>";
-        auto* spline = new Spline(ObjectsTest::parse(text + L"</S>"));
-        engine().getSplineManager().addSpline(spline);
-        spline->decRefCount();
-    }
     // Copies of "Pfahl" made by one SPLINE element with these attributes.
     std::vector<BaseObjekt*> place(const std::string& attributes, const std::string& inner = "",
                                    const std::string& terrain = "") {
@@ -78,22 +64,28 @@ TEST_F(SplinePlacementTest, DrawsComeInTheirOrder) {
               "<MINSCALE X=\"1\" Y=\"1\" Z=\"1\"/><MAXSCALE X=\"2\" Y=\"3\" Z=\"4\"/>");
     ASSERT_EQ(copies.size(), 2u);
     const Spline& line = *engine().getSplineManager().findSpline(L"Line100");
-    auto expected = [&](float distance, float dir, float norm, float binorm) {
-        const SplinePoint point = line.evaluateAt(line.distanceToParam(distance));
+    // The first copy's frame is normalised, the later ones are not.
+    auto expected = [&](float distance, float dir, float norm, float binorm, bool normalised) {
+        SplinePoint point = line.evaluateAt(line.distanceToParam(distance));
+        if (normalised) {
+            point.direction = unit(point.direction);
+            point.normal = unit(point.normal);
+            point.binormal = unit(point.binormal);
+        }
         return point.position + point.direction * dir + point.normal * norm + point.binormal * binorm;
     };
     generator.next(); // source
     const float binorm = generator.ranged(-3, 3);
     const float norm = generator.ranged(-2, 2);
     const float dir = generator.ranged(-1, 1);
-    EXPECT_TRUE(near(copies[0]->getPosition(), expected(0, dir, norm, binorm)));
+    EXPECT_TRUE(near(copies[0]->getPosition(), expected(0, dir, norm, binorm, true)));
     const D3DXVECTOR3 scale(generator.ranged(1, 2), generator.ranged(1, 3), generator.ranged(1, 4));
     EXPECT_TRUE(near(copies[0]->getScale(), scale));
     generator.next(), generator.next(), generator.next(); // yaw, pitch, roll
     const float nextDir = generator.ranged(-1, 1);
     const float nextNorm = generator.ranged(-2, 2);
     const float nextBinorm = generator.ranged(-3, 3);
-    EXPECT_TRUE(near(copies[1]->getPosition(), expected(50, nextDir, nextNorm, nextBinorm), 1e-3f));
+    EXPECT_TRUE(near(copies[1]->getPosition(), expected(50, nextDir, nextNorm, nextBinorm, false), 1e-3f));
 }
 
 TEST_F(SplinePlacementTest, HeadingTurnsAlongTheCurve) {

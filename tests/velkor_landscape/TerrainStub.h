@@ -6,6 +6,8 @@
 #include "../velkor_objects/objects_test_support.h"
 #include "HeightMap.h"
 #include "ObjektMarkup.h"
+#include "Spline.h"
+#include "SplineManager.h"
 
 namespace LandscapeTest {
 
@@ -92,6 +94,17 @@ public:
         if (BaseObjekt* root = manager().findObjekt(name))
             for (const auto& entry : root->instanceTable().entries()) out.push_back(entry.second);
         return out;
+    }
+    // Registers a spline once (the engine's registry outlives the tests).
+    static void addLine(const std::wstring& name, const std::vector<D3DXVECTOR3>& points) {
+        if (engine().getSplineManager().findSpline(name)) return;
+        std::wstring text = L"<S NAME=\"" + name + L"\">";
+        for (const D3DXVECTOR3& p : points)
+            text += L"<CONTROLPOINT><POSITION X=\"" + std::to_wstring(p.x) + L"\" Y=\"" + std::to_wstring(p.y) +
+                    L"\" Z=\"" + std::to_wstring(p.z) + L"\"/></CONTROLPOINT>";
+        auto* spline = new Spline(ObjectsTest::parse(text + L"</S>"));
+        engine().getSplineManager().addSpline(spline);
+        spline->decRefCount();
     }
     std::wstring loadText(const std::string& name, const std::string& text) {
         writeBytes(name, text);
