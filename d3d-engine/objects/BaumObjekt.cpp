@@ -15,6 +15,7 @@
 #include "ObjektFactory.h"
 #include "ObjektManager.h"
 #include "ObjektMarkup.h"
+#include "Parameter.h"
 #include "RenderDevice.h"
 #include "Texture.h"
 #include "TextureManager.h"
@@ -183,8 +184,7 @@ void BaumObjekt::createForest(const XMLNode& treeData) {
 
     std::wstring terrainName;
     readText(treeData, L"TERRAINNAME", terrainName);
-    ObjektManager* manager = owner_ ? owner_ : engineObjektManager();
-    auto* terrain = manager ? dynamic_cast<HeightMap*>(manager->findObjekt(terrainName)) : nullptr;
+    HeightMap* terrain = findHeightMap(terrainName);
     if (!terrain) return;
     // Without a type no tree can be given one: the forest stays empty.
     if (types_.empty()) {

@@ -1,6 +1,6 @@
 // Arrangements of copies in object files: the source list, the source
 // choice, explicit instances, random placement in a box, placement on a
-// forest's trees and the terrain tilt they share. Parameters plug in later.
+// forest's trees and the terrain tilt they share.
 
 #include "BaseObjekt.h"
 #include "BaumObjekt.h"
@@ -9,6 +9,7 @@
 #include "Logger.h"
 #include "ObjektManager.h"
 #include "ObjektMarkup.h"
+#include "Parameter.h"
 #include "Placement.h"
 #include "SceneGraph.h"
 #include "XMLNode.h"
@@ -25,11 +26,6 @@ unsigned ObjektManager::maxCopiesPerElement = ObjektManager::kMaxCopiesPerComman
 
 namespace {
 
-std::unordered_map<std::wstring, ObjektManager::PlacementHandler>& placementHandlers() {
-    static std::unordered_map<std::wstring, ObjektManager::PlacementHandler> handlers;
-    return handlers;
-}
-
 size_t clampedSourceIndex(size_t count, long long index) {
     if (index >= static_cast<long long>(count) - 1) index = static_cast<long long>(count) - 1;
     if (index <= 0) index = 0;
@@ -38,10 +34,10 @@ size_t clampedSourceIndex(size_t count, long long index) {
 
 } // namespace
 
-HeightMap* arrangementTerrain(const ObjektManager& manager, const XMLNode& element) {
+HeightMap* arrangementTerrain(const XMLNode& element) {
     std::wstring name;
     if (!readText(element, L"HEIGHTMAP", name)) return nullptr;
-    return dynamic_cast<HeightMap*>(manager.findObjekt(name));
+    return findHeightMap(name);
 }
 
 float randomRanged(float minimum, float maximum) {
@@ -117,10 +113,6 @@ D3DXQUATERNION tiltedOntoNormal(const D3DXQUATERNION& turn, const D3DXVECTOR3& n
     return out;
 }
 
-void ObjektManager::setPlacementHandler(const std::wstring& elementName, PlacementHandler handler) {
-    placementHandlers()[elementName] = std::move(handler);
-}
-
 size_t ObjektManager::chooseSource(const std::vector<ArrangementSource>& sources, const int* overrideIndex) {
     const double u = static_cast<double>(platform::runtimeRand()) / 32767.0;
     const size_t count = sources.size();
@@ -181,17 +173,10 @@ std::vector<BaseObjekt*> ObjektManager::readArrangement(const XMLNode& arrangeme
             result.insert(result.end(), made.begin(), made.end());
         }
     };
-    auto handled = [&](const wchar_t* elementName) {
-        return [this, &sources, elementName](const XMLNode& element) {
-            auto found = placementHandlers().find(elementName);
-            if (found == placementHandlers().end() || !found->second) return std::vector<BaseObjekt*>();
-            return found->second(*this, sources, element);
-        };
-    };
     runGroup(L"INSTANZEN", [&](const XMLNode& element) { return placeExplicitInstances(sources, element); });
     runGroup(L"RANDOM", [&](const XMLNode& element) { return placeRandomInBox(sources, element); });
     runGroup(L"SPLINE", [&](const XMLNode& element) { return placeAlongSpline(sources, element); });
-    runGroup(L"PARAMETER", handled(L"PARAMETER"));
+    runGroup(L"PARAMETER", [&](const XMLNode& element) { return placeByParameter(sources, element); });
     runGroup(L"TREE", [&](const XMLNode& element) { return placeOnForest(sources, element); });
     return result;
 }
@@ -201,7 +186,7 @@ std::vector<BaseObjekt*> ObjektManager::placeExplicitInstances(const std::vector
     std::vector<BaseObjekt*> result;
     float lowestY = -FLT_MAX;
     readFloat(element, L"MIN_Y", lowestY);
-    HeightMap* terrain = arrangementTerrain(*this, element);
+    HeightMap* terrain = arrangementTerrain(element);
     bool tiltToTerrain = false;
     readBool(element, L"ROTATE_XZ", tiltToTerrain);
     unsigned made = 0;

@@ -115,12 +115,9 @@ public:
     std::vector<BaseObjekt*> placeExplicitInstances(const std::vector<ArrangementSource>& sources,
                                                     const XMLNode& element);
     std::vector<BaseObjekt*> placeRandomInBox(const std::vector<ArrangementSource>& sources, const XMLNode& element);
+    std::vector<BaseObjekt*> placeByParameter(const std::vector<ArrangementSource>& sources, const XMLNode& element);
     std::vector<BaseObjekt*> placeAlongSpline(const std::vector<ArrangementSource>& sources, const XMLNode& element);
     std::vector<BaseObjekt*> placeOnForest(const std::vector<ArrangementSource>& sources, const XMLNode& element);
-    // Later classes (parameters, forests, splines) plug their placements in.
-    using PlacementHandler = std::function<std::vector<BaseObjekt*>(
-        ObjektManager& manager, const std::vector<ArrangementSource>& sources, const XMLNode& element)>;
-    static void setPlacementHandler(const std::wstring& elementName, PlacementHandler handler);
     // Index of the source to copy (one draw unless overridden).
     static size_t chooseSource(const std::vector<ArrangementSource>& sources, const int* overrideIndex);
     // Clone of source named source + "_INSTANZ_" + id; null when not copyable.

@@ -7,11 +7,10 @@
 namespace Velkor {
 
 class HeightMap;
-class ObjektManager;
 class XMLNode;
 
 // The object "HEIGHTMAP" names when it is a terrain, else null.
-HeightMap* arrangementTerrain(const ObjektManager& manager, const XMLNode& element);
+HeightMap* arrangementTerrain(const XMLNode& element);
 // One draw: max at 0, min at 32767.
 float randomRanged(float minimum, float maximum);
 // One draw: 1 at 0, 0 at 32767.

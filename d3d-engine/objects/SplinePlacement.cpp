@@ -73,7 +73,7 @@ std::vector<BaseObjekt*> ObjektManager::placeAlongSpline(const std::vector<Arran
     float lowestY = -FLT_MAX, headingOffset = 0;
     readFloat(element, L"MIN_Y", lowestY);
     readFloat(element, L"ROTATION_Y_OFFSET", headingOffset);
-    HeightMap* terrain = arrangementTerrain(*this, element);
+    HeightMap* terrain = arrangementTerrain(element);
     const D3DXVECTOR3 minShift =
         childVector(element, L"MIN_VERSCHIEBUNG", L"DIR", L"NORM", L"BINORM", {0, 0, 0});
     const D3DXVECTOR3 maxShift =

@@ -57,9 +57,11 @@ TEST_F(ArrangementTest, TiltPutsTheUpAxisOnTheNormalWhateverTheTurn) {
     text += "<OBJEKT_ANORDNUNG><SRC_OBJECT NAME=\"Pfahl\"/><SPLINE SPLINE_NAME=\"TiltLine\" ANZAHL=\"4\" "
             "ROTATE_XZ=\"1\" HEIGHTMAP=\"Hang\"><MINROT YAW=\"0\"/><MAXROT YAW=\"300\"/></SPLINE>"
             "<SPLINE SPLINE_NAME=\"TiltLine\" ANZAHL=\"2\" ROTATE_XZ=\"1\" ROTATE_Y=\"1\" HEIGHTMAP=\"Hang\"/>"
+            "<PARAMETER ANZAHL=\"3\" ROTATE_XZ=\"1\" HEIGHTMAP=\"Hang\"><PARAMETER TYPE=\"STATIC\" VALUE=\"1\"/>"
+            "<MINROT YAW=\"0\" PITCH=\"40\"/><MAXROT YAW=\"300\" PITCH=\"80\"/></PARAMETER>"
             "</OBJEKT_ANORDNUNG></OBJEKTE>";
     addLine(L"TiltLine", {{0, 0, 0}, {30, 0, 40}});
-    EXPECT_EQ(loadText("tilt.xml", text), L"19 Objekte geladen");
+    EXPECT_EQ(loadText("tilt.xml", text), L"22 Objekte geladen");
 
     const D3DXVECTOR3 slopeNormal = unit({-0.75f * 3, 3, 0});
     const std::vector<BaseObjekt*> trees = instancesOf(L"Baum");
@@ -74,7 +76,7 @@ TEST_F(ArrangementTest, TiltPutsTheUpAxisOnTheNormalWhateverTheTurn) {
         EXPECT_NEAR(std::fabs(flat.x * turn.x + flat.y * turn.y + flat.z * turn.z + flat.w * turn.w), 1.0, 1e-5);
     }
     const std::vector<BaseObjekt*> posts = instancesOf(L"Pfahl");
-    ASSERT_EQ(posts.size(), 6u);
+    ASSERT_EQ(posts.size(), 9u);
     for (BaseObjekt* post : posts) EXPECT_TRUE(near(upAfter(post->getRotation()), slopeNormal));
 }
 
@@ -86,6 +88,16 @@ TEST_F(ArrangementTest, CountsBelowZeroMakeNothingAndLargeOnesAreCapped) {
                        "<PARAMETER ANZAHL=\"-2\"><PARAMETER TYPE=\"STATIC\" VALUE=\"1\"/></PARAMETER>"
                        "</OBJEKT_ANORDNUNG></OBJEKTE>"),
               L"1 Objekte geladen");
+    // A parameter that accepts no site ends its element after 100,000 rejections.
+    platform::runtimeSrand(6);
+    EXPECT_EQ(loadText("refused.xml",
+                       "<OBJEKTE><OBJEKT NAME=\"C\"/><OBJEKT_ANORDNUNG><SRC_OBJECT NAME=\"C\"/>"
+                       "<PARAMETER ANZAHL=\"5\"><PARAMETER TYPE=\"STATIC\" VALUE=\"0.4\"/></PARAMETER>"
+                       "</OBJEKT_ANORDNUNG></OBJEKTE>"),
+              L"1 Objekte geladen");
+    Generator generator{6};
+    for (int i = 0; i < 2 * 100001; ++i) generator.next();
+    EXPECT_EQ(platform::runtimeRand(), generator.next());
     ObjektManager::maxCopiesPerElement = 3;
     EXPECT_EQ(loadText("capped.xml",
                        "<OBJEKTE><OBJEKT NAME=\"B\"/><OBJEKT_ANORDNUNG><SRC_OBJECT NAME=\"B\"/>"
@@ -102,10 +114,14 @@ TEST_F(ArrangementTest, SameFileOnAFreshStateGivesTheSameSceneTwice) {
     addLine(L"SceneLine", {{0, 0, 0}, {20, 0, 50}, {0, 0, 100}});
     const std::string text =
         "<OBJEKTE>" + terrain("Boden", "0.25") +
+        "<OBJEKT NAME=\"Wald\" TYPE=\"TREE\"><TREE_DATA TERRAINNAME=\"Boden\" MAXANZAHL=\"9\" RANDOM=\"1\">"
+        "<BAUM_TYP TEXTUR=\"tree_a\"/><BAUM_TYP TEXTUR=\"tree_b\"/><PARAMETER TYPE=\"PERLIN\" SEED=\"7\"/>"
+        "</TREE_DATA></OBJEKT>"
         "<OBJEKT NAME=\"A\"/><OBJEKT NAME=\"B\"/>"
         "<OBJEKT_ANORDNUNG><SRC_OBJECT NAME=\"A\"/><SRC_OBJECT NAME=\"B\" PROP=\"2\"/>"
-        "<TREE BAUMOBJEKT=\"Boden\"/>"
-        "<PARAMETER ANZAHL=\"3\" HEIGHTMAP=\"Boden\" ROTATE_XZ=\"1\"><PARAMETER TYPE=\"DIST\"/></PARAMETER>"
+        "<TREE BAUMOBJEKT=\"Wald\" ANZAHL=\"4\"/>"
+        "<PARAMETER ANZAHL=\"3\" HEIGHTMAP=\"Boden\" ROTATE_XZ=\"1\">"
+        "<PARAMETER TYPE=\"DIST\" VALUE=\"1 0\"/></PARAMETER>"
         "<SPLINE SPLINE_NAME=\"SceneLine\" ANZAHL=\"5\" HEIGHTMAP=\"Boden\" PLACE_ON_HEIGHTMAP=\"1\">"
         "<MIN_VERSCHIEBUNG DIR=\"-1\" NORM=\"0\" BINORM=\"-2\"/><MAX_VERSCHIEBUNG DIR=\"1\" NORM=\"1\" BINORM=\"2\"/>"
         "<MINSCALE X=\"1\" Y=\"1\" Z=\"1\"/><MAXSCALE X=\"2\" Y=\"2\" Z=\"2\"/></SPLINE>"
@@ -116,7 +132,7 @@ TEST_F(ArrangementTest, SameFileOnAFreshStateGivesTheSameSceneTwice) {
     auto scene = [&] {
         engine().rebuildObjectSystemForTests();
         platform::runtimeSrand(1);
-        EXPECT_EQ(loadText("scene.xml", text), L"16 Objekte geladen");
+        EXPECT_EQ(loadText("scene.xml", text), L"21 Objekte geladen");
         std::vector<Copy> copies;
         for (BaseObjekt* object : manager().getLastLoaded()) {
             const D3DXVECTOR3& p = object->getPosition();

@@ -8,8 +8,6 @@
 #include "Effect.h"
 #include "EngineManagers.h"
 #include "RecordingDevice.h"
-#include "Texture.h"
-#include "TextureManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,13 +50,6 @@ public:
         effect = new Effect(L"treefx", std::move(program));
         EffectManager::instance().addEffect(effect);
         effect->decRefCount();
-        TextureManager& textures = D3DInterface::instance().getTextureManager();
-        for (const wchar_t* name : {L"tree_a", L"tree_b"})
-            if (!textures.findTexture2D(name)) {
-                auto* texture = new Texture2D();
-                texture->setName(name);
-                textures.addTexture(texture, true);
-            }
     }
     void TearDown() override {
         engine().rebuildObjectSystemForTests();
@@ -186,6 +177,30 @@ TEST_F(ForestTest, ForestWithoutTerrainOrUsableTypeStaysEmpty) {
     LookAtCamera camera(L"c", {0, 10, -10}, {0, 0, 0});
     noTerrain->draw(camera);
     EXPECT_EQ(drawCalls(), 0u);
+}
+
+// A parameter that accepts no site: small forests give up too.
+TEST_F(ForestTest, RandomSitesGiveUpWhenTheParameterRefusesThem) {
+    for (int wanted : {1, 3, 8}) {
+        engine().rebuildObjectSystemForTests();
+        platform::runtimeSrand(4);
+        BaumObjekt* trees = forest("MAXANZAHL=\"" + std::to_string(wanted) +
+                                   "\" RANDOM=\"1\"><BAUM_TYP TEXTUR=\"tree_a\"/><PARAMETER TYPE=\"STATIC\" VALUE=\"0\"/>");
+        ASSERT_TRUE(trees);
+        EXPECT_TRUE(trees->getAllTrees().empty()) << wanted;
+        // Two draws a site, for the 100,001 rejections the stop needs.
+        Generator generator{4};
+        for (int i = 0; i < 2 * 100001; ++i) generator.next();
+        EXPECT_EQ(platform::runtimeRand(), generator.next()) << wanted;
+    }
+    // A half-accepting parameter still grows the whole forest.
+    engine().rebuildObjectSystemForTests();
+    BaumObjekt* half = forest("MAXANZAHL=\"20\" RANDOM=\"1\"><BAUM_TYP TEXTUR=\"tree_a\"/>"
+                              "<PARAMETER TYPE=\"DIST\" CENTER=\"0 0.5\" FALLOFF=\"0.45 0.55\" VALUE=\"1 0\"/>");
+    ASSERT_TRUE(half);
+    const std::vector<TreePlacement> all = half->getAllTrees();
+    EXPECT_EQ(all.size(), 20u);
+    for (const TreePlacement& tree : all) EXPECT_LT(tree.position.x, 50.0f);
 }
 
 // Trees at x 0, 32, 33, 48 of size 8: the box runs from -8 to 56, cells are

@@ -4,10 +4,13 @@
 // Files create it with TYPE "STUBTERRAIN" and SLOPE, BASE, SIZE attributes.
 
 #include "../velkor_objects/objects_test_support.h"
+#include "EngineManagers.h"
 #include "HeightMap.h"
 #include "ObjektMarkup.h"
 #include "Spline.h"
 #include "SplineManager.h"
+#include "Texture.h"
+#include "TextureManager.h"
 
 namespace LandscapeTest {
 
@@ -87,6 +90,14 @@ public:
     void SetUp() override {
         ObjectsFixture::SetUp();
         registerTerrainStub();
+        // Tree types need a texture by name; the content does not matter here.
+        TextureManager& textures = D3DInterface::instance().getTextureManager();
+        for (const wchar_t* name : {L"tree_a", L"tree_b"})
+            if (!textures.findTexture2D(name)) {
+                auto* texture = new Texture2D();
+                texture->setName(name);
+                textures.addTexture(texture, true);
+            }
     }
     // Instances of an object in the order they joined.
     std::vector<BaseObjekt*> instancesOf(const std::wstring& name) {
