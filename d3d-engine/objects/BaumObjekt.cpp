@@ -214,7 +214,10 @@ void BaumObjekt::createForest(const XMLNode& treeData) {
         terrain->positionAtParam(site, position);
         const TreeType* type = pickTreeType();
         for (int retry = 0; !type && retry < kTypeDrawRetries; ++retry) type = pickTreeType();
-        if (!type) type = &types_.back();
+        if (!type) {
+            logWarning(L"TREE_DATA: kein Baumtyp gezogen, der letzte gilt");
+            type = &types_.back();
+        }
         TreePlacement tree;
         const float yaw = drawUnit() * (type->yawMinimum - type->yawMaximum) + type->yawMaximum;
         const float sizeFactor = drawReverse();

@@ -147,6 +147,19 @@ inline bool near(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float tolerance = 1
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
 
+// The runtime generator, stepped alongside to predict a placement's draws.
+struct Generator {
+    uint32_t state;
+    int next() {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+    float ranged(float minimum, float maximum) {
+        return static_cast<float>(next()) / 32767.0f * (minimum - maximum) + maximum;
+    }
+    float reverse() { return static_cast<float>(next()) / 32767.0f * -1.0f + 1.0f; }
+};
+
 class ObjectsFixture : public ::testing::Test {
 public:
     void SetUp() override {
