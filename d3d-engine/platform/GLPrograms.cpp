@@ -49,17 +49,15 @@ GLenum samplerTarget(GLenum type) {
     }
 }
 
-// Elements of `size` that `bytes` reach (a partial last one counts), at least one.
-GLsizei elementsReached(size_t bytes, size_t elementBytes, GLint size) {
-    const size_t reached = std::max<size_t>(1, (bytes + elementBytes - 1) / elementBytes);
-    return static_cast<GLsizei>(std::min<size_t>(reached, static_cast<size_t>(size)));
-}
-
-// The elements reached, copied from the front and the rest zero.
+// The elements of a uniform of `size` elements that `bytes` reach (a partial
+// last one counts, at least one), copied from the front, the rest zero.
 template <typename T>
-std::vector<T> frontFilled(const void* data, size_t bytes, size_t count) {
-    std::vector<T> out(count, T(0));
-    std::memcpy(out.data(), data, std::min(bytes, count * sizeof(T)));
+std::vector<T> elementsReached(const void* data, size_t bytes, size_t perElement, GLint size, GLsizei& count) {
+    const size_t elementBytes = perElement * sizeof(T);
+    const size_t reached = std::max<size_t>(1, (bytes + elementBytes - 1) / elementBytes);
+    count = static_cast<GLsizei>(std::min<size_t>(reached, static_cast<size_t>(size)));
+    std::vector<T> out(static_cast<size_t>(count) * perElement, T(0));
+    std::memcpy(out.data(), data, std::min(bytes, out.size() * sizeof(T)));
     return out;
 }
 
@@ -122,33 +120,22 @@ bool GLPrograms::setUniform(ProgramId program, const std::string& name, const vo
     }
     glUseProgram(program);
     bool known = true;
+    GLsizei count = 0;
     if (const int components = floatComponents(uniform.type)) {
-        const GLsizei count = elementsReached(bytes, components * sizeof(float), uniform.size);
-        const auto values = frontFilled<float>(data, bytes, static_cast<size_t>(count) * components);
-        switch (components) {
-        case 1: glUniform1fv(uniform.location, count, values.data()); break;
-        case 2: glUniform2fv(uniform.location, count, values.data()); break;
-        case 3: glUniform3fv(uniform.location, count, values.data()); break;
-        default: glUniform4fv(uniform.location, count, values.data()); break;
-        }
+        const auto values = elementsReached<float>(data, bytes, components, uniform.size, count);
+        const decltype(glUniform1fv) upload[] = {glUniform1fv, glUniform2fv, glUniform3fv, glUniform4fv};
+        upload[components - 1](uniform.location, count, values.data());
     } else if (const int ints = intComponents(uniform.type)) {
-        const GLsizei count = elementsReached(bytes, ints * sizeof(GLint), uniform.size);
-        const auto values = frontFilled<GLint>(data, bytes, static_cast<size_t>(count) * ints);
-        switch (ints) {
-        case 1: glUniform1iv(uniform.location, count, values.data()); break;
-        case 2: glUniform2iv(uniform.location, count, values.data()); break;
-        case 3: glUniform3iv(uniform.location, count, values.data()); break;
-        default: glUniform4iv(uniform.location, count, values.data()); break;
-        }
+        const auto values = elementsReached<GLint>(data, bytes, ints, uniform.size, count);
+        const decltype(glUniform1iv) upload[] = {glUniform1iv, glUniform2iv, glUniform3iv, glUniform4iv};
+        upload[ints - 1](uniform.location, count, values.data());
     } else if (uniform.type == GL_FLOAT_MAT4) {
         // Row-major bytes read column-major: the shader's M * v is v times the matrix.
-        const GLsizei count = elementsReached(bytes, 16 * sizeof(float), uniform.size);
-        const auto values = frontFilled<float>(data, bytes, static_cast<size_t>(count) * 16);
+        const auto values = elementsReached<float>(data, bytes, 16, uniform.size, count);
         glUniformMatrix4fv(uniform.location, count, GL_FALSE, values.data());
     } else if (uniform.type == GL_FLOAT_MAT3) {
         // Each element comes as a 4x4 matrix; its upper-left 3x3 is the value.
-        const GLsizei count = elementsReached(bytes, 16 * sizeof(float), uniform.size);
-        const auto full = frontFilled<float>(data, bytes, static_cast<size_t>(count) * 16);
+        const auto full = elementsReached<float>(data, bytes, 16, uniform.size, count);
         std::vector<float> values(static_cast<size_t>(count) * 9);
         for (GLsizei e = 0; e < count; ++e)
             for (int r = 0; r < 3; ++r)
