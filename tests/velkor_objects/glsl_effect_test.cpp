@@ -279,3 +279,48 @@ TEST_F(GLSLOnGL, ChangedValuesAndARebuiltProgramReachThePixels) {
     device->readPixels(pixels);
     EXPECT_EQ(pixels[(kSize / 2 * kSize + kSize / 2) * 4 + 1], 255);
 }
+
+TEST_F(GLSLOnGL, InstanceStreamsReachTheirUsageLocations) {
+    // A quarter-screen square drawn twice; stream 1 gives each instance an
+    // offset (TEXCOORD1, location 4) and a colour (COLOR0, location 1).
+    Effect* effect = registerGLSLEffect(L"instanced", {{L"Render", R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 colour;
+layout(location = 4) in vec2 offset;
+out vec4 tint;
+void main() { gl_Position = vec4(position.xy * 0.5 + offset, 0.0, 1.0); tint = colour; }
+)", fragment("in vec4 tint; void main() { result = tint; }")}});
+    struct Instance {
+        float offset[2];
+        uint32_t colour;
+    };
+    const Instance instances[2] = {{{-0.5f, 0}, 0xFFFF0000u}, {{0.5f, 0}, 0xFF0000FFu}};
+    const platform::BufferId perInstance = device->createVertexBuffer(sizeof instances, 0, 0, platform::Pool::Managed);
+    std::memcpy(device->lockBuffer(perInstance, 0, 0, 0), instances, sizeof instances);
+    device->unlockBuffer(perInstance);
+    const platform::DeclarationId layout = device->createVertexDeclaration(
+        {{0, 0, platform::DeclType::Float3, 0, platform::DeclUsage::Position, 0},
+         {1, 0, platform::DeclType::Float2, 0, platform::DeclUsage::TexCoord, 1},
+         {1, 8, platform::DeclType::Colour, 0, platform::DeclUsage::Colour, 0}});
+    device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    ASSERT_TRUE(effect->commitChanges());
+    device->setVertexDeclaration(layout);
+    device->setStreamSource(0, quad, 0, 12);
+    device->setStreamSource(1, perInstance, 0, sizeof(Instance));
+    device->setStreamSourceFrequency(0, platform::STREAM_INDEXED_DATA | 2);
+    device->setStreamSourceFrequency(1, platform::STREAM_INSTANCE_DATA | 1);
+    EXPECT_TRUE(device->drawPrimitive(platform::PrimitiveType::TriangleList, 0, 2));
+    device->setStreamSourceFrequency(0, 1);
+    device->setStreamSourceFrequency(1, 1);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kSize + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(kSize / 4, kSize / 2), (std::array<int, 3>{0, 0, 255}));     // red on the left
+    EXPECT_EQ(at(3 * kSize / 4, kSize / 2), (std::array<int, 3>{255, 0, 0})); // blue on the right
+    EXPECT_EQ(at(kSize / 2, kSize / 8), (std::array<int, 3>{0, 0, 0}));
+    device->destroyVertexDeclaration(layout);
+    device->destroyBuffer(perInstance);
+}
