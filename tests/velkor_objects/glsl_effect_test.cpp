@@ -1,6 +1,7 @@
 // GLSL effects: which uniforms a source declares, what a commit sends (on
 // the recording device), device loss and reset, and on the GL device that
 // each kind of parameter reaches the pixels in the shape the engine sets it.
+#include "ConsoleCommand.h"
 #include "D3DXMath.h"
 #include "GLSLEffect.h"
 #include "Logger.h"
@@ -139,6 +140,14 @@ TEST_F(GLSLOnRecording, LossReleasesProgramsAndResetLinksThemAgain) {
     device.programLog.clear();
     effect->commitChanges();
     EXPECT_EQ(device.programLog, (std::vector<std::wstring>{L"use program 2", L"uniform 2 g_a 16"}));
+
+    // Reloading by console rebuilds a built-in program rather than dropping it.
+    TypedConsoleCommand reload(L"FX_reloadEffect twofx");
+    ConsoleCommandHub::instance().executeTypedCommand(reload);
+    EXPECT_EQ(reload.reply, L"Effekt neu geladen!");
+    EXPECT_TRUE(effect->isLoaded());
+    EXPECT_EQ(program->deviceProgram(L"Render"), 3u);
+    EXPECT_TRUE(effect->commitChanges());
 }
 
 TEST_F(GLSLOnRecording, ATechniqueThatDoesNotLinkDrawsWithTheDevicesOwnProgram) {
