@@ -7,10 +7,15 @@
 #include "BaumObjekt.h"
 #include "Effect.h"
 #include "EngineManagers.h"
+#include "GLSLEffect.h"
+#include "ImageEncode.h"
+#include "OffscreenGL.h"
 #include "RecordingDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 using namespace LandscapeTest;
@@ -322,4 +327,141 @@ TEST_F(ForestTest, ForestWritesTypeAndTreeData) {
     const std::vector<TreePlacement> after = again->getAllTrees();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].position.x, before[i].position.x);
+}
+
+// ---- the forest on the GL device with a GLSL technique that reads the
+// three per-tree arrays
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+const char* const kTreeVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 3) in vec3 texcoord;
+uniform mat4 g_WorldViewProjection;
+uniform vec4 g_Positionen[75];
+uniform vec4 g_Scales[75];
+uniform vec4 g_Wind[75];
+uniform float g_time;
+out vec2 uv;
+void main() {
+    int slot = int(texcoord.z + 0.5);
+    vec4 place = g_Positionen[slot];
+    vec3 local = position * g_Scales[slot].xyz;
+    float yaw = radians(place.w);
+    vec3 turned = vec3(local.x * cos(yaw) + local.z * sin(yaw), local.y, -local.x * sin(yaw) + local.z * cos(yaw));
+    turned.x += g_Wind[slot].w * sin(g_time + g_Wind[slot].z) * position.y;
+    gl_Position = g_WorldViewProjection * vec4(turned + place.xyz, 1.0);
+    uv = texcoord.xy;
+}
+)";
+
+const char* const kTreeFragment = R"(#version 330 core
+uniform sampler2D g_Textur0;
+in vec2 uv;
+out vec4 result;
+void main() {
+    vec4 colour = texture(g_Textur0, uv);
+    if (colour.a < 0.5) discard;
+    result = colour;
+}
+)";
+
+// A fir on a transparent ground: a brown trunk under a green triangle.
+void paintTree(Texture2D& texture) {
+    constexpr unsigned kSide = 64;
+    texture.createEmpty(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED);
+    int pitch = 0;
+    uint8_t* bits = nullptr;
+    ASSERT_TRUE(texture.lockRect(0, pitch, bits, RECT{0, 0, kSide, kSide}, 0));
+    for (unsigned row = 0; row < kSide; ++row)
+        for (unsigned column = 0; column < kSide; ++column) {
+            const float across = std::fabs(static_cast<float>(column) + 0.5f - kSide / 2.0f);
+            float rgba[4] = {0, 0, 0, 0};
+            if (row < 44 && across < row * 0.7f) {
+                rgba[0] = 0.1f, rgba[1] = 0.6f, rgba[2] = 0.15f, rgba[3] = 1;
+            } else if (row >= 40 && across < 4) {
+                rgba[0] = 0.45f, rgba[1] = 0.25f, rgba[2] = 0.1f, rgba[3] = 1;
+            }
+            texture.writeLockedTexel(rgba, column, row);
+        }
+    texture.unlockRect(0);
+}
+
+class ForestOnGL : public LandscapeFixture {
+protected:
+    static void SetUpTestSuite() { TestGL::openOffscreenGL("forest", kWidth, kHeight, window, device); }
+    void SetUp() override {
+        LandscapeFixture::SetUp();
+        ASSERT_NE(device, nullptr);
+        platform::setRenderDevice(device);
+        device->reset(kWidth, kHeight, false);
+        device->setState(platform::DrawState());
+        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0);
+        TextureManager& textures = D3DInterface::instance().getTextureManager();
+        if (!textures.findTexture2D(L"fir")) {
+            auto* fir = new Texture2D();
+            fir->setName(L"fir");
+            paintTree(*fir);
+            textures.addTexture(fir, true);
+        }
+    }
+    void TearDown() override {
+        engine().rebuildObjectSystemForTests();
+        EffectManager::instance().clear();
+        platform::setRenderDevice(nullptr);
+        LandscapeFixture::TearDown();
+    }
+    // Blue, green, red of the pixel a world point lands on.
+    std::array<int, 3> pixelAt(const std::vector<uint8_t>& pixels, const Camera& camera, const D3DXVECTOR3& point) {
+        D3DXMATRIX viewProjection;
+        D3DXMatrixMultiply(&viewProjection, &camera.getView(), &camera.getProjection());
+        D3DXVECTOR3 clip;
+        D3DXVec3TransformCoord(&clip, &point, &viewProjection);
+        const int x = static_cast<int>((clip.x + 1) * 0.5f * kWidth);
+        const int y = static_cast<int>((1 - clip.y) * 0.5f * kHeight);
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static SDL_Window* window;
+    static platform::RenderDevice* device;
+};
+
+SDL_Window* ForestOnGL::window = nullptr;
+platform::RenderDevice* ForestOnGL::device = nullptr;
+
+} // namespace
+
+TEST_F(ForestOnGL, TreesStandWhereTheArraysPutThem) {
+    ASSERT_NE(registerGLSLEffect(L"firfx", {{L"Render", kTreeVertex, kTreeFragment}}), nullptr);
+    loadText("firs.xml",
+             "<OBJEKTE><OBJEKT NAME=\"Boden\" TYPE=\"STUBTERRAIN\" SIZE=\"30\"/>"
+             "<OBJEKT NAME=\"Wald\" TYPE=\"TREE\"><BASE_DATA EFFECT=\"firfx\"/>"
+             "<TREE_DATA TERRAINNAME=\"Boden\" MAXANZAHL=\"9\"><BAUM_TYP TEXTUR=\"fir\">"
+             "<MIN_SIZE X=\"4\" Y=\"4\" Z=\"4\"/><MAX_SIZE X=\"4\" Y=\"4\" Z=\"4\"/><ROTATION MIN=\"0\" MAX=\"0\"/>"
+             "</BAUM_TYP></TREE_DATA></OBJEKT></OBJEKTE>");
+    auto* trees = dynamic_cast<BaumObjekt*>(manager().findObjekt(L"Wald"));
+    ASSERT_TRUE(trees);
+    ASSERT_EQ(trees->getAllTrees().size(), 9u);
+    trees->techniqueForPass(0, 0);
+    ObjectsTest::LookAtCamera camera(L"firs", {10, 3, -25}, {10, 3, 10});
+    trees->draw(camera);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    std::filesystem::create_directories("/tmp/40f-shots");
+    platform::writePNG("/tmp/40f-shots/forest.png", kWidth, kHeight, pixels);
+    // The front middle fir at (10, 0, 0): crown, trunk, and the ground its
+    // texture leaves transparent above the crown's sides.
+    const std::array<int, 3> crown = pixelAt(pixels, camera, {10, 0.7f * 4, 0});
+    EXPECT_GT(crown[1], 120);
+    EXPECT_LT(crown[2], 60);
+    const std::array<int, 3> trunk = pixelAt(pixels, camera, {10, 0.15f * 4, 0});
+    EXPECT_GT(trunk[2], 90);
+    EXPECT_LT(trunk[0], 50);
+    const std::array<int, 3> beside = pixelAt(pixels, camera, {10 - 0.45f * 4, 0.95f * 4, 0});
+    EXPECT_EQ(beside, (std::array<int, 3>{0x80, 0x80, 0x80}));
+    // Every column of firs shows: left, middle and right.
+    for (float x : {0.0f, 20.0f}) EXPECT_GT(pixelAt(pixels, camera, {x, 0.7f * 4, 0})[1], 120) << x;
 }
