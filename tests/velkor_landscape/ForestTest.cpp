@@ -11,6 +11,7 @@
 #include "ImageEncode.h"
 #include "OffscreenGL.h"
 #include "RecordingDevice.h"
+#include "../velkor_objects/gl_pixels.h"
 
 #include <algorithm>
 #include <array>
@@ -413,16 +414,8 @@ protected:
         platform::setRenderDevice(nullptr);
         LandscapeFixture::TearDown();
     }
-    // Blue, green, red of the pixel a world point lands on.
     std::array<int, 3> pixelAt(const std::vector<uint8_t>& pixels, const Camera& camera, const D3DXVECTOR3& point) {
-        D3DXMATRIX viewProjection;
-        D3DXMatrixMultiply(&viewProjection, &camera.getView(), &camera.getProjection());
-        D3DXVECTOR3 clip;
-        D3DXVec3TransformCoord(&clip, &point, &viewProjection);
-        const int x = static_cast<int>((clip.x + 1) * 0.5f * kWidth);
-        const int y = static_cast<int>((1 - clip.y) * 0.5f * kHeight);
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-        return {p[0], p[1], p[2]};
+        return ObjektTest::pixelAt(pixels, kWidth, kHeight, camera, point);
     }
 
     static SDL_Window* window;

@@ -9,6 +9,7 @@
 #include "ImageEncode.h"
 #include "MeshObjekt.h"
 #include "OffscreenGL.h"
+#include "gl_pixels.h"
 #include "mesh_objekt_fixture.h"
 
 #include <array>
@@ -97,14 +98,7 @@ protected:
     std::array<int, 3> pixelAt(const D3DXVECTOR3& point) {
         std::vector<uint8_t> pixels;
         device->readPixels(pixels);
-        D3DXMATRIX viewProjection;
-        D3DXMatrixMultiply(&viewProjection, &camera->getView(), &camera->getProjection());
-        D3DXVECTOR3 clip;
-        D3DXVec3TransformCoord(&clip, &point, &viewProjection);
-        const int x = static_cast<int>((clip.x + 1) * 0.5f * kWidth);
-        const int y = static_cast<int>((1 - clip.y) * 0.5f * kHeight);
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-        return {p[0], p[1], p[2]};
+        return ObjektTest::pixelAt(pixels, kWidth, kHeight, *camera, point);
     }
     bool drawnAt(const D3DXVECTOR3& point) { return pixelAt(point) != std::array<int, 3>{0x80, 0x80, 0x80}; }
 
