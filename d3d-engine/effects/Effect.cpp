@@ -208,7 +208,7 @@ Effect::Effect() : NamedObject() {}
 Effect::Effect(const std::wstring& name, std::unique_ptr<EffectProgram> builtIn) : NamedObject(name) {
     program_ = std::move(builtIn);
     if (!program_) return;
-    loaded_ = true;
+    loaded_ = builtIn_ = true;
     for (const std::wstring& t : program_->techniques()) techniques_.emplace(t, t);
     for (const std::wstring& p : program_->parameters()) parameters_.emplace(p, p);
 }
@@ -217,7 +217,7 @@ Effect::~Effect() = default;
 
 void Effect::clearProgram() {
     program_.reset();
-    loaded_ = false;
+    loaded_ = builtIn_ = false;
     parameters_.clear();
     techniques_.clear();
     selectedTechnique_.clear();
@@ -319,6 +319,14 @@ bool Effect::load(const XMLNode& entry) {
 
 bool Effect::reload() {
     if (!loaded_) return false;
+    // A program built into the engine has no file to read again: it is
+    // rebuilt on the device instead of being dropped.
+    if (builtIn_) {
+        program_->onDeviceLost();
+        program_->onDeviceReset();
+        reloaded.emit(this);
+        return true;
+    }
     clearProgram();
     const XMLNode entry(kept_);
     if (load(entry)) reloaded.emit(this);

@@ -159,6 +159,7 @@ private:
     std::wstring selectedTechnique_;
     XMLNode kept_;
     bool loaded_ = false;
+    bool builtIn_ = false;
     std::wstring cachePath_;
 };
 

@@ -62,7 +62,12 @@ bool buildNode(XMLNode& node, const XMLTokenList& tokens, size_t& i, int depth) 
     bool ok = true;
     while (i < tokens.size()) {
         const XMLToken& token = tokens[i];
-        if (token.text == closing) break;
+        if (token.text == closing) {
+            // A self-closing element leaves the closing tag of a same-named
+            // parent to that parent.
+            if (selfClosing) --i;
+            break;
+        }
         if (selfClosing && token.kind != 2) {
             --i;
             break;

@@ -1,26 +1,43 @@
 // Arrangements of copies in object files: the source list, the source
-// choice, explicit instances and random placement in a box. Later classes
-// plug in the placements along splines, by parameters and on forests.
+// choice, explicit instances, random placement in a box, placement on a
+// forest's trees and the terrain tilt they share.
 
 #include "BaseObjekt.h"
+#include "BaumObjekt.h"
 #include "CRuntimeRand.h"
+#include "HeightMap.h"
 #include "Logger.h"
 #include "ObjektManager.h"
 #include "ObjektMarkup.h"
+#include "Parameter.h"
+#include "Placement.h"
 #include "SceneGraph.h"
 #include "XMLNode.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace Velkor {
+
+constexpr float kDegreesToRadians = 0.017453292f;
 
 unsigned ObjektManager::maxCopiesPerElement = ObjektManager::kMaxCopiesPerCommand;
 
 namespace {
 
-std::unordered_map<std::wstring, ObjektManager::PlacementHandler>& placementHandlers() {
-    static std::unordered_map<std::wstring, ObjektManager::PlacementHandler> handlers;
-    return handlers;
+size_t clampedSourceIndex(size_t count, long long index) {
+    if (index >= static_cast<long long>(count) - 1) index = static_cast<long long>(count) - 1;
+    if (index <= 0) index = 0;
+    return static_cast<size_t>(index);
+}
+
+} // namespace
+
+HeightMap* arrangementTerrain(const XMLNode& element) {
+    std::wstring name;
+    if (!readText(element, L"HEIGHTMAP", name)) return nullptr;
+    return findHeightMap(name);
 }
 
 float randomRanged(float minimum, float maximum) {
@@ -28,6 +45,20 @@ float randomRanged(float minimum, float maximum) {
 }
 
 float randomReverse() { return static_cast<float>(platform::runtimeRand()) / 32767.0f * -1.0f + 1.0f; }
+
+D3DXVECTOR3 randomScale(const D3DXVECTOR3& minScale, const D3DXVECTOR3& maxScale, bool symmetric) {
+    D3DXVECTOR3 scale;
+    scale.x = randomRanged(minScale.x, maxScale.x);
+    scale.y = randomRanged(minScale.y, maxScale.y);
+    scale.z = randomRanged(minScale.z, maxScale.z);
+    if (symmetric) {
+        const float t = randomReverse();
+        scale.x = (maxScale.x - minScale.x) * t + minScale.x;
+        scale.y = (maxScale.y - minScale.y) * t + minScale.y;
+        scale.z = (maxScale.z - minScale.z) * t + minScale.z;
+    }
+    return scale;
+}
 
 // ANZAHL as a count: negative means none, and a file cannot ask for more
 // copies than the manager allows.
@@ -51,10 +82,35 @@ D3DXVECTOR3 childVector(const XMLNode& element, const wchar_t* childName, const 
     return value;
 }
 
-} // namespace
+float headingDegrees(const D3DXVECTOR2& direction) {
+    D3DXVECTOR2 v = direction;
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    if (length > 0) v = D3DXVECTOR2(v.x / length, v.y / length);
+    float angle;
+    if (v.x >= 0) {
+        angle = std::atan(v.y / v.x);
+        if (v.x == 0) angle = v.y < 0 ? 4.712389f : 1.5707964f;
+    } else {
+        angle = std::atan(v.y / v.x) + 3.1415927f;
+    }
+    return angle * 57.295776f;
+}
 
-void ObjektManager::setPlacementHandler(const std::wstring& elementName, PlacementHandler handler) {
-    placementHandlers()[elementName] = std::move(handler);
+// The tilt comes after the turn and turns up by +acos(n.y) about up x n,
+// so the up axis ends on the normal whatever the turn was.
+D3DXQUATERNION tiltedOntoNormal(const D3DXQUATERNION& turn, const D3DXVECTOR3& normal) {
+    const float length = D3DXVec3Length(&normal);
+    if (!(length > 0) || !std::isfinite(length)) return turn;
+    const D3DXVECTOR3 n = normal * (1.0f / length);
+    D3DXVECTOR3 axis(n.z, 0, -n.x);
+    D3DXQUATERNION tilt(0, 0, 0, 1);
+    if (D3DXVec3Length(&axis) > 1e-6f)
+        D3DXQuaternionRotationAxis(&tilt, &axis, std::acos(std::clamp(n.y, -1.0f, 1.0f)));
+    else if (n.y < 0)
+        tilt = D3DXQUATERNION(1, 0, 0, 0); // upside down: half a turn about x
+    D3DXQUATERNION out;
+    D3DXQuaternionMultiply(&out, &turn, &tilt);
+    return out;
 }
 
 size_t ObjektManager::chooseSource(const std::vector<ArrangementSource>& sources, const int* overrideIndex) {
@@ -67,9 +123,7 @@ size_t ObjektManager::chooseSource(const std::vector<ArrangementSource>& sources
             break;
         }
     if (overrideIndex) index = *overrideIndex;
-    if (index >= static_cast<long long>(count) - 1) index = static_cast<long long>(count) - 1;
-    if (index <= 0) index = 0;
-    return static_cast<size_t>(index);
+    return clampedSourceIndex(count, index);
 }
 
 BaseObjekt* ObjektManager::makeInstance(BaseObjekt& source) {
@@ -119,18 +173,11 @@ std::vector<BaseObjekt*> ObjektManager::readArrangement(const XMLNode& arrangeme
             result.insert(result.end(), made.begin(), made.end());
         }
     };
-    auto handled = [&](const wchar_t* elementName) {
-        return [this, &sources, elementName](const XMLNode& element) {
-            auto found = placementHandlers().find(elementName);
-            if (found == placementHandlers().end() || !found->second) return std::vector<BaseObjekt*>();
-            return found->second(*this, sources, element);
-        };
-    };
     runGroup(L"INSTANZEN", [&](const XMLNode& element) { return placeExplicitInstances(sources, element); });
     runGroup(L"RANDOM", [&](const XMLNode& element) { return placeRandomInBox(sources, element); });
-    runGroup(L"SPLINE", handled(L"SPLINE"));
-    runGroup(L"PARAMETER", handled(L"PARAMETER"));
-    runGroup(L"TREE", handled(L"TREE"));
+    runGroup(L"SPLINE", [&](const XMLNode& element) { return placeAlongSpline(sources, element); });
+    runGroup(L"PARAMETER", [&](const XMLNode& element) { return placeByParameter(sources, element); });
+    runGroup(L"TREE", [&](const XMLNode& element) { return placeOnForest(sources, element); });
     return result;
 }
 
@@ -139,6 +186,9 @@ std::vector<BaseObjekt*> ObjektManager::placeExplicitInstances(const std::vector
     std::vector<BaseObjekt*> result;
     float lowestY = -FLT_MAX;
     readFloat(element, L"MIN_Y", lowestY);
+    HeightMap* terrain = arrangementTerrain(element);
+    bool tiltToTerrain = false;
+    readBool(element, L"ROTATE_XZ", tiltToTerrain);
     unsigned made = 0;
     for (const XMLNode* instance : element.children) {
         if (!instance || instance->name != L"INSTANZ") continue;
@@ -149,6 +199,16 @@ std::vector<BaseObjekt*> ObjektManager::placeExplicitInstances(const std::vector
         BaseObjekt* clone = makeInstance(source);
         if (!clone) break;
         D3DXVECTOR3 position = childVector(*instance, L"POSITION", L"X", L"Y", L"Z", clone->getPosition());
+        if (terrain) {
+            if (const XMLNode* param = instance->findChild(L"POSITION_PARAM")) {
+                D3DXVECTOR2 uv(0, 0);
+                readFloat(*param, L"X", uv.x);
+                readFloat(*param, L"Y", uv.y);
+                terrain->positionAtParam(uv, position);
+            } else {
+                position.y += terrain->heightAtWorld(position);
+            }
+        }
         if (!(position.y > lowestY)) position.y = lowestY;
         clone->setPosition(position);
         D3DXVECTOR3 scale = clone->getScale();
@@ -160,8 +220,8 @@ std::vector<BaseObjekt*> ObjektManager::placeExplicitInstances(const std::vector
             scale = multiply ? D3DXVECTOR3(scale.x * factors.x, scale.y * factors.y, scale.z * factors.z) : factors;
         }
         clone->setScale(scale);
+        D3DXVECTOR3 angles(0, 0, 0);
         if (const XMLNode* rotation = instance->findChild(L"ROTATION")) {
-            D3DXVECTOR3 angles(0, 0, 0);
             readVectorAttributes(*rotation, L"YAW", L"PITCH", L"ROLL", angles);
             clone->setRotationYawPitchRoll(angles);
         }
@@ -173,6 +233,12 @@ std::vector<BaseObjekt*> ObjektManager::placeExplicitInstances(const std::vector
             readFloat(*quat, L"W", q.w);
             D3DXQuaternionNormalize(&q, &q);
             clone->setRotationQuat(q);
+        }
+        if (tiltToTerrain && terrain) {
+            D3DXQUATERNION turn;
+            D3DXQuaternionRotationYawPitchRoll(&turn, angles.x * kDegreesToRadians, angles.y * kDegreesToRadians,
+                                               angles.z * kDegreesToRadians);
+            clone->setRotationQuat(tiltedOntoNormal(turn, terrain->normalAtWorld(clone->getPosition(), false)));
         }
         registerInstance(source, clone, result);
     }
@@ -196,16 +262,7 @@ std::vector<BaseObjekt*> ObjektManager::placeRandomInBox(const std::vector<Arran
         position.x = randomRanged(minPos.x, maxPos.x);
         position.y = randomRanged(minPos.y, maxPos.y);
         position.z = randomRanged(minPos.z, maxPos.z);
-        D3DXVECTOR3 scale;
-        scale.x = randomRanged(minScale.x, maxScale.x);
-        scale.y = randomRanged(minScale.y, maxScale.y);
-        scale.z = randomRanged(minScale.z, maxScale.z);
-        if (symmetric) {
-            const float t = randomReverse();
-            scale.x = (maxScale.x - minScale.x) * t + minScale.x;
-            scale.y = (maxScale.y - minScale.y) * t + minScale.y;
-            scale.z = (maxScale.z - minScale.z) * t + minScale.z;
-        }
+        const D3DXVECTOR3 scale = randomScale(minScale, maxScale, symmetric);
         D3DXVECTOR3 angles;
         angles.x = randomRanged(minRot.x, maxRot.x);
         angles.y = randomRanged(minRot.y, maxRot.y);
@@ -217,6 +274,59 @@ std::vector<BaseObjekt*> ObjektManager::placeRandomInBox(const std::vector<Arran
         clone->setScale(scale);
         clone->setRotationYawPitchRoll(angles);
         registerInstance(source, clone, result);
+    }
+    return result;
+}
+
+std::vector<BaseObjekt*> ObjektManager::placeOnForest(const std::vector<ArrangementSource>& sources,
+                                                      const XMLNode& element) {
+    std::vector<BaseObjekt*> result;
+    std::wstring forestName;
+    readText(element, L"BAUMOBJEKT", forestName);
+    auto* forest = dynamic_cast<BaumObjekt*>(findObjekt(forestName));
+    if (!forest) return result;
+    int wanted = -1;
+    readInt(element, L"ANZAHL", wanted);
+    float scaleFactor = 1.0f;
+    readFloat(element, L"SCALE_FAKTOR", scaleFactor);
+    bool randomInstance = true;
+    readBool(element, L"RANDOM_INSTANCE", randomInstance);
+    if (wanted == -1) randomInstance = false;
+    bool randomTree = true;
+    readBool(element, L"RANDOM_TREE", randomTree);
+    std::vector<TreePlacement> trees = forest->getAllTrees();
+    size_t count = std::min<size_t>(trees.size(), static_cast<unsigned>(wanted));
+    if (count > maxCopiesPerElement) {
+        logWarning(L"OBJEKT_ANORDNUNG: TREE auf " + std::to_wstring(maxCopiesPerElement) + L" begrenzt");
+        count = maxCopiesPerElement;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        TreePlacement tree;
+        if (randomInstance) {
+            const size_t index = static_cast<unsigned>(platform::runtimeRand()) % trees.size();
+            tree = trees[index];
+            trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(index));
+        } else {
+            tree = trees[i];
+        }
+        // The type index chooses without a draw.
+        const size_t sourceIndex = randomTree ? chooseSource(sources, nullptr)
+                                              : clampedSourceIndex(sources.size(), static_cast<long long>(std::clamp(
+                                                                                       tree.scale.w, -1e6f, 1e6f)));
+        BaseObjekt& source = *sources[sourceIndex].object;
+        BaseObjekt* clone = makeInstance(source);
+        if (!clone) break;
+        clone->setPosition(D3DXVECTOR3(tree.position.x, tree.position.y, tree.position.z));
+        const D3DXVECTOR3 base = clone->getScale();
+        clone->setScale(D3DXVECTOR3(base.x * tree.scale.x * scaleFactor, base.y * tree.scale.y * scaleFactor,
+                                    base.z * tree.scale.z * scaleFactor));
+        clone->setRotationYawPitchRoll(D3DXVECTOR3(tree.position.w, 0, 0));
+        if (!addObjekt(clone, true)) continue;
+        result.push_back(clone);
+        clone->instanceMark = true;
+        clone->sourceName = forest->getName();
+        if (source.getSceneGraph())
+            if (SceneGraph* graph = engineSceneGraph()) graph->addObjekt(*clone, true);
     }
     return result;
 }

@@ -102,8 +102,10 @@ public:
     // Object files.
     std::vector<BaseObjekt*> loadObjekte(const XMLNode& root);
     static void writeTransform(XMLNode& element, BaseObjekt& object);
-    // Loads a file through the file layer; the objects created, or false when
-    // the file cannot be read.
+    // Loads a file by a path relative to the user folder, where the save
+    // commands write, or else through the file layer (archives, data
+    // folders); the objects created, or false when the path would leave
+    // those folders or the file cannot be read.
     bool loadFile(const std::wstring& path, std::vector<BaseObjekt*>& created);
 
     // Instancing.
@@ -115,10 +117,9 @@ public:
     std::vector<BaseObjekt*> placeExplicitInstances(const std::vector<ArrangementSource>& sources,
                                                     const XMLNode& element);
     std::vector<BaseObjekt*> placeRandomInBox(const std::vector<ArrangementSource>& sources, const XMLNode& element);
-    // Later classes (parameters, forests, splines) plug their placements in.
-    using PlacementHandler = std::function<std::vector<BaseObjekt*>(
-        ObjektManager& manager, const std::vector<ArrangementSource>& sources, const XMLNode& element)>;
-    static void setPlacementHandler(const std::wstring& elementName, PlacementHandler handler);
+    std::vector<BaseObjekt*> placeByParameter(const std::vector<ArrangementSource>& sources, const XMLNode& element);
+    std::vector<BaseObjekt*> placeAlongSpline(const std::vector<ArrangementSource>& sources, const XMLNode& element);
+    std::vector<BaseObjekt*> placeOnForest(const std::vector<ArrangementSource>& sources, const XMLNode& element);
     // Index of the source to copy (one draw unless overridden).
     static size_t chooseSource(const std::vector<ArrangementSource>& sources, const int* overrideIndex);
     // Clone of source named source + "_INSTANZ_" + id; null when not copyable.
@@ -157,6 +158,8 @@ private:
     void commandToggleLicht(TypedConsoleCommand& typed);
     void setLastLoaded(const std::vector<BaseObjekt*>& objects);
     void clearLastLoaded();
+    // Writes a file by a path relative to the user folder; a path that would
+    // leave it or a failed write is reported in the reply.
     bool saveTree(const XMLNode& root, const std::wstring& path, std::wstring& reply);
 
     // Device buffer ids, 0 when not held.
@@ -170,6 +173,12 @@ private:
     class LastLoaded;
     std::unique_ptr<LastLoaded> lastLoaded_;
 };
+
+// Angle in degrees of a direction (x, z) on the ground, from -90 to 270:
+// 0 along +x, 90 along +z.
+float headingDegrees(const D3DXVECTOR2& direction);
+// The turn followed by the tilt that brings the up axis onto the normal.
+D3DXQUATERNION tiltedOntoNormal(const D3DXQUATERNION& turn, const D3DXVECTOR3& normal);
 
 // The engine's object manager and scene graph (null without an engine).
 ObjektManager* engineObjektManager();

@@ -3,11 +3,18 @@
 // manager. No crash, leak, hang or value that is not a number.
 #include "AnimatedMeshObjekt.h"
 #include "BaseObjekt.h"
+#include "BaumObjekt.h"
 #include "Engine.h"
+#include "EngineManagers.h"
+#include "HeightMap.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "ObjektManager.h"
 #include "SceneGraph.h"
+#include "Spline.h"
+#include "SplineManager.h"
+#include "Texture.h"
+#include "TextureManager.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 #include "../velkor_objects/mesh_fixture.h"
@@ -39,7 +46,48 @@ public:
     BaseObjekt* clone() override { return nullptr; }
 };
 
+// A sloped plane for arrangements and forests.
+class FuzzTerrain : public FuzzFixed, public HeightMap {
+public:
+    using FuzzFixed::FuzzFixed;
+    void setHeightAtWorld(const D3DXVECTOR3&) override {}
+    void setHeightAtParam(const D3DXVECTOR2&, double&) override {}
+    void changeHeight(const D3DXVECTOR3&, double, float) override {}
+    void addDistanceModifier(const D3DXVECTOR2&, const D3DXVECTOR2&, double) override {}
+    void addHeightAtParam(const D3DXVECTOR2&, double&) override {}
+    float heightAtParam(const D3DXVECTOR2& param) override { return param.x * 10; }
+    float heightAtWorld(const D3DXVECTOR3& point) override { return point.x * 0.1f; }
+    float heightAtXZ(const D3DXVECTOR2& xz) override { return xz.x * 0.1f; }
+    D3DXVECTOR3& positionAtParam(const D3DXVECTOR2& param, D3DXVECTOR3& out) override {
+        out = D3DXVECTOR3(param.x * 100, param.x * 10, param.y * 100);
+        return out;
+    }
+    D3DXVECTOR2 worldToParam(const D3DXVECTOR3& point) override { return {point.x / 100, point.z / 100}; }
+    D3DXVECTOR3 normalAtParam(const D3DXVECTOR2&, bool) override { return {-0.1f, 1, 0}; }
+    D3DXVECTOR3 normalAtWorld(const D3DXVECTOR3&, bool) override { return {-0.1f, 1, 0}; }
+    D3DXVECTOR3 normalAtXZ(const D3DXVECTOR2&, bool) override { return {-0.1f, 1, 0}; }
+    void beginTextureEdit() override {}
+    void commitChanges() override {}
+};
+
 bool registerTypes() {
+    registerObjektType(L"TERRAIN", [](const XMLNode& e, ObjektManager* o) -> BaseObjekt* { return new FuzzTerrain(e, o); });
+    BaumObjekt::maxTrees = 300;
+    BaumObjekt::maxRejections = 150000;
+    // The spline the seeds name.
+    XMLNode curve;
+    loadXMLNode(curve,
+                L"<S NAME=\"fuzzline\"><CONTROLPOINT><POSITION X=\"0\" Y=\"0\" Z=\"0\"/></CONTROLPOINT>"
+                L"<CONTROLPOINT><POSITION X=\"30\" Y=\"0\" Z=\"40\"/></CONTROLPOINT>"
+                L"<CONTROLPOINT><POSITION X=\"0\" Y=\"5\" Z=\"90\"/></CONTROLPOINT></S>",
+                1);
+    auto* spline = new Spline(curve);
+    VelkorEngine::instance().getSplineManager().addSpline(spline);
+    spline->decRefCount();
+    // A tree texture by name: forests need one to stand.
+    auto* texture = new Texture2D();
+    texture->setName(L"tree");
+    D3DInterface::instance().getTextureManager().addTexture(texture, true);
     auto box = [](const XMLNode& e, ObjektManager* o) -> BaseObjekt* { return new FuzzBox(e, o); };
     setDefaultObjektType(box);
     registerObjektType(L"TESTBOX", box);

@@ -139,6 +139,8 @@ TEST(MarkupScanner, Cases) {
         {"quotation marks inside text survive", L"<A>\"|say \"hi\"|\"</A>", L"<A> \"|say \"hi\"|\" </A>"},
         {"document starting with text reads nothing", L"\"|text|\"<A/>", L""},
         {"no tags", L"just words", L""},
+        {"a self-closing child leaves its same-named parent's closing tag", L"<A><P N=\"1\"><P T=\"2\"/></P><S/></A>",
+         L"<A>\n\t<P N=\"1\">\n\t\t<P T=\"2\"/>\n\t</P>\n\t<S> </S>\n</A>"},
         {"missing closing tag ends with the list", L"<A><B>", L"<A>\n\t<B> </B>\n</A>"},
         {"line break before the first blank is part of the name", L"<A\n X=\"1\"/>", L"<A\n X=\"1\"/>"},
     };

@@ -30,17 +30,6 @@ protected:
     }
 };
 
-// The runtime generator, stepped here to predict a placement's draws.
-struct Generator {
-    uint32_t state;
-    int next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-    float ranged(float minimum, float maximum) { return static_cast<float>(next()) / 32767.0f * (minimum - maximum) + maximum; }
-    float reverse() { return static_cast<float>(next()) / 32767.0f * -1.0f + 1.0f; }
-};
-
 } // namespace
 
 TEST_F(InstancingTest, RelationAlwaysLandsInTheTopRoot) {
