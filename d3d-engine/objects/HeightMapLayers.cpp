@@ -3,10 +3,19 @@
 
 #include "HeightMapObjekt.h"
 #include "TerrainSources.h"
+#include "Texture.h"
 
 namespace Velkor {
 
-double HeightSources::heightAt(float, float) const { return 0; }
+double HeightSources::heightAt(float u, float v) const {
+    double height = 0;
+    if (texture) {
+        const float uv[2] = {u, v};
+        float rgba[4] = {0, 0, 0, 0};
+        if (texture->sampleLockedTexel(rgba, uv, 1)) height = rgba[0] * textureFactor;
+    }
+    return height;
+}
 Parameter* makeParameter(const XMLNode&) { return nullptr; }
 void deleteParameter(Parameter*) {}
 float parameterValue(Parameter*, float, float) { return 0; }

@@ -33,6 +33,7 @@ D3DXVECTOR3 upwardNormal(const D3DXVECTOR3& origin, const D3DXVECTOR3& first, co
     D3DXVec3Normalize(&b, &b);
     D3DXVec3Cross(&normal, &a, &b);
     if (normal.y < 0) normal = normal * -1.0f;
+    D3DXVec3Normalize(&normal, &normal);
     return normal;
 }
 

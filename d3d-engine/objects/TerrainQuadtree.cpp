@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Velkor {
 
@@ -15,10 +16,33 @@ constexpr int kOutside = 0, kIntersecting = 1;
 TerrainQuadtree::TerrainQuadtree(int row, int column, int gridSize, int halfSize, uint8_t* flags,
                                  TerrainVertex* vertices, D3DXVECTOR3* finePositions, D3DXVECTOR3* morphTargets,
                                  bool orientation)
+    : TerrainQuadtree(row, column, gridSize, halfSize, flags, vertices, finePositions, morphTargets, orientation,
+                      nullptr, nullptr) {}
+
+TerrainQuadtree::TerrainQuadtree(int row, int column, int gridSize, int halfSize, uint8_t* flags,
+                                 TerrainVertex* vertices, D3DXVECTOR3* finePositions, D3DXVECTOR3* morphTargets,
+                                 bool orientation, TerrainQuadtree* parent, Index* index)
     : halfSize_(halfSize), row_(row), column_(column), gridSize_(gridSize), flags_(flags), vertices_(vertices),
-      finePositions_(finePositions), morphTargets_(morphTargets), orientation_(orientation),
-      morphing_(finePositions && morphTargets) {
-    const int d = halfSize;
+      finePositions_(finePositions), morphTargets_(morphTargets), parent_(parent), index_(index),
+      orientation_(orientation), morphing_(finePositions && morphTargets) {
+    if (!index_) {
+        ownIndex_ = std::make_unique<Index>();
+        index_ = ownIndex_.get();
+        index_->byCentre.assign(static_cast<size_t>(gridSize) * gridSize, nullptr);
+        index_->splitByLevel.resize(level() + 1);
+    }
+    index_->byCentre[centreIndex(row, column)] = this;
+    build(orientation);
+}
+
+int TerrainQuadtree::level() const {
+    int level = 0;
+    while ((1 << level) < halfSize_) ++level;
+    return level;
+}
+
+void TerrainQuadtree::build(bool) {
+    const int d = halfSize_, row = row_, column = column_;
     ring_[WestMiddle] = index(row, column - d);
     ring_[NorthWestCorner] = index(row - d, column - d);
     ring_[NorthMiddle] = index(row - d, column);
@@ -31,14 +55,11 @@ TerrainQuadtree::TerrainQuadtree(int row, int column, int gridSize, int halfSize
 
     if (d > 1) {
         const int h = d / 2;
-        children_[NorthWest] = new TerrainQuadtree(row - h, column - h, gridSize, h, flags, vertices, finePositions,
-                                                   morphTargets, false);
-        children_[NorthEast] = new TerrainQuadtree(row - h, column + h, gridSize, h, flags, vertices, finePositions,
-                                                   morphTargets, true);
-        children_[SouthEast] = new TerrainQuadtree(row + h, column + h, gridSize, h, flags, vertices, finePositions,
-                                                   morphTargets, false);
-        children_[SouthWest] = new TerrainQuadtree(row + h, column - h, gridSize, h, flags, vertices, finePositions,
-                                                   morphTargets, true);
+        const int rows[4] = {row - h, row - h, row + h, row + h}, columns[4] = {column - h, column + h, column + h,
+                                                                                 column - h};
+        for (int i = 0; i < 4; ++i)
+            children_[i] = new TerrainQuadtree(rows[i], columns[i], gridSize_, h, flags_, vertices_, finePositions_,
+                                               morphTargets_, i % 2 == 1, this, index_);
         double largest = 0;
         for (TerrainQuadtree* c : children_) largest = std::max(largest, c->roughness_);
         for (TerrainQuadtree* c : children_) c->roughness_ = largest;
@@ -80,7 +101,41 @@ double TerrainQuadtree::lodRatio(const D3DXVECTOR3& eye, double detail, double r
 
 void TerrainQuadtree::select(const Camera* camera, const D3DXVECTOR3& eye, double detail, double roughnessWeight,
                              bool cull) {
+    for (auto& blocks : index_->splitByLevel) blocks.clear();
     selectBlock(camera, eye, detail, roughnessWeight, cull && camera);
+    restrictLevels(eye, detail, roughnessWeight);
+}
+
+void TerrainQuadtree::restrictLevels(const D3DXVECTOR3& eye, double detail, double roughnessWeight) {
+    auto& levels = index_->splitByLevel;
+    for (size_t level = 0; level + 1 < levels.size(); ++level) {
+        // Forced splits land on coarser levels, so this level's list stays put.
+        for (size_t i = 0; i < levels[level].size(); ++i) {
+            const TerrainQuadtree* block = levels[level][i];
+            const TerrainQuadtree* parent = block->parent_;
+            if (!parent) continue;
+            const int reach = 4 * block->halfSize_;
+            const int rowStep = block->row_ < parent->row_ ? -reach : reach;
+            const int columnStep = block->column_ < parent->column_ ? -reach : reach;
+            for (const auto& [row, column] : {std::pair{parent->row_ + rowStep, parent->column_},
+                                              std::pair{parent->row_, parent->column_ + columnStep}}) {
+                if (row < 0 || column < 0 || row >= gridSize_ || column >= gridSize_) continue;
+                TerrainQuadtree* neighbour = index_->byCentre[centreIndex(row, column)];
+                if (neighbour && !flags_[neighbour->centre_]) neighbour->forceSplit(eye, detail, roughnessWeight);
+            }
+        }
+    }
+}
+
+void TerrainQuadtree::forceSplit(const D3DXVECTOR3& eye, double detail, double roughnessWeight) {
+    for (TerrainQuadtree* block = this; block && !flags_[block->centre_]; block = block->parent_) {
+        block->visible_ = true;
+        // Not split by its own measure: its new vertices stay on the coarse surface.
+        if (block->morphing_)
+            block->morph(static_cast<float>(std::min(block->lodRatio(eye, detail, roughnessWeight), 1.0)));
+        flags_[block->centre_] = 1;
+        index_->splitByLevel[block->level()].push_back(block);
+    }
 }
 
 void TerrainQuadtree::selectBlock(const Camera* camera, const D3DXVECTOR3& eye, double detail,
@@ -104,6 +159,7 @@ void TerrainQuadtree::selectBlock(const Camera* camera, const D3DXVECTOR3& eye, 
     }
     if (morphing_) morph(static_cast<float>(ratio));
     flags_[centre_] = 1;
+    index_->splitByLevel[level()].push_back(this);
     if (halfSize_ <= 1) return;
     // Children of a block wholly inside need no test of their own.
     const bool cullChildren = cull && classification == kIntersecting;

@@ -8,6 +8,8 @@
 #include "D3DXMath.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Velkor {
 
@@ -48,6 +50,21 @@ public:
 
 private:
     enum Child { NorthWest, NorthEast, SouthEast, SouthWest };
+    // Shared by all blocks of one tree: blocks by centre vertex, and the
+    // split blocks of the current selection by level (reused every frame).
+    struct Index {
+        std::vector<TerrainQuadtree*> byCentre;
+        std::vector<std::vector<TerrainQuadtree*>> splitByLevel;
+    };
+    TerrainQuadtree(int row, int column, int gridSize, int halfSize, uint8_t* flags, TerrainVertex* vertices,
+                    D3DXVECTOR3* finePositions, D3DXVECTOR3* morphTargets, bool orientation, TerrainQuadtree* parent,
+                    Index* index);
+    void build(bool orientation);
+    // Splits neighbours so that neighbouring drawn blocks differ by at most
+    // one level: with a larger step an edge middle would open a crack.
+    void restrictLevels(const D3DXVECTOR3& eye, double detail, double roughnessWeight);
+    void forceSplit(const D3DXVECTOR3& eye, double detail, double roughnessWeight);
+    int level() const;
     enum Ring { WestMiddle, NorthWestCorner, NorthMiddle, NorthEastCorner, EastMiddle, SouthEastCorner, SouthMiddle,
                 SouthWestCorner };
 
@@ -60,6 +77,7 @@ private:
     bool touchesBorder() const;
     void addBox(Box3& box) const;
     int index(int row, int column) const { return column + gridSize_ * row; }
+    int centreIndex(int row, int column) const { return index(row, column); }
     float heightOf(int vertex) const { return vertices_[vertex].position.y; }
 
     double roughness_ = 0;
@@ -73,6 +91,9 @@ private:
     int ring_[8];
     int centre_;
     TerrainQuadtree* children_[4] = {};
+    TerrainQuadtree* parent_ = nullptr;
+    Index* index_ = nullptr;
+    std::unique_ptr<Index> ownIndex_; // the root's
     D3DXVECTOR3 boxMin_, boxMax_;
     bool visible_ = false;
     bool orientation_;

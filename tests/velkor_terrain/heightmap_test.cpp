@@ -72,8 +72,8 @@ TEST_F(TerrainFixture, OuterRingIsPushedOutByTheEdgeFactor) {
 }
 
 TEST_F(TerrainFixture, WorldToParamInvertsPositionAtParamInsideTheRing) {
-    writeGreyImage("rolling.bmp", 64, [](float u, float v) { return 0.5f + 0.4f * std::sin(6 * u) * std::cos(5 * v); });
-    writeText("hill.data", "<DATA TEXTUR=\"rolling.bmp\" MIN=\"-3\" HEIGHT=\"10\"/>");
+    writeGreyImage("rolling.png", 64, [](float u, float v) { return 0.5f + 0.4f * std::sin(6 * u) * std::cos(5 * v); });
+    writeText("hill.data", "<DATA TEXTUR=\"rolling.png\" MIN=\"-3\" HEIGHT=\"10\"/>");
     HeightMapObjekt* terrain = make(L"SIZE=\"32\"", L"",
                                     L"<POSITION X=\"5\" Y=\"2\" Z=\"-7\"/><SCALE X=\"40\" Y=\"1\" Z=\"30\"/>"
                                     L"<ROTATION YAW=\"30\" PITCH=\"0\" ROLL=\"0\"/>",
@@ -202,9 +202,9 @@ TEST_F(TerrainFixture, BlendTexelsPaintAndNormalize) {
 }
 
 TEST_F(TerrainFixture, CompanionDataFileGivesHeightsScaleAndBlendImage) {
-    writeGreyImage("ramp.bmp", 16, [](float u, float) { return u; });
-    writeGreyImage("blend.bmp", 8, [](float, float) { return 0.0f; });
-    writeText("ramp.data", "<DATA TEXTUR=\"ramp.bmp\" MIN=\"-2\" HEIGHT=\"10\" BLENDSIZE=\"8\" TBLEND_03=\"blend.bmp\"/>");
+    writeGreyImage("ramp.png", 16, [](float u, float) { return u; });
+    writeGreyImage("blend.png", 8, [](float, float) { return 0.0f; });
+    writeText("ramp.data", "<DATA TEXTUR=\"ramp.png\" MIN=\"-2\" HEIGHT=\"10\" BLENDSIZE=\"8\" TBLEND_03=\"blend.png\"/>");
     HeightMapObjekt* terrain = make(L"SIZE=\"16\" LOCK_TEXTUR=\"0\"", L"", L"<SCALE X=\"16\" Y=\"1\" Z=\"16\"/>", L"ramp");
     EXPECT_TRUE(terrain->heightsLocked());
     EXPECT_TRUE(terrain->textureLocked());
@@ -216,7 +216,7 @@ TEST_F(TerrainFixture, CompanionDataFileGivesHeightsScaleAndBlendImage) {
     EXPECT_LT(terrain->heightAtParam(D3DXVECTOR2(0.1f, 0.5f)), terrain->heightAtParam(D3DXVECTOR2(0.9f, 0.5f)) - 6);
 
     // Paths leaving the data folders are refused: the terrain stays flat and editable.
-    for (const char* path : {"../ramp.bmp", "/tmp/ramp.bmp", "sub/../../ramp.bmp"}) {
+    for (const char* path : {"../ramp.png", "/tmp/ramp.png", "sub/../../ramp.png"}) {
         writeText("far.data", std::string("<DATA TEXTUR=\"") + path + "\" TBLEND_03=\"" + path + "\"/>");
         HeightMapObjekt* refused = make(L"SIZE=\"8\"", L"", L"<SCALE X=\"16\" Y=\"1\" Z=\"16\"/>", L"far");
         EXPECT_FALSE(refused->heightsLocked()) << path;
@@ -224,7 +224,7 @@ TEST_F(TerrainFixture, CompanionDataFileGivesHeightsScaleAndBlendImage) {
         EXPECT_EQ(refused->heightAtParam(D3DXVECTOR2(0.5f, 0.5f)), 0);
     }
     // A damaged data file is ignored.
-    writeText("broken.data", "<DATA TEXTUR=\"ramp.bmp\"");
+    writeText("broken.data", "<DATA TEXTUR=\"ramp.png\"");
     EXPECT_FALSE(make(L"SIZE=\"8\"", L"", L"", L"broken")->heightsLocked());
 }
 
@@ -253,6 +253,7 @@ TEST_F(TerrainFixture, FlatteningFollowsTheSplineWithTruncatedRadius) {
     spline->setName(L"road");
     spline->rebuild();
     VelkorEngine::instance().getSplineManager().addSpline(spline);
+    spline->decRefCount();
     HeightMapObjekt* terrain =
         make(L"SIZE=\"64\" RAND_FAKTOR=\"1\"",
              L"<FLATTEN_AT_SPLINE RADIUS=\"10.7\" FALLOFF=\"4.9\" SPLINE=\"road\" SET_ON_TERRAIN=\"0\"/>", L"<SCALE X=\"64\" Y=\"1\" Z=\"64\"/>");
@@ -261,6 +262,7 @@ TEST_F(TerrainFixture, FlatteningFollowsTheSplineWithTruncatedRadius) {
     EXPECT_FLOAT_EQ(heightAt(9), 5);
     EXPECT_NEAR(heightAt(12), 5 * (1 - 2.0f / 4), 1e-3f); // radius 10, falloff 4: halfway down
     EXPECT_FLOAT_EQ(heightAt(-15), 0);
+    terrain->commitChanges();
     EXPECT_FLOAT_EQ(terrain->getWorldBox()->maxY, 5);
 }
 

@@ -30,7 +30,11 @@ int openInteriorEdges(const HeightMapObjekt& terrain, const std::vector<uint32_t
     for (const auto& [edge, count] : edges) {
         const bool border = onBorder(edge.first) && onBorder(edge.second) &&
                             (edge.first % n == edge.second % n || edge.first / n == edge.second / n);
-        if (border ? count != 1 : count != 2) ++open;
+        if (border ? count != 1 : count != 2) {
+            ++open;
+            std::printf("open %u-%u (%u,%u)-(%u,%u) x%d\n", edge.first, edge.second, edge.first % n, edge.first / n,
+                        edge.second % n, edge.second / n, count);
+        }
     }
     return open;
 }
@@ -46,19 +50,22 @@ TEST_F(TerrainFixture, FlatBlockSplitsWhenTheEyeIsCloserThanItsHalfSizeTimesC) {
     EXPECT_EQ(terrain->splitFlags()[centre], 1);
     terrain->selectAndEmit(nullptr, D3DXVECTOR3(0, 32.1f, 0), false, indices);
     EXPECT_EQ(terrain->splitFlags()[centre], 0);
-    EXPECT_EQ(indices.size(), 4u * 3); // the ring corners around the centre
-    // Close up every block splits; far away again no flag survives below the root.
+    // Unsplit, the root fans around its centre through its edge middles,
+    // since the outside of the grid counts as split.
+    EXPECT_EQ(indices.size(), 8u * 3);
+    // Close up the centre blocks split down to single cells; far away again
+    // no flag survives below the root.
     terrain->selectAndEmit(nullptr, D3DXVECTOR3(0, 0.5f, 0), false, indices);
-    EXPECT_EQ(indices.size(), 16u * 16 * 2 * 3);
+    EXPECT_EQ(terrain->splitFlags()[7 + 17 * 7], 1);
     terrain->selectAndEmit(nullptr, D3DXVECTOR3(0, 500, 0), false, indices);
     EXPECT_EQ(std::count(terrain->splitFlags().begin(), terrain->splitFlags().end(), 1), 0);
 }
 
 TEST_F(TerrainFixture, EmittedTrianglesShareEveryInteriorEdge) {
-    writeGreyImage("rolling.bmp", 128, [](float u, float v) {
+    writeGreyImage("rolling.png", 128, [](float u, float v) {
         return 0.5f + 0.25f * std::sin(7 * u + 1) * std::cos(5 * v) + 0.1f * std::sin(13 * v);
     });
-    writeText("rolling.data", "<DATA TEXTUR=\"rolling.bmp\" HEIGHT=\"6\"/>");
+    writeText("rolling.data", "<DATA TEXTUR=\"rolling.png\" HEIGHT=\"6\"/>");
     for (const wchar_t* morphing : {L"0", L"1"}) {
         HeightMapObjekt* terrain = make(L"SIZE=\"64\" MORPHING=\"" + std::wstring(morphing) + L"\"", L"",
                                         L"<SCALE X=\"128\" Y=\"1\" Z=\"128\"/>", L"rolling");

@@ -3,10 +3,12 @@
 // "terrainfx", a look-down camera, a scratch folder as the data folder and
 // height images written by the test.
 
+#include "AppInfo.h"
 #include "Camera.h"
 #include "ConsoleCommand.h"
 #include "Effect.h"
 #include "HeightMapObjekt.h"
+#include "ImageEncode.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "RecordingDevice.h"
@@ -14,7 +16,6 @@
 #include "XMLFile.h"
 #include "XMLNode.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,20 +62,19 @@ inline XMLNode parseMarkup(const std::wstring& text) {
     return node;
 }
 
-// A grey image (BMP) of size x size whose grey level at (x, y) is height(u, v) in 0..1.
+// A grey PNG of size x size whose grey level at (x, y) is height(u, v) in 0..1.
 inline void writeGreyImage(const std::string& path, int size, const std::function<float(float, float)>& height) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(surface, nullptr);
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float value = height((x + 0.5f) / size, (y + 0.5f) / size);
-            const uint32_t grey = static_cast<uint32_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255));
-            static_cast<uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] =
-                0xFF000000u | grey << 16 | grey << 8 | grey;
+            const auto grey = static_cast<uint8_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255));
+            uint8_t* pixel = &pixels[(static_cast<size_t>(y) * size + x) * 4];
+            pixel[0] = pixel[1] = pixel[2] = grey;
+            pixel[3] = 255;
         }
     }
-    ASSERT_EQ(SDL_SaveBMP(surface, path.c_str()), 0);
-    SDL_FreeSurface(surface);
+    ASSERT_TRUE(platform::writePNG(path, size, size, pixels));
 }
 
 inline void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -88,6 +88,7 @@ protected:
         previousDir_ = getcwd(here, sizeof here) ? here : ".";
         folder_ = TovTest::makeTempDir("terrain");
         ASSERT_EQ(chdir(folder_.c_str()), 0);
+        AppInfo::instance().refreshWorkingFolder();
         platform::setRenderDevice(&device);
         device.backWidth = 640;
         device.backHeight = 480;
@@ -103,6 +104,7 @@ protected:
         EffectManager::instance().clear();
         platform::setRenderDevice(nullptr);
         if (chdir(previousDir_.c_str()) != 0) ADD_FAILURE() << "folder";
+        AppInfo::instance().refreshWorkingFolder();
         Logger::instance().setQuiet(false);
     }
     static std::vector<std::wstring> parameterNames() {
