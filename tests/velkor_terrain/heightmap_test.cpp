@@ -11,6 +11,7 @@
 #include "SplineManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace TerrainTest;
@@ -297,6 +298,25 @@ TEST_F(TerrainFixture, DrawsTheSelectionAndSurvivesLostAndReset) {
     };
     const std::vector<std::wstring> before = frame();
     EXPECT_GT(terrain->indexCount(), 0u);
+    ASSERT_FALSE(device.geometryDraws.empty());
+    const platform::GeometryDraw& drawn = device.geometryDraws.back();
+    EXPECT_EQ(drawn.vertexCount, 17u * 17u);
+    EXPECT_EQ(drawn.primitiveCount, terrain->indexCount() / 3);
+    EffectProgram& program = *effect->program();
+    uint32_t blendTexture = 0;
+    ASSERT_EQ(program.value(L"g_TexturBlend03").size(), sizeof blendTexture);
+    std::memcpy(&blendTexture, program.value(L"g_TexturBlend03").data(), sizeof blendTexture);
+    EXPECT_NE(blendTexture, 0u);
+    EXPECT_EQ(program.value(L"g_nearfarblend").size(), 8u);
+    float scales[4];
+    ASSERT_EQ(program.value(L"g_texscale03").size(), sizeof scales);
+    std::memcpy(scales, program.value(L"g_texscale03").data(), sizeof scales);
+    EXPECT_FLOAT_EQ(scales[3], 16); // (scale.x + scale.z) / 2
+    // A failing index lock draws the previous selection again.
+    const unsigned drawnIndices = terrain->indexCount();
+    device.failBufferLockAt = 1;
+    frame();
+    EXPECT_EQ(terrain->indexCount(), drawnIndices);
     EXPECT_EQ(std::count_if(before.begin(), before.end(),
                             [](const std::wstring& line) { return line.rfind(L"draw indexed", 0) == 0; }),
               1);
