@@ -1,7 +1,7 @@
 // Terrain figures on one line of key=value pairs: creation of a noisy
 // terrain, flattening along a spline, the quadtree's select and emit, and a
 // frame of the height-map terrain on the GL device (Mesa, offscreen).
-#include "Camera.h"
+#include "EyeCamera.h"
 #include "Effect.h"
 #include "HeightMapObjekt.h"
 #include "Logger.h"
@@ -51,29 +51,6 @@ double bestOf(int runs, const std::function<void()>& f) {
     return best;
 }
 
-class TopCamera : public Camera {
-public:
-    TopCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, float aspect) : Camera(L"benchcam"), eye_(eye) {
-        const D3DXVECTOR3 up(0, 1, 0);
-        D3DXMATRIX view, projection;
-        D3DXMatrixLookAtLH(&view, &eye_, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, aspect, 0.5f, 2000.0f);
-        setMatrices(view, projection);
-    }
-    D3DXVECTOR3* getPosition(D3DXVECTOR3* out) const override {
-        *out = eye_;
-        return out;
-    }
-    D3DXMATRIX* getCameraMatrix(D3DXMATRIX* out) const override {
-        *out = getInverseView();
-        return out;
-    }
-    void setEyePosition(const D3DXVECTOR3& eye) override { eye_ = eye; }
-    D3DXVECTOR3* getEyePosition(D3DXVECTOR3* out) const override { return getPosition(out); }
-
-private:
-    D3DXVECTOR3 eye_;
-};
 
 HeightMapObjekt* makeTerrain(const std::wstring& heightData) {
     XMLNode element;
@@ -136,7 +113,8 @@ int main() {
         effect->decRefCount();
         HeightMapObjekt* drawn = makeTerrain(kNoiseAndParameter);
         drawn->onDeviceState(0);
-        TopCamera camera(D3DXVECTOR3(0, 180, -260), D3DXVECTOR3(0, 0, 0), static_cast<float>(kWidth) / kHeight);
+        TestSupport::EyeCamera camera(L"benchcam", D3DXVECTOR3(0, 180, -260), D3DXVECTOR3(0, 0, 0),
+                                      static_cast<float>(kWidth) / kHeight, 2000.0f);
         figures.add("gl_heightmap_ms", bestOf(10, [&] {
                         device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
                         drawn->followCamera(camera, nullptr);

@@ -6,12 +6,10 @@
 
 #include "DisplayDevice.h"
 #include "EngineManagers.h"
-#include "ImageDecode.h"
+#include "GoldenImage.h"
 #include "OffscreenGL.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace TerrainTest;
 
@@ -85,21 +83,9 @@ TEST_F(TerrainOnGL, MatchesTheCheckedInFrameAndSurvivesLostAndReset) {
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(platform::writePNG(folder + "/heightmap.png", kWidth, kHeight, pixels));
     const std::string golden = std::string(CG_SOURCE_DIR) + "/tests/velkor_terrain/golden/heightmap.png";
-    std::ifstream file(golden, std::ios::binary);
-    ASSERT_TRUE(file) << "no image " << golden << "; this run's frame is in " << folder;
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
-    platform::DecodedImage expected;
-    ASSERT_TRUE(platform::decodeImage(bytes, expected));
-    ASSERT_EQ(expected.width, kWidth);
-    ASSERT_EQ(expected.height, kHeight);
-    size_t differing = 0;
-    for (size_t i = 0; i + 3 < pixels.size() && i + 3 < expected.pixels.size(); i += 4)
-        for (int channel = 0; channel < 3; ++channel)
-            if (std::abs(int(pixels[i + channel]) - int(expected.pixels[i + channel])) > 24) {
-                ++differing;
-                break;
-            }
-    EXPECT_LT(differing, size_t(kWidth * kHeight / 200));
+    const long differing = TestSupport::differingFromGolden(pixels, kWidth, kHeight, golden);
+    ASSERT_GE(differing, 0) << "no image " << golden << "; this run's frame is in " << folder;
+    EXPECT_LT(differing, long(kWidth * kHeight / 200));
 
     DisplayDevice& display = D3DInterface::instance().getDisplay();
     display.onDeviceLost.emit();

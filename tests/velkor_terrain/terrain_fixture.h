@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "ConsoleCommand.h"
 #include "Effect.h"
+#include "EyeCamera.h"
 #include "HeightMapObjekt.h"
 #include "ImageEncode.h"
 #include "Logger.h"
@@ -29,32 +30,7 @@ namespace TerrainTest {
 
 using namespace Velkor;
 
-class EyeCamera : public Camera {
-public:
-    EyeCamera(const std::wstring& name, const D3DXVECTOR3& eye, const D3DXVECTOR3& at) : Camera(name) { look(eye, at); }
-    void look(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, float aspect = 4.0f / 3.0f) {
-        eye_ = eye;
-        const D3DXVECTOR3 up = std::fabs(eye.x - at.x) + std::fabs(eye.z - at.z) < 1e-3f ? D3DXVECTOR3(0, 0, 1)
-                                                                                           : D3DXVECTOR3(0, 1, 0);
-        D3DXMATRIX view, projection;
-        D3DXMatrixLookAtLH(&view, &eye_, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, aspect, 0.5f, 1000.0f);
-        setMatrices(view, projection);
-    }
-    D3DXVECTOR3* getPosition(D3DXVECTOR3* out) const override {
-        *out = eye_;
-        return out;
-    }
-    D3DXMATRIX* getCameraMatrix(D3DXMATRIX* out) const override {
-        *out = getInverseView();
-        return out;
-    }
-    void setEyePosition(const D3DXVECTOR3& eye) override { eye_ = eye; }
-    D3DXVECTOR3* getEyePosition(D3DXVECTOR3* out) const override { return getPosition(out); }
-
-private:
-    D3DXVECTOR3 eye_;
-};
+using TestSupport::EyeCamera;
 
 inline XMLNode parseMarkup(const std::wstring& text) {
     XMLNode node;
@@ -96,7 +72,7 @@ protected:
         effect = new Effect(L"terrainfx", std::move(program));
         EffectManager::instance().addEffect(effect);
         effect->decRefCount();
-        camera = new EyeCamera(L"terraincam", D3DXVECTOR3(0, 40, 0), D3DXVECTOR3(0, 0, 0));
+        camera = new EyeCamera(L"terraincam", D3DXVECTOR3(0, 40, 0), D3DXVECTOR3(0, 0, 0), 4.0f / 3.0f, 1000.0f);
     }
     void TearDown() override {
         for (HeightMapObjekt* terrain : made_) terrain->decRefCount();
