@@ -8,6 +8,7 @@
 #include "ConsoleCommand.h"
 #include "Effect.h"
 #include "Engine.h"
+#include "EyeCamera.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "RecordingDevice.h"
@@ -23,30 +24,7 @@
 
 namespace ObjektTest {
 
-class TestCamera : public Camera {
-public:
-    TestCamera(const std::wstring& name, const D3DXVECTOR3& eye, const D3DXVECTOR3& at) : Camera(name), eye_(eye), at_(at) {
-        const D3DXVECTOR3 up(0, 1, 0);
-        D3DXMATRIX view, projection;
-        D3DXMatrixLookAtLH(&view, &eye_, &at_, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 640.0f / 480.0f, 0.5f, 100.0f);
-        setMatrices(view, projection);
-    }
-    D3DXVECTOR3* getPosition(D3DXVECTOR3* out) const override {
-        *out = eye_;
-        return out;
-    }
-    // The camera's placement in the world: the inverse of its view.
-    D3DXMATRIX* getCameraMatrix(D3DXMATRIX* out) const override {
-        *out = getInverseView();
-        return out;
-    }
-    void setEyePosition(const D3DXVECTOR3& eye) override { eye_ = eye; }
-    D3DXVECTOR3* getEyePosition(D3DXVECTOR3* out) const override { return getPosition(out); }
-
-private:
-    D3DXVECTOR3 eye_, at_;
-};
+using TestCamera = TestSupport::EyeCamera;
 
 inline const std::vector<std::wstring>& effectParameters() {
     static const std::vector<std::wstring> names = {
