@@ -7,10 +7,14 @@
 
 #include <cstdint>
 
+#include <string>
+
 namespace Velkor {
 
 class BaseTexture;
+class Effect;
 class MeshResource;
+class Texture2D;
 
 class MeshObjekt : public BaseObjekt {
 public:
@@ -75,6 +79,14 @@ D3DXMATRIX inverseOrIdentity(const D3DXMATRIX& world);
 
 // A native texture id of a texture for an effect parameter (0 for none).
 uint32_t textureParameter(BaseTexture* texture);
+void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture);
+// The 2D texture of that name; null when missing or while no device is up.
+Texture2D* lookUpTexture(const std::wstring& name);
+
+// Numbers of a markup list: count values joined by blanks; read back, each
+// value only where the list has one.
+std::wstring joinNumbers(const float* values, size_t count);
+void readNumbersInto(const XMLNode& node, const wchar_t* key, float* values, size_t count);
 
 // Corners of a local box through a matrix, and the box around them.
 void transformBox(const D3DXVECTOR3& min, const D3DXVECTOR3& max, const D3DXMATRIX& world, D3DXVECTOR3& outMin,
