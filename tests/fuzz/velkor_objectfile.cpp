@@ -8,8 +8,6 @@
 #include "ObjektFactory.h"
 #include "ObjektManager.h"
 #include "SceneGraph.h"
-#include "SunObjekt.h"
-#include "WaterObjekt.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 #include "../velkor_objects/mesh_fixture.h"
@@ -70,8 +68,6 @@ std::string saveAll(ObjektManager& manager) {
         finite(object->getAlpha());
         object->getWorldBox();
         if (auto* animated = dynamic_cast<AnimatedMeshObjekt*>(object)) animated->advanceAnimation(0.75);
-        if (auto* water = dynamic_cast<WaterObjekt*>(object)) finite(static_cast<float>(water->getTime()));
-        if (auto* sky = dynamic_cast<SunObjekt*>(object)) finite(sky->getCloudRotation());
         float distance = 0;
         if (object->intersectRay(D3DXVECTOR3(0, 0, -50), D3DXVECTOR3(0, 0, 1), 0, &distance)) finite(distance);
         auto* element = new XMLNode(L"OBJEKT");
