@@ -19,12 +19,6 @@ namespace Velkor {
 
 namespace {
 
-constexpr int kPassRender = 0;
-constexpr int kPassShadowReceive = 4;
-constexpr int kPassSsao = 8;
-constexpr int kPassDeferred = 9;
-
-bool isFullShadingPass(int pass) { return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred; }
 bool isBumpPass(int pass) { return isFullShadingPass(pass) || pass == kPassSsao; }
 
 void setOrAddAttribute(XMLNode& node, const std::wstring& name, const std::wstring& value) {

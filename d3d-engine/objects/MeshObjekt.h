@@ -73,6 +73,17 @@ private:
     void emissiveFollowsLights();
 };
 
+// Pass kind codes the mesh-family drawing tells apart.
+constexpr int kPassRender = 0;
+constexpr int kPassShadowReceive = 4;
+constexpr int kPassNormal = 6;
+constexpr int kPassSsao = 8;
+constexpr int kPassDeferred = 9;
+// Passes that shade: colours, specular and environment reach the effect.
+inline bool isFullShadingPass(int pass) {
+    return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred;
+}
+
 // "g_WorldTransposeInv" for a world matrix: its inverse, or the identity when
 // it has none (a zero scale), so the shader never reads stale or undefined data.
 D3DXMATRIX inverseOrIdentity(const D3DXMATRIX& world);

@@ -18,17 +18,11 @@ namespace Velkor {
 
 namespace {
 
-constexpr int kPassRender = 0;
-constexpr int kPassShadowReceive = 4;
-constexpr int kPassNormal = 6;
-constexpr int kPassSsao = 8;
-constexpr int kPassDeferred = 9;
-
 constexpr int kQualityLow = 1;
 constexpr int kQualityHigh = 3;
 
-bool isFullShadingPass(int pass) { return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred; }
-bool isBumpPass(int pass) { return isFullShadingPass(pass) || pass == kPassNormal || pass == kPassSsao; }
+// The water sends its bump in the normal pass too.
+bool isWaterBumpPass(int pass) { return isFullShadingPass(pass) || pass == kPassNormal || pass == kPassSsao; }
 
 void readArgbInto(const XMLNode& node, const wchar_t* key, D3DXVECTOR4& colour) {
     if (const XMLAttribute* attribute = node.findAttribute(key)) colour = colourFromArgb(attribute->asHex());
@@ -118,7 +112,7 @@ void WaterObjekt::draw(Camera& camera) {
     effect.setVector(L"g_fardist", farDistances);
     effect.setMatrix(L"g_WorldViewProjection", worldViewProjection);
 
-    if (isBumpPass(pass)) {
+    if (isWaterBumpPass(pass)) {
         if (bumpTexture_) {
             setTexture(effect, L"g_BumpTextur", bumpTexture_);
             effect.setFloat(L"g_Bump", bumpAmount_);

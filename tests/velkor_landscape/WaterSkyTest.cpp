@@ -17,22 +17,6 @@ using namespace LandscapeTest;
 
 namespace {
 
-struct Released {
-    void operator()(NamedObject* object) const {
-        if (object) object->decRefCount();
-    }
-};
-template <typename T>
-using Held = std::unique_ptr<T, Released>;
-
-template <typename T>
-Held<T> held(BaseObjekt* object) {
-    T* typed = dynamic_cast<T*>(object);
-    EXPECT_NE(typed, nullptr);
-    if (!typed && object) object->decRefCount();
-    return Held<T>(typed);
-}
-
 const std::vector<std::wstring>& surfaceParameters() {
     static const std::vector<std::wstring> names = [] {
         std::vector<std::wstring> all = effectParameters();
