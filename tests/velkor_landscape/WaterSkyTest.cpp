@@ -4,11 +4,9 @@
 #include "SunObjekt.h"
 #include "VelkorClock.h"
 #include "WaterObjekt.h"
-#include "water_sky_meshes.h"
-#include "../velkor_objects/mesh_objekt_fixture.h"
+#include "water_sky_support.h"
 
 #include <cwchar>
-#include <sstream>
 #include <typeinfo>
 
 using namespace Velkor;
@@ -16,19 +14,6 @@ using namespace ObjektTest;
 using namespace LandscapeTest;
 
 namespace {
-
-const std::vector<std::wstring>& surfaceParameters() {
-    static const std::vector<std::wstring> names = [] {
-        std::vector<std::wstring> all = effectParameters();
-        for (const wchar_t* name :
-             {L"g_tiling_wave", L"g_height_wave", L"g_geschwindigkeit", L"g_tiling", L"g_FresnelFaktor",
-              L"g_WaterColor", L"g_WaterFogColor", L"g_time", L"g_colorlerp", L"g_SunStrength", L"g_Type",
-              L"g_cloudrotation", L"g_Clouds", L"g_clouddensityoffset", L"g_CloudColor", L"g_Background"})
-            all.push_back(name);
-        return all;
-    }();
-    return names;
-}
 
 bool near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
@@ -75,21 +60,7 @@ protected:
     }
 
     RecordingEffectProgram& skyProgram() { return *static_cast<RecordingEffectProgram*>(skyEffect->program()); }
-    // The values of the last "Set name" line; empty when the draw did not send it.
-    std::vector<float> sent(const std::wstring& name) {
-        const std::wstring prefix = L"Set " + name;
-        const auto& log = skyProgram().log;
-        for (auto line = log.rbegin(); line != log.rend(); ++line) {
-            if (line->compare(0, prefix.size(), prefix) != 0) continue;
-            if (line->size() != prefix.size() && (*line)[prefix.size()] != L' ') continue;
-            std::wistringstream values(line->substr(prefix.size()));
-            std::vector<float> out;
-            for (float value; values >> value;) out.push_back(value);
-            if (out.empty()) out.push_back(0); // sent, no float payload
-            return out;
-        }
-        return {};
-    }
+    std::vector<float> sent(const std::wstring& name) { return lastSent(skyProgram(), name); }
     bool wasSent(const std::wstring& name) { return !sent(name).empty(); }
     void drawIn(BaseObjekt& object, int passKind, int quality = 0) {
         object.techniqueForPass(passKind, quality);
