@@ -315,7 +315,8 @@ TEST_F(WaterSky, SavedSurfacesAndSkiesReloadWithTheirTypeAndData) {
     ASSERT_TRUE(water);
     auto water2 = held<WaterObjekt>(reloaded(*water));
     ASSERT_TRUE(water2);
-    EXPECT_EQ(typeid(*water2), typeid(WaterObjekt));
+    const BaseObjekt& reloadedWater = *water2;
+    EXPECT_EQ(typeid(reloadedWater), typeid(WaterObjekt));
     EXPECT_EQ(water2->getMesh(), water->getMesh());
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ((&water2->getWaterColor().x)[i], (&water->getWaterColor().x)[i]);

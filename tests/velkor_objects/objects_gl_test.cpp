@@ -5,17 +5,13 @@
 // technique shades them from the parameters the objects and their light set.
 #include "AnimatedMeshObjekt.h"
 #include "GLSLEffect.h"
-#include "ImageDecode.h"
-#include "ImageEncode.h"
 #include "MeshObjekt.h"
 #include "OffscreenGL.h"
+#include "gl_golden.h"
 #include "mesh_objekt_fixture.h"
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace Velkor;
 using namespace ObjektTest;
@@ -66,45 +62,12 @@ protected:
         return object;
     }
 
-    // Frame against the checked-in image; every run leaves its frame in the
-    // build folder, so a missing image can be looked at and checked in.
     void compareWithGolden(const std::string& name) {
-        std::vector<uint8_t> pixels;
-        ASSERT_TRUE(device->readPixels(pixels));
-        const std::string folder = std::string(CG_BINARY_DIR) + "/velkor_objects_frames";
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(platform::writePNG(folder + "/" + name + ".png", kWidth, kHeight, pixels));
-        const std::string golden = std::string(CG_SOURCE_DIR) + "/tests/velkor_objects/golden/" + name + ".png";
-        std::ifstream file(golden, std::ios::binary);
-        ASSERT_TRUE(file) << "no image " << golden << "; this run's frame is in " << folder;
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
-        platform::DecodedImage expected;
-        ASSERT_TRUE(platform::decodeImage(bytes, expected));
-        ASSERT_EQ(expected.width, kWidth);
-        ASSERT_EQ(expected.height, kHeight);
-        size_t differing = 0;
-        for (size_t i = 0; i + 3 < pixels.size() && i + 3 < expected.pixels.size(); i += 4)
-            for (int channel = 0; channel < 3; ++channel)
-                if (std::abs(int(pixels[i + channel]) - int(expected.pixels[i + channel])) > 24) {
-                    ++differing;
-                    break;
-                }
-        // Rasterisers may differ along edges, never in shapes.
-        EXPECT_LT(differing, size_t(kWidth * kHeight / 200)) << name;
+        TestGL::expectMatchesGolden(*device, kWidth, kHeight, "velkor_objects", name);
     }
 
-    // The frame's pixel (B, G, R) where a world point lands.
     std::array<int, 3> pixelAt(const D3DXVECTOR3& point) {
-        std::vector<uint8_t> pixels;
-        device->readPixels(pixels);
-        D3DXMATRIX viewProjection;
-        D3DXMatrixMultiply(&viewProjection, &camera->getView(), &camera->getProjection());
-        D3DXVECTOR3 clip;
-        D3DXVec3TransformCoord(&clip, &point, &viewProjection);
-        const int x = static_cast<int>((clip.x + 1) * 0.5f * kWidth);
-        const int y = static_cast<int>((1 - clip.y) * 0.5f * kHeight);
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-        return {p[0], p[1], p[2]};
+        return TestGL::framePixelAt(*device, *camera, kWidth, kHeight, point);
     }
     bool drawnAt(const D3DXVECTOR3& point) { return pixelAt(point) != std::array<int, 3>{0x80, 0x80, 0x80}; }
 
