@@ -1,14 +1,11 @@
 // Sky objects with textures from a texture list: the engine started on the
 // recording device (fake display and windows) so the texture manager answers,
 // the sky and cloud cubes drawn by the build's datagen script.
-#include "DisplayAdapter.h"
 #include "Files.h"
-#include "GraphicsSystem.h"
 #include "SunObjekt.h"
 #include "TextureManager.h"
-#include "VelkorClock.h"
-#include "WindowSystem.h"
 #include "water_sky_support.h"
+#include "../velkor_scene/render_fixture.h"
 
 using namespace Velkor;
 using namespace ObjektTest;
@@ -16,32 +13,12 @@ using namespace LandscapeTest;
 
 namespace {
 
-class SkyTextures : public ::testing::Test {
+class SkyTextures : public render_test::RenderFixture {
 protected:
     void SetUp() override {
-        Logger::instance().setQuiet(true);
-        auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-        D3DDISPLAYMODE mode;
-        mode.Width = 800;
-        mode.Height = 600;
-        mode.RefreshRate = 60;
-        mode.Format = D3DFMT_X8R8G8B8;
-        adapter->allModes.push_back(mode);
-        adapter->desktopWidth = adapter->workWidth = 800;
-        adapter->desktopHeight = adapter->workHeight = 600;
-        platform::setDisplayAdapter(std::move(adapter));
-        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-        clock.install();
-        engine().resetForTests();
-        GraphicsSystem::instance().useRecordingDevice(true);
-        DisplayConfig& display = engine().getInitParams().display;
-        display.width = 800;
-        display.height = 600;
-        display.windowed = true;
-        ASSERT_TRUE(engine().init());
-        device = dynamic_cast<platform::RecordingDevice*>(platform::renderDevice());
-        ASSERT_NE(device, nullptr);
-
+        RenderFixture::SetUp();
+        if (HasFatalFailure()) return;
+        device = recording();
         GOBRegistry::instance().reset();
         GOBRegistry::instance().addSearchFolder(L"" VELKOR_SKY_FOLDER);
         TextureManager& textures = GraphicsSystem::instance().textures();
@@ -63,13 +40,8 @@ protected:
         CameraManager::getInstance().clear();
         EffectManager::instance().clear();
         GOBRegistry::instance().reset();
-        engine().resetForTests();
-        platform::setRenderDevice(nullptr);
-        platform::FakeClock::uninstall();
-        platform::setWindowBackend(nullptr);
-        Logger::instance().setQuiet(false);
+        RenderFixture::TearDown();
     }
-    static VelkorEngine& engine() { return VelkorEngine::instance(); }
     RecordingEffectProgram& program() { return *static_cast<RecordingEffectProgram*>(effect->program()); }
 
     BaseObjekt* sky(const std::wstring& type, const std::wstring& inner) {
@@ -83,7 +55,6 @@ protected:
         object.draw(*camera);
     }
 
-    platform::FakeClock clock;
     platform::RecordingDevice* device = nullptr;
     Effect* effect = nullptr;
     TestCamera* camera = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// GL frames against checked-in images: tests/<suite>/golden/<name>.png. Every
-// run leaves its frame in the build folder (<suite>_frames), so a missing
-// image can be looked at and checked in.
+// GL frames: started on the test device and compared with checked-in images
+// (tests/<suite>/golden/<name>.png). Every run leaves its frame in the build
+// folder (<suite>_frames), so a missing image can be looked at and checked in.
 
 #include "Camera.h"
 #include "D3DXMath.h"
@@ -20,6 +20,14 @@
 #include <vector>
 
 namespace TestGL {
+
+// Makes the device the one drawn on and clears a frame of the given size.
+inline void startFrame(Velkor::platform::RenderDevice& device, int width, int height, uint32_t background) {
+    Velkor::platform::setRenderDevice(&device);
+    device.reset(width, height, false);
+    device.setState(Velkor::platform::DrawState());
+    device.clear(Velkor::platform::CLEAR_TARGET | Velkor::platform::CLEAR_ZBUFFER, background, 1.0f, 0);
+}
 
 inline void expectMatchesGolden(Velkor::platform::RenderDevice& device, int width, int height,
                                 const std::string& suite, const std::string& name) {

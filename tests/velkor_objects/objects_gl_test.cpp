@@ -28,10 +28,7 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         ASSERT_NE(device, nullptr);
         Logger::instance().setQuiet(true);
-        platform::setRenderDevice(device);
-        device->reset(kWidth, kHeight, false);
-        device->setState(platform::DrawState());
-        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        TestGL::startFrame(*device, kWidth, kHeight, kBackground);
         effect = new Effect(L"objfx", std::make_unique<RecordingEffectProgram>(
                                           std::vector<std::wstring>{L"Render"}, effectParameters()));
         EffectManager::instance().addEffect(effect);
