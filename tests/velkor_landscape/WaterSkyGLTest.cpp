@@ -2,20 +2,16 @@
 // techniques that read the parameters the objects send: a sky dome with its
 // sun over a water plane, compared with a checked-in image.
 #include "GLSLEffect.h"
-#include "OffscreenGL.h"
 #include "SunObjekt.h"
 #include "WaterObjekt.h"
 #include "water_sky_support.h"
-#include "../velkor_objects/gl_golden.h"
+#include "../velkor_objects/gl_objects_fixture.h"
 
 using namespace Velkor;
 using namespace ObjektTest;
 using namespace LandscapeTest;
 
 namespace {
-
-constexpr int kWidth = 640, kHeight = 480;
-constexpr uint32_t kBackground = 0xFF808080u;
 
 const char* kSurfaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
@@ -90,14 +86,11 @@ std::string waterFragment(bool waves) {
     return source;
 }
 
-class WaterSkyOnGL : public ::testing::Test {
+class WaterSkyOnGL : public ObjectsOnGLFixture {
 protected:
-    static void SetUpTestSuite() { TestGL::openOffscreenGL("landscape", kWidth, kHeight, window, device); }
     void SetUp() override {
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        ASSERT_NE(device, nullptr);
-        Logger::instance().setQuiet(true);
-        TestGL::startFrame(*device, kWidth, kHeight, kBackground);
+        ObjectsOnGLFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(registerGLSLEffect(L"waterfx", {{L"Render", kSurfaceVertex, waterFragment(false)},
                                                   {L"RenderWater", kSurfaceVertex, waterFragment(false)},
                                                   {L"RenderWaterHIGH", kSurfaceVertex, waterFragment(true)}}),
@@ -109,25 +102,12 @@ protected:
         storeMesh(L"lake", waterPlaneGeometry(40, 16), device);
         storeMesh(L"dome", skyDomeGeometry(60, 12, 24), device);
     }
-    void TearDown() override {
-        objects.clear();
-        meshDataStore().clear();
-        CameraManager::getInstance().clear();
-        EffectManager::instance().clear();
-        platform::setRenderDevice(nullptr);
-        Logger::instance().setQuiet(false);
-    }
-
     BaseObjekt* add(const std::wstring& type, const std::wstring& effect, const std::wstring& inner) {
-        BaseObjekt* object = createObjektFromXml(
+        return keep(createObjektFromXml(
             parseMarkup(L"<OBJEKT TYPE=\"" + type + L"\"><BASE_DATA EFFECT=\"" + effect + L"\"/>" + inner + L"</OBJEKT>"),
-            nullptr);
-        EXPECT_NE(object, nullptr);
-        objects.emplace_back(object);
-        return object;
+            nullptr));
     }
-    // The sky around the eye (lowered so its rim hides below the water's
-    // far edge), then the water in the given quality.
+    // Every object in the order made, techniques chosen for the water quality.
     void drawScene(int waterQuality) {
         device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kBackground, 1.0f, 0);
         for (auto& object : objects) {
@@ -135,24 +115,14 @@ protected:
             object->draw(*camera);
         }
     }
-    std::array<int, 3> pixelAt(const D3DXVECTOR3& point) {
-        return TestGL::framePixelAt(*device, *camera, kWidth, kHeight, point);
-    }
-
-    struct Released {
-        void operator()(BaseObjekt* object) const { object->decRefCount(); }
-    };
-    std::vector<std::unique_ptr<BaseObjekt, Released>> objects;
     const D3DXVECTOR3 eye{0, 2.5f, -12};
-    TestCamera* camera = nullptr;
-    static inline SDL_Window* window = nullptr;
-    static inline platform::RenderDevice* device = nullptr;
 };
 
 } // namespace
 
 TEST_F(WaterSkyOnGL, SunOverWaterFollowsColourStrengthAndQuality) {
     BaseObjekt* sky = add(L"SUN", L"skyglfx", L"<MESH_DATA NAME=\"dome\"/><SUN_DATA SUN_STRENGTH=\"100\" IS_SUN=\"1\"/>");
+    // Around the eye, lowered so its rim hides below the water's far edge.
     sky->setPosition(eye - D3DXVECTOR3(0, 6, 0));
     auto* water = static_cast<WaterObjekt*>(
         add(L"WATER", L"waterfx",
@@ -171,7 +141,7 @@ TEST_F(WaterSkyOnGL, SunOverWaterFollowsColourStrengthAndQuality) {
     const std::array<int, 3> sun = pixelAt(sunPoint), besideSun = pixelAt(sunPoint + D3DXVECTOR3(-12, 0, 0));
     EXPECT_GT(sun[2], besideSun[2] + 20);
     EXPECT_GT(sun[1], besideSun[1]);
-    TestGL::expectMatchesGolden(*device, kWidth, kHeight, "velkor_landscape", "water_and_sky");
+    compareWithGolden("velkor_landscape", "water_and_sky");
     std::vector<uint8_t> waves;
     ASSERT_TRUE(device->readPixels(waves));
 

@@ -6,9 +6,7 @@
 #include "AnimatedMeshObjekt.h"
 #include "GLSLEffect.h"
 #include "MeshObjekt.h"
-#include "OffscreenGL.h"
-#include "gl_golden.h"
-#include "mesh_objekt_fixture.h"
+#include "gl_objects_fixture.h"
 
 #include <array>
 #include <cstdio>
@@ -18,17 +16,11 @@ using namespace ObjektTest;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
-constexpr uint32_t kBackground = 0xFF808080u;
-
-class ObjectsOnGL : public ::testing::Test {
+class ObjectsOnGL : public ObjectsOnGLFixture {
 protected:
-    static void SetUpTestSuite() { TestGL::openOffscreenGL("objects", kWidth, kHeight, window, device); }
     void SetUp() override {
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        ASSERT_NE(device, nullptr);
-        Logger::instance().setQuiet(true);
-        TestGL::startFrame(*device, kWidth, kHeight, kBackground);
+        ObjectsOnGLFixture::SetUp();
+        if (HasFatalFailure()) return;
         effect = new Effect(L"objfx", std::make_unique<RecordingEffectProgram>(
                                           std::vector<std::wstring>{L"Render"}, effectParameters()));
         EffectManager::instance().addEffect(effect);
@@ -37,45 +29,23 @@ protected:
         CameraManager::getInstance().addCamera(camera);
         camera->decRefCount();
     }
-    void TearDown() override {
-        objects.clear();
-        meshDataStore().clear();
-        CameraManager::getInstance().clear();
-        EffectManager::instance().clear();
-        platform::setRenderDevice(nullptr);
-        Logger::instance().setQuiet(false);
-    }
 
     BaseObjekt* add(const std::wstring& type, const std::wstring& name, const std::wstring& inner,
                     const D3DXVECTOR3& position, const D3DXVECTOR3& yawPitchRoll = {0, 0, 0},
                     const std::wstring& effectName = L"objfx") {
         const XMLNode element = parseMarkup(L"<OBJEKT NAME=\"" + name + L"\" TYPE=\"" + type +
                                             L"\"><BASE_DATA EFFECT=\"" + effectName + L"\"/>" + inner + L"</OBJEKT>");
-        BaseObjekt* object = createObjektFromXml(element, nullptr);
-        EXPECT_NE(object, nullptr);
+        BaseObjekt* object = keep(createObjektFromXml(element, nullptr));
+        if (!object) return nullptr;
         object->setPosition(position);
         object->setRotationYawPitchRoll(yawPitchRoll);
-        objects.emplace_back(object);
         return object;
     }
 
-    void compareWithGolden(const std::string& name) {
-        TestGL::expectMatchesGolden(*device, kWidth, kHeight, "velkor_objects", name);
-    }
-
-    std::array<int, 3> pixelAt(const D3DXVECTOR3& point) {
-        return TestGL::framePixelAt(*device, *camera, kWidth, kHeight, point);
-    }
+    void compareWithGolden(const std::string& name) { ObjectsOnGLFixture::compareWithGolden("velkor_objects", name); }
     bool drawnAt(const D3DXVECTOR3& point) { return pixelAt(point) != std::array<int, 3>{0x80, 0x80, 0x80}; }
 
-    struct Released {
-        void operator()(BaseObjekt* object) const { object->decRefCount(); }
-    };
-    std::vector<std::unique_ptr<BaseObjekt, Released>> objects;
     Effect* effect = nullptr;
-    TestCamera* camera = nullptr;
-    static inline SDL_Window* window = nullptr;
-    static inline platform::RenderDevice* device = nullptr;
 };
 
 } // namespace
