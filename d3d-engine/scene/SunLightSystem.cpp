@@ -2,6 +2,7 @@
 
 #include "AttachPoint.h"
 #include "EngineManagers.h"
+#include "SunObjekt.h"
 #include "Texture.h"
 #include "TextureManager.h"
 #include "XMLNode.h"
@@ -65,6 +66,13 @@ SunLightSystem::SunLightSystem() {
 SunLightSystem::~SunLightSystem() {
     for (TextureCube** map : {&skyMap, &backgroundMap, &environmentMap})
         if (*map) (*map)->decRefCount();
+    releaseCloudRecords();
+}
+
+void SunLightSystem::releaseCloudRecords() {
+    for (SunCloudRecord& cloud : clouds)
+        if (cloud.sunObject) cloud.sunObject->decRefCount();
+    clouds.clear();
 }
 
 void SunLightSystem::setTime(int hour, int minute, int second) {
@@ -115,7 +123,12 @@ void SunLightSystem::update() {
         for (int k = 0; k < 2; ++k)
             cloud.currentDensity[k] = cloud.density[c][k] + (cloud.density[n][k] - cloud.density[c][k]) * fw;
         cloud.currentSpeed = cloud.speed[c] + (cloud.speed[n] - cloud.speed[c]) * fw;
-        // A bound sun object would take these here; nothing binds one yet.
+        if (SunObjekt* sun = cloud.sunObject) {
+            sun->setCloudColor(cloud.currentColour.r, cloud.currentColour.g, cloud.currentColour.b,
+                               cloud.currentColour.a);
+            sun->setCloudDensityOffset(cloud.currentDensity[0], cloud.currentDensity[1]);
+            sun->setCloudSpeed(cloud.currentSpeed);
+        }
     }
     changed.emit();
 }
@@ -157,7 +170,7 @@ void SunLightSystem::readFromXml(const XMLNode& node) {
     }
     for (int p = 0; p < 4; ++p)
         if (const XMLNode* phase = node.findChild(kPhaseNames[p])) readPhase(p, *phase);
-    if (node.findChild(L"CLOUD_PARAM")) clouds.clear();
+    if (node.findChild(L"CLOUD_PARAM")) releaseCloudRecords();
     for (const XMLNode* child : node.children) {
         if (child->name != L"CLOUD_PARAM") continue;
         SunCloudRecord cloud;

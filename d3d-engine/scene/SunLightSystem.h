@@ -17,7 +17,7 @@ class TextureCube;
 class SunObjekt;
 
 struct SunCloudRecord {
-    SunObjekt* sunObject = nullptr; // nothing binds one yet
+    SunObjekt* sunObject = nullptr; // one reference; nothing in the files binds one
     D3DXCOLOR colour[4];
     float density[4][2] = {};
     float speed[4] = {};
@@ -71,6 +71,8 @@ public:
 
 private:
     void readPhase(int phase, const XMLNode& node);
+    // Drops every record with the reference to its sun object.
+    void releaseCloudRecords();
 };
 
 } // namespace Velkor

@@ -1,6 +1,7 @@
 // Water, ice, reflection and sky objects on the recording device: markup,
 // technique choice, the parameters each pass sends, the clock and saving.
 #include "Clock.h"
+#include "SunLightSystem.h"
 #include "SunObjekt.h"
 #include "VelkorClock.h"
 #include "WaterObjekt.h"
@@ -369,4 +370,28 @@ TEST_F(WaterSky, SavedSurfacesAndSkiesReloadWithTheirTypeAndData) {
         EXPECT_EQ(skyElement.findAttribute(L"TYPE")->getValue(), L"SUN");
         EXPECT_EQ(skyElement.findChild(L"SUN_DATA")->findAttribute(L"CLOUD_TEXTURE")->getValue(), L"cumulus");
     }
+}
+
+TEST_F(WaterSky, DayCycleDrivesABoundCloudLayerAndLetsItGo) {
+    auto clouds = held<SunObjekt>(surface(L"SUN", L"<SUN_DATA IS_CLOUD=\"1\"/>", L"dome"));
+    ASSERT_TRUE(clouds);
+    const int references = clouds->getRefCount();
+    {
+        SunLightSystem day;
+        day.readFromXml(parseMarkup(L"<SUN><CLOUD_PARAM><MITTAG COLOR=\"0xFF336699\" SPEED=\"0.75\" DENSITY=\"0.4 "
+                                    L"0.6\"/></CLOUD_PARAM></SUN>"));
+        ASSERT_EQ(day.clouds.size(), 1u);
+        day.clouds[0].sunObject = clouds.get();
+        clouds->incRefCount();
+        day.setTime(12, 0, 0); // midday, no blend towards the evening yet
+        expectValues(&clouds->getCloudColor().x, {0.2f, 0.4f, 0.6f, 1}, "cloud colour");
+        expectValues(clouds->getCloudDensityOffset(), {0.4f, 0.6f}, "density");
+        EXPECT_FLOAT_EQ(clouds->getCloudSpeed(), 0.75f);
+        // New records drop the old ones with their sun objects.
+        clouds->incRefCount();
+        day.readFromXml(parseMarkup(L"<SUN><CLOUD_PARAM/></SUN>"));
+        EXPECT_EQ(clouds->getRefCount(), references + 1);
+        day.clouds[0].sunObject = clouds.get();
+    }
+    EXPECT_EQ(clouds->getRefCount(), references);
 }
