@@ -7,6 +7,7 @@
 #include "EngineManagers.h"
 #include "MarkupValues.h"
 #include "ObjektFactory.h"
+#include "SunLightSystem.h"
 #include "Texture.h"
 #include "TextureManager.h"
 #include "XMLNode.h"
@@ -98,6 +99,22 @@ void SunObjekt::draw(Camera& camera) {
     skyCube_ = skyCube;
     useStandardEnv_ = useStandardEnv;
 }
+
+namespace {
+
+void takeCloudValues(SunObjekt& sun, const SunCloudRecord& record) {
+    const D3DXCOLOR& colour = record.currentColour;
+    sun.setCloudColor(colour.r, colour.g, colour.b, colour.a);
+    sun.setCloudDensityOffset(record.currentDensity[0], record.currentDensity[1]);
+    sun.setCloudSpeed(record.currentSpeed);
+}
+
+void releaseSun(SunObjekt& sun) { sun.decRefCount(); }
+
+// With the class's registration: a program with sky objects lets the day cycle drive them.
+const bool kDayCycleHooks = (sunObjectHooks() = {&takeCloudValues, &releaseSun}, true);
+
+} // namespace
 
 } // namespace Velkor
 

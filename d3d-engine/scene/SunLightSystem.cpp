@@ -2,7 +2,6 @@
 
 #include "AttachPoint.h"
 #include "EngineManagers.h"
-#include "SunObjekt.h"
 #include "Texture.h"
 #include "TextureManager.h"
 #include "XMLNode.h"
@@ -71,8 +70,13 @@ SunLightSystem::~SunLightSystem() {
 
 void SunLightSystem::releaseCloudRecords() {
     for (SunCloudRecord& cloud : clouds)
-        if (cloud.sunObject) cloud.sunObject->decRefCount();
+        if (cloud.sunObject && sunObjectHooks().release) sunObjectHooks().release(*cloud.sunObject);
     clouds.clear();
+}
+
+SunObjectHooks& sunObjectHooks() {
+    static SunObjectHooks hooks;
+    return hooks;
 }
 
 void SunLightSystem::setTime(int hour, int minute, int second) {
@@ -123,12 +127,7 @@ void SunLightSystem::update() {
         for (int k = 0; k < 2; ++k)
             cloud.currentDensity[k] = cloud.density[c][k] + (cloud.density[n][k] - cloud.density[c][k]) * fw;
         cloud.currentSpeed = cloud.speed[c] + (cloud.speed[n] - cloud.speed[c]) * fw;
-        if (SunObjekt* sun = cloud.sunObject) {
-            sun->setCloudColor(cloud.currentColour.r, cloud.currentColour.g, cloud.currentColour.b,
-                               cloud.currentColour.a);
-            sun->setCloudDensityOffset(cloud.currentDensity[0], cloud.currentDensity[1]);
-            sun->setCloudSpeed(cloud.currentSpeed);
-        }
+        if (cloud.sunObject && sunObjectHooks().handOver) sunObjectHooks().handOver(*cloud.sunObject, cloud);
     }
     changed.emit();
 }

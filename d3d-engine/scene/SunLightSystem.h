@@ -26,6 +26,15 @@ struct SunCloudRecord {
     float currentSpeed = 0;
 };
 
+// What the day cycle does with a record's sun object: hand it the record's
+// current values, and drop the reference. The sky object's library fills
+// these in; the scene library cannot see that class.
+struct SunObjectHooks {
+    void (*handOver)(SunObjekt& sun, const SunCloudRecord& record) = nullptr;
+    void (*release)(SunObjekt& sun) = nullptr;
+};
+SunObjectHooks& sunObjectHooks();
+
 class SunLightSystem : public NamedObject, public ConsoleCommandReceiver {
 public:
     enum Phase { NACHT = 0, MORGEN, MITTAG, ABEND };
