@@ -21,16 +21,6 @@ namespace Velkor {
 
 namespace {
 
-Texture2D* lookUpTexture(const std::wstring& name) {
-    if (!D3DInterface::instance().isDeviceReady()) return nullptr;
-    return D3DInterface::instance().getTextureManager().findTexture2D(name);
-}
-
-void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture) {
-    const uint32_t id = textureParameter(texture);
-    effect.setValue(name, &id, sizeof id);
-}
-
 bool isWhole(double value) { return value == std::trunc(value); }
 
 } // namespace

@@ -151,7 +151,7 @@ bool HeightMapObjekt::create(const XMLNode& data) {
     Texture2D* namedTexture = nullptr;
     if (const XMLNode* texture = data.findChild(L"TEXTURE")) {
         std::wstring name;
-        if (readText(*texture, L"TEXTURE", name)) namedTexture = findObjektTexture(name);
+        if (readText(*texture, L"TEXTURE", name)) namedTexture = lookUpTexture(name);
         readDouble(*texture, L"FAKTOR", sources.textureFactor);
         readBool(*texture, L"ENABLE", sources.textureOn);
     }
@@ -458,11 +458,11 @@ void HeightMapObjekt::readTextures(const XMLNode& textures) {
     std::wstring name;
     for (int layer = 0; layer < 4; ++layer) {
         if (readText(textures, (L"TEX_TERRAIN" + std::to_wstring(layer)).c_str(), name))
-            layerTextures_[layer] = findObjektTexture(name);
+            layerTextures_[layer] = lookUpTexture(name);
         if (readText(textures, (L"TEX_BUMP" + std::to_wstring(layer)).c_str(), name))
-            bumpTextures_[layer] = findObjektTexture(name);
+            bumpTextures_[layer] = lookUpTexture(name);
     }
-    if (readText(textures, L"TEX_COLORMAP", name)) colourMap_ = findObjektTexture(name);
+    if (readText(textures, L"TEX_COLORMAP", name)) colourMap_ = lookUpTexture(name);
 }
 
 void HeightMapObjekt::writeToXml(XMLNode& element) {

@@ -19,23 +19,7 @@ namespace Velkor {
 
 namespace {
 
-constexpr int kPassRender = 0;
-constexpr int kPassShadowReceive = 4;
-constexpr int kPassSsao = 8;
-constexpr int kPassDeferred = 9;
-
-bool isFullShadingPass(int pass) { return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred; }
 bool isBumpPass(int pass) { return isFullShadingPass(pass) || pass == kPassSsao; }
-
-void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture) {
-    const uint32_t id = textureParameter(texture);
-    effect.setValue(name, &id, sizeof id);
-}
-
-std::wstring joinNumbers(double first, double second) {
-    XMLAttribute a(L"", first), b(L"", second);
-    return a.getValue() + L" " + b.getValue();
-}
 
 void setOrAddAttribute(XMLNode& node, const std::wstring& name, const std::wstring& value) {
     if (XMLAttribute* existing = node.findAttribute(name))
@@ -54,9 +38,30 @@ int clampedInt(double value, int fallback) {
 
 } // namespace
 
-Texture2D* findObjektTexture(const std::wstring& name) {
+Texture2D* lookUpTexture(const std::wstring& name) {
     if (!D3DInterface::instance().isDeviceReady()) return nullptr;
     return D3DInterface::instance().getTextureManager().findTexture2D(name);
+}
+
+void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture) {
+    const uint32_t id = textureParameter(texture);
+    effect.setValue(name, &id, sizeof id);
+}
+
+std::wstring joinNumbers(const float* values, size_t count) {
+    std::wstring out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) out += L' ';
+        out += XMLAttribute(L"", static_cast<double>(values[i])).getValue();
+    }
+    return out;
+}
+
+void readNumbersInto(const XMLNode& node, const wchar_t* key, float* values, size_t count) {
+    const XMLAttribute* attribute = node.findAttribute(key);
+    if (!attribute) return;
+    const std::vector<double> numbers = readNumberList(attribute->getValue());
+    for (size_t i = 0; i < count && i < numbers.size(); ++i) values[i] = static_cast<float>(numbers[i]);
 }
 
 uint32_t textureParameter(BaseTexture* texture) {
@@ -124,11 +129,7 @@ void MeshObjekt::readMeshData(const XMLNode& element) {
         }
         reflectionAmount_ = readFloat(*data, L"REFLECTION_AMOUNT", reflectionAmount_);
         bumpAmount_ = readFloat(*data, L"BUMP_AMOUNT", bumpAmount_);
-        if (const XMLAttribute* amounts = data->findAttribute(L"PARALLAX_AMOUNT")) {
-            const std::vector<double> values = readNumberList(amounts->getValue());
-            if (!values.empty()) parallaxAmount_[0] = static_cast<float>(values[0]);
-            if (values.size() > 1) parallaxAmount_[1] = static_cast<float>(values[1]);
-        }
+        readNumbersInto(*data, L"PARALLAX_AMOUNT", parallaxAmount_, 2);
         if (const XMLAttribute* samples = data->findAttribute(L"PARALLAX_SAMPLES")) {
             const std::vector<double> values = readNumberList(samples->getValue());
             if (!values.empty()) parallaxMinSamples_ = clampedInt(values[0], parallaxMinSamples_);
@@ -183,7 +184,7 @@ void MeshObjekt::writeToXml(XMLNode& element) {
     data->addAttribute(new XMLAttribute(L"SHADOW_RECEIVE", 1.0f - shadowFactor_));
     data->addAttribute(new XMLAttribute(L"TAKE_EMISSIVE_PARAMS", takeEmissiveParams_));
     data->addAttribute(new XMLAttribute(L"TAKE_SPECULAR_PARAMS", takeSpecularParams_));
-    data->addAttribute(new XMLAttribute(L"PARALLAX_AMOUNT", joinNumbers(parallaxAmount_[0], parallaxAmount_[1])));
+    data->addAttribute(new XMLAttribute(L"PARALLAX_AMOUNT", joinNumbers(parallaxAmount_, 2)));
     data->addAttribute(new XMLAttribute(
         L"PARALLAX_SAMPLES", std::to_wstring(parallaxMinSamples_) + L" " + std::to_wstring(parallaxMaxSamples_)));
     element.addChild(data);

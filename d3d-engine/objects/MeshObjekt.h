@@ -7,9 +7,12 @@
 
 #include <cstdint>
 
+#include <string>
+
 namespace Velkor {
 
 class BaseTexture;
+class Effect;
 class MeshResource;
 class Texture2D;
 
@@ -70,15 +73,31 @@ private:
     void emissiveFollowsLights();
 };
 
+// Pass kind codes the mesh-family drawing tells apart.
+constexpr int kPassRender = 0;
+constexpr int kPassShadowReceive = 4;
+constexpr int kPassNormal = 6;
+constexpr int kPassSsao = 8;
+constexpr int kPassDeferred = 9;
+// Passes that shade: colours, specular and environment reach the effect.
+inline bool isFullShadingPass(int pass) {
+    return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred;
+}
+
 // "g_WorldTransposeInv" for a world matrix: its inverse, or the identity when
 // it has none (a zero scale), so the shader never reads stale or undefined data.
 D3DXMATRIX inverseOrIdentity(const D3DXMATRIX& world);
 
-// A 2D texture of the device's texture manager by name (null without a device).
-Texture2D* findObjektTexture(const std::wstring& name);
-
 // A native texture id of a texture for an effect parameter (0 for none).
 uint32_t textureParameter(BaseTexture* texture);
+void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture);
+// The 2D texture of that name; null when missing or while no device is up.
+Texture2D* lookUpTexture(const std::wstring& name);
+
+// Numbers of a markup list: count values joined by blanks; read back, each
+// value only where the list has one.
+std::wstring joinNumbers(const float* values, size_t count);
+void readNumbersInto(const XMLNode& node, const wchar_t* key, float* values, size_t count);
 
 // Corners of a local box through a matrix, and the box around them.
 void transformBox(const D3DXVECTOR3& min, const D3DXVECTOR3& max, const D3DXMATRIX& world, D3DXVECTOR3& outMin,

@@ -65,6 +65,18 @@ SunLightSystem::SunLightSystem() {
 SunLightSystem::~SunLightSystem() {
     for (TextureCube** map : {&skyMap, &backgroundMap, &environmentMap})
         if (*map) (*map)->decRefCount();
+    releaseCloudRecords();
+}
+
+void SunLightSystem::releaseCloudRecords() {
+    for (SunCloudRecord& cloud : clouds)
+        if (cloud.sunObject && sunObjectHooks().release) sunObjectHooks().release(*cloud.sunObject);
+    clouds.clear();
+}
+
+SunObjectHooks& sunObjectHooks() {
+    static SunObjectHooks hooks;
+    return hooks;
 }
 
 void SunLightSystem::setTime(int hour, int minute, int second) {
@@ -115,7 +127,7 @@ void SunLightSystem::update() {
         for (int k = 0; k < 2; ++k)
             cloud.currentDensity[k] = cloud.density[c][k] + (cloud.density[n][k] - cloud.density[c][k]) * fw;
         cloud.currentSpeed = cloud.speed[c] + (cloud.speed[n] - cloud.speed[c]) * fw;
-        // A bound sun object would take these here; nothing binds one yet.
+        if (cloud.sunObject && sunObjectHooks().handOver) sunObjectHooks().handOver(*cloud.sunObject, cloud);
     }
     changed.emit();
 }
@@ -157,7 +169,7 @@ void SunLightSystem::readFromXml(const XMLNode& node) {
     }
     for (int p = 0; p < 4; ++p)
         if (const XMLNode* phase = node.findChild(kPhaseNames[p])) readPhase(p, *phase);
-    if (node.findChild(L"CLOUD_PARAM")) clouds.clear();
+    if (node.findChild(L"CLOUD_PARAM")) releaseCloudRecords();
     for (const XMLNode* child : node.children) {
         if (child->name != L"CLOUD_PARAM") continue;
         SunCloudRecord cloud;

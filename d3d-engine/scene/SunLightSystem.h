@@ -17,7 +17,7 @@ class TextureCube;
 class SunObjekt;
 
 struct SunCloudRecord {
-    SunObjekt* sunObject = nullptr; // nothing binds one yet
+    SunObjekt* sunObject = nullptr; // one reference; nothing in the files binds one
     D3DXCOLOR colour[4];
     float density[4][2] = {};
     float speed[4] = {};
@@ -25,6 +25,15 @@ struct SunCloudRecord {
     float currentDensity[2] = {};
     float currentSpeed = 0;
 };
+
+// What the day cycle does with a record's sun object: hand it the record's
+// current values, and drop the reference. The sky object's library fills
+// these in; the scene library cannot see that class.
+struct SunObjectHooks {
+    void (*handOver)(SunObjekt& sun, const SunCloudRecord& record) = nullptr;
+    void (*release)(SunObjekt& sun) = nullptr;
+};
+SunObjectHooks& sunObjectHooks();
 
 class SunLightSystem : public NamedObject, public ConsoleCommandReceiver {
 public:
@@ -71,6 +80,8 @@ public:
 
 private:
     void readPhase(int phase, const XMLNode& node);
+    // Drops every record with the reference to its sun object.
+    void releaseCloudRecords();
 };
 
 } // namespace Velkor

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ inline const std::vector<std::wstring>& effectParameters() {
         L"g_nMinSamples", L"g_nMaxSamples", L"g_nLODThreshold", L"g_CubeMap", L"g_RefTextur", L"g_useRefTextur",
         L"g_Kr"};
     return names;
+}
+
+// An object of class T holding the one reference a factory gave (null and
+// released when the object is of another class).
+struct Released {
+    void operator()(NamedObject* object) const {
+        if (object) object->decRefCount();
+    }
+};
+template <typename T>
+using Held = std::unique_ptr<T, Released>;
+
+template <typename T>
+Held<T> held(BaseObjekt* object) {
+    T* typed = dynamic_cast<T*>(object);
+    EXPECT_NE(typed, nullptr);
+    if (!typed && object) object->decRefCount();
+    return Held<T>(typed);
 }
 
 inline XMLNode parseMarkup(const std::wstring& text) {

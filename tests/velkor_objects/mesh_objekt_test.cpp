@@ -13,22 +13,6 @@ using namespace ObjektTest;
 
 namespace {
 
-struct Released {
-    void operator()(NamedObject* object) const {
-        if (object) object->decRefCount();
-    }
-};
-template <typename T>
-using Held = std::unique_ptr<T, Released>;
-
-template <typename T>
-Held<T> held(BaseObjekt* object) {
-    T* typed = dynamic_cast<T*>(object);
-    EXPECT_NE(typed, nullptr);
-    if (!typed && object) object->decRefCount();
-    return Held<T>(typed);
-}
-
 const std::wstring kBoxData = L"<MESH_DATA NAME=\"box\"/>";
 
 } // namespace

@@ -5,39 +5,22 @@
 // technique shades them from the parameters the objects and their light set.
 #include "AnimatedMeshObjekt.h"
 #include "GLSLEffect.h"
-#include "GoldenImage.h"
-#include "ImageDecode.h"
-#include "ImageEncode.h"
 #include "MeshObjekt.h"
-#include "OffscreenGL.h"
-#include "gl_pixels.h"
-#include "mesh_objekt_fixture.h"
+#include "gl_objects_fixture.h"
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace Velkor;
 using namespace ObjektTest;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480;
-constexpr uint32_t kBackground = 0xFF808080u;
-
-class ObjectsOnGL : public ::testing::Test {
+class ObjectsOnGL : public ObjectsOnGLFixture {
 protected:
-    static void SetUpTestSuite() { TestGL::openOffscreenGL("objects", kWidth, kHeight, window, device); }
     void SetUp() override {
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        ASSERT_NE(device, nullptr);
-        Logger::instance().setQuiet(true);
-        platform::setRenderDevice(device);
-        device->reset(kWidth, kHeight, false);
-        device->setState(platform::DrawState());
-        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        ObjectsOnGLFixture::SetUp();
+        if (HasFatalFailure()) return;
         effect = new Effect(L"objfx", std::make_unique<RecordingEffectProgram>(
                                           std::vector<std::wstring>{L"Render"}, effectParameters()));
         EffectManager::instance().addEffect(effect);
@@ -46,58 +29,23 @@ protected:
         CameraManager::getInstance().addCamera(camera);
         camera->decRefCount();
     }
-    void TearDown() override {
-        objects.clear();
-        meshDataStore().clear();
-        CameraManager::getInstance().clear();
-        EffectManager::instance().clear();
-        platform::setRenderDevice(nullptr);
-        Logger::instance().setQuiet(false);
-    }
 
     BaseObjekt* add(const std::wstring& type, const std::wstring& name, const std::wstring& inner,
                     const D3DXVECTOR3& position, const D3DXVECTOR3& yawPitchRoll = {0, 0, 0},
                     const std::wstring& effectName = L"objfx") {
         const XMLNode element = parseMarkup(L"<OBJEKT NAME=\"" + name + L"\" TYPE=\"" + type +
                                             L"\"><BASE_DATA EFFECT=\"" + effectName + L"\"/>" + inner + L"</OBJEKT>");
-        BaseObjekt* object = createObjektFromXml(element, nullptr);
-        EXPECT_NE(object, nullptr);
+        BaseObjekt* object = keep(createObjektFromXml(element, nullptr));
+        if (!object) return nullptr;
         object->setPosition(position);
         object->setRotationYawPitchRoll(yawPitchRoll);
-        objects.emplace_back(object);
         return object;
     }
 
-    // Frame against the checked-in image; every run leaves its frame in the
-    // build folder, so a missing image can be looked at and checked in.
-    void compareWithGolden(const std::string& name) {
-        std::vector<uint8_t> pixels;
-        ASSERT_TRUE(device->readPixels(pixels));
-        const std::string folder = std::string(CG_BINARY_DIR) + "/velkor_objects_frames";
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(platform::writePNG(folder + "/" + name + ".png", kWidth, kHeight, pixels));
-        const std::string golden = std::string(CG_SOURCE_DIR) + "/tests/velkor_objects/golden/" + name + ".png";
-        const long differing = TestSupport::differingFromGolden(pixels, kWidth, kHeight, golden);
-        ASSERT_GE(differing, 0) << "no image " << golden << "; this run's frame is in " << folder;
-        EXPECT_LT(differing, long(kWidth * kHeight / 200)) << name;
-    }
-
-    // The frame's pixel (B, G, R) where a world point lands.
-    std::array<int, 3> pixelAt(const D3DXVECTOR3& point) {
-        std::vector<uint8_t> pixels;
-        device->readPixels(pixels);
-        return ObjektTest::pixelAt(pixels, kWidth, kHeight, *camera, point);
-    }
+    void compareWithGolden(const std::string& name) { ObjectsOnGLFixture::compareWithGolden("velkor_objects", name); }
     bool drawnAt(const D3DXVECTOR3& point) { return pixelAt(point) != std::array<int, 3>{0x80, 0x80, 0x80}; }
 
-    struct Released {
-        void operator()(BaseObjekt* object) const { object->decRefCount(); }
-    };
-    std::vector<std::unique_ptr<BaseObjekt, Released>> objects;
     Effect* effect = nullptr;
-    TestCamera* camera = nullptr;
-    static inline SDL_Window* window = nullptr;
-    static inline platform::RenderDevice* device = nullptr;
 };
 
 } // namespace
