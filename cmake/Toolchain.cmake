@@ -8,6 +8,11 @@ if(CCACHE_PROGRAM)
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_cg_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_cg_ccache})
+  # clang stamps its precompiled headers with their build time, so without this
+  # every rebuilt header would miss the cache for each file that uses it
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
