@@ -46,6 +46,8 @@ void TCPRelaySocket::send(const RelayBaseDatenpaket_OLD* packet, bool now, bool 
 
 bool TCPRelaySocket::hasPendingWork() { return TCPRelayClient::hasPendingWork() || !queue_.empty(); }
 
+bool TCPRelaySocket::hasOutgoingWork() { return TCPRelayClient::hasOutgoingWork() || !queue_.empty(); }
+
 void TCPRelaySocket::update() {
     TCPRelayClient::update();
     if (!isAuthenticated()) return;
