@@ -345,7 +345,13 @@ void RommeKiv::computeTableArea() {
     if (players.empty() || std::find(players.begin(), players.end(), nullptr) != players.end())
         return;
     const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
-    auto rect = [&](size_t index) { return online ? players[index]->getNetDataRect() : players[index]->getDataRect(); };
+    // By seat, not by list index: an online client sits its own player at the bottom.
+    auto rect = [&](size_t seat) {
+        PlayerKiv* player = players[seat];
+        for (PlayerKiv* seated : players)
+            if (seated->getSeat() == static_cast<int>(seat)) player = seated;
+        return online ? player->getNetDataRect() : player->getDataRect();
+    };
     const size_t count = players.size();
     tableArea.left = count >= 3 ? static_cast<int>(std::max(rect(1).left, rect(1).right)) : 0;
     tableArea.top = static_cast<int>(count >= 3 ? std::max(rect(2).top, rect(2).bottom)
