@@ -340,13 +340,26 @@ void RommeKiv::endRound(PlayerKiv* winner) {
     roundOver.emit(*this, ranking);
 }
 
+// Turn order: bottom, side, top, other side (two players: bottom, top).
+int RommeKiv::seatOfTurnPosition(size_t position, size_t count) {
+    const int seats[4] = {0, count == 2 ? 1 : 2, 1, 3};
+    return position < 4 ? seats[position] : -1;
+}
+
 void RommeKiv::computeTableArea() {
     tableArea = {};
     if (players.empty() || std::find(players.begin(), players.end(), nullptr) != players.end())
         return;
     const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
-    auto rect = [&](size_t index) { return online ? players[index]->getNetDataRect() : players[index]->getDataRect(); };
     const size_t count = players.size();
+    // The player sitting where the turn order places `position` as dealt; an
+    // online client has moved its own player to the bottom.
+    auto rect = [&](size_t position) {
+        PlayerKiv* player = players[position];
+        for (PlayerKiv* seated : players)
+            if (seated->getSeat() == seatOfTurnPosition(position, count)) player = seated;
+        return online ? player->getNetDataRect() : player->getDataRect();
+    };
     tableArea.left = count >= 3 ? static_cast<int>(std::max(rect(1).left, rect(1).right)) : 0;
     tableArea.top = static_cast<int>(count >= 3 ? std::max(rect(2).top, rect(2).bottom)
                                                 : (count >= 2 ? std::max(rect(1).top, rect(1).bottom) : 0.0f));
@@ -410,10 +423,9 @@ void RommeKiv::arrangeSeats() {
     if (start == players.end())
         return;
     const size_t count = players.size();
-    const int seats[4] = {0, count == 2 ? 1 : 2, 1, 3};
     const size_t first = static_cast<size_t>(start - players.begin());
     for (size_t step = 0; step < count && step < 4; ++step)
-        players[(first + step) % count]->setSeat(seats[step]);
+        players[(first + step) % count]->setSeat(seatOfTurnPosition(step, count));
     computeTableArea();
 }
 

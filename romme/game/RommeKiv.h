@@ -31,6 +31,8 @@ public:
     // An online client sees its own player at the bottom, the others round
     // the table in turn order.
     void arrangeSeats() override;
+    // The seat of the player at `position` in the turn order (0 at the bottom).
+    static int seatOfTurnPosition(size_t position, size_t count);
     void afterUpdate(float dt) override;
 
     void createUndoPoint(const bool& dropRedo, const bool& store) override;

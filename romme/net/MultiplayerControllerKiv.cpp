@@ -447,10 +447,13 @@ void MultiplayerControllerKiv::onLoadFinished(const std::string& sender) {
     if (awaitingLoads) startPlay();
 }
 
+// The winner's report can arrive in the same pass as the last move, before
+// the host's own round end opens the evaluation: it still counts. Reports
+// are cleared when the next round is dealt.
 void MultiplayerControllerKiv::beginEvaluation() {
     if (!isHost) return;
-    for (LobbyPeerEntry& entry : clientEntries) entry.evaluationDone = false;
-    evaluationsPending.emit(static_cast<int>(clientEntries.size()));
+    evaluationsPending.emit(static_cast<int>(std::count_if(clientEntries.begin(), clientEntries.end(),
+                                                           [](const LobbyPeerEntry& e) { return !e.evaluationDone; })));
 }
 
 void MultiplayerControllerKiv::finishEvaluation() {
@@ -471,7 +474,7 @@ bool MultiplayerControllerKiv::startNextRound(uint32_t seed) {
     if (!isHost || !gameSocket) return false;
     for (const LobbyPeerEntry& entry : clientEntries)
         if (!entry.evaluationDone) return false;
-    for (LobbyPeerEntry& entry : clientEntries) entry.loaded = false;
+    for (LobbyPeerEntry& entry : clientEntries) entry.loaded = entry.evaluationDone = false;
     send(NextRoundPaketKiv(ownPeerId(), std::string(), static_cast<int32_t>(seed), game.hasOpenerIndex() ? 1 : 0));
     game.clearRoundStarted();
     kissSeed(seed);

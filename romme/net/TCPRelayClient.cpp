@@ -130,6 +130,8 @@ bool TCPRelayClient::connectToRelay(const std::string& address, int port) {
 
 bool TCPRelayClient::hasPendingWork() { return transfer_.hasPendingWork(); }
 
+bool TCPRelayClient::hasOutgoingWork() { return transfer_.hasOutgoing(); }
+
 bool TCPRelayClient::enqueue(std::vector<uint8_t> message) {
     if (message.size() > relay::kMaxMessage) {
         log(1, "Enqueuing data to send failed. Data size greater than 65534 bytes.");
@@ -173,8 +175,28 @@ void TCPRelayClient::requestShutdown(bool delayed, double seconds) {
 void TCPRelayClient::waitForPendingWork(double seconds) {
     delayedWait_ = true;
     waitedMs_ = 0;
+    stalledMs_ = 0;
+    waitProgress_ = transfer_.outgoingProgress();
     delaySeconds_ = seconds;
     lastTick_ = platform::tickCount();
+}
+
+// Counts only the time in which nothing of the own data moved: a slow
+// machine whose updates come seconds apart still gets its goodbyes out.
+bool TCPRelayClient::goodbyeWaitOver(uint64_t step) {
+    waitedMs_ += step;
+    if (transfer_.outgoingProgress() != waitProgress_) {
+        waitProgress_ = transfer_.outgoingProgress();
+        stalledMs_ = 0;
+    } else {
+        stalledMs_ += step;
+    }
+    if (!hasOutgoingWork()) return true;
+    if (waitedMs_ > kGoodbyeLimitMs) {
+        log(2, "Closing with data still unsent after %u ms.", static_cast<unsigned>(waitedMs_));
+        return true;
+    }
+    return delaySeconds_ >= 0 && static_cast<double>(stalledMs_) > delaySeconds_ * 1000.0;
 }
 
 std::vector<uint8_t> TCPRelayClient::authenticationMessage() const {
@@ -192,16 +214,6 @@ void TCPRelayClient::update() {
     const uint64_t now = platform::tickCount();
     const uint64_t step = now - lastTick_;
 
-    if (delayedWait_) {
-        waitedMs_ += step;
-        if (!hasPendingWork() || (delaySeconds_ >= 0 && static_cast<double>(waitedMs_) > delaySeconds_ * 1000.0)) {
-            delayedWait_ = false;
-            waitedMs_ = 0;
-            lastTick_ = now;
-            onShutdownReady.emit();
-            return;
-        }
-    }
     if (shutdownRequested_ && !delayedWait_) {
         log(3, "Safe shutdown.");
         close();
@@ -237,19 +249,23 @@ void TCPRelayClient::update() {
                 return;
             }
         }
-        lastTick_ = now;
-        return;
+    } else {
+        receiveStep(now);
+        if (socket_ < 0) return;
+        if (transfer_.ackOverdue(now)) {
+            log(1, "Relay server left a message unanswered for 60 s.");
+            close();
+            return;
+        }
+        sendStep(now);
+        if (socket_ < 0) return;
     }
-    receiveStep(now);
-    if (socket_ < 0) return;
-    if (transfer_.ackOverdue(now)) {
-        log(1, "Relay server left a message unanswered for 60 s.");
-        close();
-        return;
-    }
-    sendStep(now);
-    if (socket_ < 0) return;
     lastTick_ = now;
+    if (delayedWait_ && goodbyeWaitOver(step)) {
+        delayedWait_ = false;
+        waitedMs_ = stalledMs_ = 0;
+        onShutdownReady.emit();
+    }
 }
 
 void TCPRelayClient::receiveStep(uint64_t /*now*/) {
@@ -395,7 +411,7 @@ void TCPRelayClient::close() {
     lastTick_ = platform::tickCount();
     shutdownRequested_ = false;
     delayedWait_ = false;
-    waitedMs_ = 0;
+    waitedMs_ = stalledMs_ = 0;
     delaySeconds_ = 0.5;
     onClosed.emit();
 }

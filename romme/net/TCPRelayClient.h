@@ -25,6 +25,8 @@ public:
     static constexpr size_t kRelayHeader = relay::kCommandLength + relay::kPeerIdLength;
     static constexpr unsigned kMaxRelayData = relay::kMaxMessage - kRelayHeader;
     static constexpr uint32_t kDialUpLimitMs = 60000;
+    // However the goodbye data moves, the wait for it ends after this.
+    static constexpr uint32_t kGoodbyeLimitMs = 10000;
 
     TCPRelayClient(const std::string& peerId, std::string name, bool host, int logThreshold);
     ~TCPRelayClient() override;
@@ -32,12 +34,16 @@ public:
     TCPRelayClient& operator=(const TCPRelayClient&) = delete;
 
     virtual bool hasPendingWork();
+    // Own data not yet written whole and acknowledged by the relay.
+    virtual bool hasOutgoingWork();
     virtual void update();
 
     bool connectToRelay(const std::string& address, int port);
     // Queues data for the peer; true means queued, not delivered.
     bool relayToPeer(const std::string& targetPeerId, const char* data, unsigned int size);
     void requestServerList();
+    // Delayed: waits for the own outgoing data first; `seconds` without any
+    // progress end the wait (negative: only the overall limit does).
     void requestShutdown(bool delayed, double seconds);
     void waitForPendingWork(double seconds);
 
@@ -72,6 +78,7 @@ private:
     void sendStep(uint64_t now);
     void handleFrame(const uint8_t* frame, size_t length);
     void handleLongCommand(const std::vector<uint8_t>& message);
+    bool goodbyeWaitOver(uint64_t step);
     std::vector<uint8_t> authenticationMessage() const;
 
     int logThreshold_;
@@ -87,6 +94,8 @@ private:
     bool shutdownRequested_ = false;
     bool delayedWait_ = false;
     uint64_t waitedMs_ = 0;
+    uint64_t stalledMs_ = 0;
+    uint64_t waitProgress_ = 0;
     double delaySeconds_ = 0.5;
     uint64_t lastTick_ = 0;
     std::string peerId_;

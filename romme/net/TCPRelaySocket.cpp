@@ -46,6 +46,8 @@ void TCPRelaySocket::send(const RelayBaseDatenpaket_OLD* packet, bool now, bool 
 
 bool TCPRelaySocket::hasPendingWork() { return TCPRelayClient::hasPendingWork() || !queue_.empty(); }
 
+bool TCPRelaySocket::hasOutgoingWork() { return TCPRelayClient::hasOutgoingWork() || !queue_.empty(); }
+
 void TCPRelaySocket::update() {
     TCPRelayClient::update();
     if (!isAuthenticated()) return;
@@ -166,7 +168,9 @@ void TCPRelayServerSocket::answerJoinRequest(const std::string& peerId, const bo
     if (full()) onFull.emit(*this);
 }
 
-void TCPRelayServerSocket::removeClient(const std::string& peerId, bool kicked) {
+void TCPRelayServerSocket::removeClient(const std::string& peerIdRef, bool kicked) {
+    // The caller's id may live in the entry erased below (a silent peer's own record).
+    const std::string peerId = peerIdRef;
     for (size_t i = clients_.size(); i-- > 0;) {
         if (i >= clients_.size() || clients_[i].peerId != peerId) continue;
         const RelayConnectionDatenPaket_OLD bye = connectionPacket(peerId, kicked ? VerbindungKick : VerbindungLeave);

@@ -49,6 +49,7 @@ public:
     // Queues a copy (or sends now when asked and possible); the caller keeps the packet.
     virtual void send(const RelayBaseDatenpaket_OLD* packet, bool now, bool front);
     bool hasPendingWork() override;
+    bool hasOutgoingWork() override;
     void update() override;
     void dropQueuedPacketsTo(const std::string& peerId);
     size_t queuedPackets() const { return queue_.size(); }

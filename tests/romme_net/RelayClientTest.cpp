@@ -226,6 +226,49 @@ TEST_F(ClientTest, DelayedShutdown) {
     EXPECT_FALSE(client.isUsable());
 }
 
+TEST_F(ClientTest, GoodbyeWaitFollowsTheOwnDataNotTheClock) {
+    TCPRelayClient client(peerId('1'), "Ole", false, 3), partner(peerId('2'), "Partner", false, 3);
+    Listener seen, partnerSeen;
+    authenticate(client, seen);
+    authenticate(partner, partnerSeen);
+    run([&] { return !client.hasPendingWork(); }, {&client, &partner});
+
+    // A pass seconds long right after the goodbye was queued: it still goes
+    // out and is acknowledged before the wait ends.
+    ASSERT_TRUE(client.relayToPeer(peerId('2'), "bye", 3));
+    client.requestShutdown(true, 2.0);
+    clock.now += 5000;
+    client.update();
+    EXPECT_EQ(seen.shutdownReady, 0);
+    ASSERT_TRUE(run([&] { return seen.shutdownReady == 1; }, {&client, &partner}));
+    EXPECT_FALSE(client.hasOutgoingWork());
+    ASSERT_TRUE(run([&] { return !partnerSeen.data.empty(); }, {&partner}));
+    EXPECT_EQ(partnerSeen.data[0], std::make_pair(peerId('1'), std::string("bye")));
+
+    // Data that keeps moving holds the wait open up to the overall limit only.
+    TCPRelayClient talker(peerId('3'), "Viel", false, 3);
+    Listener talkerSeen;
+    authenticate(talker, talkerSeen);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(talker.relayToPeer(peerId('2'), "more", 4));
+    talker.waitForPendingWork(2.0);
+    uint64_t waited = 0;
+    while (talkerSeen.shutdownReady == 0 && waited <= 2 * TCPRelayClient::kGoodbyeLimitMs) {
+        // A slow machine: two updates a quarter second, each moving a frame.
+        for (int i = 0; i < 2; ++i) {
+            server->update(0);
+            talker.update();
+            partner.update();
+        }
+        clock.now += 250;
+        waited += 250;
+    }
+    EXPECT_EQ(talkerSeen.shutdownReady, 1);
+    EXPECT_GT(waited, TCPRelayClient::kGoodbyeLimitMs - 250);
+    EXPECT_LE(waited, TCPRelayClient::kGoodbyeLimitMs + 500);
+    EXPECT_TRUE(talker.hasOutgoingWork());
+    EXPECT_TRUE(logged("Closing with data still unsent"));
+}
+
 TEST_F(ClientTest, DamagedAndOddlyCutStreams) {
     RawPeer fakeServer;
     const int fakePort = fakeServer.listen();

@@ -75,7 +75,7 @@ struct Outcome {
 inline const char* const kRoles[] = {"host", "c1", "c2", "c3"};
 
 // `program` is the test binary; the host's seed is pinned.
-inline Outcome run(const std::string& program, const std::string& folder, int secondsEach = 50) {
+inline Outcome run(const std::string& program, const std::string& folder, int secondsEach = 80) {
     Outcome outcome;
     int output[2];
     if (pipe(output) != 0) return outcome;

@@ -2,8 +2,9 @@
 // own processes (a host and three clients, each with its own user folder and
 // so its own peer id), each driven by a scripted user through the mouse. The
 // programs are this test binary run again with a role; each writes what its
-// table looks like at every turn change, and the machines must agree.
-#include "../romme_app/AppFixture.h"
+// table looks like at every turn change, at the round's end and after the
+// next deal, and the machines must agree.
+#include "../romme_app/TableMouse.h"
 #include "AppWindows.h"
 #include "LobbyKiv.h"
 #include "MultiplayerControllerKiv.h"
@@ -27,7 +28,9 @@ using fourprograms::appendLine;
 using fourprograms::env;
 using fourprograms::readLines;
 
-constexpr int kTurns = 4;
+// Far more turns than the round's fast rules need.
+constexpr int kMaxTurns = 60;
+constexpr int kPlacementsPerTurn = 4;
 
 // Every card: pile, owner, neighbours and mark; positions are each machine's own.
 std::string tableState(const RommeKiv& game) {
@@ -52,9 +55,10 @@ std::string scriptedLayout() {
                              "MPHWC_NeinButton",      "MPHW_StartButton",            "MPHW_KickClientButton",
                              "MPHW_SperreHostButton", "MPHWC_ClientNameButton",      "MPGO_OKButton",
                              "MPGC_CancelButton",     "MPIC_SendChatNachrichtButton", "I_ButtonUndo_Hori",
-                             "MPPB_BeendenButton",    "MPC_ServerVorlage",           "MPC_ClientVorlage"};
+                             "MPPB_BeendenButton",    "MPC_ServerVorlage",           "MPC_ClientVorlage",
+                             "MPAH_WeiterButton",     "MPAC_WeiterButton"};
     const char* labels[] = {"MPGO_Label", "MPGC_Label", "MPGW_Label", "MPCW_ConnectedWithLabel", "MPCL_Label",
-                            "MPIC_ChatNachrichtEingabe"};
+                            "MPIC_ChatNachrichtEingabe", "MPAH_Auswertung", "MPAC_Auswertung"};
     std::ostringstream gui;
     gui << "<GUI USE_QUALITY_STENCIL=\"0\">\n";
     int index = 0;
@@ -108,28 +112,40 @@ std::string scriptedMenus() {
     return mnu.str();
 }
 
+// Whether the cards, in this order, form a meld under the round's rules:
+// one rank in different suits, or one suit in rising ranks (no jokers dealt).
+bool isMeld(const std::vector<KarteKiv*>& cards, size_t minimum) {
+    if (cards.size() < minimum) return false;
+    bool set = cards.size() <= 4, run = true;
+    for (size_t i = 1; i < cards.size(); ++i) {
+        set = set && cards[i]->getRank() == cards[0]->getRank();
+        for (size_t j = 0; j < i; ++j) set = set && cards[i]->getSuit() != cards[j]->getSuit();
+        run = run && cards[i]->getSuit() == cards[0]->getSuit() && cards[i]->getRank() == cards[i - 1]->getRank() + 1;
+    }
+    return set || run;
+}
+
 // One scripted user at the table.
-class ScriptedPlayer : public AppFixture {
+class ScriptedPlayer : public TableMouse {
 protected:
     std::string role, folder;
     bool host = false;
 
-    MouseState& mouse() { return DirectInputInterface::instance().getInputStates().mouse; }
     // The programs' clocks follow real time (at least 1 ms per pass): their
-    // grace periods (the host's two seconds to get its goodbyes out at close,
-    // a peer's minute of silence) are real-time figures, and a faster clock
-    // shrinks them until a loaded machine looks like a lost connection.
-    static constexpr int kTimeScale = 1;
+    // grace periods (the host's wait for its goodbyes at close, a peer's
+    // minute of silence) are real-time figures, and a faster clock shrinks
+    // them until a loaded machine looks like a lost connection.
     std::chrono::steady_clock::time_point realStart = std::chrono::steady_clock::now();
     uint64_t clockStart = 0;
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realStart);
-            clock.now = std::max<uint64_t>(clock.now + 1, clockStart + static_cast<uint64_t>(real.count()) * kTimeScale);
+            clock.now = std::max<uint64_t>(clock.now + 1, clockStart + static_cast<uint64_t>(real.count()));
             engine().runPass();
         }
     }
+    void step(int count = 1) override { tick(count); }
     bool waitFor(const std::function<bool()>& done, int passes = 6000) {
         for (int i = 0; i < passes; ++i) {
             if (done()) return true;
@@ -137,39 +153,18 @@ protected:
         }
         return done();
     }
-    void pressAt(float x, float y) {
-        mouse().x = x;
-        mouse().y = y;
-        mouse().onAxis.emit(mouse(), ACHSE_X);
-        tick();
-        mouse().onButtonPressed.emit(mouse(), MB_LEFT);
-        tick();
-    }
-    void releaseMouse() {
-        mouse().onButtonReleased.emit(mouse(), MB_LEFT);
-        tick();
+    bool othersWrote(const std::string& suffix) const {
+        for (const char* other : fourprograms::kRoles)
+            if (other != role && !std::filesystem::exists(folder + "/" + other + suffix)) return false;
+        return true;
     }
     void clickWindow(GUIWindow* window) {
         ASSERT_NE(window, nullptr);
         const FloatRect& rect = window->rect();
-        pressAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-        releaseMouse();
+        clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
     }
     void clickNamed(const std::wstring& name) { clickWindow(windowById(name)); }
-    bool resting(RommeKiv& game) {
-        for (KarteKiv* card : game.getKarten())
-            if (card->isMoving()) return false;
-        return true;
-    }
-    static float centreX(const IntRect& r) { return (r.left + r.right) / 2.0f; }
-    static float centreY(const IntRect& r) { return (r.top + r.bottom) / 2.0f; }
 
-    KarteKiv* topHandCard(RommeKiv& game, PlayerKiv& me) {
-        const std::vector<KarteKiv*> order = game.getDrawOrderKarten();
-        for (auto it = order.rbegin(); it != order.rend(); ++it)
-            if ((*it)->getStapel() == me.getHandPile()) return *it;
-        return nullptr;
-    }
     // When a card left this user's hand or reached it, and when each card packet arrived.
     void noteDrop(int cardId) { appendLine(folder + "/" + role + ".drops", std::to_string(cardId) + " " + std::to_string(fourprograms::nowMs())); }
     struct Arrivals : sigslot::has_slots {
@@ -184,24 +179,68 @@ protected:
 
     void discardByDrag(RommeKiv& game, KarteKiv* card) {
         const int cardId = card->getId();
-        const IntRect from = card->getBounds(true, false);
-        pressAt(centreX(from), centreY(from));
-        const IntRect to = game.getDiscardBounds();
-        for (int step = 1; step <= 4; ++step) {
-            mouse().x = centreX(from) + (centreX(to) - centreX(from)) * step / 4.0f;
-            mouse().y = centreY(from) + (centreY(to) - centreY(from)) * step / 4.0f;
-            mouse().onAxis.emit(mouse(), ACHSE_X);
-            tick();
-        }
-        tick(30);
-        noteDrop(cardId);
-        releaseMouse();
+        drag(centre(card->getBounds(true, false)), centre(game.getDiscardBounds()), [&] { noteDrop(cardId); });
     }
     void drawFromStock(RommeKiv& game) {
         KarteKiv* top = game.getStock() ? game.getStock()->getTopKarte() : nullptr;
-        pressAt(centreX(game.getStockBounds()), centreY(game.getStockBounds()));
+        moveTo(centre(game.getStockBounds()));
+        press();
         if (top) noteDrop(top->getId());
-        releaseMouse();
+        release();
+    }
+
+    // The largest meld in the hand that leaves a card to discard.
+    static std::vector<KarteKiv*> findMeld(const std::vector<KarteKiv*>& hand, size_t keep, size_t minimum) {
+        std::vector<KarteKiv*> best;
+        if (hand.size() > 12) return best;
+        for (unsigned mask = 1; mask < (1u << hand.size()); ++mask) {
+            std::vector<KarteKiv*> cards;
+            for (size_t i = 0; i < hand.size(); ++i)
+                if (mask & (1u << i)) cards.push_back(hand[i]);
+            if (cards.size() <= best.size() || cards.size() + keep > hand.size()) continue;
+            std::sort(cards.begin(), cards.end(), [](KarteKiv* a, KarteKiv* b) {
+                return a->getRank() != b->getRank() ? a->getRank() < b->getRank() : a->getSuit() < b->getSuit();
+            });
+            if (isMeld(cards, minimum)) best = cards;
+        }
+        return best;
+    }
+    // The first meld on the table a hand card extends at its end.
+    static std::pair<KarteKiv*, KarteKiv*> findLayOff(RommeKiv& game, const std::vector<KarteKiv*>& hand, size_t minimum) {
+        for (KarteKiv* first : game.karteList()) {
+            if (!first->isMarked() || first->getPrevKarte() || first->getStapel()) continue;
+            std::vector<KarteKiv*> meld;
+            for (KarteKiv* card = first; card && meld.size() <= game.karteList().size(); card = card->getNextKarte())
+                meld.push_back(card);
+            for (KarteKiv* card : hand) {
+                meld.push_back(card);
+                const bool fits = isMeld(meld, minimum);
+                meld.pop_back();
+                if (fits) return {card, first};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+    // The hand card with the fewest partners, the highest of those.
+    static KarteKiv* loneliest(const std::vector<KarteKiv*>& hand) {
+        KarteKiv* choice = nullptr;
+        int bestScore = -1000;
+        for (KarteKiv* card : hand) {
+            if (card->getPrevKarte() || card->getNextKarte()) continue;
+            int partners = 0;
+            for (KarteKiv* other : hand)
+                if (other != card && (other->getRank() == card->getRank() ||
+                                      (other->getSuit() == card->getSuit() && std::abs(other->getRank() - card->getRank()) <= 2)))
+                    ++partners;
+            const int score = card->getRank() - 20 * partners;
+            if (score > bestScore) bestScore = score, choice = card;
+        }
+        return choice;
+    }
+    static std::vector<KarteKiv*> handCards(PlayerKiv& me) {
+        std::vector<KarteKiv*> cards = me.getHandPile()->getKarten();
+        std::sort(cards.begin(), cards.end(), [](KarteKiv* a, KarteKiv* b) { return a->getId() < b->getId(); });
+        return cards;
     }
 
     void joinAsClient(QuendalRommeKiv& app) {
@@ -228,8 +267,15 @@ protected:
     }
 
     void hostTable(QuendalRommeKiv& app) {
-        app.rules().onlineSpielParams.ANZ_STARTKARTEN = 5;
-        app.rules().onlineSpielParams.MIN_PUNKTE_FUER_RAUS = 0;
+        // Fast rules: small hands, no first-meld minimum, melds of two, four
+        // ranks and no jokers, so that melds come soon and somebody goes out.
+        GameParams& rules = app.rules().onlineSpielParams;
+        rules.ANZ_STARTKARTEN = 5;
+        rules.MIN_PUNKTE_FUER_RAUS = 0;
+        rules.ANZ_JOKER = 0;
+        rules.MIN_SIZE_STAPEL_TISCH = 2;
+        rules.KARTENWERT_MIN = 0;
+        rules.KARTENWERT_MAX = 3;
         clickNamed(L"MPH_CreateServerButton");
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"; }));
         appendLine(folder + "/host.ready", "ready");
@@ -241,20 +287,85 @@ protected:
         clickNamed(L"MPHW_StartButton");
     }
 
-    // Plays until every seat has had one turn, writing the table at each turn change.
+    // Where a group lies, against the table and the hands.
+    static std::string where(RommeKiv& game, KarteKiv* first) {
+        auto text = [](float l, float t, float r, float b) {
+            return "(" + std::to_string(int(l)) + "," + std::to_string(int(t)) + "," + std::to_string(int(r)) + "," + std::to_string(int(b)) + ")";
+        };
+        const IntRect group = first->getBounds(true, true), table = game.getTableArea();
+        std::string out = "group " + text(group.left, group.top, group.right, group.bottom) + " table " +
+                          text(table.left, table.top, table.right, table.bottom) + " hands";
+        for (int i = 0; i < game.getPlayerCount(); ++i) {
+            const FloatRectLRTB& r = game.getPlayer(i)->getHandRect();
+            out += " " + text(r.left, r.top, r.right, r.bottom);
+        }
+        return out;
+    }
+
+    // c1 lays its first meld, waits until every machine shows it, takes it
+    // back and waits until every machine shows the table as before.
+    void meldAndUndo(RommeKiv& game, PlayerKiv& me, const std::vector<KarteKiv*>& meld) {
+        const std::string before = tableState(game);
+        appendLine(folder + "/c1.before", before);
+        buildGroup(game, me, meld);
+        layOnTable(game, meld.front());
+        for (KarteKiv* card : meld) ASSERT_TRUE(card->isMarked()) << "laid " << where(game, meld.front());
+        std::string ids;
+        for (KarteKiv* card : meld) ids += std::to_string(card->getId()) + " ";
+        appendLine(folder + "/c1.meld", ids);
+        ASSERT_TRUE(waitFor([&] { return othersWrote(".sawmeld"); }, 20000));
+        clickNamed(L"I_ButtonUndo_Hori");
+        settle(game);
+        appendLine(folder + "/c1.undone", tableState(game) == before ? "as before" : tableState(game));
+        ASSERT_TRUE(waitFor([&] { return othersWrote(".sawundo"); }, 20000));
+    }
+
+    // On the machines that watch c1: the meld seen whole, then the table as before it.
+    void watchUndo(RommeKiv& game, std::vector<int>& meldIds, std::string& before, int& phase) {
+        if (phase == 2) return;
+        if (meldIds.empty()) {
+            const std::vector<std::string> lines = readLines(folder + "/c1.meld");
+            if (lines.empty()) return;
+            std::istringstream in(lines.front());
+            for (int id; in >> id;) meldIds.push_back(id);
+            const std::vector<std::string> table = readLines(folder + "/c1.before");
+            if (table.empty()) {
+                meldIds.clear();
+                return;
+            }
+            before = table.front();
+        }
+        if (phase == 0) {
+            for (int id : meldIds) {
+                KarteKiv* card = game.findKarteById(id);
+                if (!card || !card->isMarked() || card->getStapel()) return;
+            }
+            appendLine(folder + "/" + role + ".sawmeld", "seen");
+            phase = 1;
+        } else if (tableState(game) == before) {
+            appendLine(folder + "/" + role + ".sawundo", "as before");
+            phase = 2;
+        }
+    }
+
+    // Plays the round to its end, writing the table at each turn change.
     void playRound(QuendalRommeKiv& app) {
         RommeKiv& game = *app.getGame();
         const std::string states = folder + "/" + role + ".states";
-        int turns = 0, seen = -1;
+        const size_t minimum = static_cast<size_t>(game.gameParams().MIN_SIZE_STAPEL_TISCH);
+        int turns = 0, seen = -1, placements = 0, undoPhase = 0;
         bool undone = false, chatted = false, myTurnSeen = false;
+        std::vector<int> meldIds;
+        std::string beforeMeld;
         std::chrono::steady_clock::time_point myTurnSince;
         ASSERT_TRUE(waitFor([&] {
             if (game.isRoundOver()) return true;
             if (game.getCurrentIndex() != seen) {
                 seen = game.getCurrentIndex();
                 appendLine(states, "turn " + std::to_string(turns) + " " + tableState(game));
-                if (++turns > kTurns) return true;
+                if (++turns > kMaxTurns) return true;
             }
+            if (role != "c1") watchUndo(game, meldIds, beforeMeld, undoPhase);
             PlayerKiv* me = game.findLocalNetPlayer();
             if (!me || game.getCurrentPlayer() != me || !me->isDran() || !resting(game)) {
                 myTurnSeen = false;
@@ -263,6 +374,7 @@ protected:
             // Every machine writes the table at the turn change before this turn's first move.
             if (!myTurnSeen) {
                 myTurnSeen = true;
+                placements = 0;
                 myTurnSince = std::chrono::steady_clock::now();
             }
             if (std::chrono::steady_clock::now() - myTurnSince < std::chrono::milliseconds(400)) return false;
@@ -277,16 +389,93 @@ protected:
                 drawFromStock(game);
                 return false;
             }
-            if (role == "c1" && !undone) {
-                // Takes the draw back, then draws again.
-                clickNamed(L"I_ButtonUndo_Hori");
-                undone = true;
-                appendLine(folder + "/" + role + ".notes", rummy->hasDrawn() ? "undo kept the draw" : "undo took the draw back");
-                return false;
+            const std::vector<KarteKiv*> hand = handCards(*me);
+            // Nobody goes out before c1 has shown its undo on every machine.
+            const size_t keep = role == "c1" ? (undone ? 1 : 2) : std::filesystem::exists(folder + "/c1.undone") ? 1 : 2;
+            // A placement the table did not take is taken back, and the turn ends with a discard.
+            auto keepOrUndo = [&](bool taken, const char* move) {
+                if (taken) appendLine(folder + "/" + role + ".moves", move);
+                else {
+                    clickNamed(L"I_ButtonUndo_Hori");
+                    settle(game);
+                    placements = kPlacementsPerTurn;
+                }
+            };
+            // Melds and lay-offs, a few a turn, always keeping a card to discard.
+            if (placements < kPlacementsPerTurn) {
+                ++placements;
+                const std::vector<KarteKiv*> meld = findMeld(hand, keep, minimum);
+                if (!meld.empty()) {
+                    if (role == "c1" && !undone) {
+                        undone = true;
+                        meldAndUndo(game, *me, meld);
+                        return HasFatalFailure();
+                    }
+                    buildGroup(game, *me, meld);
+                    if (HasFatalFailure()) return true;
+                    layOnTable(game, meld.front());
+                    const bool laid = std::all_of(meld.begin(), meld.end(), [](KarteKiv* card) { return card->isMarked(); });
+                    if (!laid) appendLine(folder + "/" + role + ".notes", "not laid " + where(game, meld.front()));
+                    keepOrUndo(laid, "meld");
+                    return false;
+                }
+                if (hand.size() > keep) {
+                    const auto [card, target] = findLayOff(game, hand, minimum);
+                    if (card) {
+                        layOff(game, card, target);
+                        std::vector<KarteKiv*> group;
+                        for (KarteKiv* link = target->getFirstKarte(); link && group.size() <= game.karteList().size();
+                             link = link->getNextKarte())
+                            group.push_back(link);
+                        keepOrUndo(card->isMarked() && card->isInGroup(target) && isMeld(group, minimum), "layoff");
+                        return false;
+                    }
+                }
             }
-            if (KarteKiv* card = topHandCard(game, *me)) discardByDrag(game, card);
+            KarteKiv* out = loneliest(hand);
+            if (!out && !hand.empty()) out = hand.front();
+            if (out) discardByDrag(game, out);
             return false;
-        }, 30000));
+        }, 60000));
+        ASSERT_LE(turns, kMaxTurns);
+    }
+
+    // The evaluation on this machine: every player's penalty and total, and what the menu says.
+    std::string scores(RommeKiv& game) {
+        std::string text;
+        for (int id = 0; id < game.getPlayerCount(); ++id)
+            if (auto* player = dynamic_cast<RommePlayerKiv*>(game.findPlayerById(id)))
+                text += wideToUtf8(player->getName()) + ":" + std::to_string(player->getPenalty()) + ":" +
+                        std::to_string(player->getTotal()) + " ";
+        GUILabel* shown = ::findLabel(host ? L"MPAH_Auswertung" : L"MPAC_Auswertung");
+        std::string label = shown ? wideToUtf8(shown->getText()) : "none";
+        std::replace(label.begin(), label.end(), '\n', '|');
+        return text + label;
+    }
+
+    // The evaluation on every machine, then the next deal once every client has closed it.
+    void evaluateAndDealAgain(QuendalRommeKiv& app) {
+        RommeKiv& game = *app.getGame();
+        const std::wstring evaluation = host ? L"AUSWERTUNGSMENUE_SERVER" : L"AUSWERTUNGSMENUE_CLIENT";
+        ASSERT_TRUE(waitFor([&] { return game.isRoundOver() && activeMenu() == evaluation; }, 20000));
+        settle(game);
+        appendLine(folder + "/" + role + ".states", "end " + tableState(game));
+        appendLine(folder + "/" + role + ".scores", scores(game));
+        if (host) {
+            // Weiter does nothing until every client has closed its evaluation.
+            ASSERT_TRUE(waitFor([&] {
+                if (activeMenu() != evaluation) return true;
+                clickNamed(L"MPAH_WeiterButton");
+                tick(20);
+                return false;
+            }, 2000));
+        } else {
+            clickNamed(L"MPAC_WeiterButton");
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return activeMenu() == L"MULTIPLAYER_INGAME_MENU" && !game.isRoundOver() && resting(game);
+        }, 20000));
+        appendLine(folder + "/" + role + ".states", "deal " + tableState(game));
     }
 
     void runRole() {
@@ -345,6 +534,8 @@ protected:
         playRound(app);
         if (app.getLobby()->socket()) app.getLobby()->socket()->onUserPacket.disconnect(&arrivals);
         if (HasFatalFailure()) return;
+        evaluateAndDealAgain(app);
+        if (HasFatalFailure()) return;
         appendLine(folder + "/" + role + ".done", "done");
         if (host) {
             // Everybody has written the table: the host ends, the clients are told.
@@ -369,7 +560,7 @@ TEST_F(ScriptedPlayer, PlaysItsRole) {
     runRole();
 }
 
-TEST(FourPrograms, PlayOneOnlineRoundAndAgreeAtEveryTurn) {
+TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
     if (!std::string(env("ROMME_SCRIPT_ROLE")).empty()) GTEST_SKIP();
     const std::string folder = TovTest::makeTempDir("romme_four");
     char self[4096] = {};
@@ -382,23 +573,45 @@ TEST(FourPrograms, PlayOneOnlineRoundAndAgreeAtEveryTurn) {
         EXPECT_EQ(code, 0) << role;
         EXPECT_EQ(readLines(folder + "/" + role + ".exit"), std::vector<std::string>{"0"}) << role;
     }
+    // Every turn change, the round's end and the next deal: the same on every machine.
     const std::vector<std::string> hostStates = readLines(folder + "/host.states");
-    ASSERT_EQ(hostStates.size(), static_cast<size_t>(kTurns + 1));
+    ASSERT_GE(hostStates.size(), 4u);
+    EXPECT_EQ(hostStates[hostStates.size() - 2].substr(0, 4), "end ");
+    EXPECT_EQ(hostStates.back().substr(0, 5), "deal ");
+    const std::vector<std::string> hostScores = readLines(folder + "/host.scores");
+    ASSERT_EQ(hostScores.size(), 1u);
     for (const char* client : {"c1", "c2", "c3"}) {
         const std::vector<std::string> states = readLines(folder + "/" + client + ".states");
         EXPECT_EQ(states.size(), hostStates.size()) << client;
         for (size_t turn = 0; turn < states.size() && turn < hostStates.size(); ++turn)
-            EXPECT_TRUE(states[turn] == hostStates[turn]) << client << " differs at turn " << turn;
+            EXPECT_TRUE(states[turn] == hostStates[turn]) << client << " differs at line " << turn;
+        EXPECT_EQ(readLines(folder + "/" + client + ".scores"), hostScores) << client;
         const std::vector<std::string> notes = readLines(folder + "/" + client + ".notes");
         EXPECT_TRUE(!notes.empty() && notes.back() == "SERVER_CLOSED") << client;
+    }
+    // Melds and lay-offs were laid, and the round ended with one hand empty.
+    int melds = 0, layOffs = 0;
+    for (const char* role : fourprograms::kRoles)
+        for (const std::string& move : readLines(folder + "/" + role + ".moves")) {
+            melds += move == "meld";
+            layOffs += move == "layoff";
+        }
+    EXPECT_GE(melds, 1);
+    EXPECT_GE(layOffs, 1);
+    EXPECT_NE(hostScores[0].find(":0:"), std::string::npos) << hostScores[0];
+    // c1's meld showed on every machine, and its undo put every machine's table back.
+    EXPECT_EQ(readLines(folder + "/c1.undone"), std::vector<std::string>{"as before"});
+    for (const char* role : {"host", "c2", "c3"}) {
+        EXPECT_EQ(readLines(folder + "/" + role + ".sawmeld"), std::vector<std::string>{"seen"}) << role;
+        EXPECT_EQ(readLines(folder + "/" + role + ".sawundo"), std::vector<std::string>{"as before"}) << role;
     }
     // The chat line reached everybody but its writer, once.
     for (const char* role : {"host", "c1", "c3"}) {
         const std::vector<std::string> lines = readLines(folder + "/" + role + ".chat");
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Berta: Hallo Tisch"), 1) << role;
     }
-    EXPECT_FALSE(readLines(folder + "/c1.notes").empty());
-    std::filesystem::remove_all(folder);
+    if (HasFailure()) std::printf("The programs' records stay in %s\n", folder.c_str());
+    else std::filesystem::remove_all(folder);
 }
 
 } // namespace

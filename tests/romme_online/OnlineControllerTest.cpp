@@ -79,6 +79,12 @@ TEST_F(OnlineController, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
     EXPECT_EQ(annaSelf->getPeerId(), anna.id());
     EXPECT_EQ(annaSelf->getSeat(), 0);
     EXPECT_EQ(host.game.findPlayerById(annaSelf->getPlayerId())->getSeat(), annaSelf->getPlayerId());
+    // Her table lies between the hands as it does at the host, where melds are laid.
+    const IntRect annaTable = anna.game.getTableArea(), hostTable = host.game.getTableArea();
+    EXPECT_LT(hostTable.left, hostTable.right);
+    EXPECT_LT(hostTable.top, hostTable.bottom);
+    EXPECT_EQ(std::vector<int>({annaTable.left, annaTable.top, annaTable.right, annaTable.bottom}),
+              std::vector<int>({hostTable.left, hostTable.top, hostTable.right, hostTable.bottom}));
 
     // The first of two loading reports (Anna's) starts nothing.
     EXPECT_TRUE(host.controller->clientEntries[0].loaded);
@@ -97,16 +103,19 @@ TEST_F(OnlineController, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
     EXPECT_EQ(host.playStarts, 1);
     EXPECT_EQ(anna.playStarts, 1);
 
-    // End of the round: each evaluation report counts once.
+    // End of the round: the winner's report may come before the host's own
+    // evaluation opens; each report counts once.
+    bertSends(AuswertungFertigPaketKiv(bert.getPeerId(), host.id()));
+    ASSERT_TRUE(pump([&] { return host.pendingEvaluations == 1; }));
     host.controller->beginEvaluation();
-    EXPECT_EQ(host.pendingEvaluations, 2);
+    EXPECT_EQ(host.pendingEvaluations, 1);
     EXPECT_FALSE(host.controller->startNextRound(99));
     anna.controller->finishEvaluation();
-    ASSERT_TRUE(pump([&] { return host.pendingEvaluations == 1; }));
+    ASSERT_TRUE(pump([&] { return host.pendingEvaluations == 0; }));
     anna.controller->finishEvaluation();
     bertSends(AuswertungFertigPaketKiv(bert.getPeerId(), host.id()));
-    ASSERT_TRUE(pump([&] { return host.pendingEvaluations == 0; }));
-    EXPECT_EQ(host.controller->droppedPackets(), droppedBefore + 2);
+    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == droppedBefore + 2; }));
+    EXPECT_EQ(host.pendingEvaluations, 0);
 
     // The next round waits again for every loading report.
     ASSERT_TRUE(host.controller->startNextRound(1234));

@@ -153,6 +153,7 @@ const uint8_t* TransferEndpoint::pendingBytes(size_t& length) {
 }
 
 void TransferEndpoint::bytesWritten(size_t count, uint64_t nowMs) {
+    if (count > 0) ++outgoingProgress_;
     wireOffset_ = std::min(wire_.size(), wireOffset_ + count);
     if (wireOffset_ < wire_.size()) return;
     switch (wireKind_) {
@@ -233,6 +234,7 @@ FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
     if (startsWith(frame, length, "acksucc") && length == 10 && awaitingAnswer) {
         queue_.front().answered = true;
         queue_.front().failed = false;
+        ++outgoingProgress_;
         return result;
     }
     if (startsWith(frame, length, "ackfail") && length == 10 && awaitingAnswer) {

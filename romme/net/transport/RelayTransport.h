@@ -98,6 +98,8 @@ public:
     bool ackPending() const { return ackPending_; }
     bool hasPendingWork() const { return hasOutgoing() || hasIncoming() || ackPending(); }
     bool midFrame() const { return wireOffset_ < wire_.size(); }
+    // Grows whenever own bytes leave or a sent message is acknowledged.
+    uint64_t outgoingProgress() const { return outgoingProgress_; }
     size_t queuedBytes() const { return queuedBytes_; }
     size_t queuedMessages() const { return queue_.size(); }
     int headFailCount() const { return queue_.empty() ? 0 : queue_.front().failCount; }
@@ -130,6 +132,7 @@ private:
     Wire wireKind_ = Wire::None;
     uint32_t wireSegment_ = 0;
     uint64_t endSentMs_ = 0;
+    uint64_t outgoingProgress_ = 0;
 
     bool receiving_ = false;
     uint32_t expectedCrc_ = 0;
