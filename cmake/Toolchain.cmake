@@ -2,8 +2,10 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # precompiled headers need this sloppiness to be cacheable; set it at build time
+  # paths relative to the source tree, so every clone and worktree shares the cache
   set(_cg_ccache ${CMAKE_COMMAND} -E env
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_cg_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_cg_ccache})
 endif()

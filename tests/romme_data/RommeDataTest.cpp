@@ -30,8 +30,7 @@
 #include "XMLFile.h"
 #include "XMLNode.h"
 
-#include "TestFiles.h"
-#include "OffscreenGL.h"
+#include "RommeProgramData.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -52,9 +51,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nlea
 
 namespace {
 
-constexpr int screenWidth = 1024, screenHeight = 768;
+using namespace romme_program;
 
-const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The printf conversions of a text in order ("%d of %d" -> "dd"); "%%" is no conversion.
@@ -78,79 +76,13 @@ void collectAttributes(const XMLNode& node, Test test, std::set<std::wstring>& o
     for (const XMLNode* child : node.children) collectAttributes(*child, test, out);
 }
 
-class RommeData : public ::testing::Test {
+class RommeData : public ProgramData {
 protected:
     static void SetUpTestSuite() {
-        gob = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(gob)) return;
-        TestGL::openOffscreenGL("romme data", screenWidth, screenHeight, window, device);
-        if (!device) return;
-        Logger::instance().setQuiet(true);
-        oldDir = std::filesystem::current_path().string();
-        dir = TovTest::makeTempDir("romme_data");
-        if (chdir(dir.c_str()) != 0) return;
-        AppInfo::instance().refreshWorkingFolder();
-        GOBRegistry::instance().reset();
-        std::filesystem::copy_file(gob, dir + "/romme.gob");
-        GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
-        GOBRegistry::instance().rebuildDefaultOrder(1);
-        platform::setRenderDevice(device);
-        sprite = new D3DXSprite;
-        sprite->OnCreateDevice();
-        setGuiSprite(sprite);
-        textures = new TextureManager;
-        setGuiTextureManager(textures);
-        // In the program's order: the splash, textures, texts, fonts, then the menus.
-        languages = new LanguageManager;
-        for (const wchar_t* file : {L"data\\texte.lng", L"data\\texte_eng.lng"}) {
-            XMLNode texts;
-            if (loadXMLNode(texts, file, 0)) languages->loadLanguageFile(texts);
-        }
-        setGuiLanguage(languages);
-        installFontSystem();
-        FontManager& fonts = FontManager::instance();
-        fonts.clear();
-        fonts.setEngineSprite(sprite);
-        XMLNode list;
-        if (loadXMLNode(list, L"data\\fonts.fnt", 0)) fonts.loadFontFile(root(list));
-        fonts.createAllFonts();
-        installGuiFontText();
-        registerTextWidgets();
-        guiScreen() = GUIScreen{static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
-        GUISystem::instance().clear();
-        XMLNode splash;
-        if (loadXMLNode(splash, L"data\\GUI\\Splash.gui", 0)) GUISystem::instance().loadLayout(root(splash));
-        // As the program's configuration has it: pictures load when first used.
-        BaseTexture::suspendOnLoad = true;
-        textures->loadTextureListFile(L"data\\Textures\\textures.tex");
-        textures->loadTextureListFile(L"Data\\textures\\rects.tex");
-        XMLNode menus;
-        if (loadXMLNode(menus, L"data\\GUI\\menus.mnu", 0)) GUIMenuManagerN::instance().loadMenus(root(menus));
-        ready = true;
+        openProgramData("romme data", "romme_data", true,
+                        {L"data\\Textures\\textures.tex", L"Data\\textures\\rects.tex"});
     }
-    static void TearDownTestSuite() {
-        BaseTexture::suspendOnLoad = false;
-        if (!sprite) return;
-        GUIMenuManagerN::instance().clear();
-        GUISystem::instance().clear();
-        setGuiLanguage(nullptr);
-        setGuiTextRenderer(nullptr);
-        setGuiTextureManager(nullptr);
-        setGuiSprite(nullptr);
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(nullptr);
-        delete textures;
-        delete languages;
-        delete sprite;
-        GOBRegistry::instance().reset();
-        platform::setRenderDevice(nullptr);
-        if (chdir(oldDir.c_str()) == 0) AppInfo::instance().refreshWorkingFolder();
-        std::filesystem::remove_all(dir);
-    }
-    void SetUp() override {
-        if (!std::filesystem::exists(gob)) GTEST_SKIP() << "built without data";
-        ASSERT_TRUE(ready) << SDL_GetError();
-    }
+    static void TearDownTestSuite() { closeProgramData(); }
 
     // The markup files the layouts come from, read again as trees.
     static std::vector<XMLNode> layoutTrees() {
@@ -179,10 +111,7 @@ protected:
     // software renderer.
     std::vector<uint8_t> drawMenu(const std::wstring& menu) {
         GUIMenuManagerN::instance().activateMenu(menu, -1);
-        for (int i = 0; i < 8; ++i) {
-            GUISystem::instance().update(0.15);
-            GUIMenuManagerN::instance().update(0.15);
-        }
+        settleGui();
         if (!std::getenv("CG_SCREENSHOT_DIR")) return {};
         device->setState(platform::DrawState());
         device->clear(platform::CLEAR_TARGET | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
@@ -191,25 +120,13 @@ protected:
                               menu == L"MULTIPLAYER_INGAME_MENU" || menu == L"AUSWERTUNGSMENUE_SERVER" ||
                               menu == L"AUSWERTUNGSMENUE_CLIENT" || menu == L"MULTIPLAYER_WAIT_MENU" ||
                               menu == L"MULTIPLAYER_CONNECTION_LOST_MENU";
-        if (Texture2D* background = textures->findTexture2D(overGame ? L"Ingame0_HG" : L"BG")) {
-            sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-            const FloatRect screen(0, 0, screenWidth, screenHeight);
-            const unsigned scale = SDP_SCALE;
-            sprite->DrawTextureInRect(background, nullptr, &screen, &scale, &scale, nullptr);
-            sprite->End();
-        }
+        drawBackground(overGame ? L"Ingame0_HG" : L"BG");
         GUISystem::instance().draw();
         std::vector<uint8_t> pixels;
         EXPECT_TRUE(device->readPixels(pixels));
         return pixels;
     }
 
-    static GUILabel* labelOf(const std::wstring& name) {
-        GUIWindow* window = GUISystem::instance().findWindow(name);
-        if (auto* label = dynamic_cast<GUILabel*>(window)) return label;
-        if (auto* button = dynamic_cast<GUIButton*>(window)) return button->getLabel();
-        return nullptr;
-    }
     static std::wstring text(const std::wstring& id) { return languages->getText(id); }
     static std::wstring longest(std::initializer_list<const wchar_t*> ids) {
         std::wstring best;
@@ -392,13 +309,6 @@ protected:
         }
     }
 
-    static inline std::string gob, oldDir, dir;
-    static inline SDL_Window* window = nullptr;
-    static inline platform::RenderDevice* device = nullptr;
-    static inline D3DXSprite* sprite = nullptr;
-    static inline TextureManager* textures = nullptr;
-    static inline LanguageManager* languages = nullptr;
-    static inline bool ready = false;
 };
 
 }  // namespace

@@ -2,130 +2,29 @@
 // offscreen GL device; written as PNGs when CG_SCREENSHOT_DIR is set.
 #pragma once
 
-#include "AppInfo.h"
-#include "Files.h"
-#include "FontManager.h"
-#include "GUIButton.h"
-#include "GUIFontText.h"
-#include "GUILabel.h"
-#include "GUIMenu.h"
-#include "GUISystem.h"
-#include "Language.h"
-#include "Logger.h"
-#include "OffscreenGL.h"
-#include "RenderDevice.h"
-#include "Sprite.h"
-#include "SpriteLayout.h"
-#include "TestFiles.h"
-#include "Texture.h"
-#include "TextureManager.h"
-#include "XMLFile.h"
-#include "XMLNode.h"
-#include <SDL.h>
+#include "RommeProgramData.h"
+
 #include <SDL_image.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-#include <filesystem>
 
 namespace romme_screens {
 
-using namespace Velkor;
+using namespace romme_program;
 
-constexpr int screenWidth = 1024, screenHeight = 768;
-
-inline const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
-
-class ProgramDataScreens : public ::testing::Test {
+class ProgramDataScreens : public ProgramData {
 protected:
-    // The program's archive, fonts, texts, textures and menus on an offscreen
-    // GL device, with `background` drawn behind the GUI in screenshots.
+    // The program's data, with `background` drawn behind the GUI in screenshots.
     static void openProgramData(const char* windowTitle, const char* tempName, const wchar_t* backgroundTexture) {
         background = backgroundTexture;
-        gob = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(gob)) return;
-        TestGL::openOffscreenGL(windowTitle, screenWidth, screenHeight, window, device);
-        if (!device) return;
-        Logger::instance().setQuiet(true);
-        oldDir = std::filesystem::current_path().string();
-        dir = TovTest::makeTempDir(tempName);
-        if (chdir(dir.c_str()) != 0) return;
-        AppInfo::instance().refreshWorkingFolder();
-        GOBRegistry::instance().reset();
-        std::filesystem::copy_file(gob, dir + "/romme.gob");
-        GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
-        GOBRegistry::instance().rebuildDefaultOrder(1);
-        platform::setRenderDevice(device);
-        sprite = new D3DXSprite;
-        sprite->OnCreateDevice();
-        setGuiSprite(sprite);
-        textures = new TextureManager;
-        setGuiTextureManager(textures);
-        languages = new LanguageManager;
-        for (const wchar_t* file : {L"data\\texte.lng", L"data\\texte_eng.lng"}) {
-            XMLNode texts;
-            if (loadXMLNode(texts, file, 0)) languages->loadLanguageFile(texts);
-        }
-        setGuiLanguage(languages);
-        installFontSystem();
-        FontManager& fonts = FontManager::instance();
-        fonts.clear();
-        fonts.setEngineSprite(sprite);
-        XMLNode list;
-        if (loadXMLNode(list, L"data\\fonts.fnt", 0)) fonts.loadFontFile(root(list));
-        fonts.createAllFonts();
-        installGuiFontText();
-        registerTextWidgets();
-        guiScreen() = GUIScreen{static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
-        GUISystem::instance().clear();
-        BaseTexture::suspendOnLoad = true;
-        textures->loadTextureListFile(L"data\\Textures\\textures.tex");
-        XMLNode menus;
-        if (loadXMLNode(menus, L"data\\GUI\\menus.mnu", 0)) GUIMenuManagerN::instance().loadMenus(root(menus));
-        ready = true;
-    }
-    static void closeProgramData() {
-        BaseTexture::suspendOnLoad = false;
-        if (!sprite) return;
-        GUIMenuManagerN::instance().clear();
-        GUISystem::instance().clear();
-        setGuiLanguage(nullptr);
-        setGuiTextRenderer(nullptr);
-        setGuiTextureManager(nullptr);
-        setGuiSprite(nullptr);
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(nullptr);
-        delete textures;
-        delete languages;
-        delete sprite;
-        GOBRegistry::instance().reset();
-        platform::setRenderDevice(nullptr);
-        if (chdir(oldDir.c_str()) == 0) AppInfo::instance().refreshWorkingFolder();
-        std::filesystem::remove_all(dir);
-    }
-    void SetUp() override {
-        if (!std::filesystem::exists(gob)) GTEST_SKIP() << "built without data";
-        ASSERT_TRUE(ready) << SDL_GetError();
+        ProgramData::openProgramData(windowTitle, tempName, false, {L"data\\Textures\\textures.tex"});
     }
 
-    static void settleGui() {
-        for (int i = 0; i < 8; ++i) {
-            GUISystem::instance().update(0.15);
-            GUIMenuManagerN::instance().update(0.15);
-        }
-    }
     // The table behind, then the GUI; written out when asked for.
     static void screenshot(const std::string& name) {
         const char* folder = std::getenv("CG_SCREENSHOT_DIR");
         if (!folder) return;
         device->setState(platform::DrawState());
         device->clear(platform::CLEAR_TARGET | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
-        if (Texture2D* behind = textures->findTexture2D(background)) {
-            sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-            const FloatRect screen(0, 0, screenWidth, screenHeight);
-            const unsigned scale = SDP_SCALE;
-            sprite->DrawTextureInRect(behind, nullptr, &screen, &scale, &scale, nullptr);
-            sprite->End();
-        }
+        drawBackground(background);
         GUISystem::instance().draw();
         std::vector<uint8_t> pixels;
         ASSERT_TRUE(device->readPixels(pixels));
@@ -135,20 +34,7 @@ protected:
         IMG_SavePNG(surface, (std::string(folder) + "/" + name).c_str());
         SDL_FreeSurface(surface);
     }
-    static GUILabel* labelOf(const std::wstring& name) {
-        GUIWindow* found = GUISystem::instance().findWindow(name);
-        if (auto* label = dynamic_cast<GUILabel*>(found)) return label;
-        if (auto* button = dynamic_cast<GUIButton*>(found)) return button->getLabel();
-        return nullptr;
-    }
 
-    static inline std::string gob, oldDir, dir;
-    static inline SDL_Window* window = nullptr;
-    static inline platform::RenderDevice* device = nullptr;
-    static inline D3DXSprite* sprite = nullptr;
-    static inline TextureManager* textures = nullptr;
-    static inline LanguageManager* languages = nullptr;
-    static inline bool ready = false;
     static inline const wchar_t* background = L"BG";
 };
 
