@@ -302,21 +302,6 @@ bool Spline::buildAverage(const XMLNode& averaging, int averageDepth) {
     return true;
 }
 
-bool isContainedDataPath(const std::wstring& path) {
-    if (path.empty()) return false;
-    if (path[0] == L'/' || path[0] == L'\\') return false;
-    if (path.size() > 1 && path[1] == L':') return false;
-    if (path.find(L'\0') != std::wstring::npos) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of(L"/\\", start);
-        if (end == std::wstring::npos) end = path.size();
-        if (path.compare(start, end - start, L"..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 void Spline::importShape(const XMLNode& element, const XMLNode* defaults) {
     const std::wstring path = element.findAttribute(L"CREATE_FROM_ASE")->value;
     if (!isContainedDataPath(path)) {

@@ -127,9 +127,6 @@ private:
     XMLNode definition_;
 };
 
-// Whether a path named by data may be opened: relative, without "..".
-bool isContainedDataPath(const std::wstring& path);
-
 // Applies the vertex lines of a shape text to points (see Spline markup).
 struct ShapeImportSettings {
     D3DXVECTOR3 factor{1, 1, 1};

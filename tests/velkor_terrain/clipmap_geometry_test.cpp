@@ -23,19 +23,19 @@ using namespace Velkor;
 // A rolling surface with no symmetry, counting its evaluations.
 class RollingHeights : public Parameter {
 public:
-    float valueAt(const D3DXVECTOR2& p) override {
+    float valueAt(const D3DXVECTOR2& p) const override {
         ++evaluations;
         return std::sin(p.x * 7.1f) * 0.3f + std::cos(p.y * 4.3f + p.x) * 0.2f + p.x * 0.5f - p.y * 0.25f;
     }
-    Parameter* clone() override { return new RollingHeights(*this); }
-    long evaluations = 0;
+    Parameter* clone() const override { return new RollingHeights(*this); }
+    mutable long evaluations = 0;
 };
 
 // u itself: border modes show as the coordinate they sample.
 class U : public Parameter {
 public:
-    float valueAt(const D3DXVECTOR2& p) override { return p.x; }
-    Parameter* clone() override { return new U(*this); }
+    float valueAt(const D3DXVECTOR2& p) const override { return p.x; }
+    Parameter* clone() const override { return new U(*this); }
 };
 
 class ClipmapGeometryTest : public ::testing::Test {
