@@ -66,9 +66,17 @@ Parameter* imageParameter(const std::wstring& objectName, const std::wstring& pa
         logWarning(L"Clipmap " + objectName + L": image \"" + path + L"\" refused (outside the data folders)");
         return nullptr;
     }
+    auto* file = new XMLNode(L"FILE");
+    file->addAttribute(new XMLAttribute(L"FILENAME", path));
+    auto* entry = new XMLNode(L"TEXTUR2D");
+    entry->addAttribute(new XMLAttribute(L"NAME", L"image"));
+    entry->addChild(file);
+    auto* list = new XMLNode(L"TEXTUREN");
+    list->addChild(entry);
     XMLNode element(L"PARAMETER");
     element.addAttribute(new XMLAttribute(L"TYPE", L"MAP"));
-    element.addAttribute(new XMLAttribute(L"TEXTUR", path));
+    element.addAttribute(new XMLAttribute(L"TEXTUR", L"image"));
+    element.addChild(list);
     return createParameter(element);
 }
 

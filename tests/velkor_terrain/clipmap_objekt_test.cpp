@@ -5,7 +5,9 @@
 #include "DisplayDevice.h"
 #include "Effect.h"
 #include "EngineManagers.h"
+#include "Files.h"
 #include "Logger.h"
+#include "TestFiles.h"
 #include "ObjektFactory.h"
 #include "Parameter.h"
 #include "RecordingDevice.h"
@@ -15,7 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -315,6 +322,42 @@ TEST_F(ClipmapObjektTest, RefusedSizesLeaveNoGeometryAndALogLine) {
     }
     ClipmapObjekt* many = make(L"<CLIPMAP_DATA ANZ_LAYERS=\"1000\"/>");
     EXPECT_EQ(many->levelCount(), ClipmapObjekt::kMaxLevelCount);
+}
+
+TEST_F(ClipmapObjektTest, CompanionFileSetsImageHeightsGroundAndBlendSize) {
+    const std::string dir = TovTest::makeTempDir("velkor_clipmap");
+    GOBRegistry::instance().reset();
+    GOBRegistry::instance().addSearchFolder(std::filesystem::path(dir).wstring());
+    // A 2 x 2 height image: red and green channels carry the heights.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    const uint32_t texels[4] = {0xFF000000u, 0xFFFFFF00u, 0xFF000000u, 0xFFFFFF00u};
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch, texels + 2 * y, 8);
+    IMG_SavePNG(surface, (dir + "/hoehe.png").c_str());
+    SDL_FreeSurface(surface);
+    std::ofstream(dir + "/insel.data") << "<DATA TEXTUR=\"hoehe.png\" MIN=\"-20\" HEIGHT=\"30\" BLENDSIZE=\"100000\"/>";
+    std::ofstream(dir + "/weg.data") << "<DATA TEXTUR=\"../hoehe.png\" TBLEND_03=\"/etc/passwd\"/>";
+
+    XMLNode root;
+    ASSERT_TRUE(loadXMLNode(root, L"<OBJEKT NAME=\"insel\" TYPE=\"CLIPMAP\"/>", 1));
+    ClipmapObjekt* island = adopt(createObjektFromXml(root, nullptr));
+    ASSERT_NE(island, nullptr);
+    EXPECT_FLOAT_EQ(island->getPosition().y, -20.0f);
+    EXPECT_FLOAT_EQ(island->getScale().y, 30.0f);
+    EXPECT_EQ(island->blendSize(), ClipmapObjekt::kMaxBlendSize);
+    // Mask 14 averages R, G and B: the right column reads 2/3, the left 0.
+    EXPECT_NEAR(island->heightAtParam(D3DXVECTOR2(0.75f, 0.25f)), -20.0f + 30.0f * 2.0f / 3.0f, 1e-3f);
+    EXPECT_NEAR(island->heightAtParam(D3DXVECTOR2(0.25f, 0.75f)), -20.0f, 1e-3f);
+
+    logged.clear();
+    XMLNode other;
+    ASSERT_TRUE(loadXMLNode(other, L"<OBJEKT NAME=\"weg\" TYPE=\"CLIPMAP\"/>", 1));
+    ClipmapObjekt* refused = adopt(createObjektFromXml(other, nullptr));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->heightParameter(), nullptr);
+    EXPECT_NE(logged.find(L"refused"), std::wstring::npos);
+    EXPECT_EQ(refused->blendTexture()->getWidth(), 256u);
+    GOBRegistry::instance().reset();
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
