@@ -6,6 +6,7 @@
 #include "EngineManagers.h"
 #include "Files.h"
 #include "Logger.h"
+#include "MeshObjekt.h"
 #include "ObjektFactory.h"
 #include "ObjektMarkup.h"
 #include "Parameter.h"
@@ -18,9 +19,6 @@
 #include <cstring>
 
 namespace Velkor {
-
-uint32_t textureParameter(BaseTexture* texture);
-D3DXMATRIX inverseOrIdentity(const D3DXMATRIX& world);
 
 namespace {
 
@@ -57,7 +55,17 @@ void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture) {
     effect.setValue(name, &id, sizeof id);
 }
 
-Parameter* cloneOf(Parameter* parameter) { return parameter ? parameter->clone() : nullptr; }
+// The colour map of a terrain without one: 1 x 1, white and opaque.
+std::unique_ptr<Texture2D> makeWhiteTexture() {
+    auto texture = std::make_unique<Texture2D>();
+    if (texture->createEmpty(1, 1, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED)) {
+        const float white[4] = {1, 1, 1, 1};
+        texture->writeTexel(white, 0, 0);
+    }
+    return texture;
+}
+
+Parameter* cloneOf(const Parameter* parameter) { return parameter ? parameter->clone() : nullptr; }
 
 // An image parameter over a file named by data; null for a path that leaves
 // the data folders.
@@ -83,11 +91,7 @@ Parameter* imageParameter(const std::wstring& objectName, const std::wstring& pa
 } // namespace
 
 ClipmapObjekt::ClipmapObjekt(const XMLNode& element, ObjektManager* owner) : BaseObjekt(element, owner) {
-    whiteTexture_ = std::make_unique<Texture2D>();
-    if (whiteTexture_->createEmpty(1, 1, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED)) {
-        const float white[4] = {1, 1, 1, 1};
-        whiteTexture_->writeTexel(white, 0, 0);
-    }
+    whiteTexture_ = makeWhiteTexture();
     colourMap_ = whiteTexture_.get();
     blendTexture_ = std::make_unique<Texture2D>();
     D3DXMATRIX rotation;
@@ -130,11 +134,7 @@ ClipmapObjekt::ClipmapObjekt(const ClipmapObjekt& other)
       hasHeightSource_(other.hasHeightSource_), hasNormalSource_(other.hasNormalSource_),
       hasPhysicsSource_(other.hasPhysicsSource_), hasHeightmapData_(other.hasHeightmapData_),
       hasTextureNames_(other.hasTextureNames_) {
-    whiteTexture_ = std::make_unique<Texture2D>();
-    if (whiteTexture_->createEmpty(1, 1, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED)) {
-        const float white[4] = {1, 1, 1, 1};
-        whiteTexture_->writeTexel(white, 0, 0);
-    }
+    whiteTexture_ = makeWhiteTexture();
     colourMap_ = other.colourMap_ == other.whiteTexture_.get() ? whiteTexture_.get() : other.colourMap_;
     blendTexture_ = std::make_unique<Texture2D>();
     createEmptyBlendTexture();
@@ -376,10 +376,12 @@ void ClipmapObjekt::draw(Camera& camera) {
     }
 }
 
-bool ClipmapObjekt::intersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, int, float* distance) {
+// The third argument is the longest distance to march; callers that have
+// none pass 0 and get twice the terrain's size.
+bool ClipmapObjekt::intersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, int maximumDistance,
+                                 float* distance) {
     const float diagonal = 2.0f * D3DXVec3Length(&scale_);
-    float range = diagonal;
-    if (distance && std::isfinite(*distance) && *distance > 0) range = std::min(range, *distance);
+    const float range = maximumDistance > 0 ? std::min(diagonal, static_cast<float>(maximumDistance)) : diagonal;
     if (!(range > 0) || !std::isfinite(range)) return false;
     D3DXVECTOR3 unit;
     if (D3DXVec3Length(&direction) == 0) return false;

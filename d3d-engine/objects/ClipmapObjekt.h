@@ -32,7 +32,8 @@ public:
     void writeToXml(XMLNode& element) override;
     void onDeviceState(const int& phase) override;
     void draw(Camera& camera) override;
-    bool intersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, int ignored, float* distance) override;
+    bool intersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, int maximumDistance,
+                      float* distance) override;
     using BaseObjekt::getWorldBox;
     const Box3* getWorldBox(Camera& camera) override;
     void computeBounds() override;

@@ -226,12 +226,15 @@ TEST_F(ClipmapObjektTest, HeightQueriesWrapAndFollowThePlacement) {
     EXPECT_LT(normal.x, -0.2f);
     EXPECT_NEAR(normal.z, 0.0f, 1e-4f);
     // A ray straight down meets the ground near its height.
-    float distance = 1000.0f;
+    float distance = -1.0f;
     ASSERT_TRUE(clipmap->intersectRay(D3DXVECTOR3(60, 50, 120), D3DXVECTOR3(0, -1, 0), 0, &distance));
     EXPECT_NEAR(distance, 35.0f, 0.05f);
-    distance = 10.0f; // stops short of the ground
-    EXPECT_FALSE(clipmap->intersectRay(D3DXVECTOR3(60, 50, 120), D3DXVECTOR3(0, -1, 0), 0, &distance));
-    EXPECT_EQ(distance, 10.0f);
+    distance = -1.0f;
+    ASSERT_TRUE(clipmap->intersectRay(D3DXVECTOR3(60, 50, 120), D3DXVECTOR3(0, -2, 0), 1000, &distance));
+    EXPECT_NEAR(distance, 35.0f, 0.05f);
+    distance = -1.0f; // a march of 10 stops short of the ground
+    EXPECT_FALSE(clipmap->intersectRay(D3DXVECTOR3(60, 50, 120), D3DXVECTOR3(0, -1, 0), 10, &distance));
+    EXPECT_EQ(distance, -1.0f);
     const Box3* box = clipmap->getWorldBox();
     EXPECT_EQ(box->getMin().x, 10.0f - 50.0f);
     EXPECT_EQ(box->getMax().z, 20.0f + 300.0f);
