@@ -5,8 +5,7 @@
 // technique shades them from the parameters the objects and their light set.
 #include "AnimatedMeshObjekt.h"
 #include "GLSLEffect.h"
-#include "ImageDecode.h"
-#include "ImageEncode.h"
+#include "GoldenImage.h"
 #include "MeshObjekt.h"
 #include "OffscreenGL.h"
 #include "mesh_objekt_fixture.h"
@@ -71,26 +70,13 @@ protected:
     void compareWithGolden(const std::string& name) {
         std::vector<uint8_t> pixels;
         ASSERT_TRUE(device->readPixels(pixels));
-        const std::string folder = std::string(CG_BINARY_DIR) + "/velkor_objects_frames";
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(platform::writePNG(folder + "/" + name + ".png", kWidth, kHeight, pixels));
-        const std::string golden = std::string(CG_SOURCE_DIR) + "/tests/velkor_objects/golden/" + name + ".png";
-        std::ifstream file(golden, std::ios::binary);
-        ASSERT_TRUE(file) << "no image " << golden << "; this run's frame is in " << folder;
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
-        platform::DecodedImage expected;
-        ASSERT_TRUE(platform::decodeImage(bytes, expected));
-        ASSERT_EQ(expected.width, kWidth);
-        ASSERT_EQ(expected.height, kHeight);
-        size_t differing = 0;
-        for (size_t i = 0; i + 3 < pixels.size() && i + 3 < expected.pixels.size(); i += 4)
-            for (int channel = 0; channel < 3; ++channel)
-                if (std::abs(int(pixels[i + channel]) - int(expected.pixels[i + channel])) > 24) {
-                    ++differing;
-                    break;
-                }
+        std::string why;
+        const long differing = TestGL::differingFromGolden(
+            pixels, kWidth, kHeight, std::string(CG_SOURCE_DIR) + "/tests/velkor_objects/golden/" + name + ".png",
+            std::string(CG_BINARY_DIR) + "/velkor_objects_frames/" + name + ".png", why);
+        ASSERT_GE(differing, 0) << why;
         // Rasterisers may differ along edges, never in shapes.
-        EXPECT_LT(differing, size_t(kWidth * kHeight / 200)) << name;
+        EXPECT_LT(differing, long(kWidth * kHeight / 200)) << name;
     }
 
     // The frame's pixel (B, G, R) where a world point lands.

@@ -14,6 +14,7 @@
 #include "Texture.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
+#include "clipmap_support.h"
 
 #include <gtest/gtest.h>
 
@@ -31,31 +32,7 @@ namespace {
 
 using namespace Velkor;
 
-class TopDownCamera : public Camera {
-public:
-    explicit TopDownCamera(const D3DXVECTOR3& eye) : Camera(L"clipcam") { moveTo(eye); }
-    D3DXVECTOR3* getPosition(D3DXVECTOR3* out) const override {
-        *out = eye_;
-        return out;
-    }
-    D3DXMATRIX* getCameraMatrix(D3DXMATRIX* out) const override {
-        *out = getInverseView();
-        return out;
-    }
-    void setEyePosition(const D3DXVECTOR3& eye) override { moveTo(eye); }
-    D3DXVECTOR3* getEyePosition(D3DXVECTOR3* out) const override { return getPosition(out); }
-    void moveTo(const D3DXVECTOR3& eye) {
-        eye_ = eye;
-        const D3DXVECTOR3 at(eye.x, 0, eye.z + 0.001f), up(0, 0, 1);
-        D3DXMATRIX view, projection;
-        D3DXMatrixLookAtLH(&view, &eye_, &at, &up);
-        D3DXMatrixPerspectiveFovLH(&projection, 1.2f, 1.0f, 1.0f, 5000.0f);
-        setMatrices(view, projection);
-    }
-
-private:
-    D3DXVECTOR3 eye_;
-};
+using ClipmapTest::TopDownCamera;
 
 // Small sizes keep creation quick; a slope along u from the parameter trees.
 const wchar_t* const kSmallTerrain =
