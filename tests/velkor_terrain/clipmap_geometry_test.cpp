@@ -296,14 +296,15 @@ TEST_F(ClipmapGeometryTest, RefusedSizesAndFailedBuffersLeaveNothingAndALogLine)
         EXPECT_FALSE(geometry->isReady());
         EXPECT_EQ(device.liveBuffers(platform::Pool::Default), 0u);
     }
-    for (int failing = 1; failing <= 9; ++failing) {
-        logged.clear();
-        device.failBufferCreateAt = failing;
-        EXPECT_FALSE(make(3, 15, 64)) << failing;
-        device.failBufferCreateAt = 0;
-        EXPECT_NE(logged.find(L"no terrain geometry"), std::wstring::npos);
-        EXPECT_EQ(device.liveBuffers(platform::Pool::Default), 0u) << failing;
-    }
+    for (int failing = 1; failing <= 9; ++failing)
+        for (int* failAt : {&device.failBufferCreateAt, &device.failBufferLockAt}) {
+            logged.clear();
+            *failAt = failing;
+            EXPECT_FALSE(make(3, 15, 64)) << failing;
+            *failAt = 0;
+            EXPECT_NE(logged.find(L"no terrain geometry"), std::wstring::npos);
+            EXPECT_EQ(device.liveBuffers(platform::Pool::Default), 0u) << failing;
+        }
     // A lock refused mid-walk keeps the last instances and says so.
     ASSERT_TRUE(make(3, 15, 64));
     logged.clear();
