@@ -34,9 +34,7 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         ASSERT_NE(device, nullptr);
         Logger::instance().setQuiet(true);
-        platform::setRenderDevice(device);
-        device->reset(kSize, kSize, false);
-        device->setState(platform::DrawState());
+        TestGL::useDevice(device, kSize, kSize);
         ASSERT_NE(registerGLSLEffect(L"clipfx", {{L"Render", ClipmapTest::kTerrainVertex, ClipmapTest::kTerrainFragment}}), nullptr);
         XMLNode element;
         ASSERT_TRUE(loadXMLNode(element,
