@@ -148,6 +148,32 @@ public:
         opaque_.push_back(pixels && allOpaque(pixels, static_cast<size_t>(w) * h));
         return id;
     }
+    TextureId createFloatTexture(int w, int h, int channels, const float* texels) override {
+        if (w <= 0 || h <= 0 || (channels != 1 && channels != 2 && channels != 4)) return 0;
+        const GLuint id = makeTexture(GL_TEXTURE_2D);
+        // Heights are fetched texel by texel: no filtering between them.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, floatInternalFormat(channels), w, h, 0, floatLayout(channels), GL_FLOAT, texels);
+        textures_.push_back(id);
+        sizes_.push_back({w, h});
+        opaque_.push_back(false);
+        floatChannels_[id] = channels;
+        return id;
+    }
+    bool updateFloatTexture(TextureId texture, const float* texels) override {
+        auto channels = floatChannels_.find(texture);
+        auto it = std::find(textures_.begin(), textures_.end(), texture);
+        if (!texels || channels == floatChannels_.end() || it == textures_.end()) return false;
+        const auto [w, h] = sizes_[static_cast<size_t>(it - textures_.begin())];
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, floatLayout(channels->second), GL_FLOAT, texels);
+        return true;
+    }
+    static GLint floatInternalFormat(int channels) {
+        return channels == 1 ? GL_R32F : channels == 2 ? GL_RG32F : GL_RGBA32F;
+    }
+    static GLenum floatLayout(int channels) { return channels == 1 ? GL_RED : channels == 2 ? GL_RG : GL_RGBA; }
     void updateTexture(TextureId texture, int x, int y, int w, int h, const uint8_t* pixels) override {
         if (!pixels || w <= 0 || h <= 0) return;
         auto it = std::find(textures_.begin(), textures_.end(), texture);
@@ -246,6 +272,7 @@ public:
         }
         auto it = std::find(textures_.begin(), textures_.end(), texture);
         if (it == textures_.end()) return;
+        floatChannels_.erase(texture);
         sizes_.erase(sizes_.begin() + (it - textures_.begin()));
         opaque_.erase(opaque_.begin() + (it - textures_.begin()));
         textures_.erase(it);
@@ -696,6 +723,7 @@ private:
     std::vector<std::pair<int, int>> sizes_; // beside textures_
     std::vector<std::pair<GLuint, GLenum>> others_; // volume and cube textures with their targets
     std::vector<bool> opaque_;               // beside textures_: every texel's alpha is 1
+    std::map<TextureId, int> floatChannels_; // float textures among textures_: channels a texel
     GLuint nearestSampler_ = 0;
     bool nearestBound_ = false;
     bool blending_ = true;

@@ -67,6 +67,11 @@ public:
     virtual bool readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& width, int& height) {
         return false;
     }
+    // A texture of float texels with 1, 2 or 4 channels each, rows in order
+    // (vertex shaders fetch heights from these); 0 when not offered.
+    virtual TextureId createFloatTexture(int width, int height, int channels, const float* texels) { return 0; }
+    // Replaces every texel of such a texture.
+    virtual bool updateFloatTexture(TextureId texture, const float* texels) { return false; }
     virtual void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) = 0;
     // Four corners per quad, drawn in order as two triangles each.
     virtual void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) = 0;

@@ -118,6 +118,13 @@ std::string saveAll(ObjektManager& manager) {
         if (auto* animated = dynamic_cast<AnimatedMeshObjekt*>(object)) animated->advanceAnimation(0.75);
         float distance = 0;
         if (object->intersectRay(D3DXVECTOR3(0, 0, -50), D3DXVECTOR3(0, 0, 1), 0, &distance)) finite(distance);
+        if (auto* terrain = dynamic_cast<HeightMap*>(object)) {
+            finite(terrain->heightAtParam(D3DXVECTOR2(1.25f, -0.5f)));
+            finite(terrain->normalAtParam(D3DXVECTOR2(0.5f, 0.5f), false).y);
+            terrain->addDistanceModifier(D3DXVECTOR2(0.5f, 0.5f), D3DXVECTOR2(0, 1), 10.0);
+            terrain->commitChanges();
+            finite(terrain->heightAtXZ(D3DXVECTOR2(3, 4)));
+        }
         auto* element = new XMLNode(L"OBJEKT");
         object->writeToXml(*element);
         root.addChild(element);

@@ -22,4 +22,11 @@ inline void openOffscreenGL(const char* title, int width, int height, SDL_Window
     if (window) device = Velkor::platform::createGLDevice(window, false).release();
 }
 
+// Makes the device the one in use, at the given size and in the default state.
+inline void useDevice(Velkor::platform::RenderDevice* device, int width, int height) {
+    Velkor::platform::setRenderDevice(device);
+    device->reset(width, height, false);
+    device->setState(Velkor::platform::DrawState());
+}
+
 } // namespace TestGL
