@@ -153,15 +153,15 @@ void MeshObjekt::readMeshData(const XMLNode& element) {
     }
     if (const XMLNode* textures = element.findChild(L"TEXTURES")) {
         if (const XMLAttribute* name = textures->findAttribute(L"TEX_REFLECTION")) {
-            reflectionTexture_ = findObjektTexture(name->getValue());
+            reflectionTexture_ = lookUpTexture(name->getValue());
             ownReflectionTexture_ = true;
         }
         if (const XMLAttribute* name = textures->findAttribute(L"TEX_BUMP")) {
-            bumpTexture_ = findObjektTexture(name->getValue());
+            bumpTexture_ = lookUpTexture(name->getValue());
             ownBumpTexture_ = true;
         }
         if (const XMLAttribute* name = textures->findAttribute(L"TEX_DIFFUSE")) {
-            diffuseTexture_ = findObjektTexture(name->getValue());
+            diffuseTexture_ = lookUpTexture(name->getValue());
             overrideDiffuse_ = true;
         }
     }
