@@ -5,23 +5,24 @@
 namespace Velkor {
 
 namespace {
-uint32_t stateX = 123456789;
-uint32_t stateY = 362436000;
-uint32_t stateZ = 521288629;
-uint32_t carry = 7654321;
+KissState engineState;
 constexpr double kDivisor = 4294967295.0;
 } // namespace
 
-uint32_t kissRandom() {
-    stateY ^= stateY << 13;
-    stateY ^= stateY >> 17;
-    stateY ^= stateY << 5;
-    stateX = 69069u * stateX + 12345u;
-    const uint64_t t = 698769069ull * stateZ + carry;
-    stateZ = static_cast<uint32_t>(t);
-    carry = static_cast<uint32_t>(t >> 32);
-    return stateX + stateY + stateZ;
+uint32_t kissRandom(KissState& state) {
+    state.y ^= state.y << 13;
+    state.y ^= state.y >> 17;
+    state.y ^= state.y << 5;
+    state.x = 69069u * state.x + 12345u;
+    const uint64_t t = 698769069ull * state.z + state.carry;
+    state.z = static_cast<uint32_t>(t);
+    state.carry = static_cast<uint32_t>(t >> 32);
+    return state.x + state.y + state.z;
 }
+
+uint32_t kissRandom() { return kissRandom(engineState); }
+
+KissState kissState() { return engineState; }
 
 double kissRandomRange(const double& min, const double& max) {
     const uint32_t r = kissRandom();
@@ -42,10 +43,8 @@ int kissRandomInt(const unsigned& min, const unsigned& max) {
 }
 
 void kissSeed(unsigned seed) {
-    stateX = seed == 0 ? 1 : seed;
-    stateY = 362436000;
-    stateZ = 521288629;
-    carry = 7654321;
+    engineState = KissState{};
+    engineState.x = seed == 0 ? 1 : seed;
 }
 
 double powInt(double x, int n) {

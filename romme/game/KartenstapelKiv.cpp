@@ -99,11 +99,12 @@ void KartenstapelKiv::removeTopKarte() {
     refreshFaceUp();
 }
 
-void KartenstapelKiv::shuffle(const int& count) {
+void KartenstapelKiv::shuffle(const int& count, Velkor::KissState* random) {
     if (karten.empty())
         return;
     for (int move = 0; move < count; ++move) {
-        const size_t index = Velkor::kissRandom() % static_cast<unsigned>(karten.size());
+        const uint32_t value = random ? Velkor::kissRandom(*random) : Velkor::kissRandom();
+        const size_t index = value % static_cast<unsigned>(karten.size());
         KarteKiv* card = karten[index];
         karten.erase(karten.begin() + static_cast<long>(index));
         karten.push_back(card);

@@ -4,6 +4,7 @@
 // gets a slot: a regular stacking step plus a little random jitter and tilt.
 
 #include "KarteKiv.h"
+#include "Random.h"
 
 #include <vector>
 
@@ -25,7 +26,8 @@ public:
     void reserve(size_t count);
     int size() const { return static_cast<int>(karten.size()); }
 
-    void shuffle(const int& count);
+    // Draws from the engine stream, or from `random` when given.
+    void shuffle(const int& count, Velkor::KissState* random = nullptr);
 
     void layoutKarten(const float& speed);
     D3DXVECTOR2 getSlotOffset(KarteKiv* card) const;

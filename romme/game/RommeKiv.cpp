@@ -115,6 +115,7 @@ void RommeKiv::dealKarten() {
         stock->addKarte(card);
     }
     stock->shuffle(shuffleMoves(rules, stock->size()));
+    roundRandom = Velkor::kissState();
     stock->layoutKarten(0.0f);
     for (int round = 0; round < rules.ANZ_STARTKARTEN; ++round)
         for (PlayerKiv* player : players) {
@@ -156,7 +157,7 @@ void RommeKiv::nextPlayer() {
             card->unlink();
             stock->addKarte(card);
         }
-        stock->shuffle(shuffleMoves(rules, stock->size()));
+        stock->shuffle(shuffleMoves(rules, stock->size()), &roundRandom);
         stock->layoutKarten(currentStyle().ANORDNENSPEED);
         discardPile->layoutKarten(currentStyle().ANORDNENSPEED);
     }
@@ -328,8 +329,8 @@ void RommeKiv::endRound(PlayerKiv* winner) {
         }
         totals.push_back(rummy ? rummy->getTotal() : 0);
     }
-    const unsigned randomValue =
-        (rules.SPIELEROEFFNER == OPENER_RANDOM || rules.SPIELEROEFFNER == OPENER_LOOSER) ? Velkor::kissRandom() : 0u;
+    const bool drawsOpener = rules.SPIELEROEFFNER == OPENER_RANDOM || rules.SPIELEROEFFNER == OPENER_LOOSER;
+    const unsigned randomValue = drawsOpener ? Velkor::kissRandom(roundRandom) : 0u;
     const int opener = nextOpenerIndex(rules.SPIELEROEFFNER, winnerIndex, totals, roundNumber,
                                        rules.STARTSPIELER_SITZ, randomValue, nextOpener + 1);
     if (count > 0)

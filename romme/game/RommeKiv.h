@@ -5,6 +5,7 @@
 // human and computer players'.
 
 #include "GameKiv.h"
+#include "Random.h"
 
 #include <functional>
 
@@ -85,6 +86,11 @@ private:
     bool tableValid = true;
     int turnUndoBase = 0;
     bool roundOverFlag = false;
+    // The round's own draws (stock refills, the next opener), taken over from
+    // the engine stream right after the deal. Online every machine dealt from
+    // the host's seed and passes these draws in the same order, while the
+    // engine stream also serves each screen's animations.
+    Velkor::KissState roundRandom;
     PlayerFactory makePlayer;
 };
 

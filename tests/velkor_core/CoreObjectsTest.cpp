@@ -226,6 +226,15 @@ TEST(Random, MatchesTheIndependentReference) {
     EXPECT_EQ(kissRandomRange(2.0, 2.0), 2.0);
     EXPECT_NE(kissRandom(), afterSeed);
 
+    // A copy of the state continues the stream by itself: the engine stream
+    // goes on from where the copy was taken, whatever the copy draws.
+    kissSeed(42);
+    KissState copy = kissState();
+    for (uint32_t expected : {555699124u, 1451920892u, 3647214204u}) EXPECT_EQ(kissRandom(copy), expected);
+    EXPECT_EQ(kissRandom(), 555699124u);
+    KissState unseeded;
+    EXPECT_EQ(kissRandom(unseeded), 2079675107u);
+
     int counts[2] = {0, 0};
     for (int i = 0; i < 10000; ++i) {
         int v = kissRandomInt(0, 2);
