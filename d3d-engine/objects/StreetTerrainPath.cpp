@@ -264,10 +264,17 @@ void StreetTerrainPath::sample() {
     if (loop && !samples_.empty()) samples_.push_back(samples_.front());
 
     const size_t count = samples_.size();
+    // A loop's first and closing samples share one heading across the seam;
+    // headings of their own would leave a wedge-shaped crack there.
+    D3DXVECTOR3 seam(0, 0, 0);
+    if (loop && count >= 3) seam = samples_[1].position - samples_[count - 2].position;
+    const bool seamHeading = D3DXVec3Length(&seam) > 0;
     for (size_t i = 0; i < count; ++i) {
         D3DXVECTOR3 direction(0, 0, 0);
         if (count >= 2) {
-            if (i == 0)
+            if (seamHeading && (i == 0 || i + 1 == count))
+                direction = seam;
+            else if (i == 0)
                 direction = samples_[1].position - samples_[0].position;
             else if (i + 1 == count)
                 direction = loop ? samples_[0].position - samples_[count - 2].position

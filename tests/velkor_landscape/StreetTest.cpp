@@ -4,6 +4,8 @@
 #include "DisplayDevice.h"
 #include "EngineManagers.h"
 #include "HeightMap.h"
+#include "ImageEncode.h"
+#include "OffscreenGL.h"
 #include "ObjektManager.h"
 #include "Spline.h"
 #include "SplineManager.h"
@@ -11,6 +13,7 @@
 #include "../velkor_objects/mesh_objekt_fixture.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 using namespace Velkor;
@@ -199,6 +202,12 @@ TEST(StreetPath, SampleRowsHeadingsAndBounds) {
     EXPECT_TRUE(near(loop.getSamples().back().position, loop.getSamples().front().position));
     EXPECT_NEAR(loop.getSamples().back().distance, 20.0f, 1e-3f);
     EXPECT_NEAR(loop.getSamples()[15].position.x, 5.0f, 1e-4f); // on the way back
+    // A square loop: the closing sample turns like the first, so no crack opens at the seam.
+    const StreetTerrainPath square = sampledPath(L"<S>\"|LOOP|\"" + controlPoint(0, 0, 0) + controlPoint(4, 0, 0) +
+                                                 controlPoint(4, 0, 4) + controlPoint(0, 0, 4) + L"</S>");
+    ASSERT_EQ(square.getSamples().size(), 17u);
+    EXPECT_EQ(square.getSamples().back().yaw, square.getSamples().front().yaw);
+    EXPECT_NEAR(square.getSamples().front().yaw, 3 * kPi / 4, 1e-5f); // between +X and -Z
 }
 
 TEST(StreetPath, FlagWordsAndPointsFromASpline) {
@@ -476,4 +485,62 @@ TEST_F(StreetFixture, DeviceLossDropsTheBuffersAndResetRestoresTheDraws) {
     ASSERT_TRUE(street->hasDeviceBuffers());
     street->draw(*camera);
     EXPECT_EQ(drawLines(), before);
+}
+
+namespace {
+
+constexpr int kShotWidth = 640, kShotHeight = 480;
+
+// The street on the GL device (Mesa's software rasteriser), drawn by the
+// device's own geometry program over a grey background.
+class StreetOnGL : public StreetFixture {
+protected:
+    static void SetUpTestSuite() { TestGL::openOffscreenGL("street", kShotWidth, kShotHeight, window, glDevice); }
+    void SetUp() override {
+        StreetFixture::SetUp();
+        ASSERT_NE(glDevice, nullptr) << SDL_GetError();
+        platform::setRenderDevice(glDevice);
+        glDevice->reset(kShotWidth, kShotHeight, false);
+        glDevice->setState(platform::DrawState());
+        glDevice->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0);
+    }
+    bool drawnAt(const std::vector<uint8_t>& pixels, Camera& view, const D3DXVECTOR3& point) {
+        const D3DXMATRIX viewProjection = view.getView() * view.getProjection();
+        D3DXVECTOR3 clip;
+        D3DXVec3TransformCoord(&clip, &point, &viewProjection);
+        const int x = static_cast<int>((clip.x + 1) * 0.5f * kShotWidth);
+        const int y = static_cast<int>((1 - clip.y) * 0.5f * kShotHeight);
+        if (x < 0 || y < 0 || x >= kShotWidth || y >= kShotHeight) return false;
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kShotWidth + x) * 4];
+        return p[0] != 0x80 || p[1] != 0x80 || p[2] != 0x80;
+    }
+    static inline SDL_Window* window = nullptr;
+    static inline platform::RenderDevice* glDevice = nullptr;
+};
+
+} // namespace
+
+TEST_F(StreetOnGL, ALoopSeenFromAbove) {
+    const std::wstring corners[] = {controlPoint(10, 0, 0, L"CATMULL"), controlPoint(0, 0, 10, L"CATMULL"),
+                                    controlPoint(-10, 0, 0, L"CATMULL"), controlPoint(0, 0, -10, L"CATMULL")};
+    StreetObjekt* street = load(streetMarkup(L"Road", segment(-1.5f) + segment(1.5f),
+                                             L"<STREET_SPLINE DIST_INTERPOL=\"0.5\">\"|LOOP|\"" + corners[0] + corners[1] +
+                                                 corners[2] + corners[3] + L"</STREET_SPLINE>",
+                                             L" ANZ_SEGMENTE=\"8\"",
+                                             L"<POSITION X=\"0\" Y=\"30\" Z=\"0\"/>"));
+    ASSERT_NE(street, nullptr);
+    ASSERT_TRUE(street->hasDeviceBuffers());
+    TestCamera above(L"above", D3DXVECTOR3(0, 22, -16), D3DXVECTOR3(0, 0, 0));
+    street->draw(above);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(glDevice->readPixels(pixels));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "street-shots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::writePNG((folder / "loop_from_above.png").string(), kShotWidth, kShotHeight, pixels));
+    // On the ground where the path runs, not lifted by BASE_DATA; the middle stays empty.
+    for (const D3DXVECTOR3& onPath : {D3DXVECTOR3(10, 0, 0), D3DXVECTOR3(0, 0, 10), D3DXVECTOR3(-10, 0, 0),
+                                      D3DXVECTOR3(0, 0, -10)})
+        EXPECT_TRUE(drawnAt(pixels, above, onPath)) << onPath.x << " " << onPath.z;
+    EXPECT_FALSE(drawnAt(pixels, above, D3DXVECTOR3(0, 0, 0)));
+    EXPECT_FALSE(drawnAt(pixels, above, D3DXVECTOR3(0, 30, 10)));
 }
