@@ -110,9 +110,10 @@ void StreetSegment::readFromXml(const XMLNode& element) {
         reflectionTexture = findTexture2D(reflectionTextureName);
     if (readText(element, L"TEX_SKY", skyTextureName)) skyTexture = findTextureCube(skyTextureName);
     if (const XMLAttribute* value = element.findAttribute(L"COLOR")) color = colourFromArgb(value->asHex());
-    if (readFloat(element, L"UV_TILING", uTiling)) vTiling = uTiling;
-    readFloat(element, L"U_TILING", uTiling);
-    readFloat(element, L"V_TILING", vTiling);
+    // Tilings are held like coordinates, so chained u values stay finite.
+    if (const XMLAttribute* value = element.findAttribute(L"UV_TILING")) uTiling = vTiling = markupCoordinate(*value);
+    if (const XMLAttribute* value = element.findAttribute(L"U_TILING")) uTiling = markupCoordinate(*value);
+    if (const XMLAttribute* value = element.findAttribute(L"V_TILING")) vTiling = markupCoordinate(*value);
     readBool(element, L"SYMETRIC", symmetric);
     readBool(element, L"USE_LAST_TEX_U", useLastTexU);
     readBool(element, L"SCALE_TEX_U_LENGTH", scaleTexULength);
