@@ -1,9 +1,11 @@
 // The "OBJ_" console commands of the object manager and their completion.
 
+#include "AppInfo.h"
 #include "BaseObjekt.h"
 #include "Camera.h"
 #include "Logger.h"
 #include "ObjektManager.h"
+#include "ObjektMouseEditor.h"
 #include "SceneGraph.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
@@ -62,7 +64,16 @@ XMLNode* instancesElement(BaseObjekt& root, bool withBaseName) {
 int ObjektManager::copiesPerCommandLimit = ObjektManager::kMaxCopiesPerCommand;
 
 bool ObjektManager::saveTree(const XMLNode& root, const std::wstring& path, std::wstring& reply) {
-    if (saveXMLNode(root, path)) return true;
+    if (!isSafeRelativePath(path)) {
+        logWarning(L"Objektdatei " + path + L" liegt nicht im Benutzerordner");
+        reply += L"\nDateiname ungültig: " + path;
+        return false;
+    }
+    AppInfo& app = AppInfo::instance();
+    app.createUserFolder();
+    std::wstring folder = app.getUserFolder();
+    if (!folder.empty() && folder.back() != L'/') folder += L'/';
+    if (saveXMLNode(root, folder + path)) return true;
     logWarning(L"Objektdatei " + path + L" konnte nicht geschrieben werden");
     reply += L"\nDatei konnte nicht gespeichert werden: " + path;
     return false;

@@ -1,6 +1,10 @@
 // Loading object files into the registry and the scene graph.
 
+#include "AppInfo.h"
 #include "BaseObjekt.h"
+#include "Files.h"
+#include "ObjektMouseEditor.h"
+#include "TextCodec.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "ObjektManager.h"
@@ -66,8 +70,14 @@ std::vector<BaseObjekt*> ObjektManager::loadObjekte(const XMLNode& root) {
 }
 
 bool ObjektManager::loadFile(const std::wstring& path, std::vector<BaseObjekt*>& created) {
+    if (!isSafeRelativePath(path)) {
+        logWarning(L"Objektdatei " + path + L" liegt nicht im Benutzer- oder Datenordner");
+        return false;
+    }
+    // A file saved by the user comes before a data file of the same name.
+    const std::string saved = resolveOnDisk(AppInfo::instance().getUserFolder(), path);
     XMLNode root;
-    if (!loadXMLNode(root, path, 0)) {
+    if (!loadXMLNode(root, saved.empty() ? path : utf8ToWide(saved), 0)) {
         logWarning(L"Objektdatei " + path + L" nicht lesbar");
         return false;
     }

@@ -362,6 +362,8 @@ void ObjektManager::drawBoundingBox(const Box3& box, uint32_t colour, bool solid
     device->unlockBuffer(boxVertices_);
     const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     device->setGeometryTransform(identity);
+    // Plain coloured lines, not the last effect's shading.
+    device->useProgram(0);
     device->setFVF(platform::FVF_XYZ | platform::FVF_DIFFUSE);
     device->setStreamSource(0, boxVertices_, 0, 16);
     if (solid) {

@@ -102,8 +102,10 @@ public:
     // Object files.
     std::vector<BaseObjekt*> loadObjekte(const XMLNode& root);
     static void writeTransform(XMLNode& element, BaseObjekt& object);
-    // Loads a file through the file layer; the objects created, or false when
-    // the file cannot be read.
+    // Loads a file by a path relative to the user folder, where the save
+    // commands write, or else through the file layer (archives, data
+    // folders); the objects created, or false when the path would leave
+    // those folders or the file cannot be read.
     bool loadFile(const std::wstring& path, std::vector<BaseObjekt*>& created);
 
     // Instancing.
@@ -157,6 +159,8 @@ private:
     void commandToggleLicht(TypedConsoleCommand& typed);
     void setLastLoaded(const std::vector<BaseObjekt*>& objects);
     void clearLastLoaded();
+    // Writes a file by a path relative to the user folder; a path that would
+    // leave it or a failed write is reported in the reply.
     bool saveTree(const XMLNode& root, const std::wstring& path, std::wstring& reply);
 
     // Device buffer ids, 0 when not held.

@@ -59,6 +59,17 @@ bool isPlainFileName(const std::wstring& name) {
     return true;
 }
 
+bool isSafeRelativePath(const std::wstring& path) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = path.find_first_of(L"/\\", start);
+        if (!isPlainFileName(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start)))
+            return false;
+        if (end == std::wstring::npos) return true;
+        start = end + 1;
+    }
+}
+
 ObjektMouseEditor::ObjektMouseEditor(ObjektManager& manager) : manager_(manager) {
     // The engine shows its console through the key state's flag.
     isConsoleOpen = [this] { return input_ && input_->consoleOpen(); };

@@ -98,5 +98,8 @@ private:
 // Whether a name may serve as a file name in the user folder: no folder
 // separators, no parent step, no drive or control characters.
 bool isPlainFileName(const std::wstring& name);
+// Whether a typed path stays inside the folder it is taken relative to: not
+// absolute, every step between separators a plain file name.
+bool isSafeRelativePath(const std::wstring& path);
 
 } // namespace Velkor

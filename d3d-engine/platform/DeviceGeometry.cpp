@@ -76,6 +76,21 @@ size_t indexCountOf(PrimitiveType type, unsigned primitiveCount) {
     return 0;
 }
 
+int attributeLocationOf(DeclUsage usage, unsigned usageIndex) {
+    switch (usage) {
+    case DeclUsage::Position:
+    case DeclUsage::PositionT: return usageIndex == 0 ? 0 : -1;
+    case DeclUsage::Colour: return usageIndex == 0 ? 1 : usageIndex == 1 ? 15 : -1;
+    case DeclUsage::Normal: return usageIndex == 0 ? 2 : -1;
+    case DeclUsage::TexCoord: return usageIndex < 8 ? 3 + static_cast<int>(usageIndex) : -1;
+    case DeclUsage::Tangent: return usageIndex == 0 ? 11 : -1;
+    case DeclUsage::Binormal: return usageIndex == 0 ? 12 : -1;
+    case DeclUsage::BlendWeight: return usageIndex == 0 ? 13 : -1;
+    case DeclUsage::BlendIndices: return usageIndex == 0 ? 14 : -1;
+    default: return -1;
+    }
+}
+
 BufferId GeometryStore::createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) {
     if (bytes == 0 || bytes > kMaxBufferBytes) return 0;
     GeometryBuffer& b = buffers_[nextBuffer_];

@@ -80,6 +80,12 @@ std::vector<VertexElement> elementsOfFVF(uint32_t fvf);
 unsigned strideOfFVF(uint32_t fvf);
 // Indices a draw of count primitives reads.
 size_t indexCountOf(PrimitiveType type, unsigned primitiveCount);
+// The vertex input location of shader programs an element feeds, by usage:
+// 0 POSITION (or POSITIONT), 1 COLOR0, 2 NORMAL, 3..10 TEXCOORD0..7,
+// 11 TANGENT, 12 BINORMAL, 13 BLENDWEIGHT, 14 BLENDINDICES, 15 COLOR1;
+// -1 for anything else.
+int attributeLocationOf(DeclUsage usage, unsigned usageIndex);
+constexpr int kAttributeLocations = 16;
 
 struct GeometryBuffer {
     bool isIndex = false;
@@ -111,6 +117,7 @@ struct GeometryDraw {
     std::vector<VertexElement> layout;
     std::vector<std::pair<unsigned, StreamBinding>> streams; // stream number, binding
     BufferId indices = 0;
+    uint32_t program = 0; // the shader program drawn through, 0: the device's own
 };
 
 class GeometryStore {

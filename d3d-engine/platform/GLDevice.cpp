@@ -5,6 +5,7 @@
 // without discard lets Mesa's software rasteriser take its fast 2D path.
 
 #include "GLGeometry.h"
+#include "GLPrograms.h"
 #include "GLShaders.h"
 #include "RenderDevice.h"
 
@@ -74,6 +75,7 @@ public:
         : window_(window), windowId_(SDL_GetWindowID(window)), context_(context) {}
     ~GLDevice() override {
         geometry_.release(usable());
+        programs_.release(usable());
         if (usable()) {
             for (GLuint t : textures_) glDeleteTextures(1, &t);
             for (auto& other : others_) glDeleteTextures(1, &other.first);
@@ -332,12 +334,25 @@ public:
         GeometryDraw draw;
         if (!geometry_.store.prepareIndexed(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount, draw))
             return false;
-        return geometry_.draw(draw);
+        return drawGeometry(draw);
     }
     bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) override {
         GeometryDraw draw;
         if (!geometry_.store.prepare(type, startVertex, primitiveCount, draw)) return false;
-        return geometry_.draw(draw);
+        return drawGeometry(draw);
+    }
+    void setDepthTest(bool enabled) override { geometry_.setDepthTest(enabled); }
+
+    ProgramId createProgram(const std::string& vertexSource, const std::string& fragmentSource) override {
+        return programs_.create(vertexSource, fragmentSource);
+    }
+    void destroyProgram(ProgramId program) override {
+        if (program == effectProgram_) effectProgram_ = 0;
+        if (usable()) programs_.destroy(program);
+    }
+    void useProgram(ProgramId program) override { effectProgram_ = programs_.knows(program) ? program : 0; }
+    bool setProgramUniform(ProgramId program, const std::string& name, const void* data, size_t bytes) override {
+        return programs_.setUniform(program, name, data, bytes, activeProgram_);
     }
     size_t liveBuffers(Pool pool) const override { return geometry_.store.liveBuffers(pool); }
 
@@ -589,6 +604,13 @@ private:
 
     GLuint link(const char* fragmentSource) { return linkProgram(kVertexShader, fragmentSource); }
 
+    bool drawGeometry(GeometryDraw& draw) {
+        draw.program = effectProgram_;
+        if (effectProgram_)
+            programs_.bindTextures(effectProgram_, [this](TextureId texture) { return targetOf(texture); });
+        return geometry_.draw(draw);
+    }
+
     // GL_TEXTURE_2D, _3D or _CUBE_MAP for our textures, 0 for others.
     GLenum targetOf(TextureId texture) const {
         if (std::find(textures_.begin(), textures_.end(), texture) != textures_.end()) return GL_TEXTURE_2D;
@@ -667,6 +689,8 @@ private:
     GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0, indices_ = 0;
     GLuint alphaTestProgram_ = 0, activeProgram_ = 0;
     GLGeometry geometry_;
+    GLPrograms programs_;
+    ProgramId effectProgram_ = 0; // geometry draws go through it; 0: the built-in program
     size_t indexQuads_ = 0;
     std::vector<GLuint> textures_;
     std::vector<std::pair<int, int>> sizes_; // beside textures_

@@ -9,8 +9,8 @@ namespace Velkor::platform {
 
 namespace {
 
-// Positions at 0, the diffuse colour at 1; other inputs are not read by the
-// built-in program.
+// Positions at 0, the diffuse colour at 1 (attributeLocationOf); other inputs
+// are not read by the built-in program.
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 colour;
@@ -40,13 +40,6 @@ GLenum glMode(PrimitiveType type) {
     case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
-}
-
-// The attribute location a layout element feeds, -1 for none.
-int locationOf(const VertexElement& e) {
-    if ((e.usage == DeclUsage::Position || e.usage == DeclUsage::PositionT) && e.usageIndex == 0) return 0;
-    if (e.usage == DeclUsage::Colour && e.usageIndex == 0) return 1;
-    return -1;
 }
 
 void attributePointer(int location, DeclType type, unsigned stride, size_t offset) {
@@ -154,15 +147,24 @@ bool GLGeometry::draw(const GeometryDraw& draw) {
     GLint deviceProgram = 0, deviceVertexArray = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &deviceProgram);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &deviceVertexArray);
-    glUseProgram(program_);
-    // Row vectors times a row-major matrix read as GL's column-major product.
-    glUniformMatrix4fv(transformLocation_, 1, GL_FALSE, &transform_[0][0]);
+    if (draw.program) {
+        glUseProgram(draw.program);
+    } else {
+        glUseProgram(program_);
+        // Row vectors times a row-major matrix read as GL's column-major product.
+        glUniformMatrix4fv(transformLocation_, 1, GL_FALSE, &transform_[0][0]);
+    }
+    if (depthTest_) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
     glBindVertexArray(vertexArray_);
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
+    for (int location = 0; location < kAttributeLocations; ++location) glDisableVertexAttribArray(location);
+    // Inputs the layout lacks read these: a white diffuse colour, else zeros.
+    for (int location = 0; location < kAttributeLocations; ++location) glVertexAttrib4f(location, 0, 0, 0, 1);
     glVertexAttrib4f(1, 1, 1, 1, 1);
     for (const VertexElement& e : draw.layout) {
-        const int location = locationOf(e);
+        const int location = attributeLocationOf(e.usage, e.usageIndex);
         if (location < 0) continue;
         StreamBinding binding;
         for (const auto& [number, bound] : draw.streams)
@@ -187,6 +189,7 @@ bool GLGeometry::draw(const GeometryDraw& draw) {
     } else {
         glDrawArraysInstanced(glMode(draw.type), static_cast<GLint>(draw.startIndex), count, instances);
     }
+    if (depthTest_) glDisable(GL_DEPTH_TEST);
     glBindVertexArray(static_cast<GLuint>(deviceVertexArray));
     glUseProgram(static_cast<GLuint>(deviceProgram));
     return glGetError() == GL_NO_ERROR;

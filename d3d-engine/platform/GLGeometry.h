@@ -1,7 +1,8 @@
 #pragma once
 // The GL device's geometry: each buffer is a GL buffer beside its CPU copy
-// (locks write the copy, unlock uploads the range), and draws go through one
-// built-in program that transforms positions and passes the diffuse colour.
+// (locks write the copy, unlock uploads the range), and draws go through a
+// shader program of the device's or the built-in one that transforms
+// positions and passes the diffuse colour.
 // Internal to the GL device.
 
 #include "DeviceGeometry.h"
@@ -24,7 +25,10 @@ public:
     bool unlock(BufferId buffer);
     void destroy(BufferId buffer);
     void setTransform(const float (&matrix)[4][4]);
-    // Draws a checked draw, then gives the device back its program and layout.
+    // Depth testing of geometry draws (on until switched off).
+    void setDepthTest(bool enabled) { depthTest_ = enabled; }
+    // Draws a checked draw through its program (0: the built-in one), then
+    // gives the device back its program, layout and depth state.
     bool draw(const GeometryDraw& draw);
 
     GeometryStore store;
@@ -36,6 +40,7 @@ private:
     std::map<BufferId, GLuint> buffers_;
     GLuint program_ = 0, vertexArray_ = 0;
     GLint transformLocation_ = -1;
+    bool depthTest_ = true;
     float transform_[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
 

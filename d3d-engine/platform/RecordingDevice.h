@@ -90,6 +90,19 @@ public:
     int failBufferCreateAt = 0;
     int failBufferLockAt = 0;
 
+    // Shader programs: every uniform name is taken; values are kept by name.
+    ProgramId createProgram(const std::string& vertexSource, const std::string& fragmentSource) override;
+    void destroyProgram(ProgramId program) override;
+    void useProgram(ProgramId program) override;
+    bool setProgramUniform(ProgramId program, const std::string& name, const void* data, size_t bytes) override;
+    std::map<ProgramId, std::map<std::string, std::vector<uint8_t>>> programs;
+    ProgramId usedProgram = 0;
+    ProgramId nextProgram = 1;
+    // The n-th program creation from now fails (1: the next; 0: none).
+    int failProgramAt = 0;
+    // Program calls apart from the draw log, which tests compare line by line.
+    std::vector<std::wstring> programLog;
+
     // ---- Render targets ----
     struct RenderTarget {
         int width = 0, height = 0;

@@ -108,6 +108,7 @@ bool RecordingDevice::drawIndexedPrimitive(PrimitiveType type, int baseVertex, u
     log.push_back(L"draw indexed " + n(static_cast<unsigned>(type)) + L" " + std::to_wstring(baseVertex) + L" " +
                   n(minIndex) + L" " + n(vertexCount) + L" " + n(startIndex) + L" " + n(primitiveCount) + L" x" +
                   n(draw.instances));
+    draw.program = usedProgram;
     geometryDraws.push_back(std::move(draw));
     return true;
 }
@@ -119,7 +120,39 @@ bool RecordingDevice::drawPrimitive(PrimitiveType type, unsigned startVertex, un
         return false;
     }
     log.push_back(L"draw " + n(static_cast<unsigned>(type)) + L" " + n(startVertex) + L" " + n(primitiveCount));
+    draw.program = usedProgram;
     geometryDraws.push_back(std::move(draw));
+    return true;
+}
+
+ProgramId RecordingDevice::createProgram(const std::string& vertexSource, const std::string& fragmentSource) {
+    if (countdown(failProgramAt) || vertexSource.empty() || fragmentSource.empty()) {
+        programLog.push_back(L"program failed");
+        return 0;
+    }
+    const ProgramId id = nextProgram++;
+    programs[id];
+    programLog.push_back(L"program " + n(id));
+    return id;
+}
+
+void RecordingDevice::destroyProgram(ProgramId program) {
+    if (!programs.erase(program)) return;
+    if (usedProgram == program) usedProgram = 0;
+    programLog.push_back(L"release program " + n(program));
+}
+
+void RecordingDevice::useProgram(ProgramId program) {
+    usedProgram = programs.count(program) ? program : 0;
+    programLog.push_back(L"use program " + n(usedProgram));
+}
+
+bool RecordingDevice::setProgramUniform(ProgramId program, const std::string& name, const void* data, size_t bytes) {
+    auto found = programs.find(program);
+    if (found == programs.end() || (bytes && !data)) return false;
+    const auto* begin = static_cast<const uint8_t*>(data);
+    found->second[name].assign(begin, begin + bytes);
+    programLog.push_back(L"uniform " + n(program) + L" " + std::wstring(name.begin(), name.end()) + L" " + n(bytes));
     return true;
 }
 

@@ -15,6 +15,7 @@
 namespace Velkor::platform {
 
 using TextureId = uint32_t; // 0: none
+using ProgramId = uint32_t; // 0: none
 
 // One corner of a quad: pixel position, texture coordinate, colour as ARGB.
 struct QuadVertex {
@@ -141,7 +142,29 @@ public:
     }
     // How many colour targets a draw may write at once.
     virtual unsigned maxSimultaneousRenderTargets() const { return 1; }
+
+    // ---- Shader programs: GLSL stages that geometry draws go through ----
+    // Vertex inputs sit at fixed locations by the layout's usage (see
+    // attributeLocationOf); streams with INSTANCE_DATA frequency advance per
+    // instance. Programs belong to the default pool: holders release them on
+    // device loss. 0: the device has none or the stages do not link.
+    virtual ProgramId createProgram(const std::string& vertexSource, const std::string& fragmentSource) { return 0; }
+    virtual void destroyProgram(ProgramId program) {}
+    // Geometry draws from now on go through the program (0 or an unknown
+    // program: the device's own, which places positions by the geometry
+    // transform and passes the diffuse colour).
+    virtual void useProgram(ProgramId program) {}
+    // The value of a uniform in the shape an effect parameter holds it:
+    // floats and 4-byte ints/bools in order, matrices row-major as set (a
+    // shader's M * v then gives the row vector v times the matrix), arrays
+    // element after element, a sampler's value a TextureId. Fewer bytes than
+    // the uniform holds fill it from the front (the rest of a single value
+    // reads 0). False when the program has no such active uniform.
+    virtual bool setProgramUniform(ProgramId program, const std::string& name, const void* data, size_t bytes) {
+        return false;
+    }
 };
+
 
 // The device in use (null before one was made).
 RenderDevice* renderDevice();

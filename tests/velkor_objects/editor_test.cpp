@@ -292,4 +292,9 @@ TEST(EditorFileNames, OnlyPlainNamesAreWritten) {
                         {L"a\\b", false},      {L"..", false},       {L"", false},         {L"c:crate", false},
                         {L"x..y", false},      {L"h\u00e4user", true}};
     for (const Row& row : rows) EXPECT_EQ(isPlainFileName(row.name), row.plain) << std::wstring(row.name).size();
+    // Typed paths: plain names between separators, never absolute.
+    const Row paths[] = {{L"crate.xml", true},   {L"level/crate.xml", true}, {L"level\\crate.xml", true},
+                         {L"/tmp/crate", false}, {L"a/../b", false},         {L"a//b", false},
+                         {L"a/", false},         {L"c:/crate", false},       {L"", false}};
+    for (const Row& row : paths) EXPECT_EQ(isSafeRelativePath(row.name), row.plain) << std::wstring(row.name).size();
 }

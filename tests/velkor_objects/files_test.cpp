@@ -1,6 +1,7 @@
 // Object files: the loader's lists and phases, both file encodings, and the
 // save commands read back into a fresh object manager and scene graph.
 
+#include "Files.h"
 #include "objects_test_support.h"
 
 #include <algorithm>
@@ -201,7 +202,7 @@ TEST_F(FilesTest, TransformAndInstanceFilesAndTheirReplies) {
     buildScene();
     EXPECT_EQ(typed(L"OBJ_SaveObjectTransform " + path("t.xml") + L" x"), L"x nicht gefunden!\nDaten gespeichert!");
     XMLNode written;
-    ASSERT_TRUE(loadXMLNode(written, path("t.xml"), 0));
+    ASSERT_TRUE(loadXMLNode(written, onDisk("t.xml"), 0));
     EXPECT_EQ(written.name, L"TRANSFORMS");
     EXPECT_TRUE(written.children.empty());
     EXPECT_EQ(typed(L"OBJ_SaveObjectTransform " + path("t.xml") + L" Fels x"),
@@ -210,7 +211,7 @@ TEST_F(FilesTest, TransformAndInstanceFilesAndTheirReplies) {
     EXPECT_EQ(typed(L"OBJ_SaveObjectTransform_Instances " + path("ti.xml") + L" " + someInstance + L" y"),
               L"Fels 3 werden gespeichert!\ny nicht gefunden!\nDaten gespeichert!");
     XMLNode instances;
-    ASSERT_TRUE(loadXMLNode(instances, path("ti.xml"), 0));
+    ASSERT_TRUE(loadXMLNode(instances, onDisk("ti.xml"), 0));
     ASSERT_EQ(instances.countChildren(L"INSTANZEN"), 1);
     EXPECT_EQ(instances.findChild(L"INSTANZEN")->findAttribute(L"BASENAME")->getValue(), L"Fels");
     EXPECT_EQ(instances.findChild(L"INSTANZEN")->countChildren(L"INSTANZ"), 3);
@@ -240,4 +241,35 @@ TEST_F(FilesTest, AFailedWriteIsReported) {
     EXPECT_NE(typed(L"OBJ_SaveAllVisibleObjects " + unwritable).find(L"nicht gespeichert"), std::wstring::npos);
     EXPECT_NE(typed(L"OBJ_SaveObjectTransform " + unwritable + L" a").find(L"nicht gespeichert"), std::wstring::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "no"));
+}
+
+TEST_F(FilesTest, TypedPathsStayInTheUserAndDataFolders) {
+    makeNamed(L"a");
+    const std::filesystem::path outside = folder.parent_path() / (folder.filename().string() + "_outside.xml");
+    const std::wstring escapes[] = {outside.wstring(), L"../" + outside.filename().wstring(), L"sub/../../x.xml",
+                                    L"C:\\x.xml"};
+    for (const std::wstring& typedPath : escapes) {
+        EXPECT_EQ(typed(L"OBJ_SaveObject " + typedPath + L" a"), L"\nDateiname ungültig: " + typedPath);
+        EXPECT_EQ(typed(L"OBJ_SaveAllVisibleObjects " + typedPath), L"\nDateiname ungültig: " + typedPath);
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+
+    // Saves land in the user folder, subfolders included, and load back from there.
+    std::filesystem::create_directories(folder / "level");
+    EXPECT_EQ(typed(L"OBJ_SaveObject level/a.xml a"), L"\nObjekt gespeichert!");
+    EXPECT_TRUE(std::filesystem::exists(folder / "level" / "a.xml"));
+    reloadFresh({"level/a.xml"});
+    EXPECT_NE(manager().findObjekt(L"a"), nullptr);
+
+    // A file outside stays unread whatever the typed path; a data folder is searched.
+    writeBytes("data.xml", "<OBJEKTE><OBJEKT NAME=\"b\" TYPE=\"TESTBOX\"/></OBJEKTE>");
+    std::filesystem::copy_file(folder / "data.xml", outside);
+    EXPECT_EQ(typed(L"OBJ_LoadFile " + outside.wstring()), L"");
+    EXPECT_EQ(typed(L"OBJ_LoadFile ../" + outside.filename().wstring()), L"");
+    std::filesystem::remove(outside);
+    const std::filesystem::path data = folder / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::rename(folder / "data.xml", data / "shipped.xml");
+    GOBRegistry::instance().addSearchFolder(data.wstring());
+    EXPECT_EQ(typed(L"OBJ_LoadFile shipped.xml"), L"1 Objekte geladen");
 }

@@ -1,14 +1,17 @@
 // Mesh objects on the GL device (Mesa's software rasteriser): a box, a
 // sphere and a plane, and the skinned tube straight and bent, each frame
 // compared with a checked-in image. The device's geometry program draws
-// them in its untinted colour over a grey background.
+// them in its untinted colour over a grey background; a GLSL "Render"
+// technique shades them from the parameters the objects and their light set.
 #include "AnimatedMeshObjekt.h"
+#include "GLSLEffect.h"
 #include "ImageDecode.h"
 #include "ImageEncode.h"
 #include "MeshObjekt.h"
 #include "OffscreenGL.h"
 #include "mesh_objekt_fixture.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +35,7 @@ protected:
         platform::setRenderDevice(device);
         device->reset(kWidth, kHeight, false);
         device->setState(platform::DrawState());
-        device->clear(platform::CLEAR_TARGET, kBackground, 1.0f, 0);
+        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kBackground, 1.0f, 0);
         effect = new Effect(L"objfx", std::make_unique<RecordingEffectProgram>(
                                           std::vector<std::wstring>{L"Render"}, effectParameters()));
         EffectManager::instance().addEffect(effect);
@@ -51,9 +54,10 @@ protected:
     }
 
     BaseObjekt* add(const std::wstring& type, const std::wstring& name, const std::wstring& inner,
-                    const D3DXVECTOR3& position, const D3DXVECTOR3& yawPitchRoll = {0, 0, 0}) {
+                    const D3DXVECTOR3& position, const D3DXVECTOR3& yawPitchRoll = {0, 0, 0},
+                    const std::wstring& effectName = L"objfx") {
         const XMLNode element = parseMarkup(L"<OBJEKT NAME=\"" + name + L"\" TYPE=\"" + type +
-                                            L"\"><BASE_DATA EFFECT=\"objfx\"/>" + inner + L"</OBJEKT>");
+                                            L"\"><BASE_DATA EFFECT=\"" + effectName + L"\"/>" + inner + L"</OBJEKT>");
         BaseObjekt* object = createObjektFromXml(element, nullptr);
         EXPECT_NE(object, nullptr);
         object->setPosition(position);
@@ -89,7 +93,8 @@ protected:
         EXPECT_LT(differing, size_t(kWidth * kHeight / 200)) << name;
     }
 
-    bool drawnAt(const D3DXVECTOR3& point) {
+    // The frame's pixel (B, G, R) where a world point lands.
+    std::array<int, 3> pixelAt(const D3DXVECTOR3& point) {
         std::vector<uint8_t> pixels;
         device->readPixels(pixels);
         D3DXMATRIX viewProjection;
@@ -99,8 +104,9 @@ protected:
         const int x = static_cast<int>((clip.x + 1) * 0.5f * kWidth);
         const int y = static_cast<int>((1 - clip.y) * 0.5f * kHeight);
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-        return p[0] != 0x80 || p[1] != 0x80 || p[2] != 0x80;
+        return {p[0], p[1], p[2]};
     }
+    bool drawnAt(const D3DXVECTOR3& point) { return pixelAt(point) != std::array<int, 3>{0x80, 0x80, 0x80}; }
 
     struct Released {
         void operator()(BaseObjekt* object) const { object->decRefCount(); }
@@ -136,9 +142,82 @@ TEST_F(ObjectsOnGL, TubeStraightAndBent) {
     tube->draw(*camera);
     compareWithGolden("tube_straight");
 
-    device->clear(platform::CLEAR_TARGET, kBackground, 1.0f, 0);
+    device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kBackground, 1.0f, 0);
     tube->getController()->setTrackPosition(0, kBendPeriod / 2);
     tube->draw(*camera);
     EXPECT_TRUE(drawnAt(D3DXVECTOR3(-1.2f, 0.5f, 0))); // the bent tip points to -x
     compareWithGolden("tube_bent");
+}
+
+// Lit by the direction it is given, in the material colour times the mask.
+const char* kShadedVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 2) in vec3 normal;
+uniform mat4 g_WorldViewProjection;
+uniform mat4 g_WorldTransposeInv;
+out vec3 worldNormal;
+void main() {
+    gl_Position = g_WorldViewProjection * vec4(position, 1.0);
+    worldNormal = (g_WorldTransposeInv * vec4(normal, 0.0)).xyz;
+}
+)";
+
+const char* kShadedFragment = R"(#version 330 core
+in vec3 worldNormal;
+uniform vec4 g_materialcolor;
+uniform vec4 g_MaskColor;
+uniform vec3 g_LightDir;
+uniform vec4 g_LightDiffuse;
+uniform vec4 g_LightAmbient;
+out vec4 result;
+void main() {
+    float lit = max(dot(normalize(worldNormal), -normalize(g_LightDir)), 0.0);
+    vec3 light = g_LightAmbient.rgb + g_LightDiffuse.rgb * lit;
+    result = vec4(g_materialcolor.rgb * g_MaskColor.rgb * light, 1.0);
+}
+)";
+
+TEST_F(ObjectsOnGL, ShadingFollowsLightDirectionMaterialAndMaskColour) {
+    ASSERT_NE(registerGLSLEffect(L"shadedfx", {{L"Render", kShadedVertex, kShadedFragment}}), nullptr);
+    storeMesh(L"ball", sphereGeometry(0.9f, 16, 24), device);
+    storeMesh(L"box", boxGeometry(), device);
+    const D3DXVECTOR3 leftAt(-2.2f, 0.5f, 0), rightAt(2.2f, 0.5f, 0), boxAt(0, 0.5f, 0);
+    BaseObjekt* left = add(L"MESH", L"left", L"<MESH_DATA NAME=\"ball\"/>", leftAt, {0, 0, 0}, L"shadedfx");
+    BaseObjekt* right = add(L"MESH", L"right", L"<MESH_DATA NAME=\"ball\"/>", rightAt, {0, 0, 0}, L"shadedfx");
+    BaseObjekt* box = add(L"MESH", L"box", L"<MESH_DATA NAME=\"box\"/>", boxAt, {35, 25, 0}, L"shadedfx");
+    box->setScale(D3DXVECTOR3(1.4f, 1.4f, 1.4f));
+    // Mask colours are not clamped: 3 lifts the material's 0.3 blue to 0.9.
+    right->setMaskColor(D3DXVECTOR4(0.3f, 1, 3, 1));
+    const D3DXVECTOR4 white(1, 1, 1, 1), ambient(0.2f, 0.2f, 0.2f, 1);
+    // The left ball is lit from the left, the right one from the right, the box from the front.
+    const D3DXVECTOR3 towardsRight(1, 0, 0), towardsLeft(-1, 0, 0), intoScreen(0.3f, -0.4f, 1);
+    for (auto [object, direction] : {std::pair{left, &towardsRight}, std::pair{right, &towardsLeft},
+                                     std::pair{box, &intoScreen}}) {
+        object->techniqueForPass(0, 0);
+        object->applyLightParams(direction, &white, &ambient);
+        object->draw(*camera);
+    }
+    // Sides facing the light are bright, the others only ambient.
+    const D3DXVECTOR3 side(0.75f, 0, 0);
+    const std::array<int, 3> leftLit = pixelAt(leftAt - side), leftDark = pixelAt(leftAt + side);
+    EXPECT_GT(leftLit[2], 150);
+    EXPECT_LT(leftDark[2], 70);
+    const std::array<int, 3> rightLit = pixelAt(rightAt + side), rightDark = pixelAt(rightAt - side);
+    EXPECT_GT(rightLit[0], 150);
+    EXPECT_LT(rightDark[0], 70);
+    // The material (1, 0.3, 0.3) shows red on the left; the mask turns the right one blue.
+    EXPECT_GT(leftLit[2], 2 * leftLit[0]);
+    EXPECT_GT(rightLit[0], 2 * rightLit[2]);
+    // The box's two materials both show.
+    std::vector<uint8_t> pixels;
+    device->readPixels(pixels);
+    bool reddish = false, greenish = false;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const int blue = pixels[i], green = pixels[i + 1], red = pixels[i + 2];
+        reddish |= red > 2 * green && red > 2 * blue && red > 100;
+        greenish |= green > 2 * red && green > 2 * blue && green > 100;
+    }
+    EXPECT_TRUE(reddish);
+    EXPECT_TRUE(greenish);
+    compareWithGolden("shaded_lights_and_masks");
 }

@@ -3,6 +3,7 @@
 // (the default type too), a fresh object manager and scene graph per test,
 // console lines through the hub, markup from text and a scratch folder.
 
+#include "AppInfo.h"
 #include "BaseObjekt.h"
 #include "CRuntimeRand.h"
 #include "Camera.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -159,10 +161,18 @@ public:
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        // The scratch folder is the user folder, where saves go and loads look first.
+        const char* home = std::getenv("HOME");
+        savedHome = home ? home : "";
+        setenv("HOME", folder.parent_path().c_str(), 1);
+        AppInfo::instance().setFolderMode(AppInfo::Home);
+        AppInfo::instance().setSaveFolderName(folder.filename().wstring());
     }
     void TearDown() override {
         engine().rebuildObjectSystemForTests();
         std::filesystem::remove_all(folder);
+        setenv("HOME", savedHome.c_str(), 1);
+        AppInfo::instance().setFolderMode(AppInfo::WorkingFolder);
     }
     static VelkorEngine& engine() { return VelkorEngine::instance(); }
     static ObjektManager& manager() { return *engine().getObjektManager(); }
@@ -178,7 +188,9 @@ public:
     BaseObjekt* makeNamed(const std::wstring& name, const std::wstring& inner = L"") {
         return make(L"<OBJEKT NAME=\"" + name + L"\" TYPE=\"TESTBOX\">" + inner + L"</OBJEKT>");
     }
-    std::wstring path(const std::string& name) const { return (folder / name).wstring(); }
+    // A file as typed (relative to the user folder) and where it lies.
+    std::wstring path(const std::string& name) const { return std::wstring(name.begin(), name.end()); }
+    std::wstring onDisk(const std::string& name) const { return (folder / name).wstring(); }
     void writeBytes(const std::string& name, const std::string& bytes) const {
         std::ofstream out(folder / name, std::ios::binary);
         out << bytes;
@@ -187,6 +199,7 @@ public:
     std::wstring load(const std::string& name) { return typed(L"OBJ_LoadFile " + path(name)); }
 
     std::filesystem::path folder;
+    std::string savedHome;
 };
 
 } // namespace ObjectsTest

@@ -175,7 +175,7 @@ protected:
         ASSERT_NE(device, nullptr);
         device->reset(64, 32, false);
         device->setState(DrawState());
-        device->clear(CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     }
     uint32_t pixel(int x, int y) {
         if (pixels.empty()) device->readPixels(pixels);
