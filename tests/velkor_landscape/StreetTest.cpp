@@ -3,6 +3,7 @@
 // writing and reloading, device loss.
 #include "DisplayDevice.h"
 #include "EngineManagers.h"
+#include "GLSLEffect.h"
 #include "HeightMap.h"
 #include "ImageEncode.h"
 #include "OffscreenGL.h"
@@ -12,6 +13,7 @@
 #include "StreetObjekt.h"
 #include "../velkor_objects/mesh_objekt_fixture.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -101,8 +103,9 @@ std::wstring segment(float x, float y = 0, const std::wstring& extra = L"") {
 }
 
 std::wstring streetMarkup(const std::wstring& name, const std::wstring& profile, const std::wstring& path,
-                          const std::wstring& dataAttributes = L"", const std::wstring& baseData = L"") {
-    return L"<OBJEKT NAME=\"" + name + L"\" TYPE=\"STREET\"><BASE_DATA EFFECT=\"objfx\">" + baseData +
+                          const std::wstring& dataAttributes = L"", const std::wstring& baseData = L"",
+                          const std::wstring& effect = L"objfx") {
+    return L"<OBJEKT NAME=\"" + name + L"\" TYPE=\"STREET\"><BASE_DATA EFFECT=\"" + effect + L"\">" + baseData +
            L"</BASE_DATA><STREET_DATA" + dataAttributes + L"><STREET_PROFIL>" + profile + L"</STREET_PROFIL>" + path +
            L"</STREET_DATA></OBJEKT>";
 }
@@ -504,15 +507,24 @@ protected:
         glDevice->setState(platform::DrawState());
         glDevice->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0);
     }
-    bool drawnAt(const std::vector<uint8_t>& pixels, Camera& view, const D3DXVECTOR3& point) {
+    // B, G, R of the pixel a world point lands on; grey outside the frame.
+    std::array<int, 3> pixelAt(const std::vector<uint8_t>& pixels, Camera& view, const D3DXVECTOR3& point) {
         const D3DXMATRIX viewProjection = view.getView() * view.getProjection();
         D3DXVECTOR3 clip;
         D3DXVec3TransformCoord(&clip, &point, &viewProjection);
         const int x = static_cast<int>((clip.x + 1) * 0.5f * kShotWidth);
         const int y = static_cast<int>((1 - clip.y) * 0.5f * kShotHeight);
-        if (x < 0 || y < 0 || x >= kShotWidth || y >= kShotHeight) return false;
+        if (x < 0 || y < 0 || x >= kShotWidth || y >= kShotHeight) return {0x80, 0x80, 0x80};
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * kShotWidth + x) * 4];
-        return p[0] != 0x80 || p[1] != 0x80 || p[2] != 0x80;
+        return {p[0], p[1], p[2]};
+    }
+    bool drawnAt(const std::vector<uint8_t>& pixels, Camera& view, const D3DXVECTOR3& point) {
+        return pixelAt(pixels, view, point) != std::array<int, 3>{0x80, 0x80, 0x80};
+    }
+    void saveShot(const std::vector<uint8_t>& pixels, const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "street-shots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(platform::writePNG((folder / (name + ".png")).string(), kShotWidth, kShotHeight, pixels));
     }
     static inline SDL_Window* window = nullptr;
     static inline platform::RenderDevice* glDevice = nullptr;
@@ -534,13 +546,73 @@ TEST_F(StreetOnGL, ALoopSeenFromAbove) {
     street->draw(above);
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(glDevice->readPixels(pixels));
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "street-shots";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(platform::writePNG((folder / "loop_from_above.png").string(), kShotWidth, kShotHeight, pixels));
+    saveShot(pixels, "loop_from_above");
     // On the ground where the path runs, not lifted by BASE_DATA; the middle stays empty.
     for (const D3DXVECTOR3& onPath : {D3DXVECTOR3(10, 0, 0), D3DXVECTOR3(0, 0, 10), D3DXVECTOR3(-10, 0, 0),
                                       D3DXVECTOR3(0, 0, -10)})
         EXPECT_TRUE(drawnAt(pixels, above, onPath)) << onPath.x << " " << onPath.z;
     EXPECT_FALSE(drawnAt(pixels, above, D3DXVECTOR3(0, 0, 0)));
     EXPECT_FALSE(drawnAt(pixels, above, D3DXVECTOR3(0, 30, 10)));
+}
+
+namespace {
+
+// Street strips: the segment's colour, lit from above, with a dark band
+// where v passes a whole number, so texture rows show in the picture.
+const char* kStripVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 2) in vec3 normal;
+layout(location = 3) in vec2 texcoord;
+uniform mat4 g_WorldViewProjection;
+uniform mat4 g_WorldTransposeInv;
+out vec3 worldNormal;
+out vec2 uv;
+void main() {
+    gl_Position = g_WorldViewProjection * vec4(position, 1.0);
+    worldNormal = (g_WorldTransposeInv * vec4(normal, 0.0)).xyz;
+    uv = texcoord;
+}
+)";
+
+const char* kStripFragment = R"(#version 330 core
+in vec3 worldNormal;
+in vec2 uv;
+uniform vec4 g_materialcolor;
+out vec4 result;
+void main() {
+    float lit = 0.3 + 0.7 * max(normalize(worldNormal).y, 0.0);
+    float band = fract(uv.y) < 0.15 ? 0.35 : 1.0;
+    result = vec4(g_materialcolor.rgb * lit * band, 1.0);
+}
+)";
+
+} // namespace
+
+TEST_F(StreetOnGL, SegmentColoursAndTextureRowsReachThePixels) {
+    ASSERT_NE(registerGLSLEffect(L"stripfx", {{L"Render", kStripVertex, kStripFragment}}), nullptr);
+    // Red left lane, blue right lane, 3 wide each; v passes a whole number every 3 units.
+    StreetObjekt* street = load(streetMarkup(L"Road",
+                                             segment(-3, 0, L" COLOR=\"0xFFFF0000\"") + segment(0, 0, L" COLOR=\"0xFF0000FF\"") +
+                                                 segment(3, 0, L" COLOR=\"0xFF00FF00\""),
+                                             L"<STREET_SPLINE>" + controlPoint(0, 0, -8) + controlPoint(0, 0, 9) +
+                                                 L"</STREET_SPLINE>",
+                                             L" DRAW_LAST_SEGMENT=\"0\"", L"", L"stripfx"));
+    ASSERT_NE(street, nullptr);
+    TestCamera above(L"above", D3DXVECTOR3(0, 16, -12), D3DXVECTOR3(0, 0, 0));
+    street->draw(above);
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(glDevice->readPixels(pixels));
+    saveShot(pixels, "lanes_and_rows");
+    // Away from the bands: the lanes in their colours (B, G, R).
+    const std::array<int, 3> left = pixelAt(pixels, above, D3DXVECTOR3(-1.5f, 0, -0.5f));
+    const std::array<int, 3> right = pixelAt(pixels, above, D3DXVECTOR3(1.5f, 0, -0.5f));
+    EXPECT_GT(left[2], 200);
+    EXPECT_LT(left[0] + left[1], 40);
+    EXPECT_GT(right[0], 200);
+    EXPECT_LT(right[1] + right[2], 40);
+    // The band where v = 2 (6 units along, z = -2) is dark, the lane beside it bright.
+    EXPECT_LT(pixelAt(pixels, above, D3DXVECTOR3(-1.5f, 0, -1.8f))[2], 120);
+    EXPECT_GT(pixelAt(pixels, above, D3DXVECTOR3(-1.5f, 0, -1.0f))[2], 200);
+    // The closing segment is left out: nothing green.
+    for (size_t i = 0; i < pixels.size(); i += 4) ASSERT_FALSE(pixels[i + 1] > 100 && pixels[i + 1] > 2 * pixels[i + 2]);
 }
