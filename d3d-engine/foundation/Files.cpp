@@ -459,6 +459,21 @@ int listFiles(const std::wstring& pattern, std::vector<std::wstring>& out, GOBOr
     return added;
 }
 
+bool isContainedDataPath(const std::wstring& path) {
+    if (path.empty()) return false;
+    if (path[0] == L'/' || path[0] == L'\\') return false;
+    if (path.size() > 1 && path[1] == L':') return false;
+    if (path.find(L'\0') != std::wstring::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of(L"/\\", start);
+        if (end == std::wstring::npos) end = path.size();
+        if (path.compare(start, end - start, L"..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::wstring collapseBackslashes(const std::wstring& path) {
     std::wstring out;
     out.reserve(path.size());

@@ -125,6 +125,9 @@ private:
 bool fileExists(const std::wstring& filePath, GOBOrder* order);
 int listFiles(const std::wstring& pattern, std::vector<std::wstring>& out, GOBOrder* order);
 
+// Whether a path named by data may be opened: relative, without "..".
+bool isContainedDataPath(const std::wstring& path);
+
 std::wstring collapseBackslashes(const std::wstring& path);
 std::wstring joinPath(const std::wstring& base, const std::wstring& relative);
 std::wstring joinAppPath(const std::wstring& relative);

@@ -27,11 +27,6 @@ constexpr int kPassDeferred = 9;
 bool isFullShadingPass(int pass) { return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred; }
 bool isBumpPass(int pass) { return isFullShadingPass(pass) || pass == kPassSsao; }
 
-Texture2D* lookUpTexture(const std::wstring& name) {
-    if (!D3DInterface::instance().isDeviceReady()) return nullptr;
-    return D3DInterface::instance().getTextureManager().findTexture2D(name);
-}
-
 void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture) {
     const uint32_t id = textureParameter(texture);
     effect.setValue(name, &id, sizeof id);
@@ -58,6 +53,11 @@ int clampedInt(double value, int fallback) {
 }
 
 } // namespace
+
+Texture2D* findObjektTexture(const std::wstring& name) {
+    if (!D3DInterface::instance().isDeviceReady()) return nullptr;
+    return D3DInterface::instance().getTextureManager().findTexture2D(name);
+}
 
 uint32_t textureParameter(BaseTexture* texture) {
     if (auto* cube = dynamic_cast<TextureCube*>(texture)) return cube->getD3DCubeTexture();
@@ -152,15 +152,15 @@ void MeshObjekt::readMeshData(const XMLNode& element) {
     }
     if (const XMLNode* textures = element.findChild(L"TEXTURES")) {
         if (const XMLAttribute* name = textures->findAttribute(L"TEX_REFLECTION")) {
-            reflectionTexture_ = lookUpTexture(name->getValue());
+            reflectionTexture_ = findObjektTexture(name->getValue());
             ownReflectionTexture_ = true;
         }
         if (const XMLAttribute* name = textures->findAttribute(L"TEX_BUMP")) {
-            bumpTexture_ = lookUpTexture(name->getValue());
+            bumpTexture_ = findObjektTexture(name->getValue());
             ownBumpTexture_ = true;
         }
         if (const XMLAttribute* name = textures->findAttribute(L"TEX_DIFFUSE")) {
-            diffuseTexture_ = lookUpTexture(name->getValue());
+            diffuseTexture_ = findObjektTexture(name->getValue());
             overrideDiffuse_ = true;
         }
     }

@@ -11,6 +11,7 @@ namespace Velkor {
 
 class BaseTexture;
 class MeshResource;
+class Texture2D;
 
 class MeshObjekt : public BaseObjekt {
 public:
@@ -72,6 +73,9 @@ private:
 // "g_WorldTransposeInv" for a world matrix: its inverse, or the identity when
 // it has none (a zero scale), so the shader never reads stale or undefined data.
 D3DXMATRIX inverseOrIdentity(const D3DXMATRIX& world);
+
+// A 2D texture of the device's texture manager by name (null without a device).
+Texture2D* findObjektTexture(const std::wstring& name);
 
 // A native texture id of a texture for an effect parameter (0 for none).
 uint32_t textureParameter(BaseTexture* texture);

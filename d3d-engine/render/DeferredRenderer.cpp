@@ -227,25 +227,13 @@ DeferredLight* DeferredRenderer::findLight(const std::wstring& name) const {
 }
 
 SaveResult DeferredRenderer::saveAll(const std::wstring& folder) {
-    SaveResult result;
-    if (!folder.empty() && !makeDumpFolder(folder)) {
-        result.folderFailed = true;
-        return result;
-    }
-    const struct {
-        const TargetTexture* target;
-        const wchar_t* name;
-        DumpFormat format;
-    } dumps[] = {{&light_, L"m_light_tex", DumpFormat::DDS},       {&color_, L"m_color_tex", DumpFormat::PNG},
-                 {&normal_, L"m_normal_tex", DumpFormat::PNG},     {&depth_, L"m_depth_tex", DumpFormat::DDS},
-                 {&misc_, L"m_misc_tex", DumpFormat::DDS},         {&forward_, L"m_forward_tex", DumpFormat::DDS},
-                 {&backbuffer_, L"m_backbuffer_tex", DumpFormat::DDS}};
-    for (const auto& dump : dumps) {
-        if (!dump.target->exists()) continue;
-        if (!saveTarget(*dump.target, dumpPath(folder, dump.name, dump.format), dump.format))
-            result.failed.push_back(dump.name);
-    }
-    return result;
+    return saveTargets(folder, {{&light_, L"m_light_tex", DumpFormat::DDS},
+                                {&color_, L"m_color_tex", DumpFormat::PNG},
+                                {&normal_, L"m_normal_tex", DumpFormat::PNG},
+                                {&depth_, L"m_depth_tex", DumpFormat::DDS},
+                                {&misc_, L"m_misc_tex", DumpFormat::DDS},
+                                {&forward_, L"m_forward_tex", DumpFormat::DDS},
+                                {&backbuffer_, L"m_backbuffer_tex", DumpFormat::DDS}});
 }
 
 } // namespace Velkor

@@ -192,4 +192,18 @@ bool saveTarget(const TargetTexture& target, const std::wstring& path, DumpForma
     return platform::writeDDS(wideToUtf8(path), width, height, target.format(), bytes);
 }
 
+SaveResult saveTargets(const std::wstring& folder, std::initializer_list<TargetDump> dumps) {
+    SaveResult result;
+    if (!folder.empty() && !makeDumpFolder(folder)) {
+        result.folderFailed = true;
+        return result;
+    }
+    for (const TargetDump& dump : dumps) {
+        if (!dump.target->exists()) continue;
+        if (!saveTarget(*dump.target, dumpPath(folder, dump.name, dump.format), dump.format))
+            result.failed.push_back(dump.name);
+    }
+    return result;
+}
+
 } // namespace Velkor

@@ -7,6 +7,7 @@
 #include "RenderDevice.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -104,5 +105,14 @@ struct SaveResult {
     std::vector<std::wstring> failed;
     bool ok() const { return !folderFailed && failed.empty(); }
 };
+
+// One target of a save command, written under its name in its format.
+struct TargetDump {
+    const TargetTexture* target;
+    const wchar_t* name;
+    DumpFormat format;
+};
+// Makes the folder (unless empty), then writes every present target in order.
+SaveResult saveTargets(const std::wstring& folder, std::initializer_list<TargetDump> dumps);
 
 } // namespace Velkor

@@ -215,28 +215,13 @@ void HDRRenderer::onRenderSizeChanged(RenderManager&) {
 }
 
 SaveResult HDRRenderer::saveAll(const std::wstring& folder) {
-    SaveResult result;
-    if (!folder.empty() && !makeDumpFolder(folder)) {
-        result.folderFailed = true;
-        return result;
-    }
-    const struct {
-        const TargetTexture* target;
-        const wchar_t* name;
-        DumpFormat format;
-    } dumps[] = {{&source, L"m_hdr_src_tex", DumpFormat::DDS},
-                 {&scaled, L"m_hdr_scaled_tex", DumpFormat::DDS},
-                 {&brightPass, L"m_hdr_brightpass_tex", DumpFormat::PNG},
-                 {&adaptedLumCur, L"m_hdr_AdaptedLum_Cur_tex", DumpFormat::DDS},
-                 {&adaptedLumLast, L"m_hdr_AdaptedLum_Last_tex", DumpFormat::DDS},
-                 {&bloom[0], L"m_hdr_bloom_tex[0]", DumpFormat::PNG},
-                 {&star[0], L"m_hdr_star_tex[0]", DumpFormat::DDS}};
-    for (const auto& dump : dumps) {
-        if (!dump.target->exists()) continue;
-        if (!saveTarget(*dump.target, dumpPath(folder, dump.name, dump.format), dump.format))
-            result.failed.push_back(dump.name);
-    }
-    return result;
+    return saveTargets(folder, {{&source, L"m_hdr_src_tex", DumpFormat::DDS},
+                                {&scaled, L"m_hdr_scaled_tex", DumpFormat::DDS},
+                                {&brightPass, L"m_hdr_brightpass_tex", DumpFormat::PNG},
+                                {&adaptedLumCur, L"m_hdr_AdaptedLum_Cur_tex", DumpFormat::DDS},
+                                {&adaptedLumLast, L"m_hdr_AdaptedLum_Last_tex", DumpFormat::DDS},
+                                {&bloom[0], L"m_hdr_bloom_tex[0]", DumpFormat::PNG},
+                                {&star[0], L"m_hdr_star_tex[0]", DumpFormat::DDS}});
 }
 
 } // namespace Velkor

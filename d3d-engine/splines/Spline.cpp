@@ -302,21 +302,6 @@ bool Spline::buildAverage(const XMLNode& averaging, int averageDepth) {
     return true;
 }
 
-bool isContainedDataPath(const std::wstring& path) {
-    if (path.empty()) return false;
-    if (path[0] == L'/' || path[0] == L'\\') return false;
-    if (path.size() > 1 && path[1] == L':') return false;
-    if (path.find(L'\0') != std::wstring::npos) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of(L"/\\", start);
-        if (end == std::wstring::npos) end = path.size();
-        if (path.compare(start, end - start, L"..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 void Spline::importShape(const XMLNode& element, const XMLNode* defaults) {
     const std::wstring path = element.findAttribute(L"CREATE_FROM_ASE")->value;
     if (!isContainedDataPath(path)) {
@@ -605,19 +590,42 @@ float Spline::distanceToParam(const float& distance) const {
 }
 
 bool Spline::nearestPoint(float x, float z, float& param, float& distance, const float& step) const {
+    GroundSamples samples;
+    return sampleGround(step, samples) && nearestOnGround(samples, x, z, param, distance);
+}
+
+bool Spline::sampleGround(const float& step, GroundSamples& samples) const {
+    samples = GroundSamples();
     if (points_.empty()) return false;
     // A step that never advances would never end the walk.
     if (!(step > 0) || !std::isfinite(step)) {
         logWarning(L"Spline " + getName() + L": nearest-point step must be positive");
         return false;
     }
+    samples.step = step;
     const float end = static_cast<float>(points_.size());
-    float previousX = points_[0].position.x, previousZ = points_[0].position.z;
-    double best = 2147483648.0;
-    float bestParam = 0;
+    samples.params.push_back(0);
+    samples.x.push_back(points_[0].position.x);
+    samples.z.push_back(points_[0].position.z);
     for (float t = step; t <= end; t += step) {
         const SplinePoint current = evaluateAt(t);
-        const float segX = current.position.x - previousX, segZ = current.position.z - previousZ;
+        samples.params.push_back(t);
+        samples.x.push_back(current.position.x);
+        samples.z.push_back(current.position.z);
+        if (t + step == t) break;
+    }
+    return true;
+}
+
+bool Spline::nearestOnGround(const GroundSamples& samples, float x, float z, float& param, float& distance) {
+    if (samples.x.empty()) return false;
+    const float step = samples.step;
+    double best = 2147483648.0;
+    float bestParam = 0;
+    for (size_t i = 1; i < samples.x.size(); ++i) {
+        const float t = samples.params[i];
+        const float previousX = samples.x[i - 1], previousZ = samples.z[i - 1];
+        const float segX = samples.x[i] - previousX, segZ = samples.z[i] - previousZ;
         const float toQueryX = x - previousX, toQueryZ = z - previousZ;
         const float along = toQueryX * segX + toQueryZ * segZ;
         const float segLengthSquared = segX * segX + segZ * segZ;
@@ -626,7 +634,7 @@ bool Spline::nearestPoint(float x, float z, float& param, float& distance, const
             candidate = toQueryX * toQueryX + toQueryZ * toQueryZ;
             candidateParam = t - step;
         } else if (along >= segLengthSquared) {
-            const float dx = current.position.x - x, dz = current.position.z - z;
+            const float dx = samples.x[i] - x, dz = samples.z[i] - z;
             candidate = dx * dx + dz * dz;
             candidateParam = t;
         } else {
@@ -639,9 +647,6 @@ bool Spline::nearestPoint(float x, float z, float& param, float& distance, const
             best = candidate;
             bestParam = candidateParam;
         }
-        previousX = current.position.x;
-        previousZ = current.position.z;
-        if (t + step == t) break;
     }
     param = bestParam;
     distance = static_cast<float>(std::sqrt(best));

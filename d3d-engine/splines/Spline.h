@@ -95,6 +95,13 @@ public:
     float distanceToParam(const float& distance) const;
     // The curve point nearest to (x, z) on the ground plane, sampled every step.
     bool nearestPoint(float x, float z, float& param, float& distance, const float& step) const;
+    // The ground-plane walk of nearestPoint, evaluated once for many queries.
+    struct GroundSamples {
+        float step = 0;
+        std::vector<float> params, x, z;
+    };
+    bool sampleGround(const float& step, GroundSamples& samples) const;
+    static bool nearestOnGround(const GroundSamples& samples, float x, float z, float& param, float& distance);
 
     static SplinePoint interpolateNone(const Spline& spline, float t, float param);
     static SplinePoint interpolateLinear(const Spline& spline, float t, float param);
@@ -126,9 +133,6 @@ private:
     bool reloadable_ = false;
     XMLNode definition_;
 };
-
-// Whether a path named by data may be opened: relative, without "..".
-bool isContainedDataPath(const std::wstring& path);
 
 // Applies the vertex lines of a shape text to points (see Spline markup).
 struct ShapeImportSettings {

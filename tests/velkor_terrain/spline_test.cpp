@@ -8,6 +8,7 @@
 #include "SplineManager.h"
 #include "TestFiles.h"
 #include "XMLFile.h"
+#include "terrain_support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ using namespace Velkor;
 
 namespace {
 
-XMLNode parse(const std::wstring& text) {
-    XMLNode node;
-    EXPECT_TRUE(loadXMLNode(node, text, 1));
-    return node;
-}
+using TerrainTest::parse;
 
 std::wstring controlPoint(float x, float y, float z) {
     return L"<CONTROLPOINT><POSITION X=\"" + std::to_wstring(x) + L"\" Y=\"" + std::to_wstring(y) + L"\" Z=\"" +
