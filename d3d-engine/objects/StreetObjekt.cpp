@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "HeightMap.h"
+#include "HeightMapObjekt.h"
 #include "Logger.h"
 #include "MeshObjekt.h"
 #include "MeshResource.h"
@@ -420,6 +421,8 @@ void StreetObjekt::finishMesh() {
         vertex.binormal = unit(vertex.binormal);
     }
 
+    // The street covered part of the terrain: its blend map is painted anew.
+    if (auto* heightMap = dynamic_cast<HeightMapObjekt*>(terrain)) heightMap->paintLayers(nullptr, true);
     if (terrain) terrain->commitChanges();
     createBuffers();
 }

@@ -5,6 +5,7 @@
 #include "EngineManagers.h"
 #include "GLSLEffect.h"
 #include "HeightMap.h"
+#include "HeightMapObjekt.h"
 #include "ImageEncode.h"
 #include "OffscreenGL.h"
 #include "ObjektManager.h"
@@ -375,6 +376,42 @@ TEST_F(StreetFixture, FlattensTheTerrainThenLiesOnIt) {
         if ((k / 2) % 2 == 0) EXPECT_TRUE(near(vertices[k].normal, D3DXVECTOR3(0, 1, 0))) << k;
     }
     EXPECT_NEAR(street->getWorldBox()->maxY, 3.5f, 1e-5f);
+    EXPECT_TRUE(street->hasDeviceBuffers());
+}
+
+TEST_F(StreetFixture, FlattensTheHeightMapTerrainThenLiesOnIt) {
+    // A sloped terrain 32 units wide, a vertex every unit.
+    auto* terrain = dynamic_cast<HeightMapObjekt*>(createObjektFromXml(
+        parseMarkup(L"<OBJEKT NAME=\"Ground\" TYPE=\"HEIGHTMAP\"><BASE_DATA><SCALE X=\"32\" Y=\"1\" Z=\"32\"/>"
+                    L"</BASE_DATA><HEIGHTMAP_DATA SIZE=\"33\" RAND_FAKTOR=\"1\"/></OBJEKT>"),
+        &manager()));
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_TRUE(manager().addObjekt(terrain, true));
+    terrain->onDeviceState(0);
+    for (int z = -16; z <= 16; ++z)
+        for (int x = -16; x <= 16; ++x) {
+            double height = 0.1 * x;
+            terrain->setHeightAtParam(D3DXVECTOR2((x + 16) / 32.0f, (z + 16) / 32.0f), height);
+        }
+    terrain->commitChanges();
+    ASSERT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(5, 0)), 0.5f, 1e-4f);
+
+    const std::wstring path = L"<STREET_SPLINE TERRAIN=\"Ground\" CHANGE_RADIUS=\"3\" CHANGE_FALLOFF=\"1\">" +
+                              controlPoint(0, 1, -8, L"CHANGE TERRAIN_PLACING") + controlPoint(0, 1, 8) +
+                              L"</STREET_SPLINE>";
+    auto* street = dynamic_cast<StreetObjekt*>(
+        createObjektFromXml(parseMarkup(streetMarkup(L"Road", segment(-2, 0.25f) + segment(2, 0.25f), path)), &manager()));
+    ASSERT_NE(street, nullptr);
+    ASSERT_TRUE(manager().addObjekt(street, true));
+    street->onDeviceState(0);
+    // Across the street's width the ground is at the path's height; far off it keeps its slope.
+    for (float z : {-7.5f, 0.0f, 6.5f}) {
+        for (float x : {-2.0f, -0.5f, 1.0f, 2.0f}) EXPECT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(x, z)), 1.0f, 1e-4f) << x;
+        EXPECT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(12, z)), 1.2f, 1e-4f);
+        EXPECT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(-10, z)), -1.0f, 1e-4f);
+    }
+    street->onDeviceState(1);
+    for (const StreetVertex& vertex : street->getVertices()) EXPECT_NEAR(vertex.position.y, 1.25f, 1e-4f);
     EXPECT_TRUE(street->hasDeviceBuffers());
 }
 
