@@ -8,6 +8,7 @@
 #include "Effect.h"
 #include "Engine.h"
 #include "EngineManagers.h"
+#include "Files.h"
 #include "Logger.h"
 #include "MeshObjekt.h"
 #include "ObjektFactory.h"

@@ -246,6 +246,10 @@ void HeightMapObjekt::rebuildQuadtree() {
 void HeightMapObjekt::commitChanges() {
     releaseBlendLock();
     if (changeFlags_.test(ChangeRebuild) && hasGeometry()) {
+        // Morphing moved vertices towards coarse heights: normals, bounds and
+        // the new tree start from the true surface.
+        if (morphing_)
+            for (size_t i = 0; i < vertices_.size(); ++i) vertices_[i].position = finePositions_[i];
         computeNormals();
         writeVertexBuffer();
         D3DXVECTOR3 min, max, centre;

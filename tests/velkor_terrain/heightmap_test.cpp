@@ -11,6 +11,7 @@
 #include "SplineManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace TerrainTest;
@@ -297,6 +298,25 @@ TEST_F(TerrainFixture, DrawsTheSelectionAndSurvivesLostAndReset) {
     };
     const std::vector<std::wstring> before = frame();
     EXPECT_GT(terrain->indexCount(), 0u);
+    ASSERT_FALSE(device.geometryDraws.empty());
+    const platform::GeometryDraw& drawn = device.geometryDraws.back();
+    EXPECT_EQ(drawn.vertexCount, 17u * 17u);
+    EXPECT_EQ(drawn.primitiveCount, terrain->indexCount() / 3);
+    EffectProgram& program = *effect->program();
+    uint32_t blendTexture = 0;
+    ASSERT_EQ(program.value(L"g_TexturBlend03").size(), sizeof blendTexture);
+    std::memcpy(&blendTexture, program.value(L"g_TexturBlend03").data(), sizeof blendTexture);
+    EXPECT_NE(blendTexture, 0u);
+    EXPECT_EQ(program.value(L"g_nearfarblend").size(), 8u);
+    float scales[4];
+    ASSERT_EQ(program.value(L"g_texscale03").size(), sizeof scales);
+    std::memcpy(scales, program.value(L"g_texscale03").data(), sizeof scales);
+    EXPECT_FLOAT_EQ(scales[3], 16); // (scale.x + scale.z) / 2
+    // A failing index lock draws the previous selection again.
+    const unsigned drawnIndices = terrain->indexCount();
+    device.failBufferLockAt = 1;
+    frame();
+    EXPECT_EQ(terrain->indexCount(), drawnIndices);
     EXPECT_EQ(std::count_if(before.begin(), before.end(),
                             [](const std::wstring& line) { return line.rfind(L"draw indexed", 0) == 0; }),
               1);
@@ -310,4 +330,44 @@ TEST_F(TerrainFixture, DrawsTheSelectionAndSurvivesLostAndReset) {
     terrain->followCamera(*camera, nullptr);
     const std::vector<std::wstring> after = frame();
     EXPECT_EQ(after.size(), before.size());
+}
+
+TEST_F(TerrainFixture, LoadPhasePaintsLayersFromTheTexParameter) {
+    // Layer 0 everywhere, layer 1 at half weight: later layers attenuate earlier ones.
+    HeightMapObjekt* terrain =
+        make(L"SIZE=\"8\"", L"<TEX_PARAMETER><PARAMETER LAYER_ID=\"0\" TYPE=\"STATIC\" VALUE=\"1\"/>"
+                            L"<PARAMETER LAYER_ID=\"1\" TYPE=\"STATIC\" VALUE=\"0.5\"/>"
+                            L"<PARAMETER LAYER_ID=\"3\" TYPE=\"DIST\" CENTER=\"0 0\" FALLOFF=\"0.1 0.2\" VALUE=\"1 0\"/>"
+                            L"</TEX_PARAMETER>");
+    terrain->onDeviceState(0);
+    float texel[4];
+    ASSERT_TRUE(terrain->blendTexel(5, 6, texel));
+    const float painted[4] = {0.5f, 0.5f, 0, 0};
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(texel[c], painted[c], 1.0f / 255) << c;
+    ASSERT_TRUE(terrain->blendTexel(0, 0, texel)); // the fourth layer near its centre takes over
+    EXPECT_NEAR(texel[3], 1, 1.0f / 255);
+    EXPECT_NEAR(texel[0] + texel[1] + texel[2], 0, 1.0f / 255);
+    EXPECT_EQ(terrain->changeFlags(), 0u);
+}
+
+TEST_F(TerrainFixture, HeightsFromNoiseAndAParameter) {
+    const std::wstring sources =
+        L"<PERLIN_NOISE ENABLE=\"1\" ANZAHL=\"3\" SCALE=\"4\" SEED=\"9\" FAKTOR=\"2\"/>"
+        L"<HEIGHT_PARAMETER ENABLE=\"1\" FAKTOR=\"3\"><PARAMETER TYPE=\"DIST\" CENTER=\"0.5 0.5\" FALLOFF=\"0 0.5\" "
+        L"VALUE=\"1 0\"/></HEIGHT_PARAMETER>";
+    HeightMapObjekt* first = make(L"SIZE=\"32\" RAND_FAKTOR=\"1\"", sources);
+    HeightMapObjekt* second = make(L"SIZE=\"32\" RAND_FAKTOR=\"1\"", sources);
+    float lowest = 1e9f, highest = -1e9f;
+    for (size_t i = 0; i < first->vertices().size(); ++i) {
+        const float height = first->vertices()[i].position.y;
+        EXPECT_EQ(height, second->vertices()[i].position.y);
+        lowest = std::min(lowest, height);
+        highest = std::max(highest, height);
+    }
+    // Noise in [0, 2] plus a cone of 3 at the centre.
+    EXPECT_GE(lowest, 0);
+    EXPECT_LE(highest, 5);
+    EXPECT_GT(first->heightAtParam(D3DXVECTOR2(0.5f, 0.5f)), 3);
+    EXPECT_LT(first->heightAtParam(D3DXVECTOR2(0, 0)), 2.001f);
+    EXPECT_GT(highest - lowest, 3);
 }
