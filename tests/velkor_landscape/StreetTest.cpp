@@ -383,7 +383,8 @@ TEST_F(StreetFixture, FlattensTheHeightMapTerrainThenLiesOnIt) {
     // A sloped terrain 32 units wide, a vertex every unit.
     auto* terrain = dynamic_cast<HeightMapObjekt*>(createObjektFromXml(
         parseMarkup(L"<OBJEKT NAME=\"Ground\" TYPE=\"HEIGHTMAP\"><BASE_DATA><SCALE X=\"32\" Y=\"1\" Z=\"32\"/>"
-                    L"</BASE_DATA><HEIGHTMAP_DATA SIZE=\"33\" RAND_FAKTOR=\"1\"/></OBJEKT>"),
+                    L"</BASE_DATA><HEIGHTMAP_DATA SIZE=\"33\" RAND_FAKTOR=\"1\" BLEND_SIZE=\"8\"><TEX_PARAMETER>"
+                    L"<PARAMETER LAYER_ID=\"0\" TYPE=\"STATIC\" VALUE=\"1\"/></TEX_PARAMETER></HEIGHTMAP_DATA></OBJEKT>"),
         &manager()));
     ASSERT_NE(terrain, nullptr);
     ASSERT_TRUE(manager().addObjekt(terrain, true));
@@ -410,9 +411,18 @@ TEST_F(StreetFixture, FlattensTheHeightMapTerrainThenLiesOnIt) {
         EXPECT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(12, z)), 1.2f, 1e-4f);
         EXPECT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(-10, z)), -1.0f, 1e-4f);
     }
+    // A texel painted over by hand since the terrain's own painting...
+    float texel[4];
+    terrain->setBlendTexel(3, 3, 2, 1.0f);
+    ASSERT_TRUE(terrain->blendTexel(3, 3, texel));
+    ASSERT_EQ(texel[2], 1.0f);
     street->onDeviceState(1);
     for (const StreetVertex& vertex : street->getVertices()) EXPECT_NEAR(vertex.position.y, 1.25f, 1e-4f);
     EXPECT_TRUE(street->hasDeviceBuffers());
+    // ...is painted anew from the layer parameter once the street lies on the terrain.
+    ASSERT_TRUE(terrain->blendTexel(3, 3, texel));
+    EXPECT_EQ(texel[0], 1.0f);
+    EXPECT_EQ(texel[2], 0.0f);
 }
 
 TEST_F(StreetFixture, TerrainParametersAndUnflaggedPaths) {
