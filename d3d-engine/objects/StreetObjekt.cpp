@@ -297,8 +297,8 @@ void StreetObjekt::buildMesh() {
             lastU = b.u;
             // Flattened at the path's own height across the street's width.
             if (flatten)
-                terrain->changeHeight(D3DXVECTOR3(a.position.x, a.position.y - pa.y * sample.scale, a.position.z),
-                                      path_.getChangeRadius(), path_.getChangeFalloff());
+                path_.changeTerrain(*terrain,
+                                    D3DXVECTOR3(a.position.x, a.position.y - pa.y * sample.scale, a.position.z));
             float v;
             if (!start.symmetric) {
                 v = start.vTiling * sample.distance;

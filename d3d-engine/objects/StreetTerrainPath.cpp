@@ -70,6 +70,7 @@ bool lastCoveringSlotIsLinear(const SplinePoint& point, uint32_t channels) {
 } // namespace
 
 uint32_t StreetTerrainPath::maxSamples = StreetTerrainPath::kMaxSamples;
+uint32_t StreetTerrainPath::maxTerrainChanges = StreetTerrainPath::kMaxTerrainChanges;
 
 float streetYawOf(const D3DXVECTOR3& direction) {
     D3DXVECTOR3 unit;
@@ -112,6 +113,18 @@ HeightMap* StreetTerrainPath::findHeightMap() const {
     ObjektManager* manager = VelkorEngine::instance().getObjektManager();
     BaseObjekt* terrain = manager ? manager->findObjekt(terrainName_) : nullptr;
     return dynamic_cast<HeightMap*>(terrain);
+}
+
+void StreetTerrainPath::changeTerrain(HeightMap& terrain, const D3DXVECTOR3& point) {
+    if (terrainChanges_ >= maxTerrainChanges) {
+        if (terrainChanges_ == maxTerrainChanges) {
+            logWarning(L"Strasse: mehr als " + std::to_wstring(maxTerrainChanges) + L" Geländeänderungen ausgelassen");
+            ++terrainChanges_; // logged once
+        }
+        return;
+    }
+    ++terrainChanges_;
+    terrain.changeHeight(point, changeRadius_, changeFalloff_);
 }
 
 void StreetTerrainPath::readSplinePoints(const std::wstring& splineName, const XMLNode* defaults) {
@@ -220,6 +233,7 @@ void StreetTerrainPath::addPhantoms() {
 void StreetTerrainPath::sample() {
     samples_.clear();
     cut_ = false;
+    terrainChanges_ = 0;
     if (points_.size() < 4) return;
     HeightMap* terrain = findHeightMap();
     bool terrainChanged = false;
@@ -248,7 +262,7 @@ void StreetTerrainPath::sample() {
             sample.pathPoint = static_cast<uint32_t>(k);
             if (terrain) {
                 if (from.flags & STREET_CHANGE) {
-                    terrain->changeHeight(sample.position, changeRadius_, changeFalloff_);
+                    changeTerrain(*terrain, sample.position);
                     terrainChanged = true;
                 }
                 if (from.flags & STREET_TERRAIN_CREATION) sample.position.y = terrain->heightAtWorld(sample.position);

@@ -53,6 +53,10 @@ public:
     // Samples one path may have in all; longer paths stop there (logged).
     static constexpr uint32_t kMaxSamples = 100000;
     static uint32_t maxSamples; // kMaxSamples unless a test lowers it
+    // Terrain changes one sampling and the mesh built on it may make; each
+    // may visit every vertex of a terrain, so a file cannot stall the load.
+    static constexpr uint32_t kMaxTerrainChanges = 1u << 20;
+    static uint32_t maxTerrainChanges; // kMaxTerrainChanges unless a test lowers it
 
     void clear();
     // Appends the points of a STREET_SPLINE element with their phantom points.
@@ -61,6 +65,9 @@ public:
     void sample();
     // The height map named by TERRAIN, or null.
     HeightMap* findHeightMap() const;
+    // Flattens the terrain towards the point with the path's radius and
+    // falloff while the budget since the last sampling lasts.
+    void changeTerrain(HeightMap& terrain, const D3DXVECTOR3& point);
 
     const std::vector<StreetPathPoint>& getPoints() const { return points_; }
     const std::vector<StreetPathSample>& getSamples() const { return samples_; }
@@ -86,6 +93,7 @@ private:
     float changeFalloff_ = 0;
     float paramScaleX_ = 1, paramScaleY_ = 1;
     bool cut_ = false;
+    uint32_t terrainChanges_ = 0;
 };
 
 // yaw of the heading d: rotating +Z by it about Y gives the direction of d.

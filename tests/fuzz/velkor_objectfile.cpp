@@ -51,6 +51,7 @@ bool registerTypes() {
     // Streets stay small so one input cannot ask for gigabytes.
     StreetTerrainPath::maxSamples = 2048;
     StreetObjekt::maxVertices = 16384;
+    StreetTerrainPath::maxTerrainChanges = 64;
     // Meshes the seeds name, without a device: bounds and ray tests only.
     auto* boxMesh = new MeshResource(L"box");
     boxMesh->buildFrom(ObjektTest::boxGeometry(), nullptr);

@@ -377,6 +377,15 @@ TEST_F(StreetFixture, FlattensTheTerrainThenLiesOnIt) {
     }
     EXPECT_NEAR(street->getWorldBox()->maxY, 3.5f, 1e-5f);
     EXPECT_TRUE(street->hasDeviceBuffers());
+
+    // A full rebuild flattens again, within the budget of terrain changes.
+    const uint32_t budget = StreetTerrainPath::maxTerrainChanges;
+    StreetTerrainPath::maxTerrainChanges = 10;
+    const int changesBefore = terrain->changes;
+    street->onDeviceState(-1);
+    StreetTerrainPath::maxTerrainChanges = budget;
+    EXPECT_EQ(terrain->changes, changesBefore + 10);
+    EXPECT_EQ(street->getVertices().size(), 2 * rows * 2);
 }
 
 TEST_F(StreetFixture, FlattensTheHeightMapTerrainThenLiesOnIt) {
