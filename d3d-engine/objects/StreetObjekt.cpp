@@ -60,8 +60,6 @@ std::wstring joinPair(const T (&values)[2]) {
     return XMLAttribute(L"", values[0]).getValue() + L" " + XMLAttribute(L"", values[1]).getValue();
 }
 
-void readTextureName(const XMLNode& element, const wchar_t* key, std::wstring& name) { readText(element, key, name); }
-
 void writeTextureName(XMLNode& element, const wchar_t* key, const std::wstring& name) {
     if (!name.empty()) element.addAttribute(new XMLAttribute(key, name));
 }
