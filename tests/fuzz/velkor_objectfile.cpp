@@ -1,6 +1,7 @@
 // Object files from arbitrary bytes: loaded into the engine's object manager
 // and scene graph, every object written back, the result loaded into a fresh
-// manager. No crash, leak, hang or value that is not a number.
+// manager. No crash, leak, hang or value that is not a number; streets are
+// swept along their paths.
 #include "AnimatedMeshObjekt.h"
 #include "BaseObjekt.h"
 #include "BaumObjekt.h"
@@ -15,6 +16,7 @@
 #include "SplineManager.h"
 #include "Texture.h"
 #include "TextureManager.h"
+#include "StreetObjekt.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 #include "../velkor_objects/mesh_fixture.h"
@@ -94,6 +96,10 @@ bool registerTypes() {
     registerObjektType(L"FIXED", [](const XMLNode& e, ObjektManager* o) -> BaseObjekt* { return new FuzzFixed(e, o); });
     Logger::instance().setQuiet(true);
     ObjektManager::maxCopiesPerElement = 64;
+    // Streets stay small so one input cannot ask for gigabytes.
+    StreetTerrainPath::maxSamples = 2048;
+    StreetObjekt::maxVertices = 16384;
+    StreetTerrainPath::maxTerrainChanges = 64;
     // Meshes the seeds name, without a device: bounds and ray tests only.
     auto* boxMesh = new MeshResource(L"box");
     boxMesh->buildFrom(ObjektTest::boxGeometry(), nullptr);
@@ -116,6 +122,13 @@ std::string saveAll(ObjektManager& manager) {
         finite(object->getAlpha());
         object->getWorldBox();
         if (auto* animated = dynamic_cast<AnimatedMeshObjekt*>(object)) animated->advanceAnimation(0.75);
+        if (auto* street = dynamic_cast<StreetObjekt*>(object)) {
+            for (const StreetVertex& vertex : street->getVertices()) {
+                finite(vertex.position.x + vertex.position.y + vertex.position.z);
+                finite(vertex.normal.x + vertex.normal.y + vertex.normal.z + vertex.tangent.x + vertex.binormal.x);
+                finite(vertex.u + vertex.v);
+            }
+        }
         float distance = 0;
         if (object->intersectRay(D3DXVECTOR3(0, 0, -50), D3DXVECTOR3(0, 0, 1), 0, &distance)) finite(distance);
         if (auto* terrain = dynamic_cast<HeightMap*>(object)) {
