@@ -169,28 +169,9 @@ TEST_F(OnlineCardMirror, TurnsPlayedOnTheirOwnMachinesAgreeEverywhere) {
     };
     for (int turn = 0; turn < 6; ++turn) {
         SCOPED_TRACE("turn " + std::to_string(turn));
-        // The player on turn plays on its own machine: draws, discards its highest card.
-        Machine* owner = nullptr;
-        for (Machine* m : machines)
-            if (m->game.getCurrentPlayer() == m->game.findLocalNetPlayer()) owner = m;
-        ASSERT_NE(owner, nullptr);
-        RommeKiv& game = owner->game;
-        auto* player = static_cast<RommePlayerKiv*>(game.getCurrentPlayer());
-        if (!game.hasDrawn()) { // as the human player draws: the card is a changed one
-            KarteKiv* drawn = game.getStock()->getTopKarte();
-            ASSERT_TRUE(game.drawFromStock());
-            player->setHasDrawn();
-            addKartenToList(*game.getChangedKarten(), drawn, false, player, &game);
-        }
-        player->collectKarten();
-        std::vector<KarteKiv*> hand = player->getKarten();
-        KarteKiv* highest = *std::max_element(hand.begin(), hand.end(),
-                                              [](KarteKiv* a, KarteKiv* b) { return a->getValue(11) < b->getValue(11); });
-        ASSERT_TRUE(game.discard(highest));
-        player->removeKarte(highest);
-        player->setTurnFinished(true);
-        owner->controller->sendPlayerDaten(*player);
-        const int next = (game.getCurrentIndex() + 1) % game.getPlayerCount();
+        const int played = playDrawAndDiscard({&host, &anna, &bert});
+        ASSERT_GE(played, 0);
+        const int next = (played + 1) % host.game.getPlayerCount();
         ASSERT_TRUE(pump([&] {
             for (Machine* m : machines) m->game.update(0.016f);
             for (Machine* m : machines)

@@ -4,8 +4,6 @@
 #include "CardInvariants.h"
 #include "OnlineTable.h"
 
-#include <algorithm>
-
 using namespace onlinetest;
 using namespace Velkor;
 
@@ -14,7 +12,7 @@ namespace {
 struct OnlineStockRefill : OnlineFixture {
     Machine host{'1', "Tisch", true};
     Machine anna{'2', "Anna", false};
-    Machine* machines[2] = {&host, &anna};
+    std::vector<Machine*> machines{&host, &anna};
 
     void SetUp() override {
         OnlineFixture::SetUp();
@@ -32,31 +30,10 @@ struct OnlineStockRefill : OnlineFixture {
         for (Machine* m : machines) m->game.clearChangedKarten();
     }
 
-    // The player on turn plays on its own machine: draws from the stock when
-    // it has not drawn yet and discards its highest card, so nobody goes out.
     void playTurn(int turn) {
-        Machine* owner = nullptr;
-        for (Machine* m : machines)
-            if (m->game.getCurrentPlayer() == m->game.findLocalNetPlayer()) owner = m;
-        ASSERT_NE(owner, nullptr);
-        RommeKiv& game = owner->game;
-        auto* player = static_cast<RommePlayerKiv*>(game.getCurrentPlayer());
-        if (!game.hasDrawn()) {
-            KarteKiv* drawn = game.getStock()->getTopKarte();
-            ASSERT_TRUE(game.drawFromStock());
-            player->setHasDrawn();
-            addKartenToList(*game.getChangedKarten(), drawn, false, player, &game);
-        }
-        player->collectKarten();
-        std::vector<KarteKiv*> hand = player->getKarten();
-        KarteKiv* highest = *std::max_element(hand.begin(), hand.end(), [](KarteKiv* a, KarteKiv* b) {
-            return a->getValue(11) < b->getValue(11);
-        });
-        ASSERT_TRUE(game.discard(highest));
-        player->removeKarte(highest);
-        player->setTurnFinished(true);
-        owner->controller->sendPlayerDaten(*player);
-        const int next = (game.getCurrentIndex() + 1) % game.getPlayerCount();
+        const int played = playDrawAndDiscard(machines);
+        ASSERT_GE(played, 0);
+        const int next = (played + 1) % host.game.getPlayerCount();
         ASSERT_TRUE(pump([&] {
             // Each screen animates at its own pace between the machines' frames.
             for (int frame = 0; frame <= turn % 3; ++frame) kissRandom();

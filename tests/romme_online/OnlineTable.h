@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -71,6 +72,35 @@ inline std::map<int, std::vector<int>> pileContents(const RommeKiv& game) {
         if (pile)
             for (KarteKiv* card : pile->karteList()) piles[pile->getId()].push_back(card->getId());
     return piles;
+}
+
+// The player on turn plays on its own machine: draws from the stock unless it
+// has drawn (as the human player does, the card is a changed one), discards
+// its highest card, so nobody goes out, and reports its turn over. Returns
+// that player's index, -1 when no machine has it on turn.
+inline int playDrawAndDiscard(const std::vector<Machine*>& machines) {
+    Machine* owner = nullptr;
+    for (Machine* m : machines)
+        if (m->game.getCurrentPlayer() == m->game.findLocalNetPlayer()) owner = m;
+    if (!owner) return -1;
+    RommeKiv& game = owner->game;
+    auto* player = static_cast<RommePlayerKiv*>(game.getCurrentPlayer());
+    if (!game.hasDrawn()) {
+        KarteKiv* drawn = game.getStock()->getTopKarte();
+        if (!game.drawFromStock()) return -1;
+        player->setHasDrawn();
+        addKartenToList(*game.getChangedKarten(), drawn, false, player, &game);
+    }
+    player->collectKarten();
+    std::vector<KarteKiv*> hand = player->getKarten();
+    KarteKiv* highest = *std::max_element(hand.begin(), hand.end(), [](KarteKiv* a, KarteKiv* b) {
+        return a->getValue(11) < b->getValue(11);
+    });
+    if (!game.discard(highest)) return -1;
+    player->removeKarte(highest);
+    player->setTurnFinished(true);
+    owner->controller->sendPlayerDaten(*player);
+    return game.getCurrentIndex();
 }
 
 struct OnlineFixture : relaytest::RelayFixture, ::testing::Test {
