@@ -23,8 +23,6 @@
 namespace Velkor {
 namespace {
 
-constexpr int kPassRender = 0;
-
 Texture2D* findTexture2D(const std::wstring& name) {
     D3DInterface& owner = D3DInterface::instance();
     return owner.isDeviceReady() ? owner.getTextureManager().findTexture2D(name) : nullptr;
