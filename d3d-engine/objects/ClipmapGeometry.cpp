@@ -331,6 +331,13 @@ void ClipmapGeometry::fillLevelRegion(int index, int x0, int z0, int x1, int z1,
     const int e = textureSize_, mask = e - 1;
     const double step = static_cast<double>(1 << index);
     float* texels = level.texels.data();
+    // Point P here is point P / 2 + coarserShift of the next coarser level
+    // (same world position, so the same float u, v and the same value).
+    const ClipmapLevel* coarser = coarserIsCurrent_ && index + 1 < levelCount() ? &levels_[index + 1] : nullptr;
+    if (coarser && (level.fixedOffsetX - coarser->fixedOffsetX) % (2 << index) != 0) coarser = nullptr;
+    const int coarserShift = coarser ? (level.fixedOffsetX - coarser->fixedOffsetX) >> (index + 1) : 0;
+    const int coarserX0 = coarser ? (coarser->shiftX >> (index + 1)) - margin_ : 0;
+    const int coarserZ0 = coarser ? (coarser->shiftZ >> (index + 1)) - margin_ : 0;
 
     // Quads of 2 x 2 texels over rows [rowBegin, rowEnd) and columns
     // [columnBegin, columnEnd); sample point (H, G) lies at texel (H + ex, G + ez).
@@ -339,10 +346,30 @@ void ClipmapGeometry::fillLevelRegion(int index, int x0, int z0, int x1, int z1,
         const size_t columns = size_t(columnEnd - columnBegin) + 1;
         for (std::vector<float>& row : sampleRows_) row.resize(columns);
         auto sampleRow = [&](std::vector<float>& out, int row) {
-            const float v = static_cast<float>((level.fixedOffsetZ + (double(row) + ez) * step) / e);
+            const int pointZ = row + ez;
+            const float v = static_cast<float>((level.fixedOffsetZ + double(pointZ) * step) / e);
+            // Even points of this level are points of the next coarser one,
+            // already refilled this frame: copy those inside its window.
+            const float* coarserRow = nullptr;
+            int coarserFirst = 0, coarserLast = -1;
+            if (coarser && (pointZ & 1) == 0) {
+                const int coarserZ = (pointZ >> 1) + coarserShift;
+                if (coarserZ >= coarserZ0 && coarserZ < coarserZ0 + e) {
+                    coarserRow = coarser->texels.data() + size_t(coarserZ & mask) * size_t(e) * 2;
+                    coarserFirst = coarserX0;
+                    coarserLast = coarserX0 + e - 1;
+                }
+            }
             for (size_t c = 0; c < columns; ++c) {
-                const float u =
-                    static_cast<float>((level.fixedOffsetX + (double(columnBegin) + double(c) + ex) * step) / e);
+                const int pointX = columnBegin + static_cast<int>(c) + ex;
+                if (coarserRow && (pointX & 1) == 0) {
+                    const int coarserX = (pointX >> 1) + coarserShift;
+                    if (coarserX >= coarserFirst && coarserX <= coarserLast) {
+                        out[c] = coarserRow[size_t(coarserX & mask) * 2];
+                        continue;
+                    }
+                }
+                const float u = static_cast<float>((level.fixedOffsetX + double(pointX) * step) / e);
                 out[c] = borderedHeight(u, v);
             }
         };
@@ -380,6 +407,8 @@ void ClipmapGeometry::fillLevelRegion(int index, int x0, int z0, int x1, int z1,
 }
 
 void ClipmapGeometry::shiftLevels(int signX, int signZ) {
+    // Coarse to fine: each level's window is current before the next finer one copies from it.
+    coarserIsCurrent_ = true;
     for (int index = levelCount() - 1; index >= 0; --index) {
         ClipmapLevel& level = levels_[index];
         level.previousShiftX = level.shiftX;
@@ -400,6 +429,7 @@ void ClipmapGeometry::shiftLevels(int signX, int signZ) {
         fillLevelRegion(index, std::min(oldX, newX), std::min(oldZ, newZ), std::max(oldX, newX),
                         std::max(oldZ, newZ), signX, signZ);
     }
+    coarserIsCurrent_ = false;
 }
 
 void ClipmapGeometry::update(float viewerX, float viewerY, float viewerZ, const D3DXMATRIX& worldViewProjection) {

@@ -131,6 +131,8 @@ private:
     platform::RenderDevice* device_ = nullptr;
     // Rows of samples a fill reuses: each point is evaluated once.
     std::vector<float> sampleRows_[3];
+    // Set while levels shift coarse to fine: a fill may copy the coarser level's samples.
+    bool coarserIsCurrent_ = false;
 };
 
 } // namespace Velkor

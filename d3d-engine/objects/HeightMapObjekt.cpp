@@ -37,10 +37,6 @@ D3DXVECTOR3 upwardNormal(const D3DXVECTOR3& origin, const D3DXVECTOR3& first, co
     return normal;
 }
 
-void setTexture(Effect& effect, const std::wstring& name, BaseTexture* texture) {
-    const uint32_t id = textureParameter(texture);
-    effect.setValue(name, &id, sizeof id);
-}
 
 } // namespace
 
@@ -466,13 +462,13 @@ void HeightMapObjekt::draw(Camera& camera) {
     effect.setValue(L"g_nearfarblend", blending, sizeof blending);
 
     for (int layer = 0; layer < 4; ++layer)
-        setTexture(effect, L"g_Textur" + std::to_wstring(layer), layerTextures_[layer]);
+        setTexture(effect, (L"g_Textur" + std::to_wstring(layer)).c_str(), layerTextures_[layer]);
     setTexture(effect, L"g_TexturLM", colourMap());
     releaseBlendLock();
     setTexture(effect, L"g_TexturBlend03", blendMap_);
     if (bumpAmount_ != 0)
         for (int layer = 0; layer < 4; ++layer)
-            setTexture(effect, L"g_BumpTextur" + std::to_wstring(layer), bumpTextures_[layer]);
+            setTexture(effect, (L"g_BumpTextur" + std::to_wstring(layer)).c_str(), bumpTextures_[layer]);
 
     effect.commitChanges();
     forgetVertexDeclaration();

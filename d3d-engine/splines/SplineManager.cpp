@@ -1,5 +1,7 @@
 #include "SplineManager.h"
 
+#include <algorithm>
+
 #include "Spline.h"
 
 namespace Velkor {
@@ -18,6 +20,13 @@ void SplineManager::addSpline(Spline* spline) {
     if (!spline) return;
     spline->incRefCount();
     splines_.push_back(spline);
+}
+
+void SplineManager::removeSpline(Spline* spline) {
+    const auto found = std::find(splines_.begin(), splines_.end(), spline);
+    if (found == splines_.end()) return;
+    splines_.erase(found);
+    spline->decRefCount();
 }
 
 Spline* SplineManager::findSpline(const std::wstring& name) const {

@@ -18,6 +18,8 @@ public:
     // Takes one reference. Names need not be unique: the first registered
     // spline of a name wins lookups.
     void addSpline(Spline* spline);
+    // Drops the registry's reference; a spline not registered is left alone.
+    void removeSpline(Spline* spline);
     Spline* findSpline(const std::wstring& name) const;
     const std::vector<Spline*>& getSplines() const { return splines_; }
 

@@ -1,12 +1,22 @@
 // Terrain figures on one line of key=value pairs: creation of a noisy
-// terrain, flattening along a spline, the quadtree's select and emit, and a
-// frame of the height-map terrain on the GL device (Mesa, offscreen).
+// height-map terrain, flattening along a spline, the quadtree's select and
+// emit; the clipmap's creation and the per-frame cost of a viewer walking one
+// cell a frame (frames with whole-window refills left out); a frame of each
+// terrain on the GL device (Mesa, offscreen, 1024 x 768).
+#include "../velkor_terrain/clipmap_glsl.h"
+#include "../velkor_terrain/clipmap_support.h"
+#include "ClipmapGeometry.h"
+#include "ClipmapObjekt.h"
+#include "EngineManagers.h"
 #include "EyeCamera.h"
 #include "Effect.h"
+#include "GLSLEffect.h"
 #include "HeightMapObjekt.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "OffscreenGL.h"
+#include "Parameter.h"
+#include "RecordingDevice.h"
 #include "RenderDevice.h"
 #include "Spline.h"
 #include "XMLFile.h"
@@ -16,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +62,9 @@ double bestOf(int runs, const std::function<void()>& f) {
     return best;
 }
 
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 HeightMapObjekt* makeTerrain(const std::wstring& heightData) {
     XMLNode element;
@@ -66,6 +80,76 @@ const wchar_t* const kNoiseAndParameter =
     L"<PERLIN_NOISE ENABLE=\"1\" ANZAHL=\"3\" SCALE=\"8\" SEED=\"3\"/>"
     L"<HEIGHT_PARAMETER ENABLE=\"1\" FAKTOR=\"0.5\"><PARAMETER TYPE=\"DIST\" CENTER=\"0.5 0.5\" FALLOFF=\"0.1 0.5\" "
     L"VALUE=\"1 0\"/></HEIGHT_PARAMETER>";
+
+// Clipmap creation (best of three) and the walk: one cell a frame on x, a
+// third of one on z, frames that refill whole windows left out.
+void clipmapFigures(Figures& figures) {
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    XMLNode element;
+    loadXMLNode(element, L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"3\" SEED=\"7\" SCALE=\"16 16\"/>", 1);
+    std::unique_ptr<Parameter> noise(createParameter(element));
+    std::unique_ptr<ClipmapGeometry> geometry;
+    const double create = bestOf(3, [&] {
+        geometry = std::make_unique<ClipmapGeometry>();
+        if (!geometry->init(nullptr, noise.get(), ClipmapGeometry::BorderClamp, 5, 127, 1024)) geometry.reset();
+    });
+    if (!geometry) {
+        platform::setRenderDevice(nullptr);
+        return;
+    }
+    figures.add("clip_create_ms", create);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    const int frames = 4096;
+    double total = 0, worst = 0;
+    int counted = 0;
+    for (int frame = 1; frame <= frames; ++frame) {
+        const unsigned refillsBefore = geometry->wholeRefills();
+        const Clock::time_point start = Clock::now();
+        geometry->update(static_cast<float>(frame) + 0.5f, 0, static_cast<float>(frame / 3) + 0.5f, identity);
+        const double spent = millisecondsSince(start);
+        if (geometry->wholeRefills() != refillsBefore) continue;
+        total += spent;
+        worst = std::max(worst, spent);
+        ++counted;
+    }
+    figures.add("clip_walk_mean_ms", counted ? total / counted : 0.0);
+    figures.add("clip_walk_worst_ms", worst);
+    geometry.reset();
+    platform::setRenderDevice(nullptr);
+}
+
+// Mean GL frame of the default clipmap over a walk of one cell a frame: the
+// instance rewrite, the strips it refills and their upload, the draws.
+void glClipmapFigure(Figures& figures, platform::RenderDevice& device) {
+    registerGLSLEffect(L"clipfx", {{L"Render", ClipmapTest::kTerrainVertex, ClipmapTest::kTerrainFragment}});
+    XMLNode element;
+    loadXMLNode(element,
+                L"<OBJEKT NAME=\"land\" TYPE=\"CLIPMAP\"><BASE_DATA EFFECT=\"clipfx\"><SCALE X=\"1000\" Y=\"80\" "
+                L"Z=\"1000\"/></BASE_DATA><CLIPMAP_DATA><HEIGHTMAP TYPE=\"PERLIN\" ANZAHL=\"3\" SEED=\"7\" "
+                L"SCALE=\"16 16\"/></CLIPMAP_DATA></OBJEKT>",
+                1);
+    auto* terrain = dynamic_cast<ClipmapObjekt*>(createObjektFromXml(element, nullptr));
+    if (!terrain) return;
+    terrain->onDeviceState(0);
+    terrain->techniqueForPass(0, 0);
+    ClipmapTest::TopDownCamera camera(D3DXVECTOR3(500, 120, 500));
+    const float cell = 1000.0f / 1024.0f;
+    const int frames = 40;
+    double total = 0;
+    for (int frame = 0; frame <= frames; ++frame) {
+        camera.moveTo(D3DXVECTOR3(500 + frame * cell, 120, 500));
+        const Clock::time_point start = Clock::now();
+        device.clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        terrain->followCamera(camera, nullptr);
+        terrain->draw(camera);
+        device.finish();
+        if (frame > 0) total += millisecondsSince(start); // the first links the technique
+    }
+    figures.add("gl_clipmap_ms", total / frames);
+    terrain->decRefCount();
+}
 
 } // namespace
 
@@ -100,6 +184,8 @@ int main() {
                 }));
     terrain->decRefCount();
 
+    clipmapFigures(figures);
+
     SDL_Window* window = nullptr;
     platform::RenderDevice* device = nullptr;
     constexpr int kWidth = 1024, kHeight = 768;
@@ -123,7 +209,11 @@ int main() {
                     }));
         drawn->decRefCount();
         EffectManager::instance().clear();
+        glClipmapFigure(figures, *device);
+        EffectManager::instance().clear();
         platform::setRenderDevice(nullptr);
+        delete device;
+        SDL_DestroyWindow(window);
     }
     figures.print();
     return 0;

@@ -558,9 +558,7 @@ protected:
     void SetUp() override {
         StreetFixture::SetUp();
         ASSERT_NE(glDevice, nullptr) << SDL_GetError();
-        platform::setRenderDevice(glDevice);
-        glDevice->reset(kShotWidth, kShotHeight, false);
-        glDevice->setState(platform::DrawState());
+        TestGL::useDevice(glDevice, kShotWidth, kShotHeight);
         glDevice->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0);
     }
     // B, G, R of the pixel a world point lands on; grey outside the frame.

@@ -7,6 +7,7 @@
 #include "D3DXMath.h"
 #include "GoldenImage.h"
 #include "ImageEncode.h"
+#include "OffscreenGL.h"
 #include "RenderDevice.h"
 #include "gl_pixels.h"
 
@@ -21,9 +22,7 @@ namespace TestGL {
 
 // Makes the device the one drawn on and clears a frame of the given size.
 inline void startFrame(Velkor::platform::RenderDevice& device, int width, int height, uint32_t background) {
-    Velkor::platform::setRenderDevice(&device);
-    device.reset(width, height, false);
-    device.setState(Velkor::platform::DrawState());
+    TestGL::useDevice(&device, width, height);
     device.clear(Velkor::platform::CLEAR_TARGET | Velkor::platform::CLEAR_ZBUFFER, background, 1.0f, 0);
 }
 

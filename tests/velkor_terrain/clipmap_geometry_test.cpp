@@ -178,7 +178,8 @@ TEST_F(ClipmapGeometryTest, LevelsMoveOnlyAtEvenMultiplesAndStripsStayNarrow) {
     moveTo(2.5f, 0.2f); // level 0 moves by 2 cells: two new columns of 64 rows
     EXPECT_EQ(geometry->level(0).shiftX, 2);
     EXPECT_EQ(geometry->level(1).shiftX, 0);
-    EXPECT_EQ(heights.evaluations, 3L * 65);
+    // 3 x 65 points, less the even-by-even ones level 1 already holds.
+    EXPECT_EQ(heights.evaluations, 3L * 65 - 2 * 33);
     EXPECT_EQ(windowMismatches(0), 0);
     heights.evaluations = 0;
     moveTo(4.5f, 2.2f); // level 1 moves too, now along both axes

@@ -24,9 +24,7 @@ protected:
     void SetUp() override {
         TerrainFixture::SetUp();
         ASSERT_NE(gl, nullptr) << SDL_GetError();
-        platform::setRenderDevice(gl);
-        gl->reset(kWidth, kHeight, false);
-        gl->setState(platform::DrawState());
+        TestGL::useDevice(gl, kWidth, kHeight);
         writeGreyImage("rolling.png", 64, [](float u, float v) {
             return 0.5f + 0.3f * std::sin(9 * u) * std::cos(7 * v + 0.5f);
         });
