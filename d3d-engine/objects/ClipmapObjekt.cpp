@@ -22,9 +22,6 @@ namespace Velkor {
 
 namespace {
 
-constexpr int kPassRender = 0, kPassShadowReceive = 4, kPassSsao = 8, kPassDeferred = 9;
-bool isTexturedPass(int pass) { return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred; }
-bool isBumpPass(int pass) { return isTexturedPass(pass) || pass == kPassSsao; }
 
 const wchar_t* const kBorderNames[4] = {L"", L"CLAMP", L"WRAP", L"LINEAR_NULL"};
 
@@ -43,16 +40,6 @@ int32_t roundCentreSize(int value, int32_t textureSize) {
     const int upper = std::max(1, integerLog2(textureSize) - 1);
     if (value <= 0) return 2;
     return 1 << std::clamp(integerLog2(value) + 1, 1, upper);
-}
-
-Texture2D* lookUpTexture(const std::wstring& name) {
-    if (!D3DInterface::instance().isDeviceReady()) return nullptr;
-    return D3DInterface::instance().getTextureManager().findTexture2D(name);
-}
-
-void setTexture(Effect& effect, const wchar_t* name, BaseTexture* texture) {
-    const uint32_t id = texture ? textureParameter(texture) : 0;
-    effect.setValue(name, &id, sizeof id);
 }
 
 // The colour map of a terrain without one: 1 x 1, white and opaque.
@@ -355,7 +342,7 @@ void ClipmapObjekt::draw(Camera& camera) {
     const float noFarDistance[4] = {0, 0, FLT_MAX, FLT_MAX};
     effect->setValue(L"g_fardist", farDistEnabled_ ? farDist_ : noFarDistance, sizeof farDist_);
     effect->setValue(L"g_nearfarblend", &nearFarBlend_, sizeof nearFarBlend_);
-    if (isTexturedPass(passKind_)) {
+    if (isFullShadingPass(passKind_)) {
         for (int layer = 0; layer < 4; ++layer) {
             const std::wstring name = L"g_Textur" + std::to_wstring(layer);
             setTexture(*effect, name.c_str(), layerTextures_[layer]);

@@ -19,7 +19,6 @@ namespace Velkor {
 
 namespace {
 
-bool isBumpPass(int pass) { return isFullShadingPass(pass) || pass == kPassSsao; }
 
 void setOrAddAttribute(XMLNode& node, const std::wstring& name, const std::wstring& value) {
     if (XMLAttribute* existing = node.findAttribute(name))

@@ -83,6 +83,8 @@ constexpr int kPassDeferred = 9;
 inline bool isFullShadingPass(int pass) {
     return pass == kPassRender || pass == kPassShadowReceive || pass == kPassDeferred;
 }
+// Passes that read the bump map.
+inline bool isBumpPass(int pass) { return isFullShadingPass(pass) || pass == kPassSsao; }
 
 // "g_WorldTransposeInv" for a world matrix: its inverse, or the identity when
 // it has none (a zero scale), so the shader never reads stale or undefined data.

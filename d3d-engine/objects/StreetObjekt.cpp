@@ -23,13 +23,6 @@
 namespace Velkor {
 namespace {
 
-constexpr int kPassRender = 0;
-
-Texture2D* findTexture2D(const std::wstring& name) {
-    D3DInterface& owner = D3DInterface::instance();
-    return owner.isDeviceReady() ? owner.getTextureManager().findTexture2D(name) : nullptr;
-}
-
 TextureCube* findTextureCube(const std::wstring& name) {
     D3DInterface& owner = D3DInterface::instance();
     return owner.isDeviceReady() ? owner.getTextureManager().findTextureCube(name) : nullptr;
@@ -103,10 +96,10 @@ uint32_t StreetObjekt::maxVertices = StreetObjekt::kMaxVertices;
 void StreetSegment::readFromXml(const XMLNode& element) {
     if (const XMLAttribute* value = element.findAttribute(L"X")) x = markupCoordinate(*value);
     if (const XMLAttribute* value = element.findAttribute(L"Y")) y = markupCoordinate(*value);
-    if (readText(element, L"TEXTUR", textureName)) texture = findTexture2D(textureName);
-    if (readText(element, L"TEX_BUMP", bumpTextureName)) bumpTexture = findTexture2D(bumpTextureName);
+    if (readText(element, L"TEXTUR", textureName)) texture = lookUpTexture(textureName);
+    if (readText(element, L"TEX_BUMP", bumpTextureName)) bumpTexture = lookUpTexture(bumpTextureName);
     if (readText(element, L"TEX_REFLECTION", reflectionTextureName))
-        reflectionTexture = findTexture2D(reflectionTextureName);
+        reflectionTexture = lookUpTexture(reflectionTextureName);
     if (readText(element, L"TEX_SKY", skyTextureName)) skyTexture = findTextureCube(skyTextureName);
     if (const XMLAttribute* value = element.findAttribute(L"COLOR")) color = colourFromArgb(value->asHex());
     // Tilings are held like coordinates, so chained u values stay finite.
