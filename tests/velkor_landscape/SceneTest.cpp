@@ -173,6 +173,22 @@ TEST_F(WholeSceneOnGL, TestCameraFrameMatchesItsImage) {
     ASSERT_TRUE(gl->readPixels(pixels));
     std::filesystem::create_directories("/tmp/40z-shots");
     platform::writePNG("/tmp/40z-shots/whole_scene.png", LandscapeScene::kWidth, LandscapeScene::kHeight, pixels);
+    // Frame points (B, G, R): the sky above, the sun's disc, the lake in front,
+    // the forest on the far hill, the street's lane across the middle.
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * LandscapeScene::kWidth + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> sky = at(512, 20), sun = at(636, 150), lake = at(300, 650), fir = at(450, 300),
+                             lane = at(450, 405);
+    EXPECT_GT(sky[0], sky[2] + 60);
+    EXPECT_GT(sun[2], 240);
+    EXPECT_GT(sun[1], sky[1]);
+    EXPECT_GT(lake[0], lake[2] + 20);
+    EXPECT_GT(fir[1], fir[2] + 60);
+    EXPECT_GT(fir[1], fir[0] + 60);
+    EXPECT_LT(std::max({lane[0], lane[1], lane[2]}), 110);
+    EXPECT_LT(std::max({lane[0], lane[1], lane[2]}) - std::min({lane[0], lane[1], lane[2]}), 20);
     TestGL::expectMatchesGolden(*gl, LandscapeScene::kWidth, LandscapeScene::kHeight, "velkor_landscape",
                                 "whole_scene");
 }

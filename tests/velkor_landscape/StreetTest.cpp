@@ -437,6 +437,28 @@ TEST_F(StreetFixture, FlattensTheHeightMapTerrainThenLiesOnIt) {
     EXPECT_EQ(texel[2], 0.0f);
 }
 
+// A rim weight outside 0..1 is held there: changes along a path bring the
+// ground to the path's height and never past it, however often they repeat.
+TEST_F(StreetFixture, ChangeWeightsOutsideNoneToAllNeverOvershoot) {
+    for (float weight : {3.0f, -2.0f, NAN}) {
+        SCOPED_TRACE(weight);
+        auto terrain = held<HeightMapObjekt>(createObjektFromXml(
+            parseMarkup(L"<OBJEKT NAME=\"Ground\" TYPE=\"HEIGHTMAP\"><BASE_DATA><SCALE X=\"32\" Y=\"1\" Z=\"32\"/>"
+                        L"</BASE_DATA><HEIGHTMAP_DATA SIZE=\"33\" RAND_FAKTOR=\"1\"/></OBJEKT>"),
+            nullptr));
+        ASSERT_TRUE(terrain);
+        terrain->onDeviceState(0);
+        for (int step = 0; step < 40; ++step) terrain->changeHeight(D3DXVECTOR3(0.25f * step - 5, 2, 0), 4, weight);
+        terrain->commitChanges();
+        EXPECT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(0, 0)), 2.0f, 1e-4f);
+        for (int z = -8; z <= 8; ++z)
+            for (int x = -12; x <= 12; ++x) {
+                const float height = terrain->heightAtXZ(D3DXVECTOR2(static_cast<float>(x), static_cast<float>(z)));
+                ASSERT_TRUE(height >= -1e-4f && height <= 2 + 1e-4f) << x << " " << z << " " << height;
+            }
+    }
+}
+
 TEST_F(StreetFixture, TerrainParametersAndUnflaggedPaths) {
     GridTerrain* terrain = addTerrain(10);
     terrain->at(0, -10) = 7;
