@@ -4,33 +4,20 @@
 // the same frame at 1024x768 on the GL device (Mesa, offscreen).
 #include "../velkor_landscape/scene_support.h"
 
+#include "BestOf.h"
+#include "CRuntimeRand.h"
 #include "ConsoleCommand.h"
 #include "Logger.h"
 #include "ObjektManager.h"
 #include "OffscreenGL.h"
 #include "RecordingDevice.h"
-#include "CRuntimeRand.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
 using namespace Velkor;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double bestOf(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 std::wstring typed(const std::wstring& line) {
     TypedConsoleCommand command(line);

@@ -1,6 +1,7 @@
 // Terrain figures on one line of key=value pairs: creation of a noisy
 // terrain, flattening along a spline, the quadtree's select and emit, and a
 // frame of the height-map terrain on the GL device (Mesa, offscreen).
+#include "BestOf.h"
 #include "EyeCamera.h"
 #include "Effect.h"
 #include "HeightMapObjekt.h"
@@ -23,8 +24,6 @@ using namespace Velkor;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Every figure goes through here, so rows of other terrains join the same line.
 struct Figures {
     std::vector<std::pair<std::string, double>> rows;
@@ -39,17 +38,6 @@ struct Figures {
         std::printf("%s\n", line.c_str());
     }
 };
-
-// The best of a few runs of f, in milliseconds.
-double bestOf(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 
 HeightMapObjekt* makeTerrain(const std::wstring& heightData) {

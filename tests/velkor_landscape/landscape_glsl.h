@@ -194,19 +194,7 @@ void main() {
 }
 )";
 
-// Mesh objects under their world matrix, lit grey.
-inline const char* const kRockVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec3 normal;
-uniform mat4 g_World;
-uniform mat4 g_WorldViewProjection;
-out vec3 worldNormal;
-void main() {
-    gl_Position = g_WorldViewProjection * vec4(position, 1.0);
-    worldNormal = (g_World * vec4(normal, 0.0)).xyz;
-}
-)";
-
+// Mesh objects (through the strip vertex stage), lit grey.
 inline const char* const kRockFragment = R"(#version 330 core
 in vec3 worldNormal;
 out vec4 result;

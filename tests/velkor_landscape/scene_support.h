@@ -75,7 +75,7 @@ inline bool registerGLSLEffects() {
                                            {L"RenderWaterHIGH", kSurfaceVertex, waterFragment(true)}}) &&
            registerGLSLEffect(L"skyglfx", {{L"Render", kSkyVertex, kSkyFragment}}) &&
            registerGLSLEffect(L"cloudfx", {{L"Render", kSkyVertex, kCloudFragment}}) &&
-           registerGLSLEffect(L"rockfx", {{L"Render", kRockVertex, kRockFragment}});
+           registerGLSLEffect(L"rockfx", {{L"Render", kStripVertex, kRockFragment}});
 }
 
 // Meshes, the fir texture, the rock row's spline and the folder the scene
