@@ -7,6 +7,7 @@
 #include "landscape_glsl.h"
 #include "water_sky_meshes.h"
 
+#include "BaseObjekt.h"
 #include "Camera.h"
 #include "Effect.h"
 #include "Engine.h"
