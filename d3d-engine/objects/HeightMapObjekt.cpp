@@ -172,6 +172,9 @@ void HeightMapObjekt::changeHeight(const D3DXVECTOR3& worldPoint, double radius,
         const double cells = std::fabs(extent) > 0 ? radius * (gridSize_ - 1) / std::fabs(extent) : gridSize_;
         return static_cast<int>(std::min(cells + 1.0, static_cast<double>(gridSize_)));
     };
+    // The rim's share lies between none and all: beyond, every change
+    // overshoots the point's height and changes along a path grow without bound.
+    const double rimShare = weight >= 0 && weight <= 1 ? weight : weight > 1 ? 1.0 : 0.0;
     const int kx = reach(scale_.x), kz = reach(scale_.z);
     const int firstColumn = std::max(c.ix - kx, 0), lastColumn = std::min(c.ix + 1 + kx, gridSize_ - 1);
     const int firstRow = std::max(c.iz - kz, 0), lastRow = std::min(c.iz + 1 + kz, gridSize_ - 1);
@@ -185,7 +188,7 @@ void HeightMapObjekt::changeHeight(const D3DXVECTOR3& worldPoint, double radius,
             if (distanceSq >= radius * radius) continue;
             const double delta = worldPoint.y - p.y;
             // The centre reaches the point's height, the rim moves by the weight.
-            const double share = 1.0 - std::sqrt(distanceSq) / radius * (1.0 - weight);
+            const double share = 1.0 - std::sqrt(distanceSq) / radius * (1.0 - rimShare);
             setVertexHeight(vertex, static_cast<float>(p.y + delta * share));
             changed = true;
         }

@@ -148,7 +148,9 @@ void StreetTerrainPath::readSplinePoints(const std::wstring& splineName, const X
 void StreetTerrainPath::readFromXml(const XMLNode& element) {
     readText(element, L"TERRAIN", terrainName_);
     readFloat(element, L"CHANGE_RADIUS", changeRadius_);
-    readFloat(element, L"CHANGE_FALLOFF", changeFalloff_);
+    if (readFloat(element, L"CHANGE_FALLOFF", changeFalloff_) && !(changeFalloff_ >= 0 && changeFalloff_ <= 1))
+        logWarning(L"STREET_SPLINE: CHANGE_FALLOFF " + std::to_wstring(changeFalloff_) +
+                   L" is held to 0..1 where the terrain changes");
     if (readFloat(element, L"DIST_INTERPOL", distInterpol_)) distInterpol_ = usableStep(distInterpol_, 1.0f);
     if (readFloat(element, L"PARAM_S_X", paramScaleX_)) paramScaleX_ = usableExtent(paramScaleX_, L"PARAM_S_X");
     if (readFloat(element, L"PARAM_S_Y", paramScaleY_)) paramScaleY_ = usableExtent(paramScaleY_, L"PARAM_S_Y");

@@ -5,6 +5,7 @@
 // terrain on the GL device (Mesa, offscreen, 1024 x 768).
 #include "../velkor_terrain/clipmap_glsl.h"
 #include "../velkor_terrain/clipmap_support.h"
+#include "BestOf.h"
 #include "ClipmapGeometry.h"
 #include "ClipmapObjekt.h"
 #include "EngineManagers.h"
@@ -34,8 +35,6 @@ using namespace Velkor;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Every figure goes through here, so rows of other terrains join the same line.
 struct Figures {
     std::vector<std::pair<std::string, double>> rows;
@@ -50,17 +49,6 @@ struct Figures {
         std::printf("%s\n", line.c_str());
     }
 };
-
-// The best of a few runs of f, in milliseconds.
-double bestOf(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return best;
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -3,6 +3,7 @@
 // copies on the trees, and the forest written back to a file.
 
 #include "TerrainStub.h"
+#include "landscape_glsl.h"
 
 #include "BaumObjekt.h"
 #include "Effect.h"
@@ -337,59 +338,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-const char* const kTreeVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 3) in vec3 texcoord;
-uniform mat4 g_WorldViewProjection;
-uniform vec4 g_Positionen[75];
-uniform vec4 g_Scales[75];
-uniform vec4 g_Wind[75];
-uniform float g_time;
-out vec2 uv;
-void main() {
-    int slot = int(texcoord.z + 0.5);
-    vec4 place = g_Positionen[slot];
-    vec3 local = position * g_Scales[slot].xyz;
-    float yaw = radians(place.w);
-    vec3 turned = vec3(local.x * cos(yaw) + local.z * sin(yaw), local.y, -local.x * sin(yaw) + local.z * cos(yaw));
-    turned.x += g_Wind[slot].w * sin(g_time + g_Wind[slot].z) * position.y;
-    gl_Position = g_WorldViewProjection * vec4(turned + place.xyz, 1.0);
-    uv = texcoord.xy;
-}
-)";
-
-const char* const kTreeFragment = R"(#version 330 core
-uniform sampler2D g_Textur0;
-in vec2 uv;
-out vec4 result;
-void main() {
-    vec4 colour = texture(g_Textur0, uv);
-    if (colour.a < 0.5) discard;
-    result = colour;
-}
-)";
-
-// A fir on a transparent ground: a brown trunk under a green triangle.
-void paintTree(Texture2D& texture) {
-    constexpr unsigned kSide = 64;
-    texture.createEmpty(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED);
-    int pitch = 0;
-    uint8_t* bits = nullptr;
-    ASSERT_TRUE(texture.lockRect(0, pitch, bits, RECT{0, 0, kSide, kSide}, 0));
-    for (unsigned row = 0; row < kSide; ++row)
-        for (unsigned column = 0; column < kSide; ++column) {
-            const float across = std::fabs(static_cast<float>(column) + 0.5f - kSide / 2.0f);
-            float rgba[4] = {0, 0, 0, 0};
-            if (row < 44 && across < row * 0.7f) {
-                rgba[0] = 0.1f, rgba[1] = 0.6f, rgba[2] = 0.15f, rgba[3] = 1;
-            } else if (row >= 40 && across < 4) {
-                rgba[0] = 0.45f, rgba[1] = 0.25f, rgba[2] = 0.1f, rgba[3] = 1;
-            }
-            texture.writeLockedTexel(rgba, column, row);
-        }
-    texture.unlockRect(0);
-}
-
 class ForestOnGL : public LandscapeFixture {
 protected:
     static void SetUpTestSuite() { TestGL::openOffscreenGL("forest", kWidth, kHeight, window, device); }
@@ -404,7 +352,7 @@ protected:
         if (!textures.findTexture2D(L"fir")) {
             auto* fir = new Texture2D();
             fir->setName(L"fir");
-            paintTree(*fir);
+            ASSERT_TRUE(paintTree(*fir));
             textures.addTexture(fir, true);
         }
     }

@@ -12,6 +12,7 @@
 #include "Spline.h"
 #include "SplineManager.h"
 #include "StreetObjekt.h"
+#include "landscape_glsl.h"
 #include "../velkor_objects/mesh_objekt_fixture.h"
 
 #include <array>
@@ -21,6 +22,8 @@
 
 using namespace Velkor;
 using namespace ObjektTest;
+using LandscapeTest::kStripFragment;
+using LandscapeTest::kStripVertex;
 
 namespace {
 
@@ -434,6 +437,28 @@ TEST_F(StreetFixture, FlattensTheHeightMapTerrainThenLiesOnIt) {
     EXPECT_EQ(texel[2], 0.0f);
 }
 
+// A rim weight outside 0..1 is held there: changes along a path bring the
+// ground to the path's height and never past it, however often they repeat.
+TEST_F(StreetFixture, ChangeWeightsOutsideNoneToAllNeverOvershoot) {
+    for (float weight : {3.0f, -2.0f, NAN}) {
+        SCOPED_TRACE(weight);
+        auto terrain = held<HeightMapObjekt>(createObjektFromXml(
+            parseMarkup(L"<OBJEKT NAME=\"Ground\" TYPE=\"HEIGHTMAP\"><BASE_DATA><SCALE X=\"32\" Y=\"1\" Z=\"32\"/>"
+                        L"</BASE_DATA><HEIGHTMAP_DATA SIZE=\"33\" RAND_FAKTOR=\"1\"/></OBJEKT>"),
+            nullptr));
+        ASSERT_TRUE(terrain);
+        terrain->onDeviceState(0);
+        for (int step = 0; step < 40; ++step) terrain->changeHeight(D3DXVECTOR3(0.25f * step - 5, 2, 0), 4, weight);
+        terrain->commitChanges();
+        EXPECT_NEAR(terrain->heightAtXZ(D3DXVECTOR2(0, 0)), 2.0f, 1e-4f);
+        for (int z = -8; z <= 8; ++z)
+            for (int x = -12; x <= 12; ++x) {
+                const float height = terrain->heightAtXZ(D3DXVECTOR2(static_cast<float>(x), static_cast<float>(z)));
+                ASSERT_TRUE(height >= -1e-4f && height <= 2 + 1e-4f) << x << " " << z << " " << height;
+            }
+    }
+}
+
 TEST_F(StreetFixture, TerrainParametersAndUnflaggedPaths) {
     GridTerrain* terrain = addTerrain(10);
     terrain->at(0, -10) = 7;
@@ -608,39 +633,6 @@ TEST_F(StreetOnGL, ALoopSeenFromAbove) {
     EXPECT_FALSE(drawnAt(pixels, above, D3DXVECTOR3(0, 0, 0)));
     EXPECT_FALSE(drawnAt(pixels, above, D3DXVECTOR3(0, 30, 10)));
 }
-
-namespace {
-
-// Street strips: the segment's colour, lit from above, with a dark band
-// where v passes a whole number, so texture rows show in the picture.
-const char* kStripVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec3 normal;
-layout(location = 3) in vec2 texcoord;
-uniform mat4 g_WorldViewProjection;
-uniform mat4 g_WorldTransposeInv;
-out vec3 worldNormal;
-out vec2 uv;
-void main() {
-    gl_Position = g_WorldViewProjection * vec4(position, 1.0);
-    worldNormal = (g_WorldTransposeInv * vec4(normal, 0.0)).xyz;
-    uv = texcoord;
-}
-)";
-
-const char* kStripFragment = R"(#version 330 core
-in vec3 worldNormal;
-in vec2 uv;
-uniform vec4 g_materialcolor;
-out vec4 result;
-void main() {
-    float lit = 0.3 + 0.7 * max(normalize(worldNormal).y, 0.0);
-    float band = fract(uv.y) < 0.15 ? 0.35 : 1.0;
-    result = vec4(g_materialcolor.rgb * lit * band, 1.0);
-}
-)";
-
-} // namespace
 
 TEST_F(StreetOnGL, SegmentColoursAndTextureRowsReachThePixels) {
     ASSERT_NE(registerGLSLEffect(L"stripfx", {{L"Render", kStripVertex, kStripFragment}}), nullptr);

@@ -4,6 +4,7 @@
 #include "GLSLEffect.h"
 #include "SunObjekt.h"
 #include "WaterObjekt.h"
+#include "landscape_glsl.h"
 #include "water_sky_support.h"
 #include "../velkor_objects/gl_objects_fixture.h"
 
@@ -12,79 +13,6 @@ using namespace ObjektTest;
 using namespace LandscapeTest;
 
 namespace {
-
-const char* kSurfaceVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 3) in vec2 texcoord;
-uniform mat4 g_World;
-uniform mat4 g_WorldViewProjection;
-out vec3 worldPosition;
-out vec2 uv;
-void main() {
-    worldPosition = (g_World * vec4(position, 1.0)).xyz;
-    uv = texcoord;
-    gl_Position = g_WorldViewProjection * vec4(position, 1.0);
-}
-)";
-
-// Water colour turning to the sky's at grazing angles (Fresnel), then to the
-// fog colour with distance; the high technique adds moving waves.
-const char* kWaterFragment = R"(#version 330 core
-in vec3 worldPosition;
-in vec2 uv;
-uniform mat4 g_ViewInv;
-uniform vec4 g_WaterColor;
-uniform vec4 g_WaterFogColor;
-uniform float g_FresnelFaktor;
-uniform float g_time;
-uniform vec2 g_tiling_wave;
-uniform vec2 g_height_wave;
-uniform vec2 g_geschwindigkeit;
-out vec4 result;
-void main() {
-    vec2 phase = (uv * g_tiling_wave + g_geschwindigkeit * g_time) * 6.2831853;
-    float wave = WAVES * 0.5 * (sin(phase.x + 0.7 * sin(phase.y)) + sin(1.3 * phase.y + 0.4 * phase.x));
-    vec3 normal = normalize(vec3(g_height_wave.x * wave, 1.0, g_height_wave.y * wave));
-    vec3 eye = g_ViewInv[3].xyz;
-    vec3 toEye = normalize(eye - worldPosition);
-    float fresnel = clamp(pow(1.0 - max(dot(normal, toEye), 0.0), 5.0) * g_FresnelFaktor, 0.0, 1.0);
-    vec3 colour = mix(g_WaterColor.rgb, vec3(0.78, 0.86, 0.94), fresnel);
-    float fog = clamp(length(eye - worldPosition) / 40.0, 0.0, 1.0) * g_WaterFogColor.a;
-    result = vec4(mix(colour, g_WaterFogColor.rgb, fog), 1.0);
-}
-)";
-
-const char* kSkyVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-uniform mat4 g_WorldViewProjection;
-out vec3 direction;
-void main() {
-    direction = position;
-    gl_Position = g_WorldViewProjection * vec4(position, 1.0);
-}
-)";
-
-// Horizon to zenith, and the sun's disc as bright as its strength.
-const char* kSkyFragment = R"(#version 330 core
-in vec3 direction;
-uniform float g_SunStrength;
-uniform int g_Type;
-out vec4 result;
-void main() {
-    vec3 look = normalize(direction);
-    vec3 sky = mix(vec3(0.78, 0.86, 0.94), vec3(0.16, 0.35, 0.71), sqrt(max(look.y, 0.0)));
-    vec3 sunDirection = normalize(vec3(0.3, 0.2, 1.0));
-    float sun = g_Type == 0 ? pow(max(dot(look, sunDirection), 0.0), 1500.0) * g_SunStrength / 100.0 : 0.0;
-    result = vec4(sky + vec3(1.0, 0.85, 0.5) * sun, 1.0);
-}
-)";
-
-std::string waterFragment(bool waves) {
-    std::string source = kWaterFragment;
-    const std::string marker = "WAVES";
-    source.replace(source.find(marker), marker.size(), waves ? "1.0" : "0.0");
-    return source;
-}
 
 class WaterSkyOnGL : public ObjectsOnGLFixture {
 protected:

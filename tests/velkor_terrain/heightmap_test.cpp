@@ -247,11 +247,12 @@ TEST_F(TerrainFixture, SmoothingSpreadsASpikeUnlessLocked) {
 }
 
 TEST_F(TerrainFixture, FlatteningFollowsTheSplineWithTruncatedRadius) {
-    // A straight path along z at u = 0.5, at height 5, on a terrain 64 wide.
-    auto* spline = new Spline(parseMarkup(L"<SPL NAME=\"road\"><CONTROLPOINT><POSITION X=\"0.5\" Y=\"5\" Z=\"0\"/>"
+    // A straight path along z at u = 0.5, at height 5, on a terrain 64 wide; a
+    // name of its own, as the engine's spline registry outlives the test.
+    auto* spline = new Spline(parseMarkup(L"<SPL NAME=\"flatpath\"><CONTROLPOINT><POSITION X=\"0.5\" Y=\"5\" Z=\"0\"/>"
                                           L"</CONTROLPOINT><CONTROLPOINT><POSITION X=\"0.5\" Y=\"5\" Z=\"1\"/>"
                                           L"</CONTROLPOINT></SPL>"));
-    spline->setName(L"road");
+    spline->setName(L"flatpath");
     spline->rebuild();
     SplineManager& registry = VelkorEngine::instance().getSplineManager();
     registry.addSpline(spline);
@@ -266,7 +267,7 @@ TEST_F(TerrainFixture, FlatteningFollowsTheSplineWithTruncatedRadius) {
     } unregister{registry, spline};
     HeightMapObjekt* terrain =
         make(L"SIZE=\"64\" RAND_FAKTOR=\"1\"",
-             L"<FLATTEN_AT_SPLINE RADIUS=\"10.7\" FALLOFF=\"4.9\" SPLINE=\"road\" SET_ON_TERRAIN=\"0\"/>", L"<SCALE X=\"64\" Y=\"1\" Z=\"64\"/>");
+             L"<FLATTEN_AT_SPLINE RADIUS=\"10.7\" FALLOFF=\"4.9\" SPLINE=\"flatpath\" SET_ON_TERRAIN=\"0\"/>", L"<SCALE X=\"64\" Y=\"1\" Z=\"64\"/>");
     auto heightAt = [&](float x) { return terrain->heightAtXZ(D3DXVECTOR2(x, 0)); };
     EXPECT_FLOAT_EQ(heightAt(0), 5);
     EXPECT_FLOAT_EQ(heightAt(9), 5);
