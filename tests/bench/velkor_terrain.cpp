@@ -50,6 +50,8 @@ struct Figures {
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
