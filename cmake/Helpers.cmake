@@ -4,16 +4,43 @@ function(cg_glob_sources var dir)
   set(${var} ${_srcs} PARENT_SCOPE)
 endfunction()
 
+# Test programs compile without optimisation or fuzzer coverage in the sanitizer
+# build: their own code is small glue around the libraries under test (which keep
+# both), and the optimiser was most of the build's time.
+function(cg_test_compile_options target)
+  if(CG_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(CG_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    CG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CG_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# The main object and the precompiled headers every test program shares.
+function(cg_add_test_common)
+  add_library(cg-test-common OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(cg-test-common PRIVATE GTest::gtest Boost::headers)
+  cg_test_compile_options(cg-test-common)
+  cg_pch_definitions(cg-test-common)
+  target_precompile_headers(cg-test-common PRIVATE
+    ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
+endfunction()
+
 # cg_add_test_dir(<name> <libs...>): one GoogleTest executable from tests/<name>/*.cpp
 function(cg_add_test_dir name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
-  add_executable(test_${name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  if(NOT TARGET cg-test-common)
+    cg_add_test_common()
+  endif()
+  add_executable(test_${name} ${_srcs} $<TARGET_OBJECTS:cg-test-common>)
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest)
-  target_compile_definitions(test_${name} PRIVATE
-    CG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CG_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  cg_test_compile_options(test_${name})
+  target_precompile_headers(test_${name} REUSE_FROM cg-test-common)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -28,6 +55,25 @@ function(cg_add_fuzzer name source)
   set_property(GLOBAL APPEND PROPERTY CG_FUZZERS fuzz_${name})
 endfunction()
 
+# SDL_mixer's flags define these for its users; the shared headers are compiled
+# with them so they read the same in every target.
+function(cg_pch_definitions target)
+  target_compile_definitions(${target} PRIVATE _REENTRANT _DEFAULT_SOURCE _XOPEN_SOURCE=600)
+endfunction()
+
+# The heavy third-party headers are precompiled once and every library reuses
+# them; compile options are equal across the libraries, so one copy fits all.
+function(cg_use_shared_pch target)
+  if(NOT TARGET cg-pch)
+    file(WRITE ${PROJECT_BINARY_DIR}/cg-pch.cpp "// anchor of the shared precompiled header\n")
+    add_library(cg-pch OBJECT ${PROJECT_BINARY_DIR}/cg-pch.cpp)
+    target_link_libraries(cg-pch PRIVATE Boost::headers)
+    cg_pch_definitions(cg-pch)
+    target_precompile_headers(cg-pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM cg-pch)
+endfunction()
+
 # cg_add_library(<name> <dir> <public libs...>): static library of every .cpp
 # below <dir> except files named main.cpp; an interface library while empty.
 function(cg_add_library name dir)
@@ -38,7 +84,7 @@ function(cg_add_library name dir)
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${dir})
     target_link_libraries(${name} PUBLIC ${ARGN})
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    cg_use_shared_pch(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${dir})

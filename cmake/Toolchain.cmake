@@ -16,6 +16,9 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# most targets get -pthread through SDL or Threads anyway; giving it to all keeps
+# one precompiled header usable by every library and test
+add_compile_options(-pthread)
 
 if(CG_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
