@@ -462,7 +462,7 @@ void LurvenkoApplication::buildReizenfrageWindow() {
     if (!wnd)
         return;
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_REIZENFRAGE", "PANEL_INGAME_REIZENFRAGE",
-                                     pxP(50, 250, 710, 610), pxL(230, 10, 790, 390), pxP(50, -774, 710, -414),
+                                     pxP(50, 270, 710, 630), pxL(230, 70, 790, 450), pxP(50, -774, 710, -414),
                                      pxL(230, -758, 790, -378), 1);
     TovLabel* question = createIngameTextLabel(panelGrid(80, 100, 480, 150), panelGrid(80, 100, 480, 150),
                                                TovColor(0, 0, 0), 1, "LABEL_INGAME_REIZENFRAGE", "");
@@ -479,7 +479,7 @@ void LurvenkoApplication::buildSpielwahlWindow() {
     if (!wnd)
         return;
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_SPIELWAHL", "PANEL_INGAME_SPIELWAHL",
-                                     pxP(0, 240, 768, 640), pxL(230, 10, 790, 390), pxP(50, -784, 710, -384),
+                                     pxP(0, 270, 768, 670), pxL(230, 70, 790, 450), pxP(50, -784, 710, -384),
                                      pxL(230, -758, 790, -378), 1);
     {
         auto* line = new TovFrame("FRAME_INGAME_SPIELWAHL_LINE_HEADLINE", 0.3, 0.0, 0.3, 0.0);
