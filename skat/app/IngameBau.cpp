@@ -338,10 +338,12 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
 }
 
 void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
+    // Opened, the bar reaches over the user's hand: it is drawn above the cards.
+    constexpr int kButtonBarPass = 3;
     auto* bar = new TovWindow("PANEL_INGAME_PLAYER0_BUTTONBAR");
     parent->addChild(bar);
     TovWindowDesign d;
-    d.drawPass = 1;
+    d.drawPass = kButtonBarPass;
     setLayer(d, "normal", "PANEL_INGAME_PLAYER_BUTTONBAR");
     for (const char* name : {"nonshifted", "nonshifted_hori"}) {
         d.rect = fr(-1.694737, 0.473684, 1.368421, 0.957895);
@@ -359,7 +361,7 @@ void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
         auto* b = new TovButton(name, TovButton::Push);
         bar->addChild(b);
         TovWindowDesign bd;
-        bd.drawPass = 1;
+        bd.drawPass = kButtonBarPass;
         bd.rect = toggle;
         setLayer(bd, "normal", tex);
         b->addDesign(bd, "normal");
@@ -380,7 +382,7 @@ void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
         auto* wrap = new TovWindow(name + "_WRAP");
         bar->addChild(wrap);
         TovWindowDesign wd;
-        wd.drawPass = 1;
+        wd.drawPass = kButtonBarPass;
         const double left = 0.728522 - 0.154639 * i;
         wd.rect = fr(left, 0.141304, left + 0.135739, 0.771739);
         wrap->addDesign(wd, "normal");
@@ -392,7 +394,7 @@ void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
         auto* b = new TovButton(name, TovButton::Push);
         wrap->addChild(b);
         TovWindowDesign bd;
-        bd.drawPass = 1;
+        bd.drawPass = kButtonBarPass;
         setLayer(bd, "normal", "BUTTON_INGAME_PLAYER_BUTTONBAR_BUTTON" + std::to_string(i));
         if (i == 2)
             for (int k = 0; k < 4; ++k)
