@@ -66,9 +66,15 @@ bool EffectProgram::knows(const std::vector<std::wstring>& names, const std::wst
 }
 
 bool EffectProgram::setValue(const std::wstring& parameter, const void* data, size_t bytes) {
-    if (!knows(parameters(), parameter) || (bytes && !data)) return false;
+    if (bytes && !data) return false;
+    // A parameter once stored is known: the name list is asked only the first time.
+    auto stored = values_.find(parameter);
+    if (stored == values_.end()) {
+        if (!knows(parameters(), parameter)) return false;
+        stored = values_.emplace(parameter, std::vector<unsigned char>()).first;
+    }
     const auto* begin = static_cast<const unsigned char*>(data);
-    values_[parameter].assign(begin, begin + bytes);
+    stored->second.assign(begin, begin + bytes);
     if (std::find(pending_.begin(), pending_.end(), parameter) == pending_.end()) pending_.push_back(parameter);
     return true;
 }
@@ -158,6 +164,8 @@ bool RecordingEffectProgram::setValue(const std::wstring& parameter, const void*
         log.push_back(L"Unknown " + parameter);
         return false;
     }
+    ++valuesSet;
+    if (mode == Mode::Counting) return true;
     // Floats as the shader would read them: one line per parameter.
     std::wostringstream line;
     line << L"Set " << parameter;
@@ -173,13 +181,14 @@ bool RecordingEffectProgram::setValue(const std::wstring& parameter, const void*
 }
 
 bool RecordingEffectProgram::commitChanges() {
-    log.push_back(L"Commit");
+    ++commitsMade;
+    if (mode == Mode::Text) log.push_back(L"Commit");
     return EffectProgram::commitChanges();
 }
 
 bool RecordingEffectProgram::setTechnique(const std::wstring& technique) {
     const bool ok = EffectProgram::setTechnique(technique);
-    log.push_back((ok ? L"Technique " : L"Unknown technique ") + technique);
+    if (mode == Mode::Text || !ok) log.push_back((ok ? L"Technique " : L"Unknown technique ") + technique);
     return ok;
 }
 

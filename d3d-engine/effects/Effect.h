@@ -83,6 +83,12 @@ public:
     void onDeviceLost() override { log.push_back(L"Lost"); }
     void onDeviceReset() override { log.push_back(L"Reset"); }
 
+    // Text: every call is also a log line. Counting: values are kept and
+    // counted, only failures logged: a frame costs no text formatting.
+    enum class Mode { Text, Counting };
+    Mode mode = Mode::Text;
+    size_t valuesSet = 0, commitsMade = 0;
+
     std::vector<std::wstring> log;
     // A parameter name whose setter should fail, to test callers' handling.
     std::wstring failParameter;

@@ -1,5 +1,9 @@
 #include "Sprite.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace Velkor {
 
 // ---------------------------------------------------------------- shared draws
@@ -124,9 +128,10 @@ void D3DXSprite::Resume() {
 void D3DXSprite::flush() {
     platform::RenderDevice* device = platform::renderDevice();
     if (device) {
-        for (const Run& run : batch_.runs) {
+        for (size_t i = 0; i < batch_.used; ++i) {
+            const Run& run = batch_.runs[i];
             const platform::TextureId id = run.texture->deviceTexture();
-            if (id) device->drawQuads(id, &batch_.corners[run.firstQuad * 4], run.quads);
+            if (id) device->drawQuads(id, run.corners.data(), run.corners.size() / 4);
         }
     }
     batch_.clear();
@@ -151,17 +156,55 @@ bool D3DXSprite::queue(const NativeTexturePtr& texture, const RECT& source, cons
     const float texW = static_cast<float>(texture->width), texH = static_cast<float>(texture->height);
     const float u0 = source.left / texW, u1 = source.right / texW, v0 = source.top / texH, v1 = source.bottom / texH;
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    platform::QuadVertex quad[4];
     for (int i = 0; i < 4; ++i) {
         const D3DXVECTOR3 local(corners[i][0] - centre.x, corners[i][1] - centre.y, -centre.z);
         D3DXVECTOR3 screen;
         D3DXVec3TransformCoord(&screen, &local, &m);
-        batch_.corners.push_back(platform::QuadVertex{screen.x, screen.y, uv[i][0], uv[i][1], colour});
+        quad[i] = platform::QuadVertex{screen.x, screen.y, uv[i][0], uv[i][1], colour};
     }
-    const size_t quad = batch_.corners.size() / 4 - 1;
-    if (!batch_.runs.empty() && batch_.runs.back().texture == texture)
-        ++batch_.runs.back().quads;
-    else
-        batch_.runs.push_back(Run{texture, quad, 1});
+    float left = quad[0].x, top = quad[0].y, right = quad[0].x, bottom = quad[0].y;
+    for (const platform::QuadVertex& corner : quad) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    // A quad with a corner that is not finite has no box: it meets everything.
+    const bool boxed = std::all_of(quad, quad + 4, [](const platform::QuadVertex& corner) {
+        return std::isfinite(corner.x) && std::isfinite(corner.y);
+    });
+    if (!boxed) {
+        left = top = -std::numeric_limits<float>::infinity();
+        right = bottom = std::numeric_limits<float>::infinity();
+    }
+    // Blending order matters only where quads overlap: the quad joins the last
+    // run of its texture unless a run drawn after that one meets its box
+    // (touching counts).
+    Run* target = nullptr;
+    for (size_t back = 0; boxed && back < batch_.used && back <= kRunLookBack; ++back) {
+        Run& run = batch_.runs[batch_.used - 1 - back];
+        if (run.texture == texture) {
+            target = &run;
+            break;
+        }
+        if (run.meets(left, top, right, bottom)) break;
+    }
+    if (!target) {
+        if (batch_.used == batch_.runs.size()) batch_.runs.emplace_back();
+        target = &batch_.runs[batch_.used++];
+        target->texture = texture;
+        target->left = left;
+        target->top = top;
+        target->right = right;
+        target->bottom = bottom;
+    } else {
+        target->left = std::min(target->left, left);
+        target->top = std::min(target->top, top);
+        target->right = std::max(target->right, right);
+        target->bottom = std::max(target->bottom, bottom);
+    }
+    target->corners.insert(target->corners.end(), quad, quad + 4);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // 2D drawing of textures: the sprite interface everything draws through, and
 // the batching sprite over the drawing device (textured, colour-modulated
-// quads, alpha-blended, in submission order, flushed at the outermost End).
+// quads, alpha-blended, flushed at the outermost End). Quads that share a
+// texture are gathered into one draw; quads that overlap keep their order.
 
 #include "D3DXMath.h"
 #include "RenderDevice.h"
@@ -83,23 +84,32 @@ public:
     int suspendedCount = 0;
     // The inner batch's begins and ends, for tests.
     int batchBegins = 0, batchEnds = 0;
+    // How many later runs a quad looks past for an earlier run of its texture.
+    static constexpr size_t kRunLookBack = 16;
 
 private:
     // One quad: its texture, its four corners.
     bool queue(const NativeTexturePtr& texture, const RECT& source, const D3DXMATRIX& transform,
                const D3DXVECTOR3& centre, D3DCOLOR colour);
 
+    // Quads of one texture drawn by one device call, with the box they cover.
     struct Run {
         NativeTexturePtr texture;
-        size_t firstQuad;
-        size_t quads;
+        std::vector<platform::QuadVertex> corners; // four per quad
+        float left = 0, top = 0, right = 0, bottom = 0;
+        bool meets(float l, float t, float r, float b) const {
+            return !(r < left || l > right || b < top || t > bottom);
+        }
     };
     struct Batch {
-        std::vector<platform::QuadVertex> corners;
-        std::vector<Run> runs;
+        std::vector<Run> runs; // the first `used` are open; the rest keep their storage
+        size_t used = 0;
         void clear() {
-            corners.clear();
-            runs.clear();
+            for (size_t i = 0; i < used; ++i) {
+                runs[i].texture.reset();
+                runs[i].corners.clear();
+            }
+            used = 0;
         }
     } batch_;
     bool created_ = false;

@@ -79,7 +79,6 @@ Parameter* imageParameter(const std::wstring& objectName, const std::wstring& pa
 
 ClipmapObjekt::ClipmapObjekt(const XMLNode& element, ObjektManager* owner) : BaseObjekt(element, owner) {
     whiteTexture_ = makeWhiteTexture();
-    colourMap_ = whiteTexture_.get();
     blendTexture_ = std::make_unique<Texture2D>();
     D3DXMATRIX rotation;
     D3DXMatrixRotationQuaternion(&rotation, &rotation_);
@@ -87,9 +86,7 @@ ClipmapObjekt::ClipmapObjekt(const XMLNode& element, ObjektManager* owner) : Bas
     std::memset(&lastViewMatrix_, 0, sizeof lastViewMatrix_);
 
     if (const XMLNode* data = element.findChild(L"CLIPMAP_DATA")) readClipmapData(*data);
-    const float meanSize = (scale_.x + scale_.z) * 0.5f;
-    nearScales_.fill(meanSize);
-    farScales_.fill(0.1f * meanSize);
+    texturing_.resetScales((scale_.x + scale_.z) * 0.5f);
     if (const XMLNode* data = element.findChild(L"HEIGHTMAP_DATA")) {
         heightmapData_ = *data;
         hasHeightmapData_ = true;
@@ -98,7 +95,7 @@ ClipmapObjekt::ClipmapObjekt(const XMLNode& element, ObjektManager* owner) : Bas
     if (const XMLNode* textures = element.findChild(L"TEXTURES")) {
         textureNames_ = *textures;
         hasTextureNames_ = true;
-        readTextures(*textures);
+        texturing_.readTextures(*textures);
     }
     readCompanionFile();
     connectDevice();
@@ -109,8 +106,7 @@ ClipmapObjekt::ClipmapObjekt(const XMLNode& element, ObjektManager* owner) : Bas
 ClipmapObjekt::ClipmapObjekt(const ClipmapObjekt& other)
     : BaseObjekt(other), heightParameter_(cloneOf(other.heightParameter_)),
       normalParameter_(cloneOf(other.normalParameter_)), physicsParameter_(cloneOf(other.physicsParameter_)),
-      layerTextures_(other.layerTextures_), bumpTextures_(other.bumpTextures_), nearScales_(other.nearScales_),
-      farScales_(other.farScales_), nearFarBlend_(other.nearFarBlend_), shadowFactor_(other.shadowFactor_),
+      texturing_(other.texturing_), shadowFactor_(other.shadowFactor_),
       bumpAmount_(other.bumpAmount_), blendSize_(other.blendSize_), borderMode_(other.borderMode_),
       textureSize_(other.textureSize_), gridSize_(other.gridSize_), levelCount_(other.levelCount_),
       physicsSize_(other.physicsSize_), physicsStep_(other.physicsStep_), inverseRotation_(other.inverseRotation_),
@@ -122,7 +118,6 @@ ClipmapObjekt::ClipmapObjekt(const ClipmapObjekt& other)
       hasPhysicsSource_(other.hasPhysicsSource_), hasHeightmapData_(other.hasHeightmapData_),
       hasTextureNames_(other.hasTextureNames_) {
     whiteTexture_ = makeWhiteTexture();
-    colourMap_ = other.colourMap_ == other.whiteTexture_.get() ? whiteTexture_.get() : other.colourMap_;
     blendTexture_ = std::make_unique<Texture2D>();
     createEmptyBlendTexture();
     connectDevice();
@@ -191,35 +186,8 @@ void ClipmapObjekt::readHeightmapData(const XMLNode& data) {
     if (divisions > 1 && physicsSize_ > 1)
         physicsStep_ = std::clamp((physicsSize_ - 1) / (static_cast<unsigned>(divisions) - 1), 1u, physicsSize_ - 1);
 
-    const XMLNode* texturing = data.findChild(L"TEX_PARAMETER");
-    if (!texturing) return;
-    if (const XMLNode* blend = texturing->findChild(L"NEAR_FAR_BLENDING")) {
-        readFloat(*blend, L"START_BLEND", nearFarBlend_.x);
-        readFloat(*blend, L"END_BLEND", nearFarBlend_.y);
-    }
-    const float meanSize = (scale_.x + scale_.z) * 0.5f;
-    for (const XMLNode* scale : texturing->children) {
-        if (!scale || scale->name != L"SCALE") continue;
-        int layer = 0;
-        float nearScale = 1.0f, farScale = 1.0f;
-        readInt(*scale, L"LAYER_ID", layer);
-        readFloat(*scale, L"NEAR", nearScale);
-        readFloat(*scale, L"FAR", farScale);
-        if (layer < 0 || layer > 3) continue;
-        nearScales_[layer] = nearScale * meanSize;
-        farScales_[layer] = farScale * meanSize;
-    }
-}
-
-void ClipmapObjekt::readTextures(const XMLNode& textures) {
-    std::wstring name;
-    for (int layer = 0; layer < 4; ++layer) {
-        if (readText(textures, (L"TEX_TERRAIN" + std::to_wstring(layer)).c_str(), name))
-            layerTextures_[layer] = lookUpTexture(name);
-        if (readText(textures, (L"TEX_BUMP" + std::to_wstring(layer)).c_str(), name))
-            bumpTextures_[layer] = lookUpTexture(name);
-    }
-    if (readText(textures, L"TEX_COLORMAP", name)) colourMap_ = lookUpTexture(name);
+    if (const XMLNode* texturing = data.findChild(L"TEX_PARAMETER"))
+        texturing_.readScales(*texturing, (scale_.x + scale_.z) * 0.5f, nullptr);
 }
 
 void ClipmapObjekt::readCompanionFile() {
@@ -336,26 +304,14 @@ void ClipmapObjekt::draw(Camera& camera) {
     effect->setMatrix(L"g_WorldViewProjection", worldView * camera.getProjection());
 
     effect->setFloat(L"g_Shadow", shadowFactor_);
-    effect->setValue(L"g_texscale03", nearScales_.data(), sizeof nearScales_);
-    effect->setValue(L"g_texscale03_far", farScales_.data(), sizeof farScales_);
+    texturing_.sendScales(*effect);
     effect->setValue(L"g_MaskColor", &maskColor_, sizeof maskColor_);
     const float noFarDistance[4] = {0, 0, FLT_MAX, FLT_MAX};
     effect->setValue(L"g_fardist", farDistEnabled_ ? farDist_ : noFarDistance, sizeof farDist_);
-    effect->setValue(L"g_nearfarblend", &nearFarBlend_, sizeof nearFarBlend_);
-    if (isFullShadingPass(passKind_)) {
-        for (int layer = 0; layer < 4; ++layer) {
-            const std::wstring name = L"g_Textur" + std::to_wstring(layer);
-            setTexture(*effect, name.c_str(), layerTextures_[layer]);
-        }
-        setTexture(*effect, L"g_TexturLM", colourMap_);
-        setTexture(*effect, L"g_TexturBlend03", blendTexture_.get());
-    }
+    if (isFullShadingPass(passKind_)) texturing_.sendLayers(*effect, whiteTexture_.get(), blendTexture_.get());
     if (isBumpPass(passKind_) && bumpAmount_ != 0) {
         effect->setFloat(L"g_Bump", bumpAmount_);
-        for (int layer = 0; layer < 4; ++layer) {
-            const std::wstring name = L"g_BumpTextur" + std::to_wstring(layer);
-            setTexture(*effect, name.c_str(), bumpTextures_[layer]);
-        }
+        texturing_.sendBumps(*effect);
     }
     if (geometry_) {
         geometry_->effect = effect;

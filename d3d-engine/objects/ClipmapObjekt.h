@@ -7,6 +7,7 @@
 #include "BaseObjekt.h"
 #include "ClipmapGeometry.h"
 #include "HeightMap.h"
+#include "TerrainTexturing.h"
 #include "XMLNode.h"
 
 #include <array>
@@ -71,9 +72,9 @@ public:
     unsigned physicsStep() const { return physicsStep_; }
     float shadowFactor() const { return shadowFactor_; }
     float bumpAmount() const { return bumpAmount_; }
-    const std::array<float, 4>& nearScales() const { return nearScales_; }
-    const std::array<float, 4>& farScales() const { return farScales_; }
-    const D3DXVECTOR2& nearFarBlend() const { return nearFarBlend_; }
+    const std::array<float, 4>& nearScales() const { return texturing_.nearScales; }
+    const std::array<float, 4>& farScales() const { return texturing_.farScales; }
+    const D3DXVECTOR2& nearFarBlend() const { return texturing_.nearFarBlend; }
     bool heightsChanged() const { return heightsChanged_; }
     Texture2D* blendTexture() const { return blendTexture_.get(); }
 
@@ -84,7 +85,6 @@ public:
 private:
     void readClipmapData(const XMLNode& data);
     void readHeightmapData(const XMLNode& data);
-    void readTextures(const XMLNode& textures);
     void readCompanionFile();
     void createEmptyBlendTexture();
     void connectDevice();
@@ -94,14 +94,9 @@ private:
     Parameter* heightParameter_ = nullptr;
     Parameter* normalParameter_ = nullptr;
     Parameter* physicsParameter_ = nullptr;
-    std::array<Texture2D*, 4> layerTextures_{};
-    std::array<Texture2D*, 4> bumpTextures_{};
-    Texture2D* colourMap_ = nullptr;
+    TerrainTexturing texturing_;
     std::unique_ptr<Texture2D> whiteTexture_;
     std::unique_ptr<Texture2D> blendTexture_;
-    std::array<float, 4> nearScales_{};
-    std::array<float, 4> farScales_{};
-    D3DXVECTOR2 nearFarBlend_{5.0f, 20.0f};
     float shadowFactor_ = 0;
     float bumpAmount_ = 0;
     unsigned blendSize_ = 256;

@@ -79,9 +79,7 @@ HeightMapObjekt::HeightMapObjekt(const XMLNode& element, ObjektManager* owner) :
     }
     materialNames_.fill(L"DEFAULT");
     layerParameter_ = makeLayerParameter(nullptr);
-    const float averageScale = (scale_.x + scale_.z) / 2;
-    nearScales_.fill(averageScale);
-    farScales_.fill(0.1f * averageScale);
+    texturing_.resetScales((scale_.x + scale_.z) / 2);
 
     if (const XMLNode* data = element.findChild(L"HEIGHTMAP_DATA")) {
         createdFrom_ = *data;
@@ -99,7 +97,7 @@ HeightMapObjekt::HeightMapObjekt(const XMLNode& element, ObjektManager* owner) :
     }
     if (const XMLNode* textures = element.findChild(L"TEXTURES")) {
         createdTextures_ = *textures;
-        readTextures(*textures);
+        texturing_.readTextures(*textures);
     }
 }
 
@@ -430,39 +428,13 @@ void HeightMapObjekt::readFlattening(const XMLNode& flattening) {
 
 void HeightMapObjekt::setLayerScales(int layer, float nearScale, float farScale) {
     if (layer < 0 || layer > 3) return;
-    nearScales_[layer] = nearScale;
-    farScales_[layer] = farScale;
+    texturing_.nearScales[layer] = nearScale;
+    texturing_.farScales[layer] = farScale;
 }
 
 void HeightMapObjekt::readTextureLayers(const XMLNode& texParameter) {
-    if (const XMLNode* blending = texParameter.findChild(L"NEAR_FAR_BLENDING")) {
-        readFloat(*blending, L"START_BLEND", blendStart_);
-        readFloat(*blending, L"END_BLEND", blendEnd_);
-    }
-    const float averageScale = (scale_.x + scale_.z) / 2;
-    for (const XMLNode* child : texParameter.children) {
-        if (!child || child->name != L"SCALE") continue;
-        int layer = 0;
-        float nearScale = 1, farScale = 1;
-        readInt(*child, L"LAYER_ID", layer);
-        readFloat(*child, L"NEAR", nearScale);
-        readFloat(*child, L"FAR", farScale);
-        if (layer < 0 || layer > 3) continue;
-        setLayerScales(layer, nearScale * averageScale, farScale * averageScale);
-        readText(*child, L"PHYSX_MATERIAL", materialNames_[layer]);
-    }
+    texturing_.readScales(texParameter, (scale_.x + scale_.z) / 2, &materialNames_);
     replaceLayerParameter(makeLayerParameter(&texParameter));
-}
-
-void HeightMapObjekt::readTextures(const XMLNode& textures) {
-    std::wstring name;
-    for (int layer = 0; layer < 4; ++layer) {
-        if (readText(textures, (L"TEX_TERRAIN" + std::to_wstring(layer)).c_str(), name))
-            layerTextures_[layer] = lookUpTexture(name);
-        if (readText(textures, (L"TEX_BUMP" + std::to_wstring(layer)).c_str(), name))
-            bumpTextures_[layer] = lookUpTexture(name);
-    }
-    if (readText(textures, L"TEX_COLORMAP", name)) colourMap_ = lookUpTexture(name);
 }
 
 void HeightMapObjekt::writeToXml(XMLNode& element) {

@@ -455,23 +455,15 @@ void HeightMapObjekt::draw(Camera& camera) {
 
     effect.setFloat(L"g_Shadow", shadowFactor_);
     effect.setFloat(L"g_Bump", bumpAmount_);
-    effect.setVector(L"g_texscale03", D3DXVECTOR4(nearScales_[0], nearScales_[1], nearScales_[2], nearScales_[3]));
-    effect.setVector(L"g_texscale03_far", D3DXVECTOR4(farScales_[0], farScales_[1], farScales_[2], farScales_[3]));
+    texturing_.sendScales(effect);
     effect.setVector(L"g_MaskColor", maskColor_);
     const D3DXVECTOR4 farDistances = farDistEnabled_ ? D3DXVECTOR4(farDist_[0], farDist_[1], farDist_[2], farDist_[3])
                                                      : D3DXVECTOR4(0, 0, FLT_MAX, FLT_MAX);
     effect.setVector(L"g_fardist", farDistances);
-    const float blending[2] = {blendStart_, blendEnd_};
-    effect.setValue(L"g_nearfarblend", blending, sizeof blending);
 
-    for (int layer = 0; layer < 4; ++layer)
-        setTexture(effect, (L"g_Textur" + std::to_wstring(layer)).c_str(), layerTextures_[layer]);
-    setTexture(effect, L"g_TexturLM", colourMap());
     releaseBlendLock();
-    setTexture(effect, L"g_TexturBlend03", blendMap_);
-    if (bumpAmount_ != 0)
-        for (int layer = 0; layer < 4; ++layer)
-            setTexture(effect, (L"g_BumpTextur" + std::to_wstring(layer)).c_str(), bumpTextures_[layer]);
+    texturing_.sendLayers(effect, defaultColourMap_, blendMap_);
+    if (bumpAmount_ != 0) texturing_.sendBumps(effect);
 
     effect.commitChanges();
     forgetVertexDeclaration();

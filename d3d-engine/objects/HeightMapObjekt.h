@@ -7,6 +7,7 @@
 #include "BaseObjekt.h"
 #include "HeightMap.h"
 #include "TerrainQuadtree.h"
+#include "TerrainTexturing.h"
 #include "XMLNode.h"
 
 #include <array>
@@ -99,11 +100,11 @@ public:
     float edgeFactor() const { return edgeFactor_; }
     int physicsStep() const { return physicsStep_; }
     Texture2D* blendMap() const { return blendMap_; }
-    Texture2D* layerTexture(int layer) const { return layerTextures_[layer]; }
-    Texture2D* colourMap() const { return colourMap_ ? colourMap_ : defaultColourMap_; }
+    Texture2D* layerTexture(int layer) const { return texturing_.layers[layer]; }
+    Texture2D* colourMap() const { return texturing_.colourMap ? texturing_.colourMap : defaultColourMap_; }
     LayerParameter* layerParameter() const { return layerParameter_; }
-    float nearScale(int layer) const { return nearScales_[layer]; }
-    float farScale(int layer) const { return farScales_[layer]; }
+    float nearScale(int layer) const { return texturing_.nearScales[layer]; }
+    float farScale(int layer) const { return texturing_.farScales[layer]; }
     bool hasGeometry() const { return !vertices_.empty(); }
     // Selection and emission into a caller's buffer, without a device (tests,
     // benchmarks): the index count written.
@@ -136,7 +137,6 @@ private:
     void releaseLayerParameter();
     void rebuildQuadtree();
     void readTextureLayers(const XMLNode& texParameter);
-    void readTextures(const XMLNode& textures);
     void readSmoothing(const XMLNode& smoothing);
     void readFlattening(const XMLNode& flattening);
     void onDeviceLost();
@@ -151,16 +151,12 @@ private:
     unsigned indexCount_ = 0;
     double detail_ = 4.0;          // "C"
     double roughnessWeight_ = 10.0; // "c"
-    std::array<Texture2D*, 4> layerTextures_{};
-    Texture2D* colourMap_ = nullptr;
+    TerrainTexturing texturing_;
     Texture2D* defaultColourMap_ = nullptr; // owned
-    std::array<Texture2D*, 4> bumpTextures_{};
     std::array<std::wstring, 4> materialNames_;
     int physicsStep_ = 1;
     bool createPhysicsBorders_ = false;
     XMLNode forceField_;
-    std::array<float, 4> nearScales_{}, farScales_{};
-    float blendStart_ = 5.0f, blendEnd_ = 20.0f;
     Box3 visibleBox_;
     float shadowFactor_ = 0, bumpAmount_ = 0;
     bool morphing_ = false;

@@ -166,7 +166,7 @@ public:
         auto it = std::find(textures_.begin(), textures_.end(), texture);
         if (!texels || channels == floatChannels_.end() || it == textures_.end()) return false;
         const auto [w, h] = sizes_[static_cast<size_t>(it - textures_.begin())];
-        glBindTexture(GL_TEXTURE_2D, texture);
+        bindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, floatLayout(channels->second), GL_FLOAT, texels);
         return true;
     }
@@ -183,7 +183,7 @@ public:
             const bool opaque = allOpaque(pixels, static_cast<size_t>(w) * h);
             opaque_[index] = whole ? opaque : opaque_[index] && opaque;
         }
-        glBindTexture(GL_TEXTURE_2D, texture);
+        bindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     }
     void generateMipmaps(TextureId texture, unsigned levels) override {
@@ -191,7 +191,7 @@ public:
         const GLenum target = targetOf(texture);
         if (!target) return;
         const GLenum query = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
-        glBindTexture(target, texture);
+        bindTexture(target, texture);
         GLint w = 0, h = 0, d = 1;
         glGetTexLevelParameteriv(query, 0, GL_TEXTURE_WIDTH, &w);
         glGetTexLevelParameteriv(query, 0, GL_TEXTURE_HEIGHT, &h);
@@ -205,7 +205,7 @@ public:
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                         filter == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
         glGenerateMipmap(target);
-        if (target != GL_TEXTURE_2D) glBindTexture(GL_TEXTURE_2D, 0);
+        if (target != GL_TEXTURE_2D) bindTexture(GL_TEXTURE_2D, 0);
     }
 
     TextureId createVolumeTexture(int w, int h, int depth, const uint8_t* pixels) override {
@@ -232,7 +232,7 @@ public:
         const GLenum target = targetOf(texture);
         if (!target || level < 0) return false;
         const GLenum query = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : target;
-        glBindTexture(target, texture);
+        bindTexture(target, texture);
         GLint width = 0, height = 0, depth = 1;
         glGetTexLevelParameteriv(query, level, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(query, level, GL_TEXTURE_HEIGHT, &height);
@@ -256,6 +256,7 @@ public:
     }
 
     void destroyTexture(TextureId texture) override {
+        if (texture == quadTexture_) quadTexture_ = kNoTexture; // a new texture may get its name
         auto target = targets_.find(texture);
         if (target != targets_.end()) {
             if (boundTarget_ == texture) endRenderTarget();
@@ -307,7 +308,10 @@ public:
     void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override {
         if (quadCount == 0) return;
         ensureIndices(quadCount);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        if (texture != quadTexture_) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            quadTexture_ = texture;
+        }
         // Texels laid one on one onto pixels look the same filtered or not;
         // the unfiltered read is much cheaper on a software rasteriser.
         const bool exact = texelExact(texture, corners, quadCount);
@@ -323,10 +327,21 @@ public:
             else glDisable(GL_BLEND);
             blending_ = blend;
         }
+        // The frame's quads go one after another into one stream; when it is
+        // full it is orphaned, so no draw waits for vertices still in use.
+        const size_t vertices = quadCount * 4;
         glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * 4 * sizeof(QuadVertex)), corners,
-                     GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_INT, nullptr);
+        if (streamUsed_ + vertices > streamCapacity_) {
+            streamCapacity_ = std::max(streamCapacity_, std::max<size_t>(vertices, kStreamVertices));
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_ * sizeof(QuadVertex)), nullptr,
+                         GL_STREAM_DRAW);
+            streamUsed_ = 0;
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamUsed_ * sizeof(QuadVertex)),
+                        static_cast<GLsizeiptr>(vertices * sizeof(QuadVertex)), corners);
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_INT, nullptr,
+                                 static_cast<GLint>(streamUsed_));
+        streamUsed_ += vertices;
     }
 
     BufferId createVertexBuffer(size_t bytes, unsigned usage, uint32_t fvf, Pool pool) override {
@@ -438,7 +453,7 @@ public:
         target.format = format;
         target.levels = levels;
         glGenTextures(1, &target.texture);
-        glBindTexture(GL_TEXTURE_2D, target.texture);
+        bindTexture(GL_TEXTURE_2D, target.texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -540,7 +555,7 @@ public:
         auto it = targets_.find(texture);
         if (it == targets_.end()) return false;
         glFinish();
-        glBindTexture(GL_TEXTURE_2D, it->second.texture);
+        bindTexture(GL_TEXTURE_2D, it->second.texture);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         rgba.assign(static_cast<size_t>(it->second.width) * it->second.height * 4, 0.0f);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
@@ -646,10 +661,16 @@ private:
         return other == others_.end() ? 0 : other->second;
     }
 
+    // Other binds on unit 0 leave the quads' texture unknown.
+    void bindTexture(GLenum target, GLuint texture) {
+        glBindTexture(target, texture);
+        quadTexture_ = kNoTexture;
+    }
+
     GLuint makeTexture(GLenum target) {
         GLuint id = 0;
         glGenTextures(1, &id);
-        glBindTexture(target, id);
+        bindTexture(target, id);
         const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
@@ -719,6 +740,10 @@ private:
     GLPrograms programs_;
     ProgramId effectProgram_ = 0; // geometry draws go through it; 0: the built-in program
     size_t indexQuads_ = 0;
+    static constexpr size_t kStreamVertices = 65536;
+    size_t streamCapacity_ = 0, streamUsed_ = 0; // in vertices
+    static constexpr GLuint kNoTexture = ~0u;
+    GLuint quadTexture_ = kNoTexture; // bound on unit 0 for quads
     std::vector<GLuint> textures_;
     std::vector<std::pair<int, int>> sizes_; // beside textures_
     std::vector<std::pair<GLuint, GLenum>> others_; // volume and cube textures with their targets

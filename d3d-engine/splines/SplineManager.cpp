@@ -22,13 +22,6 @@ void SplineManager::addSpline(Spline* spline) {
     splines_.push_back(spline);
 }
 
-void SplineManager::removeSpline(Spline* spline) {
-    const auto found = std::find(splines_.begin(), splines_.end(), spline);
-    if (found == splines_.end()) return;
-    splines_.erase(found);
-    spline->decRefCount();
-}
-
 Spline* SplineManager::findSpline(const std::wstring& name) const {
     for (Spline* spline : splines_)
         if (spline->getName() == name) return spline;

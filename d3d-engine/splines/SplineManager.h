@@ -19,7 +19,6 @@ public:
     // spline of a name wins lookups.
     void addSpline(Spline* spline);
     // Drops the registry's reference; a spline not registered is left alone.
-    void removeSpline(Spline* spline);
     Spline* findSpline(const std::wstring& name) const;
     const std::vector<Spline*>& getSplines() const { return splines_; }
 

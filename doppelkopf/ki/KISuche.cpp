@@ -195,6 +195,7 @@ void SuchKartenTabelle::baue(int art, bool ohneNeunen, bool mitDullen, bool dull
     std::memset(wertVonBit, 0, sizeof wertVonBit);
     std::memset(rangVonBit, 0, sizeof rangVonBit);
     std::memset(klasseVonBit, 0, sizeof klasseVonBit);
+    std::memset(klasseNummerVonBit, kKeineKlasse, sizeof klasseNummerVonBit);
     trumpfMaske = quelle.trumpfMaske;
     for (int f = 0; f < 4; ++f)
         farbMaske[f] = quelle.farbMaske[f];
@@ -211,8 +212,11 @@ void SuchKartenTabelle::baue(int art, bool ohneNeunen, bool mitDullen, bool dull
         rangVonBit[bit] = s.trumpfRang;
     }
     for (int bit = 0; bit < 48; ++bit)
-        if (slotVonBit[bit] != kLeer)
-            klasseVonBit[bit] = rangVonBit[bit] > 0 ? trumpfMaske : farbMaske[farbeVonBit[bit]];
+        if (slotVonBit[bit] != kLeer) {
+            const bool trumpf = rangVonBit[bit] > 0;
+            klasseVonBit[bit] = trumpf ? trumpfMaske : farbMaske[farbeVonBit[bit]];
+            klasseNummerVonBit[bit] = trumpf ? kTrumpfKlasse : uint8_t(farbeVonBit[bit] & 3);
+        }
 }
 
 void SuchEingabe::addHandKarte(int seat, int slot) {
@@ -335,19 +339,19 @@ void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
 }
 
 int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
-    uint64_t alle = bitMaske(k[0]) | bitMaske(k[1]) | bitMaske(k[2]) | bitMaske(k[3]);
-    uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : t.klasseVonBit[k[0]];
-    // Both copies share the key (bit | 1), so the earlier of two equal cards wins.
-    int gewinner = 0;
-    int besterSchluessel = ((klasse >> k[0]) & 1) ? (k[0] | 1) : -1;
-    for (int i = 1; i < 4; ++i) {
-        int s = ((klasse >> k[i]) & 1) ? (k[i] | 1) : -1;
-        if (s > besterSchluessel) {
-            besterSchluessel = s;
-            gewinner = i;
-        }
-    }
-    return gewinner;
+    const uint64_t alle = bitMaske(k[0]) | bitMaske(k[1]) | bitMaske(k[2]) | bitMaske(k[3]);
+    const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : t.klasseVonBit[k[0]];
+    const uint64_t imSpiel = alle & klasse;
+    if (!imSpiel)
+        return 0;
+    // Both copies share the key (bit | 1): the highest key is held by the top card and its
+    // twin, and of those the one played first wins. Without branches on the cards, which
+    // are random in every play-out.
+    const int oben = std::bit_width(imSpiel) - 1;
+    const uint64_t besteKarten = imSpiel & (uint64_t(3) << (oben & ~1));
+    const unsigned treffer = unsigned((besteKarten >> k[0]) & 1) | unsigned((besteKarten >> k[1]) & 1) << 1 |
+                             unsigned((besteKarten >> k[2]) & 1) << 2 | unsigned((besteKarten >> k[3]) & 1) << 3;
+    return std::countr_zero(treffer);
 }
 
 void KISuche::setup(SuchZustand& z, const SuchEingabe& e) {
@@ -465,36 +469,37 @@ KISuche::Ergebnis KISuche::playOut() {
     uint8_t cursor[4], stichKarte[4], stichSpieler[4], augen[4], stiche[4];
     std::memcpy(hand, z.hand, sizeof hand);
     std::memcpy(liste, z.liste, sizeof liste);
-    std::memcpy(cursor, z.cursor, 4);
     std::memcpy(stichKarte, z.stichKarte, 4);
     std::memcpy(stichSpieler, z.stichSpieler, 4);
     std::memcpy(augen, z.augen, 4);
     std::memcpy(stiche, z.stiche, 4);
+    // Per seat the list places still holding a card, and per card class the places holding
+    // one of that class: the first legal card of the list is the lowest place of one mask,
+    // found without scanning the list.
+    uint32_t frei[4] = {0, 0, 0, 0};
+    uint32_t klassenPlaetze[4][SuchKartenTabelle::kKlassen] = {};
+    for (int seat = 0; seat < 4; ++seat)
+        for (int i = 0; i < 12; ++i) {
+            const uint8_t bit = liste[seat][i];
+            if (bit == 0xff)
+                continue;
+            frei[seat] |= 1u << i;
+            klassenPlaetze[seat][t.klasseNummerVonBit[bit]] |= 1u << i;
+        }
     int position = z.position, stichNummer = z.stichNummer, amZug = z.amZug;
+    // Class the followers must serve; none while a seat leads, so any card is legal.
+    int farbZwang = position && stichKarte[0] < 48 ? t.klasseNummerVonBit[stichKarte[0]] : SuchKartenTabelle::kKeineKlasse;
     while (stichNummer * 4 + position < gesamt) {
         const int seat = amZug;
-        const uint64_t seatHand = hand[seat];
-        if (!seatHand)
+        uint32_t erlaubt = frei[seat];
+        if (!erlaubt)
             break;
-        uint64_t erlaubt = seatHand;
-        if (position) {
-            const uint64_t m = seatHand & t.klasseVonBit[stichKarte[0]];
-            if (m)
-                erlaubt = m;
-        }
-        uint8_t* l = liste[seat];
-        int k = cursor[seat];
-        while (k < 12 && (l[k] == 0xff || !((erlaubt >> l[k]) & 1)))
-            ++k;
-        if (k >= 12)
-            break;  // the list and the mask disagree; cannot happen after restore
-        const int bit = l[k];
-        l[k] = 0xff;
-        hand[seat] = seatHand & ~bitMaske(bit);
-        int c = cursor[seat];
-        while (c < 12 && l[c] == 0xff)
-            ++c;
-        cursor[seat] = uint8_t(c);
+        const uint32_t bedienen = erlaubt & klassenPlaetze[seat][farbZwang];
+        erlaubt = bedienen ? bedienen : erlaubt;
+        const int platz = std::countr_zero(erlaubt);
+        const int bit = liste[seat][platz];
+        frei[seat] &= ~(1u << platz);
+        hand[seat] &= ~bitMaske(bit);
 
         stichKarte[position] = uint8_t(bit);
         stichSpieler[position] = uint8_t(seat);
@@ -506,10 +511,19 @@ KISuche::Ergebnis KISuche::playOut() {
             position = 0;
             stichNummer++;
             amZug = sieger;
+            farbZwang = SuchKartenTabelle::kKeineKlasse;
         } else {
+            if (position == 0)
+                farbZwang = t.klasseNummerVonBit[bit];
             position++;
             amZug = (seat + 1) & 3;
         }
+    }
+    for (int seat = 0; seat < 4; ++seat) {
+        for (int i = 0; i < 12; ++i)
+            if (!((frei[seat] >> i) & 1))
+                liste[seat][i] = 0xff;
+        cursor[seat] = uint8_t(frei[seat] ? std::countr_zero(frei[seat]) : 12);
     }
     std::memcpy(z.hand, hand, sizeof hand);
     std::memcpy(z.liste, liste, sizeof liste);

@@ -31,6 +31,12 @@ struct SuchKartenTabelle {
     uint8_t wertVonBit[48];
     uint8_t rangVonBit[48];
     uint64_t klasseVonBit[48];  // trump mask for trumps, else the card's suit mask
+    // The same class as a number: the suit 0..3, kTrumpfKlasse, or kKeineKlasse for bits
+    // outside the deck (a class no card belongs to).
+    static constexpr uint8_t kTrumpfKlasse = 4;
+    static constexpr uint8_t kKeineKlasse = 5;
+    static constexpr int kKlassen = 6;
+    uint8_t klasseNummerVonBit[48];
     uint64_t trumpfMaske = 0;
     uint64_t farbMaske[4] = {0, 0, 0, 0};
     uint64_t ersteKopieMaske = 0;

@@ -22,6 +22,8 @@ using menu::pxP;
 namespace {
 
 constexpr int kLinksMitte = 33;
+// Opened, the user's button bar reaches over the hand: the user's window is drawn above the cards.
+constexpr int kUserWindowPass = 3;
 constexpr int kMitte = 48;
 
 // A rectangle on the 560 x 440 grid of a question panel.
@@ -153,6 +155,8 @@ void LurvenkoApplication::buildIngameMenu() {
 void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
     const std::string s = std::to_string(seat);
     const std::string pre = "PLAYER" + s;
+    // The user's window lies with its button bar above the hand, whose edge may reach it.
+    const int pass = seat == 0 ? kUserWindowPass : 1;
     auto* w = new TovWindow("WND_INGAME_" + pre);
     w->setKeepAspect(true);
     // seats 0 and 1 hold to the left, seat 2 to the right; seat 0 to the bottom
@@ -171,7 +175,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
              fr(2.352604, 0.073242, 2.6, 0.258789), fr(2.414453, 0.097656, 2.600977, 0.346354)}};
         const Lage& l = lagen[seat];
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         setLayer(d, "normal", seat == 2 ? "PANEL_INGAME_PLAYER2" : "PANEL_INGAME_PLAYER1");
         d.rect = l.normal;
         w->addDesign(d, "normal");
@@ -202,7 +206,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
                           {fr(0.2, 1, 3.7, 2), fr(0.2, 1, 0.2, 1)},
                           {fr(-2.7, 1, 0.8, 2), fr(0.8, 1, 0.8, 1)}};
     auto bubbleLabel = [&](TovWindow* parent, const std::string& name, const TovRect& r, int flags) {
-        TovLabel* l = createIngameTextLabel(r, r, TovColor(0, 0, 0), 1, name, "");
+        TovLabel* l = createIngameTextLabel(r, r, TovColor(0, 0, 0), pass, name, "");
         l->setUseLiteralText(true);
         l->font = fontManager->findFont("FONT_TEXT2_NORMAL_DESIGN1");
         l->flags = flags;
@@ -214,7 +218,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         b->setKeepAspect(true);
         w->addChild(b);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         d.flip = seat == 2 ? 1 : 0;
         setLayer(d, "normal", "PANEL_INGAME_PLAYER_SPEECHBUBBLE_SMALL");
         d.rect = small[seat].opened;
@@ -230,7 +234,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         auto* b = new TovFrame("FRAME_INGAME_" + pre + "_SPEACHBUBBLE_BIG", 0.1, 0.3, 0.4, 0.4);
         w->addChild(b);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         setLayer(d, "normal", "PANEL_INGAME_PLAYER_SPEECHBUBBLE_FRAME" + std::to_string(seat + 1));
         d.rect = big[seat].opened;
         b->addDesign(d, "opened");
@@ -246,7 +250,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         auto* panel = new TovWindow("WND_INGAME_PLAYER0_PANEL");
         w->addChild(panel);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         setLayer(d, "normal", "PANEL_INGAME_PLAYER1");
         panel->addDesign(d, "normal");
         panel->addDesign(d, "normal_hori");
@@ -263,7 +267,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
     };
     {
         TovLabel* name = createIngameTextLabel(fr(0.089474, 0.792632, 0.926316, 0.924211),
-                                               fr(0.089474, 0.792632, 0.926316, 0.924211), TovColor(1, 1, 1), 1,
+                                               fr(0.089474, 0.792632, 0.926316, 0.924211), TovColor(1, 1, 1), pass,
                                                "LABEL_INGAME_" + pre + "_NAME", "");
         name->setUseLiteralText(true);
         name->setText("Spieler " + std::to_string(seat + 1));
@@ -276,7 +280,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         auto* geber = new TovWindow("PANEL_INGAME_" + pre + "_GEBER");
         w->addChild(geber);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         setLayer(d, "normal", "SYMBOL_INGAME_GEBER");
         both(geber, d, fr(symbolLeft, 0.097895, symbolRight, 0.224211), "normal");
         d.visible = false;
@@ -287,7 +291,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         auto* spiel = new TovWindow("PANEL_INGAME_" + pre + "_SPIEL");
         w->addChild(spiel);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         d.rect = fr(symbolLeft, 0.318947, symbolRight, 0.445263);
         addGameSymbolDesigns(spiel, d);
         d.visible = false;
@@ -296,7 +300,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
     }
     {
         const TovRect r = fr(symbolLeft, 0.545263, symbolRight, 0.671579);
-        TovLabel* wert = createIngameTextLabel(r, r, TovColor(1, 1, 1), 1, "PANEL_INGAME_" + pre + "_REIZWERT", "");
+        TovLabel* wert = createIngameTextLabel(r, r, TovColor(1, 1, 1), pass, "PANEL_INGAME_" + pre + "_REIZWERT", "");
         wert->setUseLiteralText(true);
         wert->font = fontManager->findFont("FONT_TEXT2_SMALL_DESIGN1");
         wert->flags = kLinksMitte;
@@ -307,7 +311,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         auto* p = new TovWindow("PANEL_INGAME_" + pre + "_BACK");
         w->addChild(p);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         setLayer(d, "normal", "PANEL_INGAME_PLAYER_BACK");
         both(p, d, back, "normal");
         p->setDesign("normal");
@@ -316,7 +320,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         auto* face = new TovWindow("PANEL_INGAME_" + pre + "_FACE");
         w->addChild(face);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         d.rect = back;
         for (int i = 0; i < 12; ++i) {
             const std::string pic = "IMAGE_PROFILBILD" + std::to_string(i);
@@ -329,7 +333,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         auto* frame = new TovWindow("PANEL_INGAME_" + pre + "_FRAME");
         w->addChild(frame);
         TovWindowDesign d;
-        d.drawPass = 1;
+        d.drawPass = pass;
         setLayer(d, "normal", "PANEL_INGAME_PLAYER_FRAME");
         both(frame, d, mirrored ? fr(0.3, 0.057895, 0.957895, 0.726316) : fr(0.063158, 0.057895, 0.726316, 0.726316),
              "normal");
@@ -341,7 +345,7 @@ void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
     auto* bar = new TovWindow("PANEL_INGAME_PLAYER0_BUTTONBAR");
     parent->addChild(bar);
     TovWindowDesign d;
-    d.drawPass = 1;
+    d.drawPass = kUserWindowPass;
     setLayer(d, "normal", "PANEL_INGAME_PLAYER_BUTTONBAR");
     for (const char* name : {"nonshifted", "nonshifted_hori"}) {
         d.rect = fr(-1.694737, 0.473684, 1.368421, 0.957895);
@@ -359,7 +363,7 @@ void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
         auto* b = new TovButton(name, TovButton::Push);
         bar->addChild(b);
         TovWindowDesign bd;
-        bd.drawPass = 1;
+        bd.drawPass = kUserWindowPass;
         bd.rect = toggle;
         setLayer(bd, "normal", tex);
         b->addDesign(bd, "normal");
@@ -380,7 +384,7 @@ void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
         auto* wrap = new TovWindow(name + "_WRAP");
         bar->addChild(wrap);
         TovWindowDesign wd;
-        wd.drawPass = 1;
+        wd.drawPass = kUserWindowPass;
         const double left = 0.728522 - 0.154639 * i;
         wd.rect = fr(left, 0.141304, left + 0.135739, 0.771739);
         wrap->addDesign(wd, "normal");
@@ -392,7 +396,7 @@ void LurvenkoApplication::buildPlayerButtonBar(TovWindow* parent) {
         auto* b = new TovButton(name, TovButton::Push);
         wrap->addChild(b);
         TovWindowDesign bd;
-        bd.drawPass = 1;
+        bd.drawPass = kUserWindowPass;
         setLayer(bd, "normal", "BUTTON_INGAME_PLAYER_BUTTONBAR_BUTTON" + std::to_string(i));
         if (i == 2)
             for (int k = 0; k < 4; ++k)
@@ -462,7 +466,7 @@ void LurvenkoApplication::buildReizenfrageWindow() {
     if (!wnd)
         return;
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_REIZENFRAGE", "PANEL_INGAME_REIZENFRAGE",
-                                     pxP(50, 250, 710, 610), pxL(230, 10, 790, 390), pxP(50, -774, 710, -414),
+                                     pxP(50, 270, 710, 630), pxL(230, 70, 790, 450), pxP(50, -774, 710, -414),
                                      pxL(230, -758, 790, -378), 1);
     TovLabel* question = createIngameTextLabel(panelGrid(80, 100, 480, 150), panelGrid(80, 100, 480, 150),
                                                TovColor(0, 0, 0), 1, "LABEL_INGAME_REIZENFRAGE", "");
@@ -479,7 +483,7 @@ void LurvenkoApplication::buildSpielwahlWindow() {
     if (!wnd)
         return;
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_SPIELWAHL", "PANEL_INGAME_SPIELWAHL",
-                                     pxP(0, 240, 768, 640), pxL(230, 10, 790, 390), pxP(50, -784, 710, -384),
+                                     pxP(0, 270, 768, 670), pxL(230, 70, 790, 450), pxP(50, -784, 710, -384),
                                      pxL(230, -758, 790, -378), 1);
     {
         auto* line = new TovFrame("FRAME_INGAME_SPIELWAHL_LINE_HEADLINE", 0.3, 0.0, 0.3, 0.0);

@@ -321,6 +321,8 @@ public:
     bool exited = false;
     bool exitSaveFailed = false;
     int exitSaves = 0;
+    // The frame's still layer (null before the first frame), for benchmarks and tests.
+    TovEngine::TovStillLayer* getStillLayer() const { return stillLayer.get(); }
 
 private:
     void registerMenuButtons();

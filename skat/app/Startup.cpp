@@ -87,8 +87,8 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
     // 7. drag regions
     trickRegion = TovRect(0.1f, 0.3f, 0.9f, 0.6f);
     trickRegionHori = TovRect(0.27f, 0.15f, 0.73f, 0.48f);
-    skatRegion = TovRect(457.f / 768, 343.f / 1024, 676.f / 768, 551.f / 1024);
-    skatRegionHori = TovRect(562.f / 1024, 122.f / 768, 726.f / 1024, 310.f / 768);
+    skatRegion = TovRect(457.f / 768, 373.f / 1024, 676.f / 768, 581.f / 1024);
+    skatRegionHori = TovRect(562.f / 1024, 182.f / 768, 726.f / 1024, 370.f / 768);
 
     // 8. languages; the program always starts in German
     localization->loadTable(0, "language/german.yaml");

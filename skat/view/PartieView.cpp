@@ -81,13 +81,15 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
             s->messyAngleScale = 3.5;
         }
     }
+    // The user's hand lies right of the user's panel, which it would cover otherwise;
+    // twelve cards (the Skat taken) still fit between the panel and the screen's edge.
     if (KartenStapelLayout* hand = at(stapel, 0)) {
         if (o.geradeHand)
-            place(hand, Row, {0.552083, 0.878906}, {0.5, 0.78125}, 0, 2.0);
+            place(hand, Row, {0.625, 0.878906}, {0.59, 0.825104}, 0, 1.5);
         else
-            place(hand, Fan, {0.552083, 0.800781}, {0.5, 0.716146}, 0, 2.0);
+            place(hand, Fan, {0.625, 0.800781}, {0.59, 0.76}, 0, 1.5);
         hand->sortForDraw = true;
-        hand->spacing = 0.033;
+        hand->spacing = 0.026;
         hand->fanLift = 0.0075;
         hand->fanDegrees = 3.0;
         hand->fanSpread = 0.97;
@@ -106,8 +108,9 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
     skat.messy = false;
     if (tableMode) {
         skat.placementKind = SlotTable;
-        skat.setAnchorNow(false, {0.673177, 0.447266});
-        skat.setAnchorNow(true, {0.591309, 0.283854});
+        // the game choice's slots, whose panel clears the player windows and the menu bar
+        skat.setAnchorNow(false, {0.673177, 0.476563});
+        skat.setAnchorNow(true, {0.591309, 0.361979});
         for (bool l : {false, true})
             skat.setScaleNow(landscapeNow ? 0.7 : 0.785, l);
         skat.slotOffset[0][kLand] = skat.slotOffset[0][kPort] = {0, 0};

@@ -68,13 +68,17 @@ Deal makeDeal(unsigned seed, int gespielt) {
     return d;
 }
 
-void run(const char* name, int gespielt, int deals) {
+// bisZurGrenze: the search clock stands still, so only the memory bound stops the search:
+// the same work in every run whatever the load, and the decision time of an idle machine.
+void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     double sumIt = 0, sumMs = 0, maxMs = 0, sumIps = 0, sumCpuMs = 0, sumFull = 0, sumCached = 0, sumBytes = 0;
     uint64_t peakBytes = 0, peakEstimate = 0;
     int bounded = 0;
     for (int i = 0; i < deals; ++i) {
         Deal d = makeDeal(1000 + unsigned(i), gespielt);
         KISuche suche(1, false, true, false, false, false, true);
+        if (bisZurGrenze)
+            suche.setUhr([] { return 0u; });
         for (int s = 0; s < 4; ++s) suche.setPartei(s, d.re[s]);
         suche.setupBeide(d.eingabe);
         int karten = d.eingabe.handAnzahl[suche.getWurzel().amZug];
@@ -107,7 +111,7 @@ void run(const char* name, int gespielt, int deals) {
                 100.0 * sumCached / sumIt);
     std::printf("  iterations/decision   %10.0f\n", sumIt / deals);
     std::printf("  bytes/iteration       %10.1f (tree and snapshots counted by the bound)\n", sumBytes / sumIt);
-    std::printf("  time/decision (mean)  %10.1f ms (max %.1f ms)\n", sumMs / deals, maxMs);
+    std::printf("  time/decision (mean)  %10.1f ms (max %.1f ms, cpu %.1f ms)\n", sumMs / deals, maxMs, sumCpuMs / deals);
     std::printf("  peak memory of search %10.1f MiB held, %.1f MiB counted by the bound\n",
                 peakBytes / 1048576.0, peakEstimate / 1048576.0);
     std::printf("  stopped by memory     %d of %d\n", bounded, deals);
@@ -120,5 +124,6 @@ int main(int argc, char** argv) {
     int deals = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     run("first card", 0, deals);
     run("mid-deal", 22, deals);
+    run("first card, to the memory bound", 0, deals, true);
     return 0;
 }

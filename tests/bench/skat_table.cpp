@@ -4,10 +4,13 @@
 // user's turn). Only frames that were really drawn count: a frame whose picture
 // was unchanged and so not drawn again is counted apart. The dealing phase runs
 // until the deal is over, not for a fixed number of frames. Prints median, p95
-// and maximum per phase with the drawn and skipped counts.
+// and maximum per phase with the drawn and skipped counts, and how often the still
+// layers were made anew or copied back.
 // Usage: bench_skat_table [frames for mid-trick] [program folder]
 
 #include "app/LurvenkoApplication.h"
+
+#include "gfx/TovStillLayer.h"
 
 #include "ProgrammOrdner.h"
 #include "TestHarness.h"
@@ -38,6 +41,8 @@ struct Phase {
     std::vector<double> ms; // drawn frames only
     int skipped = 0;
     bool complete = true;
+    // Still layers over the phase: [upper, lower] x [made, copied back].
+    uint64_t layers[2][2] = {};
 };
 
 void report(const Phase& p) {
@@ -47,8 +52,10 @@ void report(const Phase& p) {
     }
     std::vector<double> v = p.ms;
     std::sort(v.begin(), v.end());
-    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f%s\n", p.name, v.size(), p.skipped, v[v.size() / 2],
-                v[v.size() * 95 / 100], v.back(), p.complete ? "" : "  (stopped at the frame limit)");
+    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f   %5llu/%-5llu %5llu/%-5llu%s\n", p.name, v.size(), p.skipped,
+                v[v.size() / 2], v[v.size() * 95 / 100], v.back(), (unsigned long long)p.layers[0][0],
+                (unsigned long long)p.layers[0][1], (unsigned long long)p.layers[1][0],
+                (unsigned long long)p.layers[1][1], p.complete ? "" : "  (stopped at the frame limit)");
 }
 
 } // namespace
@@ -68,7 +75,17 @@ int main(int argc, char** argv) {
         harness.frames(20, 100);
         app.startIngame(nullptr);
 
+        auto layerCounts = [&](uint64_t out[2][2]) {
+            TovStillLayer* upper = app.getStillLayer();
+            TovStillLayer* lower = upper ? &upper->lower() : nullptr;
+            out[0][0] = upper ? upper->madeCount() : 0;
+            out[0][1] = upper ? upper->reusedCount() : 0;
+            out[1][0] = lower ? lower->madeCount() : 0;
+            out[1][1] = lower ? lower->reusedCount() : 0;
+        };
         auto timed = [&](Phase& phase) {
+            uint64_t before[2][2], after[2][2];
+            layerCounts(before);
             const uint64_t skippedBefore = app.getSkippedFrames();
             const auto t0 = std::chrono::steady_clock::now();
             harness.frame(16);
@@ -77,6 +94,10 @@ int main(int argc, char** argv) {
                 ++phase.skipped;
             else
                 phase.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            layerCounts(after);
+            for (int layer = 0; layer < 2; ++layer)
+                for (int kind = 0; kind < 2; ++kind)
+                    phase.layers[layer][kind] += after[layer][kind] - before[layer][kind];
         };
         auto press = [&](const char* name) {
             if (auto* b = dynamic_cast<TovButton*>(app.getMenuManager()->findWindow(name)))
@@ -121,7 +142,8 @@ int main(int argc, char** argv) {
                     }
         }
         std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
-        std::printf("%-26s %7s %7s %9s %9s %9s\n", "phase", "drawn", "skipped", "median", "p95", "max");
+        std::printf("%-26s %7s %7s %9s %9s %9s   %-11s %-11s\n", "phase", "drawn", "skipped", "median", "p95", "max",
+                    "still made/copied", "lower made/copied");
         report(deal);
         report(trick);
         harness.finish();

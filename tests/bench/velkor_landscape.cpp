@@ -1,7 +1,9 @@
 // Landscape figures on one line of key=value pairs: loading the whole scene
 // file, one frame of it on the recording device (camera following, culling,
 // the terrain's quadtree, the forest's arrays, every draw's parameters) and
-// the same frame at 1024x768 on the GL device (Mesa, offscreen).
+// the same frame at 1024x768 on the GL device (Mesa, offscreen). The
+// recording effects count what they are sent; cpu_frame_text_ms is the same
+// frame with every parameter also written as a text line, as tests read it.
 #include "../velkor_landscape/scene_support.h"
 
 #include "BestOf.h"
@@ -31,6 +33,12 @@ bool loadScene() {
     return !typed(std::wstring(L"OBJ_LoadFile ") + LandscapeScene::kSceneFile).empty();
 }
 
+template <typename Use> void forEachRecordingProgram(Use use) {
+    for (const std::wstring& name : LandscapeScene::effectNames())
+        if (Effect* effect = EffectManager::instance().findLoadedEffect(name))
+            if (auto* program = dynamic_cast<RecordingEffectProgram*>(effect->program())) use(*program);
+}
+
 } // namespace
 
 int main() {
@@ -41,7 +49,7 @@ int main() {
     recorder.backWidth = LandscapeScene::kWidth;
     recorder.backHeight = LandscapeScene::kHeight;
     platform::setRenderDevice(&recorder);
-    LandscapeScene::registerRecordingEffects();
+    LandscapeScene::registerRecordingEffects(RecordingEffectProgram::Mode::Counting);
     if (!LandscapeScene::prepareResources(&recorder)) {
         std::fprintf(stderr, "scene resources failed\n");
         return 1;
@@ -57,9 +65,16 @@ int main() {
         return 1;
     }
     const auto camera = LandscapeScene::makeCamera();
-    const double cpuFrameMs = bestOf(50, [&] {
+    auto recordedFrame = [&] {
         recorder.log.clear();
+        recorder.geometryDraws.clear();
         LandscapeScene::drawFrame(*camera, 3);
+    };
+    const double cpuFrameMs = bestOf(50, recordedFrame);
+    forEachRecordingProgram([](RecordingEffectProgram& program) { program.mode = RecordingEffectProgram::Mode::Text; });
+    const double cpuFrameTextMs = bestOf(50, [&] {
+        recordedFrame();
+        forEachRecordingProgram([](RecordingEffectProgram& program) { program.log.clear(); });
     });
     VelkorEngine::instance().rebuildObjectSystemForTests();
     meshDataStore().clear();
@@ -85,6 +100,7 @@ int main() {
         EffectManager::instance().clear();
         platform::setRenderDevice(nullptr);
     }
-    std::printf("load_ms=%.3f cpu_frame_ms=%.3f gl_frame_ms=%.3f\n", loadMs, cpuFrameMs, glFrameMs);
+    std::printf("load_ms=%.3f cpu_frame_ms=%.3f cpu_frame_text_ms=%.3f gl_frame_ms=%.3f\n", loadMs, cpuFrameMs,
+                cpuFrameTextMs, glFrameMs);
     return 0;
 }

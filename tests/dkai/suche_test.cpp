@@ -169,3 +169,39 @@ TEST(KISucheTest, PlayOutsPlayEveryCardAndCountAllPoints) {
         EXPECT_EQ(stiche, 12);
     }
 }
+
+// The play-outs find the trick winner with mask arithmetic; it must agree with the
+// plain rule (a card's key is its mask, moved up one bit for a first copy, within the
+// trick's class; a later card wins only with a strictly greater key) on any four cards,
+// equal twins and cards outside the class included.
+TEST(KISucheTest, TrickWinnerFollowsTheKeyRule) {
+    std::srand(4711);
+    for (int spielart = 1; spielart <= 21; ++spielart)
+        for (bool ohneNeunen : {false, true}) {
+            model::SuchKartenTabelle t;
+            t.baue(spielart, ohneNeunen, true, false);
+            std::vector<uint8_t> deck;
+            for (int bit = 0; bit < 48; ++bit)
+                if (t.slotVonBit[bit] != model::SuchKartenTabelle::kLeer) deck.push_back(uint8_t(bit));
+            for (int n = 0; n < 2000; ++n) {
+                uint8_t karten[4];
+                for (int i = 0; i < 4; ++i) {
+                    std::swap(deck[size_t(i)], deck[size_t(i + std::rand() % int(deck.size() - size_t(i)))]);
+                    karten[i] = deck[size_t(i)];
+                }
+                uint64_t alle = 0;
+                for (uint8_t k : karten) alle |= uint64_t(1) << k;
+                const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : t.klasseVonBit[karten[0]];
+                auto schluessel = [&](uint8_t k) {
+                    const uint64_t m = uint64_t(1) << k;
+                    return ((t.ersteKopieMaske & m) ? m << 1 : m) & klasse;
+                };
+                int erwartet = 0;
+                for (int i = 1; i < 4; ++i)
+                    if (schluessel(karten[i]) > schluessel(karten[erwartet])) erwartet = i;
+                ASSERT_EQ(KISuche::stichGewinner(t, karten), erwartet)
+                    << "spielart " << spielart << ", cards " << int(karten[0]) << " " << int(karten[1]) << " "
+                    << int(karten[2]) << " " << int(karten[3]);
+            }
+        }
+}

@@ -25,6 +25,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -965,6 +966,120 @@ TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
 
 namespace {
 
+// A card as drawn last: its four corners as fractions of the screen it was drawn on.
+std::vector<TovPoint> cornersOf(const view::KarteDrawInfo& d) {
+    const double w = d.pixelW, h = d.pixelH;
+    const TovPoint centre((d.destRect.left + d.halfSize.x) * w, (d.destRect.top + d.halfSize.y) * h);
+    const double a = d.angle * M_PI / 180.0, hw = d.halfSize.x * w, hh = d.halfSize.y * h;
+    std::vector<TovPoint> out;
+    for (const auto& [sx, sy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+        out.emplace_back((centre.x + sx * hw * std::cos(a) - sy * hh * std::sin(a)) / w,
+                         (centre.y + sx * hw * std::sin(a) + sy * hh * std::cos(a)) / h);
+    return out;
+}
+
+bool overlap(const TovRect& a, const TovRect& b) {
+    return a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+}
+
+class SkatTableGeometry : public SkatTable {
+protected:
+    TovRect rectOf(const std::string& name) {
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        TovWindow* w = menus().findWindow(name);
+        return w ? w->screenContentRect(root) : TovRect();
+    }
+    // At one stop in both orientations: the panel's windows clear of the player windows and
+    // the menu bar, the hand on the screen and clear of the user's panel, the Skat (while the
+    // game is chosen) in its slots.
+    void checkStop(const std::string& stop, const char* panel) {
+        for (const bool landscape : {true, false}) {
+            SCOPED_TRACE(stop + (landscape ? " landscape" : " portrait"));
+            harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+            harness->frames(3, 16);
+            restCards();
+            settle();
+            harness->frame(0);
+            ASSERT_EQ(app->isLandscape(), landscape);
+            const double width = app->getLogicalWidth(), height = app->getLogicalHeight();
+            std::vector<std::string> fixed = {"WND_INGAME_MENUBAR", "WND_INGAME_PLAYER0_PANEL", "WND_INGAME_PLAYER1",
+                                              "WND_INGAME_PLAYER2"};
+            for (const char* b : {"CHAT", "POINTS", "HELP", "MENU"})
+                fixed.push_back(std::string("BUTTON_INGAME_MENUBAR_") + b);
+            for (const std::string& name : fixed) {
+                const TovRect r = rectOf(name);
+                // upright, the menu bar's left end lies off the screen on purpose
+                if (name != "WND_INGAME_MENUBAR")
+                    EXPECT_TRUE(r.left >= -1 && r.top >= -1 && r.right <= width + 1 && r.bottom <= height + 8)
+                        << name << " off the screen";
+                if (panel)
+                    EXPECT_FALSE(overlap(r, rectOf(panel))) << panel << " over " << name;
+            }
+            const TovRect own = rectOf("WND_INGAME_PLAYER0_PANEL");
+            const std::vector<model::Karte*> hand = human()->hand.getKarten();
+            ASSERT_GE(hand.size(), 10u);
+            for (model::Karte* k : hand) {
+                double left = 1, right = 0, top = 1;
+                for (const TovPoint& c : cornersOf(viewOf(k)->getLastDraw())) {
+                    left = std::min(left, c.x);
+                    right = std::max(right, c.x);
+                    top = std::min(top, c.y);
+                }
+                EXPECT_TRUE(left >= 0 && right <= 1 && top >= 0) << "card " << k->id << " off the screen";
+                EXPECT_TRUE(left >= own.right / width || top >= own.bottom / height)
+                    << "card " << k->id << " over the user's panel";
+                EXPECT_LT(viewOf(k)->getLastDraw().position.y, 1.0) << "card " << k->id;
+            }
+            if (std::string(panel ? panel : "") == "PANEL_INGAME_SPIELWAHL")
+                for (int i = 0; i < 2; ++i) {
+                    const TovRect slot = rectOf("PANEL_INGAME_SPIELWAHL_SKAT" + std::to_string(i));
+                    const view::KarteDrawInfo& d = viewOf(app->partie->getSkat().getKarte(i))->getLastDraw();
+                    const TovPoint c((d.destRect.left + d.halfSize.x) * width, (d.destRect.top + d.halfSize.y) * height);
+                    EXPECT_TRUE(c.x > slot.left && c.x < slot.right && c.y > slot.top && c.y < slot.bottom)
+                        << "Skat card " << i << " outside its slot";
+                }
+        }
+    }
+};
+
+} // namespace
+
+// The stops of a deal in both orientations: dealt, the bid question, the game choice with
+// the Skat taken (twelve cards in hand), a trick.
+TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
+    start(384, 512);
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); }));
+    checkStop("dealt", nullptr);
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
+    checkStop("bid question", "PANEL_INGAME_REIZENFRAGE");
+    bool chosen = false;
+    onGameChoice = [&] {
+        if (!chosen) {
+            chosen = true;
+            settle();
+            if (!human()->skatGenommen)
+                ASSERT_TRUE(clickCard(app->partie->getSkat().getKarte(0)));
+            ASSERT_TRUE(playUntil([&] { return human()->skatGenommen && human()->hand.size() == 12; }, 200));
+            // the Skat back in its slots for the check: two cards are dragged there first
+            const TovPoint zone = centre(app->isLandscape() ? app->skatRegionHori : app->skatRegion);
+            ASSERT_TRUE(dragCard(human()->hand.getKarte(11), zone));
+            ASSERT_TRUE(playUntil([&] { return app->partie->getSkat().size() == 1; }, 100));
+            ASSERT_TRUE(dragCard(human()->hand.getKarte(0), zone));
+            ASSERT_TRUE(playUntil([&] { return app->partie->getSkat().size() == 2; }, 100));
+            checkStop("game choice", "PANEL_INGAME_SPIELWAHL");
+        }
+        click("BUTTON_INGAME_SPIELWAHL_START");
+    };
+    ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
+    ASSERT_TRUE(chosen) << "the user did not win the bidding with this seed";
+    ASSERT_TRUE(playUntil([&] { return app->partie->getStich().size() == 2 && humanToPlay(); }));
+    checkStop("trick", nullptr);
+}
+
+namespace {
+
 struct ScreenRun {
     const char* name;
     int look, width, height, language;
@@ -1033,13 +1148,18 @@ TEST_P(SkatTableScreens, EveryStopOfAMatch) {
         click("BUTTON_INGAME_SPIELWAHL_START");
     };
     ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
+    // the same trick of two cards laid out straight, then unordered
     eachStep = [&] {
-        if (!taken.count("mid_trick") && app->partie->getStich().size() == 2 && !app->partieView->anyMoving()) {
-            harness->frames(2, 50);
-            shot("mid_trick");
+        if (taken.count("trick_unordered") || app->partie->getStich().size() != 2 || !humanToPlay())
+            return;
+        for (const auto& [alignment, stop] : {std::pair{0, "trick_straight"}, std::pair{2, "trick_unordered"}}) {
+            profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = alignment;
+            app->partieView->relayout();
+            restCards();
+            shot(stop);
         }
     };
-    ASSERT_TRUE(playUntil([&] { return spiel()->getLetzterStich() && humanToPlay() && taken.count("mid_trick"); }));
+    ASSERT_TRUE(playUntil([&] { return spiel()->getLetzterStich() && humanToPlay() && taken.count("trick_unordered"); }));
     eachStep = nullptr;
 
     click("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN");
@@ -1088,7 +1208,9 @@ TEST_P(SkatTableScreens, EveryStopOfAMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Looks, SkatTableScreens,
                          ::testing::Values(ScreenRun{"design0_portrait_de", 0, 768, 1024, 0},
+                                           ScreenRun{"design1_portrait_de", 1, 768, 1024, 0},
+                                           ScreenRun{"design0_landscape_de", 0, 1024, 768, 0},
+                                           ScreenRun{"design1_landscape_de", 1, 1024, 768, 0},
                                            ScreenRun{"design1_portrait_en", 1, 768, 1024, 1},
-                                           ScreenRun{"design0_landscape_en", 0, 1024, 768, 1},
-                                           ScreenRun{"design1_landscape_de", 1, 1024, 768, 0}),
+                                           ScreenRun{"design0_landscape_en", 0, 1024, 768, 1}),
                          [](const ::testing::TestParamInfo<ScreenRun>& i) { return std::string(i.param.name); });

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 using namespace Velkor;
@@ -150,6 +151,41 @@ TEST_F(SpriteRecording, PartsDrawTheirRectangleOfTheSharedTexture) {
     EXPECT_FLOAT_EQ(device.draws[0].corners[0].u, 0.5f);
     EXPECT_FLOAT_EQ(device.draws[0].corners[2].v, 0.5f);
     EXPECT_FLOAT_EQ(device.draws[0].corners[2].x, 32);
+}
+
+TEST_F(SpriteRecording, QuadsJoinTheirTexturesRunUnlessALaterRunMeetsThem) {
+    Texture2D* other = makeTexture(4, 4, white); // texture is 16 x 8
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        Texture2D* image;
+        float x, y;
+    } quads[] = {
+        {texture, 0, 0},    // a run of texture
+        {other, 20, 0},     // clear of it: a run of other
+        {texture, 40, 0},   // clear of other: joins the first run
+        {texture, 24, 0},   // touches other's box at x 24: a run of its own
+        {other, 60, 20},    // clear of that run: joins other's run
+        {texture, nan, 0},  // no box: a run of its own ...
+        {other, 100, 80},   // ... that every later quad meets
+    };
+    sprite.Begin(0, nullptr);
+    for (const auto& quad : quads) {
+        const D3DXVECTOR2 at(quad.x, quad.y);
+        sprite.DrawTexture2D(quad.image, nullptr, nullptr, nullptr, nullptr, &at, nullptr);
+    }
+    sprite.End();
+    auto id = [](Texture2D* t) { return (*t->getNativeTexture())->deviceTexture(); };
+    const std::pair<platform::TextureId, size_t> expected[] = {
+        {id(texture), 2}, {id(other), 2}, {id(texture), 1}, {id(texture), 1}, {id(other), 1}}; // texture, quads
+    ASSERT_EQ(device.draws.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(device.draws[i].texture, expected[i].first) << "draw " << i;
+        EXPECT_EQ(device.draws[i].corners.size(), expected[i].second * 4) << "draw " << i;
+    }
+    // Within a run, submission order.
+    EXPECT_FLOAT_EQ(device.draws[0].corners[4].x, 40);
+    EXPECT_FLOAT_EQ(device.draws[1].corners[4].y, 20);
+    other->decRefCount();
 }
 
 namespace {
@@ -395,6 +431,57 @@ TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
     EXPECT_EQ(pixel(74, 16), kBlack); // beyond the shape
     shape->decRefCount();
     plain->decRefCount();
+}
+
+TEST_F(SpriteOnGL, GatheredRunsGiveThePixelsOfSubmissionOrder) {
+    // Translucent tints over three textures, apart and overlapping, some turned,
+    // above a grid of 12,288 one-pixel quads that makes the vertex stream wrap.
+    Texture2D* images[] = {texture, makeTexture(16, 16, ring), makeTexture(8, 8, checker)};
+    struct Quad {
+        Texture2D* image;
+        D3DXVECTOR2 at;
+        float turn;
+        D3DCOLOR tint;
+    };
+    std::vector<Quad> quads;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < 80; ++i) {
+        Texture2D* image = images[next() % 3];
+        const D3DXVECTOR2 at(static_cast<float>(next() % 120), static_cast<float>(next() % 88));
+        const float turn = next() % 4 == 0 ? 0.3f : 0.0f;
+        const D3DCOLOR tint = (next() % 2 ? 0xFF000000u : 0x90000000u) | (next() & 0xFFFFFFu);
+        quads.push_back({image, at, turn, tint});
+    }
+    auto frame = [&](bool callPerQuad) {
+        device->clear(platform::CLEAR_TARGET, kBlack, 1, 0);
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        for (int y = 0; y < device->height(); ++y)
+            for (int x = 0; x < device->width(); ++x) {
+                const RECT texel{x % 16, y % 8, x % 16 + 1, y % 8 + 1};
+                const D3DXVECTOR2 at(static_cast<float>(x), static_cast<float>(y));
+                sprite.DrawTexture2D(texture, &texel, nullptr, nullptr, nullptr, &at, nullptr);
+            }
+        for (const Quad& quad : quads) {
+            sprite.DrawTexture2D(quad.image, nullptr, nullptr, nullptr, &quad.turn, &quad.at, &quad.tint);
+            if (callPerQuad) sprite.flush();
+        }
+        sprite.End();
+        std::vector<uint8_t> out;
+        device->readPixels(out);
+        return out;
+    };
+    const std::vector<uint8_t> reference = frame(true);
+    for (int round = 0; round < 2; ++round) {
+        pixels = frame(false);
+        ASSERT_EQ(pixels.size(), reference.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) differing += std::memcmp(&pixels[i], &reference[i], 4) != 0;
+        EXPECT_EQ(differing, 0u) << "round " << round;
+    }
+    screenshot("velkor_gfx_gathered_runs");
+    images[1]->decRefCount();
+    images[2]->decRefCount();
 }
 
 TEST_F(SpriteOnGL, ALostDeviceGivesBackTheSameFrame) {

@@ -12,7 +12,7 @@
 #include "ImageEncode.h"
 #include "OffscreenGL.h"
 #include "RecordingDevice.h"
-#include "../velkor_objects/gl_pixels.h"
+#include "GoldenImage.h"
 
 #include <algorithm>
 #include <array>
@@ -363,7 +363,7 @@ protected:
         LandscapeFixture::TearDown();
     }
     std::array<int, 3> pixelAt(const std::vector<uint8_t>& pixels, const Camera& camera, const D3DXVECTOR3& point) {
-        return ObjektTest::pixelAt(pixels, kWidth, kHeight, camera, point);
+        return TestGL::pixelAt(pixels, kWidth, kHeight, camera, point);
     }
 
     static SDL_Window* window;

@@ -10,10 +10,11 @@
 #include "ImageEncode.h"
 #include "OffscreenGL.h"
 #include "RecordingDevice.h"
-#include "../velkor_objects/gl_golden.h"
+#include "GoldenImage.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <typeinfo>
@@ -157,7 +158,7 @@ protected:
         ASSERT_TRUE(LandscapeScene::prepareResources(gl));
     }
     std::array<int, 3> pixelAt(const std::vector<uint8_t>& pixels, const D3DXVECTOR3& point) {
-        return ObjektTest::pixelAt(pixels, LandscapeScene::kWidth, LandscapeScene::kHeight, *camera, point);
+        return TestGL::pixelAt(pixels, LandscapeScene::kWidth, LandscapeScene::kHeight, *camera, point);
     }
 
     static inline SDL_Window* window = nullptr;
@@ -191,4 +192,40 @@ TEST_F(WholeSceneOnGL, TestCameraFrameMatchesItsImage) {
     EXPECT_LT(std::max({lane[0], lane[1], lane[2]}) - std::min({lane[0], lane[1], lane[2]}), 20);
     TestGL::expectMatchesGolden(*gl, LandscapeScene::kWidth, LandscapeScene::kHeight, "velkor_landscape",
                                 "whole_scene");
+}
+
+TEST_F(WholeScene, CountingRecordsTheSameFrameAsTheTextLog) {
+    ASSERT_NE(loadScene(), L"");
+    std::vector<RecordingEffectProgram*> programs;
+    for (const std::wstring& name : LandscapeScene::effectNames()) {
+        Effect* effect = EffectManager::instance().findLoadedEffect(name);
+        ASSERT_NE(effect, nullptr);
+        programs.push_back(dynamic_cast<RecordingEffectProgram*>(effect->program()));
+        ASSERT_NE(programs.back(), nullptr);
+    }
+    auto frame = [&] {
+        for (RecordingEffectProgram* program : programs) program->log.clear(), program->valuesSet = 0;
+        LandscapeScene::drawFrame(*camera, 3);
+        std::vector<std::pair<size_t, std::map<std::wstring, std::vector<unsigned char>>>> seen;
+        for (RecordingEffectProgram* program : programs) {
+            std::map<std::wstring, std::vector<unsigned char>> values;
+            for (const std::wstring& parameter : LandscapeScene::recordedParameters())
+                values[parameter] = program->value(parameter);
+            seen.emplace_back(program->valuesSet, std::move(values));
+        }
+        return seen;
+    };
+    const auto text = frame();
+    size_t lines = 0;
+    for (RecordingEffectProgram* program : programs)
+        lines += std::count_if(program->log.begin(), program->log.end(),
+                               [](const std::wstring& line) { return line.rfind(L"Set ", 0) == 0; });
+    size_t counted = 0;
+    for (const auto& [setCount, values] : text) counted += setCount;
+    EXPECT_EQ(counted, lines);
+    EXPECT_GT(counted, 50u);
+
+    for (RecordingEffectProgram* program : programs) program->mode = RecordingEffectProgram::Mode::Counting;
+    EXPECT_EQ(frame(), text);
+    for (RecordingEffectProgram* program : programs) EXPECT_TRUE(program->log.empty());
 }

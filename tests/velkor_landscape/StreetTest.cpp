@@ -3,6 +3,7 @@
 // writing and reloading, device loss.
 #include "DisplayDevice.h"
 #include "EngineManagers.h"
+#include "GoldenImage.h"
 #include "GLSLEffect.h"
 #include "HeightMap.h"
 #include "HeightMapObjekt.h"
@@ -588,14 +589,7 @@ protected:
     }
     // B, G, R of the pixel a world point lands on; grey outside the frame.
     std::array<int, 3> pixelAt(const std::vector<uint8_t>& pixels, Camera& view, const D3DXVECTOR3& point) {
-        const D3DXMATRIX viewProjection = view.getView() * view.getProjection();
-        D3DXVECTOR3 clip;
-        D3DXVec3TransformCoord(&clip, &point, &viewProjection);
-        const int x = static_cast<int>((clip.x + 1) * 0.5f * kShotWidth);
-        const int y = static_cast<int>((1 - clip.y) * 0.5f * kShotHeight);
-        if (x < 0 || y < 0 || x >= kShotWidth || y >= kShotHeight) return {0x80, 0x80, 0x80};
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kShotWidth + x) * 4];
-        return {p[0], p[1], p[2]};
+        return TestGL::pixelAt(pixels, kShotWidth, kShotHeight, view, point, {0x80, 0x80, 0x80});
     }
     bool drawnAt(const std::vector<uint8_t>& pixels, Camera& view, const D3DXVECTOR3& point) {
         return pixelAt(pixels, view, point) != std::array<int, 3>{0x80, 0x80, 0x80};

@@ -4,6 +4,7 @@
 // the whole scene ground, rocks and clouds.
 
 #include "D3DXMath.h"
+#include "GLSLStages.h"
 #include "Texture.h"
 
 #include <cmath>
@@ -13,7 +14,7 @@ namespace LandscapeTest {
 
 using namespace Velkor;
 
-inline const char* const kTreeVertex = R"(#version 330 core
+inline const std::string kTreeVertex = TestGLSL::kVersion + R"(
 layout(location = 0) in vec3 position;
 layout(location = 3) in vec3 texcoord;
 uniform mat4 g_WorldViewProjection;
@@ -34,7 +35,7 @@ void main() {
 }
 )";
 
-inline const char* const kTreeFragment = R"(#version 330 core
+inline const std::string kTreeFragment = TestGLSL::kVersion + R"(
 uniform sampler2D g_Textur0;
 in vec2 uv;
 out vec4 result;
@@ -69,11 +70,7 @@ inline bool paintTree(Texture2D& texture) {
 
 // Street strips: the segment's colour, lit from above, with a dark band
 // where v passes a whole number, so texture rows show in the picture.
-inline const char* const kStripVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec3 normal;
-layout(location = 3) in vec2 texcoord;
-uniform mat4 g_WorldViewProjection;
+inline const std::string kStripVertex = TestGLSL::kMeshVertexInputs + R"(
 uniform mat4 g_WorldTransposeInv;
 out vec3 worldNormal;
 out vec2 uv;
@@ -84,7 +81,7 @@ void main() {
 }
 )";
 
-inline const char* const kStripFragment = R"(#version 330 core
+inline const std::string kStripFragment = TestGLSL::kVersion + R"(
 in vec3 worldNormal;
 in vec2 uv;
 uniform vec4 g_materialcolor;
@@ -96,23 +93,11 @@ void main() {
 }
 )";
 
-inline const char* const kSurfaceVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 3) in vec2 texcoord;
-uniform mat4 g_World;
-uniform mat4 g_WorldViewProjection;
-out vec3 worldPosition;
-out vec2 uv;
-void main() {
-    worldPosition = (g_World * vec4(position, 1.0)).xyz;
-    uv = texcoord;
-    gl_Position = g_WorldViewProjection * vec4(position, 1.0);
-}
-)";
+using TestGLSL::kSurfaceVertex;
 
 // Water colour turning to the sky's at grazing angles (Fresnel), then to the
 // fog colour with distance; the high technique adds moving waves.
-inline const char* const kWaterFragment = R"(#version 330 core
+inline const std::string kWaterFragment = TestGLSL::kVersion + R"(
 in vec3 worldPosition;
 in vec2 uv;
 uniform mat4 g_ViewInv;
@@ -137,7 +122,7 @@ void main() {
 }
 )";
 
-inline const char* const kSkyVertex = R"(#version 330 core
+inline const std::string kSkyVertex = TestGLSL::kVersion + R"(
 layout(location = 0) in vec3 position;
 uniform mat4 g_WorldViewProjection;
 out vec3 direction;
@@ -148,7 +133,7 @@ void main() {
 )";
 
 // Horizon to zenith, and the sun's disc as bright as its strength.
-inline const char* const kSkyFragment = R"(#version 330 core
+inline const std::string kSkyFragment = TestGLSL::kVersion + R"(
 in vec3 direction;
 uniform float g_SunStrength;
 uniform int g_Type;
@@ -170,10 +155,7 @@ inline std::string waterFragment(bool waves) {
 }
 
 // Ground lit from the sun's side, green on the slopes' tops, sand low down.
-inline const char* const kGroundVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec3 normal;
-uniform mat4 g_WorldViewProjection;
+inline const std::string kGroundVertex = TestGLSL::kMeshVertexInputs + R"(
 out vec3 worldNormal;
 out float height;
 void main() {
@@ -183,7 +165,7 @@ void main() {
 }
 )";
 
-inline const char* const kGroundFragment = R"(#version 330 core
+inline const std::string kGroundFragment = TestGLSL::kVersion + R"(
 in vec3 worldNormal;
 in float height;
 out vec4 result;
@@ -195,7 +177,7 @@ void main() {
 )";
 
 // Mesh objects (through the strip vertex stage), lit grey.
-inline const char* const kRockFragment = R"(#version 330 core
+inline const std::string kRockFragment = TestGLSL::kVersion + R"(
 in vec3 worldNormal;
 out vec4 result;
 void main() {
@@ -205,7 +187,7 @@ void main() {
 )";
 
 // Bands of cloud turning with the layer's rotation; the gaps let the sky through.
-inline const char* const kCloudFragment = R"(#version 330 core
+inline const std::string kCloudFragment = TestGLSL::kVersion + R"(
 in vec3 direction;
 uniform float g_cloudrotation;
 uniform vec2 g_clouddensityoffset;

@@ -55,12 +55,14 @@ inline std::vector<std::wstring> recordedParameters() {
     return all;
 }
 
-inline void registerRecordingEffects() {
+// Benchmarks record by counting: a text line per parameter would be most of a frame.
+inline void registerRecordingEffects(RecordingEffectProgram::Mode mode = RecordingEffectProgram::Mode::Text) {
     const std::vector<std::wstring> parameters = recordedParameters();
     for (const std::wstring& name : effectNames()) {
-        auto* effect = new Effect(name, std::make_unique<RecordingEffectProgram>(
-                                            std::vector<std::wstring>{L"Render", L"RenderWater", L"RenderWaterHIGH"},
-                                            parameters));
+        auto program = std::make_unique<RecordingEffectProgram>(
+            std::vector<std::wstring>{L"Render", L"RenderWater", L"RenderWaterHIGH"}, parameters);
+        program->mode = mode;
+        auto* effect = new Effect(name, std::move(program));
         EffectManager::instance().addEffect(effect);
         effect->decRefCount();
     }

@@ -4,7 +4,7 @@
 // objects, meshes, cameras and effects a test made gone after it.
 
 #include "OffscreenGL.h"
-#include "gl_golden.h"
+#include "GoldenImage.h"
 #include "mesh_objekt_fixture.h"
 
 #include <array>

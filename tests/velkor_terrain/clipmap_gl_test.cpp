@@ -8,7 +8,6 @@
 #include "EngineManagers.h"
 #include "GLSLEffect.h"
 #include "GoldenImage.h"
-#include "ImageEncode.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "OffscreenGL.h"
@@ -18,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,12 +108,5 @@ TEST_F(ClipmapOnGL, LostAndResetDeviceDrawTheSameFrame) {
 
 TEST_F(ClipmapOnGL, TopDownFrameMatchesTheCheckedInImage) {
     const std::vector<uint8_t> pixels = frameFrom(D3DXVECTOR3(50, 60, 50));
-    const std::string folder = std::string(CG_BINARY_DIR) + "/velkor_terrain_frames";
-    const std::string golden = std::string(CG_SOURCE_DIR) + "/tests/velkor_terrain/golden/clipmap_top_down.png";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(platform::writePNG(folder + "/clipmap_top_down.png", kSize, kSize, pixels));
-    const long differing = TestSupport::differingFromGolden(pixels, kSize, kSize, golden);
-    ASSERT_GE(differing, 0) << "no image " << golden << " (or another size); this run's frame is in " << folder;
-    // Rasterisers may differ along edges, never in shapes.
-    EXPECT_LT(differing, long(kSize * kSize / 200));
+    TestGL::expectMatchesGolden(pixels, kSize, kSize, "velkor_terrain", "clipmap_top_down");
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The terrain technique the GL tests and the benchmark draw the clipmap with.
 
+#include "GLSLStages.h"
+
+#include <string>
+
 namespace ClipmapTest {
 
 // Heights from the level texture: R at its own level, G as the coarser
 // level has it, blended towards G near the level's outer rim.
-inline const char* const kTerrainVertex = R"(#version 330 core
+inline const std::string kTerrainVertex = TestGLSL::kVersion + R"(
 layout(location = 0) in vec2 piece;
 layout(location = 3) in vec4 placement;
 layout(location = 4) in vec4 texelMap;
@@ -26,7 +30,7 @@ void main() {
 )";
 
 // Ground colour by height with contour lines every tenth.
-inline const char* const kTerrainFragment = R"(#version 330 core
+inline const std::string kTerrainFragment = TestGLSL::kVersion + R"(
 in float height;
 out vec4 result;
 void main() {

@@ -254,17 +254,8 @@ TEST_F(TerrainFixture, FlatteningFollowsTheSplineWithTruncatedRadius) {
                                           L"</CONTROLPOINT></SPL>"));
     spline->setName(L"flatpath");
     spline->rebuild();
-    SplineManager& registry = VelkorEngine::instance().getSplineManager();
-    registry.addSpline(spline);
-    // The registry outlives this test: take the road out again at the end.
-    struct Unregister {
-        SplineManager& registry;
-        Spline* spline;
-        ~Unregister() {
-            registry.removeSpline(spline);
-            spline->decRefCount();
-        }
-    } unregister{registry, spline};
+    VelkorEngine::instance().getSplineManager().addSpline(spline);
+    spline->decRefCount(); // the registry holds it
     HeightMapObjekt* terrain =
         make(L"SIZE=\"64\" RAND_FAKTOR=\"1\"",
              L"<FLATTEN_AT_SPLINE RADIUS=\"10.7\" FALLOFF=\"4.9\" SPLINE=\"flatpath\" SET_ON_TERRAIN=\"0\"/>", L"<SCALE X=\"64\" Y=\"1\" Z=\"64\"/>");
