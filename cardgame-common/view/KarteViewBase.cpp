@@ -103,16 +103,18 @@ void KarteViewBase::drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp)
     // In flight the layers go as one picture of the face's size, sampled texel for texel
     // as the layers would be; only opaque and plainly blended, since faded layers show
     // through each other where one picture would not.
-    if (moving && flatLayers && info.layers.size() > 1 && !sr->isSigning() && sr->getAlpha() >= 1.0 &&
+    if (moving && flatLayers && !info.layers.empty() && !sr->isSigning() && sr->getAlpha() >= 1.0 &&
         sr->getBlendMode() == 1 && flatLayers->worthwhile(ctx.renderer)) {
         std::vector<TovEngine::TovFlatLayers::Layer> layers;
         layers.reserve(info.layers.size());
+        // a layer whose picture is missing is left out, as the layer-by-layer draw leaves it
         for (std::size_t i = 0; i < info.layers.size(); ++i)
-            if (info.layers[i] && info.layers[i]->getTexture())
+            if (info.layers[i] && info.layers[i]->getTexture() && info.layers[i]->getTexture()->isReady())
                 layers.push_back({info.layers[i]->getTexture(), sourceOf(i)});
         const TovRect face = sourceOf(1);
-        if (TovEngine::TovTexture* flat = flatLayers->find(ctx.renderer, layers, face.w, face.h)) {
-            sr->drawTextureEx(flat, &info.pixelRect, nullptr, info.angle, info.pixelCentre, 0);
+        if (const TovEngine::TovFlatLayers::Picture* flat = flatLayers->find(ctx.renderer, layers, face.w, face.h)) {
+            sr->drawTextureWithCore(flat->flat.get(), flat->core.get(), flat->inset, &info.pixelRect, info.angle,
+                                    info.pixelCentre);
             sr->setMotionDraw(false);
             sr->setColor(saved);
             return;

@@ -21,7 +21,25 @@ uint64_t rectKey(const SDL_Rect& r) {
            uint64_t(uint16_t(r.h));
 }
 
+// The smallest margin inside which a width x height ARGB picture is wholly opaque, or -1
+// when the opaque inside is too small to be worth a second picture.
+int opaqueInset(const std::vector<Uint32>& argb, int width, int height) {
+    const int rings = (std::min(width, height) + 1) / 2;
+    // ring d: the pixels d away from the nearest edge
+    std::vector<char> ringOpaque(size_t(rings), 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((argb[size_t(y) * size_t(width) + size_t(x)] >> 24) != 0xff)
+                ringOpaque[size_t(std::min({x, y, width - 1 - x, height - 1 - y}))] = 0;
+    int inset = rings;
+    while (inset > 0 && ringOpaque[size_t(inset - 1)])
+        --inset;
+    return inset <= std::min(width, height) / 4 ? inset : -1;
+}
+
 } // namespace
+
+TovFlatLayers::Picture::~Picture() = default;
 
 TovFlatLayers::TovFlatLayers(int makesPerFrame, size_t maxPictures)
     : makesPerFrame(makesPerFrame), makesLeft(makesPerFrame), maxPictures(maxPictures) {}
@@ -40,7 +58,7 @@ bool TovFlatLayers::worthwhile(SDL_Renderer* renderer) {
     return askedWorthwhile;
 }
 
-TovTexture* TovFlatLayers::find(SDL_Renderer* renderer, const std::vector<Layer>& layers, int width, int height) {
+const TovFlatLayers::Picture* TovFlatLayers::find(SDL_Renderer* renderer, const std::vector<Layer>& layers, int width, int height) {
     if (!renderer || layers.empty() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         return nullptr;
     if (renderer != pictureRenderer) {
@@ -66,16 +84,16 @@ TovTexture* TovFlatLayers::find(SDL_Renderer* renderer, const std::vector<Layer>
     // Pictures of textures that changed since are never asked for again: start afresh.
     if (pictures.size() >= maxPictures)
         pictures.clear();
-    std::unique_ptr<TovRenderTargetTexture> picture = make(renderer, layers, width, height);
+    std::unique_ptr<Picture> picture = make(renderer, layers, width, height);
     if (!picture)
         return nullptr;
-    TovTexture* made = picture.get();
+    const Picture* made = picture.get();
     pictures.emplace(std::move(key), std::move(picture));
     return made;
 }
 
-std::unique_ptr<TovRenderTargetTexture> TovFlatLayers::make(SDL_Renderer* renderer, const std::vector<Layer>& layers,
-                                                            int width, int height) {
+std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* renderer, const std::vector<Layer>& layers,
+                                                             int width, int height) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
         return nullptr;
@@ -140,7 +158,22 @@ std::unique_ptr<TovRenderTargetTexture> TovFlatLayers::make(SDL_Renderer* render
     if (SDL_UpdateTexture(target, nullptr, argb.data(), width * 4) != 0)
         return nullptr;
     picture->markContentChanged();
-    return picture;
+    auto made = std::make_unique<Picture>();
+    made->flat = std::move(picture);
+    made->inset = opaqueInset(argb, width, height);
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    if (made->inset < 0 || format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4)
+        return made;
+    made->core.reset(SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height));
+    std::vector<Uint32> native(argb.size());
+    if (!made->core ||
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4, format, native.data(),
+                          width * 4) != 0 ||
+        SDL_UpdateTexture(made->core.get(), nullptr, native.data(), width * 4) != 0 ||
+        SDL_SetTextureBlendMode(made->core.get(), SDL_BLENDMODE_NONE) != 0)
+        made->core.reset();
+    return made;
 }
 
 } // namespace TovEngine

@@ -114,6 +114,15 @@ void TovSpriteRenderer::drawTextureEx(TovTexture* texture, const TovRect* dst, c
     copyEx(texture, src ? &s : nullptr, dst ? &d : nullptr, angle, &c, flags & 3);
 }
 
+void TovSpriteRenderer::drawTextureWithCore(TovTexture* texture, SDL_Texture* core, int inset, const TovRect* dst,
+                                            double angle, const TovPoint& center) {
+    if (!texture || !texture->isReady() || clipIsEmpty() || !dst) return;
+    applyModulation(texture);
+    const SDL_Rect d = pixelRect(*dst);
+    const SDL_Point c{static_cast<int>(center.x), static_cast<int>(center.y)};
+    copyExWithCore(texture, core, inset, &d, angle, &c);
+}
+
 void TovSpriteRenderer::drawTiled(TovTexture* texture, const TovRect& dst, const TovRect* src, bool stretchX,
                                   bool stretchY) {
     if (!texture || !texture->isReady() || clipIsEmpty()) return;
@@ -223,6 +232,57 @@ void TovSDLSpriteRenderer::copyRotated(SDL_Texture* texture, const SDL_Rect* src
     }
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(m_renderer, texture, vertices, 4, kQuad, 6);
+}
+
+// The opaque core of a turned copy goes as two triangles that SDL copies texel for texel
+// (same format, no blending, no modulation); only the rim of eight quads is blended. All
+// quads share the corners of one 4 x 4 grid, so SDL's fill rule covers each pixel once.
+// Each quad samples its own texel range, so a pixel may take its neighbour texel where
+// one quad over the whole would not.
+void TovSDLSpriteRenderer::copyExWithCore(TovTexture* texture, SDL_Texture* core, int inset, const SDL_Rect* dst,
+                                          double angle, const SDL_Point* center) {
+    SDL_Texture* picture = texture->getSDLTexture();
+    int pictureW = 0, pictureH = 0, coreW = 0, coreH = 0;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    const bool coreFits = !m_signing && m_softwareRaster && m_motionDraw && core && inset >= 0 &&
+                          SDL_QueryTexture(picture, nullptr, nullptr, &pictureW, &pictureH) == 0 &&
+                          SDL_QueryTexture(core, nullptr, nullptr, &coreW, &coreH) == 0 && coreW == pictureW &&
+                          coreH == pictureH && 2 * inset < std::min(pictureW, pictureH) &&
+                          SDL_GetTextureColorMod(picture, &r, &g, &b) == 0 && SDL_GetTextureAlphaMod(picture, &a) == 0 &&
+                          (r & g & b & a) == 255 && SDL_GetTextureBlendMode(picture, &mode) == 0 &&
+                          mode == SDL_BLENDMODE_BLEND;
+    if (!coreFits) {
+        copyEx(texture, nullptr, dst, angle, center, 0);
+        return;
+    }
+    const float pivotX = float(dst->x) + (center ? float(center->x) : float(dst->w) * 0.5f);
+    const float pivotY = float(dst->y) + (center ? float(center->y) : float(dst->h) * 0.5f);
+    const double radians = angle * (M_PI / 180.0);
+    const float cosA = float(std::cos(radians)), sinA = float(std::sin(radians));
+    const float insetU = float(inset) / float(pictureW), insetV = float(inset) / float(pictureH);
+    const float gridU[4] = {0.f, insetU, 1.f - insetU, 1.f}, gridV[4] = {0.f, insetV, 1.f - insetV, 1.f};
+    SDL_Vertex grid[16];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const float dx = float(dst->x) + gridU[col] * float(dst->w) - pivotX;
+            const float dy = float(dst->y) + gridV[row] * float(dst->h) - pivotY;
+            SDL_Vertex& v = grid[row * 4 + col];
+            v.position = SDL_FPoint{pivotX + dx * cosA - dy * sinA, pivotY + dx * sinA + dy * cosA};
+            v.color = SDL_Color{255, 255, 255, 255};
+            v.tex_coord = SDL_FPoint{gridU[col], gridV[row]};
+        }
+    auto quad = [](int* out, int corner) {
+        const int quadCorners[6] = {0, 1, 5, 0, 5, 4};
+        for (int i = 0; i < 6; ++i) out[i] = corner + quadCorners[i];
+    };
+    int rim[48];
+    int quads = 0;
+    for (int corner : {0, 1, 2, 4, 6, 8, 9, 10}) quad(rim + 6 * quads++, corner);
+    int middle[6];
+    quad(middle, 5);
+    SDL_RenderGeometry(m_renderer, core, grid, 16, middle, 6);
+    SDL_RenderGeometry(m_renderer, picture, grid, 16, rim, 48);
 }
 
 void TovSDLSpriteRenderer::applyModulation(TovTexture* texture) {

@@ -31,6 +31,12 @@ public:
     virtual void copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) = 0;
     virtual void copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                         const SDL_Point* center, int flip) = 0;
+    // A copy of the whole texture whose pixels inside the inset margin are opaque, with
+    // those pixels also in core; a renderer may draw that part from core unblended.
+    virtual void copyExWithCore(TovTexture* texture, SDL_Texture* core, int inset, const SDL_Rect* dst, double angle,
+                                const SDL_Point* center) {
+        copyEx(texture, nullptr, dst, angle, center, 0);
+    }
     virtual void resetState();
     virtual void endFrame();
     virtual void setClipRect(const TovRect& rect);
@@ -68,6 +74,9 @@ public:
     // Rotation in degrees about center; flags bit 0 flips horizontally, bit 1 vertically.
     void drawTextureEx(TovTexture* texture, const TovRect* dst, const TovRect* src, double angle,
                        const TovPoint& center, int flags);
+    // The whole texture as drawTextureEx draws it; core and inset as copyExWithCore takes them.
+    void drawTextureWithCore(TovTexture* texture, SDL_Texture* core, int inset, const TovRect* dst, double angle,
+                             const TovPoint& center);
     void drawTiled(TovTexture* texture, const TovRect& dst, const TovRect* src, bool stretchX,
                    bool stretchY);
     void drawNinePatch(TovTexture* texture, const TovRect& dst, const TovRect* src, bool stretchEdges,
@@ -102,6 +111,8 @@ public:
     void copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) override;
     void copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                 const SDL_Point* center, int flip) override;
+    void copyExWithCore(TovTexture* texture, SDL_Texture* core, int inset, const SDL_Rect* dst, double angle,
+                        const SDL_Point* center) override;
     void setClipRect(const TovRect& rect) override;
     void clearClipRect() override;
     void clear(const TovColor& color) override;

@@ -6,6 +6,7 @@
 #include "gfx_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -262,7 +263,7 @@ TEST_F(GfxRenderer, FlattenedLayersLookAsTheLayersDrawnInTurn) {
     TovSDLSpriteRenderer sr(renderer);
     TovFlatLayers flat;
     ASSERT_TRUE(flat.worthwhile(renderer));
-    TovTexture* picture = flat.find(renderer, layers, kW, kH);
+    const TovFlatLayers::Picture* picture = flat.find(renderer, layers, kW, kH);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(flat.find(renderer, layers, kW, kH), picture); // made once
 
@@ -288,7 +289,7 @@ TEST_F(GfxRenderer, FlattenedLayersLookAsTheLayersDrawnInTurn) {
                 sr.drawTextureEx(layer.texture, &dst, &layer.source, angle, centre, 0);
         });
         const std::vector<uint32_t> asOne =
-            frameAfter([&] { sr.drawTextureEx(picture, &dst, nullptr, angle, centre, 0); });
+            frameAfter([&] { sr.drawTextureEx(picture->flat.get(), &dst, nullptr, angle, centre, 0); });
         int worst = 0, covered = 0;
         for (size_t k = 0; k < inTurn.size(); ++k) {
             covered += inTurn[k] != 0xFF145A28u ? 1 : 0;
@@ -307,21 +308,87 @@ TEST_F(GfxRenderer, FlattenedLayersAreMadeAFewPerFrameAndFollowTheirTextures) {
     auto b = textureOf(renderer, 16, 16, blue);
     const TovRect whole(0, 0, 16, 16), half(0, 0, 8, 16);
     TovFlatLayers flat(1);
-    TovTexture* first = flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16);
+    const TovFlatLayers::Picture* first = flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(flat.find(renderer, {{a.get(), whole}, {b.get(), half}}, 16, 16), nullptr); // next frame
     EXPECT_EQ(flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16), first);
     flat.newFrame();
-    TovTexture* second = flat.find(renderer, {{a.get(), whole}, {b.get(), half}}, 16, 16);
+    const TovFlatLayers::Picture* second = flat.find(renderer, {{a.get(), whole}, {b.get(), half}}, 16, 16);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     flat.newFrame();
     b->markContentChanged();
-    TovTexture* remade = flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16);
+    const TovFlatLayers::Picture* remade = flat.find(renderer, {{a.get(), whole}, {b.get(), whole}}, 16, 16);
     ASSERT_NE(remade, nullptr);
     EXPECT_EQ(flat.size(), 3u);
     // Sizes no frame needs are refused, not attempted.
     flat.newFrame();
     EXPECT_EQ(flat.find(renderer, {{a.get(), whole}}, 0, 16), nullptr);
     EXPECT_EQ(flat.find(renderer, {{a.get(), whole}}, 100000, 16), nullptr);
+}
+
+// A card in flight drawn with its opaque core unblended looks as the whole picture drawn
+// blended: each pixel shows what the whole draw shows within a texel of it (each quad
+// samples its own texel range), and no pixel is left out where the core meets the rim.
+TEST_F(GfxRenderer, AnOpaqueCoreDrawsAsTheWholePictureWouldInFlight) {
+    constexpr int kW = 40, kH = 60, kRadius = 6, kFrame = 128;
+    std::vector<uint32_t> card(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int cx = std::clamp(x, kRadius, kW - 1 - kRadius), cy = std::clamp(y, kRadius, kH - 1 - kRadius);
+            const double outside = std::hypot(x - cx, y - cy) - (kRadius - 1);
+            const uint32_t alpha = outside <= 0 ? 0xFF : outside < 1 ? 0x80 : 0;
+            card[y * kW + x] = (alpha << 24) | (uint32_t(x * 6) << 16) | (uint32_t(y * 4) << 8) | 0x40;
+        }
+    auto cardTex = textureOf(renderer, kW, kH, card);
+    TovFlatLayers flat;
+    const TovFlatLayers::Picture* picture = flat.find(renderer, {{cardTex.get(), TovRect(0, 0, kW, kH)}}, kW, kH);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(picture->inset, 1);
+    EXPECT_LE(picture->inset, kRadius);
+    ASSERT_NE(picture->core, nullptr);
+
+    TovSDLSpriteRenderer sr(renderer);
+    sr.setBlendMode(SDL_BLENDMODE_BLEND);
+    sr.setMotionDraw(true);
+    SDL_SetRenderDrawColor(renderer, 20, 90, 40, 255);
+    auto frameAfter = [&](const std::function<void()>& draw) {
+        SDL_RenderClear(renderer);
+        draw();
+        std::vector<uint32_t> pixels(kFrame * kFrame);
+        const SDL_Rect area{0, 0, kFrame, kFrame};
+        SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kFrame * 4);
+        return pixels;
+    };
+    constexpr uint32_t kBackground = 0xFF145A28u;
+    for (double angle : {0.0, 17.0, 90.0, -135.0}) {
+        SCOPED_TRACE(testing::Message() << "angle " << angle);
+        const TovRect dst(40, 30, 40 + kW * 1.5f, 30 + kH * 1.5f);
+        const TovPoint centre(kW * 0.75, kH * 0.75);
+        TovTexture* whole = picture->flat.get();
+        const std::vector<uint32_t> asWhole =
+            frameAfter([&] { sr.drawTextureEx(whole, &dst, nullptr, angle, centre, 0); });
+        const std::vector<uint32_t> withCore = frameAfter(
+            [&] { sr.drawTextureWithCore(whole, picture->core.get(), picture->inset, &dst, angle, centre); });
+        int covered = 0, farOff = 0, holes = 0;
+        for (int y = 3; y < kFrame - 3; ++y)
+            for (int x = 3; x < kFrame - 3; ++x) {
+                const uint32_t shown = withCore[y * kFrame + x];
+                // a texel is 1.5 pixels: one texel over on both axes of a diagonal reaches 3 pixels
+                bool near = false, inside = true;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const uint32_t around = asWhole[(y + dy) * kFrame + x + dx];
+                        near = near || around == shown;
+                        if (std::abs(dx) <= 2 && std::abs(dy) <= 2)
+                            inside = inside && (around >> 24) == 0xFF && around != kBackground;
+                    }
+                covered += asWhole[y * kFrame + x] != kBackground ? 1 : 0;
+                farOff += near ? 0 : 1;
+                holes += inside && shown == kBackground ? 1 : 0;
+            }
+        EXPECT_GT(covered, kW * kH);
+        EXPECT_EQ(farOff, 0);
+        EXPECT_EQ(holes, 0);
+    }
 }
