@@ -317,49 +317,52 @@ TEST(CoreApplication, FullScreenCoversTheScreenWhetherOrNotTheSystemHonoursIt) {
 // window, and an explicit request.
 TEST(CoreApplication, AStillFramePresentsOnceAndEveryChangeDrawsAgain) {
     TovTest::FakeClock clock;
-    LoopApp app(TovTest::headlessSettings(320, 240));
-    app.still = true;
-    TovTest::TestHarness h(app, &clock);
-    auto layer = std::make_unique<TovSDLRenderToTexture>(app.getRenderer(), 16, 16);
-    auto paintLayer = [&](uint8_t green) {
-        layer->begin();
-        SDL_SetRenderDrawColor(app.getRenderer(), 0, green, 0, 255);
-        SDL_RenderClear(app.getRenderer());
-        layer->end();
-    };
-    paintLayer(200);
-    app.layer = layer.get();
+    // each window with its renderer and textures ends before the next one starts
+    {
+        LoopApp app(TovTest::headlessSettings(320, 240));
+        app.still = true;
+        TovTest::TestHarness h(app, &clock);
+        auto layer = std::make_unique<TovSDLRenderToTexture>(app.getRenderer(), 16, 16);
+        auto paintLayer = [&](uint8_t green) {
+            layer->begin();
+            SDL_SetRenderDrawColor(app.getRenderer(), 0, green, 0, 255);
+            SDL_RenderClear(app.getRenderer());
+            layer->end();
+        };
+        paintLayer(200);
+        app.layer = layer.get();
 
-    h.frames(6);
-    EXPECT_EQ(app.getPresentedFrames(), 1u);
-    EXPECT_EQ(app.getSkippedFrames(), 5u);
-    EXPECT_EQ(app.renders, 1);
-    EXPECT_EQ(h.pixel(60, 60), 0xFF00C800u);  // the still frame stays readable
+        h.frames(6);
+        EXPECT_EQ(app.getPresentedFrames(), 1u);
+        EXPECT_EQ(app.getSkippedFrames(), 5u);
+        EXPECT_EQ(app.renders, 1);
+        EXPECT_EQ(h.pixel(60, 60), 0xFF00C800u);  // the still frame stays readable
 
-    struct Change {
-        const char* what;
-        std::function<void()> make;
-        uint32_t pixelAfter;  // at (60, 60); 0 = not checked
-    };
-    const Change changes[] = {
-        {"a draw moved", [&] { app.shade = 9; }, 0},
-        {"a layer drawn anew", [&] { paintLayer(100); }, 0xFF006400u},
-        {"a modulation", [&] { app.layerAlpha = 0.5; }, 0},
-        {"the window exposed", [&] { h.windowEvent(SDL_WINDOWEVENT_EXPOSED); }, 0},
-        {"a redraw request", [&] { app.requestRedraw(); }, 0},
-        {"a resize", [&] { h.resizeWindow(300, 240); }, 0},
-    };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.what);
-        const uint64_t before = app.getPresentedFrames();
-        c.make();
-        h.frame();
-        EXPECT_EQ(app.getPresentedFrames(), before + 1);
-        if (c.pixelAfter) EXPECT_EQ(h.pixel(60, 60), c.pixelAfter);
-        h.frames(3);
-        EXPECT_EQ(app.getPresentedFrames(), before + 1);
+        struct Change {
+            const char* what;
+            std::function<void()> make;
+            uint32_t pixelAfter;  // at (60, 60); 0 = not checked
+        };
+        const Change changes[] = {
+            {"a draw moved", [&] { app.shade = 9; }, 0},
+            {"a layer drawn anew", [&] { paintLayer(100); }, 0xFF006400u},
+            {"a modulation", [&] { app.layerAlpha = 0.5; }, 0},
+            {"the window exposed", [&] { h.windowEvent(SDL_WINDOWEVENT_EXPOSED); }, 0},
+            {"a redraw request", [&] { app.requestRedraw(); }, 0},
+            {"a resize", [&] { h.resizeWindow(300, 240); }, 0},
+        };
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.what);
+            const uint64_t before = app.getPresentedFrames();
+            c.make();
+            h.frame();
+            EXPECT_EQ(app.getPresentedFrames(), before + 1);
+            if (c.pixelAfter) EXPECT_EQ(h.pixel(60, 60), c.pixelAfter);
+            h.frames(3);
+            EXPECT_EQ(app.getPresentedFrames(), before + 1);
+        }
+        app.layer = nullptr;
     }
-    app.layer = nullptr;
 
     // Switched off, every pass presents.
     TovApplicationSettings always = TovTest::headlessSettings(320, 240);
