@@ -5,11 +5,13 @@
 // technique shades them from the parameters the objects and their light set.
 #include "AnimatedMeshObjekt.h"
 #include "GLSLEffect.h"
+#include "GLSLStages.h"
 #include "MeshObjekt.h"
 #include "gl_objects_fixture.h"
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 using namespace Velkor;
 using namespace ObjektTest;
@@ -80,10 +82,7 @@ TEST_F(ObjectsOnGL, TubeStraightAndBent) {
 }
 
 // Lit by the direction it is given, in the material colour times the mask.
-const char* kShadedVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec3 normal;
-uniform mat4 g_WorldViewProjection;
+const std::string kShadedVertex = TestGLSL::kMeshVertexInputs + R"(
 uniform mat4 g_WorldTransposeInv;
 out vec3 worldNormal;
 void main() {
@@ -92,7 +91,7 @@ void main() {
 }
 )";
 
-const char* kShadedFragment = R"(#version 330 core
+const std::string kShadedFragment = TestGLSL::kVersion + R"(
 in vec3 worldNormal;
 uniform vec4 g_materialcolor;
 uniform vec4 g_MaskColor;
