@@ -214,9 +214,14 @@ BitmapFontData::BitmapFontData(const XMLNode& node) : NamedObject(node), glyphIn
         glyph.c = 0;
         if (const XMLAttribute* abc = letter->findAttribute(L"ABC")) {
             const std::vector<double> values = readNumberList(abc->getValue());
-            if (values.size() > 0) glyph.a = static_cast<float>(values[0]);
-            if (values.size() > 1) glyph.b = static_cast<float>(values[1]);
-            if (values.size() > 2) glyph.c = static_cast<float>(values[2]);
+            // A damaged list's spacing is bounded so a laid-out line stays in pixel range.
+            auto spacing = [&](size_t i, float fallback) {
+                if (i >= values.size() || !std::isfinite(values[i])) return fallback;
+                return static_cast<float>(std::clamp(values[i], -double(MAX_PAGE_SIDE), double(MAX_PAGE_SIDE)));
+            };
+            glyph.a = spacing(0, glyph.a);
+            glyph.b = spacing(1, glyph.b);
+            glyph.c = spacing(2, glyph.c);
         }
         if (glyphs.size() >= 32767) continue; // the index holds 16-bit entries
         glyphs.push_back(glyph);

@@ -9,6 +9,16 @@
 
 namespace Velkor {
 
+namespace {
+
+// Laid-out positions come from data files; a damaged one must not overflow the integer rect.
+int32_t toPixel(float value) {
+    if (!(value == value)) return 0;
+    return static_cast<int32_t>(std::clamp(value, -16777216.f, 16777216.f));
+}
+
+} // namespace
+
 GlyphQuad::GlyphQuad(const BitmapGlyph* g, float s) : glyph(g) {
     if (!g) return;
     source = FloatRect::fromWinRect(g->cell);
@@ -180,10 +190,10 @@ void BitmapFontText::layoutWith(const BitmapFontData* data, float s) {
         }
         if (flags & DT_CALCRECT) {
             for (const GlyphQuad& q : line.quads) {
-                measuredRect.left = std::min(measuredRect.left, static_cast<int32_t>(q.destination.left));
-                measuredRect.top = std::min(measuredRect.top, static_cast<int32_t>(q.destination.top));
-                measuredRect.right = std::max(measuredRect.right, static_cast<int32_t>(q.destination.right));
-                measuredRect.bottom = std::max(measuredRect.bottom, static_cast<int32_t>(q.destination.bottom));
+                measuredRect.left = std::min(measuredRect.left, toPixel(q.destination.left));
+                measuredRect.top = std::min(measuredRect.top, toPixel(q.destination.top));
+                measuredRect.right = std::max(measuredRect.right, toPixel(q.destination.right));
+                measuredRect.bottom = std::max(measuredRect.bottom, toPixel(q.destination.bottom));
             }
         }
     }
@@ -195,8 +205,7 @@ void BitmapFontText::draw(BaseSprite& sprite) const {
     const unsigned scaleMode = SDP_SCALE;
     auto drawQuad = [&](const GlyphQuad& q, const FloatRect& destination, uint32_t colour) {
         if (!q.glyph || !q.glyph->texture) return;
-        RECT source{static_cast<int32_t>(q.source.left), static_cast<int32_t>(q.source.top),
-                    static_cast<int32_t>(q.source.right), static_cast<int32_t>(q.source.bottom)};
+        RECT source{toPixel(q.source.left), toPixel(q.source.top), toPixel(q.source.right), toPixel(q.source.bottom)};
         const RECT& ink = q.glyph->ink;
         const float width = destination.right - destination.left, height = destination.bottom - destination.top;
         // Drawn one texel to one pixel, the parts without ink add nothing: drawing

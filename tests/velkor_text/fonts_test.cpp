@@ -181,6 +181,13 @@ TEST_F(FontSystem, GlyphSetMarkupAndScaledHeight) {
     EXPECT_EQ(data.glyphFor(L'a'), &data.glyphs[3]); // a later letter redirects
     EXPECT_EQ(data.glyphFor(L'z'), &data.glyphs[0]); // never defined: glyph 0
 
+    // A damaged spacing is bounded, so laying out a line cannot leave the integer pixel range.
+    BitmapFontData damaged(parse(LR"(<BITMAPFONT_DATA NAME="d"><LETTER TYPE="a" L="0" W="10" ABC="1e60 -1e60 nan"/></BITMAPFONT_DATA>)"));
+    ASSERT_EQ(damaged.glyphs.size(), 1u);
+    EXPECT_FLOAT_EQ(damaged.glyphs[0].a, 4096);
+    EXPECT_FLOAT_EQ(damaged.glyphs[0].b, -4096);
+    EXPECT_FLOAT_EQ(damaged.glyphs[0].c, 0);
+
     XMLNode node = parse(L"<BITMAPFONT HEIGHT=\"20\"/>");
     BitmapFont font(node);
     device.backHeight = 768;
