@@ -3,6 +3,9 @@
 // emit; the clipmap's creation and the per-frame cost of a viewer walking one
 // cell a frame (frames with whole-window refills left out); a frame of each
 // terrain on the GL device (Mesa, offscreen, 1024 x 768).
+// With "--shift-frames" only the clipmap runs, stepping the viewer back and
+// forth across the cell corner where every level shifts on both axes: each
+// frame is the walk's worst kind (for a profiler).
 #include "../velkor_terrain/clipmap_glsl.h"
 #include "../velkor_terrain/clipmap_support.h"
 #include "BestOf.h"
@@ -110,6 +113,34 @@ void clipmapFigures(Figures& figures) {
     platform::setRenderDevice(nullptr);
 }
 
+// Cell (-1, -1) to (0, 0) and back moves every level on x and z.
+void clipmapShiftFigures(Figures& figures) {
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    XMLNode element;
+    loadXMLNode(element, L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"3\" SEED=\"7\" SCALE=\"16 16\"/>", 1);
+    std::unique_ptr<Parameter> noise(createParameter(element));
+    ClipmapGeometry geometry;
+    if (geometry.init(nullptr, noise.get(), ClipmapGeometry::BorderClamp, 5, 127, 1024)) {
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        geometry.update(-0.5f, 0, -0.5f, identity);
+        const int frames = 400;
+        double total = 0, worst = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            const float corner = (frame & 1) ? -0.5f : 0.5f;
+            const Clock::time_point start = Clock::now();
+            geometry.update(corner, 0, corner, identity);
+            const double spent = millisecondsSince(start);
+            total += spent;
+            worst = std::max(worst, spent);
+        }
+        figures.add("clip_shift_mean_ms", total / frames);
+        figures.add("clip_shift_worst_ms", worst);
+    }
+    platform::setRenderDevice(nullptr);
+}
+
 // Mean GL frame of the default clipmap over a walk of one cell a frame: the
 // instance rewrite, the strips it refills and their upload, the draws.
 void glClipmapFigure(Figures& figures, platform::RenderDevice& device) {
@@ -143,9 +174,14 @@ void glClipmapFigure(Figures& figures, platform::RenderDevice& device) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Logger::instance().setQuiet(true);
     Figures figures;
+    if (argc > 1 && std::string(argv[1]) == "--shift-frames") {
+        clipmapShiftFigures(figures);
+        figures.print();
+        return 0;
+    }
 
     figures.add("create_ms", bestOf(3, [] { makeTerrain(kNoiseAndParameter)->decRefCount(); }));
 
