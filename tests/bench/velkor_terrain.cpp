@@ -1,8 +1,12 @@
 // Terrain figures on one line of key=value pairs: creation of a noisy
 // height-map terrain, flattening along a spline, the quadtree's select and
 // emit; the clipmap's creation and the per-frame cost of a viewer walking one
-// cell a frame (frames with whole-window refills left out); a frame of each
-// terrain on the GL device (Mesa, offscreen, 1024 x 768).
+// cell a frame (frames with whole-window refills left out, each frame at its
+// best of three walks); a frame of each terrain on the GL device (Mesa,
+// offscreen, 1024 x 768).
+// With "--shift-frames" only the clipmap runs, stepping the viewer back and
+// forth across the cell corner where every level shifts on both axes: each
+// frame is the walk's worst kind (for a profiler).
 #include "../velkor_terrain/clipmap_glsl.h"
 #include "../velkor_terrain/clipmap_support.h"
 #include "BestOf.h"
@@ -71,43 +75,79 @@ const wchar_t* const kNoiseAndParameter =
     L"<HEIGHT_PARAMETER ENABLE=\"1\" FAKTOR=\"0.5\"><PARAMETER TYPE=\"DIST\" CENTER=\"0.5 0.5\" FALLOFF=\"0.1 0.5\" "
     L"VALUE=\"1 0\"/></HEIGHT_PARAMETER>";
 
-// Clipmap creation (best of three) and the walk: one cell a frame on x, a
-// third of one on z, frames that refill whole windows left out.
-void clipmapFigures(Figures& figures) {
+// What a walked clipmap needs: a recording device and 3-octave noise.
+struct WalkSetup {
     platform::RecordingDevice device;
-    platform::setRenderDevice(&device);
-    XMLNode element;
-    loadXMLNode(element, L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"3\" SEED=\"7\" SCALE=\"16 16\"/>", 1);
-    std::unique_ptr<Parameter> noise(createParameter(element));
-    std::unique_ptr<ClipmapGeometry> geometry;
-    const double create = bestOf(3, [&] {
-        geometry = std::make_unique<ClipmapGeometry>();
-        if (!geometry->init(nullptr, noise.get(), ClipmapGeometry::BorderClamp, 5, 127, 1024)) geometry.reset();
-    });
-    if (!geometry) {
-        platform::setRenderDevice(nullptr);
-        return;
+    std::unique_ptr<Parameter> noise;
+    D3DXMATRIX identity;
+    WalkSetup() {
+        platform::setRenderDevice(&device);
+        XMLNode element;
+        loadXMLNode(element, L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"3\" SEED=\"7\" SCALE=\"16 16\"/>", 1);
+        noise.reset(createParameter(element));
+        D3DXMatrixIdentity(&identity);
+    }
+    ~WalkSetup() { platform::setRenderDevice(nullptr); }
+    bool make(ClipmapGeometry& geometry) {
+        return geometry.init(nullptr, noise.get(), ClipmapGeometry::BorderClamp, 5, 127, 1024);
+    }
+};
+
+// Clipmap creation and the walk: one cell a frame on x, a third of one on z,
+// frames that refill whole windows left out. The walk runs three times over
+// fresh geometries; each frame counts with its best time, so a frame the
+// loaded machine interrupted does not stand for the frame's own work.
+void clipmapFigures(Figures& figures) {
+    WalkSetup setup;
+    const int walks = 3, frames = 4096;
+    double create = 1e300;
+    std::vector<double> frameBest(frames, 1e300);
+    std::vector<bool> wholeRefill(frames, false);
+    for (int walk = 0; walk < walks; ++walk) {
+        const Clock::time_point created = Clock::now();
+        ClipmapGeometry geometry;
+        if (!setup.make(geometry)) return;
+        create = std::min(create, millisecondsSince(created));
+        for (int frame = 1; frame <= frames; ++frame) {
+            const unsigned refillsBefore = geometry.wholeRefills();
+            const Clock::time_point start = Clock::now();
+            geometry.update(static_cast<float>(frame) + 0.5f, 0, static_cast<float>(frame / 3) + 0.5f,
+                            setup.identity);
+            frameBest[frame - 1] = std::min(frameBest[frame - 1], millisecondsSince(start));
+            if (geometry.wholeRefills() != refillsBefore) wholeRefill[frame - 1] = true;
+        }
     }
     figures.add("clip_create_ms", create);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    const int frames = 4096;
     double total = 0, worst = 0;
     int counted = 0;
-    for (int frame = 1; frame <= frames; ++frame) {
-        const unsigned refillsBefore = geometry->wholeRefills();
-        const Clock::time_point start = Clock::now();
-        geometry->update(static_cast<float>(frame) + 0.5f, 0, static_cast<float>(frame / 3) + 0.5f, identity);
-        const double spent = millisecondsSince(start);
-        if (geometry->wholeRefills() != refillsBefore) continue;
-        total += spent;
-        worst = std::max(worst, spent);
+    for (int frame = 0; frame < frames; ++frame) {
+        if (wholeRefill[frame]) continue;
+        total += frameBest[frame];
+        worst = std::max(worst, frameBest[frame]);
         ++counted;
     }
     figures.add("clip_walk_mean_ms", counted ? total / counted : 0.0);
     figures.add("clip_walk_worst_ms", worst);
-    geometry.reset();
-    platform::setRenderDevice(nullptr);
+}
+
+// Cell (-1, -1) to (0, 0) and back moves every level on x and z.
+void clipmapShiftFigures(Figures& figures) {
+    WalkSetup setup;
+    ClipmapGeometry geometry;
+    if (!setup.make(geometry)) return;
+    geometry.update(-0.5f, 0, -0.5f, setup.identity);
+    const int frames = 400;
+    double total = 0, worst = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        const float corner = (frame & 1) ? -0.5f : 0.5f;
+        const Clock::time_point start = Clock::now();
+        geometry.update(corner, 0, corner, setup.identity);
+        const double spent = millisecondsSince(start);
+        total += spent;
+        worst = std::max(worst, spent);
+    }
+    figures.add("clip_shift_mean_ms", total / frames);
+    figures.add("clip_shift_worst_ms", worst);
 }
 
 // Mean GL frame of the default clipmap over a walk of one cell a frame: the
@@ -143,9 +183,14 @@ void glClipmapFigure(Figures& figures, platform::RenderDevice& device) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Logger::instance().setQuiet(true);
     Figures figures;
+    if (argc > 1 && std::string(argv[1]) == "--shift-frames") {
+        clipmapShiftFigures(figures);
+        figures.print();
+        return 0;
+    }
 
     figures.add("create_ms", bestOf(3, [] { makeTerrain(kNoiseAndParameter)->decRefCount(); }));
 

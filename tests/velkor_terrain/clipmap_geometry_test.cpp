@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "Parameter.h"
 #include "RecordingDevice.h"
+#include "terrain_support.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,33 @@ TEST_F(ClipmapGeometryTest, AfterRandomWalksEachLevelEqualsAWholeWindowFill) {
         refills = geometry->wholeRefills();
         EXPECT_GT(refills, 0u) << "the walk should include jumps beyond a window";
     }
+}
+
+TEST_F(ClipmapGeometryTest, NoiseLevelsEqualFreshEvaluationAlongAWalk) {
+    // The noise remembers cells and weights from sample to sample; the
+    // diagonal walk reaches cells 16 and 32, where every level shifts on both
+    // axes at once.
+    std::unique_ptr<Parameter> noise(createParameter(
+        TerrainTest::parse(L"<PARAMETER TYPE=\"PERLIN\" ANZAHL=\"4\" SEED=\"9\" SCALE=\"37 23\"/>")));
+    auto* perlin = dynamic_cast<ParameterPerlin*>(noise.get());
+    ASSERT_NE(perlin, nullptr);
+    TerrainTest::FreshPerlin fresh(*perlin);
+    ASSERT_TRUE(make(4, 15, 64, noise.get(), ClipmapGeometry::BorderWrap));
+    ClipmapGeometry reference;
+    ASSERT_TRUE(reference.init(nullptr, &fresh, ClipmapGeometry::BorderWrap, 4, 15, 64));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (int frame = 1; frame <= 40; ++frame) {
+        const float x = frame + 0.5f, z = frame + 0.2f;
+        geometry->update(x, 0, z, identity);
+        reference.update(x, 0, z, identity);
+        if (frame != 1 && frame != 15 && frame != 16 && frame != 31 && frame != 32 && frame != 40) continue;
+        for (int index = 0; index < 4; ++index)
+            ASSERT_TRUE(geometry->level(index).texels == reference.level(index).texels)
+                << "frame " << frame << " level " << index;
+    }
+    EXPECT_EQ(geometry->level(3).shiftX, 32);
+    EXPECT_EQ(geometry->level(3).shiftZ, 32);
 }
 
 TEST_F(ClipmapGeometryTest, LevelsMoveOnlyAtEvenMultiplesAndStripsStayNarrow) {

@@ -18,19 +18,25 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace Velkor;
 
 namespace {
 
 using TerrainTest::StubTerrain;
+using TerrainTest::freshPerlin;
 using TerrainTest::parse;
 
 std::unique_ptr<Parameter> make(const std::wstring& markup) { return std::unique_ptr<Parameter>(createParameter(parse(markup))); }
@@ -154,6 +160,41 @@ TEST(PerlinNoise, LatticePointsSeedShiftAndMirror) {
     // Truncation toward zero: cell 0 serves both sides of 0.
     for (double x : {0.1, 0.5, 0.93})
         for (double z : {0.0, 0.7, 5.2}) EXPECT_EQ(interpolatedNoise2D(-x, z, 3), interpolatedNoise2D(x, z, 3));
+}
+
+TEST(PerlinNoise, AnyOrderOfPointsGivesTheFreshValues) {
+    // Grids across 0, across the lattice's wrap at 2^31 and past 2^32 (the
+    // higher octaves), with seeds and octave counts changing between points.
+    struct Grid {
+        double x0, z0, step;
+        int seed, octaves;
+    };
+    const Grid grids[] = {{-0.7, -1.3, 1.0 / 64, 7, 3},
+                          {-0.7, -1.3, 1.0 / 64, 8, 5},
+                          {2147483640.0, -2147483655.0, 0.37, 7, 6},
+                          {0.1, 3.9, 1.0 / 3, -4, 1}};
+    constexpr int kSide = 40;
+    std::vector<std::array<int, 3>> points; // grid, column, row
+    for (int row = 0; row < kSide; ++row)
+        for (int grid = 0; grid < 4; ++grid)
+            for (int column = 0; column < kSide; ++column) points.push_back({grid, column, row});
+    auto check = [&](const char* order) {
+        for (const auto& [grid, column, row] : points) {
+            const Grid& g = grids[grid];
+            const double x = g.x0 + column * g.step, z = g.z0 + row * g.step;
+            ASSERT_EQ(perlinNoise2D(x, z, 0.5, g.octaves, g.seed), freshPerlin(x, z, 0.5, g.octaves, g.seed))
+                << order << " grid " << grid << " at " << column << ", " << row;
+        }
+    };
+    check("rows, grids interleaved");
+    std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        return std::tie(a[0], a[1], a[2]) < std::tie(b[0], b[1], b[2]);
+    });
+    check("columns");
+    std::reverse(points.begin(), points.end());
+    check("columns backwards");
+    std::shuffle(points.begin(), points.end(), std::mt19937(5));
+    check("scattered");
 }
 
 // ------------------------------------------------------------ leaves and factory

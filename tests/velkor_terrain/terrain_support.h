@@ -4,11 +4,15 @@
 
 #include "BaseObjekt.h"
 #include "HeightMap.h"
+#include "Parameter.h"
+#include "PerlinNoise.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -51,6 +55,36 @@ public:
     std::function<float(const D3DXVECTOR2&)> height;
     D3DXVECTOR3 normal{0, 1, 0};
     bool smoothAsked = false;
+};
+
+// Octave noise summed from single octaves, each computed on its own: what
+// perlinNoise2D gives for a point whatever was asked before it.
+inline double freshPerlin(double x, double z, double persistence, int octaves, int seed) {
+    if (octaves <= 0) return 0;
+    double total = 0, weight = 0, frequency = 1, amplitude = 1;
+    for (int octave = 0; octave < std::min(octaves, kMaxPerlinOctaves); ++octave) {
+        weight += amplitude;
+        total += interpolatedNoise2D(x * frequency, z * frequency, seed) * amplitude;
+        frequency *= 2;
+        amplitude *= persistence;
+    }
+    const double result = total / weight;
+    return std::isfinite(result) ? result : 0;
+}
+
+// A PERLIN node's values from freshPerlin.
+class FreshPerlin : public Parameter {
+public:
+    explicit FreshPerlin(const ParameterPerlin& node) : node_(node) {}
+    float valueAt(const D3DXVECTOR2& point) const override {
+        const double x = node_.scale.x * point.x, z = node_.scale.y * point.y;
+        const float value = static_cast<float>(freshPerlin(x, z, node_.persistence, node_.octaves, node_.seed));
+        return node_.invert ? 1.0f - value : value;
+    }
+    Parameter* clone() const override { return new FreshPerlin(*this); }
+
+private:
+    ParameterPerlin node_;
 };
 
 } // namespace TerrainTest
