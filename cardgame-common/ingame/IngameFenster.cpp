@@ -123,7 +123,10 @@ void frameButtons(menu::BildschirmBau& bau, TovWindow* panel, const std::string&
         const TovRect innen(0.1f, 0.1f, 0.9f, 0.9f);
         TovLabel* l = textLabel(bau, b, "LABEL_INGAME_" + prefix + "_BUTTON" + nummer, innen, layer,
                                 knoepfe[row].second, "FONT_TEXT_SMALL", menu::kMitteH | menu::kMitteV, false);
-        l->fitToRect = false;
+        // at the font's size; a caption too wide for its frame (a wider font, a longer
+        // language) shrinks into it
+        l->fitToRect = true;
+        l->shrinkOnly = true;
     }
 }
 

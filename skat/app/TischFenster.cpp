@@ -61,8 +61,11 @@ TovPoint letzterStichPlatz(int seat, bool landscape) {
     return TovPoint(u * 0.75 + 0.5, d + 0.42);
 }
 
+// Reference pixels (768 x 1024 upright, 1024 x 768 lying). Upright the evaluation lies
+// below the fanned Skat; lying, left of it, and low enough for its headline to end
+// before its buttons.
 ingame::PanelPlatz auswertungPlatz() {
-    return {menu::pxP(8, 350, 753, 819), menu::pxL(196, 72, 724, 612)};
+    return {menu::pxP(8, 350, 753, 819), menu::pxL(196, 72, 724, 548)};
 }
 
 ingame::PanelPlatz tabellenPlatz() { return {menu::pxP(8, 272, 753, 834), menu::pxL(196, 72, 828, 672)}; }

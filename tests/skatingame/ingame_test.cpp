@@ -1211,12 +1211,14 @@ TEST_P(SkatTableScreens, EveryStopOfAMatch) {
         click("BUTTON_INGAME_SPIELWAHL_START");
     };
     ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
-    // the same trick of two cards laid out straight, then unordered
+    // the same trick of two cards laid out straight with a straight hand, then unordered
+    // with a fanned one
     eachStep = [&] {
         if (taken.count("trick_unordered") || app->partie->getStich().size() != 2 || !humanToPlay())
             return;
         for (const auto& [alignment, stop] : {std::pair{0, "trick_straight"}, std::pair{2, "trick_unordered"}}) {
             profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = alignment;
+            profile::aktuellesSkatProfil().kartenOptionen.KartenAusrichtung = alignment == 0 ? 0 : 1;
             app->partieView->relayout();
             restCards();
             shot(stop);
