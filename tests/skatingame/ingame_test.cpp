@@ -7,6 +7,8 @@
 
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
+#include "gfx/TovRenderContext.h"
+#include "gfx/TovTextTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -1025,8 +1027,33 @@ protected:
         app->partieView->relayout();
         restCards();
     }
+    // Every text of a shown panel has a font and lies inside its label.
+    void checkTexts(const char* panel) {
+        std::vector<TovWindow*> all;
+        menus().findWindow(panel)->collectSubtree(all);
+        TovRenderContext& ctx = *app->getRenderContext();
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        for (TovWindow* w : all) {
+            auto* label = dynamic_cast<TovLabel*>(w);
+            const std::string text = label ? label->displayString(ctx) : std::string();
+            if (text.empty() || !(label->visible.value() > 0.0))
+                continue;
+            ASSERT_NE(label->font, nullptr) << label->name() << " holds \"" << text << "\" without a font";
+            const TovRect box = label->screenContentRect(screen);
+            const int32_t flags = label->flags;
+            label->flags |= TEXT_MEASURE_ONLY;
+            label->drawLayers(ctx, box, TovColor(1, 1, 1), 1.0);
+            label->flags = flags;
+            TovRect t = label->textBounds;
+            t.normalize();
+            EXPECT_TRUE(t.left >= box.left - 4 && t.right <= box.right + 4 && t.top >= box.top - 4 &&
+                        t.bottom <= box.bottom + 4)
+                << label->name() << " \"" << text << "\" runs out of its label";
+        }
+    }
     // At one stop in both orientations: the panel clear of the player windows and the menu
-    // bar, the hand (when it is still held) on the screen and clear of the user's panel, the
+    // bar, its texts drawn and inside their labels, the hand (when it is still held) on the
+    // screen and clear of the user's panel, the
     // Skat (while the game is chosen) in its slots, the fanned Skat (at the evaluation) in view.
     void checkStop(const std::string& stop, const char* panel) {
         for (const bool landscape : {true, false}) {
@@ -1056,6 +1083,8 @@ protected:
                 if (panel)
                     EXPECT_FALSE(overlap(r, shown)) << panel << " over " << name;
             }
+            if (panel)
+                checkTexts(panel);
             if (human()->hand.size() > 0)
                 checkHand();
             const std::string what(panel ? panel : "");
