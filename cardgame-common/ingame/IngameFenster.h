@@ -2,7 +2,8 @@
 // The windows of the card table both card programs share: the pause, restart and
 // save-override overlays, the evaluation, match-finished, score-table, last-trick
 // and chat windows. The programs differ in seat count, design fonts and label
-// style (through the builder), and in where the last trick's cards lie.
+// style (through the builder), and in where the last trick's cards and the
+// sliding panels lie.
 
 #include "core/TovGeometry.h"
 

@@ -1140,8 +1140,12 @@ TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
         std::function<bool()> reach;
     } stops[] = {
         {"dealt", nullptr,
-         [&] { return playUntil([&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); }); }},
-        {"bid question", "PANEL_INGAME_REIZENFRAGE", [&] { return playUntil([&] { return app->bidQuestionOpen && atRest(); }); }},
+         [&] {
+             return playUntil(
+                 [&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); });
+         }},
+        {"bid question", "PANEL_INGAME_REIZENFRAGE",
+         [&] { return playUntil([&] { return app->bidQuestionOpen && atRest(); }); }},
         {"trick", nullptr,
          [&] {
              return playUntil([&] { return app->partie->getStich().size() == 2 && humanToPlay(); }, 4000) && chosen;
