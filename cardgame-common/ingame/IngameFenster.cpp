@@ -40,8 +40,9 @@ TovWindow* container(TovWindow* parent, const std::string& name, int layer) {
 }
 
 // A panel that slides down from one screen height above.
-TovWindow* panelInOut(menu::BildschirmBau& bau, TovWindow* parent, const std::string& name, const TovRect& p,
-                      const TovRect& l, int layer, const char* initial) {
+TovWindow* panelInOut(menu::BildschirmBau& bau, TovWindow* parent, const std::string& name,
+                      const PanelPlatz& platz, int layer, const char* initial) {
+    const TovRect &p = platz.portrait, &l = platz.landscape;
     auto* panel = new TovWindow(name);
     TovWindowDesign d;
     d.drawPass = layer;
@@ -122,7 +123,10 @@ void frameButtons(menu::BildschirmBau& bau, TovWindow* panel, const std::string&
         const TovRect innen(0.1f, 0.1f, 0.9f, 0.9f);
         TovLabel* l = textLabel(bau, b, "LABEL_INGAME_" + prefix + "_BUTTON" + nummer, innen, layer,
                                 knoepfe[row].second, "FONT_TEXT_SMALL", menu::kMitteH | menu::kMitteV, false);
-        l->fitToRect = false;
+        // at the font's size; a caption too wide for its frame (a wider font, a longer
+        // language) shrinks into it
+        l->fitToRect = true;
+        l->shrinkOnly = true;
     }
 }
 
@@ -181,11 +185,11 @@ void buildSaveOverrideOverlay(menu::BildschirmBau& bau, TovMenu& ingameMenu) {
     ingameMenu.registerWindow(overlay);
 }
 
-void buildAuswertungWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, bool withCalculation) {
+void buildAuswertungWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, bool withCalculation,
+                           const PanelPlatz& platz) {
     const int L = 2;
     TovWindow* outer = container(&ingameRoot, "WND_INGAME_AUSWERTUNG", L);
-    TovWindow* panel = panelInOut(bau, outer, "PANEL_INGAME_AUSWERTUNG", pxP(8, 238, 753, 707),
-                                  pxL(155, 70, 868, 612), L, "outside");
+    TovWindow* panel = panelInOut(bau, outer, "PANEL_INGAME_AUSWERTUNG", platz, L, "outside");
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 56, 88); };
     line(bau, panel, "FRAME_INGAME_AUSWERTUNG_LINE_HEADLINE", r(6, 15, 35, 17), L);
     textLabel(bau, panel, "LABEL_INGAME_AUSWERTUNG_HEADLINE", r(6, 6, 50, 14), L, "TEXT_EVALUATION", nullptr, -1,
@@ -216,7 +220,9 @@ void buildAuswertungWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, bool
                   textFlags, true)
             ->fitToRect = false;
     } else {
-        textLabel(bau, panel, "LABEL_INGAME_AUSWERTUNG_TEXT0", r(6, 26, 50, 64), L, "", "FONT_TEXT2_SMALL4",
+        // the small size the scrolling text uses is not loaded by every program; this
+        // one is, and the line shrinks into its place
+        textLabel(bau, panel, "LABEL_INGAME_AUSWERTUNG_TEXT0", r(6, 26, 50, 64), L, "", "FONT_TEXT2_SMALL2",
                   textFlags, true)
             ->shrinkOnly = true;
     }
@@ -251,11 +257,10 @@ void buildAuswertungWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, bool
                       "BUTTON_INGAME_YES", L);
 }
 
-void buildPartyFinishedWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot) {
+void buildPartyFinishedWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, const PanelPlatz& platz) {
     const int L = 2;
     TovWindow* outer = container(&ingameRoot, "WND_INGAME_PARTY_FINISHED", L);
-    TovWindow* panel = panelInOut(bau, outer, "PANEL_INGAME_PARTY_FINISHED", pxP(8, 238, 753, 800),
-                                  pxL(155, 70, 868, 768), L, "outside");
+    TovWindow* panel = panelInOut(bau, outer, "PANEL_INGAME_PARTY_FINISHED", platz, L, "outside");
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 56, 440); };
     line(bau, panel, "FRAME_INGAME_PARTY_FINISHED_LINE_HEADLINE", r(6, 90, 50, 107), L);
     textLabel(bau, panel, "LABEL_INGAME_PARTY_FINISHED_HEADLINE", r(6, 45, 50, 85), L, "TEXT_PARTY_FINISHED",
@@ -291,12 +296,11 @@ void buildPartyFinishedWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot) {
 }
 
 void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, int seatCount,
-                              const std::string& roundKey) {
+                              const std::string& roundKey, const PanelPlatz& platz) {
     const int L = 3;
     seatCount = std::max(1, seatCount);
     TovWindow* wnd = container(&ingameRoot, "WND_INGAME_PUNKTETABELLE", L);
-    TovWindow* panel = panelInOut(bau, wnd, "PANEL_INGAME_PUNKTETABELLE", pxP(8, 238, 753, 800),
-                                  pxL(155, 70, 868, 768), L, "inside");
+    TovWindow* panel = panelInOut(bau, wnd, "PANEL_INGAME_PUNKTETABELLE", platz, L, "inside");
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 560, 440); };
     line(bau, panel, "FRAME_INGAME_PUNKTETABELLE_LINE_HEADLINE", r(60, 60, 440, 68), L);
     textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE", r(60, 30, 500, 60), L, "TEXT_PUNKTESTAND",
@@ -399,8 +403,8 @@ TovWindow* buildLetzterStichWindow(menu::BildschirmBau& bau, TovWindow& ingameRo
     const int L = 3;
     const LetzterStichLayout p(sitze, false), l(sitze, true);
     TovWindow* wnd = container(&ingameRoot, "WND_INGAME_LETZTERSTICH", L);
-    TovWindow* panel = panelInOut(bau, wnd, "PANEL_INGAME_LETZTERSTICH", p.onScreen(p.panel), l.onScreen(l.panel),
-                                  L, "outside");
+    TovWindow* panel =
+        panelInOut(bau, wnd, "PANEL_INGAME_LETZTERSTICH", {p.onScreen(p.panel), l.onScreen(l.panel)}, L, "outside");
     const TovRect lineL = l.inPanel(l.line);
     line(bau, panel, "FRAME_INGAME_LETZTERSTICH_LINE_HEADLINE", p.inPanel(p.line), L, &lineL);
     const TovRect titleL = l.inPanel(l.title);

@@ -2,7 +2,8 @@
 // The windows of the card table both card programs share: the pause, restart and
 // save-override overlays, the evaluation, match-finished, score-table, last-trick
 // and chat windows. The programs differ in seat count, design fonts and label
-// style (through the builder), and in where the last trick's cards lie.
+// style (through the builder), and in where the last trick's cards and the
+// sliding panels lie.
 
 #include "core/TovGeometry.h"
 
@@ -26,17 +27,25 @@ void buildPauseOverlay(menu::BildschirmBau& bau, TovEngine::TovMenu& ingameMenu)
 void buildRestartOverlay(menu::BildschirmBau& bau, TovEngine::TovMenu& ingameMenu);
 void buildSaveOverrideOverlay(menu::BildschirmBau& bau, TovEngine::TovMenu& ingameMenu);
 
+// Where a panel that slides in from above lies while shown, as screen fractions in
+// each orientation. Each table places it where it hides none of its own windows.
+struct PanelPlatz {
+    TovEngine::TovRect portrait;
+    TovEngine::TovRect landscape;
+};
+
 // The deal's evaluation: headlines, the two parties' columns, close and save.
 // withCalculation adds the scrolling calculation text (LABEL_INGAME_AUSWERTUNG_TEXT0
 // inside SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG); without it TEXT0 is a plain line.
-void buildAuswertungWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot, bool withCalculation);
-void buildPartyFinishedWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot);
+void buildAuswertungWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot, bool withCalculation,
+                           const PanelPlatz& platz);
+void buildPartyFinishedWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot, const PanelPlatz& platz);
 
 // The score table with a game-number column (its title from roundKey) and one
 // literal name column per seat, sharing the width the four columns of a
 // four-seat table take.
 void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot, int seatCount,
-                              const std::string& roundKey);
+                              const std::string& roundKey, const PanelPlatz& platz);
 
 // Where the last trick's cards lie, as screen fractions per seat and orientation,
 // and the band of each seat's name row below them (0 = top).

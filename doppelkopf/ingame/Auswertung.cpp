@@ -13,6 +13,7 @@
 #include "gui/TovWindow.h"
 #include "ingame/IngameFenster.h"
 #include "menu/DoppelkopfBau.h"
+#include "menu/ScreenBuilder.h"
 #include "model/Partie.h"
 #include "model/SpielAuswertung.h"
 
@@ -23,14 +24,15 @@ namespace ingame {
 void IngameScreens::buildAuswertungWindow() {
     if (TovWindow* root = find("WND_INGAME")) {
         menu::DoppelkopfBau bau(app);
-        ingame::buildAuswertungWindow(bau, *root, true);
+        ingame::buildAuswertungWindow(bau, *root, true,
+                                      {menu::pxP(8, 238, 753, 707), menu::pxL(155, 70, 868, 612)});
     }
 }
 
 void IngameScreens::buildPartyFinishedWindow() {
     if (TovWindow* root = find("WND_INGAME")) {
         menu::DoppelkopfBau bau(app);
-        ingame::buildPartyFinishedWindow(bau, *root);
+        ingame::buildPartyFinishedWindow(bau, *root, {menu::pxP(8, 238, 753, 800), menu::pxL(155, 70, 868, 768)});
     }
 }
 

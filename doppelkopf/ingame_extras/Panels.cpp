@@ -79,7 +79,8 @@ private:
 void IngameExtras::buildPunkteTabelleWindow() {
     if (TovWindow* root = find("WND_INGAME")) {
         menu::DoppelkopfBau bau(app);
-        ingame::buildPunkteTabelleWindow(bau, *root, 4, "TEXT_GAME_SHORTCUT");
+        ingame::buildPunkteTabelleWindow(bau, *root, 4, "TEXT_GAME_SHORTCUT",
+                                         {menu::pxP(8, 238, 753, 800), menu::pxL(155, 70, 868, 768)});
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/LurvenkoApplication.h"
 #include "app/LurvenkoBau.h"
+#include "app/TischFenster.h"
 #include "ingame/IngameFenster.h"
 
 #include "gfx/TovFont.h"
@@ -574,17 +575,17 @@ void LurvenkoApplication::buildSpielwahlWindow() {
 }
 
 // The evaluation panel (three headlines, five lines, no calculation view) and the
-// match-finished window, as both card programs build them.
+// match-finished window, as both card programs build them, where this table has room.
 void LurvenkoApplication::buildAuswertungWindow() {
     if (TovWindow* wnd = menuManager->findWindow("WND_INGAME")) {
         LurvenkoBau bau(*this);
-        ingame::buildAuswertungWindow(bau, *wnd, false);
+        ingame::buildAuswertungWindow(bau, *wnd, false, skattisch::auswertungPlatz());
     }
 }
 
 void LurvenkoApplication::buildPartyFinishedWindow() {
     if (TovWindow* wnd = menuManager->findWindow("WND_INGAME")) {
         LurvenkoBau bau(*this);
-        ingame::buildPartyFinishedWindow(bau, *wnd);
+        ingame::buildPartyFinishedWindow(bau, *wnd, skattisch::tabellenPlatz());
     }
 }

@@ -6,6 +6,7 @@
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
 #include "ingame/IngameFenster.h"
+#include "menu/ScreenBuilder.h"
 #include "view/PartieView.h"
 
 using namespace TovEngine;
@@ -60,6 +61,15 @@ TovPoint letzterStichPlatz(int seat, bool landscape) {
     return TovPoint(u * 0.75 + 0.5, d + 0.42);
 }
 
+// Reference pixels (768 x 1024 upright, 1024 x 768 lying). Upright the evaluation lies
+// below the fanned Skat; lying, left of it, and low enough for its headline to end
+// before its buttons.
+ingame::PanelPlatz auswertungPlatz() {
+    return {menu::pxP(8, 350, 753, 819), menu::pxL(196, 72, 724, 548)};
+}
+
+ingame::PanelPlatz tabellenPlatz() { return {menu::pxP(8, 272, 753, 834), menu::pxL(196, 72, 828, 672)}; }
+
 bool buildTischFenster(LurvenkoApplication& app) {
     TovMenuManager* menus = app.getMenuManager();
     TovMenu* ingame = menus ? menus->findMenu("MENU_INGAME") : nullptr;
@@ -67,7 +77,7 @@ bool buildTischFenster(LurvenkoApplication& app) {
     if (!ingame || !root)
         return false;
     LurvenkoBau bau(app);
-    ingame::buildPunkteTabelleWindow(bau, *root, 3, "TEXT_ROUND_SHORTCUT");
+    ingame::buildPunkteTabelleWindow(bau, *root, 3, "TEXT_ROUND_SHORTCUT", tabellenPlatz());
     // The names: the user's row below the others'.
     TovWindow* letzterStich =
         ingame::buildLetzterStichWindow(bau, *root, ingame::LetzterStichSitze{3, letzterStichPlatz, {1, 0, 0}});

@@ -4,6 +4,7 @@
 // last-trick and chat windows, built into MENU_INGAME and its WND_INGAME.
 
 #include "core/TovGeometry.h"
+#include "ingame/IngameFenster.h"
 
 class LurvenkoApplication;
 
@@ -19,6 +20,12 @@ bool buildTischFenster(LurvenkoApplication& app);
 // Where seat 0 (the user, bottom), 1 (left) and 2 (right) put their card in the
 // last-trick window, as screen fractions.
 TovEngine::TovPoint letzterStichPlatz(int seat, bool landscape);
+
+// Where the evaluation, and the score table and the match-finished window, lie: between
+// the opponents' windows, below their names, and clear of the Skat fanned out for the
+// evaluation.
+ingame::PanelPlatz auswertungPlatz();
+ingame::PanelPlatz tabellenPlatz();
 
 // The score table (bound to the running match, names in the header) and the chat.
 void openScoreTable(LurvenkoApplication& app);

@@ -83,11 +83,13 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
     }
     // The user's hand lies right of the user's panel, which it would cover otherwise;
     // twelve cards (the Skat taken) still fit between the panel and the screen's edge.
+    // Upright, the straight row sits high enough for the cards' lower edges to show; the
+    // fan keeps its usual distance above the row.
     if (KartenStapelLayout* hand = at(stapel, 0)) {
         if (o.geradeHand)
-            place(hand, Row, {0.625, 0.878906}, {0.59, 0.825104}, 0, 1.5);
+            place(hand, Row, {0.625, 0.861328}, {0.59, 0.825104}, 0, 1.5);
         else
-            place(hand, Fan, {0.625, 0.800781}, {0.59, 0.76}, 0, 1.5);
+            place(hand, Fan, {0.625, 0.783203}, {0.59, 0.76}, 0, 1.5);
         hand->sortForDraw = true;
         hand->spacing = 0.026;
         hand->fanLift = 0.0075;

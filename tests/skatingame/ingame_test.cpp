@@ -7,6 +7,8 @@
 
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
+#include "gfx/TovRenderContext.h"
+#include "gfx/TovTextTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -989,9 +991,70 @@ protected:
         TovWindow* w = menus().findWindow(name);
         return w ? w->screenContentRect(root) : TovRect();
     }
-    // At one stop in both orientations: the panel's windows clear of the player windows and
-    // the menu bar, the hand on the screen and clear of the user's panel, the Skat (while the
-    // game is chosen) in its slots.
+    // A card's bounds as drawn last, in pixels.
+    TovRect boundsOf(model::Karte* k) {
+        const double width = app->getLogicalWidth(), height = app->getLogicalHeight();
+        double left = 1, right = 0, top = 1, bottom = 0;
+        for (const TovPoint& c : cornersOf(viewOf(k)->getLastDraw())) {
+            left = std::min(left, c.x);
+            right = std::max(right, c.x);
+            top = std::min(top, c.y);
+            bottom = std::max(bottom, c.y);
+        }
+        return TovRect(float(left * width), float(top * height), float(right * width), float(bottom * height));
+    }
+    // The hand in both card alignments: on the screen and clear of the user's panel.
+    void checkHand() {
+        const double width = app->getLogicalWidth(), height = app->getLogicalHeight();
+        const TovRect own = rectOf("WND_INGAME_PLAYER0_PANEL");
+        const std::vector<model::Karte*> hand = human()->hand.getKarten();
+        ASSERT_GE(hand.size(), 10u);
+        const int alignment = profile::aktuellesSkatProfil().kartenOptionen.KartenAusrichtung;
+        for (const int straight : {1, 0}) {
+            SCOPED_TRACE(straight ? "straight hand" : "fanned hand");
+            profile::aktuellesSkatProfil().kartenOptionen.KartenAusrichtung = straight ? 0 : 1;
+            app->partieView->relayout();
+            restCards();
+            for (model::Karte* k : hand) {
+                const TovRect r = boundsOf(k);
+                EXPECT_TRUE(r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height)
+                    << "card " << k->id << " off the screen: " << r.left << "," << r.top << " " << r.right << ","
+                    << r.bottom;
+                EXPECT_FALSE(overlap(r, own)) << "card " << k->id << " over the user's panel";
+            }
+        }
+        profile::aktuellesSkatProfil().kartenOptionen.KartenAusrichtung = alignment;
+        app->partieView->relayout();
+        restCards();
+    }
+    // Every text of a shown panel has a font and lies inside its label.
+    void checkTexts(const char* panel) {
+        std::vector<TovWindow*> all;
+        menus().findWindow(panel)->collectSubtree(all);
+        TovRenderContext& ctx = *app->getRenderContext();
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        for (TovWindow* w : all) {
+            auto* label = dynamic_cast<TovLabel*>(w);
+            const std::string text = label ? label->displayString(ctx) : std::string();
+            if (text.empty() || !(label->visible.value() > 0.0))
+                continue;
+            ASSERT_NE(label->font, nullptr) << label->name() << " holds \"" << text << "\" without a font";
+            const TovRect box = label->screenContentRect(screen);
+            const int32_t flags = label->flags;
+            label->flags |= TEXT_MEASURE_ONLY;
+            label->drawLayers(ctx, box, TovColor(1, 1, 1), 1.0);
+            label->flags = flags;
+            TovRect t = label->textBounds;
+            t.normalize();
+            EXPECT_TRUE(t.left >= box.left - 4 && t.right <= box.right + 4 && t.top >= box.top - 4 &&
+                        t.bottom <= box.bottom + 4)
+                << label->name() << " \"" << text << "\" runs out of its label";
+        }
+    }
+    // At one stop in both orientations: the panel clear of the player windows and the menu
+    // bar, its texts drawn and inside their labels, the hand (when it is still held) on the
+    // screen and clear of the user's panel, the
+    // Skat (while the game is chosen) in its slots, the fanned Skat (at the evaluation) in view.
     void checkStop(const std::string& stop, const char* panel) {
         for (const bool landscape : {true, false}) {
             SCOPED_TRACE(stop + (landscape ? " landscape" : " portrait"));
@@ -1006,6 +1069,11 @@ protected:
                                               "WND_INGAME_PLAYER2"};
             for (const char* b : {"CHAT", "POINTS", "HELP", "MENU"})
                 fixed.push_back(std::string("BUTTON_INGAME_MENUBAR_") + b);
+            const TovRect shown = panel ? rectOf(panel) : TovRect();
+            if (panel)
+                EXPECT_TRUE(shown.left >= -1 && shown.top >= -1 && shown.right <= width + 1 &&
+                            shown.bottom <= height + 1)
+                    << panel << " off the screen";
             for (const std::string& name : fixed) {
                 const TovRect r = rectOf(name);
                 // upright, the menu bar's left end lies off the screen on purpose
@@ -1013,24 +1081,14 @@ protected:
                     EXPECT_TRUE(r.left >= -1 && r.top >= -1 && r.right <= width + 1 && r.bottom <= height + 8)
                         << name << " off the screen";
                 if (panel)
-                    EXPECT_FALSE(overlap(r, rectOf(panel))) << panel << " over " << name;
+                    EXPECT_FALSE(overlap(r, shown)) << panel << " over " << name;
             }
-            const TovRect own = rectOf("WND_INGAME_PLAYER0_PANEL");
-            const std::vector<model::Karte*> hand = human()->hand.getKarten();
-            ASSERT_GE(hand.size(), 10u);
-            for (model::Karte* k : hand) {
-                double left = 1, right = 0, top = 1;
-                for (const TovPoint& c : cornersOf(viewOf(k)->getLastDraw())) {
-                    left = std::min(left, c.x);
-                    right = std::max(right, c.x);
-                    top = std::min(top, c.y);
-                }
-                EXPECT_TRUE(left >= 0 && right <= 1 && top >= 0) << "card " << k->id << " off the screen";
-                EXPECT_TRUE(left >= own.right / width || top >= own.bottom / height)
-                    << "card " << k->id << " over the user's panel";
-                EXPECT_LT(viewOf(k)->getLastDraw().position.y, 1.0) << "card " << k->id;
-            }
-            if (std::string(panel ? panel : "") == "PANEL_INGAME_SPIELWAHL")
+            if (panel)
+                checkTexts(panel);
+            if (human()->hand.size() > 0)
+                checkHand();
+            const std::string what(panel ? panel : "");
+            if (what == "PANEL_INGAME_SPIELWAHL")
                 for (int i = 0; i < 2; ++i) {
                     const TovRect slot = rectOf("PANEL_INGAME_SPIELWAHL_SKAT" + std::to_string(i));
                     const view::KarteDrawInfo& d = viewOf(app->partie->getSkat().getKarte(i))->getLastDraw();
@@ -1038,22 +1096,26 @@ protected:
                     EXPECT_TRUE(c.x > slot.left && c.x < slot.right && c.y > slot.top && c.y < slot.bottom)
                         << "Skat card " << i << " outside its slot";
                 }
+            if (what == "PANEL_INGAME_AUSWERTUNG")
+                for (model::Karte* k : app->partie->getSkat().getKarten()) {
+                    const TovRect r = boundsOf(k);
+                    EXPECT_FALSE(overlap(r, shown)) << "Skat card " << k->id << " under the evaluation";
+                    EXPECT_TRUE(r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height)
+                        << "Skat card " << k->id << " off the screen";
+                }
         }
     }
 };
 
 } // namespace
 
-// The stops of a deal in both orientations: dealt, the bid question, the game choice with
-// the Skat taken (twelve cards in hand), a trick.
+// The stops of a match in both orientations: dealt, the bid question, the game choice with
+// the Skat taken (twelve cards in hand), a trick, the score table, an evaluation, the
+// match finished.
 TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
     start(384, 512);
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
-    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); }));
-    checkStop("dealt", nullptr);
-    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
-    checkStop("bid question", "PANEL_INGAME_REIZENFRAGE");
     bool chosen = false;
     onGameChoice = [&] {
         if (!chosen) {
@@ -1072,10 +1134,44 @@ TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
         }
         click("BUTTON_INGAME_SPIELWAHL_START");
     };
-    ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
-    ASSERT_TRUE(chosen) << "the user did not win the bidding with this seed";
-    ASSERT_TRUE(playUntil([&] { return app->partie->getStich().size() == 2 && humanToPlay(); }));
-    checkStop("trick", nullptr);
+    const struct {
+        const char* stop;
+        const char* panel;
+        std::function<bool()> reach;
+    } stops[] = {
+        {"dealt", nullptr,
+         [&] {
+             return playUntil(
+                 [&] { return human() && human()->hand.size() == 10 && !app->partieView->anyMoving(); });
+         }},
+        {"bid question", "PANEL_INGAME_REIZENFRAGE",
+         [&] { return playUntil([&] { return app->bidQuestionOpen && atRest(); }); }},
+        {"trick", nullptr,
+         [&] {
+             return playUntil([&] { return app->partie->getStich().size() == 2 && humanToPlay(); }, 4000) && chosen;
+         }},
+        {"score table", "PANEL_INGAME_PUNKTETABELLE",
+         [&] {
+             click("BUTTON_INGAME_MENUBAR_POINTS");
+             settle();
+             return app->scoreTableOpen;
+         }},
+        {"evaluation", "PANEL_INGAME_AUSWERTUNG",
+         [&] {
+             click("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+             closeEvaluations = false;
+             return playUntil([&] { return app->evaluationOpen && atRest(); });
+         }},
+        {"match finished", "PANEL_INGAME_PARTY_FINISHED",
+         [&] {
+             closeEvaluations = true;
+             return playUntil([&] { return matchFinished() && atRest(); }, 4000);
+         }},
+    };
+    for (const auto& s : stops) {
+        ASSERT_TRUE(s.reach()) << "did not reach " << s.stop;
+        checkStop(s.stop, s.panel);
+    }
 }
 
 namespace {
@@ -1148,12 +1244,14 @@ TEST_P(SkatTableScreens, EveryStopOfAMatch) {
         click("BUTTON_INGAME_SPIELWAHL_START");
     };
     ASSERT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
-    // the same trick of two cards laid out straight, then unordered
+    // the same trick of two cards laid out straight with a straight hand, then unordered
+    // with a fanned one
     eachStep = [&] {
         if (taken.count("trick_unordered") || app->partie->getStich().size() != 2 || !humanToPlay())
             return;
         for (const auto& [alignment, stop] : {std::pair{0, "trick_straight"}, std::pair{2, "trick_unordered"}}) {
             profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = alignment;
+            profile::aktuellesSkatProfil().kartenOptionen.KartenAusrichtung = alignment == 0 ? 0 : 1;
             app->partieView->relayout();
             restCards();
             shot(stop);
