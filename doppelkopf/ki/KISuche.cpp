@@ -23,6 +23,14 @@ namespace {
 
 constexpr uint32_t kKein = 0xffffffffu;
 constexpr uint8_t kErgebnis = 1;
+// Forced cards below a node are kept in the node itself (see SuchKnoten): bits 1-3 of
+// its flags count them.
+constexpr int kKetteShift = 1;
+constexpr int kKetteMax = 7;
+
+inline int kette(const SuchKnoten& n) {
+    return (n.flags >> kKetteShift) & kKetteMax;
+}
 
 KISuche::Uhr& standardUhr() {
     static KISuche::Uhr uhr;
@@ -31,20 +39,30 @@ KISuche::Uhr& standardUhr() {
 
 // Flat array of plain records addressed by index. The whole bound is reserved
 // as address space once (pages are committed only when touched), so the arena
-// never moves or copies; after a big search the touched pages go back to the
-// system, a small head stays for the next search.
+// never moves or copies. While the search memory is held (SuchSpeicherHalter) the
+// touched pages stay for the next search; otherwise they go back to the system
+// after each search, but for a small head.
 template <class T>
 class PodArena {
 public:
     explicit PodArena(uint32_t maxAnzahl) : maxAnzahl(maxAnzahl) {
-        void* p = mmap(nullptr, abbildGroesse(), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p != MAP_FAILED) {
-            daten = static_cast<T*>(p);
-            // Big pages: the walk through the tree touches it all over, and page
-            // faults and TLB misses would cost more than the search itself.
-            madvise(p, abbildGroesse(), MADV_HUGEPAGE);
-        }
+        // Reserve a big page more and trim both ends, so the arena starts on a big
+        // page and every page of it can be one.
+        const size_t groesse = abbildGroesse() + kGrossseite;
+        void* p = mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        char* roh = static_cast<char*>(p);
+        char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(roh) + kGrossseite - 1) & ~(kGrossseite - 1));
+        if (start > roh)
+            munmap(roh, size_t(start - roh));
+        char* ende = start + abbildGroesse();
+        if (roh + groesse > ende)
+            munmap(ende, size_t(roh + groesse - ende));
+        daten = reinterpret_cast<T*>(start);
+        // Big pages: the walk through the tree touches it all over, and page faults and
+        // TLB misses would cost more than the search itself.
+        madvise(start, abbildGroesse(), MADV_HUGEPAGE);
     }
     ~PodArena() {
         if (daten)
@@ -59,26 +77,34 @@ public:
             return kKein;
         uint32_t i = anzahl;
         anzahl += k;
+        beruehrt = std::max(beruehrt, anzahl);
         return i;
     }
     T& operator[](uint32_t i) { return daten[i]; }
     // Bytes in the pages touched by the current search.
-    uint64_t bytes() const { return (uint64_t(anzahl) * sizeof(T) + 4095) / 4096 * 4096; }
+    uint64_t bytes() const { return seitenBytes(anzahl); }
 
-    void leeren() {
-        constexpr size_t kKopf = size_t(2) << 20;  // one big page
-        const size_t benutzt = size_t(bytes());
-        if (daten && benutzt > kKopf)
-            madvise(reinterpret_cast<char*>(daten) + kKopf, benutzt - kKopf, MADV_DONTNEED);
+    // Empties the arena for the next search; its pages stay committed when `behalten`.
+    void leeren(bool behalten) {
         anzahl = 0;
+        if (behalten)
+            return;
+        const size_t benutzt = size_t(seitenBytes(beruehrt));
+        if (daten && benutzt > kGrossseite)
+            madvise(reinterpret_cast<char*>(daten) + kGrossseite, benutzt - kGrossseite, MADV_DONTNEED);
+        beruehrt = std::min<uint32_t>(beruehrt, uint32_t(kGrossseite / sizeof(T)));
     }
 
 private:
+    static constexpr size_t kGrossseite = size_t(2) << 20;
+
+    static uint64_t seitenBytes(uint32_t n) { return (uint64_t(n) * sizeof(T) + 4095) / 4096 * 4096; }
     // Four records of slack past the last one: the selection reads children four at a time.
     size_t abbildGroesse() const { return (size_t(maxAnzahl) + 4) * sizeof(T); }
 
     T* daten = nullptr;
     uint32_t anzahl = 0;
+    uint32_t beruehrt = 0;  // records whose pages may be committed
     uint32_t maxAnzahl;
 };
 
@@ -159,6 +185,12 @@ struct KISuche::Baum {
         PodArena<SuchKnoten> knoten{uint32_t(kSpeicherGrenze / sizeof(SuchKnoten) + 64)};
         PodArena<SuchSnapshot> snaps{uint32_t(kSpeicherGrenze / sizeof(SuchSnapshot) + 64)};
         bool belegt = false;
+        int halter = 0;  // SuchSpeicherHalter alive
+
+        void leeren() {
+            knoten.leeren(halter > 0);
+            snaps.leeren(halter > 0);
+        }
     };
     static Arenen& gemeinsam() {
         static Arenen a;
@@ -169,8 +201,7 @@ struct KISuche::Baum {
         a.belegt = true;
     }
     ~Baum() {
-        a.knoten.leeren();
-        a.snaps.leeren();
+        a.leeren();
         a.belegt = false;
     }
     Baum(const Baum&) = delete;
@@ -181,6 +212,16 @@ struct KISuche::Baum {
     PodArena<SuchKnoten>& knoten = a.knoten;
     PodArena<SuchSnapshot>& snaps = a.snaps;
 };
+
+SuchSpeicherHalter::SuchSpeicherHalter() {
+    ++KISuche::Baum::gemeinsam().halter;
+}
+
+SuchSpeicherHalter::~SuchSpeicherHalter() {
+    KISuche::Baum::Arenen& a = KISuche::Baum::gemeinsam();
+    if (--a.halter == 0 && !a.belegt)
+        a.leeren();
+}
 
 // --- card table --------------------------------------------------------------
 
@@ -794,6 +835,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
         // Selection.
         int laenge = 0;
+        int tiefe = 0;  // plies below the root
         uint32_t cur = wurzelIdx;
         pfad[laenge++] = cur;
         bool neu = false;
@@ -826,7 +868,9 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                         __builtin_prefetch(naechstes);
                     }
                     // Float is precise enough to rank the children and cheaper per child.
-                    const float lnN = float(logBesuche(eltern.besuche));
+                    // The node's last forced card was expanded at the node's first visit, the
+                    // one before at its second, ...: that card's node has as many visits fewer.
+                    const float lnN = float(logBesuche(eltern.besuche - uint32_t(kette(eltern))));
                     pick = besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]);
                 }
             }
@@ -834,6 +878,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 wahl = pick;
             cur = erster + uint32_t(pick);
             pfad[laenge++] = cur;
+            tiefe += 1 + kette(knotenFeld[cur]);
             if (b.knoten[cur].besuche == 0) {
                 neu = true;
                 break;
@@ -841,7 +886,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         }
 
         Ergebnis r;
-        int tiefe = laenge - 1;
         if (neu || endeDesSpiels(cur, tiefe)) {
             bewerte(cur, tiefe, r);
         } else {
@@ -855,36 +899,52 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     erlaubt = m;
             }
             const int k = std::popcount(erlaubt);
-            const uint32_t erster = b.knoten.neu(uint32_t(k));
-            const uint32_t weitere = k > 1 ? b.snaps.neu(uint32_t(k - 1)) : 0;
-            if (erster == kKein || weitere == kKein) {
-                statistik.speicherGrenze = true;
-                break;
-            }
-            uint64_t m = erlaubt;
-            for (int i = 0; i < k; ++i) {
-                const int bit = std::countr_zero(m);
-                m &= m - 1;
-                const uint32_t snapIdx = i == 0 ? b.knoten[cur].index : weitere + uint32_t(i - 1);
-                SuchSnapshot& cs = b.snaps[snapIdx];
-                cs = s;
-                spieleKarte(t, cs, bit);
-                SuchKnoten& c = b.knoten[erster + uint32_t(i)];
-                std::memset(&c, 0, sizeof c);
-                c.index = snapIdx;
-                c.karte = int8_t(bit);
-                c.amZug = cs.amZug;
-            }
-            SuchKnoten& eltern = b.knoten[cur];
-            eltern.index = erster;
-            eltern.anzahlSoehne = uint8_t(k);
-            knotenZahl += uint64_t(k);
-            snapZahl += uint64_t(k - 1);
+            if (k == 1 && cur != wurzelIdx && kette(b.knoten[cur]) < kKetteMax) {
+                // A forced card: its node would sit alone in a block of its own, and the
+                // walk would pay a cache miss to step through it. The leaf takes the card
+                // in place; the node is counted as if it existed. Nothing reads the
+                // skipped node's own sum (its parent never chooses) or its visits (the
+                // leaf's visits less the chain length).
+                SuchKnoten& blatt = b.knoten[cur];
+                spieleKarte(t, b.snaps[blatt.index], std::countr_zero(erlaubt));
+                blatt.amZug = b.snaps[blatt.index].amZug;
+                blatt.flags = uint8_t(blatt.flags + (1 << kKetteShift));
+                knotenZahl += 1;
+                (void)std::rand();  // the random pick among one child
+                ++tiefe;
+                bewerte(cur, tiefe, r);
+            } else {
+                const uint32_t erster = b.knoten.neu(uint32_t(k));
+                const uint32_t weitere = k > 1 ? b.snaps.neu(uint32_t(k - 1)) : 0;
+                if (erster == kKein || weitere == kKein) {
+                    statistik.speicherGrenze = true;
+                    break;
+                }
+                uint64_t m = erlaubt;
+                for (int i = 0; i < k; ++i) {
+                    const int bit = std::countr_zero(m);
+                    m &= m - 1;
+                    const uint32_t snapIdx = i == 0 ? b.knoten[cur].index : weitere + uint32_t(i - 1);
+                    SuchSnapshot& cs = b.snaps[snapIdx];
+                    cs = s;
+                    spieleKarte(t, cs, bit);
+                    SuchKnoten& c = b.knoten[erster + uint32_t(i)];
+                    std::memset(&c, 0, sizeof c);
+                    c.index = snapIdx;
+                    c.karte = int8_t(bit);
+                    c.amZug = cs.amZug;
+                }
+                SuchKnoten& eltern = b.knoten[cur];
+                eltern.index = erster;
+                eltern.anzahlSoehne = uint8_t(k);
+                knotenZahl += uint64_t(k);
+                snapZahl += uint64_t(k - 1);
 
-            const int pick = std::rand() % k;
-            cur = erster + uint32_t(pick);
-            pfad[laenge++] = cur;
-            bewerte(cur, tiefe + 1, r);
+                const int pick = std::rand() % k;
+                cur = erster + uint32_t(pick);
+                pfad[laenge++] = cur;
+                bewerte(cur, tiefe + 1, r);
+            }
         }
 
         // Back-propagation.
