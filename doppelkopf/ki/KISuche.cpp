@@ -83,6 +83,7 @@ public:
     T& operator[](uint32_t i) { return daten[i]; }
     // Bytes in the pages touched by the current search.
     uint64_t bytes() const { return seitenBytes(anzahl); }
+    uint64_t beruehrteBytes() const { return seitenBytes(beruehrt); }
 
     // Empties the arena for the next search; its pages stay committed when `behalten`.
     void leeren(bool behalten) {
@@ -139,11 +140,13 @@ inline int32_t addiereSatt(int32_t summe, int wert) {
 
 // The child the selection rule takes among k visited children: value =
 // m * sqrt(ln N / n) + (m * W) / n in float, the first of equal values wins. Four
-// children at once: the nodes are 16 bytes, so four loads transposed give the visits,
-// the sums and the rest as vectors. Every step is the correctly rounded IEEE operation
-// of the one-child formula (m * W is exact in double), so the values are bit for bit
-// those of computing one child at a time.
-int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+// children at once: the nodes are 16 bytes, so four loads shuffled give the visits
+// and the sums as vectors. Every step is the correctly rounded IEEE operation of the
+// one-child formula (m * W is exact in double), so the values are bit for bit those
+// of computing one child at a time. For m of 1 or 2 the sum is rounded to float
+// directly: an int's conversion is correctly rounded, and doubling is exact.
+template <bool ueberDouble>
+int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     alignas(16) float werte[16];
     const __m128 lnNv = _mm_set1_ps(lnN);
     const __m128 eins = _mm_set1_ps(1.0f);
@@ -152,17 +155,21 @@ int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     for (int i = 0; i < k; i += 4) {
         // Lanes past k read the arena's slack and are never compared.
         const float* q = reinterpret_cast<const float*>(soehne + i);
-        __m128 besuche = _mm_loadu_ps(q);
-        __m128 summe = _mm_loadu_ps(q + 4);
-        __m128 index = _mm_loadu_ps(q + 8);
-        __m128 rest = _mm_loadu_ps(q + 12);
-        _MM_TRANSPOSE4_PS(besuche, summe, index, rest);
-        const __m128 inv = _mm_div_ps(eins, _mm_cvtepi32_ps(_mm_castps_si128(besuche)));
+        const __m128 vorn = _mm_shuffle_ps(_mm_loadu_ps(q), _mm_loadu_ps(q + 4), _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 hinten = _mm_shuffle_ps(_mm_loadu_ps(q + 8), _mm_loadu_ps(q + 12), _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128i besuche = _mm_castps_si128(_mm_shuffle_ps(vorn, hinten, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i summeI = _mm_castps_si128(_mm_shuffle_ps(vorn, hinten, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 inv = _mm_div_ps(eins, _mm_cvtepi32_ps(besuche));
         const __m128 erkunden = _mm_mul_ps(mitgliederF, _mm_sqrt_ps(_mm_mul_ps(lnNv, inv)));
-        const __m128i summeI = _mm_castps_si128(summe);
-        const __m128 summeLo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(summeI), mitgliederD));
-        const __m128 summeHi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(summeI, 0xee)), mitgliederD));
-        const __m128 summeF = _mm_movelh_ps(summeLo, summeHi);
+        __m128 summeF;
+        if constexpr (ueberDouble) {
+            const __m128 summeLo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(summeI), mitgliederD));
+            const __m128 summeHi =
+                _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(summeI, 0xee)), mitgliederD));
+            summeF = _mm_movelh_ps(summeLo, summeHi);
+        } else {
+            summeF = _mm_mul_ps(_mm_cvtepi32_ps(summeI), mitgliederF);
+        }
         _mm_store_ps(werte + i, _mm_add_ps(erkunden, _mm_mul_ps(summeF, inv)));
     }
     int pick = 0;
@@ -173,6 +180,11 @@ int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
             pick = i;
         }
     return pick;
+}
+
+int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+    return mitglieder <= 2 ? besterSohnVon<false>(soehne, k, lnN, mitglieder)
+                           : besterSohnVon<true>(soehne, k, lnN, mitglieder);
 }
 
 }  // namespace
@@ -215,6 +227,11 @@ struct KISuche::Baum {
 
 SuchSpeicherHalter::SuchSpeicherHalter() {
     ++KISuche::Baum::gemeinsam().halter;
+}
+
+uint64_t KISuche::gehalteneBytes() {
+    const Baum::Arenen& a = Baum::gemeinsam();
+    return a.knoten.beruehrteBytes() + a.snaps.beruehrteBytes();
 }
 
 SuchSpeicherHalter::~SuchSpeicherHalter() {

@@ -185,6 +185,8 @@ public:
     SuchZustand& getWurzel() { return wurzel; }
     SuchZustand& getArbeit() { return arbeit; }
     const SuchStatistik& getStatistik() const { return statistik; }
+    // Bytes of the shared search memory that may stay committed between searches.
+    static uint64_t gehalteneBytes();
 
     // Search clock in milliseconds; defaults to SDL_GetTicks. The process-wide
     // default lets tests drive every seat's search without waiting.
