@@ -837,7 +837,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
     // The arenas never move: plain pointers spare reloading them after every store.
     SuchKnoten* const knotenFeld = &b.knoten[0];
-    SuchSnapshot* const snapFeld = &b.snaps[0];
 
     baueErgebnisTafel();
     while (!gestoppt) {
@@ -875,15 +874,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 + 1) << 4));
                 } else {
                     eltern.flags = uint8_t((eltern.flags & 0x0f) | (k << 4));
-                    for (int i = 0; i < k; ++i) {
-                        const SuchKnoten& c = soehne[i];
-                        // The walk goes on below one of these children: start loading what it
-                        // reads there now, the grandchildren or the snapshot.
-                        const char* naechstes = c.anzahlSoehne
-                                                    ? reinterpret_cast<const char*>(&knotenFeld[c.index])
-                                                    : reinterpret_cast<const char*>(&snapFeld[c.index]);
-                        __builtin_prefetch(naechstes);
-                    }
                     // Float is precise enough to rank the children and cheaper per child.
                     // The node's last forced card was expanded at the node's first visit, the
                     // one before at its second, ...: that card's node has as many visits fewer.
