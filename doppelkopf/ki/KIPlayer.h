@@ -1,6 +1,7 @@
 // The computer seat: answers every question of the deal at once and chooses its
 // cards by a Monte-Carlo tree search over the rest of the deal.
 #pragma once
+#include "ki/KISuche.h"
 #include "model/Player.h"
 
 #include <memory>
@@ -9,7 +10,6 @@
 
 namespace model {
 
-class KISuche;
 class Karte;
 
 class KIPlayer : public Player {
@@ -58,6 +58,8 @@ private:
     void rebuildSearch();
     void lay(Karte* k);
 
+    // Before the search: the search is rebuilt every deal, the seat's memory for it stays.
+    SuchSpeicherHalter suchSpeicher;
     std::unique_ptr<KISuche> suche;
 };
 

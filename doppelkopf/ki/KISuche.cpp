@@ -23,6 +23,14 @@ namespace {
 
 constexpr uint32_t kKein = 0xffffffffu;
 constexpr uint8_t kErgebnis = 1;
+// Forced cards below a node are kept in the node itself (see SuchKnoten): bits 1-3 of
+// its flags count them.
+constexpr int kKetteShift = 1;
+constexpr int kKetteMax = 7;
+
+inline int kette(const SuchKnoten& n) {
+    return (n.flags >> kKetteShift) & kKetteMax;
+}
 
 KISuche::Uhr& standardUhr() {
     static KISuche::Uhr uhr;
@@ -31,20 +39,30 @@ KISuche::Uhr& standardUhr() {
 
 // Flat array of plain records addressed by index. The whole bound is reserved
 // as address space once (pages are committed only when touched), so the arena
-// never moves or copies; after a big search the touched pages go back to the
-// system, a small head stays for the next search.
+// never moves or copies. While the search memory is held (SuchSpeicherHalter) the
+// touched pages stay for the next search; otherwise they go back to the system
+// after each search, but for a small head.
 template <class T>
 class PodArena {
 public:
     explicit PodArena(uint32_t maxAnzahl) : maxAnzahl(maxAnzahl) {
-        void* p = mmap(nullptr, abbildGroesse(), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p != MAP_FAILED) {
-            daten = static_cast<T*>(p);
-            // Big pages: the walk through the tree touches it all over, and page
-            // faults and TLB misses would cost more than the search itself.
-            madvise(p, abbildGroesse(), MADV_HUGEPAGE);
-        }
+        // Reserve a big page more and trim both ends, so the arena starts on a big
+        // page and every page of it can be one.
+        const size_t groesse = abbildGroesse() + kGrossseite;
+        void* p = mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        char* roh = static_cast<char*>(p);
+        char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(roh) + kGrossseite - 1) & ~(kGrossseite - 1));
+        if (start > roh)
+            munmap(roh, size_t(start - roh));
+        char* ende = start + abbildGroesse();
+        if (roh + groesse > ende)
+            munmap(ende, size_t(roh + groesse - ende));
+        daten = reinterpret_cast<T*>(start);
+        // Big pages: the walk through the tree touches it all over, and page faults and
+        // TLB misses would cost more than the search itself.
+        madvise(start, abbildGroesse(), MADV_HUGEPAGE);
     }
     ~PodArena() {
         if (daten)
@@ -59,26 +77,35 @@ public:
             return kKein;
         uint32_t i = anzahl;
         anzahl += k;
+        beruehrt = std::max(beruehrt, anzahl);
         return i;
     }
     T& operator[](uint32_t i) { return daten[i]; }
     // Bytes in the pages touched by the current search.
-    uint64_t bytes() const { return (uint64_t(anzahl) * sizeof(T) + 4095) / 4096 * 4096; }
+    uint64_t bytes() const { return seitenBytes(anzahl); }
+    uint64_t beruehrteBytes() const { return seitenBytes(beruehrt); }
 
-    void leeren() {
-        constexpr size_t kKopf = size_t(2) << 20;  // one big page
-        const size_t benutzt = size_t(bytes());
-        if (daten && benutzt > kKopf)
-            madvise(reinterpret_cast<char*>(daten) + kKopf, benutzt - kKopf, MADV_DONTNEED);
+    // Empties the arena for the next search; its pages stay committed when `behalten`.
+    void leeren(bool behalten) {
         anzahl = 0;
+        if (behalten)
+            return;
+        const size_t benutzt = size_t(seitenBytes(beruehrt));
+        if (daten && benutzt > kGrossseite)
+            madvise(reinterpret_cast<char*>(daten) + kGrossseite, benutzt - kGrossseite, MADV_DONTNEED);
+        beruehrt = std::min<uint32_t>(beruehrt, uint32_t(kGrossseite / sizeof(T)));
     }
 
 private:
+    static constexpr size_t kGrossseite = size_t(2) << 20;
+
+    static uint64_t seitenBytes(uint32_t n) { return (uint64_t(n) * sizeof(T) + 4095) / 4096 * 4096; }
     // Four records of slack past the last one: the selection reads children four at a time.
     size_t abbildGroesse() const { return (size_t(maxAnzahl) + 4) * sizeof(T); }
 
     T* daten = nullptr;
     uint32_t anzahl = 0;
+    uint32_t beruehrt = 0;  // records whose pages may be committed
     uint32_t maxAnzahl;
 };
 
@@ -113,11 +140,13 @@ inline int32_t addiereSatt(int32_t summe, int wert) {
 
 // The child the selection rule takes among k visited children: value =
 // m * sqrt(ln N / n) + (m * W) / n in float, the first of equal values wins. Four
-// children at once: the nodes are 16 bytes, so four loads transposed give the visits,
-// the sums and the rest as vectors. Every step is the correctly rounded IEEE operation
-// of the one-child formula (m * W is exact in double), so the values are bit for bit
-// those of computing one child at a time.
-int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+// children at once: the nodes are 16 bytes, so four loads shuffled give the visits
+// and the sums as vectors. Every step is the correctly rounded IEEE operation of the
+// one-child formula (m * W is exact in double), so the values are bit for bit those
+// of computing one child at a time. For m of 1 or 2 the sum is rounded to float
+// directly: an int's conversion is correctly rounded, and doubling is exact.
+template <bool ueberDouble>
+int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     alignas(16) float werte[16];
     const __m128 lnNv = _mm_set1_ps(lnN);
     const __m128 eins = _mm_set1_ps(1.0f);
@@ -126,17 +155,21 @@ int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     for (int i = 0; i < k; i += 4) {
         // Lanes past k read the arena's slack and are never compared.
         const float* q = reinterpret_cast<const float*>(soehne + i);
-        __m128 besuche = _mm_loadu_ps(q);
-        __m128 summe = _mm_loadu_ps(q + 4);
-        __m128 index = _mm_loadu_ps(q + 8);
-        __m128 rest = _mm_loadu_ps(q + 12);
-        _MM_TRANSPOSE4_PS(besuche, summe, index, rest);
-        const __m128 inv = _mm_div_ps(eins, _mm_cvtepi32_ps(_mm_castps_si128(besuche)));
+        const __m128 vorn = _mm_shuffle_ps(_mm_loadu_ps(q), _mm_loadu_ps(q + 4), _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 hinten = _mm_shuffle_ps(_mm_loadu_ps(q + 8), _mm_loadu_ps(q + 12), _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128i besuche = _mm_castps_si128(_mm_shuffle_ps(vorn, hinten, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i summeI = _mm_castps_si128(_mm_shuffle_ps(vorn, hinten, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 inv = _mm_div_ps(eins, _mm_cvtepi32_ps(besuche));
         const __m128 erkunden = _mm_mul_ps(mitgliederF, _mm_sqrt_ps(_mm_mul_ps(lnNv, inv)));
-        const __m128i summeI = _mm_castps_si128(summe);
-        const __m128 summeLo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(summeI), mitgliederD));
-        const __m128 summeHi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(summeI, 0xee)), mitgliederD));
-        const __m128 summeF = _mm_movelh_ps(summeLo, summeHi);
+        __m128 summeF;
+        if constexpr (ueberDouble) {
+            const __m128 summeLo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(summeI), mitgliederD));
+            const __m128 summeHi =
+                _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(summeI, 0xee)), mitgliederD));
+            summeF = _mm_movelh_ps(summeLo, summeHi);
+        } else {
+            summeF = _mm_mul_ps(_mm_cvtepi32_ps(summeI), mitgliederF);
+        }
         _mm_store_ps(werte + i, _mm_add_ps(erkunden, _mm_mul_ps(summeF, inv)));
     }
     int pick = 0;
@@ -149,6 +182,11 @@ int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     return pick;
 }
 
+int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+    return mitglieder <= 2 ? besterSohnVon<false>(soehne, k, lnN, mitglieder)
+                           : besterSohnVon<true>(soehne, k, lnN, mitglieder);
+}
+
 }  // namespace
 
 // One tree at a time exists (searches run on the main thread and do not nest),
@@ -159,6 +197,12 @@ struct KISuche::Baum {
         PodArena<SuchKnoten> knoten{uint32_t(kSpeicherGrenze / sizeof(SuchKnoten) + 64)};
         PodArena<SuchSnapshot> snaps{uint32_t(kSpeicherGrenze / sizeof(SuchSnapshot) + 64)};
         bool belegt = false;
+        int halter = 0;  // SuchSpeicherHalter alive
+
+        void leeren() {
+            knoten.leeren(halter > 0);
+            snaps.leeren(halter > 0);
+        }
     };
     static Arenen& gemeinsam() {
         static Arenen a;
@@ -169,8 +213,7 @@ struct KISuche::Baum {
         a.belegt = true;
     }
     ~Baum() {
-        a.knoten.leeren();
-        a.snaps.leeren();
+        a.leeren();
         a.belegt = false;
     }
     Baum(const Baum&) = delete;
@@ -181,6 +224,21 @@ struct KISuche::Baum {
     PodArena<SuchKnoten>& knoten = a.knoten;
     PodArena<SuchSnapshot>& snaps = a.snaps;
 };
+
+SuchSpeicherHalter::SuchSpeicherHalter() {
+    ++KISuche::Baum::gemeinsam().halter;
+}
+
+uint64_t KISuche::gehalteneBytes() {
+    const Baum::Arenen& a = Baum::gemeinsam();
+    return a.knoten.beruehrteBytes() + a.snaps.beruehrteBytes();
+}
+
+SuchSpeicherHalter::~SuchSpeicherHalter() {
+    KISuche::Baum::Arenen& a = KISuche::Baum::gemeinsam();
+    if (--a.halter == 0 && !a.belegt)
+        a.leeren();
+}
 
 // --- card table --------------------------------------------------------------
 
@@ -779,7 +837,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
     // The arenas never move: plain pointers spare reloading them after every store.
     SuchKnoten* const knotenFeld = &b.knoten[0];
-    SuchSnapshot* const snapFeld = &b.snaps[0];
 
     baueErgebnisTafel();
     while (!gestoppt) {
@@ -794,6 +851,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
         // Selection.
         int laenge = 0;
+        int tiefe = 0;  // plies below the root
         uint32_t cur = wurzelIdx;
         pfad[laenge++] = cur;
         bool neu = false;
@@ -816,17 +874,10 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 + 1) << 4));
                 } else {
                     eltern.flags = uint8_t((eltern.flags & 0x0f) | (k << 4));
-                    for (int i = 0; i < k; ++i) {
-                        const SuchKnoten& c = soehne[i];
-                        // The walk goes on below one of these children: start loading what it
-                        // reads there now, the grandchildren or the snapshot.
-                        const char* naechstes = c.anzahlSoehne
-                                                    ? reinterpret_cast<const char*>(&knotenFeld[c.index])
-                                                    : reinterpret_cast<const char*>(&snapFeld[c.index]);
-                        __builtin_prefetch(naechstes);
-                    }
                     // Float is precise enough to rank the children and cheaper per child.
-                    const float lnN = float(logBesuche(eltern.besuche));
+                    // The node's last forced card was expanded at the node's first visit, the
+                    // one before at its second, ...: that card's node has as many visits fewer.
+                    const float lnN = float(logBesuche(eltern.besuche - uint32_t(kette(eltern))));
                     pick = besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]);
                 }
             }
@@ -834,6 +885,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 wahl = pick;
             cur = erster + uint32_t(pick);
             pfad[laenge++] = cur;
+            tiefe += 1 + kette(knotenFeld[cur]);
             if (b.knoten[cur].besuche == 0) {
                 neu = true;
                 break;
@@ -841,7 +893,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         }
 
         Ergebnis r;
-        int tiefe = laenge - 1;
         if (neu || endeDesSpiels(cur, tiefe)) {
             bewerte(cur, tiefe, r);
         } else {
@@ -855,36 +906,52 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     erlaubt = m;
             }
             const int k = std::popcount(erlaubt);
-            const uint32_t erster = b.knoten.neu(uint32_t(k));
-            const uint32_t weitere = k > 1 ? b.snaps.neu(uint32_t(k - 1)) : 0;
-            if (erster == kKein || weitere == kKein) {
-                statistik.speicherGrenze = true;
-                break;
-            }
-            uint64_t m = erlaubt;
-            for (int i = 0; i < k; ++i) {
-                const int bit = std::countr_zero(m);
-                m &= m - 1;
-                const uint32_t snapIdx = i == 0 ? b.knoten[cur].index : weitere + uint32_t(i - 1);
-                SuchSnapshot& cs = b.snaps[snapIdx];
-                cs = s;
-                spieleKarte(t, cs, bit);
-                SuchKnoten& c = b.knoten[erster + uint32_t(i)];
-                std::memset(&c, 0, sizeof c);
-                c.index = snapIdx;
-                c.karte = int8_t(bit);
-                c.amZug = cs.amZug;
-            }
-            SuchKnoten& eltern = b.knoten[cur];
-            eltern.index = erster;
-            eltern.anzahlSoehne = uint8_t(k);
-            knotenZahl += uint64_t(k);
-            snapZahl += uint64_t(k - 1);
+            if (k == 1 && cur != wurzelIdx && kette(b.knoten[cur]) < kKetteMax) {
+                // A forced card: its node would sit alone in a block of its own, and the
+                // walk would pay a cache miss to step through it. The leaf takes the card
+                // in place; the node is counted as if it existed. Nothing reads the
+                // skipped node's own sum (its parent never chooses) or its visits (the
+                // leaf's visits less the chain length).
+                SuchKnoten& blatt = b.knoten[cur];
+                spieleKarte(t, b.snaps[blatt.index], std::countr_zero(erlaubt));
+                blatt.amZug = b.snaps[blatt.index].amZug;
+                blatt.flags = uint8_t(blatt.flags + (1 << kKetteShift));
+                knotenZahl += 1;
+                (void)std::rand();  // the random pick among one child
+                ++tiefe;
+                bewerte(cur, tiefe, r);
+            } else {
+                const uint32_t erster = b.knoten.neu(uint32_t(k));
+                const uint32_t weitere = k > 1 ? b.snaps.neu(uint32_t(k - 1)) : 0;
+                if (erster == kKein || weitere == kKein) {
+                    statistik.speicherGrenze = true;
+                    break;
+                }
+                uint64_t m = erlaubt;
+                for (int i = 0; i < k; ++i) {
+                    const int bit = std::countr_zero(m);
+                    m &= m - 1;
+                    const uint32_t snapIdx = i == 0 ? b.knoten[cur].index : weitere + uint32_t(i - 1);
+                    SuchSnapshot& cs = b.snaps[snapIdx];
+                    cs = s;
+                    spieleKarte(t, cs, bit);
+                    SuchKnoten& c = b.knoten[erster + uint32_t(i)];
+                    std::memset(&c, 0, sizeof c);
+                    c.index = snapIdx;
+                    c.karte = int8_t(bit);
+                    c.amZug = cs.amZug;
+                }
+                SuchKnoten& eltern = b.knoten[cur];
+                eltern.index = erster;
+                eltern.anzahlSoehne = uint8_t(k);
+                knotenZahl += uint64_t(k);
+                snapZahl += uint64_t(k - 1);
 
-            const int pick = std::rand() % k;
-            cur = erster + uint32_t(pick);
-            pfad[laenge++] = cur;
-            bewerte(cur, tiefe + 1, r);
+                const int pick = std::rand() % k;
+                cur = erster + uint32_t(pick);
+                pfad[laenge++] = cur;
+                bewerte(cur, tiefe + 1, r);
+            }
         }
 
         // Back-propagation.

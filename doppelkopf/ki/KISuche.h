@@ -120,6 +120,9 @@ struct SuchKnoten {
     int8_t karte;          // card bit that led here, -1 at the root
     uint8_t amZug;
     uint8_t flags;         // bit 0: the snapshot slot holds the cached end result;
+                           // bits 1-3: forced cards played below the node in place of
+                           // nodes of their own (index, children count and seat to move
+                           // are then those of the last one);
                            // high nibble: first child that may still be unvisited
 };
 static_assert(sizeof(SuchKnoten) == 16);
@@ -134,6 +137,18 @@ struct SuchStatistik {
     uint64_t belegteBytes = 0;    // arena pages the search touched
     uint32_t millis = 0;          // by the search clock
     bool speicherGrenze = false;
+};
+
+// While one of these exists, the searches keep their tree memory (up to the bound)
+// from one search to the next and reuse its pages instead of having fresh ones
+// zeroed. A computer seat holds one for its lifetime; when the last one goes, the
+// pages go back to the system.
+class SuchSpeicherHalter {
+public:
+    SuchSpeicherHalter();
+    ~SuchSpeicherHalter();
+    SuchSpeicherHalter(const SuchSpeicherHalter&) = delete;
+    SuchSpeicherHalter& operator=(const SuchSpeicherHalter&) = delete;
 };
 
 class KISuche {
@@ -170,6 +185,8 @@ public:
     SuchZustand& getWurzel() { return wurzel; }
     SuchZustand& getArbeit() { return arbeit; }
     const SuchStatistik& getStatistik() const { return statistik; }
+    // Bytes of the shared search memory that may stay committed between searches.
+    static uint64_t gehalteneBytes();
 
     // Search clock in milliseconds; defaults to SDL_GetTicks. The process-wide
     // default lets tests drive every seat's search without waiting.
@@ -177,6 +194,7 @@ public:
     static void setStandardUhr(Uhr uhr);
 
 private:
+    friend class SuchSpeicherHalter;
     struct Baum;
 
     uint32_t liesUhr() const;

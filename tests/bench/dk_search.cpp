@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 using model::KISuche;
@@ -74,6 +75,11 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     double sumIt = 0, sumMs = 0, maxMs = 0, sumIps = 0, sumCpuMs = 0, sumFull = 0, sumCached = 0, sumBytes = 0;
     uint64_t peakBytes = 0, peakEstimate = 0;
     int bounded = 0;
+    double firstCpuMs = 0;
+    std::vector<std::string> wahlen;
+    // As a computer seat does: the search memory stays from one decision to the next, so
+    // only the first decision has its pages freshly zeroed.
+    model::SuchSpeicherHalter speicher;
     for (int i = 0; i < deals; ++i) {
         Deal d = makeDeal(1000 + unsigned(i), gespielt);
         KISuche suche(1, false, true, false, false, false, true);
@@ -89,7 +95,10 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
         const std::clock_t c0 = std::clock();
         suche.search(faktor, slot, seat);
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        sumCpuMs += double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+        const double cpuMs = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+        sumCpuMs += cpuMs;
+        if (i == 0)
+            firstCpuMs = cpuMs;
         const auto& st = suche.getStatistik();
         sumIt += st.iterationen;
         sumFull += st.ausspiele;
@@ -101,6 +110,7 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
         peakBytes = std::max(peakBytes, st.belegteBytes);
         peakEstimate = std::max(peakEstimate, st.geschaetzteBytes);
         bounded += st.speicherGrenze ? 1 : 0;
+        wahlen.push_back(std::to_string(slot) + "/" + std::to_string(st.iterationen) + "/" + std::to_string(st.ausspiele));
     }
     std::printf("%-10s cards played %2d, %d decisions\n", name, gespielt, deals);
     std::printf("  iterations/s          %10.0f\n", sumIps / deals);
@@ -112,18 +122,26 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     std::printf("  iterations/decision   %10.0f\n", sumIt / deals);
     std::printf("  bytes/iteration       %10.1f (tree and snapshots counted by the bound)\n", sumBytes / sumIt);
     std::printf("  time/decision (mean)  %10.1f ms (max %.1f ms, cpu %.1f ms)\n", sumMs / deals, maxMs, sumCpuMs / deals);
+    std::printf("  first decision cpu    %10.1f ms (fresh pages)\n", firstCpuMs);
     std::printf("  peak memory of search %10.1f MiB held, %.1f MiB counted by the bound\n",
                 peakBytes / 1048576.0, peakEstimate / 1048576.0);
     std::printf("  stopped by memory     %d of %d\n", bounded, deals);
+    std::printf("  choices (slot/iterations/play-outs)");
+    for (const std::string& w : wahlen) std::printf(" %s", w.c_str());
+    std::printf("\n");
     std::printf("  node %zu bytes, snapshot %zu bytes\n", sizeof(model::SuchKnoten), sizeof(model::SuchSnapshot));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // bench_dk_search [decisions] [bound]: "bound" runs only the search to the memory bound.
     int deals = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    run("first card", 0, deals);
-    run("mid-deal", 22, deals);
+    const bool nurGrenze = argc > 2 && std::string(argv[2]) == "bound";
+    if (!nurGrenze) {
+        run("first card", 0, deals);
+        run("mid-deal", 22, deals);
+    }
     run("first card, to the memory bound", 0, deals, true);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using model::KISuche;
@@ -51,24 +52,39 @@ TEST(KISucheTest, EverySearchRunsElevenIterationsAndChoosesAHandCard) {
     }
 }
 
+// Searches run to the bound stop at the iteration counts and choose the cards the search
+// made before forced cards were folded into their leaves (a normal game without team
+// mode, a solo with it). The memory is held, so the repeated search reuses the first
+// one's pages and must not see what the first left there.
 TEST(KISucheTest, MemoryBoundStopsTheSearchJustPastFiftyMiB) {
-    SuchEingabe e;
-    bool re[4];
-    dkai::zufallsDeal(5, 1, 0, e, re);
-    KISuche s = neueSuche(1);
-    s.setUhr([] { return 42u; });  // the clock stands still: only the bound can stop it
-    bereite(s, e, re);
-    uint8_t slot = 0, seat = 0;
-    s.search(1.0, slot, seat);
-    const auto& st = s.getStatistik();
-    const uint64_t proKind = sizeof(model::SuchKnoten) + sizeof(model::SuchSnapshot);
-    EXPECT_TRUE(st.speicherGrenze);
-    EXPECT_GE(st.geschaetzteBytes, KISuche::kSpeicherGrenze);
-    EXPECT_LT(st.geschaetzteBytes, KISuche::kSpeicherGrenze + 12 * proKind);
-    // what the arenas really touched stays within the bound plus the root and a page per arena
-    EXPECT_LE(st.belegteBytes, KISuche::kSpeicherGrenze + 12 * proKind + 3 * 4096);
-    EXPECT_GE(st.iterationen, 50000u);
-    EXPECT_TRUE(inHand(e, seat, slot));
+    struct Fall { unsigned seed; int spielart; int slot; uint32_t iterationen; };
+    const Fall faelle[] = {{5, 1, 1, 497639}, {9, 4, 25, 521101}, {5, 1, 1, 497639}};
+    auto speicher = std::make_unique<model::SuchSpeicherHalter>();
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", spielart " << f.spielart);
+        SuchEingabe e;
+        bool re[4];
+        dkai::zufallsDeal(f.seed, f.spielart, 0, e, re);
+        KISuche s = neueSuche(f.spielart);
+        s.setUhr([] { return 42u; });  // the clock stands still: only the bound can stop it
+        bereite(s, e, re);
+        uint8_t slot = 0, seat = 0;
+        s.search(1.0, slot, seat);
+        const auto& st = s.getStatistik();
+        const uint64_t proKind = sizeof(model::SuchKnoten) + sizeof(model::SuchSnapshot);
+        EXPECT_TRUE(st.speicherGrenze);
+        EXPECT_GE(st.geschaetzteBytes, KISuche::kSpeicherGrenze);
+        EXPECT_LT(st.geschaetzteBytes, KISuche::kSpeicherGrenze + 12 * proKind);
+        // what the arenas really touched stays within the bound plus the root and a page per arena
+        EXPECT_LE(st.belegteBytes, KISuche::kSpeicherGrenze + 12 * proKind + 3 * 4096);
+        EXPECT_EQ(st.iterationen, f.iterationen);
+        EXPECT_EQ(slot, f.slot);
+        EXPECT_TRUE(inHand(e, seat, slot));
+        EXPECT_GE(KISuche::gehalteneBytes(), st.belegteBytes);
+    }
+    // The last holder gone, all but a big page of each arena goes back to the system.
+    speicher.reset();
+    EXPECT_LE(KISuche::gehalteneBytes(), uint64_t(4) << 20);
 }
 
 // Whatever the announcements, a solo's results sum to zero (the soloist gets three
