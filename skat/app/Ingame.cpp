@@ -812,11 +812,13 @@ void LurvenkoApplication::renderTable(TovRenderContext& ctx, const TovRect& scre
         if (playZoneHighlight && !gameChoiceOpen)
             fill(ctx.landscape ? trickRegionHori : trickRegion);
         partieView->drawStapel(ctx, 0);
+        if (handInStillPart)
+            partieView->drawHand(ctx);
         return;
     }
     if (gameChoiceOpen && skatZoneHighlight)
         fill(ctx.landscape ? skatRegionHori : skatRegion);
-    partieView->drawStapel(ctx, 1);
+    partieView->drawUpperStapel(ctx, !handInStillPart);
     // the dragged card above everything of the table
     if (draggedCard)
         draggedCard->draw(ctx);

@@ -323,14 +323,22 @@ public:
     int exitSaves = 0;
     // The frame's still layer (null before the first frame), for benchmarks and tests.
     TovEngine::TovStillLayer* getStillLayer() const { return stillLayer.get(); }
+    // Whether the last frame drew the user's hand with the still part.
+    bool handDrawnStill() const { return handInStillPart; }
 
 private:
     void registerMenuButtons();
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovEngine::TovRect& screen);
     bool tableShown() const;
-    // Background, window layer 0 and the table's lower layer: drawn, or copied from the
-    // still layer while unchanged.
+    // Background, window layer 0, the table's lower layer and, where nothing lies between,
+    // the resting hand and window layers 1 and 2: drawn, or copied from the still layer
+    // while unchanged.
     void renderStillPart(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen);
+    // A resting hand that nothing drawn above it reaches goes into the still part.
+    bool handFitsInStillPart(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen,
+                             bool cardsBelowWindows);
+    bool handInStillPart = false;
+    bool windowsInStillPart = false;
     std::unique_ptr<TovEngine::TovStillLayer> stillLayer;
     void showSplash();
     // Layers take the look in use's regions; fonts of the old look's name follow.

@@ -218,6 +218,31 @@ void PartieView::relayout() {
     layoutAllStapel();
 }
 
+void PartieView::drawUpperStapel(const TovEngine::TovRenderContext& ctx, bool withHand) {
+    if (drawLayers.size() < 2)
+        return;
+    for (int nr : drawLayers[1])
+        if (nr != kHand || withHand)
+            if (KartenStapelView* s = getStapelView(nr))
+                s->drawKarten(ctx);
+}
+
+void PartieView::drawHand(const TovEngine::TovRenderContext& ctx) {
+    if (KartenStapelView* s = getStapelView(kHand))
+        s->drawKarten(ctx);
+}
+
+bool PartieView::handResting() {
+    KartenStapelView* hand = getStapelView(kHand);
+    if (!hand)
+        return false;
+    for (model::Karte* k : hand->getKarten())
+        if (const KarteView* v = getKarteView(k))
+            if (v->isMoving() || v->shakeTimer >= 0.0)
+                return false;
+    return true;
+}
+
 void PartieView::connectSpiel() {
     spielConnections.clear();
     model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;

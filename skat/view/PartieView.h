@@ -69,6 +69,13 @@ public:
 
     model::SkatPartie* getPartie() const { return partie; }
 
+    // The upper layer (Skat, trick, hand) with or without the hand, and the hand alone:
+    // a resting hand that nothing above it reaches is drawn with the lower layer.
+    void drawUpperStapel(const TovEngine::TovRenderContext& ctx, bool withHand);
+    void drawHand(const TovEngine::TovRenderContext& ctx);
+    // No card of the hand in flight or shaking.
+    bool handResting();
+
 private:
     void connectSpiel();
     void onNewSpiel();

@@ -905,8 +905,9 @@ TEST_F(SkatSaveGame, SavedAtTheLastDealsEvaluationLoadsAsFinished) {
 }
 
 // Reusing what did not change must not change what is shown: at the main menu, with the
-// cards in flight while dealt, at the table mid-trick and over an evaluation, the frame on
-// screen (unchanged passes skipped, the still layer reused) equals the same state drawn
+// cards in flight while dealt, at the table mid-trick (the resting hand drawn with the
+// still part, and kept above a trick card laid over it) and over an evaluation, the frame
+// on screen (unchanged passes skipped, the still layer reused) equals the same state drawn
 // anew with both switched off.
 TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     auto grab = [&] {
@@ -957,7 +958,18 @@ TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
         return stich && stich->anzahl > 0 && humanToPlay();
     }));
     harness->frames(3, 16);
+    EXPECT_TRUE(app->handDrawnStill());
     EXPECT_EQ(differenceToAFreshDraw("mid_trick"), 0u);
+    // a trick card laid over the hand's middle card keeps the hand above it
+    view::KartenStapelView* hand = app->partieView->getStapelView(view::PartieView::kHand);
+    view::KartenStapelView* stich = app->partieView->getStapelView(view::PartieView::kStich);
+    ASSERT_TRUE(hand && stich && !hand->getKarten().empty() && !stich->getKarten().empty());
+    const bool land = app->isLandscape();
+    view::KarteView* under = app->partieView->getKarteView(hand->getKarten()[hand->getKarten().size() / 2]);
+    app->partieView->getKarteView(stich->getKarten().front())->setPositionNow(land, under->getPosition(land));
+    harness->frames(3, 16);
+    EXPECT_FALSE(app->handDrawnStill());
+    EXPECT_EQ(differenceToAFreshDraw("trick_card_over_hand"), 0u);
 
     ASSERT_TRUE(playUntil([&] { return app->evaluationOpen && atRest(); }));
     harness->frames(3, 16);
