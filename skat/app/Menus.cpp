@@ -4,7 +4,6 @@
 #include "app/LurvenkoApplication.h"
 #include "options/OptionenRahmen.h"
 
-#include "app/DrawnAreas.h"
 #include "app/NamenListen.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
@@ -457,40 +456,10 @@ void LurvenkoApplication::renderStillPart(TovRenderContext& ctx, const TovRect& 
         }
         renderMenuLayer(ctx, 0, screen);
     });
-    // the card table lies between the lowest windows and the question panels; its lower
-    // layer (the seats' hands, the stacks) mostly rests while a trick is played
+    // the card table lies between the lowest windows and the question panels; most of it
+    // rests while a trick is played
     if (tableShown())
-        renderTable(ctx, screen, 0);
-    if (windowsInStillPart) {
-        renderMenuLayer(ctx, 1, screen);
-        renderMenuLayer(ctx, 2, screen);
-    }
-}
-
-bool LurvenkoApplication::handFitsInStillPart(TovRenderContext& ctx, const TovRect& screen, bool cardsBelowWindows) {
-    if (!partieView->handResting())
-        return false;
-    // Where this frame's hand and everything drawn between the still part and the hand
-    // would land; the hand moves down only when the two never meet.
-    skattisch::DrawnAreas hand(screen.right, screen.bottom), above(screen.right, screen.bottom);
-    TovRenderContext measure = ctx;
-    measure.spriteRenderer = &hand;
-    partieView->drawHand(measure);
-    measure.spriteRenderer = &above;
-    if (!cardsBelowWindows) {
-        renderMenuLayer(measure, 1, screen);
-        renderMenuLayer(measure, 2, screen);
-    }
-    handInStillPart = true;
-    renderTable(measure, screen, 1);
-    // a turned copy may reach a pixel past its exact bounds
-    constexpr float kEdge = 2.f;
-    for (const TovRect& card : hand.areas())
-        for (const TovRect& a : above.areas())
-            if (card.left - kEdge < a.right && a.left < card.right + kEdge && card.top - kEdge < a.bottom &&
-                a.top < card.bottom + kEdge)
-                return false;
-    return true;
+        renderTable(ctx, screen, TablePart::Still);
 }
 
 void LurvenkoApplication::render(TovRenderContext* context) {
@@ -505,19 +474,18 @@ void LurvenkoApplication::render(TovRenderContext* context) {
     const bool table = tableShown();
     // The evaluation and the score table lie over every card, the fanned Skat too.
     const bool cardsBelowWindows = evaluationOpen || scoreTableOpen;
-    handInStillPart = table && handFitsInStillPart(ctx, screen, cardsBelowWindows);
-    // Windows of layers 1 and 2 follow the still part straight away unless cards lie under
-    // them: then they belong to it and rest with it.
-    windowsInStillPart = !(table && cardsBelowWindows);
+    stillStapel.clear();
+    if (table)
+        chooseStillStapel(ctx, screen, cardsBelowWindows);
     stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
+    if (table)
+        renderTable(ctx, screen, TablePart::LowerMoving);
     if (table && cardsBelowWindows)
-        renderTable(ctx, screen, 1);
-    if (!windowsInStillPart) {
-        renderMenuLayer(ctx, 1, screen);
-        renderMenuLayer(ctx, 2, screen);
-    }
+        renderTable(ctx, screen, TablePart::Upper);
+    renderMenuLayer(ctx, 1, screen);
+    renderMenuLayer(ctx, 2, screen);
     if (table && !cardsBelowWindows)
-        renderTable(ctx, screen, 1);
+        renderTable(ctx, screen, TablePart::Upper);
     for (int layer = 3; layer <= 5; ++layer)
         renderMenuLayer(ctx, layer, screen);
     sr->endFrame();

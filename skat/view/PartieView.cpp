@@ -218,25 +218,16 @@ void PartieView::relayout() {
     layoutAllStapel();
 }
 
-void PartieView::drawUpperStapel(const TovEngine::TovRenderContext& ctx, bool withHand) {
-    if (drawLayers.size() < 2)
-        return;
-    for (int nr : drawLayers[1])
-        if (nr != kHand || withHand)
-            if (KartenStapelView* s = getStapelView(nr))
-                s->drawKarten(ctx);
-}
-
-void PartieView::drawHand(const TovEngine::TovRenderContext& ctx) {
-    if (KartenStapelView* s = getStapelView(kHand))
+void PartieView::drawStapelNummer(const TovEngine::TovRenderContext& ctx, int nr) {
+    if (KartenStapelView* s = getStapelView(nr))
         s->drawKarten(ctx);
 }
 
-bool PartieView::handResting() {
-    KartenStapelView* hand = getStapelView(kHand);
-    if (!hand)
+bool PartieView::stapelResting(int nr) {
+    KartenStapelView* stapel = getStapelView(nr);
+    if (!stapel)
         return false;
-    for (model::Karte* k : hand->getKarten())
+    for (model::Karte* k : stapel->getKarten())
         if (const KarteView* v = getKarteView(k))
             if (v->isMoving() || v->shakeTimer >= 0.0)
                 return false;

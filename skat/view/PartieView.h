@@ -69,12 +69,11 @@ public:
 
     model::SkatPartie* getPartie() const { return partie; }
 
-    // The upper layer (Skat, trick, hand) with or without the hand, and the hand alone:
-    // a resting hand that nothing above it reaches is drawn with the lower layer.
-    void drawUpperStapel(const TovEngine::TovRenderContext& ctx, bool withHand);
-    void drawHand(const TovEngine::TovRenderContext& ctx);
-    // No card of the hand in flight or shaking.
-    bool handResting();
+    // One stack's cards; the frame draws the layers stack by stack when some rest in its
+    // still part.
+    void drawStapelNummer(const TovEngine::TovRenderContext& ctx, int nr);
+    // No card of the stack in flight or shaking.
+    bool stapelResting(int nr);
 
 private:
     void connectSpiel();
