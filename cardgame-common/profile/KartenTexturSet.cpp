@@ -143,6 +143,11 @@ void KartenTexturSet::load()
 
     selectKartenSet(0);
     selectDeckblatt(0);
+    // Every card lies on a blank of its wear level; the level can change at any time,
+    // and nothing else creates them.
+    for (const auto& stufe : vorderseiten)
+        for (const KartenTexturRef& v : stufe)
+            ladeTextur(v.region);
     for (TovTextureRegion* r : maskenRegionen)
         ladeTextur(r);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace TovEngine {
 
@@ -256,6 +257,7 @@ void TovSDLSpriteRenderer::copyExWithCore(TovTexture* texture, SDL_Texture* core
         copyEx(texture, nullptr, dst, angle, center, 0);
         return;
     }
+    if (missesTarget(*dst, angle, center)) return;
     const float pivotX = float(dst->x) + (center ? float(center->x) : float(dst->w) * 0.5f);
     const float pivotY = float(dst->y) + (center ? float(center->y) : float(dst->h) * 0.5f);
     const double radians = angle * (M_PI / 180.0);
@@ -327,6 +329,36 @@ void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const 
     SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
 }
 
+bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const SDL_Point* center) const {
+    SDL_Rect area{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &area);
+    area.x = area.y = 0;  // draws are placed relative to the viewport
+    if (SDL_RenderIsClipEnabled(m_renderer)) {
+        SDL_Rect clip{0, 0, 0, 0};
+        SDL_RenderGetClipRect(m_renderer, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    }
+    if (area.w <= 0 || area.h <= 0) return false;  // nothing known to test against
+    const double pivotX = dst.x + (center ? center->x : dst.w * 0.5);
+    const double pivotY = dst.y + (center ? center->y : dst.h * 0.5);
+    const double radians = angle * (M_PI / 180.0);
+    const double cosA = std::cos(radians), sinA = std::sin(radians);
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (const auto& [x, y] : {std::pair<double, double>{dst.x, dst.y}, {dst.x + dst.w, dst.y},
+                               {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}}) {
+        const double dx = x - pivotX, dy = y - pivotY;
+        const double px = pivotX + dx * cosA - dy * sinA, py = pivotY + dx * sinA + dy * cosA;
+        left = std::min(left, px);
+        right = std::max(right, px);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+    }
+    // a margin for SDL's rounding of turned copies
+    constexpr double kMargin = 2.0;
+    return right + kMargin < area.x || bottom + kMargin < area.y || left - kMargin > area.x + area.w ||
+           top - kMargin > area.y + area.h;
+}
+
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                                   const SDL_Point* center, int flip) {
     if (m_signing) {
@@ -334,6 +366,13 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
         signDouble(angle);
         sign(center ? (uint64_t(uint32_t(center->x)) << 32) | uint32_t(center->y) : 1);
         sign(uint64_t(flip));
+        return;
+    }
+    // SDL's software copies turn and scale into new surfaces before clipping: a copy that lands
+    // outside the target is left out, and an unturned, unflipped one is a plain copy.
+    if (m_softwareRaster && dst && missesTarget(*dst, angle, center)) return;
+    if (m_softwareRaster && !m_motionDraw && angle == 0.0 && flip == 0) {
+        SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
         return;
     }
     if (m_softwareRaster && m_motionDraw && dst) {

@@ -127,6 +127,8 @@ private:
     void signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst);
     void copyRotated(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                      const SDL_Point* center, int flip);
+    // Whether dst turned by angle about center lies wholly outside the target's drawable area.
+    bool missesTarget(const SDL_Rect& dst, double angle, const SDL_Point* center) const;
 
     SDL_Renderer* m_renderer = nullptr;
     bool m_softwareRaster = false; // turned copies in motion as textured triangles

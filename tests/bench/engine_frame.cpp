@@ -7,7 +7,8 @@
 // size runs once with every pass drawn anew (as the loop did before it skipped unchanged
 // frames) and once as the program runs now.
 //
-//   bench_engine_frame [frames] [program folder]
+//   bench_engine_frame [frames] [program folder] [flights]
+// With "flights" only the cards in flight are measured, as the program runs now (for profiling).
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 
@@ -48,7 +49,7 @@ double threadCpuMs() {
 }
 
 struct Figures {
-    double median = 0, p95 = 0, mean = 0;
+    double min = 0, median = 0, p95 = 0, mean = 0;
 };
 
 Figures figures(std::vector<double> ms) {
@@ -56,6 +57,7 @@ Figures figures(std::vector<double> ms) {
     if (ms.empty())
         return f;
     std::sort(ms.begin(), ms.end());
+    f.min = ms.front();
     double sum = 0;
     for (double v : ms)
         sum += v;
@@ -66,7 +68,9 @@ Figures figures(std::vector<double> ms) {
 }
 
 void print(const char* what, const Figures& f) {
-    std::printf("    %-44s median %7.3f ms, p95 %7.3f ms, mean %7.3f ms\n", what, f.median, f.p95, f.mean);
+    // the minimum: what a pass costs when no other program takes turns on the core
+    std::printf("    %-44s median %7.3f ms, p95 %7.3f ms, mean %7.3f ms, min %7.3f ms\n", what, f.median, f.p95, f.mean,
+                f.min);
 }
 
 // Sends every card to the next group of stacks so that all 48 fly again.
@@ -158,12 +162,13 @@ struct Program {
     std::unique_ptr<TovTest::TestHarness> harness;
 };
 
-void run(int w, int h, int frames, bool reuse) {
+void run(int w, int h, int frames, bool reuse, bool onlyFlights) {
     std::printf("  %dx%d, %s\n", w, h,
                 reuse ? "unchanged passes skipped, still layer reused" : "every pass and layer drawn anew");
     Program p(w, h, reuse);
-    print("main menu, drawn", figures(p.drawnPasses(frames)));
-    if (reuse)
+    if (!onlyFlights)
+        print("main menu, drawn", figures(p.drawnPasses(frames)));
+    if (reuse && !onlyFlights)
         print("main menu, unchanged", figures(p.stillPasses(frames)));
 
     p.app->startIngame(nullptr, true);
@@ -179,8 +184,9 @@ void run(int w, int h, int frames, bool reuse) {
         if (model::KartenStapel* hand = partie->getStapel(4 + seat); hand && !hand->empty())
             partie->moveKarte(hand->getKarte(0), partie->getStapel(20));
     p.harness->frames(120);
-    print("table mid-trick, drawn", figures(p.drawnPasses(frames)));
-    if (reuse)
+    if (!onlyFlights)
+        print("table mid-trick, drawn", figures(p.drawnPasses(frames)));
+    if (reuse && !onlyFlights)
         print("table mid-trick, unchanged", figures(p.stillPasses(frames)));
 
     int round = 0;
@@ -215,8 +221,10 @@ int main(int argc, char** argv) {
     registerProgramScreens();
     std::printf("Doppelkopf frames, software renderer, %d frames each, archive %s/doppelkopf.gob\n", frames,
                 dir.c_str());
+    const bool onlyFlights = argc > 3 && std::string(argv[3]) == "flights";
     for (auto [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}})
         for (bool reuse : {false, true})
-            run(w, h, frames, reuse);
+            if (reuse || !onlyFlights)
+                run(w, h, frames, reuse, onlyFlights);
     return 0;
 }

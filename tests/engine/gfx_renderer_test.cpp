@@ -225,6 +225,46 @@ TEST_F(GfxRenderer, RotatedCopiesMatchSdlsRotationUpToEdgeSampling) {
     }
 }
 
+// Copies that only graze the frame, or miss it, are left to SDL exactly as before: a turned
+// card whose corner pokes in by a few pixels is drawn, one wholly outside draws nothing.
+TEST_F(GfxRenderer, TurnedCopiesAtTheFramesEdgeDrawWhatSdlDraws) {
+    constexpr int kSide = 64;
+    auto tex = texture(20, 30);
+    SDL_SetTextureBlendMode(tex->getSDLTexture(), SDL_BLENDMODE_BLEND);
+    TovSDLSpriteRenderer sr(renderer);
+    TovSDLRenderToTexture frame(renderer, kSide, kSide);
+    auto litPixels = [&](const std::function<void()>& draw) {
+        frame.begin();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        draw();
+        std::vector<uint32_t> pixels(kSide * kSide);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kSide * 4);
+        frame.end();
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+    };
+    struct Case { SDL_Rect dst; double angle; bool inMotion; };
+    // a 40 x 60 card turned 45 degrees about its centre reaches 35.4 pixels to either side
+    for (const Case& c : {Case{{-52, 2, 40, 60}, 45, false}, Case{{-52, 2, 40, 60}, 45, true},
+                          Case{{-58, 2, 40, 60}, 45, true}, Case{{kSide - 12, -10, 40, 60}, -30, false},
+                          Case{{-70, -90, 40, 60}, 0, false}, Case{{-30, 10, 40, 60}, 0, false},
+                          Case{{10, kSide + 1, 40, 60}, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.dst.x << "," << c.dst.y << ", angle " << c.angle
+                                        << (c.inMotion ? ", in motion" : ", at rest"));
+        sr.setColor(TovColor(1, 1, 1));
+        sr.setAlpha(1.0);
+        sr.setBlendMode(SDL_BLENDMODE_BLEND);
+        sr.setMotionDraw(c.inMotion);
+        const TovRect d(float(c.dst.x), float(c.dst.y), float(c.dst.x + c.dst.w), float(c.dst.y + c.dst.h));
+        const auto ours = litPixels([&] { sr.drawTextureEx(tex.get(), &d, nullptr, c.angle, TovPoint(20, 30), 0); });
+        const SDL_Point centre{20, 30};
+        const auto sdls = litPixels(
+            [&] { SDL_RenderCopyEx(renderer, tex->getSDLTexture(), nullptr, &c.dst, c.angle, &centre, SDL_FLIP_NONE); });
+        EXPECT_EQ(ours > 0, sdls > 0);
+        if (!c.inMotion) EXPECT_EQ(ours, sdls);
+    }
+}
+
 namespace {
 
 // A texture of the given pixels, blended.
