@@ -11,7 +11,7 @@ using TovEngine::TovPoint;
 
 namespace {
 
-constexpr double kEdge = 1.5;
+constexpr double kEdge = 2.0;
 
 // Whether the corners of both areas, seen along the axis, leave a gap wider than kEdge.
 bool apartAlong(const TovPoint& axis, const DrawnArea& one, const DrawnArea& other) {

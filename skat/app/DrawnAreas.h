@@ -14,7 +14,7 @@ struct DrawnArea {
     std::array<TovEngine::TovPoint, 4> corners;
 };
 
-// Whether two draws come within a pixel and a half of each other (a turned copy may
+// Whether two draws come within two pixels of each other (a turned copy may
 // reach a pixel past its exact corners).
 bool areasMeet(const DrawnArea& one, const DrawnArea& other);
 bool areasMeet(const std::vector<DrawnArea>& one, const std::vector<DrawnArea>& other);
