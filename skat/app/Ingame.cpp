@@ -3,6 +3,8 @@
 
 #include "app/LurvenkoApplication.h"
 
+#include "app/DrawnAreas.h"
+
 #include "core/TovEvents.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
@@ -800,26 +802,81 @@ void LurvenkoApplication::updateMatch(double dt) {
     }
 }
 
-void LurvenkoApplication::renderTable(TovRenderContext& ctx, const TovRect& screen, int layer) {
-    TovSpriteRenderer* sr = ctx.spriteRenderer;
-    auto fill = [&](const TovRect& z) {
-        sr->fillRect(float(int(z.left * screen.right)), float(int(z.top * screen.bottom)),
-                     float(int((z.right - z.left) * screen.right)), float(int((z.bottom - z.top) * screen.bottom)), 255,
-                     255, 255, 50);
-    };
+void LurvenkoApplication::chooseStillStapel(TovRenderContext& ctx, const TovRect& screen, bool cardsBelowWindows) {
     partieView->landscape = ctx.landscape;
-    if (layer == 0) {
-        if (playZoneHighlight && !gameChoiceOpen)
-            fill(ctx.landscape ? trickRegionHori : trickRegion);
-        partieView->drawStapel(ctx, 0);
+    stillStapel.clear();
+    const std::vector<int>& lower = partieView->drawLayers[0];
+    const std::vector<int>& upper = partieView->drawLayers[1];
+    if (!settings.reuseStillLayers) {
+        // each layer in its place: the lower one with the still part, the upper one above the windows
+        stillStapel = lower;
         return;
     }
+    // A stack is drawn with the still part when it rests and nothing drawn before it but
+    // after the still part reaches its cards this frame; the rest follows in its order.
+    const int held = draggedCard ? stapelOf(draggedCard) : -1;
+    skattisch::DrawnAreas drawn(screen.right, screen.bottom);
+    TovRenderContext measure = ctx;
+    measure.spriteRenderer = &drawn;
+    std::vector<skattisch::DrawnArea> later;
+    auto place = [&](int nr) {
+        drawn.forget();
+        partieView->drawStapelNummer(measure, nr);
+        // the held card's stack changes every frame
+        if (nr != held && partieView->stapelResting(nr) && !skattisch::areasMeet(drawn.areas(), later))
+            stillStapel.push_back(nr);
+        else
+            later.insert(later.end(), drawn.areas().begin(), drawn.areas().end());
+    };
+    for (int nr : lower)
+        place(nr);
+    drawn.forget();
+    if (!cardsBelowWindows) {
+        renderMenuLayer(measure, 1, screen);
+        renderMenuLayer(measure, 2, screen);
+    }
+    renderSkatZone(measure, screen);
+    later.insert(later.end(), drawn.areas().begin(), drawn.areas().end());
+    for (int nr : upper)
+        place(nr);
+}
+
+void LurvenkoApplication::renderSkatZone(TovRenderContext& ctx, const TovRect& screen) {
     if (gameChoiceOpen && skatZoneHighlight)
-        fill(ctx.landscape ? skatRegionHori : skatRegion);
-    partieView->drawStapel(ctx, 1);
-    // the dragged card above everything of the table
-    if (draggedCard)
-        draggedCard->draw(ctx);
+        fillZone(ctx, screen, ctx.landscape ? skatRegionHori : skatRegion);
+}
+
+void LurvenkoApplication::fillZone(TovRenderContext& ctx, const TovRect& screen, const TovRect& z) {
+    ctx.spriteRenderer->fillRect(float(int(z.left * screen.right)), float(int(z.top * screen.bottom)),
+                                 float(int((z.right - z.left) * screen.right)),
+                                 float(int((z.bottom - z.top) * screen.bottom)), 255, 255, 255, 50);
+}
+
+void LurvenkoApplication::renderTable(TovRenderContext& ctx, const TovRect& screen, TablePart part) {
+    partieView->landscape = ctx.landscape;
+    auto drawMoving = [&](const std::vector<int>& layer) {
+        for (int nr : layer)
+            if (!stapelDrawnStill(nr))
+                partieView->drawStapelNummer(ctx, nr);
+    };
+    switch (part) {
+    case TablePart::Still:
+        if (playZoneHighlight && !gameChoiceOpen)
+            fillZone(ctx, screen, ctx.landscape ? trickRegionHori : trickRegion);
+        for (int nr : stillStapel)
+            partieView->drawStapelNummer(ctx, nr);
+        break;
+    case TablePart::LowerMoving:
+        drawMoving(partieView->drawLayers[0]);
+        break;
+    case TablePart::Upper:
+        renderSkatZone(ctx, screen);
+        drawMoving(partieView->drawLayers[1]);
+        // the dragged card above everything of the table
+        if (draggedCard)
+            draggedCard->draw(ctx);
+        break;
+    }
 }
 
 void LurvenkoApplication::leaveMatch() {

@@ -8,6 +8,7 @@
 #include "core/TovGeometry.h"
 #include "gfx/TovDecodeAhead.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -196,7 +197,10 @@ public:
     void startIngame(const profile::SkatSpielstand* saved);
     void registerIngameButtons();
     void updateMatch(double dt);
-    void renderTable(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen, int layer);
+    // The table's stacks drawn with the still part, its lower layer's other stacks (above
+    // the still part) and its upper layer's other stacks (above the question panels).
+    enum class TablePart { Still, LowerMoving, Upper };
+    void renderTable(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen, TablePart part);
     // A new match after this one: the same deals again unless fresh ones are asked for.
     void newMatch(bool sameDeals);
     void leaveMatch();
@@ -323,14 +327,25 @@ public:
     int exitSaves = 0;
     // The frame's still layer (null before the first frame), for benchmarks and tests.
     TovEngine::TovStillLayer* getStillLayer() const { return stillLayer.get(); }
+    // Whether the last frame drew this stack of the table with the still part.
+    bool stapelDrawnStill(int nr) const {
+        return std::find(stillStapel.begin(), stillStapel.end(), nr) != stillStapel.end();
+    }
 
 private:
     void registerMenuButtons();
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovEngine::TovRect& screen);
     bool tableShown() const;
-    // Background, window layer 0 and the table's lower layer: drawn, or copied from the
-    // still layer while unchanged.
+    // Background, window layer 0 and the table's resting stacks that nothing drawn later
+    // but below them reaches: drawn, or copied from the still layer while unchanged.
     void renderStillPart(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen);
+    // Picks the table's stacks that this frame are drawn with the still part.
+    void chooseStillStapel(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen,
+                           bool cardsBelowWindows);
+    std::vector<int> stillStapel; // in drawing order
+    // The Skat zone lit while a discard is held over it, and one lit zone.
+    void renderSkatZone(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen);
+    void fillZone(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& screen, const TovEngine::TovRect& zone);
     std::unique_ptr<TovEngine::TovStillLayer> stillLayer;
     void showSplash();
     // Layers take the look in use's regions; fonts of the old look's name follow.

@@ -19,6 +19,7 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "view/PartieView.h"
 #include "app/LurvenkoBau.h"
 #include "app/TischFenster.h"
 #include "menu/HinweisOverlay.h"
@@ -455,10 +456,10 @@ void LurvenkoApplication::renderStillPart(TovRenderContext& ctx, const TovRect& 
         }
         renderMenuLayer(ctx, 0, screen);
     });
-    // the card table lies between the lowest windows and the question panels; its lower
-    // layer (the seats' hands, the stacks) mostly rests while a trick is played
+    // the card table lies between the lowest windows and the question panels; most of it
+    // rests while a trick is played
     if (tableShown())
-        renderTable(ctx, screen, 0);
+        renderTable(ctx, screen, TablePart::Still);
 }
 
 void LurvenkoApplication::render(TovRenderContext* context) {
@@ -470,16 +471,21 @@ void LurvenkoApplication::render(TovRenderContext* context) {
     // Background, the lowest windows and the resting stacks rarely change from frame to frame.
     if (!stillLayer)
         stillLayer = std::make_unique<TovStillLayer>();
-    stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
     const bool table = tableShown();
     // The evaluation and the score table lie over every card, the fanned Skat too.
     const bool cardsBelowWindows = evaluationOpen || scoreTableOpen;
+    stillStapel.clear();
+    if (table)
+        chooseStillStapel(ctx, screen, cardsBelowWindows);
+    stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
+    if (table)
+        renderTable(ctx, screen, TablePart::LowerMoving);
     if (table && cardsBelowWindows)
-        renderTable(ctx, screen, 1);
+        renderTable(ctx, screen, TablePart::Upper);
     renderMenuLayer(ctx, 1, screen);
     renderMenuLayer(ctx, 2, screen);
     if (table && !cardsBelowWindows)
-        renderTable(ctx, screen, 1);
+        renderTable(ctx, screen, TablePart::Upper);
     for (int layer = 3; layer <= 5; ++layer)
         renderMenuLayer(ctx, layer, screen);
     sr->endFrame();

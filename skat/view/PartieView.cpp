@@ -220,6 +220,22 @@ void PartieView::relayout() {
     layoutAllStapel();
 }
 
+void PartieView::drawStapelNummer(const TovEngine::TovRenderContext& ctx, int nr) {
+    if (KartenStapelView* s = getStapelView(nr))
+        s->drawKarten(ctx);
+}
+
+bool PartieView::stapelResting(int nr) {
+    KartenStapelView* stapel = getStapelView(nr);
+    if (!stapel)
+        return false;
+    for (model::Karte* k : stapel->getKarten())
+        if (const KarteView* v = getKarteView(k))
+            if (v->isMoving() || v->shakeTimer >= 0.0)
+                return false;
+    return true;
+}
+
 void PartieView::connectSpiel() {
     spielConnections.clear();
     model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;

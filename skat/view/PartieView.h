@@ -69,6 +69,12 @@ public:
 
     model::SkatPartie* getPartie() const { return partie; }
 
+    // One stack's cards; the frame draws the layers stack by stack when some rest in its
+    // still part.
+    void drawStapelNummer(const TovEngine::TovRenderContext& ctx, int nr);
+    // No card of the stack in flight or shaking.
+    bool stapelResting(int nr);
+
 private:
     void connectSpiel();
     void onNewSpiel();

@@ -4,8 +4,10 @@
 // user's turn). Only frames that were really drawn count: a frame whose picture
 // was unchanged and so not drawn again is counted apart. The dealing phase runs
 // until the deal is over, not for a fixed number of frames. Prints median, p95
-// and maximum per phase with the drawn and skipped counts, and how often the still
-// layers were made anew or copied back.
+// and maximum per phase (and the median in this thread's CPU time, steadier on a shared
+// machine) with the drawn and skipped counts, how often the still layers
+// were made anew or copied back, and in how many drawn frames the user's hand lay in the
+// still part. The deals are the same from run to run (a fixed seed).
 // Usage: bench_skat_table [frames for mid-trick] [program folder]
 
 #include "app/LurvenkoApplication.h"
@@ -32,14 +34,18 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 using namespace TovEngine;
 
 namespace {
 
 struct Phase {
     const char* name;
-    std::vector<double> ms; // drawn frames only
+    std::vector<double> ms;    // drawn frames only
+    std::vector<double> cpuMs; // the same frames in this thread's CPU time (a shared machine)
     int skipped = 0;
+    int handStill = 0; // drawn frames with the hand in the still part
     bool complete = true;
     // Still layers over the phase: [upper, lower] x [made, copied back].
     uint64_t layers[2][2] = {};
@@ -50,12 +56,20 @@ void report(const Phase& p) {
         std::printf("%-26s %7d %7d  no drawn frames\n", p.name, 0, p.skipped);
         return;
     }
-    std::vector<double> v = p.ms;
+    std::vector<double> v = p.ms, cpu = p.cpuMs;
     std::sort(v.begin(), v.end());
-    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f   %5llu/%-5llu %5llu/%-5llu%s\n", p.name, v.size(), p.skipped,
-                v[v.size() / 2], v[v.size() * 95 / 100], v.back(), (unsigned long long)p.layers[0][0],
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f %9.3f   %5llu/%-5llu %5llu/%-5llu %10d%s\n", p.name, v.size(),
+                p.skipped, v[v.size() / 2], v[v.size() * 95 / 100], v.back(), cpu[cpu.size() / 2],
+                (unsigned long long)p.layers[0][0],
                 (unsigned long long)p.layers[0][1], (unsigned long long)p.layers[1][0],
-                (unsigned long long)p.layers[1][1], p.complete ? "" : "  (stopped at the frame limit)");
+                (unsigned long long)p.layers[1][1], p.handStill, p.complete ? "" : "  (stopped at the frame limit)");
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 } // namespace
@@ -69,6 +83,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     std::filesystem::current_path(dir);
     TovTest::FakeClock clock;
+    model::SkatPartie::zufallsSeed() = [] { return 20261214u; };
     {
         LurvenkoApplication app(TovTest::headlessSettings(1024, 768, TovApplicationSettings::lurvenko()));
         TovTest::TestHarness harness(app, &clock);
@@ -87,13 +102,18 @@ int main(int argc, char** argv) {
             uint64_t before[2][2], after[2][2];
             layerCounts(before);
             const uint64_t skippedBefore = app.getSkippedFrames();
+            const double cpu0 = threadCpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             harness.frame(16);
             const auto t1 = std::chrono::steady_clock::now();
+            const double cpu1 = threadCpuMs();
             if (app.getSkippedFrames() != skippedBefore)
                 ++phase.skipped;
-            else
+            else {
                 phase.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                phase.cpuMs.push_back(cpu1 - cpu0);
+                phase.handStill += app.stapelDrawnStill(view::PartieView::kHand) ? 1 : 0;
+            }
             layerCounts(after);
             for (int layer = 0; layer < 2; ++layer)
                 for (int kind = 0; kind < 2; ++kind)
@@ -142,8 +162,8 @@ int main(int argc, char** argv) {
                     }
         }
         std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
-        std::printf("%-26s %7s %7s %9s %9s %9s   %-11s %-11s\n", "phase", "drawn", "skipped", "median", "p95", "max",
-                    "still made/copied", "lower made/copied");
+        std::printf("%-26s %7s %7s %9s %9s %9s %9s   %-11s %-11s %10s\n", "phase", "drawn", "skipped", "median",
+                    "p95", "max", "cpu med", "still made/copied", "lower made/copied", "hand still");
         report(deal);
         report(trick);
         harness.finish();

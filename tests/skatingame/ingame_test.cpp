@@ -907,9 +907,10 @@ TEST_F(SkatSaveGame, SavedAtTheLastDealsEvaluationLoadsAsFinished) {
 }
 
 // Reusing what did not change must not change what is shown: at the main menu, with the
-// cards in flight while dealt, at the table mid-trick and over an evaluation, the frame on
-// screen (unchanged passes skipped, the still layer reused) equals the same state drawn
-// anew with both switched off.
+// cards in flight while dealt, at the table mid-trick (resting stacks drawn with the still
+// part, the hand also over a trick card that rests or shakes) and over an evaluation, the
+// frame on screen (unchanged passes skipped, the still layer reused) equals the same state
+// drawn anew in the layers' own order with both switched off.
 TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     auto grab = [&] {
         std::vector<uint32_t> pixels;
@@ -959,7 +960,24 @@ TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
         return stich && stich->anzahl > 0 && humanToPlay();
     }));
     harness->frames(3, 16);
+    EXPECT_TRUE(app->stapelDrawnStill(view::PartieView::kHand));
     EXPECT_EQ(differenceToAFreshDraw("mid_trick"), 0u);
+    // A trick card laid over the hand's middle card: resting, it goes with the still part
+    // below the hand; shaking, it stays above the still part and keeps the hand above it.
+    view::KartenStapelView* hand = app->partieView->getStapelView(view::PartieView::kHand);
+    view::KartenStapelView* stich = app->partieView->getStapelView(view::PartieView::kStich);
+    ASSERT_TRUE(hand && stich && !hand->getKarten().empty() && !stich->getKarten().empty());
+    const bool land = app->isLandscape();
+    view::KarteView* under = app->partieView->getKarteView(hand->getKarten()[hand->getKarten().size() / 2]);
+    view::KarteView* over = app->partieView->getKarteView(stich->getKarten().front());
+    over->setPositionNow(land, under->getPosition(land));
+    harness->frames(3, 16);
+    EXPECT_TRUE(app->stapelDrawnStill(view::PartieView::kStich) && app->stapelDrawnStill(view::PartieView::kHand));
+    EXPECT_EQ(differenceToAFreshDraw("trick_card_over_hand"), 0u);
+    over->startShake();
+    harness->frames(2, 16);
+    EXPECT_FALSE(app->stapelDrawnStill(view::PartieView::kStich) || app->stapelDrawnStill(view::PartieView::kHand));
+    EXPECT_EQ(differenceToAFreshDraw("shaking_trick_card_over_hand"), 0u);
 
     ASSERT_TRUE(playUntil([&] { return app->evaluationOpen && atRest(); }));
     harness->frames(3, 16);
