@@ -2,13 +2,13 @@
 
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
+#include "gfx/TovTurnedRect.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace TovEngine {
 
@@ -339,19 +339,13 @@ bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const
         if (!SDL_IntersectRect(&area, &clip, &area)) return true;
     }
     if (area.w <= 0 || area.h <= 0) return false;  // nothing known to test against
-    const double pivotX = dst.x + (center ? center->x : dst.w * 0.5);
-    const double pivotY = dst.y + (center ? center->y : dst.h * 0.5);
-    const double radians = angle * (M_PI / 180.0);
-    const double cosA = std::cos(radians), sinA = std::sin(radians);
+    const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(dst.w * 0.5, dst.h * 0.5);
     double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (const auto& [x, y] : {std::pair<double, double>{dst.x, dst.y}, {dst.x + dst.w, dst.y},
-                               {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}}) {
-        const double dx = x - pivotX, dy = y - pivotY;
-        const double px = pivotX + dx * cosA - dy * sinA, py = pivotY + dx * sinA + dy * cosA;
-        left = std::min(left, px);
-        right = std::max(right, px);
-        top = std::min(top, py);
-        bottom = std::max(bottom, py);
+    for (const TovPoint& corner : turnedCorners(dst.x, dst.y, dst.w, dst.h, angle, turn)) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
     }
     // a margin for SDL's rounding of turned copies
     constexpr double kMargin = 2.0;

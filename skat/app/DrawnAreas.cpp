@@ -1,5 +1,7 @@
 #include "app/DrawnAreas.h"
 
+#include "gfx/TovTurnedRect.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -54,15 +56,7 @@ bool areasMeet(const std::vector<DrawnArea>& one, const std::vector<DrawnArea>& 
 }
 
 DrawnArea turnedArea(double x, double y, double w, double h, double degrees, const TovPoint& centre) {
-    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    const double cx = x + centre.x, cy = y + centre.y;
-    DrawnArea out;
-    const TovPoint corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    for (size_t k = 0; k < 4; ++k) {
-        const double dx = corners[k].x - cx, dy = corners[k].y - cy;
-        out.corners[k] = TovPoint(cx + dx * c - dy * s, cy + dx * s + dy * c);
-    }
-    return out;
+    return DrawnArea{TovEngine::turnedCorners(x, y, w, h, degrees, centre)};
 }
 
 DrawnAreas::DrawnAreas(float targetWidth, float targetHeight) : width(targetWidth), height(targetHeight) {
