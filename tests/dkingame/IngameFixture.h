@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -49,6 +50,16 @@ struct SuchUhr {
     }
     ~SuchUhr() { model::KISuche::setStandardUhr(nullptr); }
     uint32_t jetzt = 1000;
+};
+
+// The deal is shuffled from a fixed seed: the questions a test walks through depend on the
+// hands (a computer seat's immediate solo, say, overrules the user's reservation).
+struct FesteMischung {
+    FesteMischung() : vorher(model::Partie::zufallsSeed()) {
+        model::Partie::zufallsSeed() = [] { return 1u; };
+    }
+    ~FesteMischung() { model::Partie::zufallsSeed() = vorher; }
+    std::function<uint32_t()> vorher;
 };
 
 struct IngameApp {
@@ -206,6 +217,7 @@ struct IngameApp {
     }
 
     SuchUhr suchUhr;
+    FesteMischung festeMischung;
     std::string home;
     TovTest::FakeClock clock;
     std::unique_ptr<QuendalDoppelkopfNeuApplication> app;
