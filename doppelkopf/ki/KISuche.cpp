@@ -112,19 +112,28 @@ private:
 inline uint64_t bitMaske(int bit) { return uint64_t(1) << bit; }
 
 // ln(n) for the selection rule; deep nodes have few visits, so small n come from a table.
+// Filled before main, so the walk reads it without a guard.
+const std::array<float, 2048> kLogTabelle = [] {
+    std::array<float, 2048> t{};
+    for (size_t i = 1; i < t.size(); ++i)
+        t[i] = float(std::log(double(i)));
+    return t;
+}();
+// e ln 2 for the shift e of larger counts, the same products the walk would form.
+const std::array<double, 33> kLogZweiVielfache = [] {
+    std::array<double, 33> t{};
+    for (size_t e = 0; e < t.size(); ++e)
+        t[e] = double(e) * 0.6931471805599453;
+    return t;
+}();
+
 double logBesuche(uint32_t n) {
-    static const auto tabelle = [] {
-        std::array<float, 2048> t{};
-        for (size_t i = 1; i < t.size(); ++i)
-            t[i] = float(std::log(double(i)));
-        return t;
-    }();
-    if (n < tabelle.size())
-        return double(tabelle[n]);
+    if (n < kLogTabelle.size())
+        return double(kLogTabelle[n]);
     // ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is
     // far finer than the exploration term needs.
     const int e = std::bit_width(n) - 11;
-    return double(tabelle[n >> e]) + double(e) * 0.6931471805599453;
+    return double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)];
 }
 
 // Results are 16 bits and reward sums 32 bits; with doubling both could run
@@ -147,13 +156,19 @@ inline int32_t addiereSatt(int32_t summe, int wert) {
 // directly: an int's conversion is correctly rounded, and doubling is exact.
 template <bool ueberDouble>
 int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
-    alignas(16) float werte[16];
+    __m128 werte[4];
     const __m128 lnNv = _mm_set1_ps(lnN);
     const __m128 eins = _mm_set1_ps(1.0f);
     const __m128 mitgliederF = _mm_set1_ps(float(mitglieder));
     const __m128d mitgliederD = _mm_set1_pd(double(mitglieder));
-    for (int i = 0; i < k; i += 4) {
-        // Lanes past k read the arena's slack and are never compared.
+    const __m128 minusUnendlich = _mm_set1_ps(-INFINITY);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i kv = _mm_set1_epi32(k);
+    __m128 hoechster = minusUnendlich;
+    const int gruppen = (k + 3) >> 2;
+    for (int g = 0; g < gruppen; ++g) {
+        const int i = g * 4;
+        // Lanes past k read the arena's slack; they are set to -inf and never win.
         const float* q = reinterpret_cast<const float*>(soehne + i);
         const __m128 vorn = _mm_shuffle_ps(_mm_loadu_ps(q), _mm_loadu_ps(q + 4), _MM_SHUFFLE(1, 0, 1, 0));
         const __m128 hinten = _mm_shuffle_ps(_mm_loadu_ps(q + 8), _mm_loadu_ps(q + 12), _MM_SHUFFLE(1, 0, 1, 0));
@@ -170,16 +185,20 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
         } else {
             summeF = _mm_mul_ps(_mm_cvtepi32_ps(summeI), mitgliederF);
         }
-        _mm_store_ps(werte + i, _mm_add_ps(erkunden, _mm_mul_ps(summeF, inv)));
+        const __m128 gueltig = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_add_epi32(lanes, _mm_set1_epi32(i)), kv));
+        const __m128 w = _mm_add_ps(erkunden, _mm_mul_ps(summeF, inv));
+        werte[g] = _mm_or_ps(_mm_and_ps(gueltig, w), _mm_andnot_ps(gueltig, minusUnendlich));
+        hoechster = _mm_max_ps(hoechster, werte[g]);
     }
-    int pick = 0;
-    float bester = werte[0];
-    for (int i = 1; i < k; ++i)
-        if (werte[i] > bester) {
-            bester = werte[i];
-            pick = i;
-        }
-    return pick;
+    // The first child holding the highest value: the values are finite (every child has
+    // visits), so equality with the maximum marks exactly the children a scan by ">"
+    // would not pass over, and the lowest of them is the one it keeps.
+    hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(2, 3, 0, 1)));
+    hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(1, 0, 3, 2)));
+    unsigned treffer = 0;
+    for (int g = 0; g < gruppen; ++g)
+        treffer |= unsigned(_mm_movemask_ps(_mm_cmpeq_ps(werte[g], hoechster))) << (4 * g);
+    return std::countr_zero(treffer);
 }
 
 int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
@@ -365,17 +384,14 @@ inline void mischeFest(uint8_t* l) {
     }(std::make_integer_sequence<int, N - 1>{});
 }
 
-}  // namespace
-
-void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
-    uint8_t* l = z.liste[seat];
+// One seat's cards in a random order, 0xff past them; returns how many.
+int mischeInListe(uint8_t* l, uint64_t maske) {
+    std::memset(l, 0xff, 12);
     int n = 0;
     while (maske && n < 12) {
         l[n++] = uint8_t(std::countr_zero(maske));
         maske &= maske - 1;
     }
-    for (int i = n; i < 12; ++i)
-        l[i] = 0xff;
     // One rand() value read as a mixed-radix number gives a whole uniform permutation of
     // up to 12 cards (12! * 4 < RAND_MAX); values above the last full multiple are drawn
     // again so no order is favoured.
@@ -393,6 +409,13 @@ void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
     case 12: mischeFest<12>(l); break;
     default: break;
     }
+    return n;
+}
+
+}  // namespace
+
+void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
+    mischeInListe(z.liste[seat], maske);
     z.cursor[seat] = 0;
 }
 
@@ -480,23 +503,6 @@ void KISuche::schnappschuss(const SuchZustand& z, SuchSnapshot& s) const {
     s.pad = 0;
 }
 
-void KISuche::restore(const SuchSnapshot& s) {
-    SuchZustand& z = arbeit;
-    std::memcpy(z.stichKarte, s.stichKarte, 4);
-    std::memcpy(z.augen, s.augen, 4);
-    std::memcpy(z.stiche, s.stiche, 4);
-    z.position = s.position;
-    z.stichNummer = s.stichNummer;
-    z.amZug = s.amZug;
-    int fuehrer = (s.amZug - s.position) & 3;
-    for (int i = 0; i < 4; ++i)
-        z.stichSpieler[i] = uint8_t((fuehrer + i) & 3);
-    for (int seat = 0; seat < 4; ++seat) {
-        z.hand[seat] = s.hand[seat];
-        mischeListe(z, seat, s.hand[seat]);
-    }
-}
-
 void KISuche::spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) {
     int seat = s.amZug;
     s.hand[seat] &= ~bitMaske(bit);
@@ -516,89 +522,152 @@ void KISuche::spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) 
     }
 }
 
-KISuche::Ergebnis KISuche::playOut() {
-    SuchZustand& z = arbeit;
-    const SuchKartenTabelle& t = z.tabelle;
-    const int gesamt = t.kartenAnzahl;
-    // The deal is played on local copies: stores into the byte lists would otherwise
-    // make the compiler reload every field of the state after each card.
+// A play-out in progress, held apart from the state: stores into the byte lists would
+// otherwise make the compiler reload every field of the state after each card.
+struct KISuche::Ausspiel {
+    static constexpr int kSeatBits = 16;
+    static constexpr uint64_t kSeatMaske = 0xffff;
+
     uint64_t hand[4];
     uint8_t liste[4][12];
-    uint8_t cursor[4], stichKarte[4], stichSpieler[4], augen[4], stiche[4];
-    std::memcpy(hand, z.hand, sizeof hand);
-    std::memcpy(liste, z.liste, sizeof liste);
-    std::memcpy(stichKarte, z.stichKarte, 4);
-    std::memcpy(stichSpieler, z.stichSpieler, 4);
-    std::memcpy(augen, z.augen, 4);
-    std::memcpy(stiche, z.stiche, 4);
-    // Per seat the list places still holding a card, and per card class the places holding
-    // one of that class: the first legal card of the list is the lowest place of one mask,
-    // found without scanning the list.
-    uint32_t frei[4] = {0, 0, 0, 0};
-    uint32_t klassenPlaetze[4][SuchKartenTabelle::kKlassen] = {};
-    for (int seat = 0; seat < 4; ++seat)
-        for (int i = 0; i < 12; ++i) {
+    // Per seat (16 bits each) the list places still holding a card, and per card class the
+    // places holding one of that class: the first legal card of the list is the lowest
+    // place of one mask, found without scanning the list. One word for all seats keeps
+    // the masks in registers while the cards go round.
+    uint64_t frei;
+    uint64_t klassenPlaetze[SuchKartenTabelle::kKlassen];
+    uint8_t stichKarte[4], stichSpieler[4], augen[4], stiche[4];
+    int position, stichNummer, amZug;
+
+    // The masks of a seat's list, whose cards stand in its first `plaetze` places.
+    void setzeListe(const SuchKartenTabelle& t, int seat, int plaetze) {
+        for (int i = 0; i < plaetze; ++i) {
             const uint8_t bit = liste[seat][i];
             if (bit == 0xff)
                 continue;
-            frei[seat] |= 1u << i;
-            klassenPlaetze[seat][t.klasseNummerVonBit[bit]] |= 1u << i;
+            const uint64_t platz = uint64_t(1) << (seat * kSeatBits + i);
+            frei |= platz;
+            klassenPlaetze[t.klasseNummerVonBit[bit]] |= platz;
         }
-    int position = z.position, stichNummer = z.stichNummer, amZug = z.amZug;
-    // Class the followers must serve; none while a seat leads, so any card is legal.
-    int farbZwang = position && stichKarte[0] < 48 ? t.klasseNummerVonBit[stichKarte[0]] : SuchKartenTabelle::kKeineKlasse;
-    while (stichNummer * 4 + position < gesamt) {
-        const int seat = amZug;
-        uint32_t erlaubt = frei[seat];
-        if (!erlaubt)
-            break;
-        const uint32_t bedienen = erlaubt & klassenPlaetze[seat][farbZwang];
-        erlaubt = bedienen ? bedienen : erlaubt;
-        const int platz = std::countr_zero(erlaubt);
-        const int bit = liste[seat][platz];
-        frei[seat] &= ~(1u << platz);
-        hand[seat] &= ~bitMaske(bit);
+    }
 
-        stichKarte[position] = uint8_t(bit);
-        stichSpieler[position] = uint8_t(seat);
-        if (position == 3) {
-            const int sieger = stichSpieler[stichGewinner(t, stichKarte)];
-            augen[sieger] = uint8_t(augen[sieger] + t.augenVonBit[stichKarte[0]] + t.augenVonBit[stichKarte[1]] +
-                                    t.augenVonBit[stichKarte[2]] + t.augenVonBit[stichKarte[3]]);
-            stiche[sieger]++;
-            position = 0;
-            stichNummer++;
-            amZug = sieger;
-            farbZwang = SuchKartenTabelle::kKeineKlasse;
-        } else {
-            if (position == 0)
-                farbZwang = t.klasseNummerVonBit[bit];
-            position++;
-            amZug = (seat + 1) & 3;
+    // Every seat plays the first legal card of its list until the deal is over. The
+    // search's play-outs leave the hands alone: nothing reads them afterwards.
+    template <bool mitHaenden>
+    [[gnu::always_inline]] inline void spieleZuEnde(const SuchKartenTabelle& t) {
+        const int gesamt = t.kartenAnzahl;
+        uint64_t offen = frei;
+        // Class the followers must serve; none while a seat leads, so any card is legal.
+        int farbZwang =
+            position && stichKarte[0] < 48 ? t.klasseNummerVonBit[stichKarte[0]] : SuchKartenTabelle::kKeineKlasse;
+        uint64_t zwang = klassenPlaetze[farbZwang];
+        while (stichNummer * 4 + position < gesamt) {
+            const int seat = amZug;
+            const int shift = seat * kSeatBits;
+            uint32_t erlaubt = uint32_t((offen >> shift) & kSeatMaske);
+            if (!erlaubt)
+                break;
+            const uint32_t bedienen = erlaubt & uint32_t(zwang >> shift);
+            erlaubt = bedienen ? bedienen : erlaubt;
+            const int platz = std::countr_zero(erlaubt);
+            const int bit = liste[seat][platz];
+            offen &= ~(uint64_t(1) << (shift + platz));
+            if constexpr (mitHaenden)
+                hand[seat] &= ~bitMaske(bit);
+
+            stichKarte[position] = uint8_t(bit);
+            stichSpieler[position] = uint8_t(seat);
+            if (position == 3) {
+                const int sieger = stichSpieler[stichGewinner(t, stichKarte)];
+                augen[sieger] = uint8_t(augen[sieger] + t.augenVonBit[stichKarte[0]] + t.augenVonBit[stichKarte[1]] +
+                                        t.augenVonBit[stichKarte[2]] + t.augenVonBit[stichKarte[3]]);
+                stiche[sieger]++;
+                position = 0;
+                stichNummer++;
+                amZug = sieger;
+                farbZwang = SuchKartenTabelle::kKeineKlasse;
+                zwang = klassenPlaetze[farbZwang];
+            } else {
+                if (position == 0) {
+                    farbZwang = t.klasseNummerVonBit[bit];
+                    zwang = klassenPlaetze[farbZwang];
+                }
+                position++;
+                amZug = (seat + 1) & 3;
+            }
         }
+        frei = offen;
     }
+};
+
+KISuche::Ergebnis KISuche::playOut() {
+    SuchZustand& z = arbeit;
+    const SuchKartenTabelle& t = z.tabelle;
+    Ausspiel a;
+    std::memcpy(a.hand, z.hand, sizeof a.hand);
+    std::memcpy(a.liste, z.liste, sizeof a.liste);
+    std::memcpy(a.stichKarte, z.stichKarte, 4);
+    std::memcpy(a.stichSpieler, z.stichSpieler, 4);
+    std::memcpy(a.augen, z.augen, 4);
+    std::memcpy(a.stiche, z.stiche, 4);
+    a.frei = 0;
+    std::memset(a.klassenPlaetze, 0, sizeof a.klassenPlaetze);
+    for (int seat = 0; seat < 4; ++seat)
+        a.setzeListe(t, seat, 12);
+    a.position = z.position;
+    a.stichNummer = z.stichNummer;
+    a.amZug = z.amZug;
+    a.spieleZuEnde<true>(t);
     for (int seat = 0; seat < 4; ++seat) {
+        const uint32_t frei = uint32_t((a.frei >> (seat * Ausspiel::kSeatBits)) & Ausspiel::kSeatMaske);
         for (int i = 0; i < 12; ++i)
-            if (!((frei[seat] >> i) & 1))
-                liste[seat][i] = 0xff;
-        cursor[seat] = uint8_t(frei[seat] ? std::countr_zero(frei[seat]) : 12);
+            if (!((frei >> i) & 1))
+                a.liste[seat][i] = 0xff;
+        z.cursor[seat] = uint8_t(frei ? std::countr_zero(frei) : 12);
     }
-    std::memcpy(z.hand, hand, sizeof hand);
-    std::memcpy(z.liste, liste, sizeof liste);
-    std::memcpy(z.cursor, cursor, 4);
-    std::memcpy(z.stichKarte, stichKarte, 4);
-    std::memcpy(z.stichSpieler, stichSpieler, 4);
-    std::memcpy(z.augen, augen, 4);
-    std::memcpy(z.stiche, stiche, 4);
-    z.position = uint8_t(position);
-    z.stichNummer = uint8_t(stichNummer);
-    z.amZug = uint8_t(amZug);
+    std::memcpy(z.hand, a.hand, sizeof a.hand);
+    std::memcpy(z.liste, a.liste, sizeof a.liste);
+    std::memcpy(z.stichKarte, a.stichKarte, 4);
+    std::memcpy(z.stichSpieler, a.stichSpieler, 4);
+    std::memcpy(z.augen, a.augen, 4);
+    std::memcpy(z.stiche, a.stiche, 4);
+    z.position = uint8_t(a.position);
+    z.stichNummer = uint8_t(a.stichNummer);
+    z.amZug = uint8_t(a.amZug);
+    return ergebnisVon(a.augen, a.stiche);
+}
+
+KISuche::Ergebnis KISuche::spieleAus(const SuchSnapshot& s) {
+    const SuchKartenTabelle& t = arbeit.tabelle;
+    Ausspiel a;
+    // Each seat's cards in a random order, drawn seat by seat as the work state would be
+    // set up from the snapshot.
+    a.frei = 0;
+    std::memset(a.klassenPlaetze, 0, sizeof a.klassenPlaetze);
+    for (int seat = 0; seat < 4; ++seat) {
+        a.setzeListe(t, seat, mischeInListe(a.liste[seat], s.hand[seat]));
+    }
+    std::memcpy(a.stichKarte, s.stichKarte, 4);
+    std::memcpy(a.augen, s.augen, 4);
+    std::memcpy(a.stiche, s.stiche, 4);
+    const int fuehrer = (s.amZug - s.position) & 3;
+    for (int i = 0; i < 4; ++i)
+        a.stichSpieler[i] = uint8_t((fuehrer + i) & 3);
+    a.position = s.position;
+    a.stichNummer = s.stichNummer;
+    a.amZug = s.amZug;
+    a.spieleZuEnde<false>(t);
+    return ergebnisVon(a.augen, a.stiche);
+}
+
+KISuche::Ergebnis KISuche::ergebnisVon(const uint8_t augen[4], const uint8_t stiche[4]) {
+    SuchZustand& z = arbeit;
     if (ergebnisTafel) {
         int reP = 0, koP = 0, reT = 0, koT = 0;
         for (int s = 0; s < 4; ++s) {
             const bool re = z.partei[s] == 1;
-            (re ? reP : koP) += z.augen[s];
-            (re ? reT : koT) += z.stiche[s];
+            (re ? reP : koP) += augen[s];
+            (re ? reT : koT) += stiche[s];
         }
         if (reP + koP == tafelAugen && reT + koT == tafelStiche) {
             const int16_t* e = &ergebnisTafel[size_t(reP * kTafelStiche + reT) * 2];
@@ -608,6 +677,8 @@ KISuche::Ergebnis KISuche::playOut() {
             return r;
         }
     }
+    std::memcpy(z.augen, augen, 4);
+    std::memcpy(z.stiche, stiche, 4);
     return score(z);
 }
 
@@ -758,8 +829,7 @@ void KISuche::ergebnisFuer(Baum& b, uint32_t idx, Ergebnis& out) {
         ++statistik.gecachteErgebnisse;
         return;
     }
-    restore(s);
-    out = playOut();
+    out = spieleAus(s);
     ++statistik.ausspiele;
     // An end-of-deal node never needs its snapshot again: keep the result in it.
     std::memcpy(&s.hand[0], out.data(), sizeof out);
@@ -814,8 +884,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         if (endeDesSpiels(idx, tiefe)) {
             ergebnisFuer(b, idx, r);
         } else {
-            restore(b.snaps[b.knoten[idx].index]);
-            r = playOut();
+            r = spieleAus(b.snaps[b.knoten[idx].index]);
             ++statistik.ausspiele;
         }
     };
@@ -824,6 +893,9 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     int vertreter[2] = {0, 0};
     for (int seat = 3; seat >= 0; --seat)
         vertreter[arbeit.partei[seat] == 1 ? 1 : 0] = seat;
+    int vertreterVon[4];
+    for (int seat = 0; seat < 4; ++seat)
+        vertreterVon[seat] = vertreter[arbeit.partei[seat] == 1 ? 1 : 0];
 
     // Team mode sums (exploration + mean) over the mover's party: its members all
     // hold the party's sum, so the seat's value counts its party's size times.
@@ -873,7 +945,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     pick = i0;
                     eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 + 1) << 4));
                 } else {
-                    eltern.flags = uint8_t((eltern.flags & 0x0f) | (k << 4));
+                    if ((eltern.flags >> 4) != k)
+                        eltern.flags = uint8_t((eltern.flags & 0x0f) | (k << 4));
                     // Float is precise enough to rank the children and cheaper per child.
                     // The node's last forced card was expanded at the node's first visit, the
                     // one before at its second, ...: that card's node has as many visits fewer.
@@ -881,8 +954,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     pick = besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]);
                 }
             }
-            if (cur == wurzelIdx)
-                wahl = pick;
             cur = erster + uint32_t(pick);
             pfad[laenge++] = cur;
             tiefe += 1 + kette(knotenFeld[cur]);
@@ -891,6 +962,9 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 break;
             }
         }
+
+        if (laenge > 1)
+            wahl = int(pfad[1] - knotenFeld[wurzelIdx].index);
 
         Ergebnis r;
         if (neu || endeDesSpiels(cur, tiefe)) {
@@ -954,14 +1028,16 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             }
         }
 
-        // Back-propagation.
+        // Back-propagation. A node adds the result of the party that played into it: the
+        // party of the parent's seat to move.
+        int wertFuer[4];
+        for (int seat = 0; seat < 4; ++seat)
+            wertFuer[seat] = r[size_t(vertreterVon[seat])];
         b.knoten[pfad[0]].besuche++;
         for (int i = 1; i < laenge; ++i) {
-            // The sum of the party that played into the node: the parent's seat to move.
-            const int partei = arbeit.partei[b.knoten[pfad[i - 1]].amZug] == 1 ? 1 : 0;
             SuchKnoten& n = b.knoten[pfad[i]];
             n.besuche++;
-            n.summe = addiereSatt(n.summe, r[size_t(vertreter[partei])]);
+            n.summe = addiereSatt(n.summe, wertFuer[b.knoten[pfad[i - 1]].amZug]);
         }
         ++statistik.iterationen;
         ++seitLesen;

@@ -92,7 +92,7 @@ struct SuchZustand {
     int gespielteKarten() const { return stichNummer * 4 + position; }
 };
 
-// Leaf snapshot: enough to restore the work state (the trick's seats follow
+// Leaf snapshot: enough to set a play-out up (the trick's seats follow
 // from the seat to move and the position).
 struct SuchSnapshot {
     uint64_t hand[4];
@@ -196,10 +196,14 @@ public:
 private:
     friend class SuchSpeicherHalter;
     struct Baum;
+    struct Ausspiel;
 
     uint32_t liesUhr() const;
     void schnappschuss(const SuchZustand& z, SuchSnapshot& s) const;
-    void restore(const SuchSnapshot& s);
+    // A play-out from a leaf snapshot, the hands shuffled afresh; the work state only
+    // lends its rules and parties.
+    Ergebnis spieleAus(const SuchSnapshot& s);
+    Ergebnis ergebnisVon(const uint8_t augen[4], const uint8_t stiche[4]);
     void mischeListe(SuchZustand& z, int seat, uint64_t maske);
     void ergebnisFuer(Baum& b, uint32_t knoten, Ergebnis& out);
     static void spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit);
