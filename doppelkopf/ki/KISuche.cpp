@@ -27,6 +27,8 @@ constexpr uint8_t kErgebnis = 1;
 // its flags count them.
 constexpr int kKetteShift = 1;
 constexpr int kKetteMax = 7;
+// Visits below which a node's subtree is taken to be out of the cache.
+constexpr uint32_t kKalterKnoten = 1024;
 
 inline int kette(const SuchKnoten& n) {
     return (n.flags >> kKetteShift) & kKetteMax;
@@ -909,6 +911,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
     // The arenas never move: plain pointers spare reloading them after every store.
     SuchKnoten* const knotenFeld = &b.knoten[0];
+    const char* const snapFeld = reinterpret_cast<const char*>(&b.snaps[0]);
 
     baueErgebnisTafel();
     while (!gestoppt) {
@@ -933,6 +936,18 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             const int k = eltern.anzahlSoehne;
             const SuchKnoten* soehne = &knotenFeld[erster];
             int pick = 0;
+            // Below a rarely visited node the tree is out of the cache, and every level of
+            // the walk would wait for its own miss. While the choice among the children is
+            // worked out, fetch what the next step reads from each of them: its children, or
+            // for a leaf its snapshot (both may cross a line).
+            if (eltern.besuche < kKalterKnoten && k > 1)
+                for (int i = 0; i < k; ++i) {
+                    const SuchKnoten& c = soehne[i];
+                    const char* naechstes = c.anzahlSoehne ? reinterpret_cast<const char*>(&knotenFeld[c.index])
+                                                           : snapFeld + size_t(c.index) * sizeof(SuchSnapshot);
+                    _mm_prefetch(naechstes, _MM_HINT_T0);
+                    _mm_prefetch(naechstes + 64, _MM_HINT_T0);
+                }
             // A forced card needs no choice (its value would only be compared with itself);
             // paths run through long chains of them.
             if (k > 1) {
