@@ -602,16 +602,27 @@ struct KISuche::Ausspiel {
     }
 };
 
+namespace {
+
+// Hands, lists and the trick between the work state and a play-out, either way.
+template <class Ziel, class Quelle>
+void uebertrageKarten(Ziel& ziel, const Quelle& quelle) {
+    static_assert(sizeof ziel.hand == sizeof quelle.hand && sizeof ziel.liste == sizeof quelle.liste);
+    std::memcpy(ziel.hand, quelle.hand, sizeof ziel.hand);
+    std::memcpy(ziel.liste, quelle.liste, sizeof ziel.liste);
+    std::memcpy(ziel.stichKarte, quelle.stichKarte, 4);
+    std::memcpy(ziel.stichSpieler, quelle.stichSpieler, 4);
+    std::memcpy(ziel.augen, quelle.augen, 4);
+    std::memcpy(ziel.stiche, quelle.stiche, 4);
+}
+
+}  // namespace
+
 KISuche::Ergebnis KISuche::playOut() {
     SuchZustand& z = arbeit;
     const SuchKartenTabelle& t = z.tabelle;
     Ausspiel a;
-    std::memcpy(a.hand, z.hand, sizeof a.hand);
-    std::memcpy(a.liste, z.liste, sizeof a.liste);
-    std::memcpy(a.stichKarte, z.stichKarte, 4);
-    std::memcpy(a.stichSpieler, z.stichSpieler, 4);
-    std::memcpy(a.augen, z.augen, 4);
-    std::memcpy(a.stiche, z.stiche, 4);
+    uebertrageKarten(a, z);
     a.frei = 0;
     std::memset(a.klassenPlaetze, 0, sizeof a.klassenPlaetze);
     for (int seat = 0; seat < 4; ++seat)
@@ -627,12 +638,7 @@ KISuche::Ergebnis KISuche::playOut() {
                 a.liste[seat][i] = 0xff;
         z.cursor[seat] = uint8_t(frei ? std::countr_zero(frei) : 12);
     }
-    std::memcpy(z.hand, a.hand, sizeof a.hand);
-    std::memcpy(z.liste, a.liste, sizeof a.liste);
-    std::memcpy(z.stichKarte, a.stichKarte, 4);
-    std::memcpy(z.stichSpieler, a.stichSpieler, 4);
-    std::memcpy(z.augen, a.augen, 4);
-    std::memcpy(z.stiche, a.stiche, 4);
+    uebertrageKarten(z, a);
     z.position = uint8_t(a.position);
     z.stichNummer = uint8_t(a.stichNummer);
     z.amZug = uint8_t(a.amZug);
