@@ -115,8 +115,9 @@ std::unique_ptr<TovRenderTargetTexture> drawnAlone(SDL_Renderer* renderer, int w
     return picture;
 }
 
-// Placed pictures kept per flat picture: a resting thing takes a few turns over time.
-constexpr size_t kMaxPlaced = 4;
+// Placed pictures kept in all: the backs of every hand share one flat picture, each card
+// at its own turn, and every layout puts them elsewhere.
+constexpr size_t kMaxPlaced = 256;
 // Room around a turned copy's corners for SDL's rounding.
 constexpr int kPlaceMargin = 3;
 
@@ -130,7 +131,10 @@ TovFlatLayers::TovFlatLayers(int makesPerFrame, size_t maxPictures)
 
 TovFlatLayers::~TovFlatLayers() = default;
 
-void TovFlatLayers::clear() { pictures.clear(); }
+void TovFlatLayers::clear() {
+    pictures.clear();
+    placedCount = 0;
+}
 
 bool TovFlatLayers::worthwhile(SDL_Renderer* renderer) {
     if (renderer != askedRenderer) {
@@ -147,7 +151,7 @@ const TovFlatLayers::Picture* TovFlatLayers::find(SDL_Renderer* renderer, const 
     if (!renderer || layers.empty() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         return nullptr;
     if (renderer != pictureRenderer) {
-        pictures.clear();
+        clear();
         pictureRenderer = renderer;
     }
     Key key;
@@ -168,7 +172,7 @@ const TovFlatLayers::Picture* TovFlatLayers::find(SDL_Renderer* renderer, const 
     --makesLeft;
     // Pictures of textures that changed since are never asked for again: start afresh.
     if (pictures.size() >= maxPictures)
-        pictures.clear();
+        clear();
     std::unique_ptr<Picture> picture = make(renderer, layers, width, height);
     if (!picture)
         return nullptr;
@@ -240,8 +244,13 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
     });
     if (!placed->picture)
         return nullptr;
-    if (picture.placed.size() >= kMaxPlaced)
-        picture.placed.clear();
+    // Turns no layout asks for any more are never asked for again: start afresh.
+    if (placedCount >= kMaxPlaced) {
+        for (auto& [unused, kept] : pictures)
+            kept->placed.clear();
+        placedCount = 0;
+    }
+    ++placedCount;
     return picture.placed.emplace(key, std::move(placed)).first->second.get();
 }
 

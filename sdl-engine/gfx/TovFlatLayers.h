@@ -86,6 +86,7 @@ private:
     SDL_Renderer* askedRenderer = nullptr;
     bool askedWorthwhile = false;
     std::map<Key, std::unique_ptr<Picture>> pictures;
+    size_t placedCount = 0; // over all pictures
 };
 
 } // namespace TovEngine

@@ -464,12 +464,15 @@ TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
                          float(d.y + placed.dy + placed.height));
         sr.drawTexture(placed.picture.get(), &at);
     };
-    for (double angle : {0.0, 12.5, -90.0, 151.0}) {
+    const SDL_Rect first{30, 25, kW * 3 / 2, kH * 3 / 2}, second{47, 38, kW * 3 / 2, kH * 3 / 2};
+    const SDL_Point centre{first.w / 2, first.h / 3};
+    const std::vector<double> angles = {0.0, 12.5, -90.0, 151.0};
+    std::vector<const TovFlatLayers::Placed*> kept;
+    for (double angle : angles) {
         SCOPED_TRACE(testing::Message() << "angle " << angle);
-        const SDL_Rect first{30, 25, kW * 3 / 2, kH * 3 / 2}, second{47, 38, kW * 3 / 2, kH * 3 / 2};
-        const SDL_Point centre{first.w / 2, first.h / 3};
         const TovFlatLayers::Placed* placed = flat.place(renderer, *picture, first, angle, centre);
         ASSERT_NE(placed, nullptr);
+        kept.push_back(placed);
         EXPECT_EQ(flat.place(renderer, *picture, second, angle, centre), placed); // made once
         const TovRect dst(float(first.x), float(first.y), float(first.x + first.w), float(first.y + first.h));
         const std::vector<uint32_t> turned = frameAfter(
@@ -491,6 +494,11 @@ TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
         EXPECT_LE(worst, 2);
         EXPECT_EQ(moved, 0);
     }
+    // One picture shared by many resting things (the backs of a fanned hand) keeps each turn.
+    for (int card = 0; card < 12; ++card)
+        ASSERT_NE(flat.place(renderer, *picture, first, 3.0 * card - 20.0, centre), nullptr);
+    for (size_t k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(flat.place(renderer, *picture, first, angles[k], centre), kept[k]);
     // Rectangles no frame needs are refused, not attempted.
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 0, 10}, 5.0, SDL_Point{0, 0}), nullptr);
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 100000, 10}, 5.0, SDL_Point{0, 0}), nullptr);
