@@ -275,6 +275,17 @@ std::unique_ptr<TovStaticTexture> textureOf(SDL_Renderer* renderer, int w, int h
     return tex;
 }
 
+// The top left size x size pixels after draw() over a cleared green target.
+std::vector<uint32_t> pixelsAfter(SDL_Renderer* renderer, int size, const std::function<void()>& draw) {
+    SDL_SetRenderDrawColor(renderer, 20, 90, 40, 255);
+    SDL_RenderClear(renderer);
+    draw();
+    std::vector<uint32_t> pixels(size_t(size) * size_t(size));
+    const SDL_Rect area{0, 0, size, size};
+    SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), size * 4);
+    return pixels;
+}
+
 } // namespace
 
 // A card in flight drawn as one flattened picture looks as its layers drawn one by one:
@@ -391,15 +402,7 @@ TEST_F(GfxRenderer, AnOpaqueCoreDrawsAsTheWholePictureWouldInFlight) {
     TovSDLSpriteRenderer sr(renderer);
     sr.setBlendMode(SDL_BLENDMODE_BLEND);
     sr.setMotionDraw(true);
-    SDL_SetRenderDrawColor(renderer, 20, 90, 40, 255);
-    auto frameAfter = [&](const std::function<void()>& draw) {
-        SDL_RenderClear(renderer);
-        draw();
-        std::vector<uint32_t> pixels(kFrame * kFrame);
-        const SDL_Rect area{0, 0, kFrame, kFrame};
-        SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kFrame * 4);
-        return pixels;
-    };
+    auto frameAfter = [&](const std::function<void()>& draw) { return pixelsAfter(renderer, kFrame, draw); };
     constexpr uint32_t kBackground = 0xFF145A28u;
     for (double angle : {0.0, 17.0, 90.0, -135.0}) {
         SCOPED_TRACE(testing::Message() << "angle " << angle);
@@ -450,15 +453,7 @@ TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
     ASSERT_NE(picture, nullptr);
     TovSDLSpriteRenderer sr(renderer);
     sr.setBlendMode(SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 20, 90, 40, 255);
-    auto frameAfter = [&](const std::function<void()>& draw) {
-        SDL_RenderClear(renderer);
-        draw();
-        std::vector<uint32_t> pixels(kFrame * kFrame);
-        const SDL_Rect area{0, 0, kFrame, kFrame};
-        SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kFrame * 4);
-        return pixels;
-    };
+    auto frameAfter = [&](const std::function<void()>& draw) { return pixelsAfter(renderer, kFrame, draw); };
     auto drawPlaced = [&](const TovFlatLayers::Placed& placed, const SDL_Rect& d) {
         const TovRect at(float(d.x + placed.dx), float(d.y + placed.dy), float(d.x + placed.dx + placed.width),
                          float(d.y + placed.dy + placed.height));
