@@ -221,8 +221,10 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
     std::memcpy(&angleBits, &angle, sizeof angleBits);
     const auto key = std::make_tuple(dst.w, dst.h, angleBits, centre.x, centre.y);
     auto found = picture.placed.find(key);
-    if (found != picture.placed.end())
+    if (found != picture.placed.end()) {
+        found->second->lastUsedFrame = frame;
         return found->second.get();
+    }
     // The copy's bounds from its corner; where it lands inside them does not depend on
     // where the corner lies, since the corner is a whole pixel.
     double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
@@ -244,14 +246,31 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
     });
     if (!placed->picture)
         return nullptr;
-    // Turns no layout asks for any more are never asked for again: start afresh.
-    if (placedCount >= kMaxPlaced) {
-        for (auto& [unused, kept] : pictures)
-            kept->placed.clear();
-        placedCount = 0;
-    }
+    if (placedCount >= kMaxPlaced)
+        dropUnusedPlaced();
+    placed->lastUsedFrame = frame;
     ++placedCount;
     return picture.placed.emplace(key, std::move(placed)).first->second.get();
+}
+
+void TovFlatLayers::dropUnusedPlaced() {
+    // Turns that no layout shows any more are never asked for again; those on screen now
+    // stay, so that the frame after does not make them all anew.
+    placedCount = 0;
+    for (auto& [unused, kept] : pictures)
+        for (auto it = kept->placed.begin(); it != kept->placed.end();) {
+            if (it->second->lastUsedFrame + 1 < frame) {
+                it = kept->placed.erase(it);
+            } else {
+                ++placedCount;
+                ++it;
+            }
+        }
+    if (placedCount < kMaxPlaced)
+        return;
+    for (auto& [unused, kept] : pictures)
+        kept->placed.clear();
+    placedCount = 0;
 }
 
 } // namespace TovEngine

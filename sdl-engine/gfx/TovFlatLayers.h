@@ -34,6 +34,7 @@ public:
     struct Placed {
         std::unique_ptr<TovRenderTargetTexture> picture;
         int dx = 0, dy = 0, width = 0, height = 0;
+        uint64_t lastUsedFrame = 0;
         ~Placed();
     };
 
@@ -68,7 +69,10 @@ public:
     const Placed* place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst, double angle,
                         const SDL_Point& centre);
     // A new frame: new pictures may be made again.
-    void newFrame() { makesLeft = makesPerFrame; }
+    void newFrame() {
+        makesLeft = makesPerFrame;
+        ++frame;
+    }
     void clear();
     size_t size() const { return pictures.size(); }
 
@@ -87,6 +91,9 @@ private:
     bool askedWorthwhile = false;
     std::map<Key, std::unique_ptr<Picture>> pictures;
     size_t placedCount = 0; // over all pictures
+    uint64_t frame = 0;
+    // Placed pictures not drawn in this frame or the one before go; all of them when every one was.
+    void dropUnusedPlaced();
 };
 
 } // namespace TovEngine

@@ -494,6 +494,13 @@ TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
         ASSERT_NE(flat.place(renderer, *picture, first, 3.0 * card - 20.0, centre), nullptr);
     for (size_t k = 0; k < kept.size(); ++k)
         EXPECT_EQ(flat.place(renderer, *picture, first, angles[k], centre), kept[k]);
+    // Many turns over many frames (hands fanned anew trick after trick): the one drawn in
+    // every frame stays, the rest make room.
+    for (int frame = 0; frame < 300; ++frame) {
+        flat.newFrame();
+        ASSERT_EQ(flat.place(renderer, *picture, first, angles[1], centre), kept[1]);
+        ASSERT_NE(flat.place(renderer, *picture, first, 100.0 + 0.5 * frame, centre), nullptr);
+    }
     // Rectangles no frame needs are refused, not attempted.
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 0, 10}, 5.0, SDL_Point{0, 0}), nullptr);
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 100000, 10}, 5.0, SDL_Point{0, 0}), nullptr);
