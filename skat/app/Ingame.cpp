@@ -113,8 +113,13 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
     partieView = new view::PartieView(tableHandler, partie, kartenTexturSet, soundManager);
     partieView->landscape = isLandscape();
     partieView->relayout();
-    // decoded before the deal, not by its first frames
+    // decoded and flattened before the deal, not by its first frames
     partieView->decodeKartenBilder();
+    if (const TovRenderContext* ctx = getRenderContext()) {
+        TovRenderContext table = *ctx;
+        table.landscape = isLandscape();
+        partieView->prepareFlatPictures(table);
+    }
 
     if (auto* label = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_INGAME_MENUBAR")))
         label->setText(menuBarText());
