@@ -86,6 +86,34 @@ bool KarteViewBase::buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRen
     return true;
 }
 
+TovRect KarteViewBase::layerSource(const KarteDrawInfo& info, std::size_t layer, bool faceUp) {
+    // the face is drawn with its cut; backgrounds, masks and the back uncut
+    return (layer == 1 && faceUp) ? info.sourceRect : info.layers[layer]->getRect();
+}
+
+const TovEngine::TovFlatLayers::Picture* KarteViewBase::flatPicture(const TovEngine::TovRenderContext& ctx,
+                                                                    const KarteDrawInfo& info, bool faceUp,
+                                                                    bool pastFrameLimit) const {
+    std::vector<TovEngine::TovFlatLayers::Layer> layers;
+    layers.reserve(info.layers.size());
+    // a layer whose picture is missing is left out, as the layer-by-layer draw leaves it
+    for (std::size_t i = 0; i < info.layers.size(); ++i)
+        if (info.layers[i] && info.layers[i]->getTexture() && info.layers[i]->getTexture()->isReady())
+            layers.push_back({info.layers[i]->getTexture(), layerSource(info, i, faceUp)});
+    const TovRect face = layerSource(info, 1, faceUp);
+    return flatLayers->find(ctx.renderer, layers, face.w, face.h, pastFrameLimit);
+}
+
+void KarteViewBase::prepareFlatPictures(const TovEngine::TovRenderContext& ctx) const {
+    if (!flatLayers || !flatLayers->worthwhile(ctx.renderer))
+        return;
+    for (const bool faceUp : {false, true}) {
+        KarteDrawInfo info;
+        if (buildDrawInfoFor(info, ctx, faceUp) && !info.layers.empty())
+            flatPicture(ctx, info, faceUp, true);
+    }
+}
+
 void KarteViewBase::drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp) {
     KarteDrawInfo info;
     if (!buildDrawInfoFor(info, ctx, faceUp))
@@ -98,23 +126,27 @@ void KarteViewBase::drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp)
     sr->setColor({1.0, 1.0, 1.0});
     const bool moving = isMoving();
     sr->setMotionDraw(moving);
-    // the face is drawn with its cut; backgrounds, masks and the back uncut
-    auto sourceOf = [&](std::size_t i) { return (i == 1 && faceUp) ? info.sourceRect : info.layers[i]->getRect(); };
-    // In flight the layers go as one picture of the face's size, sampled texel for texel
-    // as the layers would be; only opaque and plainly blended, since faded layers show
-    // through each other where one picture would not.
-    if (moving && flatLayers && !info.layers.empty() && !sr->isSigning() && sr->getAlpha() >= 1.0 &&
+    auto sourceOf = [&](std::size_t i) { return layerSource(info, i, faceUp); };
+    // The layers go as one picture of the face's size, sampled texel for texel as the layers
+    // would be: one turned copy instead of three. Only opaque and plainly blended, since faded
+    // layers show through each other where one picture would not. A resting card is drawn
+    // the same way in every frame, also in the first that shows it.
+    if (flatLayers && !info.layers.empty() && !sr->isSigning() && sr->getAlpha() >= 1.0 &&
         sr->getBlendMode() == 1 && flatLayers->worthwhile(ctx.renderer)) {
-        std::vector<TovEngine::TovFlatLayers::Layer> layers;
-        layers.reserve(info.layers.size());
-        // a layer whose picture is missing is left out, as the layer-by-layer draw leaves it
-        for (std::size_t i = 0; i < info.layers.size(); ++i)
-            if (info.layers[i] && info.layers[i]->getTexture() && info.layers[i]->getTexture()->isReady())
-                layers.push_back({info.layers[i]->getTexture(), sourceOf(i)});
-        const TovRect face = sourceOf(1);
-        if (const TovEngine::TovFlatLayers::Picture* flat = flatLayers->find(ctx.renderer, layers, face.w, face.h)) {
-            sr->drawTextureWithCore(flat->flat.get(), flat->core.get(), flat->inset, &info.pixelRect, info.angle,
-                                    info.pixelCentre);
+        if (const TovEngine::TovFlatLayers::Picture* flat = flatPicture(ctx, info, faceUp, !moving)) {
+            const SDL_Rect dst{info.pixelRect.x, info.pixelRect.y, info.pixelRect.w, info.pixelRect.h};
+            const SDL_Point centre{int(info.pixelCentre.x), int(info.pixelCentre.y)};
+            // at rest: the turned copy made once, then copied as it is
+            const TovEngine::TovFlatLayers::Placed* placed =
+                moving ? nullptr : flatLayers->place(ctx.renderer, *flat, dst, info.angle, centre);
+            if (placed) {
+                const TovRect at(float(dst.x + placed->dx), float(dst.y + placed->dy),
+                                 float(dst.x + placed->dx + placed->width), float(dst.y + placed->dy + placed->height));
+                sr->drawTexture(placed->picture.get(), &at);
+            } else {
+                sr->drawTextureWithCore(flat->flat.get(), flat->core.get(), flat->inset, &info.pixelRect, info.angle,
+                                        info.pixelCentre);
+            }
             sr->setMotionDraw(false);
             sr->setColor(saved);
             return;

@@ -6,9 +6,10 @@
 #include "view/KarteGeometrie.h"
 #include "view/TovTweenPoint.h"
 
+#include "gfx/TovFlatLayers.h"
+
 namespace TovEngine {
 struct TovRenderContext;
-class TovFlatLayers;
 }
 
 namespace view {
@@ -64,14 +65,20 @@ public:
     // Makes the pixels of this card's pictures now rather than at their first draw.
     void decodeTextures() const;
 
-    // Where a card in flight finds its layers flattened into one picture; none = layer by layer.
+    // Where a card finds its layers flattened into one picture; none = layer by layer.
     void setFlatLayers(TovEngine::TovFlatLayers* cache) { flatLayers = cache; }
+    // Flattens both faces now, so that the frames first showing them make none.
+    void prepareFlatPictures(const TovEngine::TovRenderContext& ctx) const;
 
 protected:
     bool hasAllRegions() const { return backRegion && frontRegion && ageBaseRegion; }
     // Geometry for a card of the given face state in the context's orientation.
     bool buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRenderContext& ctx, bool faceUp) const;
     void drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp);
+    static TovRect layerSource(const KarteDrawInfo& info, std::size_t layer, bool faceUp);
+    const TovEngine::TovFlatLayers::Picture* flatPicture(const TovEngine::TovRenderContext& ctx,
+                                                         const KarteDrawInfo& info, bool faceUp,
+                                                         bool pastFrameLimit) const;
 
     KarteDrawInfo lastDraw;
     TovRect viewRect{0.f, 0.f, 1.f, 1.f};

@@ -126,6 +126,13 @@ public:
                 v->decodeTextures();
     }
 
+    // Flattens every card's faces now (a table about to deal), so the deal's frames make none.
+    void prepareFlatPictures(const TovEngine::TovRenderContext& ctx) {
+        for (auto& v : karteViews)
+            if (v)
+                v->prepareFlatPictures(ctx);
+    }
+
     // Whether any card is still in flight.
     bool anyMoving() const {
         for (auto& v : karteViews)

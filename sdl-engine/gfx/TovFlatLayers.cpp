@@ -1,10 +1,12 @@
 #include "gfx/TovFlatLayers.h"
 
 #include "gfx/TovTexture.h"
+#include "gfx/TovTurnedRect.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace TovEngine {
@@ -37,65 +39,33 @@ int opaqueInset(const std::vector<Uint32>& argb, int width, int height) {
     return inset <= std::min(width, height) / 4 ? inset : -1;
 }
 
-} // namespace
-
-TovFlatLayers::Picture::~Picture() = default;
-
-TovFlatLayers::TovFlatLayers(int makesPerFrame, size_t maxPictures)
-    : makesPerFrame(makesPerFrame), makesLeft(makesPerFrame), maxPictures(maxPictures) {}
-
-TovFlatLayers::~TovFlatLayers() = default;
-
-void TovFlatLayers::clear() { pictures.clear(); }
-
-bool TovFlatLayers::worthwhile(SDL_Renderer* renderer) {
-    if (renderer != askedRenderer) {
-        SDL_RendererInfo info;
-        askedRenderer = renderer;
-        askedWorthwhile = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
-                          std::strcmp(info.name, "software") == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
-    }
-    return askedWorthwhile;
+// One copy blended plainly: the texture's own modulation is set aside for it.
+bool copyPlain(SDL_Renderer* renderer, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+               const SDL_Point* centre) {
+    Uint8 r, g, b, a;
+    SDL_BlendMode mode;
+    SDL_GetTextureColorMod(t, &r, &g, &b);
+    SDL_GetTextureAlphaMod(t, &a);
+    SDL_GetTextureBlendMode(t, &mode);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const bool drawn = (angle == 0.0 ? SDL_RenderCopy(renderer, t, src, dst)
+                                     : SDL_RenderCopyEx(renderer, t, src, dst, angle, centre, SDL_FLIP_NONE)) == 0;
+    SDL_SetTextureColorMod(t, r, g, b);
+    SDL_SetTextureAlphaMod(t, a);
+    SDL_SetTextureBlendMode(t, mode);
+    return drawn;
 }
 
-const TovFlatLayers::Picture* TovFlatLayers::find(SDL_Renderer* renderer, const std::vector<Layer>& layers, int width, int height) {
-    if (!renderer || layers.empty() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-        return nullptr;
-    if (renderer != pictureRenderer) {
-        pictures.clear();
-        pictureRenderer = renderer;
-    }
-    Key key;
-    key.parts.reserve(layers.size() * 3 + 1);
-    key.parts.push_back((uint64_t(uint32_t(width)) << 32) | uint32_t(height));
-    for (const Layer& layer : layers) {
-        if (!layer.texture || !layer.texture->isReady())
-            return nullptr;
-        key.parts.push_back(reinterpret_cast<uintptr_t>(layer.texture));
-        key.parts.push_back(layer.texture->getContentVersion());
-        key.parts.push_back(rectKey(pixels(layer.source)));
-    }
-    auto found = pictures.find(key);
-    if (found != pictures.end())
-        return found->second.get();
-    if (makesLeft <= 0)
-        return nullptr;
-    --makesLeft;
-    // Pictures of textures that changed since are never asked for again: start afresh.
-    if (pictures.size() >= maxPictures)
-        pictures.clear();
-    std::unique_ptr<Picture> picture = make(renderer, layers, width, height);
-    if (!picture)
-        return nullptr;
-    const Picture* made = picture.get();
-    pictures.emplace(std::move(key), std::move(picture));
-    return made;
-}
-
-std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* renderer, const std::vector<Layer>& layers,
-                                                             int width, int height) {
+// What draw() blends into a clear width x height picture, as a texture whose colours,
+// blended over anything, give the same; argb holds its pixels. Null when it cannot be made.
+template <typename Draw>
+std::unique_ptr<TovRenderTargetTexture> drawnAlone(SDL_Renderer* renderer, int width, int height,
+                                                   std::vector<Uint32>& argb, Draw draw) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+        SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
         return nullptr;
     auto picture = std::make_unique<TovRenderTargetTexture>(nullptr, renderer, "flat layers", "", width, height, 32);
     picture->create(nullptr, true);
@@ -120,26 +90,10 @@ std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* render
     SDL_GetRenderDrawColor(renderer, &r0, &g0, &b0, &a0);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
     SDL_RenderClear(renderer);
-    bool drawn = true;
-    for (const Layer& layer : layers) {
-        SDL_Texture* t = layer.texture->getSDLTexture();
-        Uint8 r, g, b, a;
-        SDL_BlendMode mode;
-        SDL_GetTextureColorMod(t, &r, &g, &b);
-        SDL_GetTextureAlphaMod(t, &a);
-        SDL_GetTextureBlendMode(t, &mode);
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        const SDL_Rect src = pixels(layer.source);
-        drawn = SDL_RenderCopy(renderer, t, &src, nullptr) == 0 && drawn;
-        SDL_SetTextureColorMod(t, r, g, b);
-        SDL_SetTextureAlphaMod(t, a);
-        SDL_SetTextureBlendMode(t, mode);
-    }
+    bool drawn = draw();
     // Blending into a clear picture leaves colour times coverage; blended over the frame
     // the picture must give exactly that, so its colour is divided by its coverage.
-    std::vector<Uint32> argb(size_t(width) * size_t(height));
+    argb.assign(size_t(width) * size_t(height), 0);
     drawn = drawn && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) == 0;
     restore();
     SDL_SetRenderDrawColor(renderer, r0, g0, b0, a0);
@@ -158,6 +112,88 @@ std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* render
     if (SDL_UpdateTexture(target, nullptr, argb.data(), width * 4) != 0)
         return nullptr;
     picture->markContentChanged();
+    return picture;
+}
+
+// Placed pictures kept in all: the backs of every hand share one flat picture, each card
+// at its own turn, and every layout puts them elsewhere.
+constexpr size_t kMaxPlaced = 256;
+// Room around a turned copy's corners for SDL's rounding.
+constexpr int kPlaceMargin = 3;
+
+} // namespace
+
+TovFlatLayers::Placed::~Placed() = default;
+TovFlatLayers::Picture::~Picture() = default;
+
+TovFlatLayers::TovFlatLayers(int makesPerFrame, size_t maxPictures)
+    : makesPerFrame(makesPerFrame), makesLeft(makesPerFrame), maxPictures(maxPictures) {}
+
+TovFlatLayers::~TovFlatLayers() = default;
+
+void TovFlatLayers::clear() {
+    pictures.clear();
+    placedCount = 0;
+}
+
+bool TovFlatLayers::worthwhile(SDL_Renderer* renderer) {
+    if (renderer != askedRenderer) {
+        SDL_RendererInfo info;
+        askedRenderer = renderer;
+        askedWorthwhile = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                          std::strcmp(info.name, "software") == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    }
+    return askedWorthwhile;
+}
+
+const TovFlatLayers::Picture* TovFlatLayers::find(SDL_Renderer* renderer, const std::vector<Layer>& layers, int width,
+                                                  int height, bool pastFrameLimit) {
+    if (!renderer || layers.empty() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return nullptr;
+    if (renderer != pictureRenderer) {
+        clear();
+        pictureRenderer = renderer;
+    }
+    Key key;
+    key.parts.reserve(layers.size() * 3 + 1);
+    key.parts.push_back((uint64_t(uint32_t(width)) << 32) | uint32_t(height));
+    for (const Layer& layer : layers) {
+        if (!layer.texture || !layer.texture->isReady())
+            return nullptr;
+        key.parts.push_back(reinterpret_cast<uintptr_t>(layer.texture));
+        key.parts.push_back(layer.texture->getContentVersion());
+        key.parts.push_back(rectKey(pixels(layer.source)));
+    }
+    auto found = pictures.find(key);
+    if (found != pictures.end())
+        return found->second.get();
+    if (makesLeft <= 0 && !pastFrameLimit)
+        return nullptr;
+    --makesLeft;
+    // Pictures of textures that changed since are never asked for again: start afresh.
+    if (pictures.size() >= maxPictures)
+        clear();
+    std::unique_ptr<Picture> picture = make(renderer, layers, width, height);
+    if (!picture)
+        return nullptr;
+    const Picture* made = picture.get();
+    pictures.emplace(std::move(key), std::move(picture));
+    return made;
+}
+
+std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* renderer, const std::vector<Layer>& layers,
+                                                             int width, int height) {
+    std::vector<Uint32> argb;
+    std::unique_ptr<TovRenderTargetTexture> picture = drawnAlone(renderer, width, height, argb, [&] {
+        bool drawn = true;
+        for (const Layer& layer : layers) {
+            const SDL_Rect src = pixels(layer.source);
+            drawn = copyPlain(renderer, layer.texture->getSDLTexture(), &src, nullptr, 0.0, nullptr) && drawn;
+        }
+        return drawn;
+    });
+    if (!picture)
+        return nullptr;
     auto made = std::make_unique<Picture>();
     made->flat = std::move(picture);
     made->inset = opaqueInset(argb, width, height);
@@ -174,6 +210,67 @@ std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* render
         SDL_SetTextureBlendMode(made->core.get(), SDL_BLENDMODE_NONE) != 0)
         made->core.reset();
     return made;
+}
+
+const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst,
+                                                  double angle, const SDL_Point& centre) {
+    if (!renderer || renderer != pictureRenderer || !picture.flat || !picture.flat->getSDLTexture() || dst.w < 1 ||
+        dst.h < 1 || dst.w > kMaxSide || dst.h > kMaxSide || !std::isfinite(angle))
+        return nullptr;
+    uint64_t angleBits = 0;
+    std::memcpy(&angleBits, &angle, sizeof angleBits);
+    const auto key = std::make_tuple(dst.w, dst.h, angleBits, centre.x, centre.y);
+    auto found = picture.placed.find(key);
+    if (found != picture.placed.end()) {
+        found->second->lastUsedFrame = frame;
+        return found->second.get();
+    }
+    // The copy's bounds from its corner; where it lands inside them does not depend on
+    // where the corner lies, since the corner is a whole pixel.
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    for (const TovPoint& c : turnedCorners(0, 0, dst.w, dst.h, angle, TovPoint(centre.x, centre.y))) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    auto placed = std::make_unique<Placed>();
+    placed->dx = int(std::floor(left)) - kPlaceMargin;
+    placed->dy = int(std::floor(top)) - kPlaceMargin;
+    placed->width = int(std::ceil(right)) + kPlaceMargin - placed->dx;
+    placed->height = int(std::ceil(bottom)) + kPlaceMargin - placed->dy;
+    const SDL_Rect into{-placed->dx, -placed->dy, dst.w, dst.h};
+    std::vector<Uint32> argb;
+    placed->picture = drawnAlone(renderer, placed->width, placed->height, argb, [&] {
+        return copyPlain(renderer, picture.flat->getSDLTexture(), nullptr, &into, angle, &centre);
+    });
+    if (!placed->picture)
+        return nullptr;
+    if (placedCount >= kMaxPlaced)
+        dropUnusedPlaced();
+    placed->lastUsedFrame = frame;
+    ++placedCount;
+    return picture.placed.emplace(key, std::move(placed)).first->second.get();
+}
+
+void TovFlatLayers::dropUnusedPlaced() {
+    // Turns that no layout shows any more are never asked for again; those on screen now
+    // stay, so that the frame after does not make them all anew.
+    placedCount = 0;
+    for (auto& [unused, kept] : pictures)
+        for (auto it = kept->placed.begin(); it != kept->placed.end();) {
+            if (it->second->lastUsedFrame + 1 < frame) {
+                it = kept->placed.erase(it);
+            } else {
+                ++placedCount;
+                ++it;
+            }
+        }
+    if (placedCount < kMaxPlaced)
+        return;
+    for (auto& [unused, kept] : pictures)
+        kept->placed.clear();
+    placedCount = 0;
 }
 
 } // namespace TovEngine

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace TovEngine {
@@ -27,12 +28,24 @@ public:
         TovRect source; // pixels of texture, stretched over the whole flat picture
     };
 
+    // A picture as SDL's software raster copies it turned into a rectangle: kept, so that a
+    // thing at rest costs one plain copy per frame, not a scale and a turn. It lands at
+    // the rectangle's corner plus (dx, dy).
+    struct Placed {
+        std::unique_ptr<TovRenderTargetTexture> picture;
+        int dx = 0, dy = 0, width = 0, height = 0;
+        uint64_t lastUsedFrame = 0;
+        ~Placed();
+    };
+
     // A flattened picture; inside the inset margins (in its pixels) every pixel is opaque,
     // and core holds those pixels unblended. No core: nothing opaque enough to pay.
     struct Picture {
         std::unique_ptr<TovRenderTargetTexture> flat;
         std::unique_ptr<SDL_Texture, void (*)(SDL_Texture*)> core{nullptr, SDL_DestroyTexture};
         int inset = 0;
+        // by size, turn and centre of the rectangle drawn into
+        mutable std::map<std::tuple<int, int, uint64_t, int, int>, std::unique_ptr<Placed>> placed;
         ~Picture();
     };
 
@@ -44,12 +57,22 @@ public:
     // The layers (bottom first) flattened into a width x height picture whose colours,
     // blended over anything, give what the layers blended in turn give. Null when it
     // cannot be made now: this frame's makes are used up, or the renderer has no targets.
-    const Picture* find(SDL_Renderer* renderer, const std::vector<Layer>& layers, int width, int height);
+    // pastFrameLimit makes it even when the makes are used up: a thing at rest may be kept
+    // in a reused picture, so how it is drawn must not depend on the frame it is first seen in.
+    const Picture* find(SDL_Renderer* renderer, const std::vector<Layer>& layers, int width, int height,
+                        bool pastFrameLimit = false);
     // Whether flattening saves work on this renderer: only where SDL rasters in software,
     // since there every layer costs a pass over the covered pixels.
     bool worthwhile(SDL_Renderer* renderer);
+    // The picture copied into dst turned by angle (degrees) about centre (from dst's corner),
+    // made now if need be. Null when the renderer has no targets or the size is out of bounds.
+    const Placed* place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst, double angle,
+                        const SDL_Point& centre);
     // A new frame: new pictures may be made again.
-    void newFrame() { makesLeft = makesPerFrame; }
+    void newFrame() {
+        makesLeft = makesPerFrame;
+        ++frame;
+    }
     void clear();
     size_t size() const { return pictures.size(); }
 
@@ -67,6 +90,10 @@ private:
     SDL_Renderer* askedRenderer = nullptr;
     bool askedWorthwhile = false;
     std::map<Key, std::unique_ptr<Picture>> pictures;
+    size_t placedCount = 0; // over all pictures
+    uint64_t frame = 0;
+    // Placed pictures not drawn in this frame or the one before go; all of them when every one was.
+    void dropUnusedPlaced();
 };
 
 } // namespace TovEngine

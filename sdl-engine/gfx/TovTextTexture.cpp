@@ -17,6 +17,9 @@ namespace TovEngine {
 
 namespace {
 
+// Text measurements kept by one factory.
+constexpr size_t kMaxMeasured = 4096;
+
 constexpr Uint32 kRMask = 0x000000FF;
 constexpr Uint32 kGMask = 0x0000FF00;
 constexpr Uint32 kBMask = 0x00FF0000;
@@ -320,15 +323,27 @@ TovTextTextureCachable* TovTextTextureFactory::getTextTexture(TovTextDescription
     d.multiLine = lineBreak || (d.flags & TEXT_WORD_WRAP);
 
     const std::string key = d.cacheKey();
+    const bool measureOnly = (d.flags & TEXT_MEASURE_ONLY) != 0;
+    if (measureOnly) {
+        const auto known = m_measured.find(key);
+        if (known != m_measured.end()) {
+            d.measuredWidth = known->second.first;
+            d.measuredHeight = known->second.second;
+            return nullptr;
+        }
+    }
     TovTextCache& cache = TovTextCache::instance();
     if (cache.contains(key)) return dynamic_cast<TovTextTextureCachable*>(cache.get(key));
 
     auto* texture = new TovTextTexture(m_textureManager.get(), m_renderer, d);
     texture->create(nullptr, false);
-    if (d.flags & TEXT_MEASURE_ONLY) {
+    if (measureOnly) {
         d.measuredWidth = texture->textGenerator()->description().measuredWidth;
         d.measuredHeight = texture->textGenerator()->description().measuredHeight;
         delete texture;
+        // texts come and go (chat, scores): a bound, then start afresh
+        if (m_measured.size() >= kMaxMeasured) m_measured.clear();
+        m_measured.emplace(key, std::make_pair(d.measuredWidth, d.measuredHeight));
         return nullptr;
     }
     auto* payload = new TovTextTextureCachable(texture);

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct SDL_Renderer;
@@ -112,10 +114,16 @@ public:
     SDL_Renderer* getRenderer() const { return m_renderer; }
     TovTextureManager* getTextureManager() const { return m_textureManager.get(); }
 
+    // How many measurements are kept (tests).
+    size_t measuredCount() const { return m_measured.size(); }
+
 private:
     SDL_Renderer* m_renderer = nullptr;
     std::unique_ptr<TovTextureManager> m_textureManager;
     bool m_wrapMultiLineText = false;
+    // Measured sizes by description: labels that fit their text measure it every frame,
+    // and laying a text out costs as much as drawing it. Fonts never change under a record.
+    std::unordered_map<std::string, std::pair<int, int>> m_measured;
 };
 
 } // namespace TovEngine

@@ -113,8 +113,13 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
     partieView = new view::PartieView(tableHandler, partie, kartenTexturSet, soundManager);
     partieView->landscape = isLandscape();
     partieView->relayout();
-    // decoded before the deal, not by its first frames
+    // decoded and flattened before the deal, not by its first frames
     partieView->decodeKartenBilder();
+    if (const TovRenderContext* ctx = getRenderContext()) {
+        TovRenderContext table = *ctx;
+        table.landscape = isLandscape();
+        partieView->prepareFlatPictures(table);
+    }
 
     if (auto* label = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_INGAME_MENUBAR")))
         label->setText(menuBarText());
@@ -818,10 +823,14 @@ void LurvenkoApplication::chooseStillStapel(TovRenderContext& ctx, const TovRect
     skattisch::DrawnAreas drawn(screen.right, screen.bottom);
     TovRenderContext measure = ctx;
     measure.spriteRenderer = &drawn;
+    // Cards measured layer by layer: their turned rectangles, not the bounds of a kept copy,
+    // and no picture made for a draw that shows nothing.
+    TovRenderContext measureCards = measure;
+    measureCards.renderer = nullptr;
     std::vector<skattisch::DrawnArea> later;
     auto place = [&](int nr) {
         drawn.forget();
-        partieView->drawStapelNummer(measure, nr);
+        partieView->drawStapelNummer(measureCards, nr);
         // the held card's stack changes every frame
         if (nr != held && partieView->stapelResting(nr) && !skattisch::areasMeet(drawn.areas(), later))
             stillStapel.push_back(nr);

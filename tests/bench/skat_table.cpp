@@ -6,8 +6,9 @@
 // until the deal is over, not for a fixed number of frames. Prints median, p95
 // and maximum per phase (and the median in this thread's CPU time, steadier on a shared
 // machine) with the drawn and skipped counts, how often the still layers
-// were made anew or copied back, and in how many drawn frames the user's hand lay in the
-// still part. The deals are the same from run to run (a fixed seed).
+// were made anew (and why: other stacks in it or the same stacks drawn otherwise) or
+// copied back, how many drawn frames took over 16.7 ms, and in how many drawn frames the
+// user's hand lay in the still part. The deals are the same from run to run (a fixed seed).
 // Usage: bench_skat_table [frames for mid-trick] [program folder]
 
 #include "app/LurvenkoApplication.h"
@@ -46,6 +47,10 @@ struct Phase {
     std::vector<double> cpuMs; // the same frames in this thread's CPU time (a shared machine)
     int skipped = 0;
     int handStill = 0; // drawn frames with the hand in the still part
+    int overFrame = 0; // drawn frames over 16.7 ms
+    // Why the still part was made anew: other stacks in it, or the same stacks drawn otherwise
+    // (a card came, went or turned over; the lowest windows changed).
+    int remadeForStacks = 0, remadeForContent = 0;
     bool complete = true;
     // Still layers over the phase: [upper, lower] x [made, copied back].
     uint64_t layers[2][2] = {};
@@ -59,11 +64,11 @@ void report(const Phase& p) {
     std::vector<double> v = p.ms, cpu = p.cpuMs;
     std::sort(v.begin(), v.end());
     std::sort(cpu.begin(), cpu.end());
-    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f %9.3f   %5llu/%-5llu %5llu/%-5llu %10d%s\n", p.name, v.size(),
-                p.skipped, v[v.size() / 2], v[v.size() * 95 / 100], v.back(), cpu[cpu.size() / 2],
-                (unsigned long long)p.layers[0][0],
-                (unsigned long long)p.layers[0][1], (unsigned long long)p.layers[1][0],
-                (unsigned long long)p.layers[1][1], p.handStill, p.complete ? "" : "  (stopped at the frame limit)");
+    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f %9.3f %6d   %5llu/%-5llu %5llu/%-5llu %10d   %3d/%-3d%s\n", p.name,
+                v.size(), p.skipped, v[v.size() / 2], v[v.size() * 95 / 100], v.back(), cpu[cpu.size() / 2],
+                p.overFrame, (unsigned long long)p.layers[0][0], (unsigned long long)p.layers[0][1],
+                (unsigned long long)p.layers[1][0], (unsigned long long)p.layers[1][1], p.handStill,
+                p.remadeForStacks, p.remadeForContent, p.complete ? "" : "  (stopped at the frame limit)");
 }
 
 double threadCpuMs() {
@@ -98,6 +103,7 @@ int main(int argc, char** argv) {
             out[1][0] = lower ? lower->madeCount() : 0;
             out[1][1] = lower ? lower->reusedCount() : 0;
         };
+        std::vector<int> stillAtLastMake;
         auto timed = [&](Phase& phase) {
             uint64_t before[2][2], after[2][2];
             layerCounts(before);
@@ -111,10 +117,20 @@ int main(int argc, char** argv) {
                 ++phase.skipped;
             else {
                 phase.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                phase.overFrame += phase.ms.back() > 16.7 ? 1 : 0;
                 phase.cpuMs.push_back(cpu1 - cpu0);
                 phase.handStill += app.stapelDrawnStill(view::PartieView::kHand) ? 1 : 0;
             }
             layerCounts(after);
+            std::vector<int> still;
+            for (const std::vector<int>& layer : app.partieView->drawLayers)
+                for (int nr : layer)
+                    if (app.stapelDrawnStill(nr))
+                        still.push_back(nr);
+            if (after[0][0] != before[0][0]) {
+                ++(still == stillAtLastMake ? phase.remadeForContent : phase.remadeForStacks);
+                stillAtLastMake = still;
+            }
             for (int layer = 0; layer < 2; ++layer)
                 for (int kind = 0; kind < 2; ++kind)
                     phase.layers[layer][kind] += after[layer][kind] - before[layer][kind];
@@ -162,8 +178,9 @@ int main(int argc, char** argv) {
                     }
         }
         std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
-        std::printf("%-26s %7s %7s %9s %9s %9s %9s   %-11s %-11s %10s\n", "phase", "drawn", "skipped", "median",
-                    "p95", "max", "cpu med", "still made/copied", "lower made/copied", "hand still");
+        std::printf("%-26s %7s %7s %9s %9s %9s %9s %6s   %-11s %-11s %10s   %s\n", "phase", "drawn", "skipped", "median",
+                    "p95", "max", "cpu med", ">16.7", "still made/copied", "lower made/copied", "hand still",
+                    "remade for stacks/content");
         report(deal);
         report(trick);
         harness.finish();

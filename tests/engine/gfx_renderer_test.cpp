@@ -275,6 +275,17 @@ std::unique_ptr<TovStaticTexture> textureOf(SDL_Renderer* renderer, int w, int h
     return tex;
 }
 
+// The top left size x size pixels after draw() over a cleared green target.
+std::vector<uint32_t> pixelsAfter(SDL_Renderer* renderer, int size, const std::function<void()>& draw) {
+    SDL_SetRenderDrawColor(renderer, 20, 90, 40, 255);
+    SDL_RenderClear(renderer);
+    draw();
+    std::vector<uint32_t> pixels(size_t(size) * size_t(size));
+    const SDL_Rect area{0, 0, size, size};
+    SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), size * 4);
+    return pixels;
+}
+
 } // namespace
 
 // A card in flight drawn as one flattened picture looks as its layers drawn one by one:
@@ -391,15 +402,7 @@ TEST_F(GfxRenderer, AnOpaqueCoreDrawsAsTheWholePictureWouldInFlight) {
     TovSDLSpriteRenderer sr(renderer);
     sr.setBlendMode(SDL_BLENDMODE_BLEND);
     sr.setMotionDraw(true);
-    SDL_SetRenderDrawColor(renderer, 20, 90, 40, 255);
-    auto frameAfter = [&](const std::function<void()>& draw) {
-        SDL_RenderClear(renderer);
-        draw();
-        std::vector<uint32_t> pixels(kFrame * kFrame);
-        const SDL_Rect area{0, 0, kFrame, kFrame};
-        SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kFrame * 4);
-        return pixels;
-    };
+    auto frameAfter = [&](const std::function<void()>& draw) { return pixelsAfter(renderer, kFrame, draw); };
     constexpr uint32_t kBackground = 0xFF145A28u;
     for (double angle : {0.0, 17.0, 90.0, -135.0}) {
         SCOPED_TRACE(testing::Message() << "angle " << angle);
@@ -431,4 +434,74 @@ TEST_F(GfxRenderer, AnOpaqueCoreDrawsAsTheWholePictureWouldInFlight) {
         EXPECT_EQ(farOff, 0);
         EXPECT_EQ(holes, 0);
     }
+}
+
+// A resting card keeps its turned copy: copied as it is, it looks as the picture turned
+// in the frame (within 8-bit rounding), the same wherever it lies, and is made once per turn.
+TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
+    constexpr int kW = 30, kH = 44, kFrame = 128;
+    std::vector<uint32_t> card(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int edge = std::min({x, y, kW - 1 - x, kH - 1 - y});
+            const uint32_t alpha = edge == 0 ? 0x50 : 0xFF;
+            card[y * kW + x] = (alpha << 24) | (uint32_t(x * 8) << 16) | (uint32_t(y * 5) << 8) | 0x30;
+        }
+    auto cardTex = textureOf(renderer, kW, kH, card);
+    TovFlatLayers flat;
+    const TovFlatLayers::Picture* picture = flat.find(renderer, {{cardTex.get(), TovRect(0, 0, kW, kH)}}, kW, kH);
+    ASSERT_NE(picture, nullptr);
+    TovSDLSpriteRenderer sr(renderer);
+    sr.setBlendMode(SDL_BLENDMODE_BLEND);
+    auto frameAfter = [&](const std::function<void()>& draw) { return pixelsAfter(renderer, kFrame, draw); };
+    auto drawPlaced = [&](const TovFlatLayers::Placed& placed, const SDL_Rect& d) {
+        const TovRect at(float(d.x + placed.dx), float(d.y + placed.dy), float(d.x + placed.dx + placed.width),
+                         float(d.y + placed.dy + placed.height));
+        sr.drawTexture(placed.picture.get(), &at);
+    };
+    const SDL_Rect first{30, 25, kW * 3 / 2, kH * 3 / 2}, second{47, 38, kW * 3 / 2, kH * 3 / 2};
+    const SDL_Point centre{first.w / 2, first.h / 3};
+    const std::vector<double> angles = {0.0, 12.5, -90.0, 151.0};
+    std::vector<const TovFlatLayers::Placed*> kept;
+    for (double angle : angles) {
+        SCOPED_TRACE(testing::Message() << "angle " << angle);
+        const TovFlatLayers::Placed* placed = flat.place(renderer, *picture, first, angle, centre);
+        ASSERT_NE(placed, nullptr);
+        kept.push_back(placed);
+        EXPECT_EQ(flat.place(renderer, *picture, second, angle, centre), placed); // made once
+        const TovRect dst(float(first.x), float(first.y), float(first.x + first.w), float(first.y + first.h));
+        const std::vector<uint32_t> turned = frameAfter(
+            [&] { sr.drawTextureEx(picture->flat.get(), &dst, nullptr, angle, TovPoint(centre.x, centre.y), 0); });
+        const std::vector<uint32_t> atFirst = frameAfter([&] { drawPlaced(*placed, first); });
+        const std::vector<uint32_t> atSecond = frameAfter([&] { drawPlaced(*placed, second); });
+        int worst = 0, covered = 0, moved = 0;
+        for (int y = 0; y < kFrame; ++y)
+            for (int x = 0; x < kFrame; ++x) {
+                const uint32_t a = turned[y * kFrame + x], b = atFirst[y * kFrame + x];
+                covered += a != 0xFF145A28u ? 1 : 0;
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+                const int sx = x + second.x - first.x, sy = y + second.y - first.y;
+                if (sx < kFrame && sy < kFrame)
+                    moved += b != atSecond[sy * kFrame + sx] ? 1 : 0;
+            }
+        EXPECT_GT(covered, kW * kH);
+        EXPECT_LE(worst, 2);
+        EXPECT_EQ(moved, 0);
+    }
+    // One picture shared by many resting things (the backs of a fanned hand) keeps each turn.
+    for (int card = 0; card < 12; ++card)
+        ASSERT_NE(flat.place(renderer, *picture, first, 3.0 * card - 20.0, centre), nullptr);
+    for (size_t k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(flat.place(renderer, *picture, first, angles[k], centre), kept[k]);
+    // Many turns over many frames (hands fanned anew trick after trick): the one drawn in
+    // every frame stays, the rest make room.
+    for (int frame = 0; frame < 300; ++frame) {
+        flat.newFrame();
+        ASSERT_EQ(flat.place(renderer, *picture, first, angles[1], centre), kept[1]);
+        ASSERT_NE(flat.place(renderer, *picture, first, 100.0 + 0.5 * frame, centre), nullptr);
+    }
+    // Rectangles no frame needs are refused, not attempted.
+    EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 0, 10}, 5.0, SDL_Point{0, 0}), nullptr);
+    EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 100000, 10}, 5.0, SDL_Point{0, 0}), nullptr);
 }

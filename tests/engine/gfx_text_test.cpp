@@ -79,6 +79,22 @@ protected:
 
 } // namespace
 
+// Measurements are kept by what decides them: asked again, the same text in the same box
+// gives the same bounds without a new layout; another text or box is measured anew.
+TEST_F(GfxText, MeasurementsAreKeptPerTextAndBox) {
+    const TovRect box(10, 10, 90, 40), other(10, 10, 60, 40);
+    const TovRect first = placed("Reizen", box, TEXT_CENTER_H, 0);
+    EXPECT_EQ(factory->measuredCount(), 1u);
+    EXPECT_EQ(placed("Reizen", box, TEXT_CENTER_H, 0), first);
+    EXPECT_EQ(factory->measuredCount(), 1u);
+    const TovRect longer = placed("Reizen bis 18", box, TEXT_CENTER_H, 0);
+    EXPECT_GT(longer.right - longer.left, first.right - first.left);
+    const TovRect narrower = placed("Reizen", other, TEXT_CENTER_H, 0);
+    EXPECT_LT(narrower.left + narrower.right, first.left + first.right); // centred in the narrower box
+    EXPECT_EQ(factory->measuredCount(), 3u);
+    EXPECT_EQ(placed("Reizen", box, TEXT_CENTER_H, 0), first);
+}
+
 TEST_F(GfxText, LineBreaksTabsAndLimits) {
     const int lh = lineHeight();
     Laid two = layout("Hi\nWorld", 0);
