@@ -158,7 +158,7 @@ void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int
 
 void QuendalDoppelkopfNeuApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
     // Background and the lowest windows hold still also while cards fly.
-    stillLayer->lower().render(ctx, screen, settings.reuseStillLayers, [&] {
+    stillLayer->lower().lower().render(ctx, screen, settings.reuseStillLayers, [&] {
         TovSpriteRenderer* sr = ctx.spriteRenderer;
         sr->setColor(TovColor(1, 1, 1));
         sr->setAlpha(1.0);
@@ -199,14 +199,17 @@ void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
     TovRenderContext& ctx = *context;
     const TovRect screen(0.f, 0.f, float(std::max(0, ctx.logicalWidth)), float(std::max(0, ctx.logicalHeight)));
     TovSpriteRenderer* sr = ctx.spriteRenderer;
-    // Background, the lowest windows and the resting stacks rarely change from frame to frame.
+    // Background, the lowest windows and the resting stacks rarely change from frame to frame;
+    // the trick and the user's hand above them hold still while the user thinks (resting
+    // turned cards are SDL's dearest copies).
     if (!stillLayer)
         stillLayer = std::make_unique<TovStillLayer>();
-    stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
-    const bool table = tableShown();
-    renderMenuLayer(ctx, 1, screen);
-    if (table && partieView)
-        partieView->drawStapel(ctx, 1);
+    stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] {
+        stillLayer->lower().render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
+        renderMenuLayer(ctx, 1, screen);
+        if (tableShown() && partieView)
+            partieView->drawStapel(ctx, 1);
+    });
     renderMenuLayer(ctx, 2, screen);
     renderMenuLayer(ctx, 3, screen);
     renderMenuLayer(ctx, 4, screen);

@@ -253,16 +253,21 @@ void TovSDLSpriteRenderer::copyExWithCore(TovTexture* texture, SDL_Texture* core
                           SDL_GetTextureColorMod(picture, &r, &g, &b) == 0 && SDL_GetTextureAlphaMod(picture, &a) == 0 &&
                           (r & g & b & a) == 255 && SDL_GetTextureBlendMode(picture, &mode) == 0 &&
                           mode == SDL_BLENDMODE_BLEND;
-    if (!coreFits) {
+    const double radians = angle * (M_PI / 180.0);
+    const float cosA = float(std::cos(radians)), sinA = float(std::sin(radians));
+    // Unturned or upside down, SDL copies each quad as a rectangle at whole pixels, and
+    // rectangles cut at fractions of a pixel leave gaps between them: one copy of the whole.
+    if (!coreFits || std::fabs(sinA) < 1e-6f) {
         copyEx(texture, nullptr, dst, angle, center, 0);
         return;
     }
     if (missesTarget(*dst, angle, center)) return;
     const float pivotX = float(dst->x) + (center ? float(center->x) : float(dst->w) * 0.5f);
     const float pivotY = float(dst->y) + (center ? float(center->y) : float(dst->h) * 0.5f);
-    const double radians = angle * (M_PI / 180.0);
-    const float cosA = float(std::cos(radians)), sinA = float(std::sin(radians));
-    const float insetU = float(inset) / float(pictureW), insetV = float(inset) / float(pictureH);
+    // SDL samples the texel a vertex falls in: the inner cuts lie a hair inside the core,
+    // so rounding never lets the core reach a rim texel.
+    constexpr float kInside = 1e-3f;
+    const float insetU = (float(inset) + kInside) / float(pictureW), insetV = (float(inset) + kInside) / float(pictureH);
     const float gridU[4] = {0.f, insetU, 1.f - insetU, 1.f}, gridV[4] = {0.f, insetV, 1.f - insetV, 1.f};
     SDL_Vertex grid[16];
     for (int row = 0; row < 4; ++row)

@@ -1,6 +1,7 @@
 // Frame figures of the Doppelkopf program's real screens, drawn headless on the software
-// renderer from the archive of this build: the main menu, the table mid-trick and the
-// table with all 48 cards in flight, at 1024x768 and 1920x1080. For each: the whole pass
+// renderer from the archive of this build: the main menu, the table mid-trick (a match
+// played from a fixed deal, tours off, until the user is to play to an opened trick, so
+// nothing moves) and from there all 48 cards in flight, at 1024x768 and 1920x1080. For each: the whole pass
 // when the frame must be drawn (update, the walk, SDL's raster, present), the pass when
 // nothing changed (update and the walk only), and for the flights the program's own CPU
 // per frame (update plus the walk through every draw, without SDL's raster calls). Each
@@ -11,13 +12,19 @@
 // With "flights" only the cards in flight are measured, as the program runs now (for profiling).
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
+#include "ingame/IngameScreens.h"
 
 #include "TestHarness.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
 #include "ki/KISuche.h"
+#include "model/HumanPlayer.h"
 #include "model/KartenStapel.h"
 #include "model/Partie.h"
+#include "model/Spiel.h"
+#include "model/SpielState.h"
 #include "profile/ProfilManager.h"
 #include "view/PartieView.h"
 #include "ProgrammOrdner.h"
@@ -30,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,17 +97,23 @@ int movingCards(view::PartieView& v) {
     return moving;
 }
 
+// The user's profile: tours and menu animations switched off, as a player who has seen
+// them leaves them, and no first-start greeting.
+void writeProfile() {
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Doppelkopf";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/profile0.yaml") << "AnimateMenus: 0\nFirstAppStart: 0\nTutorialsEnabled: 0\n";
+}
+
 struct Program {
-    Program(int w, int h, bool reuse) {
+    Program(int w, int h, bool reuse) : width(w), height(h) {
         profile::ProfilManager::destroyInstance();
+        writeProfile();
         TovEngine::TovApplicationSettings settings;
         settings.skipUnchangedFrames = reuse;
         settings.reuseStillLayers = reuse;
         app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h, settings));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
-        if (profile::ProfilManager* pm = profile::ProfilManager::instance())
-            if (pm->current)
-                pm->current->allgemeineOptionen.animateMenus = false;
         harness->frames(60);
     }
     ~Program() {
@@ -157,6 +171,70 @@ struct Program {
         return ms;
     }
 
+    bool click(const std::string& name) {
+        TovEngine::TovWindow* w = app->getMenuManager()->findWindow(name);
+        if (!w)
+            return false;
+        const TovEngine::TovRect r = w->screenContentRect(TovEngine::TovRect(0.f, 0.f, float(width), float(height)));
+        harness->click(int((r.left + r.right) * 0.5f), int((r.top + r.bottom) * 0.5f));
+        harness->frames(20);
+        return true;
+    }
+
+    model::HumanPlayer* human() const {
+        ingame::IngameScreens* screens = ingame::IngameScreens::of(*app);
+        return screens ? screens->human() : nullptr;
+    }
+
+    bool usersTurn() const {
+        model::Spiel* spiel = app->partie ? app->partie->getSpiel() : nullptr;
+        model::HumanPlayer* h = human();
+        return spiel && h && spiel->getStateMachine() &&
+               spiel->getStateMachine()->getCurrentIndex() == model::SpielStateMachine::Stechen &&
+               spiel->getAktuellerSpieler() == h;
+    }
+
+    // Plays the match as a user would (no reservation, no solo, the first allowed card)
+    // until the user is to play to a trick that others have opened and nothing moves.
+    bool untilMidTrick() {
+        for (int pass = 0; pass < 2000; ++pass) {
+            model::Partie* partie = app->partie;
+            if (!partie)
+                return false;
+            // The computer seats' turns need no drawing; a frame hands over the clicks.
+            for (int step = 0; step < 200 && !app->matchWaitsForTheUsersAnswer() && !app->auswertungShown &&
+                               !app->matchWaitsForTheUsersCard();
+                 ++step)
+                app->update(0.05);
+            harness->frame(16);
+            if (app->matchWaitsForTheUsersAnswer()) {
+                if (app->pendingFrage123)
+                    click("BUTTON_INGAME_SPIELABFRAGE_123_1");
+                else if (app->pendingFrageJaNein)
+                    click("BUTTON_INGAME_SPIELABFRAGE_JANEIN_NO");
+                else if (app->spielwahlShown)
+                    click("BUTTON_INGAME_SPIELWAHL_START");
+                continue;
+            }
+            if (app->auswertungShown) {
+                click("BUTTON_INGAME_AUSWERTUNG_CLOSE");
+                continue;
+            }
+            if (!app->matchWaitsForTheUsersCard() || !usersTurn())
+                continue;
+            model::KartenStapel* trick = partie->getStapel(20);
+            if (trick && !trick->empty())
+                return true;
+            model::HumanPlayer* h = human();
+            const model::KartenStapel& hand = h->getHand();
+            for (unsigned i = 0; i < hand.size() && !h->gewaehlteKarte; ++i)
+                if (h->isKarteErlaubt(hand.getKarte(i)))
+                    h->gewaehlteKarte = hand.getKarte(i);
+        }
+        return false;
+    }
+
+    int width = 0, height = 0;
     TovTest::FakeClock clock;
     std::unique_ptr<QuendalDoppelkopfNeuApplication> app;
     std::unique_ptr<TovTest::TestHarness> harness;
@@ -172,18 +250,13 @@ void run(int w, int h, int frames, bool reuse, bool onlyFlights) {
         print("main menu, unchanged", figures(p.stillPasses(frames)));
 
     p.app->startIngame(nullptr, true);
-    p.harness->frames(300);
     model::Partie* partie = p.app->partie;
     view::PartieView* view = p.app->partieView;
-    if (!partie || !view) {
-        std::printf("    no match started\n");
+    if (!partie || !view || !p.untilMidTrick()) {
+        std::printf("    no match reached the user's turn mid-trick\n");
         return;
     }
-    // Two seats have played to the trick.
-    for (int seat : {1, 2})
-        if (model::KartenStapel* hand = partie->getStapel(4 + seat); hand && !hand->empty())
-            partie->moveKarte(hand->getKarte(0), partie->getStapel(20));
-    p.harness->frames(120);
+    p.harness->frames(30);
     if (!onlyFlights)
         print("table mid-trick, drawn", figures(p.drawnPasses(frames)));
     if (reuse && !onlyFlights)
@@ -214,6 +287,8 @@ int main(int argc, char** argv) {
         return 0;
     std::filesystem::current_path(dir);
     setenv("XDG_DATA_HOME", TovTest::makeTempDir("engine-frame-bench").c_str(), 1);
+    // Every run deals the same hands: the scenes are the same from run to run.
+    model::Partie::zufallsSeed() = [] { return 1u; };
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
     // Computer seats think with a bounded search so the table frames are what is measured.
     uint32_t searchClock = 0;

@@ -1,7 +1,7 @@
 // Reusing what did not change must not change what is shown: at the main menu, with
-// cards flying to the trick, at the table mid-trick and over an evaluation, the frame on
-// screen (unchanged passes skipped, the still layer reused) equals the same state drawn
-// anew with both switched off.
+// cards flying to the trick, at the table mid-trick, over an evaluation and on the user's
+// turn, the frame on screen (unchanged passes skipped, the still layers reused) equals the
+// same state drawn anew with both switched off.
 
 #include "IngameFixture.h"
 
@@ -83,6 +83,15 @@ TEST(FrameReuse, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     EXPECT_EQ(differenceToAFreshDraw(a, "evaluation"), 0u);
     a.screens->closeAuswertung();
     a.settle(5);
+
+    // The user's turn in a played deal: the resting hand and trick are copied back from a
+    // layer, and a pass that must draw (something above changed) shows them as drawn anew.
+    ASSERT_TRUE(a.bisZumZug());
+    a.settle(10);
+    a.app->requestRedraw();
+    a.app->skipFrameTime();
+    a.harness->frame(0);
+    EXPECT_EQ(differenceToAFreshDraw(a, "users_turn"), 0u);
 }
 
 // At the table the loop may sleep until input only while the deal waits for the user's card;

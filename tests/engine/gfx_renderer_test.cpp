@@ -380,7 +380,8 @@ TEST_F(GfxRenderer, FlattenedLayersAreMadeAFewPerFrameAndFollowTheirTextures) {
 
 // A card in flight drawn with its opaque core unblended looks as the whole picture drawn
 // blended: each pixel shows what the whole draw shows within a texel of it (each quad
-// samples its own texel range), and no pixel is left out where the core meets the rim.
+// samples its own texel range), and no pixel is left out where the core meets the rim,
+// also where the cuts fall between pixels.
 TEST_F(GfxRenderer, AnOpaqueCoreDrawsAsTheWholePictureWouldInFlight) {
     constexpr int kW = 40, kH = 60, kRadius = 6, kFrame = 128;
     std::vector<uint32_t> card(kW * kH);
@@ -404,10 +405,13 @@ TEST_F(GfxRenderer, AnOpaqueCoreDrawsAsTheWholePictureWouldInFlight) {
     sr.setMotionDraw(true);
     auto frameAfter = [&](const std::function<void()>& draw) { return pixelsAfter(renderer, kFrame, draw); };
     constexpr uint32_t kBackground = 0xFF145A28u;
-    for (double angle : {0.0, 17.0, 90.0, -135.0}) {
-        SCOPED_TRACE(testing::Message() << "angle " << angle);
-        const TovRect dst(40, 30, 40 + kW * 1.5f, 30 + kH * 1.5f);
-        const TovPoint centre(kW * 0.75, kH * 0.75);
+    // at 1.3 the cuts fall between pixels: unturned or upside down the parts must still meet
+    for (const auto& [turn, scale] : {std::pair{0.0, 1.5f}, {17.0, 1.5f}, {90.0, 1.5f}, {-135.0, 1.5f},
+                                      {0.0, 1.3f}, {180.0, 1.3f}, {270.0, 1.3f}}) {
+        const double angle = turn;
+        SCOPED_TRACE(testing::Message() << "angle " << angle << ", scale " << scale);
+        const TovRect dst(40, 30, 40 + std::round(kW * scale), 30 + std::round(kH * scale));
+        const TovPoint centre(std::round(kW * scale * 0.5), std::round(kH * scale * 0.5));
         TovTexture* whole = picture->flat.get();
         const std::vector<uint32_t> asWhole =
             frameAfter([&] { sr.drawTextureEx(whole, &dst, nullptr, angle, centre, 0); });
