@@ -20,6 +20,10 @@ Uint8 to8(double v) { return static_cast<Uint8>(static_cast<int>(v * 255.0)); }
 
 double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
+// A rectangle with no area (a window closed to a point) covers no pixel, though its
+// outward-rounded pixel bounds may be one pixel wide.
+bool coversNoPixel(const TovRect* dst) { return dst && !(dst->width() > 0.f && dst->height() > 0.f); }
+
 // Upper bound of tiles per draw, so a degenerate tile size cannot stall a frame.
 constexpr double kMaxTiles = 65536.0;
 
@@ -96,7 +100,7 @@ bool TovSpriteRenderer::clipIsEmpty() const {
 }
 
 void TovSpriteRenderer::drawTexture(TovTexture* texture, const TovRect* dst, const TovRect* src) {
-    if (!texture || !texture->isReady() || clipIsEmpty()) return;
+    if (!texture || !texture->isReady() || clipIsEmpty() || coversNoPixel(dst)) return;
     applyModulation(texture);
     SDL_Rect s, d;
     if (src) s = pixelRect(*src);
@@ -106,7 +110,7 @@ void TovSpriteRenderer::drawTexture(TovTexture* texture, const TovRect* dst, con
 
 void TovSpriteRenderer::drawTextureEx(TovTexture* texture, const TovRect* dst, const TovRect* src, double angle,
                                       const TovPoint& center, int flags) {
-    if (!texture || !texture->isReady() || clipIsEmpty()) return;
+    if (!texture || !texture->isReady() || clipIsEmpty() || coversNoPixel(dst)) return;
     applyModulation(texture);
     SDL_Rect s, d;
     if (src) s = pixelRect(*src);
@@ -117,7 +121,7 @@ void TovSpriteRenderer::drawTextureEx(TovTexture* texture, const TovRect* dst, c
 
 void TovSpriteRenderer::drawTextureWithCore(TovTexture* texture, SDL_Texture* core, int inset, const TovRect* dst,
                                             double angle, const TovPoint& center) {
-    if (!texture || !texture->isReady() || clipIsEmpty() || !dst) return;
+    if (!texture || !texture->isReady() || clipIsEmpty() || !dst || coversNoPixel(dst)) return;
     applyModulation(texture);
     const SDL_Rect d = pixelRect(*dst);
     const SDL_Point c{static_cast<int>(center.x), static_cast<int>(center.y)};
@@ -144,6 +148,7 @@ void TovSpriteRenderer::drawTiled(TovTexture* texture, const TovRect& dst, const
             float t = stretchY ? dst.top : dst.top + row * tileH;
             float b = stretchY ? dst.bottom : t + tileH;
             TovRect d = TovRect(l, t, r, b).intersect(dst);
+            if (coversNoPixel(&d)) continue;
             TovRect sr(s.left, s.top, s.left + (stretchX ? tileW : d.width()), s.top + (stretchY ? tileH : d.height()));
             SDL_Rect sp = pixelRect(sr), dp = pixelRect(d);
             copy(texture, &sp, &dp);

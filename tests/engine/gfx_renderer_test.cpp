@@ -509,3 +509,25 @@ TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 0, 10}, 5.0, SDL_Point{0, 0}), nullptr);
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 100000, 10}, 5.0, SDL_Point{0, 0}), nullptr);
 }
+
+// A window closed to a point has a rectangle without area: whichever way it is drawn,
+// no pixel may change, also where the point lies between pixels.
+TEST_F(GfxRenderer, ARectangleWithoutAreaDrawsNoPixel) {
+    auto tex = texture(8, 8);
+    TovSDLSpriteRenderer sr(renderer);
+    const std::vector<uint32_t> untouched = pixelsAfter(renderer, 64, [] {});
+    const TovRect points[] = {TovRect(20.f, 30.4f, 20.f, 30.4f), TovRect(40.2f, 10.8f, 40.2f, 10.8f),
+                              TovRect(5.5f, 5.5f, 5.5f, 25.5f), TovRect(5.5f, 50.5f, 25.5f, 50.5f)};
+    for (const TovRect& at : points) {
+        SCOPED_TRACE(testing::Message() << at.left << "," << at.top << " - " << at.right << "," << at.bottom);
+        EXPECT_EQ(pixelsAfter(renderer, 64, [&] { sr.drawTexture(tex.get(), &at); }), untouched);
+        EXPECT_EQ(pixelsAfter(renderer, 64, [&] { sr.drawTextureEx(tex.get(), &at, nullptr, 0.0, TovPoint(0, 0), 1); }),
+                  untouched);
+        EXPECT_EQ(pixelsAfter(renderer, 64, [&] { sr.drawTiled(tex.get(), at, nullptr, true, true); }), untouched);
+        EXPECT_EQ(pixelsAfter(renderer, 64, [&] { sr.drawNinePatch(tex.get(), at, nullptr, true, 0.2, 0.2, 0.25, 0.25); }),
+                  untouched);
+    }
+    // A one-pixel rectangle still draws its pixel.
+    const TovRect pixelWide(20.f, 30.f, 21.f, 31.f);
+    EXPECT_NE(pixelsAfter(renderer, 64, [&] { sr.drawTexture(tex.get(), &pixelWide); }), untouched);
+}
