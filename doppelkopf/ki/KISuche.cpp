@@ -203,6 +203,35 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     return std::countr_zero(treffer);
 }
 
+// A child's number the compiler cannot see through, so it stays a jump target below.
+template <int I>
+[[gnu::always_inline]] inline int sprungZiel() {
+    int nummer = I;
+    asm volatile("" : "+r"(nummer));
+    return nummer;
+}
+
+// The pick as a jump rather than a number: the processor follows the predicted target at
+// once and starts the next level's loads while the values are still being worked out.
+// Without it every level of the walk waits for its division and square root; a wrong
+// guess costs little more than that wait.
+[[gnu::always_inline]] inline int alsSprung(int pick) {
+    switch (pick) {
+    case 0: return sprungZiel<0>();
+    case 1: return sprungZiel<1>();
+    case 2: return sprungZiel<2>();
+    case 3: return sprungZiel<3>();
+    case 4: return sprungZiel<4>();
+    case 5: return sprungZiel<5>();
+    case 6: return sprungZiel<6>();
+    case 7: return sprungZiel<7>();
+    case 8: return sprungZiel<8>();
+    case 9: return sprungZiel<9>();
+    case 10: return sprungZiel<10>();
+    default: return sprungZiel<11>();  // at most twelve children
+    }
+}
+
 int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     return mitglieder <= 2 ? besterSohnVon<false>(soehne, k, lnN, mitglieder)
                            : besterSohnVon<true>(soehne, k, lnN, mitglieder);
@@ -1006,7 +1035,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     // The node's last forced card was expanded at the node's first visit, the
                     // one before at its second, ...: that card's node has as many visits fewer.
                     const float lnN = float(logBesuche(eltern.besuche - uint32_t(kette(eltern))));
-                    pick = besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]);
+                    pick = alsSprung(besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]));
                 }
             }
             cur = erster + uint32_t(pick);
