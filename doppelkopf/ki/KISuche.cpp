@@ -343,8 +343,13 @@ void SuchEingabe::addGespielt(int slot, int seat) {
 
 // --- search object -----------------------------------------------------------
 
-SuchZufall::SuchZufall() {
+SuchZufall* SuchZufall::aktiv = nullptr;
+
+SuchZufall::SuchZufall() : aussen(aktiv) {
+    aktiv = this;
 #ifdef __GLIBC__
+    if (aussen)
+        return;
     // Installing a trivial state hands back the library's own, its read position stored
     // in the word before it (type + 5 * rear index).
     alt = setstate(reinterpret_cast<char*>(platzhalter));
@@ -363,6 +368,7 @@ SuchZufall::SuchZufall() {
 }
 
 SuchZufall::~SuchZufall() {
+    aktiv = aussen;
 #ifdef __GLIBC__
     if (!zustand)
         return;

@@ -155,8 +155,8 @@ public:
 // rand() for the length of one search without the C library's lock: the library's
 // generator state (the additive feedback one every glibc rand() runs on) is taken over
 // and handed back at the end, so the process's sequence continues exactly as if every
-// number had come from rand(). Anything else falls back to rand() itself. Only one may
-// exist at a time, and no other thread may draw while it does.
+// number had come from rand(). Anything else falls back to rand() itself; one made while
+// another exists draws from that one. No other thread may draw meanwhile.
 class SuchZufall {
 public:
     SuchZufall();
@@ -166,7 +166,7 @@ public:
 
     int operator()() {
         if (!zustand)
-            return std::rand();
+            return aussen ? (*aussen)() : std::rand();
         const uint32_t wert = uint32_t(zustand[vorn]) + uint32_t(zustand[hinten]);
         zustand[vorn] = int32_t(wert);
         if (++vorn >= kGrad) {
@@ -187,6 +187,8 @@ private:
     int32_t* zustand = nullptr;  // the library's 31 words while taken over
     int vorn = 0, hinten = 0;
     char* alt = nullptr;
+    SuchZufall* aussen = nullptr;  // the one that had the state first
+    static SuchZufall* aktiv;
     // Stands in as the library's state meanwhile (the trivial generator type).
     int32_t platzhalter[2] = {0, 0};
 };
