@@ -203,6 +203,35 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     return std::countr_zero(treffer);
 }
 
+// A child's number the compiler cannot see through, so it stays a jump target below.
+template <int I>
+[[gnu::always_inline]] inline int sprungZiel() {
+    int nummer = I;
+    asm volatile("" : "+r"(nummer));
+    return nummer;
+}
+
+// The pick as a jump rather than a number: the processor follows the predicted target at
+// once and starts the next level's loads while the values are still being worked out.
+// Without it every level of the walk waits for its division and square root; a wrong
+// guess costs little more than that wait.
+[[gnu::always_inline]] inline int alsSprung(int pick) {
+    switch (pick) {
+    case 0: return sprungZiel<0>();
+    case 1: return sprungZiel<1>();
+    case 2: return sprungZiel<2>();
+    case 3: return sprungZiel<3>();
+    case 4: return sprungZiel<4>();
+    case 5: return sprungZiel<5>();
+    case 6: return sprungZiel<6>();
+    case 7: return sprungZiel<7>();
+    case 8: return sprungZiel<8>();
+    case 9: return sprungZiel<9>();
+    case 10: return sprungZiel<10>();
+    default: return sprungZiel<11>();  // at most twelve children
+    }
+}
+
 int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     return mitglieder <= 2 ? besterSohnVon<false>(soehne, k, lnN, mitglieder)
                            : besterSohnVon<true>(soehne, k, lnN, mitglieder);
@@ -314,6 +343,40 @@ void SuchEingabe::addGespielt(int slot, int seat) {
 
 // --- search object -----------------------------------------------------------
 
+SuchZufall* SuchZufall::aktiv = nullptr;
+
+SuchZufall::SuchZufall() : aussen(aktiv) {
+    aktiv = this;
+#ifdef __GLIBC__
+    if (aussen)
+        return;
+    // Installing a trivial state hands back the library's own, its read position stored
+    // in the word before it (type + 5 * rear index).
+    alt = setstate(reinterpret_cast<char*>(platzhalter));
+    if (!alt)
+        return;
+    int32_t* info = reinterpret_cast<int32_t*>(alt);
+    if (info[0] % kTypen != kTyp || info[0] / kTypen >= kGrad) {
+        setstate(alt);
+        alt = nullptr;
+        return;
+    }
+    zustand = info + 1;
+    hinten = info[0] / kTypen;
+    vorn = (hinten + kAbstand) % kGrad;
+#endif
+}
+
+SuchZufall::~SuchZufall() {
+    aktiv = aussen;
+#ifdef __GLIBC__
+    if (!zustand)
+        return;
+    reinterpret_cast<int32_t*>(alt)[0] = hinten * kTypen + kTyp;
+    setstate(alt);
+#endif
+}
+
 KISuche::KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo,
                  bool punkteVerdoppeln, bool schneiderModus, bool zusatzpunkt) {
     for (SuchZustand* z : {&wurzel, &arbeit}) {
@@ -374,12 +437,12 @@ constexpr uint32_t fakultaet(int n) { return n <= 1 ? 1u : uint32_t(n) * fakulta
 // The permutation drawn from one value r: for i from n-1 down to 1, swap place i with
 // place r mod (i+1), then divide r by i+1. With n known at compile time every divisor is
 // a constant, which turns eleven divisions into multiplications.
-template <int N>
-inline void mischeFest(uint8_t* l) {
+template <int N, class Zufall>
+inline void mischeFest(uint8_t* l, Zufall& zufall) {
     constexpr uint32_t grenze = (uint32_t(RAND_MAX) + 1u) / fakultaet(N) * fakultaet(N);
     uint32_t r;
     do {
-        r = uint32_t(std::rand());
+        r = uint32_t(zufall());
     } while (r >= grenze);
     [&]<int... I>(std::integer_sequence<int, I...>) {
         ((std::swap(l[N - 1 - I], l[r % uint32_t(N - I)]), r /= uint32_t(N - I)), ...);
@@ -387,7 +450,8 @@ inline void mischeFest(uint8_t* l) {
 }
 
 // One seat's cards in a random order, 0xff past them; returns how many.
-int mischeInListe(uint8_t* l, uint64_t maske) {
+template <class Zufall>
+int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
     std::memset(l, 0xff, 12);
     int n = 0;
     while (maske && n < 12) {
@@ -398,17 +462,17 @@ int mischeInListe(uint8_t* l, uint64_t maske) {
     // up to 12 cards (12! * 4 < RAND_MAX); values above the last full multiple are drawn
     // again so no order is favoured.
     switch (n) {
-    case 2: mischeFest<2>(l); break;
-    case 3: mischeFest<3>(l); break;
-    case 4: mischeFest<4>(l); break;
-    case 5: mischeFest<5>(l); break;
-    case 6: mischeFest<6>(l); break;
-    case 7: mischeFest<7>(l); break;
-    case 8: mischeFest<8>(l); break;
-    case 9: mischeFest<9>(l); break;
-    case 10: mischeFest<10>(l); break;
-    case 11: mischeFest<11>(l); break;
-    case 12: mischeFest<12>(l); break;
+    case 2: mischeFest<2>(l, zufall); break;
+    case 3: mischeFest<3>(l, zufall); break;
+    case 4: mischeFest<4>(l, zufall); break;
+    case 5: mischeFest<5>(l, zufall); break;
+    case 6: mischeFest<6>(l, zufall); break;
+    case 7: mischeFest<7>(l, zufall); break;
+    case 8: mischeFest<8>(l, zufall); break;
+    case 9: mischeFest<9>(l, zufall); break;
+    case 10: mischeFest<10>(l, zufall); break;
+    case 11: mischeFest<11>(l, zufall); break;
+    case 12: mischeFest<12>(l, zufall); break;
     default: break;
     }
     return n;
@@ -417,7 +481,8 @@ int mischeInListe(uint8_t* l, uint64_t maske) {
 }  // namespace
 
 void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
-    mischeInListe(z.liste[seat], maske);
+    auto zufall = [] { return std::rand(); };
+    mischeInListe(z.liste[seat], maske, zufall);
     z.cursor[seat] = 0;
 }
 
@@ -653,7 +718,7 @@ KISuche::Ergebnis KISuche::spieleAus(const SuchSnapshot& s) {
     a.frei = 0;
     std::memset(a.klassenPlaetze, 0, sizeof a.klassenPlaetze);
     for (int seat = 0; seat < 4; ++seat) {
-        a.setzeListe(t, seat, mischeInListe(a.liste[seat], s.hand[seat]));
+        a.setzeListe(t, seat, mischeInListe(a.liste[seat], s.hand[seat], *zufall));
     }
     std::memcpy(a.stichKarte, s.stichKarte, 4);
     std::memcpy(a.augen, s.augen, 4);
@@ -919,6 +984,10 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     SuchKnoten* const knotenFeld = &b.knoten[0];
     const char* const snapFeld = reinterpret_cast<const char*>(&b.snaps[0]);
 
+    SuchZufall eigenerZufall;
+    zufall = &eigenerZufall;
+    SuchZufall& ziehe = eigenerZufall;
+
     baueErgebnisTafel();
     while (!gestoppt) {
         if (elapsed >= budget)
@@ -972,7 +1041,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     // The node's last forced card was expanded at the node's first visit, the
                     // one before at its second, ...: that card's node has as many visits fewer.
                     const float lnN = float(logBesuche(eltern.besuche - uint32_t(kette(eltern))));
-                    pick = besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]);
+                    pick = alsSprung(besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]));
                 }
             }
             cur = erster + uint32_t(pick);
@@ -1012,7 +1081,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 blatt.amZug = b.snaps[blatt.index].amZug;
                 blatt.flags = uint8_t(blatt.flags + (1 << kKetteShift));
                 knotenZahl += 1;
-                (void)std::rand();  // the random pick among one child
+                (void)ziehe();  // the random pick among one child
                 ++tiefe;
                 bewerte(cur, tiefe, r);
             } else {
@@ -1042,7 +1111,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 knotenZahl += uint64_t(k);
                 snapZahl += uint64_t(k - 1);
 
-                const int pick = std::rand() % k;
+                const int pick = ziehe() % k;
                 cur = erster + uint32_t(pick);
                 pfad[laenge++] = cur;
                 bewerte(cur, tiefe + 1, r);
@@ -1070,6 +1139,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         }
     }
 
+    zufall = nullptr;
     // Parties and announcements may change before the next play-out.
     ergebnisTafel.reset();
     statistik.knoten = uint32_t(knotenZahl);

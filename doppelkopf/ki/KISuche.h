@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -151,6 +152,47 @@ public:
     SuchSpeicherHalter& operator=(const SuchSpeicherHalter&) = delete;
 };
 
+// rand() for the length of one search without the C library's lock: the library's
+// generator state (the additive feedback one every glibc rand() runs on) is taken over
+// and handed back at the end, so the process's sequence continues exactly as if every
+// number had come from rand(). Anything else falls back to rand() itself; one made while
+// another exists draws from that one. No other thread may draw meanwhile.
+class SuchZufall {
+public:
+    SuchZufall();
+    ~SuchZufall();
+    SuchZufall(const SuchZufall&) = delete;
+    SuchZufall& operator=(const SuchZufall&) = delete;
+
+    int operator()() {
+        if (!zustand)
+            return aussen ? (*aussen)() : std::rand();
+        const uint32_t wert = uint32_t(zustand[vorn]) + uint32_t(zustand[hinten]);
+        zustand[vorn] = int32_t(wert);
+        if (++vorn >= kGrad) {
+            vorn = 0;
+            ++hinten;
+        } else if (++hinten >= kGrad) {
+            hinten = 0;
+        }
+        return int(wert >> 1);
+    }
+
+private:
+    static constexpr int kGrad = 31;
+    static constexpr int kAbstand = 3;
+    static constexpr int kTypen = 5;
+    static constexpr int kTyp = 3;
+
+    int32_t* zustand = nullptr;  // the library's 31 words while taken over
+    int vorn = 0, hinten = 0;
+    char* alt = nullptr;
+    SuchZufall* aussen = nullptr;  // the one that had the state first
+    static SuchZufall* aktiv;
+    // Stands in as the library's state meanwhile (the trivial generator type).
+    int32_t platzhalter[2] = {0, 0};
+};
+
 class KISuche {
 public:
     using Uhr = std::function<uint32_t()>;
@@ -221,6 +263,7 @@ private:
     int tafelStiche = 0;  // tricks of a deal
     SuchStatistik statistik;
     Uhr eigeneUhr;
+    SuchZufall* zufall = nullptr;  // set while a search runs
 };
 
 }  // namespace model

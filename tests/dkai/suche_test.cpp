@@ -221,3 +221,34 @@ TEST(KISucheTest, TrickWinnerFollowsTheKeyRule) {
             }
         }
 }
+
+// The search's unlocked draws must be the very numbers rand() would have given, and
+// rand() must carry on after them as if it had given them: taken over twice in a row and
+// once nested, with plain rand() calls before, between and after, across the state's
+// wrap-around.
+TEST(KISucheTest, SearchDrawsContinueTheRandSequenceExactly) {
+    for (const unsigned seed : {1u, 77u, 123456789u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::srand(seed);
+        std::vector<int> erwartet(300);
+        for (int& x : erwartet) x = std::rand();
+
+        std::srand(seed);
+        std::vector<int> gezogen;
+        gezogen.push_back(std::rand());
+        {
+            model::SuchZufall zufall;
+            for (int i = 0; i < 100; ++i) gezogen.push_back(zufall());
+        }
+        gezogen.push_back(std::rand());
+        {
+            model::SuchZufall zufall;
+            for (int i = 0; i < 37; ++i) gezogen.push_back(zufall());
+            model::SuchZufall innen;  // as a nested search would make one
+            for (int i = 0; i < 5; ++i) gezogen.push_back(innen());
+            gezogen.push_back(zufall());
+        }
+        while (gezogen.size() < erwartet.size()) gezogen.push_back(std::rand());
+        EXPECT_EQ(gezogen, erwartet);
+    }
+}
