@@ -67,7 +67,9 @@ function(cg_use_shared_pch target)
   if(NOT TARGET cg-pch)
     file(WRITE ${PROJECT_BINARY_DIR}/cg-pch.cpp "// anchor of the shared precompiled header\n")
     add_library(cg-pch OBJECT ${PROJECT_BINARY_DIR}/cg-pch.cpp)
-    target_link_libraries(cg-pch PRIVATE Boost::headers)
+    # Boost's filesystem and system targets add their link-mode defines to every
+    # user; without them here GCC rejects the header for those users.
+    target_link_libraries(cg-pch PRIVATE Boost::headers Boost::filesystem Boost::system)
     cg_pch_definitions(cg-pch)
     target_precompile_headers(cg-pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
   endif()

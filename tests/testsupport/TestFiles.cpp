@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <vector>
 #include <unistd.h>
 
 namespace TovTest {
@@ -34,13 +36,38 @@ std::string saveSurface(SDL_Surface* surface, const std::string& name) {
     return IMG_SavePNG(surface, path.c_str()) == 0 ? path : std::string();
 }
 
+namespace {
+// The folders a test process made go when it exits, so runs do not pile up in
+// the temp folder; CG_KEEP_TEST_FILES keeps them for a look after a failure.
+class TempDirs {
+public:
+    ~TempDirs() {
+        const char* keep = std::getenv("CG_KEEP_TEST_FILES");
+        if ((keep && keep[0]) || getpid() != owner) return;
+        std::error_code ec;
+        for (const auto& dir : dirs) std::filesystem::remove_all(dir, ec);
+    }
+    void add(const std::filesystem::path& dir) {
+        std::lock_guard<std::mutex> lock(mutex);
+        dirs.push_back(dir);
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::filesystem::path> dirs;
+    pid_t owner = getpid();  // a forked child that exits normally leaves them alone
+};
+} // namespace
+
 std::string makeTempDir(const std::string& tag) {
     static std::atomic<int> counter{0};
+    static TempDirs made;
     auto dir = std::filesystem::temp_directory_path() /
                ("cg-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir, ec);
+    made.add(dir);
     return dir.string();
 }
 
