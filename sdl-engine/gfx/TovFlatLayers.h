@@ -66,11 +66,13 @@ public:
     bool worthwhile(SDL_Renderer* renderer);
     // The picture copied into dst turned by angle (degrees) about centre (from dst's corner),
     // made now if need be. Null when the renderer has no targets or the size is out of bounds.
+    // ahead: for a later frame, so made only while this frame's few makes ahead last.
     const Placed* place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst, double angle,
-                        const SDL_Point& centre);
+                        const SDL_Point& centre, bool ahead = false);
     // A new frame: new pictures may be made again.
     void newFrame() {
         makesLeft = makesPerFrame;
+        placesAheadLeft = kPlacesAheadPerFrame;
         ++frame;
     }
     void clear();
@@ -85,6 +87,9 @@ private:
 
     int makesPerFrame;
     int makesLeft;
+    // Turned copies made ahead a frame: each costs about a millisecond on the software raster.
+    static constexpr int kPlacesAheadPerFrame = 2;
+    int placesAheadLeft = kPlacesAheadPerFrame;
     size_t maxPictures;
     SDL_Renderer* pictureRenderer = nullptr;
     SDL_Renderer* askedRenderer = nullptr;
