@@ -253,6 +253,7 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
         dropUnusedPlaced();
     placed->lastUsedFrame = frame;
     ++placedCount;
+    ++(ahead ? madeAhead : madeInFrame);
     return picture.placed.emplace(key, std::move(placed)).first->second.get();
 }
 

@@ -77,6 +77,9 @@ public:
     }
     void clear();
     size_t size() const { return pictures.size(); }
+    // Turned copies made so far, ahead and in the frame that drew them (benchmarks, tests).
+    uint64_t placedAheadCount() const { return madeAhead; }
+    uint64_t placedInFrameCount() const { return madeInFrame; }
 
 private:
     struct Key {
@@ -90,6 +93,7 @@ private:
     // Turned copies made ahead a frame: each costs about a millisecond on the software raster.
     static constexpr int kPlacesAheadPerFrame = 2;
     int placesAheadLeft = kPlacesAheadPerFrame;
+    uint64_t madeAhead = 0, madeInFrame = 0;
     size_t maxPictures;
     SDL_Renderer* pictureRenderer = nullptr;
     SDL_Renderer* askedRenderer = nullptr;

@@ -9,6 +9,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -101,6 +102,7 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
             face->setDesign("IMAGE_PROFILBILD" + std::to_string(bild));
     }
     resetIngamePanels();
+    startIngameDecodeAhead();
 
     partie = new model::SkatPartie(saved);
     partie->setLocalization(localization);
@@ -205,7 +207,47 @@ void LurvenkoApplication::refreshIngameMarkers() {
     refreshSpritzeButton();
 }
 
+void LurvenkoApplication::startIngameDecodeAhead() {
+    // made now rather than when the table's windows start blending in (their pixels wait
+    // for the first draw or the steps below)
+    if (currentDesignSheet && menuIngame)
+        currentDesignSheet->loadTextureGroup("TG_" + menuIngame->getName());
+    std::vector<TovTexture*> ahead;
+    std::vector<const TovWindow*> open{menuIngame ? menuIngame->getRootWindow() : nullptr};
+    auto shown = [](const TovTweenValue& v) { return v.value() > 0.0 || v.target() > 0.0; };
+    while (!open.empty()) {
+        const TovWindow* w = open.back();
+        open.pop_back();
+        // what is hidden or clear is not drawn, nor are its children
+        if (!w || !shown(w->visible) || !shown(w->opacity))
+            continue;
+        for (const auto& [name, region] : w->layers)
+            // only pictures waiting for their first draw: one never made is not drawn
+            if (TovTexture* t = region.getTexture(); t && t->isCreated() && !t->isDecoded() &&
+                                                     (name.empty() || name[0] != '!') &&
+                                                     std::find(ahead.begin(), ahead.end(), t) == ahead.end())
+                ahead.push_back(t);
+        open.insert(open.end(), w->getChildren().begin(), w->getChildren().end());
+    }
+    ingameAhead = std::move(ahead);
+}
+
+void LurvenkoApplication::stepIngameDecodeAhead() {
+    // A share of each frame, on this thread: a worker would take its time from the drawing
+    // where only one core is free.
+    constexpr uint64_t kStepMicros = 1000;
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const uint64_t budget = SDL_GetPerformanceFrequency() * kStepMicros / 1000000;
+    while (!ingameAhead.empty() && SDL_GetPerformanceCounter() - start < budget) {
+        TovTexture* next = ingameAhead.back();
+        ingameAhead.pop_back();
+        if (next->isCreated())
+            next->createAndDecode();
+    }
+}
+
 void LurvenkoApplication::endIngame() {
+    ingameAhead.clear();
     inGame = markersPending = false;
     // no card view pointer outlives the table
     draggedCard = nullptr;

@@ -350,6 +350,7 @@ void LurvenkoApplication::setDesignVariant(int variant) {
         return;
     // The textures in use are taken from the other look's files. While the options are open
     // the player may switch back: the look left keeps its pictures until they close.
+    ingameAhead.clear();
     std::vector<TovTexture*> loaded;
     if (currentDesignSheet) {
         currentDesignSheet->collectLoadedTextures(loaded);
@@ -414,6 +415,7 @@ void LurvenkoApplication::update(double dt) {
         updateMatch(dt);
     menuManager->update(dt);
     decodeOtherDesignAhead();
+    stepIngameDecodeAhead();
     if (!soundManager->effectsOff && !soundManager->audioOff)
         if (profile::SkatProfilDaten* p = currentProfil())
             soundManager->masterVolume = p->soundOptionen.soundVolume / 100.0;
@@ -425,7 +427,7 @@ void LurvenkoApplication::update(double dt) {
 }
 
 uint32_t LurvenkoApplication::idleWaitMs() const {
-    return menuManager->isSwitching() || otherDesignAheadPending() ? 0 : 250;
+    return menuManager->isSwitching() || otherDesignAheadPending() || !ingameAhead.empty() ? 0 : 250;
 }
 
 void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {

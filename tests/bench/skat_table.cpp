@@ -58,6 +58,7 @@ struct SlowFrame {
 };
 
 struct Phase {
+    explicit Phase(const char* phaseName) : name(phaseName) {}
     const char* name;
     std::vector<double> ms;    // drawn frames only
     std::vector<double> cpuMs; // the same frames in this thread's CPU time (a shared machine)
@@ -73,6 +74,8 @@ struct Phase {
     bool complete = true;
     // Still layers over the phase: [upper, lower] x [made, copied back].
     uint64_t layers[2][2] = {};
+    // Turned copies of resting cards made while they moved, and in the frame that drew them.
+    uint64_t placedAhead = 0, placedInFrame = 0;
 };
 
 void listSlow(const Phase& p) {
@@ -89,11 +92,12 @@ void report(const Phase& p) {
     std::vector<double> v = p.ms, cpu = p.cpuMs;
     std::sort(v.begin(), v.end());
     std::sort(cpu.begin(), cpu.end());
-    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f %9.3f %6d/%-3d  %5llu/%-5llu %5llu/%-5llu %10d   %3d/%-3d%s\n", p.name,
+    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f %9.3f %6d/%-3d  %5llu/%-5llu %5llu/%-5llu %10d   %3d/%-3d   %4llu/%-4llu%s\n", p.name,
                 v.size(), p.skipped, v[v.size() / 2], v[v.size() * 95 / 100], v.back(), cpu[cpu.size() / 2],
                 p.overFrame, p.overWithSearch, (unsigned long long)p.layers[0][0], (unsigned long long)p.layers[0][1],
                 (unsigned long long)p.layers[1][0], (unsigned long long)p.layers[1][1], p.handStill,
-                p.remadeForStacks, p.remadeForContent, p.complete ? "" : "  (stopped at the frame limit)");
+                p.remadeForStacks, p.remadeForContent, (unsigned long long)p.placedAhead,
+                (unsigned long long)p.placedInFrame, p.complete ? "" : "  (stopped at the frame limit)");
 }
 
 double threadCpuMs() {
@@ -129,12 +133,18 @@ int main(int argc, char** argv) {
             out[1][0] = lower ? lower->madeCount() : 0;
             out[1][1] = lower ? lower->reusedCount() : 0;
         };
+        auto placedCounts = [&](uint64_t out[2]) {
+            out[0] = app.partieView ? app.partieView->flatPictures().placedAheadCount() : 0;
+            out[1] = app.partieView ? app.partieView->flatPictures().placedInFrameCount() : 0;
+        };
         std::vector<int> stillAtLastMake;
         auto timed = [&](Phase& phase) {
             uint64_t before[2][2], after[2][2];
             layerCounts(before);
             const uint64_t skippedBefore = app.getSkippedFrames();
             const uint64_t readingsBefore = searchClockReadings;
+            uint64_t placedBefore[2], placedAfter[2];
+            placedCounts(placedBefore);
             const double cpu0 = threadCpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             harness.frame(16);
@@ -142,6 +152,12 @@ int main(int argc, char** argv) {
             const double cpu1 = threadCpuMs();
             const bool searched = searchClockReadings != readingsBefore;
             layerCounts(after);
+            placedCounts(placedAfter);
+            // a table made anew during the frame starts its counts again
+            if (placedAfter[0] >= placedBefore[0] && placedAfter[1] >= placedBefore[1]) {
+                phase.placedAhead += placedAfter[0] - placedBefore[0];
+                phase.placedInFrame += placedAfter[1] - placedBefore[1];
+            }
             ++phase.frames;
             if (app.getSkippedFrames() != skippedBefore)
                 ++phase.skipped;
@@ -212,9 +228,9 @@ int main(int argc, char** argv) {
                     }
         }
         std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
-        std::printf("%-26s %7s %7s %9s %9s %9s %9s %12s %-11s %-11s %10s   %s\n", "phase", "drawn", "skipped", "median",
+        std::printf("%-26s %7s %7s %9s %9s %9s %9s %12s %-11s %-11s %10s   %s   %s\n", "phase", "drawn", "skipped", "median",
                     "p95", "max", "cpu med", ">16.7/search", "still made/copied", "lower made/copied", "hand still",
-                    "remade for stacks/content");
+                    "remade for stacks/content", "turned copies ahead/in frame");
         report(deal);
         report(trick);
         listSlow(deal);

@@ -961,6 +961,8 @@ TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     }));
     harness->frames(3, 16);
     EXPECT_TRUE(app->stapelDrawnStill(view::PartieView::kHand));
+    // resting cards here were turned while they still moved
+    EXPECT_GT(app->partieView->flatPictures().placedAheadCount(), 0u);
     EXPECT_EQ(differenceToAFreshDraw("mid_trick"), 0u);
     // A trick card laid over the hand's middle card: resting, it goes with the still part
     // below the hand; shaking, it stays above the still part and keeps the hand above it.
