@@ -102,7 +102,6 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
             face->setDesign("IMAGE_PROFILBILD" + std::to_string(bild));
     }
     resetIngamePanels();
-    startIngameDecodeAhead();
 
     partie = new model::SkatPartie(saved);
     partie->setLocalization(localization);
@@ -127,6 +126,7 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
         label->setText(menuBarText());
     refreshLetzterStichButton();
     refreshSpritzeButton();
+    startIngameDecodeAhead();
 
     matchConnections.clear();
     // a turned screen lays the table out anew and drops a held card
@@ -221,10 +221,9 @@ void LurvenkoApplication::startIngameDecodeAhead() {
         // what is hidden or clear is not drawn, nor are its children
         if (!w || !shown(w->visible) || !shown(w->opacity))
             continue;
-        for (const auto& [name, region] : w->layers)
+        for (const auto& [unused, region] : w->layers)
             // only pictures waiting for their first draw: one never made is not drawn
             if (TovTexture* t = region.getTexture(); t && t->isCreated() && !t->isDecoded() &&
-                                                     (name.empty() || name[0] != '!') &&
                                                      std::find(ahead.begin(), ahead.end(), t) == ahead.end())
                 ahead.push_back(t);
         open.insert(open.end(), w->getChildren().begin(), w->getChildren().end());
@@ -233,14 +232,15 @@ void LurvenkoApplication::startIngameDecodeAhead() {
 }
 
 void LurvenkoApplication::stepIngameDecodeAhead() {
-    // A share of each frame, on this thread: a worker would take its time from the drawing
-    // where only one core is free.
-    constexpr uint64_t kStepMicros = 1000;
-    const uint64_t start = SDL_GetPerformanceCounter();
-    const uint64_t budget = SDL_GetPerformanceFrequency() * kStepMicros / 1000000;
-    while (!ingameAhead.empty() && SDL_GetPerformanceCounter() - start < budget) {
+    // About a millisecond's worth of pixels a frame, on this thread: a worker would take its
+    // time from the drawing where only one core is free. Counted in pixels, not read off a
+    // clock, so that every run decodes the same pictures in the same frames.
+    constexpr int64_t kStepPixels = 1 << 16;
+    int64_t pixels = 0;
+    while (!ingameAhead.empty() && pixels < kStepPixels) {
         TovTexture* next = ingameAhead.back();
         ingameAhead.pop_back();
+        pixels += int64_t(next->getWidth()) * next->getHeight();
         if (next->isCreated())
             next->createAndDecode();
     }

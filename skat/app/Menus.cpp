@@ -243,6 +243,9 @@ void LurvenkoApplication::onMenuBlendInStarted(const TovMenu* from, const TovMen
         currentDesignSheet->loadTextureGroup("TG_" + to->getName());
         loadedGroups.push_back("TG_" + to->getName());
     }
+    // pictures shared with the menu left were given back just now: listed again
+    if (to && to == menuIngame && inGame)
+        startIngameDecodeAhead();
     // The options always open on the general page.
     if (to && to == menuOptions && optionsTabBar) {
         const std::string suffix = landscape ? "_hori" : "";
