@@ -59,7 +59,8 @@ void KarteViewBase::decodeTextures() const {
             region->getTexture()->createAndDecode();
 }
 
-bool KarteViewBase::buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRenderContext& ctx, bool faceUp) const {
+bool KarteViewBase::buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRenderContext& ctx, bool faceUp,
+                                     bool atRest) const {
     if (!hasAllRegions())
         return false;
     out.unit = 0.025;
@@ -74,12 +75,13 @@ bool KarteViewBase::buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRen
     if (ageOverlayRegion)
         out.layers.push_back(ageOverlayRegion);
     const int o = ctx.landscape ? 0 : 1;
-    out.position = position[o].value();
-    out.angle = rotation[o].value();
-    out.scale = scale[o].value();
+    out.position = atRest ? position[o].target() : position[o].value();
+    out.angle = atRest ? rotation[o].target() : rotation[o].value();
+    out.scale = atRest ? scale[o].target() : scale[o].value();
     if (!(cardSize.x == 6.0 && cardSize.y == 9.0))
         out.sourceRect = narrowedSource(out.sourceRect);
-    out.angle += shakeAngle(shakeTimer, shakeDuration, shakeCycles, shakeAmplitude);
+    if (!atRest)
+        out.angle += shakeAngle(shakeTimer, shakeDuration, shakeCycles, shakeAmplitude);
     double w = 0, h = 0;
     targetSize(ctx, w, h);
     computeKarteRects(out, cardSize, viewRect, w, h);
@@ -111,6 +113,17 @@ void KarteViewBase::prepareFlatPictures(const TovEngine::TovRenderContext& ctx) 
         KarteDrawInfo info;
         if (buildDrawInfoFor(info, ctx, faceUp) && !info.layers.empty())
             flatPicture(ctx, info, faceUp, true);
+    }
+}
+
+void KarteViewBase::prepareRestingCopy(const TovEngine::TovRenderContext& ctx, bool faceUp) const {
+    KarteDrawInfo info;
+    if (!buildDrawInfoFor(info, ctx, faceUp, true) || info.layers.empty())
+        return;
+    if (const TovEngine::TovFlatLayers::Picture* flat = flatPicture(ctx, info, faceUp, false)) {
+        const SDL_Rect dst{info.pixelRect.x, info.pixelRect.y, info.pixelRect.w, info.pixelRect.h};
+        const SDL_Point centre{int(info.pixelCentre.x), int(info.pixelCentre.y)};
+        flatLayers->place(ctx.renderer, *flat, dst, info.angle, centre, true);
     }
 }
 
@@ -147,6 +160,8 @@ void KarteViewBase::drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp)
                 sr->drawTextureWithCore(flat->flat.get(), flat->core.get(), flat->inset, &info.pixelRect, info.angle,
                                         info.pixelCentre);
             }
+            if (moving)
+                prepareRestingCopy(ctx, faceUp);
             sr->setMotionDraw(false);
             sr->setColor(saved);
             return;

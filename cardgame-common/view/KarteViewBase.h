@@ -72,13 +72,18 @@ public:
 
 protected:
     bool hasAllRegions() const { return backRegion && frontRegion && ageBaseRegion; }
-    // Geometry for a card of the given face state in the context's orientation.
-    bool buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRenderContext& ctx, bool faceUp) const;
+    // Geometry for a card of the given face state in the context's orientation; atRest: where
+    // its movements end, unshaken.
+    bool buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRenderContext& ctx, bool faceUp,
+                          bool atRest = false) const;
     void drawFor(const TovEngine::TovRenderContext& ctx, bool faceUp);
     static TovRect layerSource(const KarteDrawInfo& info, std::size_t layer, bool faceUp);
     const TovEngine::TovFlatLayers::Picture* flatPicture(const TovEngine::TovRenderContext& ctx,
                                                          const KarteDrawInfo& info, bool faceUp,
                                                          bool pastFrameLimit) const;
+    // While the card moves: its turned copy for where it comes to rest, made in a frame with
+    // room for it rather than in the one it lands in.
+    void prepareRestingCopy(const TovEngine::TovRenderContext& ctx, bool faceUp) const;
 
     KarteDrawInfo lastDraw;
     TovRect viewRect{0.f, 0.f, 1.f, 1.f};

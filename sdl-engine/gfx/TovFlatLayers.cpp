@@ -213,7 +213,7 @@ std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* render
 }
 
 const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst,
-                                                  double angle, const SDL_Point& centre) {
+                                                  double angle, const SDL_Point& centre, bool ahead) {
     if (!renderer || renderer != pictureRenderer || !picture.flat || !picture.flat->getSDLTexture() || dst.w < 1 ||
         dst.h < 1 || dst.w > kMaxSide || dst.h > kMaxSide || !std::isfinite(angle))
         return nullptr;
@@ -225,6 +225,9 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
         found->second->lastUsedFrame = frame;
         return found->second.get();
     }
+    if (ahead && placesAheadLeft <= 0)
+        return nullptr;
+    placesAheadLeft -= ahead ? 1 : 0;
     // The copy's bounds from its corner; where it lands inside them does not depend on
     // where the corner lies, since the corner is a whole pixel.
     double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
@@ -250,6 +253,7 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
         dropUnusedPlaced();
     placed->lastUsedFrame = frame;
     ++placedCount;
+    ++(ahead ? madeAhead : madeInFrame);
     return picture.placed.emplace(key, std::move(placed)).first->second.get();
 }
 

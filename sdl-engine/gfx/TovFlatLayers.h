@@ -66,15 +66,20 @@ public:
     bool worthwhile(SDL_Renderer* renderer);
     // The picture copied into dst turned by angle (degrees) about centre (from dst's corner),
     // made now if need be. Null when the renderer has no targets or the size is out of bounds.
+    // ahead: for a later frame, so made only while this frame's few makes ahead last.
     const Placed* place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst, double angle,
-                        const SDL_Point& centre);
+                        const SDL_Point& centre, bool ahead = false);
     // A new frame: new pictures may be made again.
     void newFrame() {
         makesLeft = makesPerFrame;
+        placesAheadLeft = kPlacesAheadPerFrame;
         ++frame;
     }
     void clear();
     size_t size() const { return pictures.size(); }
+    // Turned copies made so far, ahead and in the frame that drew them (benchmarks, tests).
+    uint64_t placedAheadCount() const { return madeAhead; }
+    uint64_t placedInFrameCount() const { return madeInFrame; }
 
 private:
     struct Key {
@@ -85,6 +90,10 @@ private:
 
     int makesPerFrame;
     int makesLeft;
+    // Turned copies made ahead a frame: each costs about a millisecond on the software raster.
+    static constexpr int kPlacesAheadPerFrame = 2;
+    int placesAheadLeft = kPlacesAheadPerFrame;
+    uint64_t madeAhead = 0, madeInFrame = 0;
     size_t maxPictures;
     SDL_Renderer* pictureRenderer = nullptr;
     SDL_Renderer* askedRenderer = nullptr;

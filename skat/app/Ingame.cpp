@@ -9,6 +9,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -125,6 +126,7 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
         label->setText(menuBarText());
     refreshLetzterStichButton();
     refreshSpritzeButton();
+    startIngameDecodeAhead();
 
     matchConnections.clear();
     // a turned screen lays the table out anew and drops a held card
@@ -205,7 +207,47 @@ void LurvenkoApplication::refreshIngameMarkers() {
     refreshSpritzeButton();
 }
 
+void LurvenkoApplication::startIngameDecodeAhead() {
+    // made now rather than when the table's windows start blending in (their pixels wait
+    // for the first draw or the steps below)
+    if (currentDesignSheet && menuIngame)
+        currentDesignSheet->loadTextureGroup("TG_" + menuIngame->getName());
+    std::vector<TovTexture*> ahead;
+    std::vector<const TovWindow*> open{menuIngame ? menuIngame->getRootWindow() : nullptr};
+    auto shown = [](const TovTweenValue& v) { return v.value() > 0.0 || v.target() > 0.0; };
+    while (!open.empty()) {
+        const TovWindow* w = open.back();
+        open.pop_back();
+        // what is hidden or clear is not drawn, nor are its children
+        if (!w || !shown(w->visible) || !shown(w->opacity))
+            continue;
+        for (const auto& [unused, region] : w->layers)
+            // only pictures waiting for their first draw: one never made is not drawn
+            if (TovTexture* t = region.getTexture(); t && t->isCreated() && !t->isDecoded() &&
+                                                     std::find(ahead.begin(), ahead.end(), t) == ahead.end())
+                ahead.push_back(t);
+        open.insert(open.end(), w->getChildren().begin(), w->getChildren().end());
+    }
+    ingameAhead = std::move(ahead);
+}
+
+void LurvenkoApplication::stepIngameDecodeAhead() {
+    // About a millisecond's worth of pixels a frame, on this thread: a worker would take its
+    // time from the drawing where only one core is free. Counted in pixels, not read off a
+    // clock, so that every run decodes the same pictures in the same frames.
+    constexpr int64_t kStepPixels = 1 << 16;
+    int64_t pixels = 0;
+    while (!ingameAhead.empty() && pixels < kStepPixels) {
+        TovTexture* next = ingameAhead.back();
+        ingameAhead.pop_back();
+        pixels += int64_t(next->getWidth()) * next->getHeight();
+        if (next->isCreated())
+            next->createAndDecode();
+    }
+}
+
 void LurvenkoApplication::endIngame() {
+    ingameAhead.clear();
     inGame = markersPending = false;
     // no card view pointer outlives the table
     draggedCard = nullptr;

@@ -88,6 +88,10 @@ public:
     // are decoded off the drawing thread, so a switch of the look draws at once.
     void decodeOtherDesignAhead();
     bool otherDesignAheadPending() const;
+    // Entering the table: the pictures of the in-game windows shown are decoded a few a frame
+    // while the menus blend, not all in the frame that first draws them.
+    void startIngameDecodeAhead();
+    void stepIngameDecodeAhead();
     bool onIdleOptionsPage() const;
     // Leaving the options: the look not chosen gives its pictures back.
     void releaseOtherDesign();
@@ -295,6 +299,7 @@ public:
     // The other look's pictures still to decode ahead.
     TovEngine::TovDecodeAhead otherDesignAhead;
     size_t otherDesignAheadListed = 0; // the current look's pictures drawn when last listed
+    std::vector<TovEngine::TovTexture*> ingameAhead; // the next one last
     TovEngine::TovTextureManager* ingameSheet = nullptr;
     TovEngine::TovTextureManager* miscSheet = nullptr;
     TovEngine::TovTextureRegion* mouseRegion = nullptr;

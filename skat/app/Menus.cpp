@@ -243,6 +243,9 @@ void LurvenkoApplication::onMenuBlendInStarted(const TovMenu* from, const TovMen
         currentDesignSheet->loadTextureGroup("TG_" + to->getName());
         loadedGroups.push_back("TG_" + to->getName());
     }
+    // pictures shared with the menu left were given back just now: listed again
+    if (to && to == menuIngame && inGame)
+        startIngameDecodeAhead();
     // The options always open on the general page.
     if (to && to == menuOptions && optionsTabBar) {
         const std::string suffix = landscape ? "_hori" : "";
@@ -350,6 +353,7 @@ void LurvenkoApplication::setDesignVariant(int variant) {
         return;
     // The textures in use are taken from the other look's files. While the options are open
     // the player may switch back: the look left keeps its pictures until they close.
+    ingameAhead.clear();
     std::vector<TovTexture*> loaded;
     if (currentDesignSheet) {
         currentDesignSheet->collectLoadedTextures(loaded);
@@ -414,6 +418,7 @@ void LurvenkoApplication::update(double dt) {
         updateMatch(dt);
     menuManager->update(dt);
     decodeOtherDesignAhead();
+    stepIngameDecodeAhead();
     if (!soundManager->effectsOff && !soundManager->audioOff)
         if (profile::SkatProfilDaten* p = currentProfil())
             soundManager->masterVolume = p->soundOptionen.soundVolume / 100.0;
@@ -425,7 +430,7 @@ void LurvenkoApplication::update(double dt) {
 }
 
 uint32_t LurvenkoApplication::idleWaitMs() const {
-    return menuManager->isSwitching() || otherDesignAheadPending() ? 0 : 250;
+    return menuManager->isSwitching() || otherDesignAheadPending() || !ingameAhead.empty() ? 0 : 250;
 }
 
 void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {

@@ -51,6 +51,8 @@ public:
     PartieView(IPartieViewHandler* application, model::SkatPartie* partie, profile::KartenTexturSet* texturSet,
                TovEngine::TovSoundManager* soundManager);
     ~PartieView() override;
+    // The cards' flattened pictures and turned copies (benchmarks and tests).
+    const TovEngine::TovFlatLayers& flatPictures() const { return flatLayers; }
 
     // Every stack from the profile's options, then the Skat in its default mode.
     void applySkatLayout();

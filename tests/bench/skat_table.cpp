@@ -7,8 +7,10 @@
 // and maximum per phase (and the median in this thread's CPU time, steadier on a shared
 // machine) with the drawn and skipped counts, how often the still layers
 // were made anew (and why: other stacks in it or the same stacks drawn otherwise) or
-// copied back, how many drawn frames took over 16.7 ms, and in how many drawn frames the
-// user's hand lay in the still part. The deals are the same from run to run (a fixed seed).
+// copied back, how many drawn frames took over 16.7 ms (apart: those that ran the computer's
+// card search, which may take longer), and in how many drawn frames the user's hand lay in
+// the still part. Each frame over 16.7 ms is listed with what it did. The deals are the same
+// from run to run (a fixed seed).
 // Usage: bench_skat_table [frames for mid-trick] [program folder]
 
 #include "app/LurvenkoApplication.h"
@@ -23,6 +25,7 @@
 #include "model/SkatPlayer.h"
 #include "model/SkatSpiel.h"
 #include "model/SkatSpielState.h"
+#include "ki/SkatSuche.h"
 #include "model/SkatProfil.h"
 #include "view/PartieView.h"
 
@@ -41,20 +44,45 @@ using namespace TovEngine;
 
 namespace {
 
+// Readings of the search's clock: a frame during which it was read ran a search.
+uint64_t searchClockReadings = 0;
+double countedSearchClock() {
+    ++searchClockReadings;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct SlowFrame {
+    int frame;
+    double ms;
+    bool search, upperMade, lowerMade;
+};
+
 struct Phase {
+    explicit Phase(const char* phaseName) : name(phaseName) {}
     const char* name;
     std::vector<double> ms;    // drawn frames only
     std::vector<double> cpuMs; // the same frames in this thread's CPU time (a shared machine)
     int skipped = 0;
     int handStill = 0; // drawn frames with the hand in the still part
-    int overFrame = 0; // drawn frames over 16.7 ms
+    int overFrame = 0;       // drawn frames over 16.7 ms that ran no search
+    int overWithSearch = 0;  // those that did
+    int frames = 0;          // all frames of the phase, drawn or not
+    std::vector<SlowFrame> slow;
     // Why the still part was made anew: other stacks in it, or the same stacks drawn otherwise
     // (a card came, went or turned over; the lowest windows changed).
     int remadeForStacks = 0, remadeForContent = 0;
     bool complete = true;
     // Still layers over the phase: [upper, lower] x [made, copied back].
     uint64_t layers[2][2] = {};
+    // Turned copies of resting cards made while they moved, and in the frame that drew them.
+    uint64_t placedAhead = 0, placedInFrame = 0;
 };
+
+void listSlow(const Phase& p) {
+    for (const SlowFrame& f : p.slow)
+        std::printf("  %s frame %d: %.3f ms%s%s%s\n", p.name, f.frame, f.ms, f.search ? ", ran a search" : "",
+                    f.upperMade ? ", still layer made" : "", f.lowerMade ? ", lower layer made" : "");
+}
 
 void report(const Phase& p) {
     if (p.ms.empty()) {
@@ -64,11 +92,12 @@ void report(const Phase& p) {
     std::vector<double> v = p.ms, cpu = p.cpuMs;
     std::sort(v.begin(), v.end());
     std::sort(cpu.begin(), cpu.end());
-    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f %9.3f %6d   %5llu/%-5llu %5llu/%-5llu %10d   %3d/%-3d%s\n", p.name,
+    std::printf("%-26s %7zu %7d %9.3f %9.3f %9.3f %9.3f %6d/%-3d  %5llu/%-5llu %5llu/%-5llu %10d   %3d/%-3d   %4llu/%-4llu%s\n", p.name,
                 v.size(), p.skipped, v[v.size() / 2], v[v.size() * 95 / 100], v.back(), cpu[cpu.size() / 2],
-                p.overFrame, (unsigned long long)p.layers[0][0], (unsigned long long)p.layers[0][1],
+                p.overFrame, p.overWithSearch, (unsigned long long)p.layers[0][0], (unsigned long long)p.layers[0][1],
                 (unsigned long long)p.layers[1][0], (unsigned long long)p.layers[1][1], p.handStill,
-                p.remadeForStacks, p.remadeForContent, p.complete ? "" : "  (stopped at the frame limit)");
+                p.remadeForStacks, p.remadeForContent, (unsigned long long)p.placedAhead,
+                (unsigned long long)p.placedInFrame, p.complete ? "" : "  (stopped at the frame limit)");
 }
 
 double threadCpuMs() {
@@ -89,6 +118,7 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(dir);
     TovTest::FakeClock clock;
     model::SkatPartie::zufallsSeed() = [] { return 20261214u; };
+    model::KISuche::uhr() = countedSearchClock;
     {
         LurvenkoApplication app(TovTest::headlessSettings(1024, 768, TovApplicationSettings::lurvenko()));
         TovTest::TestHarness harness(app, &clock);
@@ -103,25 +133,45 @@ int main(int argc, char** argv) {
             out[1][0] = lower ? lower->madeCount() : 0;
             out[1][1] = lower ? lower->reusedCount() : 0;
         };
+        auto placedCounts = [&](uint64_t out[2]) {
+            out[0] = app.partieView ? app.partieView->flatPictures().placedAheadCount() : 0;
+            out[1] = app.partieView ? app.partieView->flatPictures().placedInFrameCount() : 0;
+        };
         std::vector<int> stillAtLastMake;
         auto timed = [&](Phase& phase) {
             uint64_t before[2][2], after[2][2];
             layerCounts(before);
             const uint64_t skippedBefore = app.getSkippedFrames();
+            const uint64_t readingsBefore = searchClockReadings;
+            uint64_t placedBefore[2], placedAfter[2];
+            placedCounts(placedBefore);
             const double cpu0 = threadCpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             harness.frame(16);
             const auto t1 = std::chrono::steady_clock::now();
             const double cpu1 = threadCpuMs();
+            const bool searched = searchClockReadings != readingsBefore;
+            layerCounts(after);
+            placedCounts(placedAfter);
+            // a table made anew during the frame starts its counts again
+            if (placedAfter[0] >= placedBefore[0] && placedAfter[1] >= placedBefore[1]) {
+                phase.placedAhead += placedAfter[0] - placedBefore[0];
+                phase.placedInFrame += placedAfter[1] - placedBefore[1];
+            }
+            ++phase.frames;
             if (app.getSkippedFrames() != skippedBefore)
                 ++phase.skipped;
             else {
-                phase.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-                phase.overFrame += phase.ms.back() > 16.7 ? 1 : 0;
+                const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+                phase.ms.push_back(ms);
+                if (ms > 16.7) {
+                    ++(searched ? phase.overWithSearch : phase.overFrame);
+                    phase.slow.push_back({phase.frames, ms, searched, after[0][0] != before[0][0],
+                                          after[1][0] != before[1][0]});
+                }
                 phase.cpuMs.push_back(cpu1 - cpu0);
                 phase.handStill += app.stapelDrawnStill(view::PartieView::kHand) ? 1 : 0;
             }
-            layerCounts(after);
             std::vector<int> still;
             for (const std::vector<int>& layer : app.partieView->drawLayers)
                 for (int nr : layer)
@@ -178,11 +228,13 @@ int main(int argc, char** argv) {
                     }
         }
         std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
-        std::printf("%-26s %7s %7s %9s %9s %9s %9s %6s   %-11s %-11s %10s   %s\n", "phase", "drawn", "skipped", "median",
-                    "p95", "max", "cpu med", ">16.7", "still made/copied", "lower made/copied", "hand still",
-                    "remade for stacks/content");
+        std::printf("%-26s %7s %7s %9s %9s %9s %9s %12s %-11s %-11s %10s   %s   %s\n", "phase", "drawn", "skipped", "median",
+                    "p95", "max", "cpu med", ">16.7/search", "still made/copied", "lower made/copied", "hand still",
+                    "remade for stacks/content", "turned copies ahead/in frame");
         report(deal);
         report(trick);
+        listSlow(deal);
+        listSlow(trick);
         harness.finish();
     }
     std::error_code ec;

@@ -505,6 +505,20 @@ TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
         ASSERT_EQ(flat.place(renderer, *picture, first, angles[1], centre), kept[1]);
         ASSERT_NE(flat.place(renderer, *picture, first, 100.0 + 0.5 * frame, centre), nullptr);
     }
+    // Copies made ahead for where things come to rest: only a few a frame, and the frame
+    // that needs one finds it made.
+    flat.newFrame();
+    std::vector<const TovFlatLayers::Placed*> ahead;
+    for (int card = 0; card < 4; ++card)
+        ahead.push_back(flat.place(renderer, *picture, first, 200.0 + card, centre, true));
+    EXPECT_NE(ahead[0], nullptr);
+    EXPECT_NE(ahead[1], nullptr);
+    EXPECT_EQ(ahead[2], nullptr);
+    EXPECT_EQ(ahead[3], nullptr);
+    EXPECT_EQ(flat.place(renderer, *picture, first, 200.0, centre, true), ahead[0]);
+    flat.newFrame();
+    EXPECT_EQ(flat.place(renderer, *picture, first, 201.0, centre), ahead[1]);
+    EXPECT_NE(flat.place(renderer, *picture, first, 202.0, centre, true), nullptr);
     // Rectangles no frame needs are refused, not attempted.
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 0, 10}, 5.0, SDL_Point{0, 0}), nullptr);
     EXPECT_EQ(flat.place(renderer, *picture, SDL_Rect{0, 0, 100000, 10}, 5.0, SDL_Point{0, 0}), nullptr);

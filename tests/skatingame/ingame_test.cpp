@@ -9,6 +9,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovTextTexture.h"
+#include "gfx/TovTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -192,6 +193,56 @@ protected:
 };
 
 } // namespace
+
+// The table's windows first drawn while the menus blend find their pictures decoded: the
+// frame that first shows them decodes none.
+TEST_F(SkatTable, TheTablesPicturesAreDecodedBeforeItsWindowsFirstShow) {
+    start();
+    TovMenu* table = menus().findMenu("MENU_INGAME");
+    ASSERT_NE(table, nullptr);
+    auto shown = [](const TovTweenValue& v) { return v.value() > 0.0 || v.target() > 0.0; };
+    auto showing = [&] { return table->isActive() && table->getRootWindow()->opacity.value() > 0.0; };
+    auto shownPictures = [&] {
+        std::set<const TovTexture*> pictures;
+        std::vector<const TovWindow*> open{table->getRootWindow()};
+        while (!open.empty()) {
+            const TovWindow* w = open.back();
+            open.pop_back();
+            if (!w || !shown(w->visible) || !shown(w->opacity))
+                continue;
+            for (const auto& [name, region] : w->layers)
+                if (region.getTexture())
+                    pictures.insert(region.getTexture());
+            open.insert(open.end(), w->getChildren().begin(), w->getChildren().end());
+        }
+        return pictures;
+    };
+    // Pictures the main menu shares are given back as it goes and made anew.
+    std::set<const TovTexture*> shared;
+    for (const TovTexture* t : shownPictures())
+        if (t->isDecoded())
+            shared.insert(t);
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    std::set<const TovTexture*> undecoded;
+    for (int i = 0; i < 200 && !showing(); ++i) {
+        undecoded.clear();
+        for (const TovTexture* t : shownPictures())
+            if (!t->isDecoded() && !shared.count(t))
+                undecoded.insert(t);
+        harness->frame(16);
+    }
+    ASSERT_TRUE(showing());
+    size_t decodedByTheFirstFrame = 0, decoded = 0;
+    for (const TovTexture* t : shownPictures()) {
+        decoded += t->isDecoded() ? 1 : 0;
+        if (t->isDecoded() && undecoded.count(t)) {
+            ++decodedByTheFirstFrame;
+            ADD_FAILURE() << t->getName() << " decoded by the frame that first shows the table";
+        }
+    }
+    EXPECT_GT(decoded, 10u);
+    EXPECT_EQ(decodedByTheFirstFrame, 0u);
+}
 
 TEST_F(SkatTable, NewGameOpensTheTableWithNamesAndMenuBar) {
     start();
@@ -961,6 +1012,8 @@ TEST_F(SkatTable, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     }));
     harness->frames(3, 16);
     EXPECT_TRUE(app->stapelDrawnStill(view::PartieView::kHand));
+    // resting cards here were turned while they still moved
+    EXPECT_GT(app->partieView->flatPictures().placedAheadCount(), 0u);
     EXPECT_EQ(differenceToAFreshDraw("mid_trick"), 0u);
     // A trick card laid over the hand's middle card: resting, it goes with the still part
     // below the hand; shaking, it stays above the still part and keeps the hand above it.
