@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Rect;
@@ -39,6 +40,11 @@ public:
     }
     virtual void resetState();
     virtual void endFrame();
+    // Between these, a renderer may hold turned copies with an opaque core back and draw
+    // them together at the next other draw or at endBatch, leaving out of each what the
+    // cores of later ones cover. Every pixel ends as drawing each at once leaves it.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
     virtual void setClipRect(const TovRect& rect);
     virtual void clearClipRect();
     virtual void clear(const TovColor& color) {}
@@ -113,6 +119,10 @@ public:
                 const SDL_Point* center, int flip) override;
     void copyExWithCore(TovTexture* texture, SDL_Texture* core, int inset, const SDL_Rect* dst, double angle,
                         const SDL_Point* center) override;
+    void resetState() override;
+    void endFrame() override;
+    void beginBatch() override;
+    void endBatch() override;
     void setClipRect(const TovRect& rect) override;
     void clearClipRect() override;
     void clear(const TovColor& color) override;
@@ -130,8 +140,19 @@ private:
     // Whether dst turned by angle about center lies wholly outside the target's drawable area.
     bool missesTarget(const SDL_Rect& dst, double angle, const SDL_Point* center) const;
 
+    // A copyExWithCore held back in a batch: a 4 x 4 grid whose middle cell is the core.
+    struct HeldCopy {
+        SDL_Texture* picture = nullptr;
+        SDL_Texture* core = nullptr;
+        float x[16], y[16], u[4], v[4]; // positions row by row; texture cuts of columns, rows
+    };
+    void drawHeld();
+    void drawHeldCopy(const HeldCopy& held, const SDL_Rect* piece);
+
     SDL_Renderer* m_renderer = nullptr;
     bool m_softwareRaster = false; // turned copies in motion as textured triangles
+    bool m_batching = false;
+    std::vector<HeldCopy> m_held;
 };
 
 class TovRenderToTexture {
