@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 #include <array>
 #include <utility>
 #include <vector>
@@ -303,6 +302,8 @@ void TovSDLSpriteRenderer::copyExWithCore(TovTexture* texture, SDL_Texture* core
             held.y[row * 4 + col] = pivotY + dx * sinA + dy * cosA;
         }
     if (m_batching) {
+        // the cuts are worked out pair by pair: a bounded batch keeps that cheap
+        if (m_held.size() >= kMostHeld) drawHeld();
         m_held.push_back(held);
         return;
     }
@@ -353,6 +354,13 @@ bool extentBetweenRows(const Quad& q, float top, float bottom, float& left, floa
         right = std::max({right, x0, x1});
     }
     return left <= right;
+}
+
+// Bounds far off any target (or not numbers) are left alone: no cut is worked out for them.
+bool measurable(const std::array<float, 4>& bounds) {
+    for (float edge : bounds)
+        if (!(std::fabs(edge) < 1e6f)) return false;
+    return true;
 }
 
 void boundsOf(const Quad& q, float& left, float& top, float& right, float& bottom) {
@@ -407,7 +415,7 @@ void TovSDLSpriteRenderer::drawHeldCopy(const HeldCopy& held, const SDL_Rect* pi
 
 void TovSDLSpriteRenderer::beginBatch() {
     drawHeld();
-    m_batching = !(getenv("CG_BAND") && atoi(getenv("CG_BAND")) == 0);
+    m_batching = true;
 }
 
 void TovSDLSpriteRenderer::endBatch() {
@@ -448,20 +456,20 @@ void TovSDLSpriteRenderer::drawHeld() {
 
     SDL_BlendMode pictureMode = SDL_BLENDMODE_NONE;
     bool clipChanged = false;
-    std::vector<size_t> above;
+    std::vector<size_t> later;
     std::vector<std::pair<int, int>> covered;
     std::vector<SDL_Rect> pieces, open, growing;
     for (size_t i = 0; i < count; ++i) {
         const auto& o = outlineBounds[i];
-        above.clear();
-        for (size_t j = i + 1; j < count; ++j) {
+        later.clear();
+        for (size_t j = i + 1; j < count && measurable(o); ++j) {
             const auto& c = coreBounds[j];
-            if (c[0] < o[2] && c[2] > o[0] && c[1] < o[3] && c[3] > o[1]) above.push_back(j);
+            if (measurable(c) && c[0] < o[2] && c[2] > o[0] && c[1] < o[3] && c[3] > o[1]) later.push_back(j);
         }
         // as it was held: blended plainly, whatever was drawn with the picture since
         SDL_GetTextureBlendMode(held[i].picture, &pictureMode);
         SDL_SetTextureBlendMode(held[i].picture, SDL_BLENDMODE_BLEND);
-        if (above.empty() || area.w <= 0 || area.h <= 0) {
+        if (later.empty() || area.w <= 0 || area.h <= 0) {
             if (clipChanged) SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
             clipChanged = false;
             drawHeldCopy(held[i], nullptr);
@@ -478,10 +486,10 @@ void TovSDLSpriteRenderer::drawHeld() {
             growing.clear();
             auto addPiece = [&](int x0, int x1) {
                 if (x0 >= x1) return;
-                for (SDL_Rect& above : open)
-                    if (above.w > 0 && above.x == x0 && above.w == x1 - x0) {
-                        growing.push_back(SDL_Rect{x0, above.y, x1 - x0, bandEnd - above.y});
-                        above.w = 0;
+                for (SDL_Rect& upper : open)
+                    if (upper.w > 0 && upper.x == x0 && upper.w == x1 - x0) {
+                        growing.push_back(SDL_Rect{x0, upper.y, x1 - x0, bandEnd - upper.y});
+                        upper.w = 0;
                         return;
                     }
                 growing.push_back(SDL_Rect{x0, bandTop, x1 - x0, bandEnd - bandTop});
@@ -496,7 +504,7 @@ void TovSDLSpriteRenderer::drawHeld() {
                 covered.clear();
                 const float firstRow = float(bandTop) + 0.5f - float(kMargin);
                 const float lastRow = float(bandEnd) - 0.5f + float(kMargin);
-                for (size_t j : above) {
+                for (size_t j : later) {
                     float left0, right0, left1, right1;
                     if (!extentBetweenRows(core[j], firstRow, firstRow, left0, right0) ||
                         !extentBetweenRows(core[j], lastRow, lastRow, left1, right1))
@@ -515,8 +523,8 @@ void TovSDLSpriteRenderer::drawHeld() {
                 }
                 if (x < to) addPiece(x, to);
             }
-            for (const SDL_Rect& above : open)
-                if (above.w > 0) pieces.push_back(above);
+            for (const SDL_Rect& upper : open)
+                if (upper.w > 0) pieces.push_back(upper);
             open.swap(growing);
         }
         pieces.insert(pieces.end(), open.begin(), open.end());

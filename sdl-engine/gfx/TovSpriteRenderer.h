@@ -152,6 +152,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     bool m_softwareRaster = false; // turned copies in motion as textured triangles
     bool m_batching = false;
+    static constexpr size_t kMostHeld = 128;
     std::vector<HeldCopy> m_held;
 };
 
