@@ -170,9 +170,6 @@ const TovFlatLayers::Picture* TovFlatLayers::find(SDL_Renderer* renderer, const 
     if (makesLeft <= 0 && !pastFrameLimit)
         return nullptr;
     --makesLeft;
-    // Pictures of textures that changed since are never asked for again: start afresh.
-    if (pictures.size() >= maxPictures)
-        clear();
     std::unique_ptr<Picture> picture = make(renderer, layers, width, height);
     if (!picture)
         return nullptr;

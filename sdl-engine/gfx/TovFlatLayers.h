@@ -69,9 +69,13 @@ public:
     const Placed* place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst, double angle,
                         const SDL_Point& centre);
     // A new frame: new pictures may be made again.
+    // Pictures of textures that changed since are never asked for again: a full store starts
+    // afresh here, between frames, since a frame's draws may still be held with its pictures.
     void newFrame() {
         makesLeft = makesPerFrame;
         ++frame;
+        if (pictures.size() >= maxPictures)
+            clear();
     }
     void clear();
     size_t size() const { return pictures.size(); }

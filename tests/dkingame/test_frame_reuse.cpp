@@ -1,7 +1,7 @@
 // Reusing what did not change must not change what is shown: at the main menu, with
 // cards flying to the trick, at the table mid-trick, over an evaluation, on the user's
-// turn and with all cards flying over each other, the frame on screen (unchanged passes skipped, the still layers reused) equals the
-// same state drawn anew with both switched off.
+// turn and with all cards flying over each other, the frame on screen (unchanged passes
+// skipped, the still layers reused) equals the same state drawn anew with both switched off.
 
 #include "IngameFixture.h"
 

@@ -392,6 +392,20 @@ TEST_F(GfxRenderer, FlattenedLayersAreMadeAFewPerFrameAndFollowTheirTextures) {
     EXPECT_EQ(flat.find(renderer, {{a.get(), whole}}, 100000, 16), nullptr);
 }
 
+// A full store of pictures starts afresh only between frames: a frame's held draws may
+// still use the pictures it found earlier.
+TEST_F(GfxRenderer, AFullStoreOfFlattenedLayersEmptiesBetweenFramesOnly) {
+    std::vector<uint32_t> red(8 * 8, 0xFFFF0000u);
+    auto a = textureOf(renderer, 8, 8, red);
+    TovFlatLayers flat(4, 2);
+    const TovRect whole(0, 0, 8, 8);
+    for (int side : {4, 5, 6})
+        ASSERT_NE(flat.find(renderer, {{a.get(), whole}}, side, side), nullptr);
+    EXPECT_EQ(flat.size(), 3u);
+    flat.newFrame();
+    EXPECT_EQ(flat.size(), 0u);
+}
+
 // A card in flight drawn with its opaque core unblended looks as the whole picture drawn
 // blended: each pixel shows what the whole draw shows within a texel of it (each quad
 // samples its own texel range), and no pixel is left out where the core meets the rim,
