@@ -301,7 +301,7 @@ void TovSDLSpriteRenderer::copyExWithCore(TovTexture* texture, SDL_Texture* core
             held.x[row * 4 + col] = pivotX + dx * cosA - dy * sinA;
             held.y[row * 4 + col] = pivotY + dx * sinA + dy * cosA;
         }
-    if (m_batching) {
+    if (holds()) {
         // the cuts are worked out pair by pair: a bounded batch keeps that cheap
         if (m_held.size() >= kMostHeld) drawHeld();
         m_held.push_back(held);
@@ -443,6 +443,7 @@ void TovSDLSpriteRenderer::drawHeld() {
     std::vector<Quad> outline(count), core(count);
     std::vector<std::array<float, 4>> outlineBounds(count), coreBounds(count);
     for (size_t i = 0; i < count; ++i) {
+        if (held[i].whole) continue;
         outline[i].x[0] = held[i].x[0], outline[i].y[0] = held[i].y[0];
         outline[i].x[1] = held[i].x[3], outline[i].y[1] = held[i].y[3];
         outline[i].x[2] = held[i].x[15], outline[i].y[2] = held[i].y[15];
@@ -460,11 +461,19 @@ void TovSDLSpriteRenderer::drawHeld() {
     std::vector<std::pair<int, int>> covered;
     std::vector<SDL_Rect> pieces, open, growing;
     for (size_t i = 0; i < count; ++i) {
+        // a copy with no core is drawn whole in its turn; what later cores cover of it goes anyway
+        if (held[i].whole) {
+            if (clipChanged) SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
+            clipChanged = false;
+            drawHeldWhole(held[i]);
+            continue;
+        }
         const auto& o = outlineBounds[i];
         later.clear();
         for (size_t j = i + 1; j < count && measurable(o); ++j) {
             const auto& c = coreBounds[j];
-            if (measurable(c) && c[0] < o[2] && c[2] > o[0] && c[1] < o[3] && c[3] > o[1]) later.push_back(j);
+            if (!held[j].whole && measurable(c) && c[0] < o[2] && c[2] > o[0] && c[1] < o[3] && c[3] > o[1])
+                later.push_back(j);
         }
         // as it was held: blended plainly, whatever was drawn with the picture since
         SDL_GetTextureBlendMode(held[i].picture, &pictureMode);
@@ -573,6 +582,10 @@ void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src,
 }
 
 void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    if (holds()) {
+        holdWhole(texture->getSDLTexture(), src, dst, false, 0.0, nullptr, 0);
+        return;
+    }
     drawHeld();
     if (m_signing) {
         signTexture(texture, src, dst);
@@ -607,6 +620,10 @@ bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const
 
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                                   const SDL_Point* center, int flip) {
+    if (holds()) {
+        holdWhole(texture->getSDLTexture(), src, dst, true, angle, center, flip);
+        return;
+    }
     drawHeld();
     if (m_signing) {
         signTexture(texture, src, dst);
@@ -615,18 +632,73 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
         sign(uint64_t(flip));
         return;
     }
+    copyExNow(texture->getSDLTexture(), src, dst, angle, center, flip);
+}
+
+void TovSDLSpriteRenderer::copyExNow(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                                     const SDL_Point* center, int flip) {
     // SDL's software copies turn and scale into new surfaces before clipping: a copy that lands
     // outside the target is left out, and an unturned, unflipped one is a plain copy.
     if (m_softwareRaster && dst && missesTarget(*dst, angle, center)) return;
     if (m_softwareRaster && !m_motionDraw && angle == 0.0 && flip == 0) {
-        SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
+        SDL_RenderCopy(m_renderer, texture, src, dst);
         return;
     }
     if (m_softwareRaster && m_motionDraw && dst) {
-        copyRotated(texture->getSDLTexture(), src, dst, angle, center, flip);
+        copyRotated(texture, src, dst, angle, center, flip);
         return;
     }
-    SDL_RenderCopyEx(m_renderer, texture->getSDLTexture(), src, dst, angle, center, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyEx(m_renderer, texture, src, dst, angle, center, static_cast<SDL_RendererFlip>(flip));
+}
+
+void TovSDLSpriteRenderer::holdWhole(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, bool turned,
+                                     double angle, const SDL_Point* center, int flip) {
+    if (m_held.size() >= kMostHeld) drawHeld();
+    HeldCopy held;
+    held.picture = texture;
+    held.whole = true;
+    held.turned = turned;
+    held.motion = m_motionDraw;
+    held.hasSrc = src != nullptr;
+    if (src) held.srcX = src->x, held.srcY = src->y, held.srcW = src->w, held.srcH = src->h;
+    held.hasDst = dst != nullptr;
+    if (dst) held.dstX = dst->x, held.dstY = dst->y, held.dstW = dst->w, held.dstH = dst->h;
+    held.hasCenter = center != nullptr;
+    if (center) held.centerX = center->x, held.centerY = center->y;
+    held.angle = angle;
+    held.flip = flip;
+    // the modulation the texture holds now is what drawing it now would use
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(texture, &held.r, &held.g, &held.b);
+    SDL_GetTextureAlphaMod(texture, &held.a);
+    SDL_GetTextureBlendMode(texture, &mode);
+    held.blendMode = int(mode);
+    m_held.push_back(held);
+}
+
+// A held copy drawn whole, with the texture's modulation and the motion flag as they were.
+void TovSDLSpriteRenderer::drawHeldWhole(const HeldCopy& held) {
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(held.picture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(held.picture, &a);
+    SDL_GetTextureBlendMode(held.picture, &mode);
+    SDL_SetTextureColorMod(held.picture, held.r, held.g, held.b);
+    SDL_SetTextureAlphaMod(held.picture, held.a);
+    SDL_SetTextureBlendMode(held.picture, static_cast<SDL_BlendMode>(held.blendMode));
+    const SDL_Rect src{held.srcX, held.srcY, held.srcW, held.srcH}, dst{held.dstX, held.dstY, held.dstW, held.dstH};
+    const SDL_Point center{held.centerX, held.centerY};
+    const bool motion = m_motionDraw;
+    m_motionDraw = held.motion;
+    if (held.turned)
+        copyExNow(held.picture, held.hasSrc ? &src : nullptr, held.hasDst ? &dst : nullptr, held.angle,
+                  held.hasCenter ? &center : nullptr, held.flip);
+    else
+        SDL_RenderCopy(m_renderer, held.picture, held.hasSrc ? &src : nullptr, held.hasDst ? &dst : nullptr);
+    m_motionDraw = motion;
+    SDL_SetTextureColorMod(held.picture, r, g, b);
+    SDL_SetTextureAlphaMod(held.picture, a);
+    SDL_SetTextureBlendMode(held.picture, mode);
 }
 
 void TovSDLSpriteRenderer::setClipRect(const TovRect& rect) {

@@ -554,7 +554,8 @@ TEST_F(GfxRenderer, ARectangleWithoutAreaDrawsNoPixel) {
 
 // Cards in flight held in a batch and drawn together, each without what later cards' cores
 // cover, leave every pixel as drawing each at once does: piles, fans, cards over the
-// frame's edge, under a clip, and with other draws and other modulations in between.
+// frame's edge, under a clip, and with other draws, other modulations and unturned cards
+// (drawn whole) in between.
 TEST_F(GfxRenderer, HeldCardsInFlightLeaveEveryPixelAsDrawingEachAtOnce) {
     constexpr int kW = 40, kH = 60, kFrame = 160;
     auto cardTex = textureOf(renderer, kW, kH, roundedCard(kW, kH, 6));
@@ -590,6 +591,7 @@ TEST_F(GfxRenderer, HeldCardsInFlightLeaveEveryPixelAsDrawingEachAtOnce) {
         {"over the edge", pile(6, -11.f, -9.f, 150.0, -7.0), false, false},
         {"under a clip", pile(7, 6.f, 5.f, 20.0, 9.0), true, false},
         {"a plain draw between", pile(7, 5.f, 3.f, -60.0, 4.0), false, true},
+        {"unturned and upside down among turned", pile(7, 6.f, 4.f, 0.0, 90.0), false, false},
     };
     Case faded{"a faded card between", pile(6, 4.f, 4.f, 12.0, 6.0), false, false};
     faded.cards[3].alpha = 0.5;
