@@ -96,7 +96,7 @@ private:
     std::map<Key, std::unique_ptr<Picture>> pictures;
     size_t placedCount = 0; // over all pictures
     uint64_t frame = 0;
-    // Placed pictures not drawn in this frame or the one before go; all of them when every one was.
+    // Placed pictures not drawn in this frame or the one before go; all but this frame's when every one was.
     void dropUnusedPlaced();
 };
 

@@ -406,6 +406,25 @@ TEST_F(GfxRenderer, AFullStoreOfFlattenedLayersEmptiesBetweenFramesOnly) {
     EXPECT_EQ(flat.size(), 0u);
 }
 
+// However many turned copies one frame places, those it placed stay until the frame is
+// over: its held draws may still use them.
+TEST_F(GfxRenderer, TurnedCopiesPlacedInAFrameOutlastAFullStore) {
+    std::vector<uint32_t> red(8 * 8, 0xFFFF0000u);
+    auto a = textureOf(renderer, 8, 8, red);
+    TovFlatLayers flat;
+    const TovFlatLayers::Picture* picture = flat.find(renderer, {{a.get(), TovRect(0, 0, 8, 8)}}, 8, 8);
+    ASSERT_NE(picture, nullptr);
+    const SDL_Rect dst{10, 10, 12, 12};
+    const SDL_Point centre{6, 6};
+    const TovFlatLayers::Placed* first = flat.place(renderer, *picture, dst, 0.5, centre);
+    ASSERT_NE(first, nullptr);
+    const int width = first->width;
+    for (int turn = 1; turn <= 300; ++turn)
+        ASSERT_NE(flat.place(renderer, *picture, dst, 0.5 + turn, centre), nullptr);
+    EXPECT_EQ(first->width, width); // still there (a freed one trips the address sanitizer)
+    EXPECT_EQ(flat.place(renderer, *picture, dst, 0.5, centre), first);
+}
+
 // A card in flight drawn with its opaque core unblended looks as the whole picture drawn
 // blended: each pixel shows what the whole draw shows within a texel of it (each quad
 // samples its own texel range), and no pixel is left out where the core meets the rim,
