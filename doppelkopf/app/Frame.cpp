@@ -186,8 +186,11 @@ void QuendalDoppelkopfNeuApplication::renderStillPart(TovRenderContext& ctx, con
                          float(int((z.right - z.left) * screen.right)), float(int((z.bottom - z.top) * screen.bottom)),
                          255, 255, 255, 50);
         }
-        if (partieView)
+        if (partieView) {
+            sr->beginBatch();
             partieView->drawStapel(ctx, 0);
+            sr->endBatch();
+        }
     }
 }
 
@@ -207,8 +210,11 @@ void QuendalDoppelkopfNeuApplication::render(TovRenderContext* context) {
     stillLayer->render(ctx, screen, settings.reuseStillLayers, [&] {
         stillLayer->lower().render(ctx, screen, settings.reuseStillLayers, [&] { renderStillPart(ctx, screen); });
         renderMenuLayer(ctx, 1, screen);
-        if (tableShown() && partieView)
+        if (tableShown() && partieView) {
+            sr->beginBatch();
             partieView->drawStapel(ctx, 1);
+            sr->endBatch();
+        }
     });
     renderMenuLayer(ctx, 2, screen);
     renderMenuLayer(ctx, 3, screen);

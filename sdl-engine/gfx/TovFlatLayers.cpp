@@ -170,9 +170,6 @@ const TovFlatLayers::Picture* TovFlatLayers::find(SDL_Renderer* renderer, const 
     if (makesLeft <= 0 && !pastFrameLimit)
         return nullptr;
     --makesLeft;
-    // Pictures of textures that changed since are never asked for again: start afresh.
-    if (pictures.size() >= maxPictures)
-        clear();
     std::unique_ptr<Picture> picture = make(renderer, layers, width, height);
     if (!picture)
         return nullptr;
@@ -259,22 +256,22 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
 
 void TovFlatLayers::dropUnusedPlaced() {
     // Turns that no layout shows any more are never asked for again; those on screen now
-    // stay, so that the frame after does not make them all anew.
-    placedCount = 0;
-    for (auto& [unused, kept] : pictures)
-        for (auto it = kept->placed.begin(); it != kept->placed.end();) {
-            if (it->second->lastUsedFrame + 1 < frame) {
-                it = kept->placed.erase(it);
-            } else {
-                ++placedCount;
-                ++it;
+    // stay, so that the frame after does not make them all anew. Still full, only this
+    // frame's stay, since its held draws may still use them.
+    for (const uint64_t oldestKept : {frame > 0 ? frame - 1 : frame, frame}) {
+        placedCount = 0;
+        for (auto& [unused, kept] : pictures)
+            for (auto it = kept->placed.begin(); it != kept->placed.end();) {
+                if (it->second->lastUsedFrame < oldestKept) {
+                    it = kept->placed.erase(it);
+                } else {
+                    ++placedCount;
+                    ++it;
+                }
             }
-        }
-    if (placedCount < kMaxPlaced)
-        return;
-    for (auto& [unused, kept] : pictures)
-        kept->placed.clear();
-    placedCount = 0;
+        if (placedCount < kMaxPlaced)
+            return;
+    }
 }
 
 } // namespace TovEngine

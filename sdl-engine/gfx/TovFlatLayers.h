@@ -70,10 +70,14 @@ public:
     const Placed* place(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& dst, double angle,
                         const SDL_Point& centre, bool ahead = false);
     // A new frame: new pictures may be made again.
+    // Pictures of textures that changed since are never asked for again: a full store starts
+    // afresh here, between frames, since a frame's draws may still be held with its pictures.
     void newFrame() {
         makesLeft = makesPerFrame;
         placesAheadLeft = kPlacesAheadPerFrame;
         ++frame;
+        if (pictures.size() >= maxPictures)
+            clear();
     }
     void clear();
     size_t size() const { return pictures.size(); }
@@ -101,7 +105,7 @@ private:
     std::map<Key, std::unique_ptr<Picture>> pictures;
     size_t placedCount = 0; // over all pictures
     uint64_t frame = 0;
-    // Placed pictures not drawn in this frame or the one before go; all of them when every one was.
+    // Placed pictures not drawn in this frame or the one before go; all but this frame's when every one was.
     void dropUnusedPlaced();
 };
 

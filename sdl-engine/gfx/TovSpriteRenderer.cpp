@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace TovEngine {
 
@@ -204,6 +207,16 @@ TovSDLSpriteRenderer::TovSDLSpriteRenderer(SDL_Renderer* renderer) : m_renderer(
 
 TovSDLSpriteRenderer::~TovSDLSpriteRenderer() = default;
 
+void TovSDLSpriteRenderer::resetState() {
+    drawHeld();
+    TovSpriteRenderer::resetState();
+}
+
+void TovSDLSpriteRenderer::endFrame() {
+    endBatch();
+    TovSpriteRenderer::endFrame();
+}
+
 // SDL's software renderer rotates a copy by scaling the source into a new surface, rotating
 // that into another and blitting the result, every call. Two textured triangles sample the
 // source once per covered pixel instead: nearest texel, not filtered, so edges differ by a
@@ -273,28 +286,265 @@ void TovSDLSpriteRenderer::copyExWithCore(TovTexture* texture, SDL_Texture* core
     // so rounding never lets the core reach a rim texel.
     constexpr float kInside = 1e-3f;
     const float insetU = (float(inset) + kInside) / float(pictureW), insetV = (float(inset) + kInside) / float(pictureH);
+    HeldCopy held;
+    held.picture = picture;
+    held.core = core;
     const float gridU[4] = {0.f, insetU, 1.f - insetU, 1.f}, gridV[4] = {0.f, insetV, 1.f - insetV, 1.f};
-    SDL_Vertex grid[16];
+    for (int k = 0; k < 4; ++k) {
+        held.u[k] = gridU[k];
+        held.v[k] = gridV[k];
+    }
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             const float dx = float(dst->x) + gridU[col] * float(dst->w) - pivotX;
             const float dy = float(dst->y) + gridV[row] * float(dst->h) - pivotY;
-            SDL_Vertex& v = grid[row * 4 + col];
-            v.position = SDL_FPoint{pivotX + dx * cosA - dy * sinA, pivotY + dx * sinA + dy * cosA};
-            v.color = SDL_Color{255, 255, 255, 255};
-            v.tex_coord = SDL_FPoint{gridU[col], gridV[row]};
+            held.x[row * 4 + col] = pivotX + dx * cosA - dy * sinA;
+            held.y[row * 4 + col] = pivotY + dx * sinA + dy * cosA;
         }
-    auto quad = [](int* out, int corner) {
+    if (holds()) {
+        // the cuts are worked out pair by pair: a bounded batch keeps that cheap
+        if (m_held.size() >= kMostHeld) drawHeld();
+        m_held.push_back(held);
+        return;
+    }
+    drawHeldCopy(held, nullptr);
+}
+
+namespace {
+
+// The grid's quads: the core is the middle one, the rim the eight around it.
+constexpr int kCoreQuad = 5;
+constexpr int kRimQuads[8] = {0, 1, 2, 4, 6, 8, 9, 10};
+
+// Rows of pixels per band when held copies are cut around what covers them.
+constexpr int kBandRows = 24;
+// Pixels kept between a cut and a turned edge: SDL cuts vertices to whole pixels.
+constexpr int kMargin = 2;
+
+struct Quad {
+    float x[4], y[4];
+};
+
+Quad quadOf(const float* x, const float* y, int corner) {
+    const int at[4] = {corner, corner + 1, corner + 5, corner + 4};
+    Quad q;
+    for (int k = 0; k < 4; ++k) {
+        q.x[k] = x[at[k]];
+        q.y[k] = y[at[k]];
+    }
+    return q;
+}
+
+// The least and greatest x of the convex quad's part between the rows top and bottom
+// (one row when equal); false when no part of it lies there.
+bool extentBetweenRows(const Quad& q, float top, float bottom, float& left, float& right) {
+    left = 1e30f;
+    right = -1e30f;
+    for (int k = 0; k < 4; ++k) {
+        float ax = q.x[k], ay = q.y[k], bx = q.x[(k + 1) % 4], by = q.y[(k + 1) % 4];
+        if (ay > by) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        if (by < top || ay > bottom) continue;
+        const float span = by - ay;
+        auto xAt = [&](float y) { return span > 0.f ? ax + (bx - ax) * (y - ay) / span : ax; };
+        const float x0 = ay < top ? xAt(top) : ax, x1 = by > bottom ? xAt(bottom) : bx;
+        left = std::min({left, x0, x1});
+        right = std::max({right, x0, x1});
+    }
+    return left <= right;
+}
+
+// Bounds far off any target (or not numbers) are left alone: no cut is worked out for them.
+bool measurable(const std::array<float, 4>& bounds) {
+    for (float edge : bounds)
+        if (!(std::fabs(edge) < 1e6f)) return false;
+    return true;
+}
+
+void boundsOf(const Quad& q, float& left, float& top, float& right, float& bottom) {
+    left = std::min({q.x[0], q.x[1], q.x[2], q.x[3]});
+    right = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]});
+    bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+}
+
+// Whether a triangle's pixels may fall inside piece.
+bool triangleMeets(const SDL_Vertex* grid, const int* corners, const SDL_Rect& piece) {
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (int k = 0; k < 3; ++k) {
+        const SDL_FPoint& p = grid[corners[k]].position;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    return right + kMargin >= float(piece.x) && left - kMargin <= float(piece.x + piece.w) &&
+           bottom + kMargin >= float(piece.y) && top - kMargin <= float(piece.y + piece.h);
+}
+
+} // namespace
+
+// One held copy, or of it only the triangles that may reach piece (the clip then set).
+void TovSDLSpriteRenderer::drawHeldCopy(const HeldCopy& held, const SDL_Rect* piece) {
+    SDL_Vertex grid[16];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            SDL_Vertex& vertex = grid[row * 4 + col];
+            vertex.position = SDL_FPoint{held.x[row * 4 + col], held.y[row * 4 + col]};
+            vertex.color = SDL_Color{255, 255, 255, 255};
+            vertex.tex_coord = SDL_FPoint{held.u[col], held.v[row]};
+        }
+    auto addQuad = [&](int* out, int& count, int corner) {
         const int quadCorners[6] = {0, 1, 5, 0, 5, 4};
-        for (int i = 0; i < 6; ++i) out[i] = corner + quadCorners[i];
+        for (int half = 0; half < 2; ++half) {
+            int triangle[3];
+            for (int k = 0; k < 3; ++k) triangle[k] = corner + quadCorners[half * 3 + k];
+            if (piece && !triangleMeets(grid, triangle, *piece)) continue;
+            for (int k = 0; k < 3; ++k) out[count++] = triangle[k];
+        }
     };
-    int rim[48];
-    int quads = 0;
-    for (int corner : {0, 1, 2, 4, 6, 8, 9, 10}) quad(rim + 6 * quads++, corner);
-    int middle[6];
-    quad(middle, 5);
-    SDL_RenderGeometry(m_renderer, core, grid, 16, middle, 6);
-    SDL_RenderGeometry(m_renderer, picture, grid, 16, rim, 48);
+    int middle[6], rim[48];
+    int middleCount = 0, rimCount = 0;
+    addQuad(middle, middleCount, kCoreQuad);
+    for (int corner : kRimQuads) addQuad(rim, rimCount, corner);
+    if (middleCount > 0) SDL_RenderGeometry(m_renderer, held.core, grid, 16, middle, middleCount);
+    if (rimCount > 0) SDL_RenderGeometry(m_renderer, held.picture, grid, 16, rim, rimCount);
+}
+
+void TovSDLSpriteRenderer::beginBatch() {
+    drawHeld();
+    m_batching = true;
+}
+
+void TovSDLSpriteRenderer::endBatch() {
+    drawHeld();
+    m_batching = false;
+}
+
+// The held copies in their order. Of each, the pixels that the core of a later one writes
+// anyway (unblended, so whatever lay there before is gone) are left out: the copy is drawn
+// under clips that cut it, band of rows by band, around the parts those cores cover.
+void TovSDLSpriteRenderer::drawHeld() {
+    if (m_held.empty()) return;
+    std::vector<HeldCopy> held;
+    held.swap(m_held);
+    SDL_Rect area{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &area);
+    area.x = area.y = 0;
+    const bool clipped = SDL_RenderIsClipEnabled(m_renderer);
+    SDL_Rect clip{0, 0, 0, 0};
+    if (clipped) {
+        SDL_RenderGetClipRect(m_renderer, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) area = SDL_Rect{0, 0, 0, 0};
+    }
+    const size_t count = held.size();
+    std::vector<Quad> outline(count), core(count);
+    std::vector<std::array<float, 4>> outlineBounds(count), coreBounds(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (held[i].whole) continue;
+        outline[i].x[0] = held[i].x[0], outline[i].y[0] = held[i].y[0];
+        outline[i].x[1] = held[i].x[3], outline[i].y[1] = held[i].y[3];
+        outline[i].x[2] = held[i].x[15], outline[i].y[2] = held[i].y[15];
+        outline[i].x[3] = held[i].x[12], outline[i].y[3] = held[i].y[12];
+        core[i] = quadOf(held[i].x, held[i].y, kCoreQuad);
+        auto& o = outlineBounds[i];
+        boundsOf(outline[i], o[0], o[1], o[2], o[3]);
+        auto& c = coreBounds[i];
+        boundsOf(core[i], c[0], c[1], c[2], c[3]);
+    }
+
+    SDL_BlendMode pictureMode = SDL_BLENDMODE_NONE;
+    bool clipChanged = false;
+    std::vector<size_t> later;
+    std::vector<std::pair<int, int>> covered;
+    std::vector<SDL_Rect> pieces, open, growing;
+    for (size_t i = 0; i < count; ++i) {
+        // a copy with no core is drawn whole in its turn; what later cores cover of it goes anyway
+        if (held[i].whole) {
+            if (clipChanged) SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
+            clipChanged = false;
+            drawHeldWhole(held[i]);
+            continue;
+        }
+        const auto& o = outlineBounds[i];
+        later.clear();
+        for (size_t j = i + 1; j < count && measurable(o); ++j) {
+            const auto& c = coreBounds[j];
+            if (!held[j].whole && measurable(c) && c[0] < o[2] && c[2] > o[0] && c[1] < o[3] && c[3] > o[1])
+                later.push_back(j);
+        }
+        // as it was held: blended plainly, whatever was drawn with the picture since
+        SDL_GetTextureBlendMode(held[i].picture, &pictureMode);
+        SDL_SetTextureBlendMode(held[i].picture, SDL_BLENDMODE_BLEND);
+        if (later.empty() || area.w <= 0 || area.h <= 0) {
+            if (clipChanged) SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
+            clipChanged = false;
+            drawHeldCopy(held[i], nullptr);
+            SDL_SetTextureBlendMode(held[i].picture, pictureMode);
+            continue;
+        }
+        pieces.clear();
+        open.clear();
+        const int rowBegin = std::max(area.y, int(std::floor(o[1])) - kMargin);
+        const int rowEnd = std::min(area.y + area.h, int(std::ceil(o[3])) + kMargin + 1);
+        for (int bandTop = rowBegin; bandTop < rowEnd; bandTop += kBandRows) {
+            const int bandEnd = std::min(rowEnd, bandTop + kBandRows);
+            // pieces of the band above with the same columns grow by this band
+            growing.clear();
+            auto addPiece = [&](int x0, int x1) {
+                if (x0 >= x1) return;
+                for (SDL_Rect& upper : open)
+                    if (upper.w > 0 && upper.x == x0 && upper.w == x1 - x0) {
+                        growing.push_back(SDL_Rect{x0, upper.y, x1 - x0, bandEnd - upper.y});
+                        upper.w = 0;
+                        return;
+                    }
+                growing.push_back(SDL_Rect{x0, bandTop, x1 - x0, bandEnd - bandTop});
+            };
+            float outLeft = 0.f, outRight = 0.f;
+            if (extentBetweenRows(outline[i], float(bandTop - kMargin), float(bandEnd + kMargin), outLeft, outRight)) {
+                const int from = std::max(area.x, int(std::floor(outLeft)) - kMargin);
+                const int to = std::min(area.x + area.w, int(std::ceil(outRight)) + kMargin + 1);
+                // Columns that a later core writes in every row of the band, with a margin all
+                // round: a convex core's left edge lies furthest right, its right edge furthest
+                // left, in the band's first or last row.
+                covered.clear();
+                const float firstRow = float(bandTop) + 0.5f - float(kMargin);
+                const float lastRow = float(bandEnd) - 0.5f + float(kMargin);
+                for (size_t j : later) {
+                    float left0, right0, left1, right1;
+                    if (!extentBetweenRows(core[j], firstRow, firstRow, left0, right0) ||
+                        !extentBetweenRows(core[j], lastRow, lastRow, left1, right1))
+                        continue;
+                    const float left = std::max(left0, left1) + float(kMargin);
+                    const float right = std::min(right0, right1) - float(kMargin);
+                    const int firstColumn = int(std::ceil(left - 0.5f)), endColumn = int(std::floor(right - 0.5f)) + 1;
+                    if (firstColumn < endColumn) covered.emplace_back(firstColumn, endColumn);
+                }
+                std::sort(covered.begin(), covered.end());
+                int x = from;
+                for (const auto& [start, end] : covered) {
+                    if (x >= to) break;
+                    if (start > x) addPiece(x, std::min(start, to));
+                    x = std::max(x, end);
+                }
+                if (x < to) addPiece(x, to);
+            }
+            for (const SDL_Rect& upper : open)
+                if (upper.w > 0) pieces.push_back(upper);
+            open.swap(growing);
+        }
+        pieces.insert(pieces.end(), open.begin(), open.end());
+        for (const SDL_Rect& piece : pieces) {
+            SDL_RenderSetClipRect(m_renderer, &piece);
+            clipChanged = true;
+            drawHeldCopy(held[i], &piece);
+        }
+        SDL_SetTextureBlendMode(held[i].picture, pictureMode);
+    }
+    if (clipChanged) SDL_RenderSetClipRect(m_renderer, clipped ? &clip : nullptr);
 }
 
 void TovSDLSpriteRenderer::applyModulation(TovTexture* texture) {
@@ -332,6 +582,11 @@ void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src,
 }
 
 void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    if (holds()) {
+        holdWhole(texture->getSDLTexture(), src, dst, false, 0.0, nullptr, 0);
+        return;
+    }
+    drawHeld();
     if (m_signing) {
         signTexture(texture, src, dst);
         return;
@@ -365,6 +620,11 @@ bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const
 
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                                   const SDL_Point* center, int flip) {
+    if (holds()) {
+        holdWhole(texture->getSDLTexture(), src, dst, true, angle, center, flip);
+        return;
+    }
+    drawHeld();
     if (m_signing) {
         signTexture(texture, src, dst);
         signDouble(angle);
@@ -372,21 +632,77 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
         sign(uint64_t(flip));
         return;
     }
+    copyExNow(texture->getSDLTexture(), src, dst, angle, center, flip);
+}
+
+void TovSDLSpriteRenderer::copyExNow(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                                     const SDL_Point* center, int flip) {
     // SDL's software copies turn and scale into new surfaces before clipping: a copy that lands
     // outside the target is left out, and an unturned, unflipped one is a plain copy.
     if (m_softwareRaster && dst && missesTarget(*dst, angle, center)) return;
     if (m_softwareRaster && !m_motionDraw && angle == 0.0 && flip == 0) {
-        SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
+        SDL_RenderCopy(m_renderer, texture, src, dst);
         return;
     }
     if (m_softwareRaster && m_motionDraw && dst) {
-        copyRotated(texture->getSDLTexture(), src, dst, angle, center, flip);
+        copyRotated(texture, src, dst, angle, center, flip);
         return;
     }
-    SDL_RenderCopyEx(m_renderer, texture->getSDLTexture(), src, dst, angle, center, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyEx(m_renderer, texture, src, dst, angle, center, static_cast<SDL_RendererFlip>(flip));
+}
+
+void TovSDLSpriteRenderer::holdWhole(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, bool turned,
+                                     double angle, const SDL_Point* center, int flip) {
+    if (m_held.size() >= kMostHeld) drawHeld();
+    HeldCopy held;
+    held.picture = texture;
+    held.whole = true;
+    held.turned = turned;
+    held.motion = m_motionDraw;
+    held.hasSrc = src != nullptr;
+    if (src) held.srcX = src->x, held.srcY = src->y, held.srcW = src->w, held.srcH = src->h;
+    held.hasDst = dst != nullptr;
+    if (dst) held.dstX = dst->x, held.dstY = dst->y, held.dstW = dst->w, held.dstH = dst->h;
+    held.hasCenter = center != nullptr;
+    if (center) held.centerX = center->x, held.centerY = center->y;
+    held.angle = angle;
+    held.flip = flip;
+    // the modulation the texture holds now is what drawing it now would use
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(texture, &held.r, &held.g, &held.b);
+    SDL_GetTextureAlphaMod(texture, &held.a);
+    SDL_GetTextureBlendMode(texture, &mode);
+    held.blendMode = int(mode);
+    m_held.push_back(held);
+}
+
+// A held copy drawn whole, with the texture's modulation and the motion flag as they were.
+void TovSDLSpriteRenderer::drawHeldWhole(const HeldCopy& held) {
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(held.picture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(held.picture, &a);
+    SDL_GetTextureBlendMode(held.picture, &mode);
+    SDL_SetTextureColorMod(held.picture, held.r, held.g, held.b);
+    SDL_SetTextureAlphaMod(held.picture, held.a);
+    SDL_SetTextureBlendMode(held.picture, static_cast<SDL_BlendMode>(held.blendMode));
+    const SDL_Rect src{held.srcX, held.srcY, held.srcW, held.srcH}, dst{held.dstX, held.dstY, held.dstW, held.dstH};
+    const SDL_Point center{held.centerX, held.centerY};
+    const bool motion = m_motionDraw;
+    m_motionDraw = held.motion;
+    if (held.turned)
+        copyExNow(held.picture, held.hasSrc ? &src : nullptr, held.hasDst ? &dst : nullptr, held.angle,
+                  held.hasCenter ? &center : nullptr, held.flip);
+    else
+        SDL_RenderCopy(m_renderer, held.picture, held.hasSrc ? &src : nullptr, held.hasDst ? &dst : nullptr);
+    m_motionDraw = motion;
+    SDL_SetTextureColorMod(held.picture, r, g, b);
+    SDL_SetTextureAlphaMod(held.picture, a);
+    SDL_SetTextureBlendMode(held.picture, mode);
 }
 
 void TovSDLSpriteRenderer::setClipRect(const TovRect& rect) {
+    drawHeld();
     TovSpriteRenderer::setClipRect(rect);
     if (m_signing) return;
     if (rect.width() * rect.height() > 0.f) {
@@ -396,12 +712,14 @@ void TovSDLSpriteRenderer::setClipRect(const TovRect& rect) {
 }
 
 void TovSDLSpriteRenderer::clearClipRect() {
+    drawHeld();
     TovSpriteRenderer::clearClipRect();
     if (m_signing) return;
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 void TovSDLSpriteRenderer::fillRect(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    drawHeld();
     if (m_signing) {
         signDouble(x);
         signDouble(y);
@@ -418,6 +736,7 @@ void TovSDLSpriteRenderer::fillRect(float x, float y, float w, float h, uint8_t 
 }
 
 void TovSDLSpriteRenderer::clear(const TovColor& color) {
+    drawHeld();
     if (m_signing) {
         sign(0xc1ea7);
         signDouble(color.r);
@@ -430,6 +749,7 @@ void TovSDLSpriteRenderer::clear(const TovColor& color) {
 }
 
 void TovSDLSpriteRenderer::resetViewport() {
+    drawHeld();
     SDL_RenderSetViewport(m_renderer, nullptr);
     m_alpha = 1.0;
     m_color = TovColor(1.0, 1.0, 1.0);

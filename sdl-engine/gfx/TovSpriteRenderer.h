@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Rect;
@@ -39,6 +40,11 @@ public:
     }
     virtual void resetState();
     virtual void endFrame();
+    // Between these, a renderer may hold turned copies with an opaque core back and draw
+    // them together at the next other draw or at endBatch, leaving out of each what the
+    // cores of later ones cover. Every pixel ends as drawing each at once leaves it.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
     virtual void setClipRect(const TovRect& rect);
     virtual void clearClipRect();
     virtual void clear(const TovColor& color) {}
@@ -113,6 +119,10 @@ public:
                 const SDL_Point* center, int flip) override;
     void copyExWithCore(TovTexture* texture, SDL_Texture* core, int inset, const SDL_Rect* dst, double angle,
                         const SDL_Point* center) override;
+    void resetState() override;
+    void endFrame() override;
+    void beginBatch() override;
+    void endBatch() override;
     void setClipRect(const TovRect& rect) override;
     void clearClipRect() override;
     void clear(const TovColor& color) override;
@@ -130,8 +140,36 @@ private:
     // Whether dst turned by angle about center lies wholly outside the target's drawable area.
     bool missesTarget(const SDL_Rect& dst, double angle, const SDL_Point* center) const;
 
+    // A copy held back in a batch: a copyExWithCore as a 4 x 4 grid whose middle cell is the
+    // core, or any other copy, drawn whole in its turn as it was asked for.
+    struct HeldCopy {
+        SDL_Texture* picture = nullptr;
+        SDL_Texture* core = nullptr;
+        float x[16], y[16], u[4], v[4]; // positions row by row; texture cuts of columns, rows
+        bool whole = false;
+        bool turned = false; // copyEx rather than copy
+        bool motion = false;
+        bool hasSrc = false, hasDst = false, hasCenter = false;
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0, dstX = 0, dstY = 0, dstW = 0, dstH = 0, centerX = 0, centerY = 0;
+        double angle = 0.0;
+        int flip = 0;
+        uint8_t r = 255, g = 255, b = 255, a = 255;
+        int blendMode = 0;
+    };
+    bool holds() const { return m_batching && !m_signing && m_softwareRaster; }
+    void holdWhole(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, bool turned, double angle,
+                   const SDL_Point* center, int flip);
+    void drawHeld();
+    void drawHeldCopy(const HeldCopy& held, const SDL_Rect* piece);
+    void drawHeldWhole(const HeldCopy& held);
+    void copyExNow(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
+                   const SDL_Point* center, int flip);
+
     SDL_Renderer* m_renderer = nullptr;
     bool m_softwareRaster = false; // turned copies in motion as textured triangles
+    bool m_batching = false;
+    static constexpr size_t kMostHeld = 128;
+    std::vector<HeldCopy> m_held;
 };
 
 class TovRenderToTexture {

@@ -1,7 +1,7 @@
 // Reusing what did not change must not change what is shown: at the main menu, with
-// cards flying to the trick, at the table mid-trick, over an evaluation and on the user's
-// turn, the frame on screen (unchanged passes skipped, the still layers reused) equals the
-// same state drawn anew with both switched off.
+// cards flying to the trick, at the table mid-trick, over an evaluation, on the user's
+// turn and with all cards flying over each other, the frame on screen (unchanged passes
+// skipped, the still layers reused) equals the same state drawn anew with both switched off.
 
 #include "IngameFixture.h"
 
@@ -92,6 +92,14 @@ TEST(FrameReuse, TheFrameOnScreenEqualsAFreshDrawOfTheSameState) {
     a.app->skipFrameTime();
     a.harness->frame(0);
     EXPECT_EQ(differenceToAFreshDraw(a, "users_turn"), 0u);
+
+    // All cards at once to the seats' tricks piles: they fly over each other, and what later
+    // cards cover of the ones below is left out of drawing them.
+    const std::vector<model::Karte*>& karten = p->getAlleKarten();
+    for (size_t i = 0; i < karten.size(); ++i)
+        p->moveKarte(karten[i], p->getStapel(8 + int(i % 4)));
+    a.settle(8);
+    EXPECT_EQ(differenceToAFreshDraw(a, "all_cards_flying"), 0u);
 }
 
 // At the table the loop may sleep until input only while the deal waits for the user's card;

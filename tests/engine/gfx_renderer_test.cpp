@@ -286,6 +286,20 @@ std::vector<uint32_t> pixelsAfter(SDL_Renderer* renderer, int size, const std::f
     return pixels;
 }
 
+// A card picture with corners rounded to radius, their edge half covered, and a colour
+// ramp so that every texel differs from its neighbours.
+std::vector<uint32_t> roundedCard(int w, int h, int radius) {
+    std::vector<uint32_t> card(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cx = std::clamp(x, radius, w - 1 - radius), cy = std::clamp(y, radius, h - 1 - radius);
+            const double outside = std::hypot(x - cx, y - cy) - (radius - 1);
+            const uint32_t alpha = outside <= 0 ? 0xFF : outside < 1 ? 0x80 : 0;
+            card[size_t(y) * size_t(w) + size_t(x)] = (alpha << 24) | (uint32_t(x * 6) << 16) | (uint32_t(y * 4) << 8) | 0x40;
+        }
+    return card;
+}
+
 } // namespace
 
 // A card in flight drawn as one flattened picture looks as its layers drawn one by one:
@@ -378,21 +392,46 @@ TEST_F(GfxRenderer, FlattenedLayersAreMadeAFewPerFrameAndFollowTheirTextures) {
     EXPECT_EQ(flat.find(renderer, {{a.get(), whole}}, 100000, 16), nullptr);
 }
 
+// A full store of pictures starts afresh only between frames: a frame's held draws may
+// still use the pictures it found earlier.
+TEST_F(GfxRenderer, AFullStoreOfFlattenedLayersEmptiesBetweenFramesOnly) {
+    std::vector<uint32_t> red(8 * 8, 0xFFFF0000u);
+    auto a = textureOf(renderer, 8, 8, red);
+    TovFlatLayers flat(4, 2);
+    const TovRect whole(0, 0, 8, 8);
+    for (int side : {4, 5, 6})
+        ASSERT_NE(flat.find(renderer, {{a.get(), whole}}, side, side), nullptr);
+    EXPECT_EQ(flat.size(), 3u);
+    flat.newFrame();
+    EXPECT_EQ(flat.size(), 0u);
+}
+
+// However many turned copies one frame places, those it placed stay until the frame is
+// over: its held draws may still use them.
+TEST_F(GfxRenderer, TurnedCopiesPlacedInAFrameOutlastAFullStore) {
+    std::vector<uint32_t> red(8 * 8, 0xFFFF0000u);
+    auto a = textureOf(renderer, 8, 8, red);
+    TovFlatLayers flat;
+    const TovFlatLayers::Picture* picture = flat.find(renderer, {{a.get(), TovRect(0, 0, 8, 8)}}, 8, 8);
+    ASSERT_NE(picture, nullptr);
+    const SDL_Rect dst{10, 10, 12, 12};
+    const SDL_Point centre{6, 6};
+    const TovFlatLayers::Placed* first = flat.place(renderer, *picture, dst, 0.5, centre);
+    ASSERT_NE(first, nullptr);
+    const int width = first->width;
+    for (int turn = 1; turn <= 300; ++turn)
+        ASSERT_NE(flat.place(renderer, *picture, dst, 0.5 + turn, centre), nullptr);
+    EXPECT_EQ(first->width, width); // still there (a freed one trips the address sanitizer)
+    EXPECT_EQ(flat.place(renderer, *picture, dst, 0.5, centre), first);
+}
+
 // A card in flight drawn with its opaque core unblended looks as the whole picture drawn
 // blended: each pixel shows what the whole draw shows within a texel of it (each quad
 // samples its own texel range), and no pixel is left out where the core meets the rim,
 // also where the cuts fall between pixels.
 TEST_F(GfxRenderer, AnOpaqueCoreDrawsAsTheWholePictureWouldInFlight) {
     constexpr int kW = 40, kH = 60, kRadius = 6, kFrame = 128;
-    std::vector<uint32_t> card(kW * kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const int cx = std::clamp(x, kRadius, kW - 1 - kRadius), cy = std::clamp(y, kRadius, kH - 1 - kRadius);
-            const double outside = std::hypot(x - cx, y - cy) - (kRadius - 1);
-            const uint32_t alpha = outside <= 0 ? 0xFF : outside < 1 ? 0x80 : 0;
-            card[y * kW + x] = (alpha << 24) | (uint32_t(x * 6) << 16) | (uint32_t(y * 4) << 8) | 0x40;
-        }
-    auto cardTex = textureOf(renderer, kW, kH, card);
+    auto cardTex = textureOf(renderer, kW, kH, roundedCard(kW, kH, kRadius));
     TovFlatLayers flat;
     const TovFlatLayers::Picture* picture = flat.find(renderer, {{cardTex.get(), TovRect(0, 0, kW, kH)}}, kW, kH);
     ASSERT_NE(picture, nullptr);
@@ -544,4 +583,87 @@ TEST_F(GfxRenderer, ARectangleWithoutAreaDrawsNoPixel) {
     // A one-pixel rectangle still draws its pixel.
     const TovRect pixelWide(20.f, 30.f, 21.f, 31.f);
     EXPECT_NE(pixelsAfter(renderer, 64, [&] { sr.drawTexture(tex.get(), &pixelWide); }), untouched);
+}
+
+// Cards in flight held in a batch and drawn together, each without what later cards' cores
+// cover, leave every pixel as drawing each at once does: piles, fans, cards over the
+// frame's edge, under a clip, and with other draws, other modulations and unturned cards
+// (drawn whole) in between.
+TEST_F(GfxRenderer, HeldCardsInFlightLeaveEveryPixelAsDrawingEachAtOnce) {
+    constexpr int kW = 40, kH = 60, kFrame = 160;
+    auto cardTex = textureOf(renderer, kW, kH, roundedCard(kW, kH, 6));
+    auto otherTex = textureOf(renderer, kW, kH, roundedCard(kW, kH, 3));
+    TovFlatLayers flat;
+    const TovFlatLayers::Picture* card = flat.find(renderer, {{cardTex.get(), TovRect(0, 0, kW, kH)}}, kW, kH);
+    const TovFlatLayers::Picture* other = flat.find(renderer, {{otherTex.get(), TovRect(0, 0, kW, kH)}}, kW, kH);
+    ASSERT_TRUE(card && card->core && other && other->core);
+    auto plain = texture(8, 8);
+
+    struct Placed {
+        const TovFlatLayers::Picture* picture;
+        float x, y, scale;
+        double angle;
+        double alpha; // below 1 the copy is not held: it is drawn at once, between the held ones
+    };
+    auto pile = [&](int cards, float dx, float dy, double turn, double turnStep) {
+        std::vector<Placed> placed;
+        for (int i = 0; i < cards; ++i)
+            placed.push_back({i % 3 == 2 ? other : card, 40 + dx * i, 40 + dy * i, 1.4f, turn + turnStep * i, 1.0});
+        return placed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Placed> cards;
+        bool clipped;
+        bool plainDrawBetween;
+    };
+    std::vector<Case> cases = {
+        {"pile", pile(8, 0.7f, 0.4f, 33.0, 1.5), false, false},
+        {"fan", pile(7, 9.f, 1.f, -40.0, 12.0), false, false},
+        {"steep fan", pile(6, 2.f, 11.f, 80.0, 3.0), false, false},
+        {"over the edge", pile(6, -11.f, -9.f, 150.0, -7.0), false, false},
+        {"under a clip", pile(7, 6.f, 5.f, 20.0, 9.0), true, false},
+        {"a plain draw between", pile(7, 5.f, 3.f, -60.0, 4.0), false, true},
+        {"unturned and upside down among turned", pile(7, 6.f, 4.f, 0.0, 90.0), false, false},
+    };
+    Case faded{"a faded card between", pile(6, 4.f, 4.f, 12.0, 6.0), false, false};
+    faded.cards[3].alpha = 0.5;
+    cases.push_back(faded);
+
+    TovSDLSpriteRenderer sr(renderer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drawAll = [&](bool batch) {
+            return pixelsAfter(renderer, kFrame, [&] {
+                if (c.clipped)
+                    sr.setClipRect(TovRect(30, 25, 120, 110));
+                if (batch)
+                    sr.beginBatch();
+                for (size_t i = 0; i < c.cards.size(); ++i) {
+                    const Placed& p = c.cards[i];
+                    if (c.plainDrawBetween && i == c.cards.size() / 2) {
+                        const TovRect spot(60, 60, 80, 80);
+                        sr.setBlendMode(SDL_BLENDMODE_NONE);
+                        sr.drawTexture(plain.get(), &spot);
+                    }
+                    sr.setBlendMode(SDL_BLENDMODE_BLEND);
+                    sr.setAlpha(p.alpha);
+                    sr.setMotionDraw(true);
+                    const TovRect dst(p.x, p.y, p.x + std::round(kW * p.scale), p.y + std::round(kH * p.scale));
+                    const TovPoint centre(std::round(kW * p.scale * 0.5), std::round(kH * p.scale * 0.5));
+                    sr.drawTextureWithCore(p.picture->flat.get(), p.picture->core.get(), p.picture->inset, &dst, p.angle,
+                                           centre);
+                }
+                if (batch)
+                    sr.endBatch();
+                sr.resetState();
+            });
+        };
+        const std::vector<uint32_t> atOnce = drawAll(false), held = drawAll(true);
+        int differing = 0;
+        for (size_t k = 0; k < atOnce.size(); ++k)
+            differing += atOnce[k] != held[k] ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(std::count_if(atOnce.begin(), atOnce.end(), [](uint32_t p) { return p != 0xFF145A28u; }), kW * kH);
+    }
 }
