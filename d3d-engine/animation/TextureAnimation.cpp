@@ -84,6 +84,15 @@ AnimationFrame::AnimationFrame(Texture2D* tex, const RECT& r) : texture(tex), re
     parts.push_back(part);
 }
 
+namespace {
+// A share of a part's pixels; the bounds come from data files, so nothing is assumed finite.
+int32_t pixelShare(float fraction, float pixels) {
+    const float v = fraction * pixels;
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int32_t>(std::clamp(v, -2147483520.0f, 2147483520.0f));
+}
+} // namespace
+
 void AnimationFrame::mapTilesToParts(const std::vector<SpriteTile>& tiles, std::vector<SpriteTile>& out) const {
     if (!(width > 0) || !(height > 0)) return;
     const float W = width, H = height;
@@ -93,30 +102,33 @@ void AnimationFrame::mapTilesToParts(const std::vector<SpriteTile>& tiles, std::
         for (const AnimationFramePart& part : parts) {
             const float pl = part.topLeft[0] / W, pr = (part.bottomRight[0] + W) / W;
             const float pt = part.topLeft[1] / H, pb = (part.bottomRight[1] + H) / H;
+            if (!std::isfinite(pl) || !std::isfinite(pr) || !std::isfinite(pt) || !std::isfinite(pb) || pr <= pl ||
+                pb <= pt)
+                continue;
             if (pl >= tr || pt >= tb || tl >= pr || tt >= pb) continue;
             SpriteTile piece = tile;
             piece.texture = part.texture.get();
             piece.source = part.rect;
-            const float partWidth = static_cast<float>(part.rect.right - part.rect.left);
-            const float partHeight = static_cast<float>(part.rect.bottom - part.rect.top);
-            const float tileSourceWidth = static_cast<float>(tile.source.right - tile.source.left);
-            const float tileSourceHeight = static_cast<float>(tile.source.bottom - tile.source.top);
+            const float partWidth = static_cast<float>(int64_t(part.rect.right) - part.rect.left);
+            const float partHeight = static_cast<float>(int64_t(part.rect.bottom) - part.rect.top);
+            const float tileSourceWidth = static_cast<float>(int64_t(tile.source.right) - tile.source.left);
+            const float tileSourceHeight = static_cast<float>(int64_t(tile.source.bottom) - tile.source.top);
             if (pl < tl) {
-                piece.source.left += static_cast<int32_t>((tl - pl) / (pr - pl) * partWidth);
+                piece.source.left += pixelShare((tl - pl) / (pr - pl), partWidth);
             } else if (tr > tl) {
                 const float shift = (pl - tl) / (tr - tl) * tileSourceWidth * tile.scale.x;
                 piece.position.x += shift;
                 piece.pivot.x -= shift;
             }
-            if (pr > tr) piece.source.right -= static_cast<int32_t>((pr - tr) / (pr - pl) * partWidth);
+            if (pr > tr) piece.source.right -= pixelShare((pr - tr) / (pr - pl), partWidth);
             if (pt < tt) {
-                piece.source.top += static_cast<int32_t>((tt - pt) / (pb - pt) * partHeight);
+                piece.source.top += pixelShare((tt - pt) / (pb - pt), partHeight);
             } else if (tb > tt) {
                 const float shift = (pt - tt) / (tb - tt) * tileSourceHeight * tile.scale.y;
                 piece.position.y += shift;
                 piece.pivot.y -= shift;
             }
-            if (pb > tb) piece.source.bottom -= static_cast<int32_t>((pb - tb) / (pb - pt) * partHeight);
+            if (pb > tb) piece.source.bottom -= pixelShare((pb - tb) / (pb - pt), partHeight);
             out.push_back(piece);
         }
     }

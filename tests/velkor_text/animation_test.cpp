@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Velkor;
 
@@ -186,6 +187,37 @@ TEST_F(Animations, FramesGridsPartsAndOrders) {
     }
     composed->decRefCount();
     grid->decRefCount();
+}
+
+// Part bounds read from a file can be anything a float holds: a part whose bounds are not
+// finite is left out, a huge one is cut to the tile, and the frame's own part still maps.
+TEST(AnimationFrameParts, BoundsBeyondAnyPixelAreLeftOutOrCut) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    const struct {
+        float right, bottom;
+        size_t pieces;
+    } cases[] = {{inf, 0, 1}, {0, inf, 1}, {std::nanf(""), 0, 1}, {big, big, 2}, {0, 0, 2}};
+    for (const auto& c : cases) {
+        AnimationFrame frame(nullptr, RECT{0, 0, 40, 20});
+        AnimationFramePart part;
+        part.rect = RECT{0, 0, 64, 64};
+        part.topLeft[0] = 2;
+        part.bottomRight[0] = c.right;
+        part.bottomRight[1] = c.bottom;
+        frame.parts.push_back(part);
+        SpriteTile tile;
+        tile.source = RECT{0, 0, 40, 20};
+        tile.scale = D3DXVECTOR2(1, 1);
+        std::vector<SpriteTile> out;
+        frame.mapTilesToParts({tile}, out);
+        ASSERT_EQ(out.size(), c.pieces) << c.right << " " << c.bottom;
+        for (const SpriteTile& piece : out) {
+            EXPECT_LE(piece.source.left, piece.source.right);
+            EXPECT_LE(piece.source.top, piece.source.bottom);
+            EXPECT_TRUE(std::isfinite(piece.position.x) && std::isfinite(piece.position.y));
+        }
+    }
 }
 
 TEST_F(Animations, StoreClonesAndTiledDrawing) {
