@@ -1,6 +1,10 @@
 #include "view/KartenBilder.h"
 
+#include "gfx/TovTexture.h"
+#include "gfx/TovTextureDescription.h"
 #include "profile/KartenTexturSet.h"
+
+#include <algorithm>
 
 namespace view {
 
@@ -18,6 +22,18 @@ KarteBilder kartenBilder(const profile::KartenTexturSet& set, int kartenId) {
         b.cardSize = s->kartenGroesse;
     }
     return b;
+}
+
+std::vector<TovEngine::TovTexture*> kartenTexturen(const profile::KartenTexturSet& set, int anzahlKarten) {
+    std::vector<TovEngine::TovTexture*> textures;
+    for (int id = 0; id < anzahlKarten; ++id) {
+        const KarteBilder b = kartenBilder(set, id);
+        for (const TovEngine::TovTextureRegion* region : {b.back, b.front, b.ageBase, b.ageOverlay})
+            if (TovEngine::TovTexture* t = region ? region->getTexture() : nullptr;
+                t && std::find(textures.begin(), textures.end(), t) == textures.end())
+                textures.push_back(t);
+    }
+    return textures;
 }
 
 boost::signals2::connection connectKartenTexturSet(profile::KartenTexturSet& set, std::function<void()> f) {

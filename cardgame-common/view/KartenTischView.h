@@ -126,12 +126,16 @@ public:
                 v->decodeTextures();
     }
 
-    // Flattens every card's faces now (a table about to deal), so the deal's frames make none.
-    void prepareFlatPictures(const TovEngine::TovRenderContext& ctx) {
-        for (auto& v : karteViews)
-            if (v)
+    // Flattens the faces of the next few cards (a table about to deal), so that the deal's
+    // frames make none and no single frame makes them all.
+    void prepareSomeFlatPictures(const TovEngine::TovRenderContext& ctx, std::size_t cards) {
+        for (; cards > 0 && flatPreparedCount < karteViews.size(); ++flatPreparedCount)
+            if (auto& v = karteViews[flatPreparedCount]) {
                 v->prepareFlatPictures(ctx);
+                --cards;
+            }
     }
+    bool flatPicturesPrepared() const { return flatPreparedCount >= karteViews.size(); }
 
     // Whether any card is still in flight.
     bool anyMoving() const {
@@ -156,6 +160,7 @@ protected:
                 size = std::max(size, M::karteId(*k) + 1);
         karteViews.clear();
         karteViews.resize(size);
+        flatPreparedCount = 0;
         for (Karte* k : alle)
             if (k && M::karteId(*k) >= 0) {
                 karteViews[M::karteId(*k)] = std::make_unique<View>(k, set);
@@ -177,6 +182,7 @@ protected:
     TovEngine::TovFlatLayers flatLayers;
     std::vector<std::unique_ptr<View>> karteViews;
     std::vector<std::unique_ptr<StapelView>> stapelViews;
+    std::size_t flatPreparedCount = 0; // card views whose faces were flattened ahead
 };
 
 } // namespace view

@@ -114,13 +114,11 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
     partieView = new view::PartieView(tableHandler, partie, kartenTexturSet, soundManager);
     partieView->landscape = isLandscape();
     partieView->relayout();
-    // decoded and flattened before the deal, not by its first frames
+    // Decoded before the deal, not by its first frames; mostly done already while the main
+    // menu stood. The faces are flattened a few a frame from here on.
+    cardsAhead.clear();
+    cardsAheadListed = false;
     partieView->decodeKartenBilder();
-    if (const TovRenderContext* ctx = getRenderContext()) {
-        TovRenderContext table = *ctx;
-        table.landscape = isLandscape();
-        partieView->prepareFlatPictures(table);
-    }
 
     if (auto* label = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_INGAME_MENUBAR")))
         label->setText(menuBarText());
@@ -243,6 +241,18 @@ void LurvenkoApplication::stepIngameDecodeAhead() {
         pixels += int64_t(next->getWidth()) * next->getHeight();
         if (next->isCreated())
             next->createAndDecode();
+    }
+}
+
+void LurvenkoApplication::stepFlatPicturesAhead() {
+    // about a millisecond a frame
+    constexpr std::size_t kCardsPerFrame = 3;
+    if (!partieView || partieView->flatPicturesPrepared())
+        return;
+    if (const TovRenderContext* ctx = getRenderContext()) {
+        TovRenderContext table = *ctx;
+        table.landscape = isLandscape();
+        partieView->prepareSomeFlatPictures(table, kCardsPerFrame);
     }
 }
 

@@ -92,6 +92,13 @@ public:
     // while the menus blend, not all in the frame that first draws them.
     void startIngameDecodeAhead();
     void stepIngameDecodeAhead();
+    // While the main menu stands, the chosen cards' pictures are decoded off the drawing
+    // thread, so the click that starts a match does not decode them.
+    void decodeCardsAhead();
+    bool cardsAheadToList() const;
+    bool cardsAheadPending() const;
+    // The table's card faces are flattened a few cards a frame while it blends in.
+    void stepFlatPicturesAhead();
     bool onIdleOptionsPage() const;
     // Leaving the options: the look not chosen gives its pictures back.
     void releaseOtherDesign();
@@ -300,6 +307,8 @@ public:
     TovEngine::TovDecodeAhead otherDesignAhead;
     size_t otherDesignAheadListed = 0; // the current look's pictures drawn when last listed
     std::vector<TovEngine::TovTexture*> ingameAhead; // the next one last
+    TovEngine::TovDecodeAhead cardsAhead;
+    bool cardsAheadListed = false; // listed since the card set, back or wear last changed
     TovEngine::TovTextureManager* ingameSheet = nullptr;
     TovEngine::TovTextureManager* miscSheet = nullptr;
     TovEngine::TovTextureRegion* mouseRegion = nullptr;

@@ -19,6 +19,7 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "view/KartenBilder.h"
 #include "view/PartieView.h"
 #include "app/LurvenkoBau.h"
 #include "app/TischFenster.h"
@@ -26,6 +27,7 @@
 #include "menu/KontoMenus.h"
 #include "menu/ScreenBuilder.h"
 #include "menu/SkatStatistik.h"
+#include "model/SkatKarte.h"
 #include "model/SkatProfil.h"
 #include "profile/KartenTexturSet.h"
 #include "profile/ProfilStatistik.h"
@@ -402,6 +404,27 @@ void LurvenkoApplication::decodeOtherDesignAhead() {
     otherDesignAhead.step();
 }
 
+bool LurvenkoApplication::cardsAheadToList() const {
+    return !cardsAheadListed && kartenTexturSet && !inGame && menuManager->getCurrentMenu() == menuMain &&
+           !menuManager->isSwitching();
+}
+
+bool LurvenkoApplication::cardsAheadPending() const { return cardsAhead.pending() || cardsAheadToList(); }
+
+void LurvenkoApplication::decodeCardsAhead() {
+    if (cardsAheadToList()) {
+        cardsAheadListed = true;
+        std::vector<TovTexture*> ahead;
+        for (TovTexture* t : view::kartenTexturen(*kartenTexturSet, model::kKartenImSpiel))
+            if (t->isCreated() && !t->isDecoded())
+                ahead.push_back(t);
+        cardsAhead.start(std::move(ahead));
+    }
+    // also after a clear, so that a picture still in decoding is done with
+    if (cardsAhead.pending())
+        cardsAhead.step();
+}
+
 void LurvenkoApplication::releaseOtherDesign() {
     otherDesignAhead.clear();
     otherDesignAheadListed = 0;
@@ -419,6 +442,8 @@ void LurvenkoApplication::update(double dt) {
     menuManager->update(dt);
     decodeOtherDesignAhead();
     stepIngameDecodeAhead();
+    stepFlatPicturesAhead();
+    decodeCardsAhead();
     if (!soundManager->effectsOff && !soundManager->audioOff)
         if (profile::SkatProfilDaten* p = currentProfil())
             soundManager->masterVolume = p->soundOptionen.soundVolume / 100.0;
@@ -430,7 +455,10 @@ void LurvenkoApplication::update(double dt) {
 }
 
 uint32_t LurvenkoApplication::idleWaitMs() const {
-    return menuManager->isSwitching() || otherDesignAheadPending() || !ingameAhead.empty() ? 0 : 250;
+    return menuManager->isSwitching() || otherDesignAheadPending() || !ingameAhead.empty() || cardsAheadPending() ||
+                   (partieView && !partieView->flatPicturesPrepared())
+               ? 0
+               : 250;
 }
 
 void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {

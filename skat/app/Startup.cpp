@@ -133,6 +133,11 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
     ingameBackgroundRegionHori = ingameSheet->findRegion("INGAME_BG0_HORI", true);
     kartenTexturSet = new profile::KartenTexturSet(*ingameSheet, profile::ProfilVariante::Skat);
     kartenTexturSet->load();
+    // another set, back or wear: what is decoding is dropped and the new choice listed
+    connections.emplace_back(kartenTexturSet->changed.connect([this] {
+        cardsAhead.clear();
+        cardsAheadListed = false;
+    }));
     std::string text;
     if (fileSystem->readAssetText("names_men.txt", text))
         menNames = app::parseNameList(text);

@@ -10,7 +10,9 @@
 // copied back, how many drawn frames took over 16.7 ms (apart: those that ran the computer's
 // card search, which may take longer), and in how many drawn frames the user's hand lay in
 // the still part. Each frame over 16.7 ms is listed with what it did. The deals are the same
-// from run to run (a fixed seed).
+// from run to run (a fixed seed). Before the deal, the main menu stands until it has nothing
+// left to do, as a user looks at it before clicking, and the work of the click that starts
+// the match is timed on its own.
 // Usage: bench_skat_table [frames for mid-trick] [program folder]
 
 #include "app/LurvenkoApplication.h"
@@ -123,7 +125,13 @@ int main(int argc, char** argv) {
         LurvenkoApplication app(TovTest::headlessSettings(1024, 768, TovApplicationSettings::lurvenko()));
         TovTest::TestHarness harness(app, &clock);
         harness.frames(20, 100);
+        // a user looks at the standing menu before clicking: until it has nothing left to do
+        for (int i = 0; i < 5000 && app.idleWaitMs() == 0; ++i)
+            harness.frame(16);
+        const auto startT0 = std::chrono::steady_clock::now();
         app.startIngame(nullptr);
+        const double startMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startT0).count();
 
         auto layerCounts = [&](uint64_t out[2][2]) {
             TovStillLayer* upper = app.getStillLayer();
@@ -227,6 +235,7 @@ int main(int argc, char** argv) {
                         break;
                     }
         }
+        std::printf("match start (the click's work before its frame): %.3f ms\n", startMs);
         std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
         std::printf("%-26s %7s %7s %9s %9s %9s %9s %12s %-11s %-11s %10s   %s   %s\n", "phase", "drawn", "skipped", "median",
                     "p95", "max", "cpu med", ">16.7/search", "still made/copied", "lower made/copied", "hand still",

@@ -22,6 +22,8 @@
 #include "model/SkatProfil.h"
 #include "model/SkatSpiel.h"
 #include "model/SkatSpielState.h"
+#include "profile/KartenTexturSet.h"
+#include "view/KartenBilder.h"
 #include "view/PartieView.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,51 @@ protected:
 };
 
 } // namespace
+
+// A user looks at the main menu before clicking: by then the chosen cards' pictures are
+// decoded, also after another set is chosen, and the click that starts the match decodes
+// none. The table flattens its card faces over its first frames, not in one.
+TEST_F(SkatTable, TheCardsAreDecodedWhileTheMainMenuStandsAndFlattenedAFewAFrame) {
+    start();
+    profile::KartenTexturSet& set = *app->kartenTexturSet;
+    auto undecodedCards = [&] {
+        size_t undecoded = 0;
+        for (const TovTexture* t : view::kartenTexturen(set, model::kKartenImSpiel))
+            undecoded += t->isDecoded() ? 0 : 1;
+        return undecoded;
+    };
+    // The decoding runs beside the frames, in real time: frames until the menu has nothing
+    // left to do, bounded by the wall clock, as a loaded machine may hold the worker back.
+    auto standStill = [&] {
+        const Uint64 until = SDL_GetTicks64() + 20000;
+        while (app->idleWaitMs() == 0 && SDL_GetTicks64() < until) {
+            harness->frame(16);
+            SDL_Delay(1);
+        }
+    };
+    standStill();
+    EXPECT_EQ(undecodedCards(), 0u);
+    const int setBefore = set.getSelectedSetIndex();
+    set.selectKartenSet(setBefore + 1);
+    if (set.getSelectedSetIndex() == setBefore)
+        set.selectKartenSet(setBefore - 1);
+    ASSERT_NE(set.getSelectedSetIndex(), setBefore);
+    ASSERT_GT(undecodedCards(), 0u);
+    standStill();
+    EXPECT_EQ(undecodedCards(), 0u);
+
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    ASSERT_NE(app->partieView, nullptr);
+    EXPECT_FALSE(app->partieView->flatPicturesPrepared());
+    int frames = 0;
+    for (; frames < 100 && !app->partieView->flatPicturesPrepared(); ++frames)
+        harness->frame(16);
+    EXPECT_TRUE(app->partieView->flatPicturesPrepared());
+    EXPECT_GT(frames, 1);
+    // the still table idles again once all is done
+    harness->frames(400, 50);
+    EXPECT_EQ(undecodedCards(), 0u);
+}
 
 // The table's windows first drawn while the menus blend find their pictures decoded: the
 // frame that first shows them decodes none.
