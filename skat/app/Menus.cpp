@@ -211,7 +211,8 @@ void LurvenkoApplication::buildMainMenu() {
         d.rect = TovRect(0.1953125f, 0.09765625f, 0.8046875f, 0.90234375f);
         label->addDesign(d, "normal");
         label->addDesign(d, "blendout");
-        d.rect = TovRect(0.146484f, 0.130208f, 0.853516f, 0.869792f);
+        // The button runs off the window's right edge; its text ends as far inside as upright.
+        d.rect = TovRect(0.146484f, 0.130208f, 0.788f, 0.869792f);
         label->addDesign(d, "normal_hori");
         label->addDesign(d, "blendout_hori");
         label->setDesign("blendout");

@@ -13,6 +13,7 @@
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
+#include "gfx/TovRenderContext.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
@@ -188,6 +189,30 @@ TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {
     click("BUTTON_STATS_DELETE_YES");
     EXPECT_EQ(s.anzSpieleGewonnen, 0);
     EXPECT_NE(statsText().find("Won to lost: 0 %"), std::string::npos) << statsText();
+}
+
+// The main menu's buttons may run off the window's edge; their texts may not.
+TEST_F(SkatProgram, TheMainMenusTextsLieWithinTheWindowInBothOrientations) {
+    for (const auto& [width, height] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
+        start(width, height);
+        ASSERT_NE(app->getRenderContext(), nullptr);
+        TovRenderContext ctx = *app->getRenderContext();
+        const TovRect root(0, 0, float(width), float(height));
+        std::vector<TovWindow*> windows;
+        menus().getCurrentMenu()->getRootWindow()->collectSubtree(windows);
+        int labels = 0;
+        for (TovWindow* w : windows)
+            if (auto* label = dynamic_cast<TovLabel*>(w); label && !label->displayString(ctx).empty()) {
+                ++labels;
+                const TovRect r = label->measureText(root, ctx);
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height)
+                    << label->getName() << " at " << width << "x" << height << ": " << r.left << " " << r.top << " "
+                    << r.right << " " << r.bottom;
+            }
+        EXPECT_GT(labels, 0);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(SkatProgram, DesignSwitchClampsReloadsOnlyOnChangeAndTakesFontsAlong) {
