@@ -116,8 +116,7 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
     partieView->relayout();
     // Decoded before the deal, not by its first frames; mostly done already while the main
     // menu stood. The faces are flattened a few a frame from here on.
-    cardsAhead.clear();
-    cardsAheadListed = false;
+    forgetCardsAhead();
     partieView->decodeKartenBilder();
 
     if (auto* label = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_INGAME_MENUBAR")))

@@ -95,6 +95,8 @@ public:
     // While the main menu stands, the chosen cards' pictures are decoded off the drawing
     // thread, so the click that starts a match does not decode them.
     void decodeCardsAhead();
+    // Drops what is decoding; the main menu lists the cards again.
+    void forgetCardsAhead();
     bool cardsAheadToList() const;
     bool cardsAheadPending() const;
     // The table's card faces are flattened a few cards a frame while it blends in.

@@ -405,6 +405,11 @@ void LurvenkoApplication::decodeOtherDesignAhead() {
     otherDesignAhead.step();
 }
 
+void LurvenkoApplication::forgetCardsAhead() {
+    cardsAhead.clear();
+    cardsAheadListed = false;
+}
+
 bool LurvenkoApplication::cardsAheadToList() const {
     return !cardsAheadListed && kartenTexturSet && !inGame && menuManager->getCurrentMenu() == menuMain &&
            !menuManager->isSwitching();

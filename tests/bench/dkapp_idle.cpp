@@ -11,6 +11,7 @@
 #include "TestHarness.h"
 #include "model/Partie.h"
 #include "profile/ProfilManager.h"
+#include "DoppelkopfProfil.h"
 #include "ProgrammOrdner.h"
 
 #include <SDL.h>
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(dir);
     const std::string home = TovTest::makeTempDir("dkapp-idle-bench");
     setenv("XDG_DATA_HOME", home.c_str(), 1);
-    std::filesystem::create_directories(home + "/Doppelkopf");
-    std::ofstream(home + "/Doppelkopf/profile0.yaml") << "AnimateMenus: 0\nFirstAppStart: 0\nTutorialsEnabled: 0\n";
+    writeBenchProfile(home);
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
     registerProgramScreens();
 

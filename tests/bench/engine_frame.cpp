@@ -27,6 +27,7 @@
 #include "model/SpielState.h"
 #include "profile/ProfilManager.h"
 #include "view/PartieView.h"
+#include "DoppelkopfProfil.h"
 #include "ProgrammOrdner.h"
 
 #include <SDL.h>
@@ -37,7 +38,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,18 +97,10 @@ int movingCards(view::PartieView& v) {
     return moving;
 }
 
-// The user's profile: tours and menu animations switched off, as a player who has seen
-// them leaves them, and no first-start greeting.
-void writeProfile() {
-    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Doppelkopf";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/profile0.yaml") << "AnimateMenus: 0\nFirstAppStart: 0\nTutorialsEnabled: 0\n";
-}
-
 struct Program {
-    Program(int w, int h, bool reuse) : width(w), height(h) {
+    Program(int w, int h, bool reuse) {
         profile::ProfilManager::destroyInstance();
-        writeProfile();
+        writeBenchProfile(std::getenv("XDG_DATA_HOME"));
         TovEngine::TovApplicationSettings settings;
         settings.skipUnchangedFrames = reuse;
         settings.reuseStillLayers = reuse;
@@ -172,11 +164,8 @@ struct Program {
     }
 
     bool click(const std::string& name) {
-        TovEngine::TovWindow* w = app->getMenuManager()->findWindow(name);
-        if (!w)
+        if (!harness->clickWindow(name))
             return false;
-        const TovEngine::TovRect r = w->screenContentRect(TovEngine::TovRect(0.f, 0.f, float(width), float(height)));
-        harness->click(int((r.left + r.right) * 0.5f), int((r.top + r.bottom) * 0.5f));
         harness->frames(20);
         return true;
     }
@@ -234,7 +223,6 @@ struct Program {
         return false;
     }
 
-    int width = 0, height = 0;
     TovTest::FakeClock clock;
     std::unique_ptr<QuendalDoppelkopfNeuApplication> app;
     std::unique_ptr<TovTest::TestHarness> harness;

@@ -102,22 +102,9 @@ struct IngameApp {
 
     TovEngine::TovWindow* window(const std::string& name) const { return app->getMenuManager()->findWindow(name); }
 
-    // Centre of a window in window pixels; false when it is missing.
-    bool centre(const std::string& name, int& x, int& y) const {
-        TovEngine::TovWindow* w = window(name);
-        if (!w)
-            return false;
-        const TovEngine::TovRect r = w->screenContentRect(TovEngine::TovRect(0.f, 0.f, 1.f, 1.f));
-        x = int((r.left + r.right) * 0.5f * float(width));
-        y = int((r.top + r.bottom) * 0.5f * float(height));
-        return true;
-    }
-
     bool click(const std::string& name) {
-        int x = 0, y = 0;
-        if (!centre(name, x, y))
+        if (!harness->clickWindow(name))
             return false;
-        harness->click(x, y);
         harness->frame(16);
         return true;
     }

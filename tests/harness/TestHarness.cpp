@@ -2,6 +2,8 @@
 
 #include "core/TovClock.h"
 #include "gfx/TovTextCache.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
 
 #include <SDL_image.h>
 
@@ -100,6 +102,19 @@ void TestHarness::click(int x, int y, uint8_t sdlButton) {
     mouseMove(x, y);
     mouseButton(x, y, true, sdlButton);
     mouseButton(x, y, false, sdlButton);
+}
+
+bool TestHarness::clickWindow(const std::string& name, double fx) {
+    TovEngine::TovMenuManager* menus = m_app.getMenuManager();
+    TovEngine::TovWindow* w = menus ? menus->findWindow(name) : nullptr;
+    if (!w || m_app.getLogicalWidth() <= 0 || m_app.getLogicalHeight() <= 0)
+        return false;
+    const TovEngine::TovRect root(0.f, 0.f, float(m_app.getLogicalWidth()), float(m_app.getLogicalHeight()));
+    const TovEngine::TovRect r = w->screenContentRect(root);
+    const double sx = double(m_app.getWindowWidth()) / m_app.getLogicalWidth();
+    const double sy = double(m_app.getWindowHeight()) / m_app.getLogicalHeight();
+    click(int((r.left + (r.right - r.left) * fx) * sx), int((r.top + r.bottom) / 2 * sy));
+    return true;
 }
 
 void TestHarness::wheel(int amount) {

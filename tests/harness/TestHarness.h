@@ -60,6 +60,9 @@ public:
     void mouseButton(int x, int y, bool down, uint8_t sdlButton = SDL_BUTTON_LEFT);
     // Move, press and release, all handled in the next frame.
     void click(int x, int y, uint8_t sdlButton = SDL_BUTTON_LEFT);
+    // A click on the named window of the application's menus, at fx of its width and half
+    // its height; false (and nothing sent) when no such window exists.
+    bool clickWindow(const std::string& name, double fx = 0.5);
     void wheel(int amount);
     void key(SDL_Scancode scancode, SDL_Keycode keycode, bool down);
     void tapKey(SDL_Scancode scancode, SDL_Keycode keycode);

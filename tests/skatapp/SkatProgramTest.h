@@ -85,13 +85,7 @@ protected:
     }
     // A click at fx of the window's width, half its height; no frames run after it.
     void clickWindow(const std::string& name, double fx = 0.5) {
-        TovWindow* w = menus().findWindow(name);
-        ASSERT_NE(w, nullptr) << name;
-        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
-        const TovRect r = w->screenContentRect(root);
-        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
-        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
-        harness->click(int((r.left + (r.right - r.left) * fx) * sx), int((r.top + r.bottom) / 2 * sy));
+        ASSERT_TRUE(harness->clickWindow(name, fx)) << name;
     }
     void click(const std::string& name, double fx = 0.5) {
         clickWindow(name, fx);

@@ -236,9 +236,10 @@ TEST_F(SkatTable, TheCardsAreDecodedWhileTheMainMenuStandsAndFlattenedAFewAFrame
         harness->frame(16);
     EXPECT_TRUE(app->partieView->flatPicturesPrepared());
     EXPECT_GT(frames, 1);
-    // the still table idles again once all is done
+    // once all is made, nothing of it keeps the loop from waiting for input
     harness->frames(400, 50);
     EXPECT_EQ(undecodedCards(), 0u);
+    EXPECT_GT(app->idleWaitMs(), 0u);
 }
 
 // The table's windows first drawn while the menus blend find their pictures decoded: the
