@@ -13,5 +13,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600); then
+  # run the failures again alone, so their output ends the log where it is read
+  echo "== failed tests, run again alone =="
+  (cd "$build" && ctest --rerun-failed --output-on-failure --timeout 600) || true
+  exit 1
+fi
 bash "$root/scripts/fuzz.sh" "$build" "${FUZZ_SECONDS:-20}"
