@@ -23,7 +23,6 @@ function(cg_add_test_common)
   add_library(cg-test-common OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(cg-test-common PRIVATE GTest::gtest Boost::headers)
   cg_test_compile_options(cg-test-common)
-  cg_pch_definitions(cg-test-common)
   target_precompile_headers(cg-test-common PRIVATE
     ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
 endfunction()
@@ -55,22 +54,15 @@ function(cg_add_fuzzer name source)
   set_property(GLOBAL APPEND PROPERTY CG_FUZZERS fuzz_${name})
 endfunction()
 
-# SDL_mixer's flags define these for its users; the shared headers are compiled
-# with them so they read the same in every target.
-function(cg_pch_definitions target)
-  target_compile_definitions(${target} PRIVATE _REENTRANT _DEFAULT_SOURCE _XOPEN_SOURCE=600)
-endfunction()
-
 # The heavy third-party headers are precompiled once and every library reuses
 # them; compile options are equal across the libraries, so one copy fits all.
 function(cg_use_shared_pch target)
   if(NOT TARGET cg-pch)
-    file(WRITE ${PROJECT_BINARY_DIR}/cg-pch.cpp "// anchor of the shared precompiled header\n")
+    # written only when it differs, so a second configure rebuilds nothing
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/cg-pch.cpp
+      CONTENT "// anchor of the shared precompiled header\n")
     add_library(cg-pch OBJECT ${PROJECT_BINARY_DIR}/cg-pch.cpp)
-    # Boost's filesystem and system targets add their link-mode defines to every
-    # user; without them here GCC rejects the header for those users.
-    target_link_libraries(cg-pch PRIVATE Boost::headers Boost::filesystem Boost::system)
-    cg_pch_definitions(cg-pch)
+    target_link_libraries(cg-pch PRIVATE Boost::headers)
     target_precompile_headers(cg-pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
   endif()
   target_precompile_headers(${target} REUSE_FROM cg-pch)

@@ -16,6 +16,18 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# An unspecified evaluation order or an uninitialised read gives results that
+# differ between compilers: such code does not build.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Werror=unsequenced -Werror=uninitialized -Werror=sometimes-uninitialized)
+else()
+  add_compile_options(-Werror=sequence-point -Werror=uninitialized -Werror=init-self)
+endif()
+# SDL_mixer's and Boost's flags define these for their users; every target gets
+# them so one precompiled header reads the same everywhere (GCC refuses a header
+# built with a define the file lacks).
+add_compile_definitions(_REENTRANT _DEFAULT_SOURCE _XOPEN_SOURCE=600
+  BOOST_ALL_NO_LIB BOOST_FILESYSTEM_DYN_LINK BOOST_SYSTEM_DYN_LINK)
 # most targets get -pthread through SDL or Threads anyway; giving it to all keeps
 # one precompiled header usable by every library and test
 add_compile_options(-pthread)
@@ -27,6 +39,8 @@ if(CG_SANITIZE)
   # object files and the link time of a hundred test programs
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-gline-tables-only)
+  else()
+    add_compile_options(-g1)
   endif()
 endif()
 

@@ -9,7 +9,7 @@ seconds=${2:-20}
 jobs=${FUZZ_JOBS:-$(nproc)}
 shopt -s nullglob
 fuzzers=()
-for f in "$build"/tests/fuzz_*; do
+for f in "$build"/tests/fuzz/fuzz_*; do
   [ -x "$f" ] && fuzzers+=("$f")
 done
 [ ${#fuzzers[@]} -gt 0 ] || exit 0

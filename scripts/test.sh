@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UBSan (clang, with
-# the fuzz targets), runs every test through CTest, then each fuzzer briefly.
+# Installs what is missing, builds the whole suite with the compiler and
+# optimisation that scripts/play.sh uses (the system's GCC) plus AddressSanitizer
+# and UBSan, runs every test through CTest, then builds the fuzz targets with
+# clang (libFuzzer needs it) and runs each briefly.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
+fuzzbuild="$root/build-fuzz"
 bash "$root/scripts/deps.sh"
 jobs=$(nproc)
 # let every clone of the repo share the compiler cache
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCG_SANITIZE=ON -DCG_FUZZ=ON -DCG_TESTS=ON
+CC=gcc CXX=g++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCG_SANITIZE=ON -DCG_FUZZ=OFF -DCG_TESTS=ON
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -19,4 +22,7 @@ if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600); then
   (cd "$build" && ctest --rerun-failed --output-on-failure --timeout 600) || true
   exit 1
 fi
-bash "$root/scripts/fuzz.sh" "$build" "${FUZZ_SECONDS:-20}"
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCG_SANITIZE=ON -DCG_FUZZ=ON -DCG_TESTS=OFF -DCG_DATA=OFF
+cmake --build "$fuzzbuild" -j "$jobs" --target fuzzers
+bash "$root/scripts/fuzz.sh" "$fuzzbuild" "${FUZZ_SECONDS:-20}"
