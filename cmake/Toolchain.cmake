@@ -21,7 +21,9 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-Werror=unsequenced -Werror=uninitialized -Werror=sometimes-uninitialized)
 else()
-  add_compile_options(-Werror=sequence-point -Werror=uninitialized -Werror=init-self)
+  # GCC's "maybe" variant guesses through inlined library code (Boost.Signals2
+  # trips it), so it stays a warning
+  add_compile_options(-Werror=sequence-point -Werror=uninitialized -Wno-error=maybe-uninitialized -Werror=init-self)
 endif()
 # SDL_mixer's and Boost's flags define these for their users; every target gets
 # them so one precompiled header reads the same everywhere (GCC refuses a header
