@@ -4,13 +4,11 @@ function(cg_glob_sources var dir)
   set(${var} ${_srcs} PARENT_SCOPE)
 endfunction()
 
-# Test programs compile without optimisation or fuzzer coverage in the sanitizer
-# build: their own code is small glue around the libraries under test (which keep
-# both), and the optimiser was most of the build's time.
+# Test programs compile without optimisation or fuzzer coverage: their own code is
+# small glue around the libraries under test (which keep both, so the tests prove
+# the optimised build users run), and the optimiser was most of the build's time.
 function(cg_test_compile_options target)
-  if(CG_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  target_compile_options(${target} PRIVATE -O0)
   if(CG_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()

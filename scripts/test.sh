@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole suite with the compiler and
-# optimisation that scripts/play.sh uses (the system's GCC) plus AddressSanitizer
-# and UBSan, runs every test through CTest, then builds the fuzz targets with
-# clang (libFuzzer needs it) and runs each briefly.
+# optimisation that scripts/play.sh uses (the system's GCC, -O2), runs every test
+# through CTest, then builds the fuzz targets and the readers they link with clang,
+# AddressSanitizer and UBSan (libFuzzer needs clang) and runs each briefly.
+# The suite's build keeps only line tables of the debug information: GCC's code
+# does not depend on it, and the full information costs build time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
@@ -12,10 +14,9 @@ jobs=$(nproc)
 # let every clone of the repo share the compiler cache
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 CC=gcc CXX=g++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCG_SANITIZE=ON -DCG_FUZZ=OFF -DCG_TESTS=ON
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCG_SANITIZE=OFF -DCG_FUZZ=OFF -DCG_TESTS=ON
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600); then
   # run the failures again alone, so their output ends the log where it is read
   echo "== failed tests, run again alone =="
@@ -25,4 +26,6 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCG_SANITIZE=ON -DCG_FUZZ=ON -DCG_TESTS=OFF -DCG_DATA=OFF
 cmake --build "$fuzzbuild" -j "$jobs" --target fuzzers
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash "$root/scripts/fuzz.sh" "$fuzzbuild" "${FUZZ_SECONDS:-20}"
