@@ -55,25 +55,33 @@ D3DXMATRIX* D3DXMatrixTransformation(D3DXMATRIX* out, const D3DXVECTOR3* scaling
                                      const D3DXQUATERNION* scalingRotation, const D3DXVECTOR3* scaling,
                                      const D3DXVECTOR3* rotationCentre, const D3DXQUATERNION* rotation,
                                      const D3DXVECTOR3* translation) {
-    D3DXMATRIX m, step;
-    const D3DXVECTOR3 sc = scalingCentre ? *scalingCentre : D3DXVECTOR3();
+    // Each step has its own matrix: a shared scratch written twice in one
+    // product leaves both operands to whichever write the compiler runs last.
+    D3DXMATRIX m;
     if (scaling) {
-        D3DXMATRIX scaleRot, scaleRotInv;
+        const D3DXVECTOR3 sc = scalingCentre ? *scalingCentre : D3DXVECTOR3();
+        D3DXMATRIX toCentre, scale, fromCentre, scaleRot, scaleRotInv;
+        D3DXMatrixTranslation(&toCentre, -sc.x, -sc.y, -sc.z);
+        D3DXMatrixScaling(&scale, scaling->x, scaling->y, scaling->z);
+        D3DXMatrixTranslation(&fromCentre, sc.x, sc.y, sc.z);
         if (scalingRotation) D3DXMatrixRotationQuaternion(&scaleRot, scalingRotation);
         // A rotation's inverse is its transpose.
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) scaleRotInv.m[r][c] = scaleRot.m[c][r];
-        m = *D3DXMatrixTranslation(&step, -sc.x, -sc.y, -sc.z) * scaleRotInv;
-        m = m * *D3DXMatrixScaling(&step, scaling->x, scaling->y, scaling->z) * scaleRot;
-        m = m * *D3DXMatrixTranslation(&step, sc.x, sc.y, sc.z);
+        D3DXMatrixTranspose(&scaleRotInv, &scaleRot);
+        m = toCentre * scaleRotInv * scale * scaleRot * fromCentre;
     }
     if (rotation) {
         const D3DXVECTOR3 rc = rotationCentre ? *rotationCentre : D3DXVECTOR3();
-        D3DXMATRIX rot;
+        D3DXMATRIX toCentre, rot, fromCentre;
+        D3DXMatrixTranslation(&toCentre, -rc.x, -rc.y, -rc.z);
         D3DXMatrixRotationQuaternion(&rot, rotation);
-        m = m * *D3DXMatrixTranslation(&step, -rc.x, -rc.y, -rc.z) * rot * *D3DXMatrixTranslation(&step, rc.x, rc.y, rc.z);
+        D3DXMatrixTranslation(&fromCentre, rc.x, rc.y, rc.z);
+        m = m * toCentre * rot * fromCentre;
     }
-    if (translation) m = m * *D3DXMatrixTranslation(&step, translation->x, translation->y, translation->z);
+    if (translation) {
+        D3DXMATRIX move;
+        D3DXMatrixTranslation(&move, translation->x, translation->y, translation->z);
+        m = m * move;
+    }
     *out = m;
     return out;
 }

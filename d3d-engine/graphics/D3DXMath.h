@@ -2,6 +2,9 @@
 // Vector, matrix and quaternion helpers in the Direct3D convention: row
 // vectors, v' = v * M, row-major 4x4 matrices, rotations counter-clockwise in
 // a y-down screen turning +x towards +y.
+// Helpers return their output pointer. Two calls with the same output inside
+// one expression both read whichever call the compiler ran last: give each
+// result its own variable and its own statement.
 
 #include <cmath>
 

@@ -21,6 +21,46 @@ D3DXVECTOR2 apply(const D3DXMATRIX& m, float x, float y) {
     D3DXVec2TransformCoord(&out, &in, &m);
     return out;
 }
+
+D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// v turned by the unit quaternion q: v + 2w (u x v) + 2 u x (u x v).
+D3DXVECTOR3 turned(const D3DXQUATERNION& q, const D3DXVECTOR3& v) {
+    const D3DXVECTOR3 u(q.x, q.y, q.z);
+    const D3DXVECTOR3 uv = cross(u, v);
+    return v + uv * (2 * q.w) + cross(u, uv) * 2;
+}
+
+// What the builder promises, one step after the other on the point itself:
+// scale along the turned frame about its centre, turn about the rotation
+// centre, move. Null arguments drop their step.
+struct Steps {
+    const D3DXVECTOR3* scalingCentre;
+    const D3DXQUATERNION* scalingRotation;
+    const D3DXVECTOR3* scaling;
+    const D3DXVECTOR3* rotationCentre;
+    const D3DXQUATERNION* rotation;
+    const D3DXVECTOR3* translation;
+
+    D3DXVECTOR3 map(D3DXVECTOR3 p) const {
+        if (scaling) {
+            const D3DXVECTOR3 centre = scalingCentre ? *scalingCentre : D3DXVECTOR3();
+            const D3DXQUATERNION frame = scalingRotation ? *scalingRotation : D3DXQUATERNION();
+            const D3DXQUATERNION back(-frame.x, -frame.y, -frame.z, frame.w);
+            const D3DXVECTOR3 inFrame = turned(back, p - centre);
+            const D3DXVECTOR3 scaled(inFrame.x * scaling->x, inFrame.y * scaling->y, inFrame.z * scaling->z);
+            p = turned(frame, scaled) + centre;
+        }
+        if (rotation) {
+            const D3DXVECTOR3 centre = rotationCentre ? *rotationCentre : D3DXVECTOR3();
+            p = turned(*rotation, p - centre) + centre;
+        }
+        if (translation) p = p + *translation;
+        return p;
+    }
+};
 } // namespace
 
 TEST(D3DXMath, Transformation2DScalesThenTurnsAboutItsCentreThenMoves) {
@@ -37,6 +77,62 @@ TEST(D3DXMath, Transformation2DScalesThenTurnsAboutItsCentreThenMoves) {
     // No arguments: identity.
     D3DXMatrixTransformation2D(&m, nullptr, 0, nullptr, nullptr, 0, nullptr);
     expectNear(apply(m, 3, -2), 3, -2);
+}
+
+// Both centres away from the origin: a centre applied with the wrong sign or
+// twice moves every point, as far as the centre lies from the origin.
+TEST(D3DXMath, TransformationMatchesItsStepsAppliedOneByOne) {
+    const D3DXVECTOR3 scalingCentre(30, -12, 5), scaling(2, 0.5f, 3), rotationCentre(-40, 25, 8), move(7, -3, 11);
+    const D3DXVECTOR3 tilted(0.3f, -1, 0.2f), zAxis(0, 0, 1);
+    D3DXQUATERNION frame, turn, flatTurn;
+    D3DXQuaternionRotationAxis(&frame, &zAxis, 0.6f);
+    D3DXQuaternionRotationAxis(&turn, &tilted, 1.3f);
+    D3DXQuaternionRotationAxis(&flatTurn, &zAxis, -2.2f);
+    const struct {
+        const char* what;
+        Steps steps;
+    } rows[] = {
+        {"all steps", {&scalingCentre, &frame, &scaling, &rotationCentre, &turn, &move}},
+        {"flat turn", {&scalingCentre, &frame, &scaling, &rotationCentre, &flatTurn, &move}},
+        {"turn about a centre only", {nullptr, nullptr, nullptr, &rotationCentre, &turn, nullptr}},
+        {"scale about a centre only", {&scalingCentre, nullptr, &scaling, nullptr, nullptr, nullptr}},
+        {"no centres", {nullptr, &frame, &scaling, nullptr, &turn, &move}},
+        {"centres without their steps", {&scalingCentre, &frame, nullptr, &rotationCentre, nullptr, &move}},
+    };
+    const D3DXVECTOR3 points[] = {{0, 0, 0}, {1, 2, 3}, {-50, 40, -9}, scalingCentre, rotationCentre};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Steps& s = row.steps;
+        D3DXMATRIX m;
+        D3DXMatrixTransformation(&m, s.scalingCentre, s.scalingRotation, s.scaling, s.rotationCentre, s.rotation,
+                                 s.translation);
+        for (const D3DXVECTOR3& point : points) {
+            D3DXVECTOR3 got;
+            D3DXVec3TransformCoord(&got, &point, &m);
+            const D3DXVECTOR3 expected = s.map(point);
+            EXPECT_NEAR(got.x, expected.x, 1e-3f) << point.x << " " << point.y << " " << point.z;
+            EXPECT_NEAR(got.y, expected.y, 1e-3f) << point.x << " " << point.y << " " << point.z;
+            EXPECT_NEAR(got.z, expected.z, 1e-3f) << point.x << " " << point.y << " " << point.z;
+        }
+    }
+
+    // The flat form on a 180x44 button at (300, 200): scaled about its corner,
+    // turned about its middle, moved.
+    const D3DXVECTOR2 corner(300, 200), size(1.5f, 2), middle(390, 244), place(12, 34);
+    D3DXMATRIX flat;
+    D3DXMatrixTransformation2D(&flat, &corner, 0.25f, &size, &middle, 0.8f, &place);
+    D3DXQUATERNION flatFrame, buttonTurn;
+    D3DXQuaternionRotationAxis(&flatFrame, &zAxis, 0.25f);
+    D3DXQuaternionRotationAxis(&buttonTurn, &zAxis, 0.8f);
+    const D3DXVECTOR3 corner3(300, 200, 0), size3(1.5f, 2, 1), middle3(390, 244, 0), place3(12, 34, 0);
+    const Steps flatSteps{&corner3, &flatFrame, &size3, &middle3, &buttonTurn, &place3};
+    for (const D3DXVECTOR2& point : {D3DXVECTOR2(300, 200), D3DXVECTOR2(480, 244), D3DXVECTOR2(0, 0)}) {
+        const D3DXVECTOR3 expected = flatSteps.map(D3DXVECTOR3(point.x, point.y, 0));
+        expectNear(apply(flat, point.x, point.y), expected.x, expected.y, 1e-3f);
+    }
+    // A turn by zero about the middle, as sprites are drawn, moves nothing.
+    D3DXMatrixTransformation2D(&flat, nullptr, 0, nullptr, &middle, 0, nullptr);
+    expectNear(apply(flat, 390, 244), 390, 244);
 }
 
 TEST(D3DXMath, QuaternionsRotateAsAxisAngleAndComposeInOrder) {

@@ -448,9 +448,13 @@ TEST_F(SpriteOnGL, GatheredRunsGiveThePixelsOfSubmissionOrder) {
     auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
     for (int i = 0; i < 80; ++i) {
         Texture2D* image = images[next() % 3];
-        const D3DXVECTOR2 at(static_cast<float>(next() % 120), static_cast<float>(next() % 88));
+        // One draw a statement: draws inside one expression come in no fixed order.
+        const float atX = static_cast<float>(next() % 120);
+        const float atY = static_cast<float>(next() % 88);
+        const D3DXVECTOR2 at(atX, atY);
         const float turn = next() % 4 == 0 ? 0.3f : 0.0f;
-        const D3DCOLOR tint = (next() % 2 ? 0xFF000000u : 0x90000000u) | (next() & 0xFFFFFFu);
+        const D3DCOLOR alpha = next() % 2 ? 0xFF000000u : 0x90000000u;
+        const D3DCOLOR tint = alpha | (next() & 0xFFFFFFu);
         quads.push_back({image, at, turn, tint});
     }
     auto frame = [&](bool callPerQuad) {

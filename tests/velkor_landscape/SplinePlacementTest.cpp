@@ -79,7 +79,11 @@ TEST_F(SplinePlacementTest, DrawsComeInTheirOrder) {
     const float norm = generator.ranged(-2, 2);
     const float dir = generator.ranged(-1, 1);
     EXPECT_TRUE(near(copies[0]->getPosition(), expected(0, dir, norm, binorm, true)));
-    const D3DXVECTOR3 scale(generator.ranged(1, 2), generator.ranged(1, 3), generator.ranged(1, 4));
+    // One draw a statement, as the placement draws x, y, z.
+    const float scaleX = generator.ranged(1, 2);
+    const float scaleY = generator.ranged(1, 3);
+    const float scaleZ = generator.ranged(1, 4);
+    const D3DXVECTOR3 scale(scaleX, scaleY, scaleZ);
     EXPECT_TRUE(near(copies[0]->getScale(), scale));
     generator.next(), generator.next(), generator.next(); // yaw, pitch, roll
     const float nextDir = generator.ranged(-1, 1);
