@@ -16,7 +16,12 @@ class Beobachter {
 public:
     explicit Beobachter(SkatPartie& p) : partie(p)
     {
-        verbindungen.emplace_back(p.spielStarted.connect([this] { ++begonnen; }));
+        // the match begins with its first deal; each later one announces itself
+        verbindeAnsagen();
+        verbindungen.emplace_back(p.spielStarted.connect([this] {
+            ++begonnen;
+            verbindeAnsagen();
+        }));
         verbindungen.emplace_back(p.auswertungReady.connect([this](const SimpleSpielAuswertung& a) {
             ++ausgewertet;
             partie.auswertungBestaetigt = true;
@@ -32,25 +37,27 @@ public:
         }));
     }
 
-    void verbindeAnsagen()
-    {
-        if (SkatSpiel* s = partie.getSpiel(); s && s != angesagtesSpiel) {
-            angesagtesSpiel = s;
-            verbindungen.emplace_back(s->spielAngesagt.connect([this, s](Player* d) {
-                if (!d)
-                    return;
-                ++ansagen;
-                // only suit games taken from the Skat, nothing announced
-                if (s->spielart > SpielartKreuz || s->stufe != StufeNormal || s->ouvert)
-                    ++falscheAnsagen;
-            }));
-        }
-    }
-
     int begonnen = 0, ausgewertet = 0, spiele = 0, alleinspielerGewinnt = 0;
     int ansagen = 0, falscheAnsagen = 0, karten = 0, illegal = 0;
 
 private:
+    // a new deal often lives at the address of the one before, so the deal is
+    // followed by the match's signal and never recognised by its address
+    void verbindeAnsagen()
+    {
+        SkatSpiel* s = partie.getSpiel();
+        if (!s)
+            return;
+        ansageVerbindung = s->spielAngesagt.connect([this, s](Player* d) {
+            if (!d)
+                return;
+            ++ansagen;
+            // only suit games taken from the Skat, nothing announced
+            if (s->spielart > SpielartKreuz || s->stufe != StufeNormal || s->ouvert)
+                ++falscheAnsagen;
+        });
+    }
+
     void pruefeKarte(Karte* k, KartenStapel* von)
     {
         ++karten;
@@ -69,9 +76,9 @@ private:
     }
 
     SkatPartie& partie;
-    SkatSpiel* angesagtesSpiel = nullptr;
     KarteSortierer sortierer;
     std::vector<boost::signals2::scoped_connection> verbindungen;
+    boost::signals2::scoped_connection ansageVerbindung;
 };
 
 // Runs matches of three seats until `deals` deals are evaluated.
@@ -95,10 +102,8 @@ template <class Sitz> void spieleDeals(int deals, unsigned seed, Beobachter*& be
         partie.ramschRundenAktiv = partie.bockRundenAktiv = partie.spritzenAktiv = true;
         Beobachter b(partie);
         beobachter = &b;
-        for (int frame = 0; frame < 200000 && !partie.isBeendet() && b.ausgewertet + gespielt < deals; ++frame) {
-            b.verbindeAnsagen();
+        for (int frame = 0; frame < 200000 && !partie.isBeendet() && b.ausgewertet + gespielt < deals; ++frame)
             partie.update(10.0);
-        }
         for (int i = 0; i < 3; ++i)
             ersatz += static_cast<KIPlayer*>(partie.getPlayer(i))->ersatzKarten;
         ASSERT_GT(b.ausgewertet, 0);
@@ -115,7 +120,7 @@ class TausendDeals : public ::testing::TestWithParam<int> {};
 TEST_P(TausendDeals, KeineIllegaleKarteKeinErsatzJedesSpielAusgewertet)
 {
     Beobachter* b = nullptr;
-    int ersatz = 0, karten = 0, illegal = 0, ansagen = 0, falsch = 0, ausgewertet = 0;
+    int ersatz = 0, karten = 0, illegal = 0, ansagen = 0, falsch = 0, ausgewertet = 0, spiele = 0;
     // eight runs of 125 deals make the thousand
     spieleDeals<KIPlayer>(125, 9000u + static_cast<unsigned>(GetParam()), b, ersatz, [&](Beobachter& x) {
         karten += x.karten;
@@ -123,11 +128,14 @@ TEST_P(TausendDeals, KeineIllegaleKarteKeinErsatzJedesSpielAusgewertet)
         ansagen += x.ansagen;
         falsch += x.falscheAnsagen;
         ausgewertet += x.ausgewertet;
+        spiele += x.spiele;
     });
     EXPECT_GE(ausgewertet, 125);
     EXPECT_EQ(illegal, 0);
     EXPECT_EQ(ersatz, 0);
     EXPECT_EQ(falsch, 0);
+    // every declarer's game evaluated was seen announced, in every deal
+    EXPECT_EQ(ansagen, spiele);
     EXPECT_GT(ansagen, 25);
     EXPECT_GT(karten, 125 * 25);
 }
