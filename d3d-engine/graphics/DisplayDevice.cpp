@@ -225,6 +225,13 @@ bool DisplayDevice::initDevice(DisplayConfig& config) {
     return true;
 }
 
+void DisplayDevice::releaseDevice() {
+    if (!deviceReady_) return;
+    onDeviceLost.emit();
+    deviceReady_ = false;
+    needsReset_ = false;
+}
+
 bool DisplayDevice::resetDevice() {
     onDeviceLost.emit();
     bool worked = resetBackend ? resetBackend(*config_) : true;

@@ -31,6 +31,9 @@ public:
     // Creates and sizes the window from the config's mode.
     bool createWindow(DisplayConfig& config);
     bool initDevice(DisplayConfig& config);
+    // The device goes: holders release what they made on it, and nothing is
+    // ready until initDevice runs again.
+    void releaseDevice();
     // False: do not draw this pass. A device that needs a reset is reset here.
     bool checkCooperativeLevel();
     // fullscreen: -1 keep, 0 windowed, 1 full screen. True when the device was reset.

@@ -582,7 +582,6 @@ void ClipmapGeometry::draw() {
     }
     device.setStreamSourceFrequency(0, 1);
     device.setStreamSourceFrequency(1, 1);
-    forgetVertexDeclaration();
 }
 
 } // namespace Velkor

@@ -466,7 +466,6 @@ void HeightMapObjekt::draw(Camera& camera) {
     if (bumpAmount_ != 0) texturing_.sendBumps(effect);
 
     effect.commitChanges();
-    forgetVertexDeclaration();
     device->setFVF(kVertexFormat);
     device->setStreamSource(0, vertexBuffer_, 0, sizeof(TerrainVertex));
     device->setIndices(indexBuffer_);

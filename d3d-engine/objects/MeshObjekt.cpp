@@ -389,7 +389,7 @@ void MeshObjekt::draw(Camera& camera) {
                                      : takeEmissiveParams_ ? colours.emissive.r
                                                            : reflectionAmount_);
         }
-        if (device) setVertexDeclarationOnChange(*device, mesh_->declaration);
+        if (device) device->setVertexDeclaration(mesh_->declaration);
         auto drawRange = [&] {
             effect.commitChanges();
             if (device)

@@ -9,27 +9,6 @@
 
 namespace Velkor {
 
-namespace {
-struct DeclarationRecord {
-    platform::RenderDevice* device = nullptr;
-    platform::DeclarationId declaration = 0;
-};
-DeclarationRecord& lastDeclaration() {
-    static DeclarationRecord record;
-    return record;
-}
-} // namespace
-
-void setVertexDeclarationOnChange(platform::RenderDevice& device, platform::DeclarationId declaration) {
-    DeclarationRecord& last = lastDeclaration();
-    if (last.device == &device && last.declaration == declaration) return;
-    device.setVertexDeclaration(declaration);
-    last.device = &device;
-    last.declaration = declaration;
-}
-
-void forgetVertexDeclaration() { lastDeclaration() = DeclarationRecord(); }
-
 // ---- CpuMesh ----------------------------------------------------------------
 
 bool CpuMesh::intersect(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float* distance) const {
@@ -106,7 +85,6 @@ bool CpuMesh::updateVertices(platform::RenderDevice& device) {
 bool CpuMesh::drawSubset(platform::RenderDevice& device, uint32_t attribId) {
     if (!vertexBuffer && !upload(device)) return false;
     device.setFVF(kMeshVertexFVF);
-    forgetVertexDeclaration();
     device.setStreamSource(0, vertexBuffer, 0, sizeof(MeshVertex));
     device.setIndices(indexBuffer);
     bool drawn = false;
@@ -167,8 +145,6 @@ bool MeshResource::buildFrom(std::unique_ptr<CpuMesh> mesh, platform::RenderDevi
         mesh->vertexBuffer = mesh->indexBuffer = 0;
         mesh->owner = nullptr;
         declaration = device->createVertexDeclaration(platform::elementsOfFVF(kMeshVertexFVF));
-        // A new device may hand out an id the record still holds.
-        forgetVertexDeclaration();
     }
     pickMesh = std::move(mesh);
     return true;

@@ -53,11 +53,6 @@ struct MeshVertex {
 };
 constexpr uint32_t kMeshVertexFVF = platform::FVF_XYZ | platform::FVF_NORMAL | platform::FVF_TEX1;
 
-// Sets a vertex declaration unless it is the one the last object draw on this
-// device set; layouts set any other way must call forgetVertexDeclaration.
-void setVertexDeclarationOnChange(platform::RenderDevice& device, platform::DeclarationId declaration);
-void forgetVertexDeclaration();
-
 // Triangles on the CPU with their attribute ranges: what a ray test reads and
 // what a skinned mesh rewrites before it is uploaded. Drawn per attribute id
 // through device buffers made on first draw.

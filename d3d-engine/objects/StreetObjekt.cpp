@@ -487,7 +487,7 @@ void StreetObjekt::draw(Camera& camera) {
     if (!device || device != resourceDevice_ || !hasDeviceBuffers() || meshSamples_ < 2 || segmentCount == 0) return;
     const D3DXMATRIX viewProjection = camera.getView() * camera.getProjection();
     device->setGeometryTransform(viewProjection.m);
-    setVertexDeclarationOnChange(*device, vertexDeclaration_);
+    device->setVertexDeclaration(vertexDeclaration_);
     device->setStreamSource(0, vertexBuffer_, 0, sizeof(StreetVertex));
     device->setIndices(indexBuffer_);
 

@@ -145,7 +145,7 @@ void WaterObjekt::draw(Camera& camera) {
     const size_t subsets = std::min(mesh_->subsetAttributes.size(), mesh_->attributes.size());
     for (size_t i = 0; i < subsets; ++i) {
         const AttributeRange& range = mesh_->attributes[i];
-        if (device) setVertexDeclarationOnChange(*device, mesh_->declaration);
+        if (device) device->setVertexDeclaration(mesh_->declaration);
         effect.commitChanges();
         if (device)
             device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, range.vertexStart,

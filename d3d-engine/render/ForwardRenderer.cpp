@@ -46,7 +46,8 @@ void ForwardRenderer::clearPassList(const int& which) {
 }
 
 void ForwardRenderer::createTarget() {
-    if (targetCreated_ || !targetEnabled) return;
+    // A reset signal without a ready display has no device to make it on.
+    if (targetCreated_ || !targetEnabled || !renderDeviceReady()) return;
     int width = 0, height = 0;
     manager_->getRenderSize(width, height);
     const D3DFORMAT format = (hdrMode_ & 1u)   ? D3DFMT_A16B16G16R16F

@@ -41,7 +41,8 @@ void PostEffectRenderer::setHdrMode(const unsigned long& mode) {
 }
 
 void PostEffectRenderer::create() {
-    if (created_ || !enabled_) return;
+    // A reset signal without a ready display has no device to make them on.
+    if (created_ || !enabled_ || !renderDeviceReady()) return;
     int width = 0, height = 0;
     manager_->getRenderSize(width, height);
     quad_.fill(width, height);

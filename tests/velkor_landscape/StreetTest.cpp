@@ -1,6 +1,7 @@
 // Streets: the terrain path's samples, the swept mesh with its texture
 // coordinates, normals and strips, flattening and placing on a terrain,
 // writing and reloading, device loss.
+#include "BaumObjekt.h"
 #include "DisplayDevice.h"
 #include "EngineManagers.h"
 #include "GoldenImage.h"
@@ -13,6 +14,8 @@
 #include "Spline.h"
 #include "SplineManager.h"
 #include "StreetObjekt.h"
+#include "Texture.h"
+#include "TextureManager.h"
 #include "landscape_glsl.h"
 #include "../velkor_objects/mesh_objekt_fixture.h"
 
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 using namespace Velkor;
 using namespace ObjektTest;
@@ -570,6 +574,65 @@ TEST_F(StreetFixture, DeviceLossDropsTheBuffersAndResetRestoresTheDraws) {
     ASSERT_TRUE(street->hasDeviceBuffers());
     street->draw(*camera);
     EXPECT_EQ(drawLines(), before);
+}
+
+// The forest binds a vertex layout of its own; a street drawn after it still
+// reads its vertices through the street's layout.
+TEST_F(StreetFixture, KeepsItsVertexLayoutAfterAForest) {
+    TextureManager& textures = D3DInterface::instance().getTextureManager();
+    if (!textures.findTexture2D(L"tree_a")) {
+        auto* bark = new Texture2D();
+        bark->setName(L"tree_a");
+        textures.addTexture(bark, true);
+    }
+    addTerrain(8);
+    StreetObjekt* street =
+        load(streetMarkup(L"Road", segment(0) + segment(4), straightPath()) +
+             L"<OBJEKT NAME=\"Wald\" TYPE=\"TREE\"><BASE_DATA EFFECT=\"objfx\"/><TREE_DATA TERRAINNAME=\"Ground\" "
+             L"MAXANZAHL=\"9\"><BAUM_TYP TEXTUR=\"tree_a\"/></TREE_DATA></OBJEKT>");
+    ASSERT_NE(street, nullptr);
+    auto* forest = dynamic_cast<BaumObjekt*>(manager().findObjekt(L"Wald"));
+    ASSERT_NE(forest, nullptr);
+    ASSERT_TRUE(forest->isGeometryValid());
+    forest->techniqueForPass(0, 0);
+
+    street->draw(*camera);
+    ASSERT_EQ(device.geometryDraws.size(), 2u);
+    const std::vector<platform::VertexElement> own = device.geometryDraws.back().layout;
+    const std::vector<std::wstring> streetDraws = drawLines();
+    device.geometryDraws.clear();
+    forest->draw(*camera);
+    ASSERT_GT(forest->getVisibleCount(), 0u);
+    ASSERT_FALSE(device.geometryDraws.empty());
+    EXPECT_FALSE(device.geometryDraws.back().layout == own);
+
+    device.log.clear();
+    device.geometryDraws.clear();
+    street->draw(*camera);
+    EXPECT_EQ(drawLines(), streetDraws);
+    for (const platform::GeometryDraw& draw : device.geometryDraws) EXPECT_TRUE(draw.layout == own);
+}
+
+// A device made where an earlier one lay hands out the same ids again: a
+// street made on it draws as one on the first device did.
+TEST_F(StreetFixture, DrawsOnADeviceInThePlaceOfAnEarlierOne) {
+    std::optional<platform::RecordingDevice> replaced;
+    for (int round = 0; round < 2; ++round) {
+        replaced.emplace();
+        platform::setRenderDevice(&*replaced);
+        StreetObjekt* street = load(streetMarkup(L"Road", segment(0) + segment(4), straightPath()));
+        ASSERT_NE(street, nullptr);
+        street->draw(*camera);
+        EXPECT_EQ(std::count_if(replaced->log.begin(), replaced->log.end(),
+                                [](const std::wstring& line) {
+                                    return line.rfind(L"draw indexed", 0) == 0 && line != L"draw indexed refused";
+                                }),
+                  2)
+            << "round " << round;
+        VelkorEngine::instance().rebuildObjectSystemForTests();
+        replaced.reset();
+    }
+    platform::setRenderDevice(&device);
 }
 
 namespace {

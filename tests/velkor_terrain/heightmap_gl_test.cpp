@@ -101,7 +101,8 @@ TEST_F(TerrainOnGL, MatchesTheCheckedInFrameAndSurvivesLostAndReset) {
 namespace {
 
 // Layer textures are found by name only once the engine's display runs: it
-// is started on stand-in window and adapter backends, once for the process.
+// is started on stand-in window and adapter backends, and ended after the
+// test, so later tests find the display as the process began.
 void startEngineDisplay() {
     // Kept to the end of the process, past the backends they would call on.
     static auto* window = new EngineWindow();
@@ -148,6 +149,10 @@ protected:
         addPlainTexture(L"layer_green", {0.1f, 0.8f, 0.1f, 1});
         addPlainTexture(L"layer_blue", {0.1f, 0.2f, 0.9f, 1});
         addPlainTexture(L"layer_yellow", {0.9f, 0.85f, 0.1f, 1});
+    }
+    void TearDown() override {
+        D3DInterface::instance().getDisplay().releaseDevice();
+        TerrainFixture::TearDown();
     }
 
     static inline SDL_Window* window = nullptr;
