@@ -34,11 +34,13 @@ function(cg_add_test_dir name)
   if(NOT TARGET cg-test-common)
     cg_add_test_common()
   endif()
-  add_executable(test_${name} ${_srcs} $<TARGET_OBJECTS:cg-test-common>)
-  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest)
-  cg_test_compile_options(test_${name})
-  target_precompile_headers(test_${name} REUSE_FROM cg-test-common)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+  # a folder below another ("programs/lurvenko") makes test_programs_lurvenko
+  string(REPLACE "/" "_" _target test_${name})
+  add_executable(${_target} ${_srcs} $<TARGET_OBJECTS:cg-test-common>)
+  target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest)
+  cg_test_compile_options(${_target})
+  target_precompile_headers(${_target} REUSE_FROM cg-test-common)
+  gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # cg_add_fuzzer(<name> <source> <libs...>): a libFuzzer target when CG_FUZZ is on

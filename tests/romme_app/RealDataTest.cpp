@@ -1,15 +1,17 @@
 // The program on its own packed data: first start to a profile, the menus
 // over their background, the solo menu; nothing the program looks up along
 // the way is missing. Card sets are built on first need and draw as if built
-// at start. With CG_SCREENSHOT_DIR set, the menus and a table mid-round are
-// drawn on the GL device and written there as PNGs.
+// at start. The menus and a table mid-round are drawn on the GL device and
+// looked at by their pixels (and written to CG_SCREENSHOT_DIR when it is set).
 #include "AppFixture.h"
 
 #include "AppWindows.h"
 #include "KartensetKiv.h"
 #include "MyGlobals.h"
 #include "RommeKiv.h"
+#include "GUIButton.h"
 #include "SpielParamsMenuKiv.h"
+#include "TexturePicture.h"
 
 #include <map>
 #include <string_view>
@@ -187,61 +189,142 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
 }
 
 namespace {
-// The program on the GL device (SDL's offscreen driver), for looking at it.
-class Screenshots : public RealData {
+// The program on the GL device (SDL's offscreen driver), looked at by its
+// pixels as a user sees it. With CG_SCREENSHOT_DIR set, the pictures are
+// also written there as PNGs.
+class OnScreen : public RealData {
 protected:
     void SetUp() override {
         RealData::SetUp();
         if (IsSkipped()) return;
-        folder = std::getenv("CG_SCREENSHOT_DIR") ? std::getenv("CG_SCREENSHOT_DIR") : "";
-        if (folder.empty()) GTEST_SKIP() << "CG_SCREENSHOT_DIR not set";
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
         platform::setWindowBackend(nullptr);
         GraphicsSystem::instance().useRecordingDevice(false);
     }
-    void shoot(QuendalRommeKiv& app, const std::string& name) {
+    TovTest::ScreenPicture shoot(QuendalRommeKiv& app, const std::string& name) {
         platform::RenderDevice* device = D3DInterface::instance().getDevice();
-        ASSERT_NE(device, nullptr);
+        EXPECT_NE(device, nullptr);
+        if (!device) return {};
         app.onRender();
         std::vector<uint8_t> pixels;
-        ASSERT_TRUE(device->readPixels(pixels));
+        EXPECT_TRUE(device->readPixels(pixels));
         const int width = device->width(), height = device->height();
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
-                                                                  SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr);
-        IMG_SavePNG(surface, (folder + "/" + name + ".png").c_str());
-        SDL_FreeSurface(surface);
+        if (pixels.size() < static_cast<size_t>(width) * height * 4) return {};
+        TovTest::ScreenPicture picture =
+            TovTest::ScreenPicture::fromPixels(reinterpret_cast<const uint32_t*>(pixels.data()), width, height, width);
+        if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.argb.data(), width, height, 32,
+                                                                      width * 4, SDL_PIXELFORMAT_ARGB8888);
+            IMG_SavePNG(surface, (std::string(folder) + "/" + name + ".png").c_str());
+            SDL_FreeSurface(surface);
+        }
+        return picture;
     }
-    std::string folder;
 };
+
+TovTest::PixelRect placeOf(GUIWindow* window) {
+    FloatRect area;
+    window->getRect(area);
+    return {static_cast<int>(area.left + 0.5f), static_cast<int>(area.top + 0.5f), static_cast<int>(area.right + 0.5f),
+            static_cast<int>(area.bottom + 0.5f)};
+}
+
+// Most of the button's caption shows the button's own picture (plain or
+// under the mouse), not the panel behind it; the caption has its text.
+void expectButtonLooksRight(const TovTest::ScreenPicture& screen, const wchar_t* name, const wchar_t* panel) {
+    auto* button = dynamic_cast<GUIButton*>(GUISystem::instance().findWindow(name));
+    GUIWindow* behind = GUISystem::instance().findWindow(panel);
+    ASSERT_TRUE(button && behind) << wideToUtf8(name);
+    TovTest::ColourSet own(TovTest::texturePicture(button->getDrawOptions().getNormalTexture()));
+    own.add(TovTest::texturePicture(button->getDrawOptions().getMarkTexture()));
+    const TovTest::ColourSet back(TovTest::texturePicture(behind->getDrawOptions().getNormalTexture()));
+    const TovTest::PixelRect caption = button->getLabel() ? placeOf(button->getLabel()) : placeOf(button);
+    const double share = TovTest::shareShowing(screen, caption, own, back);
+    EXPECT_GE(share, 0.5) << wideToUtf8(name) << ": only " << share << " of its caption "
+                          << TovTest::describe(caption) << " shows its picture";
+    EXPECT_FALSE(button->getLabel() && button->getLabel()->getText().empty()) << wideToUtf8(name) << " has no text";
+}
+
+// Every card of the table lies in the window and shows a card's picture
+// where the game placed it, not the cloth.
+void expectCardsInPlace(const TovTest::ScreenPicture& screen, RommeKiv& game, Texture2D* cloth) {
+    KartensetKiv* set = StyleManagerKiv::instance().getKartenset();
+    ASSERT_NE(set, nullptr);
+    TovTest::ColourSet cards;
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 0; rank < 14; ++rank)
+            for (bool german : {true, false})
+                if (Texture2D* face = set->getFace(rank, suit, german)) cards.add(TovTest::texturePicture(face));
+    for (int type = 0; type < 4; ++type)
+        if (Texture2D* back = set->getBack(type)) cards.add(TovTest::texturePicture(back));
+    const TovTest::ColourSet table(TovTest::texturePicture(cloth));
+    ASSERT_FALSE(cards.empty());
+    ASSERT_FALSE(table.empty());
+    const auto expectShown = [&](const IntRect& bounds, const std::string& what) {
+        const TovTest::PixelRect place{bounds.left, bounds.top, bounds.right, bounds.bottom};
+        EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= screen.width && place.bottom <= screen.height &&
+                    place.width() > 0 && place.height() > 0)
+            << what << " at " << TovTest::describe(place) << " is not all in the window";
+        const double share = TovTest::shareShowing(screen, place, cards, table);
+        EXPECT_GE(share, 0.5) << what << ": only " << share << " of " << TovTest::describe(place)
+                              << " shows a card";
+    };
+    expectShown(game.getStockBounds(), "the stock");
+    expectShown(game.getDiscardBounds(), "the discard pile");
+    for (int index = 0; index < game.getPlayerCount(); ++index) {
+        PlayerKiv* player = game.getPlayer(index);
+        ASSERT_NE(player, nullptr);
+        const std::vector<KarteKiv*> hand = player->getKarten();
+        EXPECT_FALSE(hand.empty());
+        for (size_t card = 0; card < hand.size(); ++card)
+            expectShown(hand[card]->getBounds(true, false),
+                        "seat " + std::to_string(player->getSeat()) + " card " + std::to_string(card));
+    }
+}
 } // namespace
 
-TEST_F(Screenshots, TableMidRoundAndOptionsInBothLanguages) {
+TEST_F(OnScreen, MenusAndATableMidRoundShowEveryButtonAndCardInBothLanguages) {
     std::filesystem::create_directories(userFolder);
     writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
+    bool menusLoaded = false;
+    std::map<std::string, std::wstring> startCaption;
     runProgram([&](QuendalRommeKiv& running) {
-        if (!GUIMenuManagerN::instance().findMenu(L"HAUPTMENU")) return;
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+        if (!menusLoaded) return;
         for (const char* language : {"en", "de"}) {
+            SCOPED_TRACE(language);
             press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
             GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
             pass(40);
-            shoot(running, std::string("romme_app_main_") + language);
+            const TovTest::ScreenPicture menu = shoot(running, std::string("romme_app_main_") + language);
+            for (const wchar_t* button : {L"H_Einzelspieler", L"H_Multiplayer", L"H_Profile", L"H_Optionen",
+                                          L"H_Statistik", L"H_Hilfe", L"H_Credits", L"B_BeendenButton"})
+                expectButtonLooksRight(menu, button, L"H_Hauptmenue");
+            startCaption[language] = labelText(L"H_Einzelspieler");
+
             GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1);
             press(L"O_ReiterOptikButton"); // the card preview's tab
             pass(40);
-            shoot(running, std::string("romme_app_options_") + language);
+            const TovTest::ScreenPicture options = shoot(running, std::string("romme_app_options_") + language);
+            for (const wchar_t* tab : {L"O_ReiterAllgButton", L"O_ReiterOptikButton"})
+                expectButtonLooksRight(options, tab, L"O_Optionen");
             press(L"O_ReiterAllgButton");
             GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
             pass(5);
             running.rules().soloCpuPlayers = 3;
             running.startSoloGame();
-            pass(400); // the deal and a few of the computer players' turns
-            shoot(running, std::string("romme_app_table_") + language);
+            pass(120); // the deal and the first turns
+            const TovTest::ScreenPicture table = shoot(running, std::string("romme_app_table_") + language);
+            ASSERT_NE(running.getGame(), nullptr);
+            expectCardsInPlace(table, *running.getGame(), guiTextureManager()->findTexture2D(L"Ingame0_HG"));
             running.endGame();
             GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
             pass(5);
         }
     });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    EXPECT_NE(startCaption["en"], startCaption["de"]) << "the language changes the captions";
 }
 
 TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
