@@ -45,9 +45,11 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
     // too: the program folder of a shared install is not writable.
     info.setFolderMode(AppInfo::DataHome);
     if (info.createUserFolder()) logger.setFolder(info.getUserFolder());
-    else
+    else {
+        logger.setFolder(L"");
         std::fprintf(stderr, "Cannot make the user folder %s; logging to stderr\n",
                      wideToUtf8(info.getUserFolder()).c_str());
+    }
     engine.setUserGlobals(new MyGlobals());
     const std::wstring configPath = info.getUserFolder() + L"/config.cfg";
     loadStartupConfig(engine, configPath);
