@@ -12,8 +12,12 @@ Logger& Logger::instance() {
     return logger;
 }
 
-Logger::~Logger() {
+Logger::~Logger() { closeFile(); }
+
+void Logger::closeFile() {
     if (file_) std::fclose(static_cast<std::FILE*>(file_));
+    file_ = nullptr;
+    filePath_.clear();
 }
 
 int Logger::setThreshold(int priority, const unsigned char& mask) {
@@ -31,10 +35,19 @@ int Logger::threshold(LogLevel level) const {
     }
 }
 
-void Logger::openSink() {
-    sinkTried_ = true;
-    ::mkdir("logs", 0755);
-    file_ = std::fopen("logs/logfile.log", "w");
+bool Logger::setFolder(const std::wstring& folder) {
+    closeFile();
+    if (folder.empty()) return false;
+    const std::string logs = wideToUtf8(folder) + "/logs";
+    ::mkdir(logs.c_str(), 0755);
+    const std::string path = logs + "/logfile.log";
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) {
+        std::fprintf(stderr, "Cannot write the log %s; logging to stderr\n", path.c_str());
+        return false;
+    }
+    filePath_ = path;
+    return true;
 }
 
 void Logger::write(int priority, LogLevel level, const std::wstring& message) {
@@ -42,7 +55,6 @@ void Logger::write(int priority, LogLevel level, const std::wstring& message) {
     const std::wstring text = (level == LogLevel::Error ? L"ERROR " : L"") + message;
     if (capture_) *capture_ += text;
     if (quiet_) return;
-    if (!sinkTried_) openSink();
     const std::string bytes = wideToUtf8(text);
     std::FILE* out = file_ ? static_cast<std::FILE*>(file_) : stderr;
     std::fwrite(bytes.data(), 1, bytes.size(), out);

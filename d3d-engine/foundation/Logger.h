@@ -1,8 +1,9 @@
 #pragma once
 // Process-wide logger: levels error, warning, info and misc; a message passes
 // when its priority (0..100) reaches its level's threshold (info and misc
-// share one; 200 blocks a level). Output goes to "logs/logfile.log" below the
-// working folder, or to stderr when that cannot be opened.
+// share one; 200 blocks a level). Output goes to stderr until the program names
+// its user folder, then to "logs/logfile.log" below it (stderr when that cannot
+// be opened): the program folder of a shared install is not writable.
 
 #include <sstream>
 #include <string>
@@ -22,6 +23,12 @@ public:
     // Bit 1 error, bit 2 warning, bit 4 info; returns the priority.
     int setThreshold(int priority, const unsigned char& mask);
     int threshold(LogLevel level) const;
+    // From now on the lines go to <folder>/logs/logfile.log, made when missing;
+    // false when it cannot be opened (they go to stderr then). An empty folder
+    // name sends them to stderr.
+    bool setFolder(const std::wstring& folder);
+    // The file the lines go to; empty while they go to stderr.
+    const std::string& filePath() const { return filePath_; }
     void showConsole(const bool& show) { consoleShown_ = show; }
     bool consoleShown() const { return consoleShown_; }
 
@@ -33,15 +40,15 @@ public:
 private:
     Logger() = default;
     ~Logger();
-    void openSink();
+    void closeFile();
 
     int errorThreshold_ = 0;
     int warningThreshold_ = 0;
     int infoThreshold_ = 0;
     bool quiet_ = false;
     bool consoleShown_ = false;
-    bool sinkTried_ = false;
     void* file_ = nullptr; // std::FILE*
+    std::string filePath_;
     std::wstring* capture_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "DisplayAdapter.h"
 
+#include "VideoStart.h"
+
 #include <SDL.h>
 
 namespace Velkor::platform {
@@ -19,7 +21,7 @@ D3DFORMAT formatOf(Uint32 sdlFormat) {
 }
 
 bool videoUp() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 || videostart::startVisibleVideo().empty();
 }
 
 class SdlDisplayAdapter : public DisplayAdapter {

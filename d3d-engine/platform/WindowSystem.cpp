@@ -2,6 +2,7 @@
 
 #include "RenderDevice.h"
 #include "TextConversion.h"
+#include "VideoStart.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -151,6 +152,7 @@ public:
         SDL_RenderPresent(frameRenderer_);
         return true;
     }
+    std::string displayProblem() const override { return displayProblem_; }
     void endFrames(HWND window) override {
         if (window != frameWindow_ || !frameWindow_) return;
         if (frameTexture_) SDL_DestroyTexture(frameTexture_);
@@ -170,7 +172,10 @@ private:
         return live(handle) ? handle : (windows_.empty() ? nullptr : windows_.front());
     }
     bool startVideo() {
-        if (!videoStarted_) videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!videoStarted_) {
+            displayProblem_ = videostart::startVisibleVideo();
+            videoStarted_ = displayProblem_.empty();
+        }
         return videoStarted_;
     }
 
@@ -237,6 +242,7 @@ private:
     }
 
     bool videoStarted_ = false;
+    std::string displayProblem_;
     LPARAM lastPointer_ = 0;
     std::vector<HWND> windows_;
     HWND frameWindow_ = nullptr;

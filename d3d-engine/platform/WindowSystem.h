@@ -37,6 +37,8 @@ public:
     virtual bool drawFrame(HWND window, const unsigned char* pixels, int pitch, int width, int height) = 0;
     // Releases what drawFrame held, so the device can take the window over.
     virtual void endFrames(HWND window) = 0;
+    // Why no window could be opened (no display): a message for the user, or empty.
+    virtual std::string displayProblem() const { return {}; }
 };
 
 // The backend in use: SDL unless a test installed another one.

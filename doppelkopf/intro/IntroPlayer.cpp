@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "VideoDecoder.h"
+#include "core/TovVideoStart.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,18 +13,18 @@ namespace intro {
 namespace {
 
 // Everything the player holds; released in reverse order whatever happened.
+// The video system stays up for the program: SDL started a second time in one
+// process now and then lands on an invisible driver although a display is there.
 struct Player {
     introvideo::VideoDecoder decoder{introvideo::PixelLayout::Yuv420};
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    bool videoStarted = false;
 
     ~Player() {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
@@ -89,9 +90,9 @@ int playIntroVideo() {
     if (const int failed = p.decoder.open("intro.wmv"))
         return failed;
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Without a display the program says why when it starts.
+    if (!TovEngine::startVisibleVideo().empty())
         return -8;
-    p.videoStarted = true;
     p.window = SDL_CreateWindow("Doppelkopf", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     if (!p.window)

@@ -5,7 +5,8 @@ namespace intro {
 
 // Plays "intro.wmv" from the working folder full-screen until it ends or Escape
 // is pressed. Returns 0 when it played, a negative value when it could not start
-// (missing file, no decoder, no display); nothing is shown then.
+// (missing file, no decoder, no display); nothing is shown then. Once it got
+// the video system it leaves it running for the program's window.
 int playIntroVideo();
 
 // The intro is left out with the switch "--no-intro" or when DOPPELKOPF_NO_INTRO

@@ -18,14 +18,18 @@
 #include "RelayNetRegistry.h"
 #include "StartupConfig.h"
 #include "StyleKiv.h"
+#include "TextCodec.h"
+#include "WindowSystem.h"
+
+#include <cstdio>
 
 using namespace Velkor;
 
 int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& options) {
     Logger& logger = Logger::instance();
-    logger.write(100, LogLevel::Misc, L"");
     logger.setThreshold(25, 0x0F);
-    AppInfo::instance().setIdentity(L"Rommé", L"Romme", 1, 5, 0, 0);
+    AppInfo& info = AppInfo::instance();
+    info.setIdentity(L"Rommé", L"Romme", 1, 5, 0, 0);
     GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
     GOBRegistry::instance().rebuildDefaultOrder(1);
     logger.showConsole(false);
@@ -37,14 +41,27 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
     VelkorEngine& engine = VelkorEngine::instance();
     engine.parseCommandLine(commandLine.c_str());
 
-    AppInfo& info = AppInfo::instance();
+    // The user folder's name may come from the command line. The log goes there
+    // too: the program folder of a shared install is not writable.
     info.setFolderMode(AppInfo::DataHome);
-    info.createUserFolder();
+    if (info.createUserFolder()) logger.setFolder(info.getUserFolder());
+    else {
+        logger.setFolder(L"");
+        std::fprintf(stderr, "Cannot make the user folder %s; logging to stderr\n",
+                     wideToUtf8(info.getUserFolder()).c_str());
+    }
     engine.setUserGlobals(new MyGlobals());
     const std::wstring configPath = info.getUserFolder() + L"/config.cfg";
     loadStartupConfig(engine, configPath);
     EngineInitParams& params = engine.getInitParams();
-    D3DInterface::instance().createWindow(params.display);
+    if (!D3DInterface::instance().createWindow(params.display)) {
+        // Before the intro and the loop: without a window the program would run unseen.
+        const std::string problem = platform::windowBackend().displayProblem();
+        std::fputs(problem.empty() ? "Cannot open a window: the program's window could not be made.\n" : problem.c_str(),
+                   stderr);
+        ProfilManagerKiv::destroyInstance();
+        return -1;
+    }
 
     int exitCode = -1;
     IntroVideo intro(L"intro.wmv");

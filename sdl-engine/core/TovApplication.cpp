@@ -3,6 +3,7 @@
 #include "core/TovClock.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
+#include "core/TovVideoStart.h"
 #include "core/TovWindowManager.h"
 #include "gfx/TovFont.h"
 #include "gfx/TovRenderContext.h"
@@ -22,9 +23,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <set>
+#include <string>
 
 namespace TovEngine {
 
@@ -32,20 +33,6 @@ namespace {
 
 [[noreturn]] void die(const char* what) {
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Start-up failed: %s: %s", what, SDL_GetError());
-    std::exit(-1);
-}
-
-// SDL falls back to an invisible screen when no display is reachable; that
-// driver is only for tests that ask for it by name.
-void requireRealDisplay() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return;
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (asked && std::strstr(asked, driver)) return;
-    std::fprintf(stderr,
-                 "Cannot open a window: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                 "Start the program from a desktop session (or over ssh with X forwarding, ssh -X).\n");
-    SDL_Quit();
     std::exit(-1);
 }
 
@@ -78,13 +65,11 @@ TovApplication::TovApplication(const TovApplicationSettings& s) : settings(s), f
 
     if (SDL_Init(SDL_INIT_TIMER) != 0) die("SDL_Init(timer)");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Cannot open a window: %s\n"
-                             "Start the program from a desktop session (or over ssh with X forwarding, ssh -X).\n",
-                     SDL_GetError());
-        die("SDL_Init(video)");
+    if (const std::string problem = startVisibleVideo(); !problem.empty()) {
+        std::fputs(problem.c_str(), stderr);
+        SDL_Quit();
+        std::exit(-1);
     }
-    requireRealDisplay();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // A machine without a sound device still runs the program, silently.
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "No audio device (%s); running without sound", SDL_GetError());

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         const std::string marker = "First frame presented after ";
         std::string log;
         for (int wait = 0; wait < 5000; ++wait) {
-            log = readFile(folder + "/logs/logfile.log");
+            log = readFile(folder + "/xdg/VelkorShell/logs/logfile.log");
             if (log.find(marker) != std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

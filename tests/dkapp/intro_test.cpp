@@ -1,5 +1,6 @@
-// The intro before the program: the switches that leave it out, a missing file, and
-// Escape ending it whatever window the key was sent to.
+// The intro before the program: the switches that leave it out, a missing file,
+// Escape ending it whatever window the key was sent to, and the video system it
+// leaves running for the program.
 
 #include "intro/IntroPlayer.h"
 #include "VideoDecoder.h"
@@ -79,6 +80,35 @@ TEST(Intro, EscapeEndsItWhicheverWindowHasFocus) {
     const Uint32 start = SDL_GetTicks();
     EXPECT_EQ(intro::playIntroVideo(), 0);
     EXPECT_LT(SDL_GetTicks() - start, 2000u) << "the 4 s intro ended on Escape";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO); // the intro's, left running for the program
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    folder.leave();
+}
+
+// Starting SDL's video system again in one process now and then lands on an
+// invisible driver although a display is there (the program then quit, blaming
+// the display): the intro hands its video system over running, on its driver.
+TEST(Intro, LeavesTheVideoSystemRunningForTheProgram) {
+    TovTest::DkProgramFolder folder;
+    if (!folder.enter("dkintro") || !fs::exists("intro.wmv"))
+        GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "an earlier test left video running";
+    // Escape ends the intro at once; the event queue runs without video.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_EQ(intro::playIntroVideo(), 0);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    EXPECT_STREQ(driver ? driver : "", "dummy");
+    // The program's window opens on it without starting video again.
+    SDL_Window* window = SDL_CreateWindow("program", 0, 0, 320, 200, 0);
+    EXPECT_NE(window, nullptr) << SDL_GetError();
+    if (window)
+        SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
     folder.leave();
 }

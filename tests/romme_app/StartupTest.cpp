@@ -93,6 +93,38 @@ TEST_F(AppFixture, ClosingTheWindowDuringTheIntroStillWritesConfigAndProfiles) {
     EXPECT_EQ(root.findChild(L"PROFIL"), nullptr);
 }
 
+// The log is written in the user folder, which the program makes; the program
+// folder of a shared install cannot be written. Without a user folder the lines
+// go to stderr and no file is made anywhere.
+TEST_F(AppFixture, TheLogGoesToTheUserFolderNeverToTheProgramFolder) {
+    const struct {
+        const char* name;
+        bool userFolderPossible;
+    } cases[] = {{"user folder made on the first start", true}, {"user folder impossible", false}};
+    Logger& logger = Logger::instance();
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir + "/home");
+        // A plain file where the user folder's parent belongs.
+        if (!c.userFolderPossible) std::ofstream(dir + "/home") << "not a folder";
+        logger.setQuiet(false);
+        const int code = runProgram([&](QuendalRommeKiv&) { logger.write(1000, LogLevel::Info, L"running\n"); });
+        logger.setQuiet(true);
+        EXPECT_EQ(code, 0) << c.name;
+        std::ifstream log(userFolder + "/logs/logfile.log");
+        const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+        if (c.userFolderPossible) {
+            EXPECT_NE(text.find("running"), std::string::npos) << c.name;
+            EXPECT_EQ(logger.filePath(), userFolder + "/logs/logfile.log") << c.name;
+        } else {
+            EXPECT_FALSE(log.is_open()) << c.name;
+            EXPECT_EQ(logger.filePath(), "") << c.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir + "/logs")) << c.name;
+        std::filesystem::remove_all(dir + "/home");
+    }
+    logger.setFolder(L"");
+}
+
 // A damaged profile file is told over the first menu, and OK leads there; a
 // profile save that fails later is told as well, not only logged.
 TEST_F(AppFixture, DamagedProfileFileAndAFailedSaveAreShownOnScreen) {

@@ -55,7 +55,7 @@ struct ShellRun {
             _exit(121);
         }
     }
-    std::string log() const { return readFile(folder + "/logs/logfile.log"); }
+    std::string log() const { return readFile(folder + "/xdg/VelkorShell/logs/logfile.log"); }
     bool waitForLog(const std::string& marker, int seconds = 30) const {
         for (int i = 0; i < seconds * 20; ++i) {
             if (log().find(marker) != std::string::npos) return true;

@@ -37,7 +37,7 @@ struct Shell {
 
     Shell() { std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << readFile(kShellDir + "/velkor_shell.gob"); }
     void start(const std::string& consoleLine, const char* extraEnv = nullptr) {
-        std::remove((folder + "/logs/logfile.log").c_str());
+        std::remove((folder + "/xdg/VelkorShell/logs/logfile.log").c_str());
         pid = fork();
         if (pid == 0) {
             if (chdir(folder.c_str()) != 0) _exit(120);
@@ -54,7 +54,7 @@ struct Shell {
             _exit(121);
         }
     }
-    std::string log() const { return readFile(folder + "/logs/logfile.log"); }
+    std::string log() const { return readFile(folder + "/xdg/VelkorShell/logs/logfile.log"); }
     bool waitForLog(const std::string& marker) const {
         for (int i = 0; i < 600; ++i) {
             if (log().find(marker) != std::string::npos) return true;

@@ -61,7 +61,7 @@ TEST(ShellGui, DemoAnswersInjectedMouseEvents) {
         execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
         _exit(121);
     }
-    const std::string logPath = folder + "/logs/logfile.log";
+    const std::string logPath = folder + "/xdg/VelkorShell/logs/logfile.log";
     bool shotTaken = false;
     for (int i = 0; i < 600 && !shotTaken; ++i) {
         shotTaken = slurp(logPath).find("screenshot taken") != std::string::npos;
@@ -141,7 +141,7 @@ TEST(ShellGui, WidgetDemoAnswersInjectedMouseEvents) {
         execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
         _exit(121);
     }
-    const std::string logPath = folder + "/logs/logfile.log";
+    const std::string logPath = folder + "/xdg/VelkorShell/logs/logfile.log";
     bool shotTaken = false;
     for (int i = 0; i < 900 && !shotTaken; ++i) {
         shotTaken = slurp(logPath).find("screenshot taken") != std::string::npos;
@@ -224,7 +224,7 @@ TEST(ShellGui, MenuDemoAnswersInjectedKeysAndClicks) {
         execl((kShell + "/velkor_shell").c_str(), "velkor_shell", "-LOG_MISC", "0", nullptr);
         _exit(121);
     }
-    const std::string logPath = folder + "/logs/logfile.log";
+    const std::string logPath = folder + "/xdg/VelkorShell/logs/logfile.log";
     bool shotTaken = false;
     for (int i = 0; i < 600 && !shotTaken; ++i) {
         shotTaken = slurp(logPath).find("screenshot taken") != std::string::npos;

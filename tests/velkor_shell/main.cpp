@@ -186,7 +186,6 @@ int main(int argc, char** argv) {
     const uint64_t startTick = platform::tickCount();
     installModesFromEnvironment();
     Logger& logger = Logger::instance();
-    logger.write(100, LogLevel::Misc, L"");
     logger.setThreshold(25, 7);
     AppInfo::instance().setIdentity(utf8ToWide(VELKOR_SHELL_PRODUCT), utf8ToWide(VELKOR_SHELL_SAVE_FOLDER),
                                     VELKOR_SHELL_VERSION_MAJOR, VELKOR_SHELL_VERSION_MINOR, 0, 0);
@@ -204,7 +203,8 @@ int main(int argc, char** argv) {
 
     AppInfo& info = AppInfo::instance();
     info.setFolderMode(AppInfo::DataHome);
-    info.createUserFolder();
+    // The log goes to the user folder, as the program's does.
+    if (info.createUserFolder()) logger.setFolder(info.getUserFolder());
     engine.setUserGlobals(new ShellGlobals());
     const std::wstring configPath = info.getUserFolder() + L"\\config.cfg";
     loadStartupConfig(engine, configPath);

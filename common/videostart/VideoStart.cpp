@@ -1,0 +1,60 @@
+#include "VideoStart.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace videostart {
+
+namespace {
+
+bool invisible(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+const char* setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+const char* const fromADesktop =
+    "Start the program from a desktop session (or over ssh with X forwarding, ssh -X).\n";
+
+} // namespace
+
+std::string startVisibleVideo() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool askedByName = asked && *asked;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!invisible(driver) || (askedByName && std::strstr(asked, driver))) return {};
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else if (askedByName) {
+        return std::string("Cannot open a window with the video driver \"") + asked + "\": " + SDL_GetError() + "\n" +
+               fromADesktop;
+    }
+
+    const char* x11 = setting("DISPLAY");
+    const char* wayland = setting("WAYLAND_DISPLAY");
+    if (!x11 && !wayland)
+        return std::string("Cannot open a window: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n") +
+               fromADesktop;
+    // A display is named, so the fallback was SDL's choice, not the machine's: an
+    // X server now and then hangs up on a connection made right after another one
+    // closed. Ask the real drivers by name, a few times, before blaming the display.
+    const std::string drivers = x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland";
+    std::string error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) SDL_Delay(20);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!started) error = SDL_GetError();
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) return {};
+    }
+    return std::string("Cannot open a window: the display ") + (x11 ? x11 : wayland) + " could not be opened (" +
+           error + ").\n" + fromADesktop;
+}
+
+} // namespace videostart

@@ -1,0 +1,161 @@
+// Starting the video system on a screen the user sees: invisible drivers only
+// when asked for, the missing or unreachable display named, and a real X server
+// reached every time although it now and then hangs up on a fresh connection.
+#include "core/TovVideoStart.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Sets or clears environment variables for one scope.
+class EnvironmentScope {
+public:
+    void set(const char* name, const char* value) {
+        if (!saved.count(name)) {
+            const char* old = std::getenv(name);
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvironmentScope() {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved;
+};
+
+// An X server of the test's own on a display number it picks itself.
+class OwnXServer {
+public:
+    OwnXServer() {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char number[32] = {};
+        size_t got = 0;
+        // The number arrives with a newline once the server accepts clients.
+        while (got < sizeof number - 1) {
+            const ssize_t n = read(ready[0], number + got, sizeof number - 1 - got);
+            if (n <= 0 || std::strchr(number, '\n'))
+                break;
+            got += size_t(n);
+        }
+        close(ready[0]);
+        if (std::strchr(number, '\n'))
+            display = ":" + std::string(number, std::strcspn(number, "\n"));
+    }
+    ~OwnXServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string display; // empty when no server could start
+    pid_t pid = -1;
+};
+
+bool xvfbInstalled() {
+    for (const char* folder : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+        if (std::filesystem::exists(folder))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(VideoStart, InvisibleDriversOnlyWhenAskedAndTheMissingDisplayNamed) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "an earlier test left video running";
+    const struct {
+        const char* name;
+        const char* askedDriver;
+        const char* x11Display;
+        const char* waylandDisplay;
+        const char* runningDriver; // null: video must not run
+        const char* messagePart;
+    } cases[] = {
+        {"tests ask for dummy", "dummy", nullptr, nullptr, "dummy", nullptr},
+        {"tests ask for offscreen", "offscreen", nullptr, nullptr, "offscreen", nullptr},
+        {"no display at all", nullptr, nullptr, nullptr, nullptr, "no display found"},
+        {"empty display names", nullptr, "", "", nullptr, "no display found"},
+        {"a display nobody serves", nullptr, ":4711", nullptr, nullptr, "the display :4711 could not be opened"},
+        {"asked for x11 on it", "x11", ":4711", nullptr, nullptr, "video driver \"x11\""},
+    };
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4711"));
+    for (const auto& c : cases) {
+        EnvironmentScope environment;
+        environment.set("SDL_VIDEODRIVER", c.askedDriver);
+        environment.set("DISPLAY", c.x11Display);
+        environment.set("WAYLAND_DISPLAY", c.waylandDisplay);
+        const std::string message = TovEngine::startVisibleVideo();
+        if (c.runningDriver) {
+            EXPECT_EQ(message, "") << c.name;
+            ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << c.name;
+            EXPECT_STREQ(SDL_GetCurrentVideoDriver(), c.runningDriver) << c.name;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        } else {
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << c.name;
+            EXPECT_NE(message.find("Cannot open a window"), std::string::npos) << c.name << ": " << message;
+            EXPECT_NE(message.find(c.messagePart), std::string::npos) << c.name << ": " << message;
+        }
+        ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << c.name;
+    }
+}
+
+// Each start connects anew, right after the last connection closed: the case in
+// which the X server hangs up now and then and SDL falls back to offscreen.
+TEST(VideoStart, ARealXServerIsReachedAtEveryStart) {
+    if (!xvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "an earlier test left video running";
+    OwnXServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    EnvironmentScope environment;
+    environment.set("SDL_VIDEODRIVER", nullptr);
+    environment.set("WAYLAND_DISPLAY", nullptr);
+    environment.set("DISPLAY", server.display.c_str());
+    for (int start = 0; start < 40; ++start) {
+        const std::string message = TovEngine::startVisibleVideo();
+        ASSERT_EQ(message, "") << "start " << start;
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11") << "start " << start;
+        SDL_Window* window = SDL_CreateWindow("start", 0, 0, 64, 48, 0);
+        EXPECT_NE(window, nullptr) << SDL_GetError();
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
