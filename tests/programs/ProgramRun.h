@@ -79,12 +79,21 @@ struct ProgramRun {
         EXPECT_EQ(pictureUnderCaptionFault(picture, button, caption, own, behind), "");
     }
 
-    // A face-up card (white paper) lies in the region, all of it inside the window.
-    static void expectCardInside(const ScreenPicture& picture, const std::string& what, const PixelRect& region) {
+    static PixelRect paperIn(const ScreenPicture& picture, const PixelRect& region) {
         const auto paper = [](uint32_t pixel) {
             return ((pixel >> 16) & 0xFF) >= 200 && ((pixel >> 8) & 0xFF) >= 200 && (pixel & 0xFF) >= 200;
         };
-        const PixelRect card = extentOf(picture, region, paper, 0.2);
+        return extentOf(picture, region, paper, 0.2);
+    }
+
+    static bool hasCard(const ScreenPicture& picture, const PixelRect& region) {
+        const PixelRect card = paperIn(picture, region);
+        return card.width() > 20 && card.height() > 30;
+    }
+
+    // A face-up card (white paper) lies in the region, all of it inside the window.
+    static void expectCardInside(const ScreenPicture& picture, const std::string& what, const PixelRect& region) {
+        const PixelRect card = paperIn(picture, region);
         EXPECT_GT(card.width(), 20) << what << ": no card in " << describe(region);
         EXPECT_GT(card.height(), 30) << what << ": no card in " << describe(region);
         EXPECT_TRUE(card.left > 0 && card.top > 0 && card.right < picture.width && card.bottom < picture.height)

@@ -116,16 +116,21 @@ TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
     clickOn(run.display, soloButtons[1].place);
     // Out of the way of the cards before the table is looked at.
     run.display.moveMouse(screenWidth / 2, screenHeight / 2);
-    ScreenPicture table = run.stillPicture();
-    ASSERT_FALSE(table.empty()) << "no still table";
-    run.keep(table, "table");
-    run.expectFilled(table, "table");
     // The stock lies in the top left corner, the discard pile in the top right
     // one, the user's hand along the bottom.
     const int width = screenWidth, height = screenHeight;
-    run.expectCardInside(table, "the stock", {0, 0, width / 3, height / 2});
-    run.expectCardInside(table, "the discard pile", {2 * width / 3, 0, width, height / 2});
-    run.expectCardInside(table, "the user's hand", {0, 2 * height / 3, width, height});
+    const PixelRect stock{0, 0, width / 3, height / 2}, discard{2 * width / 3, 0, width, height / 2},
+        hand{0, 2 * height / 3, width, height};
+    const ScreenPicture table = run.stillPicture();
+    ASSERT_FALSE(table.empty()) << "no still table";
+    run.keep(table, "table");
+    run.expectFilled(table, "table");
+    run.expectCardInside(table, "the stock", stock);
+    run.expectCardInside(table, "the user's hand", hand);
+    // The computer may open by taking the turned-up card: an empty discard
+    // pile is a state of the game, a card on it must lie inside the window.
+    if (TovTest::ProgramRun::hasCard(table, discard))
+        run.expectCardInside(table, "the discard pile", discard);
 }
 
 } // namespace
