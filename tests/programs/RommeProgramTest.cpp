@@ -127,8 +127,8 @@ TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
     run.expectFilled(table, "table");
     run.expectCardInside(table, "the stock", stock);
     run.expectCardInside(table, "the user's hand", hand);
-    // The computer may open by taking the turned-up card: an empty discard
-    // pile is a state of the game, a card on it must lie inside the window.
+    // On a busy machine the discard pile was at times empty after the deal
+    // (not yet traced); a card on it must lie inside the window.
     if (TovTest::ProgramRun::hasCard(table, discard))
         run.expectCardInside(table, "the discard pile", discard);
 }
