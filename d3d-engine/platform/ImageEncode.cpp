@@ -149,8 +149,8 @@ bool readDDS(const std::vector<uint8_t>& bytes, DDSImage& out) {
     } else {
         const uint32_t bits = get32(bytes, 88), r = get32(bytes, 92), a = get32(bytes, 104);
         for (uint32_t candidate : {21u, 22u, 23u}) {
-            Masks m;
-            masksOf(candidate, m);
+            Masks m{};
+            if (!masksOf(candidate, m)) continue;
             const bool alpha = (flags & kAlphaPixels) != 0;
             if (m.bits == bits && m.r == r && (m.a != 0) == alpha && (!alpha || m.a == a)) format = candidate;
         }

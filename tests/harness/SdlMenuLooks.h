@@ -24,8 +24,8 @@ namespace TovTest {
 
 struct SdlButtonLook {
     std::string name;
-    PixelRect place, caption;
-    ColourSet own, behind;
+    PixelRect place, caption; // caption empty for a button without a label
+    ScreenPicture picture;    // the button's normal picture, unblended
 };
 
 // The picture a layer shows, unblended.
@@ -61,9 +61,8 @@ inline ScreenPicture layerPicture(SDL_Renderer* renderer, const TovEngine::TovTe
     return read ? ScreenPicture::fromPixels(pixels.data(), from.w, from.h, from.w) : ScreenPicture();
 }
 
-// Every captioned button of the current menu, in window pixels; what lies
-// behind them is the menu's full-screen pictures.
-inline std::vector<SdlButtonLook> captionedButtons(TovEngine::TovApplication& app) {
+// Every shown button of the current menu with a picture, in window pixels.
+inline std::vector<SdlButtonLook> shownButtons(TovEngine::TovApplication& app) {
     std::vector<SdlButtonLook> looks;
     TovEngine::TovMenu* menu = app.getMenuManager() ? app.getMenuManager()->getCurrentMenu() : nullptr;
     if (!menu || !menu->getRootWindow()) return looks;
@@ -74,33 +73,26 @@ inline std::vector<SdlButtonLook> captionedButtons(TovEngine::TovApplication& ap
         return PixelRect{int(std::lround(r.left * sx)), int(std::lround(r.top * sy)), int(std::lround(r.right * sx)),
                          int(std::lround(r.bottom * sy))};
     };
-    ColourSet behind;
     std::vector<TovEngine::TovWindow*> open{menu->getRootWindow()};
     while (!open.empty()) {
         TovEngine::TovWindow* window = open.back();
         open.pop_back();
         if (!window || window->visible.value() <= 0.0 || window->opacity.value() <= 0.0) continue;
         open.insert(open.end(), window->getChildren().begin(), window->getChildren().end());
+        if (!dynamic_cast<TovEngine::TovButton*>(window)) continue;
         const auto normal = window->layers.find("normal");
         if (normal == window->layers.end()) continue;
-        const PixelRect place = pixels(window->screenContentRect(root));
-        if (place.width() >= app.getWindowWidth() && place.height() >= app.getWindowHeight()) {
-            behind.add(layerPicture(app.getRenderer(), normal->second));
-            continue;
-        }
-        if (!dynamic_cast<TovEngine::TovButton*>(window)) continue;
+        SdlButtonLook look;
+        look.name = window->getName();
+        look.place = pixels(window->screenContentRect(root));
+        look.picture = layerPicture(app.getRenderer(), normal->second);
         for (TovEngine::TovWindow* child : window->getChildren())
             if (auto* label = dynamic_cast<TovEngine::TovLabel*>(child)) {
-                SdlButtonLook look;
-                look.name = window->getName();
-                look.place = place;
                 look.caption = pixels(label->screenContentRect(root));
-                look.own = ColourSet(layerPicture(app.getRenderer(), normal->second));
-                looks.push_back(look);
                 break;
             }
+        if (!look.picture.empty()) looks.push_back(look);
     }
-    for (SdlButtonLook& look : looks) look.behind = behind;
     return looks;
 }
 
@@ -116,15 +108,15 @@ inline ScreenPicture framePicture(TestHarness& harness) {
     return picture;
 }
 
-// What is wrong with the current menu's captioned buttons in the presented
-// frame ("" when each shows its own picture under its caption).
+// What is wrong with the current menu's buttons in the presented frame (""
+// when each shows its own picture in its place).
 inline std::string buttonPictureFaults(TovEngine::TovApplication& app, TestHarness& harness) {
     const ScreenPicture frame = framePicture(harness);
     std::string faults;
-    const std::vector<SdlButtonLook> buttons = captionedButtons(app);
-    if (buttons.empty()) return "no captioned button";
+    const std::vector<SdlButtonLook> buttons = shownButtons(app);
+    if (buttons.empty()) return "no button";
     for (const SdlButtonLook& button : buttons) {
-        const std::string fault = pictureUnderCaptionFault(frame, button.name, button.caption, button.own, button.behind);
+        const std::string fault = pictureInPlaceFault(frame, button.name, button.place, button.picture);
         if (!fault.empty()) faults += fault + "\n";
     }
     return faults;

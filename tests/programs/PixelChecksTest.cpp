@@ -57,6 +57,29 @@ TEST(PixelChecks, AButtonPictureShiftedByItsOwnSizeLeavesItsCaptionOnThePanel) {
     EXPECT_NE(TovTest::pictureUnderCaptionFault(inPlace, "button", caption.moved(-500, 0), own, behind), "");
 }
 
+TEST(PixelChecks, AButtonPictureIsFoundInItsPlaceEvenStretchedAndNotWhenShifted) {
+    const ScreenPicture button = buttonPicture();
+    ScreenPicture clearFace = button; // a picture whose middle is see-through
+    for (int y = 10; y < 34; ++y)
+        for (int x = 10; x < 170; ++x) clearFace.argb[static_cast<size_t>(y) * clearFace.width + x] = 0;
+    const PixelRect place{500, 300, 860, 388}; // drawn at twice its size
+    const ScreenPicture* pictures[] = {&button, &clearFace};
+    for (const ScreenPicture* picture : pictures) {
+        ScreenPicture inPlace = filled(1024, 768, 0xFF1F4A6Au), shifted = inPlace;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) {
+                const uint32_t pixel = picture->at((x - place.left) / 2, (y - place.top) / 2);
+                if ((pixel >> 24) == 0) continue;
+                inPlace.argb[static_cast<size_t>(y) * 1024 + x] = pixel;
+                shifted.argb[static_cast<size_t>(y - place.height()) * 1024 + x - place.width()] = pixel;
+            }
+        EXPECT_EQ(TovTest::pictureInPlaceFault(inPlace, "button", place, *picture), "");
+        EXPECT_NE(TovTest::pictureInPlaceFault(shifted, "button", place, *picture), "");
+        EXPECT_NE(TovTest::pictureInPlaceFault(inPlace, "button", place.moved(800, 0), *picture), "")
+            << "a place off the screen shows nothing";
+    }
+}
+
 TEST(PixelChecks, ACardIsFoundAmongStrayPixelsAndAFrameAlongAnEdgeIsSeen) {
     ScreenPicture table = filled(1024, 768, 0xFF206020u);
     paste(table, filled(116, 172, 0xFFF4F4F4u), 10, 10);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +44,10 @@ struct ProgramRun {
     // The picture once the program's window is up and nothing on it has moved
     // for a while (a menu blended in and at rest, a deal ended); empty when that
     // does not happen in time or the program ends.
-    ScreenPicture stillPicture(std::chrono::seconds timeout = std::chrono::seconds(40)) {
+    // A still picture that the check refuses (a loading screen, a deal paused
+    // between its steps) is waited past; at the timeout the last one is given.
+    ScreenPicture stillPicture(std::chrono::seconds timeout = std::chrono::seconds(40),
+                               const std::function<bool(const ScreenPicture&)>& shows = nullptr) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         if (!waitUntil([&] { return !program.running() || display.hasWindowOfSize(320, 200); }, timeout))
             return ScreenPicture();
@@ -55,11 +59,20 @@ struct ProgramRun {
             if (now != last) {
                 last = std::move(now);
                 stillSince = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(1500)) {
-                return last;
+            } else if (std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(1500) &&
+                       !allBlack(last)) {
+                if (!shows || shows(last)) return last;
+                stillSince = std::chrono::steady_clock::now();
             }
         }
-        return ScreenPicture();
+        return shows && program.running() && !allBlack(last) ? last : ScreenPicture();
+    }
+
+    // A window that is mapped but not yet drawn (the program still loading).
+    static bool allBlack(const ScreenPicture& picture) {
+        return std::all_of(picture.argb.begin(), picture.argb.end(), [](uint32_t pixel) {
+            return ((pixel >> 16) & 0xFF) < 12 && ((pixel >> 8) & 0xFF) < 12 && (pixel & 0xFF) < 12;
+        });
     }
 
     // Kept in the test output folder for a look after a failure.

@@ -102,6 +102,31 @@ std::string pictureUnderCaptionFault(const ScreenPicture& screen, const std::str
            " shows the button's picture";
 }
 
+std::string pictureInPlaceFault(const ScreenPicture& screen, const std::string& what, const PixelRect& place,
+                                const ScreenPicture& picture, int tolerance) {
+    if (picture.empty() || place.width() <= 0 || place.height() <= 0) return what + ": no picture to look for";
+    long opaque = 0, matching = 0;
+    for (int y = place.top; y < place.bottom; ++y)
+        for (int x = place.left; x < place.right; ++x) {
+            const int px = (x - place.left) * picture.width / place.width();
+            const int py = (y - place.top) * picture.height / place.height();
+            const uint32_t wanted = picture.at(px, py);
+            if ((wanted >> 24) < 230) continue;
+            ++opaque;
+            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) continue;
+            const uint32_t shown = screen.at(x, y);
+            bool close = true;
+            for (int shift : {16, 8, 0})
+                close = close && std::abs(static_cast<int>((shown >> shift) & 0xFF) -
+                                          static_cast<int>((wanted >> shift) & 0xFF)) <= tolerance;
+            matching += close;
+        }
+    if (opaque == 0) return std::string(); // a clear picture shows nothing to find
+    const double share = static_cast<double>(matching) / static_cast<double>(opaque);
+    if (share >= 0.5) return std::string();
+    return what + ": only " + std::to_string(share) + " of its picture shows at " + describe(place);
+}
+
 double EdgeBlack::worst() const { return std::max(std::max(left, top), std::max(right, bottom)); }
 
 EdgeBlack blackAlongEdges(const ScreenPicture& screen, int depth) {

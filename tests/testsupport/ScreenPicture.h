@@ -64,6 +64,13 @@ double shareShowing(const ScreenPicture& screen, const PixelRect& rect, const Co
 std::string pictureUnderCaptionFault(const ScreenPicture& screen, const std::string& button, const PixelRect& caption,
                                      const ColourSet& own, const ColourSet& behind);
 
+// "" when the picture, stretched over the rectangle, is what the screen shows
+// there: at least half of its opaque pixels match within the tolerance. For a
+// button whose caption lies beside its picture, or whose picture leaves the
+// caption clear; a picture drawn away from its place fails.
+std::string pictureInPlaceFault(const ScreenPicture& screen, const std::string& what, const PixelRect& place,
+                                const ScreenPicture& picture, int tolerance = 40);
+
 // The share of pixels in a strip of the given depth along each edge that are
 // black (every channel below 12): a window that does not fill the screen
 // leaves such a frame.

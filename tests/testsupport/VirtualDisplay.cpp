@@ -26,6 +26,10 @@ void dieWithParent() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1) _exit(127);
 }
+// A program's windows come and go while the test looks at them (an intro
+// window closes between the query and the look); Xlib's default handler would
+// end the test process for that.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
 } // namespace
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -81,6 +85,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) : width_(width), height_(h
         return;
     }
     name_ = ":" + std::to_string(std::atoi(number.c_str()));
+    XSetErrorHandler(ignoreXError);
     connection_ = XOpenDisplay(name_.c_str());
     if (!connection_) {
         error_ = "cannot connect to Xvfb on " + name_;

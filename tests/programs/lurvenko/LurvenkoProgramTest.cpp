@@ -1,0 +1,74 @@
+// Lurvenko started as a user starts it, on an X display of the test's own:
+// its main menu and a dealt table, looked at by their pixels. Where the
+// buttons lie and what they look like comes from the program's own menus,
+// built headless at the same screen size.
+#include "../ProgramRun.h"
+#include "SdlMenuLooks.h"
+#include "app/LurvenkoApplication.h"
+#include "model/SkatProfil.h"
+
+namespace {
+
+constexpr int screenWidth = 1024, screenHeight = 768;
+const std::string programFolder = CG_BINARY_DIR "/bin/lurvenko";
+
+std::vector<TovTest::SdlButtonLook> mainMenuButtons() {
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(programFolder);
+    const std::string home = TovTest::makeTempDir("programs-lurvenko-layout");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    profile::SkatProfilManager::destroyInstance();
+    std::vector<TovTest::SdlButtonLook> looks;
+    {
+        TovTest::FakeClock clock;
+        LurvenkoApplication app(
+            TovTest::headlessSettings(screenWidth, screenHeight, TovEngine::TovApplicationSettings::lurvenko()));
+        TovTest::TestHarness harness(app, &clock);
+        harness.frames(120, 16); // every blend of the first start ends
+        looks = TovTest::shownButtons(app);
+        harness.finish();
+    }
+    profile::SkatProfilManager::destroyInstance();
+    std::filesystem::current_path(oldDir);
+    return looks;
+}
+
+TEST(LurvenkoProgram, MainMenuAndADealtTableFillTheWindow) {
+    if (!std::filesystem::exists(programFolder + "/skat.gob"))
+        GTEST_SKIP() << "data archive not built (target skat-data)";
+    const std::vector<TovTest::SdlButtonLook> buttons = mainMenuButtons();
+    ASSERT_GE(buttons.size(), 6u);
+
+    TovTest::ProgramRun run("lurvenko", screenWidth, screenHeight);
+    ASSERT_TRUE(run.display.ready()) << run.display.error();
+    ASSERT_TRUE(run.start(programFolder + "/lurvenko", {}, {}));
+    run.display.moveMouse(screenWidth - 1, 0);
+    const auto buttonsInPlace = [&](const TovTest::ScreenPicture& picture) {
+        for (const TovTest::SdlButtonLook& button : buttons)
+            if (!TovTest::pictureInPlaceFault(picture, button.name, button.place, button.picture).empty())
+                return false;
+        return true;
+    };
+    const TovTest::ScreenPicture menu = run.stillPicture(std::chrono::seconds(40), buttonsInPlace);
+    ASSERT_FALSE(menu.empty()) << "no still main menu\n" << run.program.output();
+    run.keep(menu, "main_menu");
+    run.expectFilled(menu, "main menu");
+    for (const TovTest::SdlButtonLook& button : buttons)
+        EXPECT_EQ(TovTest::pictureInPlaceFault(menu, button.name, button.place, button.picture), "");
+
+    const auto start = std::find_if(buttons.begin(), buttons.end(),
+                                    [](const auto& b) { return b.name == "BUTTTON_MAIN_SINGLEPLAYER"; });
+    ASSERT_NE(start, buttons.end());
+    run.display.click((start->place.left + start->place.right) / 2, (start->place.top + start->place.bottom) / 2);
+    run.display.moveMouse(screenWidth - 1, 0);
+    // The deal lays the cards in piles first and then opens the user's hand.
+    const TovTest::PixelRect handArea{0, screenHeight / 2, screenWidth, screenHeight};
+    const TovTest::ScreenPicture table = run.stillPicture(
+        std::chrono::seconds(40), [&](const TovTest::ScreenPicture& picture) { return run.hasCard(picture, handArea); });
+    ASSERT_FALSE(table.empty()) << "no still table\n" << run.program.output();
+    run.keep(table, "table");
+    run.expectFilled(table, "table");
+    run.expectCardInside(table, "the user's hand", handArea);
+}
+
+} // namespace
