@@ -72,6 +72,14 @@ protected:
         }
         return looks;
     }
+    // Every button's picture under its caption: a menu that has blended in.
+    static bool allUnderCaptions(const ScreenPicture& picture, const std::vector<ButtonLook>& buttons) {
+        for (const ButtonLook& button : buttons)
+            if (!TovTest::pictureUnderCaptionFault(picture, button.name, button.caption, button.own, button.behind)
+                     .empty())
+                return false;
+        return true;
+    }
     // A click in the middle of the window, as a user aims.
     static void clickOn(TovTest::VirtualDisplay& display, const PixelRect& rect) {
         display.click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
@@ -98,8 +106,11 @@ TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
                             utf8ToWide(run.home + "/Romme/profile.prf")));
     ASSERT_TRUE(run.start(CG_BINARY_DIR "/bin/romme/romme", {}, {}));
 
-    // The intro plays, the splash loads, the main menu blends in and rests.
-    ScreenPicture menu = run.stillPicture();
+    // The intro plays, the splash loads, the main menu blends in and rests; on
+    // a busy machine the splash can stand still for a while first.
+    ScreenPicture menu = run.stillPicture(std::chrono::seconds(40), [&](const ScreenPicture& picture) {
+        return allUnderCaptions(picture, mainButtons);
+    });
     ASSERT_FALSE(menu.empty()) << "no still main menu\n" << run.program.output();
     run.keep(menu, "main_menu");
     run.expectFilled(menu, "main menu");
@@ -108,7 +119,9 @@ TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
 
     // One computer player is the default of the solo menu.
     clickOn(run.display, mainButtons[0].place);
-    ScreenPicture solo = run.stillPicture();
+    ScreenPicture solo = run.stillPicture(std::chrono::seconds(20), [&](const ScreenPicture& picture) {
+        return allUnderCaptions(picture, soloButtons);
+    });
     ASSERT_FALSE(solo.empty()) << "no still solo menu";
     run.keep(solo, "solo_menu");
     for (const ButtonLook& button : soloButtons)
@@ -121,14 +134,18 @@ TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
     const int width = screenWidth, height = screenHeight;
     const PixelRect stock{0, 0, width / 3, height / 2}, discard{2 * width / 3, 0, width, height / 2},
         hand{0, 2 * height / 3, width, height};
-    const ScreenPicture table = run.stillPicture();
+    // Setting up the table can take seconds on a busy machine, with the solo
+    // menu standing still meanwhile.
+    const ScreenPicture table = run.stillPicture(std::chrono::seconds(40), [&](const ScreenPicture& picture) {
+        return TovTest::ProgramRun::hasCard(picture, stock) && TovTest::ProgramRun::hasCard(picture, hand);
+    });
     ASSERT_FALSE(table.empty()) << "no still table";
     run.keep(table, "table");
     run.expectFilled(table, "table");
     run.expectCardInside(table, "the stock", stock);
     run.expectCardInside(table, "the user's hand", hand);
-    // On a busy machine the discard pile was at times empty after the deal
-    // (not yet traced); a card on it must lie inside the window.
+    // The deal turns no card up: the discard pile holds one only once the
+    // opener has discarded, which the user does when the user opens.
     if (TovTest::ProgramRun::hasCard(table, discard))
         run.expectCardInside(table, "the discard pile", discard);
 }
