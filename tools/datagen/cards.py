@@ -262,23 +262,69 @@ def _text(cr, text, size, x, y, rgb, angle=0.0):
     cr.restore()
 
 
-def german_index(face, letter, suit):
-    """The German jack and queen carry B and D in both corners."""
+def _index_glyph_box(face, other):
+    """The top-left index letter's box on a rendered face: the ink (red or
+    dark) that differs from the other court card of the suit (the J against
+    the Q: border, pip and frame are alike and drop out), reached from the
+    letter's usual place; so a deck with a large index gets a plate that
+    covers all of its letter.  The default plate when nothing is found."""
+    default = (4, 7, 30, 41)
+    pixels, others = face.load(), other.load()
+    width, height = 64, 96
+
+    def ink(x, y):
+        r, g, b, a = pixels[x, y]
+        if not (a > 128 and ((r > g + 60 and r > b + 60) or (r < 110 and g < 110 and b < 110))):
+            return False
+        return sum(abs(p - q) for p, q in zip(pixels[x, y][:3], others[x, y][:3])) > 60
+
+    seen = set()
+    todo = [(x, y) for y in range(9, 30) for x in range(6, 28) if ink(x, y)]
+    seen.update(todo)
+    while todo:
+        x, y = todo.pop()
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                nx, ny = x + dx, y + dy
+                if 0 <= nx < width and 0 <= ny < height and (nx, ny) not in seen and ink(nx, ny):
+                    seen.add((nx, ny))
+                    todo.append((nx, ny))
+    if not seen:
+        return default
+    left, top = min(x for x, _ in seen), min(y for _, y in seen)
+    right, bottom = max(x for x, _ in seen) + 1, max(y for _, y in seen) + 1
+    if right - left > 48 or bottom - top > 64:
+        return default
+    margin = 2
+    return (min(default[0], max(2, left - margin)), min(default[1], max(3, top - margin)),
+            max(default[2], right + margin), max(default[3], bottom + margin))
+
+
+def german_index(face, other, letter, suit):
+    """The German jack and queen carry B and D in both corners, on a plate
+    that covers the deck's own J or Q (the other: the suit's other court
+    card of the two)."""
     red = suit in ("heart", "diamond")
     rgb = (0.75, 0.05, 0.05) if red else (0.05, 0.05, 0.05)
-    over = Image.new("RGBA", face.size, (0, 0, 0, 0))
+    # One plate for both court cards of the suit, covering either letter.
+    own, others = _index_glyph_box(face, other), _index_glyph_box(other, face)
+    left, top = min(own[0], others[0]), min(own[1], others[1])
+    right, bottom = max(own[2], others[2]), max(own[3], others[3])
+    plate_w, plate_h = right - left, bottom - top
+    centre_x, centre_y = (left + right) / 2, (top + bottom) / 2
+    size = min(24 * plate_h / 34, plate_w * 0.95)
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, SET_W, SET_H)
     cr = cairo.Context(surface)
-    for cx, cy, angle in ((17, 24, 0.0), (SET_W - 17, 24, 0.0), (17, SET_H - 24, 3.14159),
-                          (SET_W - 17, SET_H - 24, 3.14159)):
+    for cx, cy, angle in ((centre_x, centre_y, 0.0), (SET_W - centre_x, centre_y, 0.0),
+                          (centre_x, SET_H - centre_y, 3.14159), (SET_W - centre_x, SET_H - centre_y, 3.14159)):
         cr.save()
         cr.translate(cx, cy)
         cr.rotate(angle)
-        _rounded(cr, -13, -17, 26, 34, 5)
-        cr.set_source_rgba(1, 1, 1, 0.96)
+        _rounded(cr, -plate_w / 2, -plate_h / 2, plate_w, plate_h, 5)
+        cr.set_source_rgba(1, 1, 1, 1)
         cr.fill()
         cr.restore()
-        _text(cr, letter, 24, cx, cy, rgb, angle)
+        _text(cr, letter, size, cx, cy, rgb, angle)
     over = _surface_image(surface, SET_W, SET_H)
     out = face.copy()
     out.alpha_composite(over)
@@ -327,10 +373,6 @@ def drawn_back(number, colour):
             cr.line_to(k, SET_H)
         cr.stroke()
         cr.reset_clip()
-        cr.arc(SET_W / 2, SET_H / 2, 30, 0, 6.2832)
-        cr.set_source_rgb(0.98, 0.98, 0.96)
-        cr.fill()
-        _text(cr, str(number + 1), 30, SET_W / 2, SET_H / 2, colour)
     return _drawn(paint)
 
 
@@ -381,12 +423,14 @@ def render_romme_set(svg, number, joker_id, atlas_out, set_out):
 
     english = []
     for row, suit in enumerate(SET_SUITS):
+        faces = {rank: deck.render(element_id(rank, suit), SET_W, SET_H) for rank in SET_RANKS}
         for col, rank in enumerate(SET_RANKS):
-            face = deck.render(element_id(rank, suit), SET_W, SET_H)
+            face = faces[rank]
             part = "%s_%s_%s" % (name, SET_SUIT_PARTS[row], SET_RANK_PARTS[col])
             if rank in ("jack", "queen"):
                 english.append((face, part + "_ENG"))
-                face = german_index(face, "B" if rank == "jack" else "D", suit)
+                other = faces["queen" if rank == "jack" else "jack"]
+                face = german_index(face, other, "B" if rank == "jack" else "D", suit)
             put(face, col, row, part)
     for col, (face, part) in enumerate(english):
         put(face, col, 4, part)
