@@ -30,13 +30,13 @@ PAGES = [
     ("Ziel des Spiels",
      "Jeder Spieler versucht, seine Handkarten loszuwerden: als Sätze und Folgen auf dem Tisch, durch "
      "Anlegen an fremde Meldungen und durch Abwerfen. Wer die letzte Karte abgelegt hat, beendet die "
-     "Runde. Alle anderen zahlen Strafpunkte für die Karten, die sie noch in der Hand halten. Nach "
-     "mehreren Runden gewinnt, wer die wenigsten Strafpunkte gesammelt hat.",
+     "Runde. Alle anderen zahlen Strafpunkte für die Karten, die sie noch in der Hand halten. Die "
+     "Auswertung zählt die Strafpunkte über alle Runden zusammen: Vorn liegt, wer die wenigsten hat.",
      "Aim of the game",
      "Every player tries to get rid of their cards: as sets and runs on the table, by laying off onto "
      "other melds and by discarding. Whoever plays their last card ends the round. Everyone else pays "
-     "penalty points for the cards still in their hand. After several rounds the player with the fewest "
-     "penalty points wins.", ""),
+     "penalty points for the cards still in their hand. The evaluation adds up the penalty points of all "
+     "rounds: whoever has the fewest is ahead.", ""),
     ("Die Karten",
      "Gespielt wird normalerweise mit zwei französischen Blättern zu je 52 Karten und sechs Jokern, "
      "zusammen 110 Karten. Im Menü Einzelspiel kannst du ein oder zwei Blätter und null bis zehn Joker "
@@ -106,11 +106,11 @@ PAGES = [
      "you set it to count as one there.", "K♠ A♠ 2♠"),
     ("Joker",
      "Ein Joker vertritt jede Karte, die eine Meldung braucht. Das Programm erkennt selbst, welche Karte "
-     "er darstellt, und zeigt die Meldung mit ihrem Wert. Joker machen Meldungen leichter, sind aber 20 "
+     "er darstellt. Joker machen Meldungen leichter, sind aber 20 "
      "Strafpunkte wert, wenn sie am Ende noch in der Hand liegen.",
      "Jokers",
      "A joker stands for any card a meld needs. The program works out by itself which card it represents "
-     "and shows the meld with its value. Jokers make melds easier, but they cost 20 penalty points when "
+     "in the meld. Jokers make melds easier, but they cost 20 penalty points when "
      "they are still in your hand at the end.", "4♣ * 6♣"),
     ("Regeln für Joker",
      "Drei Einstellungen regeln die Joker: ob eine Meldung mehr Joker als echte Karten haben darf, ob zwei "
@@ -171,12 +171,12 @@ PAGES = [
      "You choose who starts the next round: the winner, the player with the most penalty points, each in "
      "turn clockwise, or a random player. The first round of a game is opened by a random player.", ""),
     ("Der Spieltisch",
-     "Du sitzt unten, die Computerspieler links, oben und rechts. In der Mitte liegen der Stapel und der "
-     "Ablagestapel, darüber die Meldungen. Jedes Namensschild zeigt Namen und Strafpunkte. Unten rechts "
+     "Du sitzt unten, die Computerspieler links, oben und rechts. Oben links liegt der Stapel, oben rechts "
+     "der Ablagestapel, dazwischen die Meldungen. Jedes Namensschild zeigt Namen und Strafpunkte. Unten rechts "
      "liegt die Knopfleiste mit Zurücknehmen, Umdrehen, Zusammenlegen und Aufteilen.",
      "The table",
-     "You sit at the bottom, the computer players left, top and right. The stock and the discard pile lie in "
-     "the middle, the melds above them. Every name plate shows a name and penalty points. The button bar "
+     "You sit at the bottom, the computer players left, top and right. The stock lies in the top left corner, "
+     "the discard pile in the top right one, the melds between them. Every name plate shows a name and penalty points. The button bar "
      "with Undo, Reverse, Gather and Split lies at the bottom right.", ""),
     ("Karten mit der Maus",
      "Alles geschieht mit der Maus: Drücke die linke Taste auf einer Karte, ziehe sie und lass sie los. "
@@ -195,11 +195,11 @@ PAGES = [
      "own, even outside your turn. When you drag a valid group onto the table during your turn, it becomes "
      "a meld.", "8♣ 8♦"),
     ("Zurücknehmen",
-     "Der runde Pfeil oder »Zurücknehmen« macht deine Schritte dieses Zuges rückgängig, einen nach dem "
-     "anderen, bis zum Ziehen der Karte. Abgeworfene Karten lassen sich nicht zurückholen.",
+     "Der runde Pfeil oder »Zurücknehmen« macht alles auf einmal rückgängig, was du in diesem Zug nach "
+     "dem Ziehen der Karte getan hast: Meldungen, Anlegen und Gruppen. Abgeworfene Karten lassen sich nicht zurückholen.",
      "Undo",
-     "The round arrow or \"Undo\" takes back the steps of your current turn, one after the other, back to "
-     "drawing the card. A discarded card cannot be taken back.", ""),
+     "The round arrow or \"Undo\" takes back at once everything you did this turn after drawing the card: "
+     "melds, cards laid off and groups. A discarded card cannot be taken back.", ""),
     ("Umdrehen",
      "»Umdrehen« kehrt die Reihenfolge der Gruppe um, deren Karte du zuletzt angefasst hast. So wird aus "
      "einer absteigenden Folge eine aufsteigende.",
