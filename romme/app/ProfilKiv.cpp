@@ -211,7 +211,7 @@ void ProfilKiv::addDauer(double seconds) {
 std::wstring ProfilKiv::formatStatistik(const Velkor::Text& format) const {
     const int percent = gespielteSpiele == 0
                             ? 100
-                            : static_cast<int>(static_cast<float>(gewonnen) / static_cast<float>(gespielteSpiele) * 100.0f);
+                            : static_cast<int>(std::lround(100.0 * gewonnen / gespielteSpiele)); // 2 of 3 is 67 %
     const int minutes = static_cast<int>(dauer / 60.0);
     const int seconds = static_cast<int>(dauer) % 60;
     return format.formatText(7, getName(), minutes, seconds, gespielteSpiele, gewonnen, percent, strafpunkte);

@@ -146,6 +146,8 @@ TEST(Profiles, Statistics) {
     profile.addStrafpunkte(48);
     profile.addDauer(3725.9);
     EXPECT_EQ(profile.formatStatistik(format), L"Jana 62:5 3 1 33% 48");
+    profile.addGewonnenesSpiel(); // 2 of 3 rounds rounds to the nearest per cent
+    EXPECT_EQ(profile.formatStatistik(format), L"Jana 62:5 3 2 67% 48");
 }
 
 TEST_F(ProfileFiles, SaveLoadAndActiveProfile) {
