@@ -1,5 +1,6 @@
 #include "model/SkatPartie.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -301,6 +302,9 @@ void SkatPartie::setKartenMischungen(const std::vector<KartenMischung>& liste)
 {
     if (liste.size() == kartenMischungen.size())
         kartenMischungen = liste;
+    else
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match holds %zu shuffles for %zu deals; new ones are dealt",
+                    liste.size(), kartenMischungen.size());
 }
 
 std::string SkatPartie::text(const std::string& key) const
