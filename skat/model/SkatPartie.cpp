@@ -141,10 +141,8 @@ void SkatPartie::startFirstSpiel()
 
 void SkatPartie::startSpiel(bool wiederholen)
 {
-    if (anzSpieleGespielt == 0 && spiel && spiel->geberIndex >= 0) {
+    if (anzSpieleGespielt == 0 && spiel && spiel->geberIndex >= 0)
         ersterGeberIndex = spiel->geberIndex;
-        ersterGeberBekannt = true;
-    }
     spiel.reset();
     if (wiederholen) {
         ramschSpieleZuSpielen = gesicherteRamschSpiele;

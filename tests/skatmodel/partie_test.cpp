@@ -228,6 +228,29 @@ TEST_F(SkatPartieTest, NeustartGibtDieselbenKarten)
     pruefeEinStapelJeKarte(partie);
 }
 
+TEST_F(SkatPartieTest, NeustartDesErstenSpielsLostDenGeberNeu)
+{
+    SkatPartie partie;
+    Fahrer fahrer(partie);
+    std::set<int> geber;
+    for (int neustart = 0; neustart < 12; ++neustart) {
+        ASSERT_TRUE(fahrer.laufeBis([&] { return inState(partie, SkatSpielStateMachine::Reizen); }));
+        ASSERT_EQ(partie.anzSpieleGespielt, 0u);
+        const int dieserGeber = partie.getSpiel()->geberIndex;
+        geber.insert(dieserGeber);
+        partie.getSpiel()->getStateMachine().switchTo(SkatSpielStateMachine::SpielNeustart);
+        partie.update(0.0);
+        EXPECT_EQ(partie.ersterGeberIndex, dieserGeber);
+    }
+    EXPECT_GT(geber.size(), 1u);
+    // the first deal played out sets the order of the dealers that follow
+    ASSERT_TRUE(fahrer.laufeBis([&] { return inState(partie, SkatSpielStateMachine::Reizen); }));
+    const int ersterGeber = partie.getSpiel()->geberIndex;
+    ASSERT_TRUE(fahrer.laufeBis(
+        [&] { return partie.anzSpieleGespielt == 1 && inState(partie, SkatSpielStateMachine::Reizen); }));
+    EXPECT_EQ(partie.getSpiel()->geberIndex, (ersterGeber + 1) % 3);
+}
+
 TEST_F(SkatPartieTest, NullAlleinspielerMitStichBeendetDasSpiel)
 {
     SkatPartie partie;
