@@ -118,8 +118,8 @@ void SkatPartie::createPlayers(const profile::SkatSpielstand* spielstand)
         Player* p = spielerFabrik()(sitz, optionen.seatKind[i], this, optionen.getPlayerName(sitz));
         if (!p)
             p = standardSpieler(sitz, optionen.seatKind[i], this, optionen.getPlayerName(sitz));
-        // a saved match without a name for the seat keeps the profile's
-        if (spielstand && !spielstand->getPlayerName(sitz).empty())
+        // the saved name, even an empty one: the table's name panel shows the same
+        if (spielstand)
             p->setName(spielstand->getPlayerName(sitz));
         players[i] = p;
     }

@@ -126,6 +126,25 @@ INSTANTIATE_TEST_SUITE_P(Table, SkatTischLooks,
                                     std::to_string(info.param.width);
                          });
 
+// A resumed match names its seats as saved, an empty name too: the name panels
+// and the players the evaluation and the chat name agree.
+TEST_F(SkatTisch, SavedSeatNamesOnThePanelsAndInTheMatch) {
+    start(1024, 768);
+    app->startIngame(nullptr);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+    profile::SkatSpielstand stand = profile::SkatSpielstand::fromPartie(*app->partie);
+    stand.PlayerName = {"Anna", "", "Carl"};
+    app->startIngame(&stand);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+    for (int seat = 0; seat < 3; ++seat) {
+        const std::string shown = labelText("LABEL_INGAME_PLAYER" + std::to_string(seat) + "_NAME");
+        EXPECT_EQ(shown, stand.PlayerName[size_t(seat)]) << seat;
+        EXPECT_EQ(app->partie->getPlayer(seat)->getName(), shown) << seat;
+    }
+}
+
 TEST_F(SkatTisch, ScoreTableChatAndPauseAtTheTable) {
     start(1024, 768);
     app->startIngame(nullptr);
