@@ -221,7 +221,9 @@ LadeErgebnis ProfilDatei::pruefeText(const std::string& text, const ProfilEinles
             return LadeErgebnis::Defekt;
         }
         YAML::Node zurueck(YAML::NodeType::Map);
-        einlesen(root, zurueck);
+        std::vector<std::string> verworfen;
+        einlesen(root, zurueck, verworfen);
+        mangel.insert(mangel.end(), verworfen.begin(), verworfen.end());
         if (!pruefung.erkennungsSchluessel.empty() && root[pruefung.erkennungsSchluessel].IsDefined())
             for (const std::string& key : pruefung.pflichtSchluessel)
                 if (schluesselFehlt(root, key))

@@ -44,7 +44,10 @@ struct ProfilPruefung {
 
 // Reads a parsed profile map into the program's records and returns the map
 // those records write now; a value that differs from the file's was refused.
-using ProfilEinleser = std::function<void(const YAML::Node& map, YAML::Node& zurueckGeschrieben)>;
+// verworfen names parts the records dropped whole (a saved match that does
+// not read): the write-back cannot show a part that is no longer there.
+using ProfilEinleser = std::function<void(const YAML::Node& map, YAML::Node& zurueckGeschrieben,
+                                          std::vector<std::string>& verworfen)>;
 
 class ProfilDatei {
 public:

@@ -15,15 +15,18 @@ namespace profile {
 
 // Reads through lesen into a copy of the record and takes the copy over only
 // when something was read, so a failure half-way leaves the record whole.
-// Profil needs readYaml(const YAML::Node&) and writeYaml(YAML::Node&).
+// Profil needs readYaml(const YAML::Node&) and writeYaml(YAML::Node&); one
+// that drops damaged parts whole lists them in verworfeneTeile().
 template <class Profil, class Lesen>
 LadeErgebnis leseInKopie(Profil& profil, Lesen&& lesen)
 {
     Profil gelesen(profil);
     bool uebernommen = false;
-    const LadeErgebnis e = lesen([&](const YAML::Node& map, YAML::Node& zurueck) {
+    const LadeErgebnis e = lesen([&](const YAML::Node& map, YAML::Node& zurueck, std::vector<std::string>& verworfen) {
         gelesen.readYaml(map);
         gelesen.writeYaml(zurueck);
+        if constexpr (requires { gelesen.verworfeneTeile(); })
+            verworfen = gelesen.verworfeneTeile();
         uebernommen = true;
     });
     if (uebernommen && (e == LadeErgebnis::Geladen || e == LadeErgebnis::Unvollstaendig ||

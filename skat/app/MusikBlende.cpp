@@ -2,6 +2,7 @@
 
 #include "sound/TovMusicPlayer.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -24,13 +25,21 @@ void MusikBlende::update(double dt, bool inGame, int musicVolume, TovEngine::Tov
         if (!player.disabled && !player.isStopped())
             player.stop();
     } else {
-        if (inGame && player.isStopped()) {
-            // A new track whenever the last one has ended.
+        const bool trackLeft = std::find(unloadable.begin(), unloadable.end(), false) != unloadable.end();
+        if (inGame && player.isStopped() && !player.disabled && trackLeft) {
+            // A new track whenever the last one has ended; one that failed is passed over.
             const int pick = randomNumber ? randomNumber() : 0;
-            player.loadMusic("musik/hintergrundkulisse" + std::to_string(((pick % 3) + 3) % 3) + ".mp3");
-            if (!player.disabled)
+            int track = ((pick % kTracks) + kTracks) % kTracks;
+            while (unloadable[size_t(track)])
+                track = (track + 1) % kTracks;
+            const std::string path = "musik/hintergrundkulisse" + std::to_string(track) + ".mp3";
+            if (player.loadMusic(path)) {
                 player.rewind();
-            player.play();
+                player.play();
+            } else {
+                unloadable[size_t(track)] = true;
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Table music %s does not load; it is left out", path.c_str());
+            }
         }
         if (!player.disabled && percent != player.volume())
             player.setVolume(uint16_t(percent));

@@ -1,5 +1,6 @@
 #include "model/SkatPartie.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -117,8 +118,8 @@ void SkatPartie::createPlayers(const profile::SkatSpielstand* spielstand)
         Player* p = spielerFabrik()(sitz, optionen.seatKind[i], this, optionen.getPlayerName(sitz));
         if (!p)
             p = standardSpieler(sitz, optionen.seatKind[i], this, optionen.getPlayerName(sitz));
-        // a saved match without a name for the seat keeps the profile's
-        if (spielstand && !spielstand->getPlayerName(sitz).empty())
+        // the saved name, even an empty one: the table's name panel shows the same
+        if (spielstand)
             p->setName(spielstand->getPlayerName(sitz));
         players[i] = p;
     }
@@ -140,10 +141,8 @@ void SkatPartie::startFirstSpiel()
 
 void SkatPartie::startSpiel(bool wiederholen)
 {
-    if (anzSpieleGespielt == 0 && spiel && spiel->geberIndex >= 0) {
+    if (anzSpieleGespielt == 0 && spiel && spiel->geberIndex >= 0)
         ersterGeberIndex = spiel->geberIndex;
-        ersterGeberBekannt = true;
-    }
     spiel.reset();
     if (wiederholen) {
         ramschSpieleZuSpielen = gesicherteRamschSpiele;
@@ -301,6 +300,9 @@ void SkatPartie::setKartenMischungen(const std::vector<KartenMischung>& liste)
 {
     if (liste.size() == kartenMischungen.size())
         kartenMischungen = liste;
+    else
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match holds %zu shuffles for %zu deals; new ones are dealt",
+                    liste.size(), kartenMischungen.size());
 }
 
 std::string SkatPartie::text(const std::string& key) const

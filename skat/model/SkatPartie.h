@@ -90,8 +90,6 @@ public:
     bool dreiSpieler = true;
     unsigned anzahlSpieler = 3;
     int ersterGeberIndex = 0;
-    // Set once the first deal's dealer is known: a repeat of that deal keeps him.
-    bool ersterGeberBekannt = false;
     int ramschSpieleZuSpielen = 0;
     int bockSpieleZuSpielen = 0;
     bool auswertungBestaetigt = false;

@@ -101,8 +101,10 @@ void Player::berechneSpielwert()
     KarteSortierer& jacks = matadorSortierer();
     jacks.classify(hand.getKarten(), false);
     zaehleMatadore(jacks, matadore[0], matadore[1], matadore[2]);
-    spielwertIndex = spielwert(getSpielwahl());
+    bewerteSpielwahl();
 }
+
+void Player::bewerteSpielwahl() { spielwertIndex = spielwert(getSpielwahl()); }
 
 KarteSortierer& Player::matadorSortierer()
 {
@@ -333,7 +335,11 @@ void HumanPlayer::spielAnsagen(bool& wait)
     s->ouvert = ouvert;
     s->announceSpiel(this);
     wait = false;
-    berechneSpielwert();
+    // the jacks were counted at pick-up; pushed cards do not change them
+    if (matadore[2] < 0)
+        berechneSpielwert();
+    else
+        bewerteSpielwahl();
     clearAnswers();
 }
 

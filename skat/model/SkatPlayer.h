@@ -50,6 +50,8 @@ public:
     Spielwahl getSpielwahl() const;
     // matadors from the hand's jacks, then the declaration's bid-list position
     void berechneSpielwert();
+    // the declaration's bid-list position with the matadors counted before
+    void bewerteSpielwahl();
     // scratch classification for matador counts, reused to avoid allocations
     static KarteSortierer& matadorSortierer();
     // a 2.5-second text event with this player as sender

@@ -71,10 +71,15 @@ std::string SkatSpielstand::getPlayerName(int sitz) const
     return sitz >= 0 && sitz < kSitze ? PlayerName[static_cast<size_t>(sitz)] : std::string();
 }
 
-bool SkatSpielstand::readYaml(const YAML::Node& map)
+bool SkatSpielstand::readYaml(const YAML::Node& map, std::vector<std::string>* maengel)
 {
+    auto mangel = [&](const std::string& was) {
+        if (maengel)
+            maengel->push_back("SaveGame (" + was + ")");
+    };
     if (!map.IsDefined() || !map.IsMap()) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match is not a map; dropped");
+        mangel("not a map; dropped");
         return false;
     }
     readIntKey(map, "MaxRunden", MaxRunden);
@@ -105,21 +110,38 @@ bool SkatSpielstand::readYaml(const YAML::Node& map)
             chat.emplace_back(sauberName(e.getSender()), textformat::narrow(textformat::widen(e.getText())));
     }
     kartenMischungen.clear();
+    // the match deals exactly these shuffles: with one missing it would deal other cards
+    const size_t benoetigt = static_cast<size_t>(MaxRunden * kSitze);
+    size_t vorhanden = 0;
     if (const YAML::Node mischungen = map["KartenMischungen"]; mischungen.IsDefined()) {
         if (!mischungen.IsMap()) {
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match: shuffles are not a map; dropped");
+            mangel("shuffles are not a map; dropped");
             return false;
         }
-        const size_t anzahl = std::min<size_t>(mischungen.size(), static_cast<size_t>(MaxRunden * kSitze));
+        vorhanden = mischungen.size();
+        const size_t anzahl = std::min(vorhanden, benoetigt);
         for (size_t i = 0; i < anzahl; ++i) {
             const YAML::Node eintrag = mischungen["KartenMischung" + std::to_string(i)];
             model::KartenMischung m;
             if (!eintrag.IsDefined() || !m.readYaml(eintrag)) {
                 SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match: shuffle %zu missing or damaged; dropped", i);
+                mangel("shuffle " + std::to_string(i) + " missing or damaged; dropped");
                 return false;
             }
             kartenMischungen.push_back(m);
         }
+    }
+    if (vorhanden < benoetigt) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match holds %zu shuffles for %zu deals; dropped", vorhanden,
+                    benoetigt);
+        mangel(std::to_string(vorhanden) + " of " + std::to_string(benoetigt) + " shuffles; dropped");
+        return false;
+    }
+    if (vorhanden > benoetigt) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match holds %zu shuffles for %zu deals; the rest is cut",
+                    vorhanden, benoetigt);
+        mangel(std::to_string(vorhanden) + " shuffles for " + std::to_string(benoetigt) + " deals; the rest cut");
     }
     return true;
 }
@@ -197,9 +219,10 @@ void SkatProfilDaten::readYaml(const YAML::Node& map)
     readBoolKey(map, "FirstAppStart", FirstAppStart);
 
     spielstand.reset();
+    verworfen.clear();
     if (const YAML::Node save = map["SaveGame"]; save.IsDefined()) {
         auto s = std::make_shared<SkatSpielstand>();
-        if (s->readYaml(save))
+        if (s->readYaml(save, &verworfen))
             spielstand = std::move(s);
     }
 }
@@ -212,12 +235,14 @@ void SkatProfilDaten::writeYaml(YAML::Node& map) const
     soundOptionen.writeYaml(map);
     allgemeineOptionen.writeYaml(map);
     statistik.writeYaml(map);
-    writeBoolKey(map, "FirstAppStart", FirstAppStart);
+    // the saved match goes before FirstAppStart: a file cut anywhere in or
+    // before it then lacks a key every file has and is known as damaged
     if (spielstand) {
         YAML::Node save(YAML::NodeType::Map);
         spielstand->writeYaml(save);
         map["SaveGame"] = save;
     }
+    writeBoolKey(map, "FirstAppStart", FirstAppStart);
 }
 
 void SkatProfilDaten::ensureSpielstand(const model::SkatPartie& partie)

@@ -41,8 +41,10 @@ public:
     std::vector<model::KartenMischung> getKartenMischungen() const { return kartenMischungen; }
 
     // false (with a log line) when the map is no map or a shuffle is bad or
-    // missing: such a save game cannot be resumed and is dropped
-    bool readYaml(const YAML::Node& map);
+    // missing, or there are fewer shuffles than the match has deals: such a
+    // save game cannot be resumed and is dropped. maengel receives what was
+    // dropped or cut (also shuffles beyond the match's deals).
+    bool readYaml(const YAML::Node& map, std::vector<std::string>* maengel = nullptr);
     void writeYaml(YAML::Node& map) const;
 
     int MaxRunden = 0;
@@ -69,6 +71,9 @@ public:
     // a document that is not a map reads nothing
     void readYaml(const YAML::Node& map);
     void writeYaml(YAML::Node& map) const;
+    // what the last readYaml dropped or cut from the saved match; a profile
+    // file that lists any is damaged and kept aside
+    const std::vector<std::string>& verworfeneTeile() const { return verworfen; }
 
     void ensureSpielstand(const model::SkatPartie& partie);
     void storeSpielstand(const model::SkatPartie& partie);
@@ -82,6 +87,9 @@ public:
     bool FirstAppStart = true;
     // copies share the saved match; the last holder deletes it
     std::shared_ptr<SkatSpielstand> spielstand;
+
+private:
+    std::vector<std::string> verworfen;
 };
 
 class SkatProfilManager {

@@ -88,9 +88,11 @@ void GeberBestimmenState::update(double)
     SkatPartie& p = partie();
     const int n = static_cast<int>(p.anzahlSpieler);
     p.getDeck().turnAllFaceDown();
-    // a repeated first deal keeps its dealer, so the same cards come to the same seats
-    const int geber = p.anzSpieleGespielt > 0 || p.ersterGeberBekannt ? static_cast<int>((p.anzSpieleGespielt + static_cast<unsigned>(p.ersterGeberIndex)) % static_cast<unsigned>(n))
-                                              : std::rand() % n;
+    // the match's first dealer is drawn, also when its first deal is repeated
+    const int geber = p.anzSpieleGespielt > 0
+                          ? static_cast<int>((p.anzSpieleGespielt + static_cast<unsigned>(p.ersterGeberIndex)) %
+                                             static_cast<unsigned>(n))
+                          : std::rand() % n;
     spiel->setGeber(geber);
     p.moveAllKarten(&p.getDeck(), &spiel->geber->geberStapel);
     done = true;

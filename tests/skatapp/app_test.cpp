@@ -387,6 +387,19 @@ const FolderCase kFolderCases[] = {
          std::ofstream(folder + "profile0.yaml") << std::string(512, '\0');
      },
      "TEXT_PROFILE_SET_ASIDE"},
+    // the settings read, but the saved match does not: it is not dropped unseen
+    {"SavedMatchDamaged",
+     [](const std::string& folder) {
+         fs::create_directories(folder);
+         std::string shuffles;
+         for (int i = 0; i < 3; ++i)
+             shuffles += "    KartenMischung" + std::to_string(i) + ":\n      MischungArray: " +
+                         (i == 1 ? "0023456789ABCDEFGHIJKLMNOPQRSTUV" : "0123456789ABCDEFGHIJKLMNOPQRSTUV") + "\n";
+         std::ofstream(folder + "profile0.yaml")
+             << "MusikVolume: 30\nFirstAppStart: 0\nSaveGame:\n  MaxRunden: 1\n  AnzSpieleGespielt: 1\n  KartenMischungen:\n"
+             << shuffles;
+     },
+     "TEXT_PROFILE_SET_ASIDE"},
     {"FolderIsAFile",
      [](const std::string& folder) {
          const std::string path = folder.substr(0, folder.size() - 1);

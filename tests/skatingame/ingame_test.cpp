@@ -30,6 +30,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -711,7 +712,18 @@ TEST_F(SkatTable, RestartDealsTheSameCardsAgain) {
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
     ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10 && atRest(); }, 400));
-    const std::vector<int> dealt = dealtHand();
+    // every seat's dealt cards: a repeated first deal draws its dealer anew
+    std::array<std::vector<int>, 3> dealtBySeat;
+    for (int seat = 0; seat < 3; ++seat) {
+        // a computer may not have picked its cards up yet
+        model::Player* p = app->partie->getPlayer(seat);
+        for (const model::KartenStapel* stack : {&p->hand, &p->ausgeteilt})
+            for (model::Karte* k : stack->getKarten())
+                dealtBySeat[size_t(seat)].push_back(k->id);
+        std::sort(dealtBySeat[size_t(seat)].begin(), dealtBySeat[size_t(seat)].end());
+        ASSERT_EQ(dealtBySeat[size_t(seat)].size(), 10u) << seat;
+    }
+    const int dealer = spiel()->geberIndex;
     // into the trick play, with the last trick open when the restart comes
     ASSERT_TRUE(playUntil([&] { return spiel()->getLetzterStich() && humanToPlay(); }));
     const unsigned games = app->partie->anzSpieleGespielt;
@@ -740,7 +752,9 @@ TEST_F(SkatTable, RestartDealsTheSameCardsAgain) {
     for (int seat = 1; seat < 3; ++seat)
         for (model::Karte* k : app->partie->getPlayer(seat)->hand.getKarten())
             EXPECT_FALSE(k->isAufgedeckt()) << k->id;
-    EXPECT_EQ(dealtHand(), dealt);
+    // the same shuffle: the user gets what the seat as far from the first dealer got
+    const int sameOffset = (dealer - spiel()->geberIndex + 3) % 3;
+    EXPECT_EQ(dealtHand(), dealtBySeat[size_t(sameOffset)]);
     EXPECT_EQ(app->partie->anzSpieleGespielt, games);
     int cards = 0;
     for (int s = 0; s < model::SkatPartie::kAnzahlStapel; ++s)

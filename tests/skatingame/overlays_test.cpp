@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace TovEngine;
 namespace fs = std::filesystem;
@@ -126,6 +128,25 @@ INSTANTIATE_TEST_SUITE_P(Table, SkatTischLooks,
                                     std::to_string(info.param.width);
                          });
 
+// A resumed match names its seats as saved, an empty name too: the name panels
+// and the players the evaluation and the chat name agree.
+TEST_F(SkatTisch, SavedSeatNamesOnThePanelsAndInTheMatch) {
+    start(1024, 768);
+    app->startIngame(nullptr);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+    profile::SkatSpielstand stand = profile::SkatSpielstand::fromPartie(*app->partie);
+    stand.PlayerName = {"Anna", "", "Carl"};
+    app->startIngame(&stand);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+    for (int seat = 0; seat < 3; ++seat) {
+        const std::string shown = labelText("LABEL_INGAME_PLAYER" + std::to_string(seat) + "_NAME");
+        EXPECT_EQ(shown, stand.PlayerName[size_t(seat)]) << seat;
+        EXPECT_EQ(app->partie->getPlayer(seat)->getName(), shown) << seat;
+    }
+}
+
 TEST_F(SkatTisch, ScoreTableChatAndPauseAtTheTable) {
     start(1024, 768);
     app->startIngame(nullptr);
@@ -217,6 +238,45 @@ TEST_F(SkatTisch, MusicFadesInWithTheMatchAndOutAfterIt) {
         stumm.update(i == 3 ? std::nan("") : 0.25, true, -5, player, zufall);
     EXPECT_TRUE(player.isStopped());
     EXPECT_NEAR(stumm.fade(), 0.7, 1e-9);
+}
+
+// A track that does not load is tried once and reported once, not every frame
+// of the match; with none of the three left the table stays quiet.
+TEST_F(SkatTisch, MusicThatDoesNotLoadIsTriedOnce) {
+    start(768, 1024);
+    TovMusicPlayer& player = *app->musicPlayer;
+    ASSERT_FALSE(player.disabled) << "the dummy audio driver opens";
+    struct Log {
+        SDL_LogOutputFunction function = nullptr;
+        void* data = nullptr;
+        std::vector<std::string> lines;
+    } log;
+    SDL_LogGetOutputFunction(&log.function, &log.data);
+    const SDL_LogPriority priority = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
+    SDL_LogSetOutputFunction(
+        [](void* self, int, SDL_LogPriority, const char* message) {
+            static_cast<Log*>(self)->lines.emplace_back(message);
+        },
+        &log);
+    player.stop();
+    player.setFileSystem(nullptr); // no archive: every track fails to load
+    skattisch::MusikBlende blende;
+    int picks = 0;
+    auto zufall = [&] { return ++picks; };
+    for (int frame = 0; frame < 200; ++frame)
+        blende.update(0.25, frame > 0, 80, player, zufall);
+    player.setFileSystem(app->getFileSystem());
+    SDL_LogSetOutputFunction(log.function, log.data);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, priority);
+
+    EXPECT_EQ(picks, 3);
+    int reported = 0;
+    for (const std::string& line : log.lines)
+        reported += line.find("hintergrundkulisse") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reported, 3);
+    EXPECT_TRUE(player.isStopped());
+    EXPECT_FALSE(player.hasTrack());
 }
 
 } // namespace

@@ -49,17 +49,60 @@ std::vector<int> handIds(Player* p)
 
 bool inState(SkatPartie& p, int state) { return p.getSpiel() && p.getSpiel()->getStateIndex() == state; }
 
+// The rules written out again, apart from the model's own code: card points
+// by kind (7, 8, 9, Bube, Dame, König, 10, Ass), trumps and which cards follow.
+int augenVon(int id)
+{
+    static constexpr int augen[8] = {0, 0, 0, 2, 3, 4, 10, 11};
+    return augen[id / 4];
+}
+
+// the suit a card follows as; 4 stands for trump
+int bedienKlasse(int id, int spielart)
+{
+    const int farbe = id % 4;
+    if (spielart == SpielartNull)
+        return farbe;
+    if (id / 4 == 3 || farbe == spielart)
+        return 4;
+    return farbe;
+}
+
+// a card may be played when it follows the lead, or when the hand could not follow
+bool darfGespieltWerden(int id, const std::vector<int>& handVorher, int ausspielId, int spielart)
+{
+    if (ausspielId < 0)
+        return true;
+    const int verlangt = bedienKlasse(ausspielId, spielart);
+    if (bedienKlasse(id, spielart) == verlangt)
+        return true;
+    return std::none_of(handVorher.begin(), handVorher.end(),
+                        [&](int k) { return bedienKlasse(k, spielart) == verlangt; });
+}
+
 } // namespace
 
 TEST_F(SkatPartieTest, SechsunddreissigSpieleMitPruefungen)
 {
-    umgebung.profil().regelOptionen.Spritzen = true;
+    SkatRegelOptionen& regeln = umgebung.profil().regelOptionen;
+    regeln.Spritzen = true;
+    regeln.RamschRundeNachGrandHand = regeln.RamschRundeNach6060 = true;
+    // the Skat goes to the last trick's winner: every seat's points have one exact value
+    regeln.RamschSkatZaehltMit = true;
+    regeln.RamschSkatEmpfaengerMode = true;
     SkatPartie partie;
     partie.ramschRundenAktiv = partie.bockRundenAktiv = partie.spritzenAktiv = true;
     EXPECT_EQ(partie.copyKartenMischungen().size(), 36u);
     Fahrer fahrer(partie);
 
-    int bewegungen = 0, illegal = 0, gegebeneKarte = 0, gespielteSpiele = 0, ramschSpiele = 0;
+    int bewegungen = 0, illegal = 0, gegebeneKarte = 0, gespielteSpiele = 0, ramschSpiele = 0, gespielteKarten = 0;
+    // Ramsch deals as the counting rule gives them: a trigger makes the next two deals Ramsch
+    int ramschZaehler = 0, erwarteteRamschSpiele = 0;
+    bool ramschErwartet = false;
+    partie.spielStarted.connect([&] {
+        ramschZaehler = std::max(0, ramschZaehler - 1);
+        ramschErwartet = ramschZaehler >= 1;
+    });
     std::set<int> vorhandNummern;
     partie.karteMoved.connect([&](Karte* k, KartenStapel* von, KartenStapel* nach) {
         ++bewegungen;
@@ -67,12 +110,15 @@ TEST_F(SkatPartieTest, SechsunddreissigSpieleMitPruefungen)
         SkatSpiel* s = partie.getSpiel();
         if (nach == &partie.getStich()) {
             // the card is on the trick; its hand before the move decides whether it was allowed
-            Player* spieler = k->besitzer;
-            std::vector<Karte*> vorher = spieler->hand.copyKarten();
-            vorher.push_back(k);
-            KarteSortierer sortierer;
-            sortierer.classify(vorher, s->spielart == SpielartNull);
-            if (!s->isKarteErlaubt(k, sortierer, s->getAktuellerStich()))
+            ++gespielteKarten;
+            std::vector<int> vorher;
+            for (const Karte* h : k->besitzer->hand.getKarten())
+                vorher.push_back(h->id);
+            vorher.push_back(k->id);
+            const KartenStapel& stich = partie.getStich();
+            ASSERT_LE(stich.size(), 3);
+            const int ausspiel = stich.size() > 1 ? stich.getKarte(0)->id : -1;
+            if (!darfGespieltWerden(k->id, vorher, ausspiel, s->ramsch ? SpielartGrand : s->spielart))
                 ++illegal;
         }
         if (s && s->getStateIndex() == SkatSpielStateMachine::KartenGeben && von == &s->geber->geberStapel) {
@@ -86,13 +132,42 @@ TEST_F(SkatPartieTest, SechsunddreissigSpieleMitPruefungen)
     partie.auswertungReady.connect([&](const SimpleSpielAuswertung& a) {
         ++gespielteSpiele;
         const SkatSpiel& s = a.getSpiel();
+        std::array<int, 3> stichAugen{};
+        int letzterStichSitz = -1;
+        for (const Stich& stich : s.getStiche()) {
+            if (!stich.istVoll())
+                continue;
+            letzterStichSitz = stich.gewinner->getSitz();
+            for (const Karte* k : stich.karten)
+                stichAugen[static_cast<size_t>(letzterStichSitz)] += augenVon(k->id);
+        }
+        int skat = 0;
+        for (const Karte* k : partie.getSkat().getKarten())
+            skat += augenVon(k->id);
+        EXPECT_EQ(s.ramsch, ramschErwartet) << "deal " << partie.anzSpieleGespielt;
         if (s.ramsch) {
             ++ramschSpiele;
-            const int skat = kartenAugen(partie.getSkat().getKarten());
-            const int summe = a.augenProSitz[0] + a.augenProSitz[1] + a.augenProSitz[2];
-            EXPECT_TRUE(summe == 120 || summe == 120 - skat) << summe;
-        } else if (s.getStiche().size() == 10u) {
-            EXPECT_EQ(a.augenAlleinspieler + a.augenGegenspieler, 120);
+            ASSERT_EQ(s.getStiche().size(), 10u);
+            for (int sitz = 0; sitz < 3; ++sitz)
+                EXPECT_EQ(a.augenProSitz[static_cast<size_t>(sitz)],
+                          stichAugen[static_cast<size_t>(sitz)] + (sitz == letzterStichSitz ? skat : 0))
+                    << sitz;
+            return;
+        }
+        // the Skat counts for the declarer, except in Null
+        const size_t d = static_cast<size_t>(a.alleinspielerSitz);
+        const int alleinspieler = stichAugen[d] + (s.spielart == SpielartNull ? 0 : skat);
+        const int gegenspieler = stichAugen[0] + stichAugen[1] + stichAugen[2] - stichAugen[d];
+        EXPECT_EQ(a.augenAlleinspieler, alleinspieler);
+        EXPECT_EQ(a.augenGegenspieler, gegenspieler);
+        if (s.spielart != SpielartNull && s.getStiche().size() == 10u) {
+            EXPECT_EQ(alleinspieler + gegenspieler, 120);
+        }
+        const bool gleichstand = alleinspieler == 60 && gegenspieler == 60;
+        const bool grandHand = s.spielart == SpielartGrand && s.stufe > StufeNormal && !s.ouvert;
+        if (gleichstand || grandHand) {
+            ramschZaehler += 3;
+            erwarteteRamschSpiele += std::min(2, static_cast<int>(partie.anzahlSpiele) - 1 - static_cast<int>(partie.anzSpieleGespielt));
         }
     });
 
@@ -105,6 +180,9 @@ TEST_F(SkatPartieTest, SechsunddreissigSpieleMitPruefungen)
     EXPECT_EQ(partie.runde, 12u);
     EXPECT_EQ(partie.getSpiel(), nullptr);
     EXPECT_GT(gespielteSpiele, 20);
+    EXPECT_GT(gespielteKarten, 20 * 30);
+    EXPECT_GT(ramschSpiele, 0);
+    EXPECT_EQ(ramschSpiele, erwarteteRamschSpiele);
     // the user's statistics follow every deal
     const auto& statistik = umgebung.profil().statistik;
     EXPECT_EQ(statistik.anzSpieleGespielt, 36);
@@ -116,7 +194,6 @@ TEST_F(SkatPartieTest, SechsunddreissigSpieleMitPruefungen)
     for (int p : partie.getPunkteTabelle().PointsPlayer[0])
         summe += p;
     EXPECT_EQ(partie.getPunkteTabelle().PointsAccumPlayer[0].back(), summe);
-    (void)ramschSpiele;
 }
 
 TEST_F(SkatPartieTest, AllePassenOhneUndMitRamsch)
@@ -226,6 +303,29 @@ TEST_F(SkatPartieTest, NeustartGibtDieselbenKarten)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(handIds(partie.getPlayer(i)), haende[static_cast<size_t>(i)]) << i;
     pruefeEinStapelJeKarte(partie);
+}
+
+TEST_F(SkatPartieTest, NeustartDesErstenSpielsLostDenGeberNeu)
+{
+    SkatPartie partie;
+    Fahrer fahrer(partie);
+    std::set<int> geber;
+    for (int neustart = 0; neustart < 12; ++neustart) {
+        ASSERT_TRUE(fahrer.laufeBis([&] { return inState(partie, SkatSpielStateMachine::Reizen); }));
+        ASSERT_EQ(partie.anzSpieleGespielt, 0u);
+        const int dieserGeber = partie.getSpiel()->geberIndex;
+        geber.insert(dieserGeber);
+        partie.getSpiel()->getStateMachine().switchTo(SkatSpielStateMachine::SpielNeustart);
+        partie.update(0.0);
+        EXPECT_EQ(partie.ersterGeberIndex, dieserGeber);
+    }
+    EXPECT_GT(geber.size(), 1u);
+    // the first deal played out sets the order of the dealers that follow
+    ASSERT_TRUE(fahrer.laufeBis([&] { return inState(partie, SkatSpielStateMachine::Reizen); }));
+    const int ersterGeber = partie.getSpiel()->geberIndex;
+    ASSERT_TRUE(fahrer.laufeBis(
+        [&] { return partie.anzSpieleGespielt == 1 && inState(partie, SkatSpielStateMachine::Reizen); }));
+    EXPECT_EQ(partie.getSpiel()->geberIndex, (ersterGeber + 1) % 3);
 }
 
 TEST_F(SkatPartieTest, NullAlleinspielerMitStichBeendetDasSpiel)

@@ -152,6 +152,13 @@ TEST_F(SkatProfilTest, BeschaedigteEingaben)
     auto saveGame = [](const std::string& mischungen) {
         return "MusikVolume: 30\nSaveGame:\n  MaxRunden: 1\n  AnzSpieleGespielt: 1\n  KartenMischungen:\n" + mischungen;
     };
+    // good shuffle entries KartenMischung<von> to KartenMischung<bis - 1>
+    auto mischungen = [&](size_t bis, size_t von = 0) {
+        std::string text;
+        for (size_t i = von; i < bis; ++i)
+            text += "    KartenMischung" + std::to_string(i) + ":\n      MischungArray: " + gut + "\n";
+        return text;
+    };
     const Fall faelle[] = {
         {"sequence", "- 1\n- 2\n", LadeErgebnis::Defekt, [](const SkatProfilDaten& p) { EXPECT_EQ(p.regelOptionen.MaxRunden, 12); }},
         {"scalar", "hello\n", LadeErgebnis::Defekt, nullptr},
@@ -171,23 +178,38 @@ TEST_F(SkatProfilTest, BeschaedigteEingaben)
              EXPECT_EQ(p.kartenOptionen.KartenBezeichnerIndex, 6);
              EXPECT_EQ(p.spielerOptionen.playerImageIndex[1], 0);
          }},
-        {"good save game", saveGame("    KartenMischung0:\n      MischungArray: " + gut + "\n"), LadeErgebnis::Geladen,
+        {"good save game", saveGame(mischungen(3)), LadeErgebnis::Geladen,
          [](const SkatProfilDaten& p) {
              ASSERT_TRUE(p.spielstand);
-             EXPECT_EQ(p.spielstand->kartenMischungen.size(), 1u);
+             EXPECT_EQ(p.spielstand->kartenMischungen.size(), 3u);
          }},
-        {"short MischungArray", saveGame("    KartenMischung0:\n      MischungArray: 0123\n"), LadeErgebnis::Geladen,
+        // a match of one round deals three shuffles: with fewer it would deal other cards
+        {"fewer shuffles than deals", saveGame(mischungen(1)), LadeErgebnis::Unvollstaendig,
+         [](const SkatProfilDaten& p) {
+             EXPECT_FALSE(p.spielstand);
+             EXPECT_EQ(p.soundOptionen.musikVolume, 30);
+         }},
+        {"no shuffles", "SaveGame:\n  MaxRunden: 1\n", LadeErgebnis::Unvollstaendig,
+         [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
+        {"more shuffles than deals", saveGame(mischungen(5)), LadeErgebnis::Unvollstaendig,
+         [](const SkatProfilDaten& p) {
+             ASSERT_TRUE(p.spielstand);
+             EXPECT_EQ(p.spielstand->kartenMischungen.size(), 3u);
+         }},
+        {"short MischungArray", saveGame("    KartenMischung0:\n      MischungArray: 0123\n" + mischungen(3, 1)),
+         LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) {
              EXPECT_FALSE(p.spielstand);
              EXPECT_EQ(p.soundOptionen.musikVolume, 30);
          }},
         {"duplicate MischungArray",
-         saveGame("    KartenMischung0:\n      MischungArray: 0023456789ABCDEFGHIJKLMNOPQRSTUV\n"),
-         LadeErgebnis::Geladen, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
+         saveGame("    KartenMischung0:\n      MischungArray: 0023456789ABCDEFGHIJKLMNOPQRSTUV\n" + mischungen(3, 1)),
+         LadeErgebnis::Unvollstaendig, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
         {"missing KartenMischung entry",
-         saveGame("    KartenMischung1:\n      MischungArray: " + gut + "\n    KartenMischung2:\n      MischungArray: " + gut + "\n"),
-         LadeErgebnis::Geladen, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
-        {"shuffles not a map", saveGame("    - 1\n"), LadeErgebnis::Geladen,
+         saveGame("    KartenMischung1:\n      MischungArray: " + gut + "\n    KartenMischung2:\n      MischungArray: " + gut +
+                  "\n    KartenMischung3:\n      MischungArray: " + gut + "\n"),
+         LadeErgebnis::Unvollstaendig, [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
+        {"shuffles not a map", saveGame("    - 1\n"), LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
         {"broken UTF-8 and control bytes in a name", "PlayerName1: Pe\x0F" "t\xFB" "r\n", LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) {
@@ -195,17 +217,20 @@ TEST_F(SkatProfilTest, BeschaedigteEingaben)
              // the profile can always be written back
              EXPECT_FALSE(SkatProfilManager::writeProfileText(p).empty());
          }},
-        {"save game not a map", "SaveGame: 7\n", LadeErgebnis::Geladen,
+        {"save game not a map", "SaveGame: 7\n", LadeErgebnis::Unvollstaendig,
+         [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
+        {"save game empty", "SaveGame:\n", LadeErgebnis::Unvollstaendig,
          [](const SkatProfilDaten& p) { EXPECT_FALSE(p.spielstand); }},
         {"save game counters clamped",
-         "SaveGame:\n  MaxRunden: 1000\n  AnzSpieleGespielt: 5000\n  ErsterGeberIndex: -3\n  PlayerImageIndex0: 40\n",
+         "SaveGame:\n  MaxRunden: 1000\n  AnzSpieleGespielt: 5000\n  ErsterGeberIndex: -3\n  PlayerImageIndex0: 40\n"
+         "  KartenMischungen:\n" + mischungen(108),
          LadeErgebnis::Unvollstaendig, [](const SkatProfilDaten& p) {
              ASSERT_TRUE(p.spielstand);
              EXPECT_EQ(p.spielstand->MaxRunden, 36);
              EXPECT_EQ(p.spielstand->AnzSpieleGespielt, 108);
              EXPECT_EQ(p.spielstand->ErsterGeberIndex, 0);
              EXPECT_EQ(p.spielstand->PlayerImageIndex[0], 11);
-             EXPECT_TRUE(p.spielstand->kartenMischungen.empty());
+             EXPECT_EQ(p.spielstand->kartenMischungen.size(), 108u);
          }},
     };
     for (const Fall& f : faelle) {
@@ -282,4 +307,67 @@ TEST_F(SkatProfilTest, SetCurrentSettingsBehaeltDenSpielstand)
     EXPECT_EQ(m->aktuell->spielstand, spielstand);
     m->setCurrentSettings(nullptr);
     EXPECT_EQ(m->aktuell->soundOptionen.soundVolume, 10);
+}
+
+// A profile with a saved match, cut at every line end and with one shuffle
+// changed: whenever the saved match does not come back whole, the file lies
+// aside unchanged under the next free name and the user is told.
+TEST_F(SkatProfilTest, GespeichertePartieGehtNieUnbemerktVerloren)
+{
+    {
+        SkatPartie partie;
+        umgebung.profil().storeSpielstand(partie);
+    }
+    umgebung.profil().FirstAppStart = false;
+    const std::string ganz = SkatProfilManager::writeProfileText(umgebung.profil());
+    std::vector<std::string> mischungen;
+    for (const KartenMischung& m : umgebung.profil().spielstand->kartenMischungen)
+        mischungen.push_back(m.toText());
+    ASSERT_EQ(mischungen.size(), 36u);
+
+    std::vector<std::pair<std::string, std::string>> faelle;
+    for (size_t ende = ganz.find('\n'); ende + 1 < ganz.size(); ende = ganz.find('\n', ende + 1))
+        faelle.emplace_back("cut after byte " + std::to_string(ende + 1), ganz.substr(0, ende + 1));
+    for (size_t i = 0; i < mischungen.size(); ++i) {
+        // the first card id repeated in place of the second: no longer 32 different cards
+        std::string geaendert = ganz;
+        const size_t pos = geaendert.find(mischungen[i]);
+        ASSERT_NE(pos, std::string::npos);
+        geaendert[pos + 1] = geaendert[pos];
+        faelle.emplace_back("shuffle " + std::to_string(i) + " changed", geaendert);
+    }
+    ASSERT_GT(faelle.size(), 36u + 100u);
+
+    int beiseite = 0;
+    for (const auto& [name, text] : faelle) {
+        SCOPED_TRACE(name);
+        schreibe(text);
+        SkatProfilManager::destroyInstance();
+        SkatProfilManager* m = SkatProfilManager::instance();
+        m->loadAll(ordner);
+        const auto& stand = m->aktuell->spielstand;
+        if (stand) {
+            std::vector<std::string> gelesen;
+            for (const KartenMischung& k : stand->kartenMischungen)
+                gelesen.push_back(k.toText());
+            EXPECT_EQ(gelesen, mischungen);
+        }
+        if (stand && m->ladeErgebnisse()[0] == LadeErgebnis::Geladen)
+            continue;
+        EXPECT_EQ(m->ladeErgebnisse()[0], LadeErgebnis::Unvollstaendig);
+        const std::string kopie = ordner + "profile0.yaml.broken" + (beiseite == 0 ? "" : std::to_string(beiseite));
+        ++beiseite;
+        EXPECT_EQ(lies(kopie), text);
+        EXPECT_EQ(m->lademeldungen(), (std::vector<std::pair<std::string, std::string>>{{"TEXT_PROFILE_SET_ASIDE", kopie}}));
+    }
+    // every changed shuffle and every cut before the file's last line is damage
+    EXPECT_EQ(beiseite, static_cast<int>(faelle.size()));
+
+    // the whole file brings the match back without a notice
+    schreibe(ganz);
+    SkatProfilManager::destroyInstance();
+    SkatProfilManager* m = SkatProfilManager::instance();
+    EXPECT_TRUE(m->loadAll(ordner));
+    ASSERT_TRUE(m->aktuell->spielstand);
+    EXPECT_TRUE(m->lademeldungen().empty());
 }

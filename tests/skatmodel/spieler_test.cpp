@@ -202,3 +202,104 @@ TEST_F(SkatSpielerTest, NurDerNutzerSiehtSeineKarten)
     EXPECT_EQ(umgebung.profil().statistik.anzSpieleGespielt, 0);
     EXPECT_EQ(umgebung.profil().statistik.gespielteZeitInSec, 0.0);
 }
+
+namespace {
+// Takes the Skat, pushes two cards and announces the game, as the human seat's buttons would.
+void aufnehmenDrueckenAnsagen(Tisch& t, HumanPlayer* h, int spielart, int druck1, int druck2)
+{
+    h->spielart = spielart;
+    h->skatNehmen = h->skatEntschieden = true;
+    bool wait = true;
+    h->skatAufnehmen(wait);
+    ASSERT_FALSE(wait);
+    ASSERT_TRUE(h->setDrueckKarten(t.karte(druck1), t.karte(druck2)));
+    h->drueckenBestaetigt = true;
+    h->skatDruecken(wait);
+    ASSERT_FALSE(wait);
+    ASSERT_EQ(h->hand.size(), 10);
+    h->spielart = spielart;
+    h->ansageGewaehlt = h->ansageBestaetigt = true;
+    h->spielAnsagen(wait);
+    ASSERT_FALSE(wait);
+}
+} // namespace
+
+// The declarer picks up holding the Kreuz- and Herz-Bube (mit 1, Grand 48) and
+// pushes the Kreuz-Bube: the game stays mit 1 through to the evaluation.
+TEST_F(SkatSpielerTest, GedrueckterBubeBleibtMatador)
+{
+    Tisch t(2);
+    HumanPlayer* h = mensch(*t.partie, 0);
+    for (int id : {15, 13, 31, 30, 29, 27, 26, 3, 2, 1})
+        t.gib(0, id);
+    t.skat(0, 4);
+    t.alleinspieler(0, SpielartKeine);
+    t.spiel->angesagt = false;
+    h->letzterReizIndex = reizwertIndex(48);
+    aufnehmenDrueckenAnsagen(t, h, SpielartGrand, 15, 4);
+    EXPECT_EQ(h->matadore, (std::array<int, 3>{1, 0, 2}));
+    EXPECT_EQ(reizwertAn(h->spielwertIndex), 48);
+
+    // the declarer takes 65 in tricks and 2 in the Skat; the defenders the rest
+    for (const auto& stich : std::vector<std::array<int, 3>>{{13, 31, 30}, {29, 27, 26}, {3, 2, 1}, {0, 24, 5}, {6, 7, 8}})
+        t.stich(0, {stich[0], stich[1], stich[2]});
+    std::vector<int> rest;
+    for (int id = 9; id < 32; ++id)
+        if (t.karte(id)->stapel != &t.partie->getSkat() && t.karte(id)->stapel != &h->gewonneneStiche)
+            rest.push_back(id);
+    ASSERT_EQ(rest.size(), 15u);
+    for (size_t i = 0; i < rest.size(); i += 3)
+        t.stich(1, {rest[i], rest[i + 1], rest[i + 2]});
+    SimpleSpielAuswertung a(*t.spiel);
+    EXPECT_EQ(a.augenAlleinspieler, 67);
+    EXPECT_EQ(a.gewinner[0], h);
+    EXPECT_EQ(a.spielwertPunkte, 48);
+    EXPECT_EQ(a.getTextLine(0).rfind("TEXT_WITH 1 TEXT_GAME 2 ", 0), 0u) << a.getTextLine(0);
+}
+
+// Matadors are counted from the twelve cards at pick-up, whatever is pushed.
+TEST_F(SkatSpielerTest, MatadoreZaehlenBeimAufnehmen)
+{
+    struct Fall {
+        std::vector<int> handBuben;
+        std::array<int, 2> skat;
+        std::array<int, 2> druecken;
+        int spielart;
+        std::array<int, 3> matadore;
+    };
+    // jacks: Karo 12, Herz 13, Pik 14, Kreuz 15; the hand is filled from 16 upwards
+    const Fall faelle[] = {
+        {{15, 13}, {0, 4}, {15, 0}, SpielartGrand, {1, 0, 2}},
+        {{15, 14, 13, 12}, {0, 4}, {12, 13}, SpielartKreuz, {4, 0, 5}},
+        {{14}, {0, 4}, {14, 16}, SpielartGrand, {0, 1, 2}},
+        {{13}, {15, 14}, {15, 14}, SpielartHerz, {3, 0, 4}},
+        {{14}, {15, 4}, {15, 4}, SpielartGrand, {2, 0, 3}},
+        {{}, {0, 4}, {16, 17}, SpielartPik, {0, 4, 5}},
+        {{15, 13}, {14, 0}, {16, 17}, SpielartKaro, {3, 0, 4}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(::testing::Message() << "Fall mit " << f.matadore[0] << " ohne " << f.matadore[1]
+                                          << " Spielart " << f.spielart);
+        Tisch t(2);
+        HumanPlayer* h = mensch(*t.partie, 0);
+        for (int id : f.handBuben)
+            t.gib(0, id);
+        for (int id = 16; h->hand.size() < 10; ++id)
+            if (id != f.skat[0] && id != f.skat[1])
+                t.gib(0, id);
+        t.skat(f.skat[0], f.skat[1]);
+        t.alleinspieler(0, SpielartKeine);
+        t.spiel->angesagt = false;
+        Spielwahl wahl;
+        wahl.spielart = f.spielart;
+        wahl.mit = f.matadore[0];
+        wahl.ohne = f.matadore[1];
+        wahl.spielt = f.matadore[2];
+        // the bid is the game's value: a recount after pushing would overbid it
+        h->letzterReizIndex = spielwert(wahl);
+        aufnehmenDrueckenAnsagen(t, h, f.spielart, f.druecken[0], f.druecken[1]);
+        EXPECT_EQ(h->matadore, f.matadore);
+        EXPECT_EQ(h->spielwertIndex, spielwert(wahl));
+        EXPECT_EQ(t.spiel->spielart, f.spielart);
+    }
+}
