@@ -16,13 +16,33 @@ function(cg_test_compile_options target)
     CG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CG_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-# The main object and the precompiled headers every test program shares.
+# The main object and the precompiled headers the test programs share: the
+# SDL games' tests get the Boost and YAML headers their code uses; the Rommé
+# and engine tests only GoogleTest, since loading a header of Boost they never
+# include cost GCC more per file than it saved.
 function(cg_add_test_common)
   add_library(cg-test-common OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(cg-test-common PRIVATE GTest::gtest Boost::headers)
   cg_test_compile_options(cg-test-common)
   target_precompile_headers(cg-test-common PRIVATE
     ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/cg-test-gtest.cpp
+    CONTENT "// anchor of the test programs' lean precompiled header\n")
+  add_library(cg-test-gtest OBJECT ${PROJECT_BINARY_DIR}/cg-test-gtest.cpp)
+  target_link_libraries(cg-test-gtest PRIVATE GTest::gtest)
+  cg_test_compile_options(cg-test-gtest)
+  target_precompile_headers(cg-test-gtest PRIVATE <gtest/gtest.h>)
+endfunction()
+
+# Code of the Rommé program and its engine: it has its own signals and file
+# formats and includes none of the shared precompiled header's Boost and YAML.
+function(cg_is_romme_side var path)
+  file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${path})
+  if(_relative MATCHES "^(d3d-engine|romme)(/|$)" OR _relative MATCHES "^tests/(romme_|velkor_|programs$)")
+    set(${var} TRUE PARENT_SCOPE)
+  else()
+    set(${var} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # cg_add_test_dir(<name> <libs...>): one GoogleTest executable from tests/<name>/*.cpp
@@ -39,7 +59,12 @@ function(cg_add_test_dir name)
   add_executable(${_target} ${_srcs} $<TARGET_OBJECTS:cg-test-common>)
   target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest)
   cg_test_compile_options(${_target})
-  target_precompile_headers(${_target} REUSE_FROM cg-test-common)
+  cg_is_romme_side(_romme ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  if(_romme)
+    target_precompile_headers(${_target} REUSE_FROM cg-test-gtest)
+  else()
+    target_precompile_headers(${_target} REUSE_FROM cg-test-common)
+  endif()
   gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -78,7 +103,10 @@ function(cg_add_library name dir)
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${dir})
     target_link_libraries(${name} PUBLIC ${ARGN})
-    cg_use_shared_pch(${name})
+    cg_is_romme_side(_romme ${dir})
+    if(NOT _romme)
+      cg_use_shared_pch(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${dir})

@@ -23,7 +23,9 @@ if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600); then
   (cd "$build" && ctest --rerun-failed --output-on-failure --timeout 600) || true
   exit 1
 fi
+# -O1 and line tables: the fuzz run is short, and the build is most of its cost.
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCG_SANITIZE=ON -DCG_FUZZ=ON -DCG_TESTS=OFF -DCG_DATA=OFF
 cmake --build "$fuzzbuild" -j "$jobs" --target fuzzers
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
