@@ -40,6 +40,7 @@
 #include "TextCodec.h"
 #include "Texture.h"
 #include "TextureManager.h"
+#include "UserFile.h"
 #include "VelkorClock.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
@@ -59,6 +60,30 @@ XMLNode readDataFile(const std::wstring& path) {
     XMLNode file;
     if (!loadXMLNode(file, path, 0)) logError(L"Data file " + path + L" missing");
     return file;
+}
+
+std::wstring baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return utf8ToWide(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// One sentence for each user file that was damaged or could not be read.
+std::wstring userFileNoticeText(const LanguageManager& texts) {
+    std::wstring all;
+    for (const UserFileNotice& notice : userFileNotices()) {
+        const wchar_t* id = notice.state == UserFileState::Damaged      ? L"DATEI_BESCHAEDIGT"
+                            : notice.state == UserFileState::Incomplete ? L"DATEI_UNVOLLSTAENDIG"
+                                                                        : L"DATEI_UNLESBAR";
+        std::wstring text = texts.getText(id);
+        // Without the text the names still tell what happened.
+        if (text.empty()) text = std::wstring(id) + L" %s %s";
+        for (const std::wstring& name : {baseName(notice.path), baseName(notice.aside)}) {
+            const size_t place = text.find(L"%s");
+            if (place != std::wstring::npos) text.replace(place, 2, name);
+        }
+        all += (all.empty() ? L"" : L" ") + text;
+    }
+    return all;
 }
 
 // The GUI draws with the engine's sprite, textures and texts, on a screen of
@@ -157,13 +182,12 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     refreshDenkblasen();
     refreshButtonBar();
     // 25. The first menu: a new profile on the first start, else the main menu.
-    // A damaged profile file is told over the first menu, which OK then shows.
-    const bool setAside = profiles.wasFileSetAside(), keptUnread = profiles.wasFileKeptUnread();
+    // Damaged or unreadable user files are told over the first menu, which OK then shows.
+    const std::wstring notice = userFileNoticeText(texts);
+    userFileNotices().clear();
     profiles.clearNotices();
     const bool mainMenu = profilMenu->selectStartProfil();
-    if (setAside || keptUnread)
-        messageMenus->showOkNotice(setAside ? L"PROFIL_BESCHAEDIGT" : L"PROFIL_UNLESBAR",
-                                   mainMenu ? L"HAUPTMENU" : L"NEUES_PROFILE_MENU");
+    if (!notice.empty()) messageMenus->showOkNoticeText(notice, mainMenu ? L"HAUPTMENU" : L"NEUES_PROFILE_MENU");
 }
 
 void QuendalRommeKiv::loadDataFiles() {
@@ -176,10 +200,7 @@ void QuendalRommeKiv::loadDataFiles() {
     // 10. Shipped names, then the user's own.
     NamenManagerKiv& names = NamenManagerKiv::instance();
     names.read(topOf(readDataFile(L"data\\Namen.nam")));
-    {
-        XMLNode own;
-        if (loadXMLNode(own, AppInfo::instance().getUserFolder() + L"/Namen.nam", 0)) names.read(topOf(own));
-    }
+    names.loadUserFile(AppInfo::instance().getUserFolder() + L"/Namen.nam");
     showSplashProgress(0.25f);
     // 11. Textures.
     if (!graphics.getTextureManager().loadTextureListFile(L"data\\Textures\\textures.tex"))
