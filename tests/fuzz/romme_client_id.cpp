@@ -1,6 +1,7 @@
 // The client id file: arbitrary content; afterwards the file holds a valid id.
 #include "ClientIdentity.h"
 #include "Logger.h"
+#include "UserFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string id = Velkor::loadOrCreateClientId(folder);
     if (!Velkor::isClientId(id)) __builtin_trap();
+    // A damaged file was set aside; the next input starts without the copy.
+    std::error_code ignored;
+    std::filesystem::remove(folder / (std::string(Velkor::kClientIdFileName) + ".broken"), ignored);
+    Velkor::userFileNotices().clear();
     return 0;
 }

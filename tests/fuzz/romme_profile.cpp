@@ -2,6 +2,7 @@
 // (which sets a damaged file aside), read into profiles and saved again.
 #include "Logger.h"
 #include "ProfilKiv.h"
+#include "UserFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,5 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.load();
     std::remove(path.c_str());
     std::remove((path + ".broken").c_str());
+    Velkor::userFileNotices().clear();
     return 0;
 }
