@@ -109,7 +109,8 @@ UserFileState UserFile::load(const Check& check) {
     const UserFileRead read = readAll(path_, bytes);
     if (read == UserFileRead::Missing) return state_ = UserFileState::Missing;
     if (read == UserFileRead::Failed) {
-        logError(L"File " + wide(path_) + L" exists but cannot be read (" + wide(std::strerror(errno)) +
+        const std::wstring reason = wide(std::strerror(errno));
+        logError(L"File " + wide(path_) + L" exists but cannot be read (" + reason +
                  L"); it is kept as it is and not saved over");
         addNotice(path_, {}, UserFileState::Unreadable);
         return state_ = UserFileState::Unreadable;
@@ -158,7 +159,8 @@ bool UserFile::save(const std::string& bytes) {
         return false;
     }
     if (!writeBytes(path_, bytes)) {
-        logError(L"Saving " + wide(path_) + L" failed (" + wide(std::strerror(errno)) + L")");
+        const std::wstring reason = wide(std::strerror(errno));
+        logError(L"Saving " + wide(path_) + L" failed (" + reason + L")");
         return false;
     }
     return true;

@@ -117,6 +117,7 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     const std::string path = userFolder + "/" + file.name;
     const std::string intact = readBytes(path);
     const std::string temporary = path + ".tmp999999999";
+    const std::string livingWriter = path + ".tmp" + std::to_string(getppid());
     std::string damaged; // the bytes that must be kept beside the file
     std::string earlierCopy;
     switch (damage) {
@@ -138,7 +139,11 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
         earlierCopy = "an earlier copy";
         std::ofstream(path + ".broken", std::ios::binary) << earlierCopy;
         break;
-    case Damage::LeftoverTemporaries: std::ofstream(temporary, std::ios::binary) << intact.substr(0, 7); break;
+    case Damage::LeftoverTemporaries:
+        std::ofstream(temporary, std::ios::binary) << intact.substr(0, 7);
+        // Another instance that is still writing keeps its temporary.
+        std::ofstream(livingWriter, std::ios::binary) << intact.substr(0, 7);
+        break;
     case Damage::FullDisk:
         // The id file is written only when it must be made.
         if (!file.savedAtExit) fs::remove(path);
@@ -226,6 +231,11 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
         EXPECT_TRUE(readsWhole(file, path));
         EXPECT_NE(readText(path).find(file.marker), std::string::npos) << readText(path);
         break;
+    }
+    if (damage == Damage::LeftoverTemporaries) {
+        EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_TRUE(fs::exists(livingWriter));
+        fs::remove(livingWriter);
     }
     for (const auto& entry : fs::directory_iterator(userFolder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
