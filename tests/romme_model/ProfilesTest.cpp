@@ -202,6 +202,23 @@ TEST_F(ProfileFiles, DamagedFileIsSetAsideAndNeverSavedOver) {
     EXPECT_TRUE(fs::exists(path));
 }
 
+// Every name beside it taken by earlier copies: the damaged file stays, no copy
+// is replaced, and nothing is saved over it in this run.
+TEST_F(ProfileFiles, ADamagedFileThatCannotBeSetAsideIsNeverSavedOver) {
+    for (int number = 0; number < 1000; ++number)
+        writeBytes(path.string() + ".broken" + (number ? std::to_string(number) : ""), "copy " + std::to_string(number));
+    const std::string garbage = "no markup at all";
+    writeBytes(path, garbage);
+    store->load();
+    EXPECT_TRUE(store->wasFileKeptUnread());
+    store->addProfil(new ProfilKiv(L"Neu"));
+    EXPECT_FALSE(store->save());
+    EXPECT_TRUE(store->didSaveFail());
+    EXPECT_EQ(readBytes(path), garbage);
+    EXPECT_EQ(readBytes(path.string() + ".broken"), "copy 0");
+    EXPECT_EQ(readBytes(path.string() + ".broken999"), "copy 999");
+}
+
 TEST_F(ProfileFiles, FailedSaveKeepsTheOldFileAndIsReported) {
     store->addProfil(new ProfilKiv(L"Jana"));
     ASSERT_TRUE(store->save());
