@@ -67,20 +67,32 @@ std::wstring baseName(const std::string& path) {
     return utf8ToWide(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-// One sentence for each user file that was damaged or could not be read.
+// One sentence for each kind of trouble, naming the files it concerns: the
+// copy set aside, or the file itself where it was left alone.
 std::wstring userFileNoticeText(const LanguageManager& texts) {
+    const bool english = texts.getLanguageName() == L"ENG";
+    const std::wstring open = english ? L"\u201C" : L"\u00BB", close = english ? L"\u201D" : L"\u00AB";
+    const struct {
+        const wchar_t* id;
+        bool (*concerns)(UserFileState);
+    } kinds[] = {
+        {L"DATEI_BESCHAEDIGT", [](UserFileState state) { return state == UserFileState::Damaged; }},
+        {L"DATEI_UNVOLLSTAENDIG", [](UserFileState state) { return state == UserFileState::Incomplete; }},
+        {L"DATEI_UNLESBAR",
+         [](UserFileState state) { return state == UserFileState::Unreadable || state == UserFileState::NotSetAside; }},
+    };
     std::wstring all;
-    for (const UserFileNotice& notice : userFileNotices()) {
-        const wchar_t* id = notice.state == UserFileState::Damaged      ? L"DATEI_BESCHAEDIGT"
-                            : notice.state == UserFileState::Incomplete ? L"DATEI_UNVOLLSTAENDIG"
-                                                                        : L"DATEI_UNLESBAR";
-        std::wstring text = texts.getText(id);
+    for (const auto& kind : kinds) {
+        std::wstring names;
+        for (const UserFileNotice& notice : userFileNotices())
+            if (kind.concerns(notice.state))
+                names += (names.empty() ? L"" : L", ") + open +
+                         baseName(notice.aside.empty() ? notice.path : notice.aside) + close;
+        if (names.empty()) continue;
+        std::wstring text = texts.getText(kind.id);
         // Without the text the names still tell what happened.
-        if (text.empty()) text = std::wstring(id) + L" %s %s";
-        for (const std::wstring& name : {baseName(notice.path), baseName(notice.aside)}) {
-            const size_t place = text.find(L"%s");
-            if (place != std::wstring::npos) text.replace(place, 2, name);
-        }
+        if (text.find(L"%s") == std::wstring::npos) text = std::wstring(kind.id) + L": %s";
+        text.replace(text.find(L"%s"), 2, names);
         all += (all.empty() ? L"" : L" ") + text;
     }
     return all;

@@ -177,7 +177,7 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
         EXPECT_EQ(menu, L"GENERALOKMENU");
         EXPECT_NE(shown.find(file.name), std::string::npos) << shown;
         if (damage == Damage::Unreadable || damage == Damage::FolderInPlace)
-            EXPECT_TRUE(shown.find("nicht lesen") != std::string::npos || shown.find("cannot be read") != std::string::npos)
+            EXPECT_TRUE(shown.find("Nicht lesbar") != std::string::npos || shown.find("Cannot be read") != std::string::npos)
                 << shown;
         else
             EXPECT_NE(shown.find(fs::path(aside).filename().string()), std::string::npos) << shown;
