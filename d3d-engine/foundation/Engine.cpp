@@ -137,7 +137,9 @@ void VelkorEngine::requestExit(const int& code) {
 bool VelkorEngine::parseCommandLine(const char* commandLine) {
     if (initialised_) return false;
     Logger& logger = Logger::instance();
-    logger.setThreshold(200, 7);
+    // Errors and warnings (written at 100) reach the log unless the command line says otherwise.
+    logger.setThreshold(100, 3);
+    logger.setThreshold(200, 4);
     instancingEnabled() = false;
     std::string rest = commandLine ? commandLine : "";
     auto trimmed = [](std::string text) {
@@ -183,6 +185,10 @@ bool VelkorEngine::loadConfig(const std::wstring& path) {
     // A first start has no file yet: that is no missing data.
     if (resolveOnDisk(std::wstring(), path).empty()) return false;
     if (!loadXMLNode(root, path, 0)) return false;
+    return readConfig(root);
+}
+
+bool VelkorEngine::readConfig(const XMLNode& root) {
     bool result = true;
     if (const XMLNode* engineParams = root.findChild(L"ENGINE_PARAMS", 0)) initParams_.readFromXml(*engineParams);
     if (XMLNode* apiParams = root.findChild(L"API_PARAMS", 0); apiParams && userGlobals_)
@@ -190,14 +196,19 @@ bool VelkorEngine::loadConfig(const std::wstring& path) {
     return result;
 }
 
-bool VelkorEngine::saveConfig(const std::wstring& path) {
-    XMLNode root(L"MyEngineParams");
+void VelkorEngine::writeConfig(XMLNode& root) {
+    root.name = L"MyEngineParams";
     XMLNode* apiParams = new XMLNode(L"API_PARAMS");
     root.addChild(apiParams);
     if (userGlobals_) userGlobals_->writeParams(*apiParams);
     XMLNode* engineParams = new XMLNode(L"ENGINE_PARAMS");
     initParams_.writeToXml(*engineParams);
     root.addChild(engineParams);
+}
+
+bool VelkorEngine::saveConfig(const std::wstring& path) {
+    XMLNode root(L"MyEngineParams");
+    writeConfig(root);
     return saveXMLNode(root, path);
 }
 

@@ -67,6 +67,9 @@ public:
     bool parseCommandLine(const char* commandLine);
     bool loadConfig(const std::wstring& path);
     bool saveConfig(const std::wstring& path);
+    // The configuration tree as loadConfig reads it and saveConfig writes it.
+    bool readConfig(const XMLNode& root);
+    void writeConfig(XMLNode& root);
     bool init();
     int run();
     void requestExit(const int& code);

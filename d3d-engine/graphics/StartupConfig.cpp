@@ -28,4 +28,14 @@ void loadStartupConfig(VelkorEngine& engine, const std::wstring& configPath) {
     forceStartupValues(params);
 }
 
+void applyStartupConfig(VelkorEngine& engine, const XMLNode* root) {
+    EngineInitParams& params = engine.getInitParams();
+    if (!root || !engine.readConfig(*root)) {
+        setStartupDisplayDefaults(params.display);
+        params.textures.suspendOnLoad = true;
+        params.textures.overrideAutoSuspend = true;
+    }
+    forceStartupValues(params);
+}
+
 } // namespace Velkor

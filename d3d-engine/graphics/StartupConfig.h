@@ -7,6 +7,7 @@
 namespace Velkor {
 
 class VelkorEngine;
+class XMLNode;
 struct EngineInitParams;
 
 // The values every start uses, whatever config.cfg holds.
@@ -16,5 +17,7 @@ void forceStartupValues(EngineInitParams& params);
 // file the display defaults and textures that load on first use. Then the
 // forced values.
 void loadStartupConfig(VelkorEngine& engine, const std::wstring& configPath);
+// The same from a tree already read; null when there is none.
+void applyStartupConfig(VelkorEngine& engine, const XMLNode* root);
 
 } // namespace Velkor

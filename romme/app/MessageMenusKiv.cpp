@@ -43,6 +43,12 @@ void MessageMenusKiv::showOkNotice(const std::wstring& textId, const std::wstrin
     okReturnMenu = returnMenu;
 }
 
+void MessageMenusKiv::showOkNoticeText(const std::wstring& text, const std::wstring& returnMenu) {
+    okTarget = OK_NONE;
+    showOkMessage(L"", text, false);
+    okReturnMenu = returnMenu;
+}
+
 void MessageMenusKiv::showWaitMessage(const std::wstring& textId, const std::wstring& literal, bool byId) {
     showMessage(L"GENERALWAITMENU", L"MPGW_Label", textId, literal, byId);
 }

@@ -51,6 +51,8 @@ public:
     void showWaitMessage(const std::wstring& textId, const std::wstring& literal, bool byId);
     // A notice the user must read (a damaged profile file, a failed save); OK leads back to returnMenu.
     void showOkNotice(const std::wstring& textId, const std::wstring& returnMenu);
+    // The same with a text already filled in.
+    void showOkNoticeText(const std::wstring& text, const std::wstring& returnMenu);
 
     // MPGC_CancelButton.
     void onCancelButton();

@@ -2,6 +2,7 @@
 
 #include "PlayerNames.h"
 #include "Random.h"
+#include "TextCodec.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 
@@ -39,6 +40,8 @@ void NamenManagerKiv::clear() {
     cpuNames.clear();
     humanNames.clear();
     anzNamenCpu = anzNamenHuman = 0;
+    userFile.setPath({});
+    saveFailed = false;
 }
 
 void NamenManagerKiv::read(const Velkor::XMLNode& root) {
@@ -69,10 +72,22 @@ void NamenManagerKiv::write(Velkor::XMLNode& element) const {
     element.addChild(listNode(L"NAMEN_HUMAN", humanNames));
 }
 
-bool NamenManagerKiv::save(const std::wstring& path) const {
+void NamenManagerKiv::loadUserFile(const std::wstring& path) {
+    userFile.setPath(Velkor::wideToUtf8(path));
+    saveFailed = false;
+    Velkor::XMLNode root;
+    const Velkor::UserFileState state = userFile.load(
+        [&](const std::string& bytes) { return Velkor::checkMarkupFile(bytes, L"NAMEN", root); });
+    if (state == Velkor::UserFileState::Whole || state == Velkor::UserFileState::Incomplete) read(root);
+}
+
+bool NamenManagerKiv::save(const std::wstring& path) {
+    const std::string narrow = Velkor::wideToUtf8(path);
+    if (userFile.path() != narrow) userFile.setPath(narrow);
     Velkor::XMLNode root(L"NAMEN");
     write(root);
-    return Velkor::saveXMLNode(root, path);
+    saveFailed = !userFile.save(Velkor::markupFileBytes(root));
+    return !saveFailed;
 }
 
 std::wstring NamenManagerKiv::getCpuName(unsigned index) const {

@@ -3,12 +3,10 @@
 // random names are drawn from. Filled from the shipped name file, then from
 // the user's own copy, which the program writes when it ends.
 
+#include "UserFile.h"
+
 #include <string>
 #include <vector>
-
-namespace Velkor {
-class XMLNode;
-}
 
 class NamenManagerKiv {
 public:
@@ -18,9 +16,13 @@ public:
     void read(const Velkor::XMLNode& root);
     // Adds NAMEN_CPU and NAMEN_HUMAN with the current lists.
     void write(Velkor::XMLNode& element) const;
-    // The user's file: written to a temporary name and renamed; false when
-    // that failed.
-    bool save(const std::wstring& path) const;
+    // The user's own list file, through the user-file rules: a damaged one
+    // is set aside, an unreadable one is kept and not saved over.
+    void loadUserFile(const std::wstring& path);
+    // Written to a temporary name and renamed; false when that failed or the
+    // file must stay as it is.
+    bool save(const std::wstring& path);
+    bool didSaveFail() const { return saveFailed; }
 
     // Any index; an empty list answers a random name.
     std::wstring getCpuName(unsigned index) const;
@@ -45,4 +47,6 @@ private:
     std::vector<std::wstring> humanNames;
     unsigned anzNamenCpu = 0;
     unsigned anzNamenHuman = 0;
+    Velkor::UserFile userFile;
+    bool saveFailed = false;
 };

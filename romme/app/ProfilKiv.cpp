@@ -8,15 +8,13 @@
 #include "PlayerNames.h"
 #include "SoundManager.h"
 #include "TextCodec.h"
+#include "UserFile.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
 using Velkor::XMLAttribute;
 using Velkor::XMLNode;
@@ -223,28 +221,12 @@ std::wstring ProfilKiv::getStatistikText() const {
 }
 
 bool readWholeMarkupFile(const std::wstring& path, XMLNode& root, bool& exists) {
-    const std::string narrow = Velkor::wideToUtf8(path);
-    struct stat info {};
-    exists = ::stat(narrow.c_str(), &info) == 0;
-    if (!exists)
+    std::string bytes;
+    const Velkor::UserFileRead read = Velkor::UserFile::readAll(Velkor::wideToUtf8(path), bytes);
+    exists = read != Velkor::UserFileRead::Missing;
+    if (read != Velkor::UserFileRead::Read)
         return false;
-    std::ifstream in(narrow, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    const std::wstring text = Velkor::decodeMarkupBytes(bytes.data(), bytes.size());
-    const Velkor::XMLTokenList tokens = Velkor::scanMarkup(Velkor::stripMarkupComments(text));
-    if (tokens.empty())
-        return false;
-    size_t index = 0;
-    if (!Velkor::buildXMLNode(root, tokens, index))
-        return false;
-    // A whole element ends on its closing tag; a cut-off file runs out first.
-    if (tokens[0].kind == 5)
-        return true;
-    return index < tokens.size() && tokens[index].text == L"/" + root.name;
+    return Velkor::checkMarkupFile(bytes, L"PROFILE", root) == Velkor::UserFileContent::Whole;
 }
 
 static ProfilManagerKiv* theStore = nullptr;
@@ -330,36 +312,23 @@ void ProfilManagerKiv::load() {
     active = nullptr;
     activeChanged.emit(previous, nullptr);
     listChanged.emit();
-    saveBlocked = false;
-    const std::wstring path = getFilePath();
+    file.setPath(Velkor::wideToUtf8(getFilePath()));
     XMLNode root;
-    bool exists = false;
-    if (readWholeMarkupFile(path, root, exists)) {
+    const Velkor::UserFileState state =
+        file.load([&](const std::string& bytes) { return Velkor::checkMarkupFile(bytes, L"PROFILE", root); });
+    if (state == Velkor::UserFileState::Whole || state == Velkor::UserFileState::Incomplete)
         readFromXml(root);
-        return;
-    }
-    if (!exists)
-        return;
-    // The profiles must not be lost to the next save: keep the file aside.
-    const std::wstring aside = path + L".broken";
-    if (std::rename(Velkor::wideToUtf8(path).c_str(), Velkor::wideToUtf8(aside).c_str()) == 0) {
-        Velkor::logError(L"Profiles: " + path + L" could not be read and was kept as " + aside);
-        fileSetAside = true;
-    } else {
-        Velkor::logError(L"Profiles: " + path + L" could not be read nor set aside; it will not be saved over");
-        saveBlocked = true;
-        fileKeptUnread = true;
-    }
+    fileSetAside = state == Velkor::UserFileState::Damaged || state == Velkor::UserFileState::Incomplete;
+    fileKeptUnread = !file.mayWrite();
 }
 
 bool ProfilManagerKiv::save() {
-    if (saveBlocked) {
-        saveFailed = true;
-        return false;
-    }
+    const std::string path = Velkor::wideToUtf8(getFilePath());
+    if (file.path() != path)
+        file.setPath(path);
     XMLNode root(L"PROFILE");
     writeToXml(root);
-    const bool saved = Velkor::saveXMLNode(root, getFilePath());
+    const bool saved = file.save(Velkor::markupFileBytes(root));
     saveFailed = !saved;
     return saved;
 }

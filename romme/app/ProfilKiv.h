@@ -5,6 +5,7 @@
 
 #include "GameParams.h"
 #include "NamedObject.h"
+#include "UserFile.h"
 
 #include <string>
 #include <vector>
@@ -107,9 +108,10 @@ public:
     void removeProfil(ProfilKiv* profile);
     void setActiveProfil(ProfilKiv* profile);
 
-    // profile.prf in the user folder. A file that exists but does not read
-    // back whole is set aside as profile.prf.broken, and nothing is saved
-    // over a file that could not be set aside.
+    // profile.prf in the user folder. A damaged file is set aside under a
+    // numbered name (profile.prf.broken, .broken1, ...), a cut-short one is
+    // read as far as it goes and copied aside, and nothing is saved over a
+    // file that could not be read or set aside.
     void load();
     bool save();
     void readFromXml(const Velkor::XMLNode& root);
@@ -118,7 +120,7 @@ public:
     // What the user must be told: the old file was set aside, or the last
     // save failed. The application shows it and clears it.
     bool wasFileSetAside() const { return fileSetAside; }
-    // Unreadable and not movable: it stays, and nothing is saved over it.
+    // Unreadable, or damaged and not movable: it stays, and nothing is saved over it.
     bool wasFileKeptUnread() const { return fileKeptUnread; }
     bool didSaveFail() const { return saveFailed; }
     void clearNotices() { fileSetAside = fileKeptUnread = saveFailed = false; }
@@ -134,10 +136,10 @@ private:
     std::vector<ProfilKiv*> profiles;
     ProfilKiv* active = nullptr;
     std::wstring filePath;
+    Velkor::UserFile file;
     bool fileSetAside = false;
     bool fileKeptUnread = false;
     bool saveFailed = false;
-    bool saveBlocked = false;
 };
 
 // Reads a whole markup file: false when it is missing, unreadable, or does

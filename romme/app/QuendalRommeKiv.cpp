@@ -40,6 +40,7 @@
 #include "TextCodec.h"
 #include "Texture.h"
 #include "TextureManager.h"
+#include "UserFile.h"
 #include "VelkorClock.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
@@ -59,6 +60,42 @@ XMLNode readDataFile(const std::wstring& path) {
     XMLNode file;
     if (!loadXMLNode(file, path, 0)) logError(L"Data file " + path + L" missing");
     return file;
+}
+
+std::wstring baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return utf8ToWide(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// One sentence for each kind of trouble, naming the files it concerns: the
+// copy set aside, or the file itself where it was left alone.
+std::wstring userFileNoticeText(const LanguageManager& texts) {
+    const bool english = texts.getLanguageName() == L"ENG";
+    const std::wstring open = english ? L"\u201C" : L"\u00BB", close = english ? L"\u201D" : L"\u00AB";
+    const struct {
+        const wchar_t* id;
+        bool (*concerns)(UserFileState);
+    } kinds[] = {
+        {L"DATEI_BESCHAEDIGT", [](UserFileState state) { return state == UserFileState::Damaged; }},
+        {L"DATEI_UNVOLLSTAENDIG", [](UserFileState state) { return state == UserFileState::Incomplete; }},
+        {L"DATEI_UNLESBAR",
+         [](UserFileState state) { return state == UserFileState::Unreadable || state == UserFileState::NotSetAside; }},
+    };
+    std::wstring all;
+    for (const auto& kind : kinds) {
+        std::wstring names;
+        for (const UserFileNotice& notice : userFileNotices())
+            if (kind.concerns(notice.state))
+                names += (names.empty() ? L"" : L", ") + open +
+                         baseName(notice.aside.empty() ? notice.path : notice.aside) + close;
+        if (names.empty()) continue;
+        std::wstring text = texts.getText(kind.id);
+        // Without the text the names still tell what happened.
+        if (text.find(L"%s") == std::wstring::npos) text = std::wstring(kind.id) + L": %s";
+        text.replace(text.find(L"%s"), 2, names);
+        all += (all.empty() ? L"" : L" ") + text;
+    }
+    return all;
 }
 
 // The GUI draws with the engine's sprite, textures and texts, on a screen of
@@ -157,13 +194,12 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     refreshDenkblasen();
     refreshButtonBar();
     // 25. The first menu: a new profile on the first start, else the main menu.
-    // A damaged profile file is told over the first menu, which OK then shows.
-    const bool setAside = profiles.wasFileSetAside(), keptUnread = profiles.wasFileKeptUnread();
+    // Damaged or unreadable user files are told over the first menu, which OK then shows.
+    const std::wstring notice = userFileNoticeText(texts);
+    userFileNotices().clear();
     profiles.clearNotices();
     const bool mainMenu = profilMenu->selectStartProfil();
-    if (setAside || keptUnread)
-        messageMenus->showOkNotice(setAside ? L"PROFIL_BESCHAEDIGT" : L"PROFIL_UNLESBAR",
-                                   mainMenu ? L"HAUPTMENU" : L"NEUES_PROFILE_MENU");
+    if (!notice.empty()) messageMenus->showOkNoticeText(notice, mainMenu ? L"HAUPTMENU" : L"NEUES_PROFILE_MENU");
 }
 
 void QuendalRommeKiv::loadDataFiles() {
@@ -176,10 +212,7 @@ void QuendalRommeKiv::loadDataFiles() {
     // 10. Shipped names, then the user's own.
     NamenManagerKiv& names = NamenManagerKiv::instance();
     names.read(topOf(readDataFile(L"data\\Namen.nam")));
-    {
-        XMLNode own;
-        if (loadXMLNode(own, AppInfo::instance().getUserFolder() + L"/Namen.nam", 0)) names.read(topOf(own));
-    }
+    names.loadUserFile(AppInfo::instance().getUserFolder() + L"/Namen.nam");
     showSplashProgress(0.25f);
     // 11. Textures.
     if (!graphics.getTextureManager().loadTextureListFile(L"data\\Textures\\textures.tex"))

@@ -1,6 +1,7 @@
 #include "RommeProgram.h"
 
 #include "AppInfo.h"
+#include "ClientIdentity.h"
 #include "DirectInputInterface.h"
 #include "Engine.h"
 #include "EngineConfig.h"
@@ -18,8 +19,11 @@
 #include "RelayNetRegistry.h"
 #include "StartupConfig.h"
 #include "StyleKiv.h"
+#include "NamenManagerKiv.h"
 #include "TextCodec.h"
+#include "UserFile.h"
 #include "WindowSystem.h"
+#include "XMLFile.h"
 
 #include <cstdio>
 
@@ -51,8 +55,18 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
                      wideToUtf8(info.getUserFolder()).c_str());
     }
     engine.setUserGlobals(new MyGlobals());
-    const std::wstring configPath = info.getUserFolder() + L"/config.cfg";
-    loadStartupConfig(engine, configPath);
+    userFileNotices().clear();
+    const std::string userFolder = wideToUtf8(info.getUserFolder());
+    // Saves killed half-way leave their temporaries; their writers are gone.
+    UserFile::removeStaleTemporaries(userFolder, {"profile.prf", "config.cfg", "Namen.nam", kClientIdFileName});
+    UserFile configFile(userFolder + "/config.cfg");
+    {
+        XMLNode config;
+        const UserFileState state =
+            configFile.load([&](const std::string& bytes) { return checkMarkupFile(bytes, L"MyEngineParams", config); });
+        const bool readable = state == UserFileState::Whole || state == UserFileState::Incomplete;
+        applyStartupConfig(engine, readable ? &config : nullptr);
+    }
     EngineInitParams& params = engine.getInitParams();
     if (!D3DInterface::instance().createWindow(params.display)) {
         // Before the intro and the loop: without a window the program would run unseen.
@@ -63,7 +77,8 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
         return -1;
     }
 
-    int exitCode = -1;
+    // Closing the window during the intro is a normal end.
+    int exitCode = 0;
     IntroVideo intro(L"intro.wmv");
     const bool closedDuringIntro = intro.play().first;
     if (!closedDuringIntro && engine.init()) {
@@ -79,12 +94,23 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
         FontManager::instance().clear();
     } else if (!closedDuringIntro) {
         logError(L"The engine could not start");
+        exitCode = 1;
         // Settings the device could not start with are not kept.
         setStartupDisplayDefaults(params.display);
         forceStartupValues(params);
     }
-    if (!engine.saveConfig(configPath)) logError(L"config.cfg could not be written");
-    if (!ProfilManagerKiv::instance().save()) logError(L"Profiles could not be saved");
+    bool exitSaveFailed = NamenManagerKiv::instance().didSaveFail();
+    XMLNode config;
+    engine.writeConfig(config);
+    if (!configFile.save(markupFileBytes(config))) {
+        logError(L"config.cfg could not be written");
+        exitSaveFailed = true;
+    }
+    if (!ProfilManagerKiv::instance().save()) {
+        logError(L"Profiles could not be saved");
+        exitSaveFailed = true;
+    }
     ProfilManagerKiv::destroyInstance();
-    return exitCode;
+    // A lost setting must not pass for a clean end.
+    return exitSaveFailed && exitCode == 0 ? 2 : exitCode;
 }

@@ -1,8 +1,10 @@
 // The client id file: arbitrary content; afterwards the file holds a valid id.
 #include "ClientIdentity.h"
 #include "Logger.h"
+#include "UserFile.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Velkor::Logger::instance().setQuiet(true);
+    // The readers are under test, not the disk: saves skip the sync.
+    static const bool fastWriter = [] {
+        Velkor::UserFile::setWriter([](const std::string& target, const std::string& bytes) {
+            std::FILE* file = std::fopen(target.c_str(), "wb");
+            if (!file) return false;
+            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            return std::fclose(file) == 0 && written;
+        });
+        return true;
+    }();
+    (void)fastWriter;
     if (size > 4096) return 0;
     static const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fuzz_romme_client_id_" + std::to_string(getpid()));
     static const bool cleanup = [] {
@@ -27,5 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string id = Velkor::loadOrCreateClientId(folder);
     if (!Velkor::isClientId(id)) __builtin_trap();
+    // A damaged file was set aside; the next input starts without the copy.
+    std::error_code ignored;
+    std::filesystem::remove(folder / (std::string(Velkor::kClientIdFileName) + ".broken"), ignored);
+    Velkor::userFileNotices().clear();
     return 0;
 }

@@ -2,6 +2,7 @@
 // (which sets a damaged file aside), read into profiles and saved again.
 #include "Logger.h"
 #include "ProfilKiv.h"
+#include "UserFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Velkor::Logger::instance().setQuiet(true);
+    // The readers are under test, not the disk: saves skip the sync.
+    static const bool fastWriter = [] {
+        Velkor::UserFile::setWriter([](const std::string& target, const std::string& bytes) {
+            std::FILE* file = std::fopen(target.c_str(), "wb");
+            if (!file) return false;
+            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            return std::fclose(file) == 0 && written;
+        });
+        return true;
+    }();
+    (void)fastWriter;
     if (size > 1 << 16)
         return 0;
     static const std::string path = "/tmp/fuzz_romme_profile_" + std::to_string(getpid()) + ".prf";
@@ -32,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.load();
     std::remove(path.c_str());
     std::remove((path + ".broken").c_str());
+    Velkor::userFileNotices().clear();
     return 0;
 }

@@ -341,6 +341,24 @@ TEST_F(OnScreen, MenusAndATableMidRoundShowEveryButtonAndCardInBothLanguages) {
     EXPECT_NE(startCaption["en"], startCaption["de"]) << "the language changes the captions";
 }
 
+// Every user file damaged at once: one message over the first menu names the
+// copies set aside, on the real screen.
+TEST_F(OnScreen, DamagedUserFilesAreToldOverTheFirstMenu) {
+    std::filesystem::create_directories(userFolder);
+    for (const char* name : {"profile.prf", "Namen.nam", "config.cfg", "_2mm3x.g"})
+        std::ofstream(userFolder + "/" + name, std::ios::binary) << std::string(512, '\0');
+    std::wstring shown;
+    const int code = runProgram([&](QuendalRommeKiv& running) {
+        pass(40);
+        EXPECT_EQ(activeMenu(), L"GENERALOKMENU");
+        shown = labelText(L"MPGO_Label");
+        shoot(running, "romme_app_damaged_files");
+    });
+    EXPECT_EQ(code, 0);
+    for (const wchar_t* name : {L"profile.prf.broken", L"Namen.nam.broken", L"config.cfg.broken", L"_2mm3x.g.broken"})
+        EXPECT_NE(shown.find(name), std::wstring::npos) << wideToUtf8(shown);
+}
+
 TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
     bool menusLoaded = false;
     const int code = runProgram([&](QuendalRommeKiv&) {

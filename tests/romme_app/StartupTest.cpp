@@ -73,6 +73,7 @@ TEST_F(AppFixture, StoredProfilesWithoutAnActiveOneStartInTheMainMenuWithTheFirs
     EXPECT_EQ(code, 0);
 }
 
+// Closing the window during the intro is a normal end: status 0.
 TEST_F(AppFixture, ClosingTheWindowDuringTheIntroStillWritesConfigAndProfiles) {
     RommeProgramOptions options;
     bool built = false;
@@ -82,7 +83,7 @@ TEST_F(AppFixture, ClosingTheWindowDuringTheIntroStillWritesConfigAndProfiles) {
     };
     IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(3); });
     platform::postQuitMessage(0);
-    EXPECT_EQ(runRommeProgram("", options), -1);
+    EXPECT_EQ(runRommeProgram("", options), 0);
     EXPECT_FALSE(built);
     EXPECT_FALSE(std::filesystem::exists(userFolder + "/Namen.nam"));
     EXPECT_TRUE(std::filesystem::exists(userFolder + "/config.cfg"));
@@ -95,7 +96,8 @@ TEST_F(AppFixture, ClosingTheWindowDuringTheIntroStillWritesConfigAndProfiles) {
 
 // The log is written in the user folder, which the program makes; the program
 // folder of a shared install cannot be written. Without a user folder the lines
-// go to stderr and no file is made anywhere.
+// go to stderr and no file is made anywhere, and the settings that could not
+// be saved make the exit status 2.
 TEST_F(AppFixture, TheLogGoesToTheUserFolderNeverToTheProgramFolder) {
     const struct {
         const char* name;
@@ -109,7 +111,7 @@ TEST_F(AppFixture, TheLogGoesToTheUserFolderNeverToTheProgramFolder) {
         logger.setQuiet(false);
         const int code = runProgram([&](QuendalRommeKiv&) { logger.write(1000, LogLevel::Info, L"running\n"); });
         logger.setQuiet(true);
-        EXPECT_EQ(code, 0) << c.name;
+        EXPECT_EQ(code, c.userFolderPossible ? 0 : 2) << c.name;
         std::ifstream log(userFolder + "/logs/logfile.log");
         const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
         if (c.userFolderPossible) {
@@ -135,7 +137,7 @@ TEST_F(AppFixture, DamagedProfileFileAndAFailedSaveAreShownOnScreen) {
         EXPECT_EQ(activeMenu(), L"GENERALOKMENU");
         auto* notice = dynamic_cast<GUILabel*>(GUISystem::instance().findWindow(L"MPGO_Label"));
         ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(notice->getTextId(), L"PROFIL_BESCHAEDIGT");
+        EXPECT_NE(notice->getText().find(L"profile.prf.broken"), std::wstring::npos) << wideToUtf8(notice->getText());
         click(L"MPGO_OKButton");
         pass(3);
         EXPECT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");

@@ -180,20 +180,45 @@ TEST_F(ProfileFiles, SaveLoadAndActiveProfile) {
 }
 
 TEST_F(ProfileFiles, DamagedFileIsSetAsideAndNeverSavedOver) {
-    const std::string damaged = "\xFF\xFE<\0P\0R\0O\0F\0I\0L\0E\0>\0<\0P\0R\0";
-    for (const std::string& bytes : {damaged, std::string("\x00\x01\x02", 3)}) {
-        writeBytes(path, bytes);
+    // Cut short: what was read is used and a copy lies beside; not markup: moved aside.
+    const std::string cut = std::string("\xFF\xFE<\0P\0R\0O\0F\0I\0L\0E\0>\0<\0P\0R\0", 26);
+    const struct {
+        std::string bytes;
+        const char* aside;
+        bool stays;
+    } cases[] = {{cut, ".broken", true}, {std::string("\x00\x01\x02", 3), ".broken1", false}};
+    for (const auto& c : cases) {
+        writeBytes(path, c.bytes);
         store->load();
         EXPECT_EQ(store->getProfilCount(), 0);
         EXPECT_TRUE(store->wasFileSetAside());
-        EXPECT_EQ(readBytes(path.string() + ".broken"), bytes);
-        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(readBytes(path.string() + c.aside), c.bytes);
+        EXPECT_EQ(fs::exists(path), c.stays);
         store->clearNotices();
     }
+    // The first copy was not replaced by the second.
+    EXPECT_EQ(readBytes(path.string() + ".broken"), cut);
     // a save now writes a fresh file, the damaged one stays aside
     store->addProfil(new ProfilKiv(L"Neu"));
     EXPECT_TRUE(store->save());
     EXPECT_TRUE(fs::exists(path));
+}
+
+// Every name beside it taken by earlier copies: the damaged file stays, no copy
+// is replaced, and nothing is saved over it in this run.
+TEST_F(ProfileFiles, ADamagedFileThatCannotBeSetAsideIsNeverSavedOver) {
+    for (int number = 0; number < 1000; ++number)
+        writeBytes(path.string() + ".broken" + (number ? std::to_string(number) : ""), "copy " + std::to_string(number));
+    const std::string garbage = "no markup at all";
+    writeBytes(path, garbage);
+    store->load();
+    EXPECT_TRUE(store->wasFileKeptUnread());
+    store->addProfil(new ProfilKiv(L"Neu"));
+    EXPECT_FALSE(store->save());
+    EXPECT_TRUE(store->didSaveFail());
+    EXPECT_EQ(readBytes(path), garbage);
+    EXPECT_EQ(readBytes(path.string() + ".broken"), "copy 0");
+    EXPECT_EQ(readBytes(path.string() + ".broken999"), "copy 999");
 }
 
 TEST_F(ProfileFiles, FailedSaveKeepsTheOldFileAndIsReported) {

@@ -285,11 +285,12 @@ TEST_F(EngineTest, CommandLine) {
     };
     const std::wstring product = AppInfo::instance().getProductName();
     const Case cases[] = {
-        {"", 200, 200, 200, nullptr},
-        {"-LOG_ERROR", 200, 200, 200, nullptr},
+        {"", 100, 100, 200, nullptr},
+        {"-LOG_ERROR", 100, 100, 200, nullptr},
         {"-LOG_ERROR 5 -LOG_WARNING  7  --LOG_MISC 9", 5, 7, 9, nullptr},
-        {"junk -APPTITLE Romme - Test", 200, 200, 200, L"Romme"},
-        {"-APPTITLE Grüße aus Köln -log_error 3", 200, 200, 200, L"Grüße aus Köln"},
+        {"-LOG_ERROR 200 -LOG_WARNING 200", 200, 200, 200, nullptr},
+        {"junk -APPTITLE Romme - Test", 100, 100, 200, L"Romme"},
+        {"-APPTITLE Grüße aus Köln -log_error 3", 100, 100, 200, L"Grüße aus Köln"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

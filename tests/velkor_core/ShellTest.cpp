@@ -121,14 +121,17 @@ TEST(Shell, OptionsApplyAndTerminationSavesTheConfiguration) {
     EXPECT_EQ(readFile(shell.configPath()), first);
 }
 
-TEST(Shell, WithoutLogOptionsNothingIsLogged) {
+// Errors and warnings reach the log by default; the running commentary does not.
+TEST(Shell, WithoutLogOptionsOnlyErrorsAndWarningsAreLogged) {
     ShellRun shell;
     shell.start({}, {"VELKOR_SHELL_CONSOLE=E_Exit 1", "XDG_DUMMY=1"});
     // Without ENABLE_INGAME_CONSOLE the console cannot end it: close it instead.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(shell.pid, SIGTERM);
     EXPECT_EQ(shell.wait(), 0);
-    EXPECT_EQ(shell.log(), "");
+    const std::string log = shell.log();
+    for (const char* info : {"Device started", "Loop running", "Exit "})
+        EXPECT_EQ(log.find(info), std::string::npos) << log;
     expectConfigReadsBack(shell.configPath());
 }
 

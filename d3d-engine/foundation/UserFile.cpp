@@ -1,0 +1,212 @@
+#include "UserFile.h"
+
+#include "Files.h"
+#include "Logger.h"
+#include "TextCodec.h"
+#include "XMLFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Velkor {
+
+namespace {
+
+UserFile::Writer& writerHook() {
+    static UserFile::Writer writer;
+    return writer;
+}
+
+std::wstring wide(const std::string& text) { return utf8ToWide(text); }
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The rename is durable only once the folder itself is on disk.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool writeReal(const std::string& path, const std::string& bytes) {
+    if (!writeFileAtomically(path, bytes)) return false;
+    syncFolder(folderOf(path));
+    return true;
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes) {
+    return writerHook() ? writerHook()(path, bytes) : writeReal(path, bytes);
+}
+
+void addNotice(const std::string& path, const std::string& aside, UserFileState state) {
+    userFileNotices().push_back({path, aside, state});
+}
+
+} // namespace
+
+std::vector<UserFileNotice>& userFileNotices() {
+    static std::vector<UserFileNotice> notices;
+    return notices;
+}
+
+UserFile::UserFile(std::string path) : path_(std::move(path)) {}
+
+void UserFile::setPath(std::string path) {
+    path_ = std::move(path);
+    state_ = UserFileState::Missing;
+    aside.clear();
+    readBytes.clear();
+}
+
+void UserFile::setWriter(Writer writer) { writerHook() = std::move(writer); }
+
+UserFileRead UserFile::readAll(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? UserFileRead::Missing : UserFileRead::Failed;
+    std::string read;
+    char buffer[65536];
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return UserFileRead::Failed;
+        }
+        read.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(fd);
+    bytes = std::move(read);
+    return UserFileRead::Read;
+}
+
+std::string UserFile::freeAsideName(const std::string& path) {
+    for (int number = 0; number < 1000; ++number) {
+        const std::string name = path + ".broken" + (number == 0 ? std::string() : std::to_string(number));
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 && errno == ENOENT) return name;
+    }
+    return {};
+}
+
+UserFileState UserFile::load(const Check& check) {
+    aside.clear();
+    readBytes.clear();
+    std::string bytes;
+    const UserFileRead read = readAll(path_, bytes);
+    if (read == UserFileRead::Missing) return state_ = UserFileState::Missing;
+    if (read == UserFileRead::Failed) {
+        const std::wstring reason = wide(std::strerror(errno));
+        logError(L"File " + wide(path_) + L" exists but cannot be read (" + reason +
+                 L"); it is kept as it is and not saved over");
+        addNotice(path_, {}, UserFileState::Unreadable);
+        return state_ = UserFileState::Unreadable;
+    }
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+        if (!bytes.empty()) logWarning(L"File " + wide(path_) + L" is empty; defaults are used");
+        return state_ = UserFileState::Empty;
+    }
+    const UserFileContent content = check(bytes);
+    if (content == UserFileContent::Whole) {
+        readBytes = std::move(bytes);
+        return state_ = UserFileState::Whole;
+    }
+    const std::string target = freeAsideName(path_);
+    if (content == UserFileContent::Damaged) {
+        if (!target.empty() && std::rename(path_.c_str(), target.c_str()) == 0) {
+            syncFolder(folderOf(path_));
+            aside = target;
+            logWarning(L"File " + wide(path_) + L" is damaged; it was kept as " + wide(target) +
+                       L" and defaults are used");
+            addNotice(path_, aside, UserFileState::Damaged);
+            return state_ = UserFileState::Damaged;
+        }
+        logError(L"File " + wide(path_) + L" is damaged and could not be set aside; it will not be saved over");
+        addNotice(path_, {}, UserFileState::NotSetAside);
+        return state_ = UserFileState::NotSetAside;
+    }
+    // A copy, not a move: the part that was read is in use, and the file
+    // stays until the next save replaces it.
+    if (!target.empty() && writeReal(target, bytes)) {
+        aside = target;
+        readBytes = std::move(bytes);
+        logWarning(L"File " + wide(path_) + L" is cut short; what was read is used and a copy is kept as " +
+                   wide(target));
+        addNotice(path_, aside, UserFileState::Incomplete);
+        return state_ = UserFileState::Incomplete;
+    }
+    logError(L"File " + wide(path_) + L" is cut short and could not be copied aside; it will not be saved over");
+    addNotice(path_, {}, UserFileState::NotSetAside);
+    return state_ = UserFileState::NotSetAside;
+}
+
+bool UserFile::save(const std::string& bytes) {
+    if (!mayWrite()) {
+        logWarning(L"File " + wide(path_) + L" not saved: the file that could not be read is kept as it is");
+        return false;
+    }
+    if (!writeBytes(path_, bytes)) {
+        const std::wstring reason = wide(std::strerror(errno));
+        logError(L"Saving " + wide(path_) + L" failed (" + reason + L")");
+        return false;
+    }
+    return true;
+}
+
+int UserFile::removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        for (const std::string& owner : names) {
+            const std::string stem = owner + ".tmp";
+            if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+            const std::string pidText = name.substr(stem.size());
+            if (pidText.size() > 9 || !std::all_of(pidText.begin(), pidText.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            const long pid = std::stol(pidText);
+            // A writer that still runs (another instance) keeps its file.
+            if (pid != static_cast<long>(::getpid()) && pid > 0 &&
+                (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+                continue;
+            if (std::remove((prefix + name).c_str()) == 0) {
+                ++removed;
+                logWarning(L"Removed " + wide(prefix + name) + L", left by an interrupted save");
+            }
+        }
+    }
+    ::closedir(dir);
+    if (removed) syncFolder(folder.empty() ? "." : folder);
+    return removed;
+}
+
+UserFileContent checkMarkupFile(const std::string& bytes, const std::wstring& rootName, XMLNode& root) {
+    const std::wstring text = decodeMarkupBytes(bytes.data(), bytes.size());
+    // No markup the program writes holds a NUL character (a file of zeros after a crash).
+    if (text.find(L'\0') != std::wstring::npos) return UserFileContent::Damaged;
+    const XMLTokenList tokens = scanMarkup(stripMarkupComments(text));
+    if (tokens.empty() || tokens[0].text != rootName) return UserFileContent::Damaged;
+    size_t index = 0;
+    if (!buildXMLNode(root, tokens, index)) return UserFileContent::Damaged;
+    // A whole element ends on its closing tag; a cut-off file runs out first.
+    if (tokens[0].kind == 5) return UserFileContent::Whole;
+    return index < tokens.size() && tokens[index].text == L"/" + rootName ? UserFileContent::Whole
+                                                                           : UserFileContent::Incomplete;
+}
+
+} // namespace Velkor
