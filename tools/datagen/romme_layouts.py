@@ -668,6 +668,10 @@ def menus_gui():
 
 
 # Menu id -> (windows it shows, links of its own: (link name, clicked user id, menu to show or UNDO)).
+CHAT_OPEN_MENU = "MULTIPLAYER_INGAME_CHAT_OFFEN"
+# Menus that are switched on beside the current one, never current themselves.
+SIDE_MENUS = {CHAT_OPEN_MENU: 2}
+
 MENUS = [
     ("STARTMENU", ["L_SplashScreen", "LS_SplashProgress"], []),
     ("HAUPTMENU", ["H_Hauptmenue2", "H_Hauptmenue", "H_Hinweis", "H_Sprachen"],
@@ -715,10 +719,6 @@ MENUS = [
     ("MULTIPLAYER_WAIT_MENU", ["MPW_Panel"], []),
     ("MULTIPLAYER_CONNECTION_LOST_MENU", ["MPCL_Panel"], []),
 ]
-
-CHAT_OPEN_MENU = "MULTIPLAYER_INGAME_CHAT_OFFEN"
-# Menus that are switched on beside the current one, never current themselves.
-SIDE_MENUS = {CHAT_OPEN_MENU: 2}
 
 # Return (and the keypad's Enter) ends the edit before the label sees it: it
 # presses the menu's own button, or does nothing where the program sends the
