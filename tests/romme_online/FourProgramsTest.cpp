@@ -459,6 +459,7 @@ protected:
         if (host) {
             // Weiter waits, greyed, until every client has closed its evaluation; the host reads who is left.
             std::vector<std::wstring> waiting{shownText(L"MPAH_WarteAufLabel")};
+            appendLine(folder + "/host.evaluating", "shown");
             ASSERT_TRUE(waitFor([&] {
                 if (activeMenu() != evaluation) return true;
                 if (shownText(L"MPAH_WarteAufLabel") != waiting.back()) waiting.push_back(shownText(L"MPAH_WarteAufLabel"));
@@ -469,6 +470,8 @@ protected:
             }, 4000));
             for (const std::wstring& line : waiting) appendLine(folder + "/host.waiting", wideToUtf8(line));
         } else {
+            // The clients close theirs once the host's is up, so that it sees them go.
+            ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder + "/host.evaluating"); }, 20000));
             clickNamed(L"MPAC_WeiterButton");
         }
         ASSERT_TRUE(waitFor([&] {
@@ -664,7 +667,7 @@ TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
     const std::vector<std::string> waiting = readLines(folder + "/host.waiting");
     ASSERT_GE(waiting.size(), 2u);
     for (const std::string& line : waiting) EXPECT_EQ(line.find('%'), std::string::npos) << line;
-    EXPECT_NE(waiting.front().find_first_of("123"), std::string::npos) << waiting.front();
+    EXPECT_NE(waiting.front().find(": 3"), std::string::npos) << waiting.front();
     EXPECT_EQ(waiting.back(), "Alle sind bereit für die nächste Runde.");
     // Return sent the typed line and left nothing in the input.
     const std::vector<std::string> writerNotes = readLines(folder + "/c2.notes");
