@@ -152,6 +152,7 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         table[L"MPH_CreateServerButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
             // A table without a name cannot be found in the list.
             if (app.getHostServerName().empty()) {
+                logWarning(L"Table not opened: its name is empty");
                 app.messageMenus->showOkNotice(L"TISCHNAME_FEHLT", L"MULTIPLAYER_HOST_CREATE_MENU");
                 return;
             }
