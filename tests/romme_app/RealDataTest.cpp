@@ -8,6 +8,7 @@
 #include "AppWindows.h"
 #include "GamePackets.h"
 #include "KeyNames.h"
+#include "SystemKeyboard.h"
 #include "LobbyKiv.h"
 #include "MultiplayerControllerKiv.h"
 #include "IngameChatKiv.h"
@@ -395,6 +396,7 @@ protected:
         pass();
     }
     void startWithProfile(const std::string& name) {
+        platform::setSystemKeyboard("de"); // the key codes below are a German keyboard's
         std::filesystem::create_directories(userFolder);
         writeMarkup(userFolder + "/profile.prf",
                     "<PROFILE ACTIVE_PROFIL=\"" + name + "\"><PROFIL NAME=\"" + name + "\"/></PROFILE>");
