@@ -1,5 +1,6 @@
 #include "GraphicsSystem.h"
 
+#include "DirectInputInterface.h"
 #include "DisplayAdapter.h"
 #include "Engine.h"
 #include "EngineConfig.h"
@@ -23,6 +24,8 @@ GraphicsSystem::GraphicsSystem() {
     display_.resetBackend = [this](DisplayConfig& config) { return resetDevice(config); };
     display_.onDeviceLost.connect(this, &GraphicsSystem::deviceLost);
     display_.onDeviceReset.connect(this, &GraphicsSystem::deviceReset);
+    display_.onBackBufferSizeChanged.connect(&DirectInputInterface::instance(),
+                                             &DirectInputInterface::onBackBufferSizeChanged);
 }
 
 void GraphicsSystem::install(VelkorEngine& engine) {

@@ -259,6 +259,16 @@ void DirectInputInterface::setScreenSize(int width, int height) {
     screenHeight_ = std::max(0, height);
 }
 
+void DirectInputInterface::onBackBufferSizeChanged(const unsigned long& width, const unsigned long& height) {
+    setScreenSize(static_cast<int>(std::min<unsigned long>(width, 1u << 16)),
+                  static_cast<int>(std::min<unsigned long>(height, 1u << 16)));
+    MouseState& mouse = states_.mouse;
+    mouse.x = mouse.accX = std::clamp(mouse.x, 0.0f, static_cast<float>(screenWidth_));
+    mouse.y = mouse.accY = std::clamp(mouse.y, 0.0f, static_cast<float>(screenHeight_));
+    mouse.relX = screenWidth_ > 0 ? mouse.x / static_cast<float>(screenWidth_) : 0.0f;
+    mouse.relY = screenHeight_ > 0 ? mouse.y / static_cast<float>(screenHeight_) : 0.0f;
+}
+
 void DirectInputInterface::handleWindowMessage(HWND& window, UINT& message, WPARAM& wParam, LPARAM& lParam) {
     if (!config_ || !config_->useWinApi) return;
     if (message == WM_MOUSEMOVE && cursorShown_) {

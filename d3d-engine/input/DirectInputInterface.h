@@ -36,6 +36,9 @@ public:
     void handleWindowMessage(HWND& window, UINT& message, WPARAM& wParam, LPARAM& lParam);
     void refreshScreenSize();
     void setScreenSize(int width, int height);
+    // Slot on the display device's reset, with the new back buffer's size: the
+    // mouse is clamped and scaled to it from then on.
+    void onBackBufferSizeChanged(const unsigned long& width, const unsigned long& height);
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     bool isCursorShown() const { return cursorShown_; }

@@ -17,10 +17,31 @@ struct SystemKeyboard {
     KeyClass classes[256][3];
 };
 
-// The keyboard of that name, or null.
+// A layout as the system names it ("de", "us", "fr") with its variant ("" or "nodeadkeys").
+struct KeyboardLayoutName {
+    std::string layout;
+    std::string variant;
+};
+
+// The keyboard of that name ("fr", or "de(nodeadkeys)" for a variant), or null.
 const SystemKeyboard* findSystemKeyboard(const std::string& name);
-// The one in use: German unless set otherwise (or XKB_DEFAULT_LAYOUT names "us").
+// The entry of the comma lists that the active group picks ("us,de" and group 1: "de").
+KeyboardLayoutName pickLayout(const std::string& layouts, const std::string& variants, int group);
+// The X server's layout in its active group; empty without a display.
+KeyboardLayoutName readX11Layout();
+// XKBLAYOUT and XKBVARIANT of a keyboard defaults file (/etc/default/keyboard).
+KeyboardLayoutName readKeyboardDefaults(const std::string& path);
+// The layout the system has active: XKB_DEFAULT_LAYOUT, else the X server's
+// keyboard and its active group, else the keyboard defaults; empty when
+// nothing can be read.
+KeyboardLayoutName readSystemLayout();
+// A built-in table, else one built from the system's keyboard descriptions;
+// null when the layout is unknown.
+const SystemKeyboard* keyboardForLayout(const KeyboardLayoutName& name);
+// The one in use: the system's active layout, German only when none can be read.
 const SystemKeyboard& systemKeyboard();
+// Reads the system's layout again.
+void chooseSystemKeyboard();
 void setSystemKeyboard(const std::string& name);
 
 } // namespace Velkor::platform

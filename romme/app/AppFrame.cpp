@@ -178,6 +178,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
     } else if (name == L"MULTIPLAYER_HOST_CREATE_MENU" || name == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU" ||
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;
+        if (name == L"MULTIPLAYER_HOST_CREATE_MENU") suggestTableName();
     }
     if (name == L"OPTIONEN_MENU") {
         if (globals) globals->ensureKartensets();

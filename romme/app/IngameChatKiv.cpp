@@ -23,6 +23,9 @@ const wchar_t* const kHostLobbyMenu = L"MULTIPLAYER_HOST_WAITCLIENTS_MENU";
 const wchar_t* const kClientWaitMenu = L"MULTIPLAYER_CLIENT_WAITSTART_MENU";
 const wchar_t* const kHostCreateMenu = L"MULTIPLAYER_HOST_CREATE_MENU";
 const wchar_t* const kChatWindow = L"MPIC_IngameChatMenu";
+// Active beside the game screen while the chat window is open; the chat
+// input's typing link needs it, so a closed chat takes no keys.
+const wchar_t* const kChatOpenMenu = L"MULTIPLAYER_INGAME_CHAT_OFFEN";
 const wchar_t* const kShowHideButton = L"MPI_ShowHideChat";
 const wchar_t* const kBlockingNotice = L"MPI_ServerClientIsBlockingMessage";
 const wchar_t* const kBlockingLabel = L"MPI_ServerClientIsBlockingLabel";
@@ -171,6 +174,10 @@ void IngameChatKiv::showIngameChat(bool show) {
     if (GUILabel* label = labelOf(findWindow(kShowHideButton)))
         label->setTextId(show ? L"CHATVERBERGEN" : L"CHATZEIGEN");
     chatShown = show;
+    if (GUIMenuN* typing = menus.findMenu(kChatOpenMenu); typing && typing->isActive() != show) {
+        if (show) typing->activate(0.0);
+        else typing->deactivate(0.0);
+    }
     // While the chat is open the keys type, they do not play.
     for (int i = 0; i < game.getPlayerCount(); ++i)
         if (auto* human = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(i))) human->setChatOpen(show);
@@ -196,8 +203,13 @@ void IngameChatKiv::onChatInputDone(KeyState&, const unsigned char& key) {
 bool IngameChatKiv::sendChatNachricht(const std::wstring& inputName) {
     auto* input = dynamic_cast<GUILabel*>(findWindow(inputName));
     if (!input || !controller || !controller->socket()) return false;
-    // The controller refuses empty lines and shows the line it sends here.
-    if (!controller->sendChatNachricht(input->getText())) return false;
+    // The controller refuses empty lines and shows the line it sends here; a
+    // line feed or other control key never stays in the input.
+    if (!controller->sendChatNachricht(input->getText())) {
+        const std::wstring typed = MultiplayerControllerKiv::cleanChatText(input->getText());
+        if (typed != input->getText()) input->setText(typed);
+        return false;
+    }
     input->setText(L"");
     return true;
 }

@@ -157,6 +157,7 @@ void LobbyKiv::startOnline(bool host) {
     selectServer("");
     selectedClient.clear();
     hosting = host;
+    relayReached = false;
     const std::string name = host ? (hooks.hostServerName ? hooks.hostServerName() : std::string())
                                   : (hooks.profileNameAnsi ? hooks.profileNameAnsi() : std::string());
     if (host) gameSocket = std::make_unique<TCPRelayServerSocket>(clientId, name, &gameInfo);
@@ -200,6 +201,7 @@ void LobbyKiv::connectRelayAsClient() {
 
 void LobbyKiv::onRelayAuthenticated() {
     if (disconnecting) return;
+    relayReached = true;
     if (probeSocket) probeSocket->requestShutdown(false, 0);
     if (hosting) {
         activate(kHostWaitMenu);
@@ -227,11 +229,13 @@ void LobbyKiv::onRelayUnreachable() {
 }
 
 // The relay connection broke while nobody was leaving: online play ends, and
-// the player is told where it broke. A failure already on screen stays.
+// the player is told where it broke: at the relay once it had been reached
+// (the host, and a client's host, may well be fine), else on the way there.
+// A failure already on screen stays.
 void LobbyKiv::onSocketClosed() {
     if (disconnecting) return;
     const bool inGame = hooks.inGame && hooks.inGame();
-    if (inGame) showOk(L"VERBINDUNG_VERLOREN_SERVER", MessageMenusKiv::OK_TO_MAIN_MENU);
+    if (inGame || relayReached) showOk(L"CONNECTION_TO_RELAY_HALT", MessageMenusKiv::OK_TO_MAIN_MENU);
     else if (activeMenu() != L"GENERALOKMENU") showOk(L"NO_CONNECTION_TO_RELAY", MessageMenusKiv::OK_TO_MAIN_MENU);
     else messages.okTarget = MessageMenusKiv::OK_TO_MAIN_MENU;
     endOnlinePlay();
@@ -284,11 +288,24 @@ void LobbyKiv::onClientLeft(TCPRelayServerSocket&, const std::string& peerId, in
     const bool wasClient = eraseAll(clientList(), peerId);
     if (selectedClient == peerId) selectedClient.clear();
     refreshClientListLabels();
-    if (wasClient && hooks.inGame && hooks.inGame()) {
+    if (wasClient && !endingTable && hooks.inGame && hooks.inGame()) {
         if (GUILabel* label = menuwindows::findLabel(gui, L"MPCL_Label")) label->setTextId(L"VERBINDUNG_VERLOREN_CLIENT");
         activate(L"MULTIPLAYER_CONNECTION_LOST_MENU");
+        endTableForOthers();
     }
     updateStartButton();
+}
+
+// The game cannot go on without the lost player: the others are let go at
+// once instead of waiting on a turn nobody will play.
+void LobbyKiv::endTableForOthers() {
+    TCPRelayServerSocket* server = hostSocket();
+    if (!server || endingTable) return;
+    endingTable = true;
+    std::vector<std::string> others;
+    for (const LobbyPeerEntry& entry : clients()) others.push_back(entry.peerId);
+    for (const std::string& peerId : others) server->removeClient(peerId, false);
+    endingTable = false;
 }
 
 void LobbyKiv::onHostClosed() { socketClosed = true; }

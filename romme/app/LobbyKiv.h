@@ -124,6 +124,7 @@ private:
     void onJoinRequest(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, const std::string& name);
     void onHostClientsChanged(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);
     void onClientLeft(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);
+    void endTableForOthers();
     void onHostClosed();
     void onServerList(const std::vector<Velkor::ServerInfo>& list);
     void onJoinAccepted(const Velkor::TCPRelayClientSocket& socket, const std::string& hostPeerId);
@@ -170,6 +171,10 @@ private:
     std::vector<Velkor::GUIButton*> clientPanelEntries;
     bool online = false;
     bool hosting = false;
+    // The game socket was authenticated at the relay.
+    bool relayReached = false;
+    // The host is letting its remaining clients go after one was lost.
+    bool endingTable = false;
     bool disconnecting = false;
     bool socketClosed = false;
     std::wstring returnMenu;

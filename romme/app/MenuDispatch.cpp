@@ -12,6 +12,7 @@
 #include "GUISystem.h"
 #include "GUIWindow.h"
 #include "IngameChatKiv.h"
+#include "Language.h"
 #include "HumanRommePlayerKiv.h"
 #include "LobbyKiv.h"
 #include "Logger.h"
@@ -37,6 +38,17 @@ using namespace Velkor;
 
 namespace {
 void activate(const wchar_t* menu) { GUIMenuManagerN::instance().activateMenu(menu, -1); }
+
+const wchar_t* const kTableNameField = L"MPH_ServerNameButton";
+
+std::wstring printableTrimmed(const std::wstring& text) {
+    std::wstring printable;
+    for (wchar_t c : text)
+        if (c >= 32 && c != 127 && !(c >= 128 && c < 160)) printable.push_back(c);
+    const size_t first = printable.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return std::wstring();
+    return printable.substr(first, printable.find_last_not_of(L' ') - first + 1);
+}
 
 } // namespace
 
@@ -138,6 +150,12 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
         };
         // The lobby. Each button does nothing without the socket it needs.
         table[L"MPH_CreateServerButton"] = [](QuendalRommeKiv& app, GUIWindow&) {
+            // A table without a name cannot be found in the list.
+            if (app.getHostServerName().empty()) {
+                logWarning(L"Table not opened: its name is empty");
+                app.messageMenus->showOkNotice(L"TISCHNAME_FEHLT", L"MULTIPLAYER_HOST_CREATE_MENU");
+                return;
+            }
             app.messageMenus->showCancelMessage(L"CONNECTING", L"", true);
             app.messageMenus->cancelTarget = MessageMenusKiv::CANCEL_TO_MULTIPLAYER;
             app.lobby->openRelayHost();
@@ -269,12 +287,19 @@ std::string QuendalRommeKiv::getActiveProfilNameAnsi() const {
     return profile ? textcodec::wideToAnsi(profile->getName()) : std::string();
 }
 
+// The table's name as typed, without control keys and outer blanks; empty
+// when nothing is left. Without the field the profile's name serves.
 std::string QuendalRommeKiv::getHostServerName() const {
     ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
     std::wstring name = profile ? profile->getName() : std::wstring();
-    if (auto* button = dynamic_cast<GUIButton*>(findWindow(L"MPH_ServerNameButton")))
-        if (GUILabel* label = button->getLabel()) name = label->getText();
-    return textcodec::wideToAnsi(name);
+    if (GUILabel* label = findLabel(kTableNameField)) name = label->getText();
+    return textcodec::wideToAnsi(printableTrimmed(name));
+}
+
+void QuendalRommeKiv::suggestTableName() {
+    GUILabel* label = findLabel(kTableNameField);
+    ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+    if (label && profile && printableTrimmed(label->getText()).empty()) label->setText(profile->getName());
 }
 
 namespace {
@@ -311,7 +336,24 @@ void QuendalRommeKiv::onOnlinePlayStarted() {
 
 void QuendalRommeKiv::onOnlineWaitMenu() { activate(L"MULTIPLAYER_WAIT_MENU"); }
 
-void QuendalRommeKiv::onEvaluationsPending(int pending) { pendingEvaluations = pending; }
+// The host's evaluation: how many clients still look at theirs, and Weiter
+// only once nobody does.
+void QuendalRommeKiv::onEvaluationsPending(int pending) {
+    pendingEvaluations = pending;
+    if (!isOnline() || !lobby->isHost()) return;
+    setButtonEnabled(L"MPAH_WeiterButton", pending <= 0);
+    GUILabel* waiting = findLabel(L"MPAH_WarteAufLabel");
+    if (!waiting) return;
+    const LanguageManager& texts = VelkorEngine::instance().getLanguageManager();
+    if (pending <= 0) {
+        if (texts.findText(L"WARTEN_AUF_CLIENTS_ENDE")) waiting->setTextId(L"WARTEN_AUF_CLIENTS_ENDE");
+        return;
+    }
+    // The layout's own text id is the format; the last evaluation's end replaced it.
+    const std::wstring shownId = waiting->getTextId();
+    if (!shownId.empty() && shownId != L"WARTEN_AUF_CLIENTS_ENDE") waitingFormatId = shownId;
+    if (const Text* format = texts.findText(waitingFormatId)) waiting->setText(format->formatText(1, pending));
+}
 
 void QuendalRommeKiv::showAuswertung(GameKiv& finished, std::vector<PlayerKiv*> players) {
     if (&finished != game.get()) return;
@@ -321,7 +363,8 @@ void QuendalRommeKiv::showAuswertung(GameKiv& finished, std::vector<PlayerKiv*> 
     if (host) controller->beginEvaluation();
     if (online && !host)
         if (GUIWindow* button = findWindow(L"MPAC_WeiterButton")) button->getOptions().enabled = true;
-    GUILabel* label = findLabel(!online ? L"A_AuswertungsLabel" : host ? L"MPAH_Auswertung" : L"MPAC_Auswertung");
+    GUILabel* label =
+        findLabel(!online ? L"A_AuswertungsLabel" : host ? L"MPAH_AuswertungsLabel" : L"MPAC_AuswertungsLabel");
     if (!label) return;
     std::wstring text;
     for (PlayerKiv* player : players)

@@ -97,6 +97,8 @@ public:
     bool isOnline() const;
     std::string getActiveProfilNameAnsi() const;
     std::string getHostServerName() const;
+    // Fills the empty table-name field with the profile's name.
+    void suggestTableName();
 
 private:
     void loadDataFiles();
@@ -126,5 +128,7 @@ private:
     std::unique_ptr<LobbyKiv> lobby;
     std::unique_ptr<IngameChatKiv> chat;
     int pendingEvaluations = 0;
+    // The text id of the host's waiting line, kept while the line shows its end text.
+    std::wstring waitingFormatId;
     double secondTimer = 0;
 };

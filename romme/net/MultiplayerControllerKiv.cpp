@@ -573,8 +573,10 @@ std::wstring MultiplayerControllerKiv::cleanChatText(const std::wstring& text) {
     return out;
 }
 
-bool MultiplayerControllerKiv::sendChatNachricht(const std::wstring& text) {
-    if (!gameSocket || text.empty() || text == L"_" || text == L" ") return false;
+bool MultiplayerControllerKiv::sendChatNachricht(const std::wstring& typed) {
+    // Control keys (a Return) are no text: a line of nothing else, or of blanks, is not sent.
+    const std::wstring text = withoutControls(typed);
+    if (!gameSocket || text.find_first_not_of(L' ') == std::wstring::npos || text == L"_") return false;
     const std::wstring line = cleanChatText(relayToWide(gameSocket->getName()) + L": " + text)
                                   .substr(0, StringDatenPaketKiv::kMaxText);
     chatLine.emit(line);

@@ -65,7 +65,28 @@ struct RelayServer::Connection {
     int faults = 0;
     uint64_t logWindowStart = 0;
     int logLines = 0;
+    // The peers this one exchanged relayed data with, and its last connection
+    // notice as relayed: on its loss they are told in that notice's form that it left.
+    std::vector<std::string> contacts;
+    std::vector<uint8_t> leaveNotice;
 };
+
+namespace {
+// The peers' connection notice: 280 bytes, its kind (0) at 209, its type at
+// 213 and the receiver's id at 100; type 11 says the sender left.
+constexpr size_t kNoticeSize = 280;
+constexpr size_t kNoticeReceiver = 100;
+constexpr size_t kNoticeKind = 209;
+constexpr size_t kNoticeType = 213;
+constexpr uint8_t kNoticeLeft = 11;
+constexpr size_t kMaxContacts = 16;
+
+void noteContact(std::vector<std::string>& contacts, const std::string& peerId) {
+    if (std::find(contacts.begin(), contacts.end(), peerId) != contacts.end()) return;
+    if (contacts.size() >= kMaxContacts) contacts.erase(contacts.begin());
+    contacts.push_back(peerId);
+}
+} // namespace
 
 bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions& options, std::string& message) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -197,12 +218,33 @@ void RelayServer::closeConnection(Connection& connection, const std::string& why
     connection.closed = true;
     if (connection.authenticated) {
         auto found = byId_.find(connection.peerId);
-        if (found != byId_.end() && found->second == &connection) byId_.erase(found);
+        if (found != byId_.end() && found->second == &connection) {
+            byId_.erase(found);
+            tellContactsOfLoss(connection);
+        }
     }
     ::close(connection.fd);
     connection.fd = -1;
     connection.transfer.clear();
     connection.reader.clear();
+}
+
+// A peer that goes without a word would leave its table waiting for it:
+// everyone it spoke with hears from it, as if it had said goodbye.
+void RelayServer::tellContactsOfLoss(Connection& lost) {
+    if (lost.leaveNotice.size() != kNoticeSize) return;
+    for (const std::string& contact : lost.contacts) {
+        auto found = byId_.find(contact);
+        if (found == byId_.end() || found->second->closed) continue;
+        std::vector<uint8_t> out(kRelayHeader + kNoticeSize);
+        std::memcpy(out.data(), "relay     ", kCommandLength);
+        std::memcpy(out.data() + kCommandLength, lost.peerId.data(), kPeerIdLength);
+        uint8_t* notice = out.data() + kRelayHeader;
+        std::memcpy(notice, lost.leaveNotice.data(), kNoticeSize);
+        std::memset(notice + kNoticeReceiver, 0, kPeerIdLength);
+        std::memcpy(notice + kNoticeReceiver, contact.data(), std::min(contact.size(), kPeerIdLength));
+        enqueue(*found->second, std::move(out));
+    }
 }
 
 void RelayServer::fault(Connection& connection, const std::string& what) {
@@ -381,6 +423,15 @@ void RelayServer::relay(Connection& connection, const std::vector<uint8_t>& mess
     std::memcpy(out.data(), "relay     ", kCommandLength);
     std::memcpy(out.data() + kCommandLength, connection.peerId.data(), kPeerIdLength);
     std::memcpy(out.data() + kRelayHeader, message.data() + kRelayHeader, message.size() - kRelayHeader);
+    noteContact(connection.contacts, receiver.peerId);
+    noteContact(receiver.contacts, connection.peerId);
+    const uint8_t* payload = out.data() + kRelayHeader;
+    if (out.size() - kRelayHeader == kNoticeSize && payload[kNoticeKind] == 0 && payload[kNoticeKind + 1] == 0 &&
+        payload[kNoticeKind + 2] == 0 && payload[kNoticeKind + 3] == 0) {
+        connection.leaveNotice.assign(payload, payload + kNoticeSize);
+        const uint8_t left[4] = {kNoticeLeft, 0, 0, 0};
+        std::memcpy(connection.leaveNotice.data() + kNoticeType, left, sizeof left);
+    }
     enqueue(receiver, std::move(out));
 }
 

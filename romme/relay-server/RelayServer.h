@@ -68,6 +68,7 @@ private:
     void writeTo(Connection& connection, uint64_t now);
     void fault(Connection& connection, const std::string& what);
     void closeConnection(Connection& connection, const std::string& why);
+    void tellContactsOfLoss(Connection& lost);
     void enqueue(Connection& connection, std::vector<uint8_t> message);
     void log(int level, const std::string& line);
     void logFor(Connection& connection, int level, const std::string& line);

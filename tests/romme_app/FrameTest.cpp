@@ -67,4 +67,39 @@ TEST_F(AppFixture, FocusLossShowsThePauseOverlayAndStopsGameTime) {
     });
 }
 
+// A resolution change resets the device: from then on the mouse is held to
+// the new screen's size, not to the one the program started with.
+TEST_F(AppFixture, AfterAResolutionChangeTheMouseReachesTheWholeNewScreen) {
+    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    for (const auto& [width, height] : {std::pair{1024u, 768u}, std::pair{1280u, 1024u}}) {
+        D3DDISPLAYMODE mode;
+        mode.Width = width;
+        mode.Height = height;
+        mode.RefreshRate = 60;
+        mode.Format = D3DFMT_X8R8G8B8;
+        adapter->allModes.push_back(mode);
+    }
+    adapter->desktopWidth = adapter->workWidth = 1280;
+    adapter->desktopHeight = adapter->workHeight = 1024;
+    platform::setDisplayAdapter(std::move(adapter));
+    runProgram([&](QuendalRommeKiv&) {
+        DirectInputInterface& input = DirectInputInterface::instance();
+        DisplayDevice& display = GraphicsSystem::instance().display();
+        for (const auto& [width, height] : {std::pair{1024u, 768u}, std::pair{1280u, 1024u}, std::pair{1024u, 768u}}) {
+            D3DDISPLAYMODE mode;
+            mode.Width = width;
+            mode.Height = height;
+            mode.RefreshRate = 60;
+            mode.Format = D3DFMT_X8R8G8B8;
+            ASSERT_TRUE(display.changeDisplayMode(mode, 0, false)) << width;
+            pass();
+            EXPECT_EQ(input.screenWidth(), static_cast<int>(width));
+            EXPECT_EQ(input.screenHeight(), static_cast<int>(height));
+            const MouseState& mouse = input.getInputStates().mouse;
+            EXPECT_LE(mouse.x, static_cast<float>(width));
+            EXPECT_LE(mouse.y, static_cast<float>(height));
+        }
+    });
+}
+
 } // namespace RommeAppTest

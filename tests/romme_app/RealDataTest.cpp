@@ -6,6 +6,12 @@
 #include "AppFixture.h"
 
 #include "AppWindows.h"
+#include "GamePackets.h"
+#include "KeyNames.h"
+#include "SystemKeyboard.h"
+#include "LobbyKiv.h"
+#include "MultiplayerControllerKiv.h"
+#include "IngameChatKiv.h"
 #include "KartensetKiv.h"
 #include "MyGlobals.h"
 #include "RommeKiv.h"
@@ -388,6 +394,134 @@ TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
         if (name.find(L"Romme/") != std::wstring::npos) continue;
         ADD_FAILURE() << "missing " << wideToUtf8(name) << " (" << count << " lookups)";
     }
+}
+
+// What a user reads on a label: its literal text, or its language text.
+std::wstring shownText(const std::wstring& name) {
+    GUILabel* label = findLabel(name);
+    if (!label) return L"<none>";
+    return label->usesTextId() ? VelkorEngine::instance().getLanguageManager().getText(label->getTextId())
+                               : label->getText();
+}
+
+class RealDataKeys : public RealData {
+protected:
+    // One key typed as the keyboard's poll reports it: down, then up.
+    void type(unsigned char key) {
+        KeyState& keys = DirectInputInterface::instance().getInputStates();
+        keys.setKey(key, true);
+        keys.setKey(key, false);
+        pass();
+    }
+    void startWithProfile(const std::string& name) {
+        platform::setSystemKeyboard("de"); // the key codes below are a German keyboard's
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf",
+                    "<PROFILE ACTIVE_PROFIL=\"" + name + "\"><PROFIL NAME=\"" + name + "\"/></PROFILE>");
+    }
+};
+
+// Opening a table: the name field offers the profile's name; Return ends the
+// edit by pressing the create button, never as a line feed; a table without a
+// name is refused with a message and the field offers the name again.
+TEST_F(RealDataKeys, TheTableNameStartsAsTheProfilesAndAnEmptyOneIsRefused) {
+    startWithProfile("Jana");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv& running) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"MULTIPLAYER_HOST_CREATE_MENU") != nullptr;
+        if (!menusLoaded) return;
+        GUIMenuManagerN::instance().activateMenu(L"MULTIPLAYER_HOST_CREATE_MENU", -1);
+        pass(5);
+        EXPECT_EQ(shownText(L"MPH_ServerNameButton"), L"Jana");
+        EXPECT_EQ(running.getHostServerName(), "Jana");
+        type(Keys::BACK); // the first key replaces the offered name
+        EXPECT_EQ(shownText(L"MPH_ServerNameButton"), L"");
+        type(Keys::RETURN);
+        EXPECT_EQ(shownText(L"MPH_ServerNameButton").find(L'\n'), std::wstring::npos);
+        ASSERT_EQ(activeMenu(), L"GENERALOKMENU");
+        EXPECT_EQ(findLabel(L"MPGO_Label")->getTextId(), L"TISCHNAME_FEHLT");
+        EXPECT_FALSE(running.isOnline());
+        press(L"MPGO_OKButton");
+        EXPECT_EQ(activeMenu(), L"MULTIPLAYER_HOST_CREATE_MENU");
+        EXPECT_EQ(shownText(L"MPH_ServerNameButton"), L"Jana");
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// The in-game chat input takes keys only while the chat window is open, and
+// Return never types a line feed into it.
+TEST_F(RealDataKeys, AClosedChatTakesNoKeysAndReturnTypesNoLineFeed) {
+    startWithProfile("Jana");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv& running) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"MULTIPLAYER_INGAME_MENU") != nullptr;
+        if (!menusLoaded) return;
+        GUIMenuManagerN::instance().activateMenu(L"MULTIPLAYER_INGAME_MENU", -1);
+        running.ingameChat().showIngameChat(false);
+        pass(5);
+        const unsigned char keyA = 0x1E;
+        type(keyA);
+        type(Keys::RETURN);
+        EXPECT_EQ(shownText(L"MPIC_ChatNachrichtEingabe"), L"") << "the closed chat took keys";
+        running.ingameChat().showIngameChat(true);
+        pass(5);
+        type(keyA);
+        type(Keys::RETURN);
+        EXPECT_EQ(shownText(L"MPIC_ChatNachrichtEingabe"), L"a");
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// The host's evaluation on the real layout: every player's line, the count of
+// clients still looking at theirs, and Weiter only once every client is done.
+TEST_F(RealDataKeys, TheHostsOnlineEvaluationShowsScoresAndWhoIsStillLooking) {
+    startWithProfile("Jana");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv& running) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"AUSWERTUNGSMENUE_SERVER") != nullptr;
+        if (!menusLoaded) return;
+        running.startSoloGame();
+        pass(5);
+        RommeKiv& game = *running.getGame();
+        std::vector<PlayerKiv*> players;
+        for (int i = 0; i < game.getPlayerCount(); ++i) players.push_back(game.getPlayer(i));
+        // A table of two clients; nothing listens at the relay's place, and no pass runs to notice.
+        running.getLobby()->relay.port = 9;
+        running.getLobby()->openRelayHost();
+        MultiplayerControllerKiv& controller = *running.getController();
+        const std::string anna(100, '2'), bert(100, '3');
+        controller.clientEntries = {{anna, L"Anna"}, {bert, L"Bert"}};
+        running.showAuswertung(game, players);
+        ASSERT_EQ(activeMenu(), L"AUSWERTUNGSMENUE_SERVER");
+        const std::wstring scores = shownText(L"MPAH_AuswertungsLabel");
+        for (PlayerKiv* player : players)
+            EXPECT_NE(scores.find(player->getName()), std::wstring::npos) << wideToUtf8(player->getName());
+        const std::wstring waitingFormat = engine().getLanguageManager().getText(L"WARTEN_AUF_CLIENTS");
+        const std::wstring twoWaiting = waitingFormat.substr(0, waitingFormat.find(L"%d")) + L"2";
+        EXPECT_EQ(shownText(L"MPAH_WarteAufLabel").substr(0, twoWaiting.size()), twoWaiting);
+        EXPECT_FALSE(findWindow(L"MPAH_WeiterButton")->getOptions().enabled);
+        const auto reportDone = [&](const std::string& client) {
+            AuswertungFertigPaketKiv done(client, std::string(100, '1'));
+            std::vector<char> bytes(static_cast<size_t>(done.wireSize()));
+            ASSERT_GT(done.write(bytes.data(), static_cast<int>(bytes.size())), 0);
+            RelayUserDatenPaket_OLD header;
+            ASSERT_GT(header.read(bytes.data(), static_cast<int>(bytes.size())), 0);
+            controller.onUserPaket(client, &header, bytes.data(), static_cast<unsigned>(bytes.size()));
+        };
+        reportDone(anna);
+        const std::wstring oneWaiting = waitingFormat.substr(0, waitingFormat.find(L"%d")) + L"1";
+        EXPECT_EQ(shownText(L"MPAH_WarteAufLabel").substr(0, oneWaiting.size()), oneWaiting);
+        EXPECT_FALSE(findWindow(L"MPAH_WeiterButton")->getOptions().enabled);
+        reportDone(bert);
+        EXPECT_EQ(shownText(L"MPAH_WarteAufLabel"), engine().getLanguageManager().getText(L"WARTEN_AUF_CLIENTS_ENDE"));
+        EXPECT_TRUE(findWindow(L"MPAH_WeiterButton")->getOptions().enabled);
+        // The next evaluation counts again from its own format.
+        controller.clientEntries = {{anna, L"Anna"}, {bert, L"Bert"}};
+        running.showAuswertung(game, players);
+        EXPECT_EQ(shownText(L"MPAH_WarteAufLabel").substr(0, twoWaiting.size()), twoWaiting);
+        running.getLobby()->shutdown();
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
 
 } // namespace RommeAppTest

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -74,8 +75,11 @@ struct Outcome {
 
 inline const char* const kRoles[] = {"host", "c1", "c2", "c3"};
 
-// `program` is the test binary; the host's seed is pinned.
-inline Outcome run(const std::string& program, const std::string& folder, int secondsEach = 80) {
+// `program` is the test binary; the host's seed is pinned. `meanwhile` runs
+// once every program is started, before they are waited for.
+inline Outcome run(const std::string& program, const std::string& folder, int secondsEach = 80,
+                   const std::vector<std::string>& extraEnvironment = {},
+                   const std::function<void(const std::map<std::string, pid_t>&)>& meanwhile = {}) {
     Outcome outcome;
     int output[2];
     if (pipe(output) != 0) return outcome;
@@ -97,14 +101,16 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
     const std::string port = std::to_string(std::atoi(said.c_str() + colon + 1));
     std::map<std::string, pid_t> programs;
     for (const char* role : kRoles) {
-        programs[role] = spawn({program, "--gtest_filter=ScriptedPlayer.PlaysItsRole"},
-                               {std::string("ROMME_SCRIPT_ROLE=") + role, "ROMME_SCRIPT_DIR=" + folder,
-                                "ROMME_SCRIPT_PORT=" + port, "ROMME_SCRIPT_SEED=20261214"});
+        std::vector<std::string> environment = {std::string("ROMME_SCRIPT_ROLE=") + role, "ROMME_SCRIPT_DIR=" + folder,
+                                                "ROMME_SCRIPT_PORT=" + port, "ROMME_SCRIPT_SEED=20261214"};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        programs[role] = spawn({program, "--gtest_filter=ScriptedPlayer.PlaysItsRole"}, environment);
         // The clients search once the host's table is open.
         if (std::string(role) == "host")
             for (int i = 0; i < 400 && !std::filesystem::exists(folder + "/host.ready"); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (meanwhile) meanwhile(programs);
     for (const auto& [role, pid] : programs) outcome.exits[role] = waitExit(pid, secondsEach);
     kill(relayPid, SIGTERM);
     outcome.relayExit = waitExit(relayPid, 5);

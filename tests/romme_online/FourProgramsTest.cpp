@@ -6,6 +6,9 @@
 // next deal, and the machines must agree.
 #include "../romme_app/TableMouse.h"
 #include "AppWindows.h"
+#include "GUIButton.h"
+#include "IngameChatKiv.h"
+#include "KeyNames.h"
 #include "LobbyKiv.h"
 #include "MultiplayerControllerKiv.h"
 #include "RommeKiv.h"
@@ -47,69 +50,15 @@ std::string tableState(const RommeKiv& game) {
     return state;
 }
 
-// The layout of the scripted programs: every button the online flow needs,
-// small, along the top edge, clear of the piles and the user's hand.
-std::string scriptedLayout() {
-    const char* buttons[] = {"H_Multiplayer",         "MPH_CreateServerButton",      "MP_ClientButton",
-                             "MPC_FindServerButton",  "MPC_ConnectButton",           "MPHWC_OKButton",
-                             "MPHWC_NeinButton",      "MPHW_StartButton",            "MPHW_KickClientButton",
-                             "MPHW_SperreHostButton", "MPHWC_ClientNameButton",      "MPGO_OKButton",
-                             "MPGC_CancelButton",     "MPIC_SendChatNachrichtButton", "I_ButtonUndo_Hori",
-                             "MPPB_BeendenButton",    "MPC_ServerVorlage",           "MPC_ClientVorlage",
-                             "MPAH_WeiterButton",     "MPAC_WeiterButton"};
-    const char* labels[] = {"MPGO_Label", "MPGC_Label", "MPGW_Label", "MPCW_ConnectedWithLabel", "MPCL_Label",
-                            "MPIC_ChatNachrichtEingabe", "MPAH_Auswertung", "MPAC_Auswertung"};
-    std::ostringstream gui;
-    gui << "<GUI USE_QUALITY_STENCIL=\"0\">\n";
-    int index = 0;
-    auto place = [&](const std::string& name, const char* kind) {
-        const int x = 4 + (index % 16) * 63, y = 2 + (index / 16) * 16;
-        ++index;
-        gui << "<WINDOW NAME=\"" << name << "\"" << (kind[0] ? std::string(" TYPE=\"") + kind + "\"" : "")
-            << "><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF=\"" << x << "\" Y_OFF=\"" << y
-            << "\"/><SIZE X_OFF=\"60\" Y_OFF=\"14\"/></GUIRECT></WINDOW_PARAMS>";
-        if (std::string(kind) == "BUTTON") gui << "<BUTTON_PARAMS><LABEL_PARAMS/></BUTTON_PARAMS>";
-        else if (std::string(kind) == "LABEL") gui << "<LABEL_PARAMS/>";
-        gui << "</WINDOW>\n";
-    };
-    for (const char* name : buttons) place(name, "BUTTON");
-    for (const char* name : labels) place(name, "LABEL");
-    // The two lists: entries stack from the panel's top.
-    for (const auto& [name, x] : {std::pair{"MPC_ServerPanel", 200}, std::pair{"MPHW_ClientPanel", 600}})
-        gui << "<WINDOW NAME=\"" << name << "\"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF=\"" << x
-            << "\" Y_OFF=\"60\"/><SIZE X_OFF=\"200\" Y_OFF=\"90\"/></GUIRECT></WINDOW_PARAMS></WINDOW>\n";
-    gui << "</GUI>\n";
-    return gui.str();
-}
+// The program's packed data, as the user's program has it.
+const std::string kArchive = CG_BINARY_DIR "/bin/romme/romme.gob";
 
-std::string scriptedMenus() {
-    const char* menus[] = {"STARTMENU",
-                           "HAUPTMENU",
-                           "NEUES_PROFILE_MENU",
-                           "PROFILE_MENU",
-                           "INGAMEMENU",
-                           "AUSWERTUNGSMENUE",
-                           "GENERALOKMENU",
-                           "GENERALCANCELMENU",
-                           "GENERALWAITMENU",
-                           "MULTIPLAYERMENU",
-                           "MEHRSPIELER_MENU",
-                           "MULTIPLAYER_HOST_CREATE_MENU",
-                           "MULTIPLAYER_HOST_WAITCLIENTS_MENU",
-                           "MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU",
-                           "MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU",
-                           "MULTIPLAYER_CLIENT_WAITSTART_MENU",
-                           "MULTIPLAYER_INGAME_MENU",
-                           "AUSWERTUNGSMENUE_SERVER",
-                           "AUSWERTUNGSMENUE_CLIENT",
-                           "MULTIPLAYER_WAIT_MENU",
-                           "MULTIPLAYER_CONNECTION_LOST_MENU"};
-    std::ostringstream mnu;
-    mnu << "<MENUS><GUI FILE=\"data\\GUI\\fixture.gui\"/><GUIMENUS ACTIVE_MENU=\"STARTMENU\">\n";
-    int id = 1;
-    for (const char* menu : menus) mnu << "<GUIMENU NAME=\"" << menu << "\" MENU_ID=\"" << id++ << "\"/>\n";
-    mnu << "</GUIMENUS></MENUS>\n";
-    return mnu.str();
+// What a user reads on a label: its literal text, or its language text.
+std::wstring shownText(const std::wstring& name) {
+    GUILabel* label = ::findLabel(name);
+    if (!label) return L"<none>";
+    return label->usesTextId() ? VelkorEngine::instance().getLanguageManager().getText(label->getTextId())
+                               : label->getText();
 }
 
 // Whether the cards, in this order, form a meld under the round's rules:
@@ -160,10 +109,48 @@ protected:
     }
     void clickWindow(GUIWindow* window) {
         ASSERT_NE(window, nullptr);
+        // A menu blends its windows in: the click waits until the window rests.
+        FloatRect last = window->rect();
+        for (int still = 0, i = 0; still < 3 && i < 400; ++i) {
+            tick();
+            const FloatRect& now = window->rect();
+            still = now.left == last.left && now.top == last.top && now.right == last.right && now.bottom == last.bottom
+                        ? still + 1 : 0;
+            last = now;
+        }
         const FloatRect& rect = window->rect();
         clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
     }
     void clickNamed(const std::wstring& name) { clickWindow(windowById(name)); }
+    void note(const std::string& what) { appendLine(folder + "/" + role + ".notes", what); }
+
+    // One key as the keyboard's poll reports it: down, then up.
+    void typeKey(unsigned char key) {
+        KeyState& keys = DirectInputInterface::instance().getInputStates();
+        keys.setKey(key, true);
+        keys.setKey(key, false);
+        tick();
+    }
+    // Text typed key by key through the active keyboard layout.
+    void typeText(const std::wstring& text) {
+        KeyState& keys = DirectInputInterface::instance().getInputStates();
+        TastaturLayout* layout = TastaturLayoutManager::instance().getActiveLayout();
+        ASSERT_NE(layout, nullptr);
+        for (wchar_t c : text) {
+            unsigned char key = 0;
+            ASSERT_TRUE(layout->findKeyByChar(c, key)) << int(c);
+            const bool shifted = std::iswupper(static_cast<wint_t>(c)) != 0;
+            if (shifted) keys.setKey(Keys::LSHIFT, true);
+            keys.setKey(key, true);
+            keys.setKey(key, false);
+            if (shifted) keys.setKey(Keys::LSHIFT, false);
+            tick();
+        }
+    }
+    // An arriving chat line opens the chat over the table: the user closes it to play on.
+    void closeChat(QuendalRommeKiv& app) {
+        if (app.ingameChat().isChatShown()) clickNamed(L"MPIC_CloseChatButton");
+    }
 
     // When a card left this user's hand or reached it, and when each card packet arrived.
     void noteDrop(int cardId) { appendLine(folder + "/" + role + ".drops", std::to_string(cardId) + " " + std::to_string(fourprograms::nowMs())); }
@@ -262,8 +249,11 @@ protected:
         tick(2); // the panel lays its entries out
         clickWindow(panel->getChildren().front());
         ASSERT_FALSE(lobby.selectedServerId().empty());
+        if (auto* entry = dynamic_cast<GUIButton*>(panel->getChildren().front()); entry && entry->getLabel())
+            note("listed " + wideToUtf8(entry->getLabel()->getText()));
         clickNamed(L"MPC_ConnectButton");
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_CLIENT_WAITSTART_MENU"; }));
+        note("connected " + wideToUtf8(shownText(L"MPCW_ConnectedWithLabel")));
     }
 
     void hostTable(QuendalRommeKiv& app) {
@@ -276,6 +266,9 @@ protected:
         rules.MIN_SIZE_STAPEL_TISCH = 2;
         rules.KARTENWERT_MIN = 0;
         rules.KARTENWERT_MAX = 3;
+        clickNamed(L"MPM_HostButton");
+        ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_HOST_CREATE_MENU"; }));
+        note("table " + wideToUtf8(shownText(L"MPH_ServerNameButton")));
         clickNamed(L"MPH_CreateServerButton");
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"; }));
         appendLine(folder + "/host.ready", "ready");
@@ -381,10 +374,13 @@ protected:
             auto* rummy = dynamic_cast<RommePlayerKiv*>(me);
             if (!rummy) return false;
             if (role == "c2" && !chatted) {
-                if (GUILabel* input = ::findLabel(L"MPIC_ChatNachrichtEingabe")) input->setText(L"Hallo Tisch");
-                clickNamed(L"MPIC_SendChatNachrichtButton");
+                if (!app.ingameChat().isChatShown()) clickNamed(L"MPI_ShowHideChat");
+                typeText(L"Hallo Tisch");
+                typeKey(Keys::RETURN);
+                note("chat input after Return: [" + wideToUtf8(shownText(L"MPIC_ChatNachrichtEingabe")) + "]");
                 chatted = true;
             }
+            closeChat(app);
             if (!rummy->hasDrawn()) {
                 drawFromStock(game);
                 return false;
@@ -447,8 +443,7 @@ protected:
             if (auto* player = dynamic_cast<RommePlayerKiv*>(game.findPlayerById(id)))
                 text += wideToUtf8(player->getName()) + ":" + std::to_string(player->getPenalty()) + ":" +
                         std::to_string(player->getTotal()) + " ";
-        GUILabel* shown = ::findLabel(host ? L"MPAH_Auswertung" : L"MPAC_Auswertung");
-        std::string label = shown ? wideToUtf8(shown->getText()) : "none";
+        std::string label = wideToUtf8(shownText(host ? L"MPAH_AuswertungsLabel" : L"MPAC_AuswertungsLabel"));
         std::replace(label.begin(), label.end(), '\n', '|');
         return text + label;
     }
@@ -462,14 +457,21 @@ protected:
         appendLine(folder + "/" + role + ".states", "end " + tableState(game));
         appendLine(folder + "/" + role + ".scores", scores(game));
         if (host) {
-            // Weiter does nothing until every client has closed its evaluation.
+            // Weiter waits, greyed, until every client has closed its evaluation; the host reads who is left.
+            std::vector<std::wstring> waiting{shownText(L"MPAH_WarteAufLabel")};
+            appendLine(folder + "/host.evaluating", "shown");
             ASSERT_TRUE(waitFor([&] {
                 if (activeMenu() != evaluation) return true;
-                clickNamed(L"MPAH_WeiterButton");
+                if (shownText(L"MPAH_WarteAufLabel") != waiting.back()) waiting.push_back(shownText(L"MPAH_WarteAufLabel"));
+                GUIWindow* next = windowById(L"MPAH_WeiterButton");
+                if (next && next->getOptions().enabled) clickNamed(L"MPAH_WeiterButton");
                 tick(20);
                 return false;
-            }, 2000));
+            }, 4000));
+            for (const std::wstring& line : waiting) appendLine(folder + "/host.waiting", wideToUtf8(line));
         } else {
+            // The clients close theirs once the host's is up, so that it sees them go.
+            ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder + "/host.evaluating"); }, 20000));
             clickNamed(L"MPAC_WeiterButton");
         }
         ASSERT_TRUE(waitFor([&] {
@@ -483,8 +485,10 @@ protected:
         folder = env("ROMME_SCRIPT_DIR");
         host = role == "host";
         const int port = std::atoi(env("ROMME_SCRIPT_PORT"));
-        writeMarkup(dir + "/data/GUI/fixture.gui", scriptedLayout());
-        writeMarkup(dir + "/data/GUI/menus.mnu", scriptedMenus());
+        // The program's own menus, layouts and texts, as the user's program has them.
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::remove_all(dir + "/Data");
+        std::filesystem::copy_file(kArchive, dir + "/romme.gob");
         std::filesystem::create_directories(userFolder);
         const std::string name = host ? "Hanna" : role == "c1" ? "Anton" : role == "c2" ? "Berta" : "Carlo";
         writeMarkup(userFolder + "/profile.prf",
@@ -522,6 +526,44 @@ protected:
         return runRommeProgram("", options);
     }
 
+    // One player's program is killed mid-round (the parent does it once every
+    // program plays): every other program notes when and how it learnt of it.
+    void playUntilDropped(QuendalRommeKiv& app) {
+        RommeKiv& game = *app.getGame();
+        appendLine(folder + "/" + role + ".playing", "playing");
+        // The host names who is on turn; on its own turn it plays one turn first.
+        ASSERT_TRUE(waitFor([&] {
+            if (!host) return std::filesystem::exists(folder + "/kill.time");
+            PlayerKiv* current = game.getCurrentPlayer();
+            PlayerKiv* me = game.findLocalNetPlayer();
+            if (!current || !resting(game)) return false;
+            if (current == me) {
+                auto* rummy = dynamic_cast<RommePlayerKiv*>(me);
+                if (rummy && me->isDran() && !rummy->hasDrawn()) drawFromStock(game);
+                else if (rummy && me->isDran()) {
+                    const std::vector<KarteKiv*> hand = handCards(*me);
+                    if (KarteKiv* out = loneliest(hand) ? loneliest(hand) : hand.front()) discardByDrag(game, out);
+                }
+                return false;
+            }
+            if (!std::filesystem::exists(folder + "/host.onturn"))
+                appendLine(folder + "/host.onturn", wideToUtf8(current->getName()));
+            return std::filesystem::exists(folder + "/kill.time");
+        }, 20000));
+        // The player on turn is killed meanwhile; the others learn of it.
+        const std::wstring told = host ? L"MULTIPLAYER_CONNECTION_LOST_MENU" : L"GENERALOKMENU";
+        ASSERT_TRUE(waitFor([&] { return activeMenu() == told; }, 20000));
+        const wchar_t* label = host ? L"MPCL_Label" : L"MPGO_Label";
+        appendLine(folder + "/" + role + ".told", wideToUtf8(::findLabel(label)->getTextId()) + " " +
+                                                       std::to_string(fourprograms::nowMs()));
+        // The player ends the game from the message.
+        clickWindow(GUISystem::instance().findWindow(host ? L"MPCL_OKButton" : L"MPGO_OKButton"));
+        // The host leaves the table for the main menu; a client is back at the table search.
+        const std::wstring after = host ? L"HAUPTMENU" : L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU";
+        ASSERT_TRUE(waitFor([&] { return activeMenu() == after && (!host || !app.getLobby()->hasTrace()); }, 20000));
+        game.setRunning(false);
+    }
+
     void script(QuendalRommeKiv& app) {
         clickNamed(L"H_Multiplayer");
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYERMENU"; }));
@@ -529,6 +571,10 @@ protected:
         else joinAsClient(app);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_INGAME_MENU"; }));
+        if (!std::string(env("ROMME_SCRIPT_DROP")).empty()) {
+            playUntilDropped(app);
+            return;
+        }
         arrivals.path = folder + "/" + role + ".arrivals";
         if (app.getLobby()->socket()) app.getLobby()->socket()->onUserPacket.connect(&arrivals, &Arrivals::onPacket);
         playRound(app);
@@ -562,6 +608,7 @@ TEST_F(ScriptedPlayer, PlaysItsRole) {
 
 TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
     if (!std::string(env("ROMME_SCRIPT_ROLE")).empty()) GTEST_SKIP();
+    if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "built without data";
     const std::string folder = TovTest::makeTempDir("romme_four");
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
@@ -605,11 +652,79 @@ TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
         EXPECT_EQ(readLines(folder + "/" + role + ".sawmeld"), std::vector<std::string>{"seen"}) << role;
         EXPECT_EQ(readLines(folder + "/" + role + ".sawundo"), std::vector<std::string>{"as before"}) << role;
     }
+    // The host's table carries the profile's name, everywhere it is shown.
+    EXPECT_EQ(readLines(folder + "/host.notes").front(), "table Hanna");
+    for (const char* client : {"c1", "c2", "c3"}) {
+        const std::vector<std::string> notes = readLines(folder + "/" + client + ".notes");
+        EXPECT_TRUE(std::count(notes.begin(), notes.end(), "listed Hanna") == 1) << client;
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& line) {
+            return line.rfind("connected ", 0) == 0 && line.size() > 15 && line.substr(line.size() - 5) == "Hanna";
+        })) << client;
+    }
+    // The evaluation lists every player on every machine; the host saw who was still looking, counted.
+    for (const char* name : {"Hanna:", "Anton:", "Berta:", "Carlo:"})
+        EXPECT_NE(hostScores[0].find(std::string(name) + " "), std::string::npos) << hostScores[0];
+    const std::vector<std::string> waiting = readLines(folder + "/host.waiting");
+    ASSERT_GE(waiting.size(), 2u);
+    for (const std::string& line : waiting) EXPECT_EQ(line.find('%'), std::string::npos) << line;
+    EXPECT_NE(waiting.front().find(": 3"), std::string::npos) << waiting.front();
+    EXPECT_EQ(waiting.back(), "Alle sind bereit für die nächste Runde.");
+    // Return sent the typed line and left nothing in the input.
+    const std::vector<std::string> writerNotes = readLines(folder + "/c2.notes");
+    EXPECT_EQ(std::count(writerNotes.begin(), writerNotes.end(), "chat input after Return: []"), 1);
     // The chat line reached everybody but its writer, once.
     for (const char* role : {"host", "c1", "c3"}) {
         const std::vector<std::string> lines = readLines(folder + "/" + role + ".chat");
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Berta: Hallo Tisch"), 1) << role;
     }
+    if (HasFailure()) std::printf("The programs' records stay in %s\n", folder.c_str());
+    else std::filesystem::remove_all(folder);
+}
+
+// The player on turn is killed mid-round (as kill -9 does): the host and the
+// other two learn of it within moments, and the game ends for everyone.
+TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
+    if (!std::string(env("ROMME_SCRIPT_ROLE")).empty()) GTEST_SKIP();
+    if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "built without data";
+    const std::string folder = TovTest::makeTempDir("romme_drop");
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::map<std::string, std::string> roleOf = {{"Anton", "c1"}, {"Berta", "c2"}, {"Carlo", "c3"}};
+    std::string victim;
+    long long killedAt = 0;
+    const fourprograms::Outcome outcome = fourprograms::run(
+        self, folder, 30, {"ROMME_SCRIPT_DROP=1"}, [&](const std::map<std::string, pid_t>& programs) {
+            for (int i = 0; i < 600; ++i) {
+                bool ready = std::filesystem::exists(folder + "/host.onturn");
+                for (const char* role : fourprograms::kRoles)
+                    ready = ready && std::filesystem::exists(folder + "/" + role + ".playing");
+                if (ready) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            const std::vector<std::string> onTurn = readLines(folder + "/host.onturn");
+            if (onTurn.empty() || !roleOf.count(onTurn.front())) return;
+            victim = roleOf.at(onTurn.front());
+            killedAt = fourprograms::nowMs();
+            kill(programs.at(victim), SIGKILL);
+            appendLine(folder + "/kill.time", std::to_string(killedAt));
+        });
+    ASSERT_TRUE(outcome.relayStarted);
+    ASSERT_FALSE(victim.empty()) << "nobody came to play";
+    const auto toldWithin = [&](const std::string& role, const std::string& message) {
+        const std::vector<std::string> told = readLines(folder + "/" + role + ".told");
+        ASSERT_EQ(told.size(), 1u) << role << " never learnt of it";
+        std::istringstream line(told.front());
+        std::string shown;
+        long long at = 0;
+        line >> shown >> at;
+        EXPECT_EQ(shown, message) << role;
+        EXPECT_LT(at - killedAt, 5000) << role << " learnt of it late";
+    };
+    toldWithin("host", "VERBINDUNG_VERLOREN_CLIENT");
+    for (const char* role : {"c1", "c2", "c3"})
+        if (role != victim) toldWithin(role, "SERVER_CLOSED");
+    for (const auto& [role, code] : outcome.exits)
+        if (role != victim) EXPECT_EQ(code, 0) << role;
     if (HasFailure()) std::printf("The programs' records stay in %s\n", folder.c_str());
     else std::filesystem::remove_all(folder);
 }

@@ -295,7 +295,7 @@ TEST_F(LobbyFixture, LeavingHoldsDisconnectingUntilTheSocketHasClosed) {
 }
 
 // The relay goes away while nobody leaves: online play ends, and the player
-// is told in the lobby or in the game.
+// is told, in the lobby or in the game, that the relay was lost (not the host).
 TEST_F(LobbyFixture, ALostRelayConnectionEndsOnlinePlay) {
     for (const bool playing : {false, true}) {
         SCOPED_TRACE(playing ? "in the game" : "in the lobby");
@@ -316,12 +316,50 @@ TEST_F(LobbyFixture, ALostRelayConnectionEndsOnlinePlay) {
         }
         EXPECT_FALSE(lobby->isOnline());
         EXPECT_EQ(currentMenu(), L"GENERALOKMENU");
-        EXPECT_EQ(textIdOf(L"MPGO_Label"), playing ? L"VERBINDUNG_VERLOREN_SERVER" : L"NO_CONNECTION_TO_RELAY");
+        EXPECT_EQ(textIdOf(L"MPGO_Label"), L"CONNECTION_TO_RELAY_HALT");
         messages->onOkButton();
         EXPECT_EQ(currentMenu(), L"HAUPTMENU");
         lobby->update();
         EXPECT_FALSE(lobby->hasTrace());
     }
+}
+
+// A guest's program dies mid-game without a word (its connection just ends):
+// the host hears of it within moments, shows the lost connection, and the
+// other guest is let go instead of waiting on a turn nobody will play.
+TEST_F(LobbyFixture, AGuestLostMidGameIsKnownAtOnceAndTheOtherGuestIsLetGo) {
+    host();
+    std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
+    for (char digit : {'2', '3'}) {
+        guests.push_back(peer<TCPRelayClientSocket>(digit, std::string("Gast") + digit));
+        ask(*guests.back());
+        ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
+        lobby->onAcceptButton();
+        ASSERT_TRUE(pump([&] { return guests.back()->isJoined(); }));
+    }
+    // Both guests have spoken to the host since they joined, as playing guests do.
+    for (auto& guest : guests) {
+        RelayConnectionDatenPaket_OLD ping(guest->getPeerId(), lobby->clientId, guest->getName(), VerbindungPing);
+        guest->send(&ping, false, false);
+    }
+    settle();
+    inGame = true;
+    menus().activateMenu(L"MULTIPLAYER_INGAME_MENU", 0);
+    struct Ear : sigslot::has_slots {
+        bool told = false, kicked = true;
+        void onGone(const TCPRelayClientSocket&, bool wasKicked, bool) {
+            told = true;
+            kicked = wasKicked;
+        }
+    } other;
+    guests[1]->onHostGone.connect(&other, &Ear::onGone);
+    peers.erase(std::find(peers.begin(), peers.end(), guests[0].get()));
+    guests[0].reset();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CONNECTION_LOST_MENU" && other.told; }, 3000))
+        << "other guest told: " << other.told;
+    EXPECT_EQ(textIdOf(L"MPCL_Label"), L"VERBINDUNG_VERLOREN_CLIENT");
+    EXPECT_FALSE(other.kicked);
+    EXPECT_TRUE(lobby->clients().empty());
 }
 
 // Without a game socket every lobby button is a no-op.

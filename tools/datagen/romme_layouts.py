@@ -668,6 +668,10 @@ def menus_gui():
 
 
 # Menu id -> (windows it shows, links of its own: (link name, clicked user id, menu to show or UNDO)).
+CHAT_OPEN_MENU = "MULTIPLAYER_INGAME_CHAT_OFFEN"
+# Menus that are switched on beside the current one, never current themselves.
+SIDE_MENUS = {CHAT_OPEN_MENU: 2}
+
 MENUS = [
     ("STARTMENU", ["L_SplashScreen", "LS_SplashProgress"], []),
     ("HAUPTMENU", ["H_Hauptmenue2", "H_Hauptmenue", "H_Hinweis", "H_Sprachen"],
@@ -707,11 +711,20 @@ MENUS = [
     ("MULTIPLAYER_CLIENT_WAITSTART_MENU", ["MPCW_Panel"], []),
     ("MULTIPLAYER_INGAME_MENU", ["MPPB_PauseLeiste"],
      [("ONLINE_OPTIONEN", "MPPB_OptionenButton", "OPTIONEN_MENU"), ("ONLINE_HILFE", "MPPB_HilfeButton", "HILFE_MENU")]),
+    # Switched on and off with the in-game chat window: only while it is open
+    # does its input take keys.
+    (CHAT_OPEN_MENU, [], []),
     ("AUSWERTUNGSMENUE_SERVER", ["MPAH_Auswertung"], []),
     ("AUSWERTUNGSMENUE_CLIENT", ["MPAC_Auswertung"], []),
     ("MULTIPLAYER_WAIT_MENU", ["MPW_Panel"], []),
     ("MULTIPLAYER_CONNECTION_LOST_MENU", ["MPCL_Panel"], []),
 ]
+
+# Return (and the keypad's Enter) ends the edit before the label sees it: it
+# presses the menu's own button, or does nothing where the program sends the
+# chat line itself.
+RETURN_CLICKS = {"NEUES_PROFILE_MENU": "NP_OKButton", "MULTIPLAYER_HOST_CREATE_MENU": "MPH_CreateServerButton",
+                 "CHANGE_NAME_CPU_MENU": "CNC_OKButton", "CHANGE_NAME_HUMAN_MENU": "CNH_OKButton"}
 
 # Names typed into labels: one link per label; where a menu has several, the
 # one under the mouse takes the keys.
@@ -740,19 +753,29 @@ def menus_mnu():
             else:
                 own.append('\t\t\t<GUIMENULINK NAME="%s"><TRIGGER_WINDOW_LCLICK>%s</TRIGGER_WINDOW_LCLICK>'
                            '<ACTIVATE_MENUS>%s</ACTIVATE_MENUS></GUIMENULINK>' % (link, quote(user_id), quote(target)))
+        if any(edit_menu == menu for _, edit_menu, _, _ in EDITS):
+            keys = ('<TRIGGER_KEYS><TRIGGER_KEYCOMBO>"|DIK_RETURN|"</TRIGGER_KEYCOMBO>'
+                    '<TRIGGER_KEYCOMBO>"|DIK_NUMPADENTER|"</TRIGGER_KEYCOMBO></TRIGGER_KEYS>')
+            if menu in RETURN_CLICKS:
+                own.append('\t\t\t<GUIMENULINK NAME="EINGABE_ENDE_%s" TYPE="CREATE_CLICK" PRIORITY="10">%s'
+                           '<CREATE_LCLICK>%s</CREATE_LCLICK></GUIMENULINK>' % (menu, keys, quote(RETURN_CLICKS[menu])))
+            else:
+                own.append('\t\t\t<GUIMENULINK NAME="EINGABE_ENDE_%s" PRIORITY="10">%s</GUIMENULINK>' % (menu, keys))
         for name, edit_menu, length, under_mouse in EDITS:
             if edit_menu == menu:
                 hover = "<MOUSE_OVER>%s</MOUSE_OVER>" % quote(name) if under_mouse else ""
+                if name == "MPIC_ChatNachrichtEingabe":
+                    hover += "<CAN_TRIGGER_IF_ACTIVE>%s</CAN_TRIGGER_IF_ACTIVE>" % quote(CHAT_OPEN_MENU)
                 # A suggested name goes at the first key; a chat line being typed stays.
                 clear = "0" if name.endswith("_ChatNachrichtEingabe") else "1"
                 own.append('\t\t\t<GUIMENULINK NAME="EINGABE_%s" TYPE="EDIT_LABEL" FIRST_CLEAR="%s" RESET_CLEAR="1" '
                            'MAX_LENGTH="%d" SHOW_CURSOR="1" CURSOR_BLINK_FREQ="0.5" IGNORE_ATT_CHARS="1" '
                            'IGNORE_PROP_CHARS="1">%s<LABELS>%s</LABELS></GUIMENULINK>' % (
                                name, clear, length, hover, quote(name)))
-        out.append('\t\t<GUIMENU NAME="%s" MENU_ID="1" SPEED="5">' % menu)
+        out.append('\t\t<GUIMENU NAME="%s" MENU_ID="%d" SPEED="5">' % (menu, SIDE_MENUS.get(menu, 1)))
         if windows:
             out.append('\t\t\t<LINKED_GUI_WINDOWS>%s</LINKED_GUI_WINDOWS>' % quote(*windows))
-        out.append('\t\t\t<INVERT_STATE ID_MASK="1"/>')
+        out.append('\t\t\t<INVERT_STATE ID_MASK="%d"/>' % (0 if menu in SIDE_MENUS else 1))
         out += own
         out.append('\t\t</GUIMENU>')
     out += ['\t</GUIMENUS>', '</MENUS>', '']
