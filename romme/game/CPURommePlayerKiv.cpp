@@ -642,9 +642,13 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
         if (scored)
             index = static_cast<size_t>(std::min_element(discardScores.begin(), discardScores.end()) -
                                         discardScores.begin());
-        // loose own cards may lie beyond the hand pile: read only the pile
-        if (index >= handPile->karteList().size())
+        // loose own cards may lie beyond the hand pile: read only the pile,
+        // and strike such an index so the scored path does not pick it again
+        if (index >= handPile->karteList().size()) {
+            if (scored)
+                discardScores[index] = INT_MAX;
             continue;
+        }
         KarteKiv* candidate = handPile->karteList()[index];
         bool excluded = false;
         if (withExclusions) {

@@ -342,6 +342,22 @@ TEST_F(CpuFixture, DiscardReadsOnlyTheHandPile) {
     EXPECT_EQ(game().getDiscardPile()->getTopKarte()->getRank(), 11);
 }
 
+// The lowest score falls on a card lying loose beside the hand pile: the
+// scored choice strikes that index once and takes the next best.
+TEST_F(CpuFixture, ScoredDiscardSkipsALooseCardOnce) {
+    start(0, 2);
+    giveHand("8D 9D KS");
+    player->setHasComeOut(true);
+    player->searchFirstMelds(); // KS alone scores lowest, at index 2
+    ASSERT_EQ(player->getDiscardScores().size(), 3u);
+    for (KarteKiv* card : player->getKarten())
+        if (card->getRank() != 11)
+            player->getHandPile()->removeKarte(card);
+    ASSERT_EQ(player->getHandPile()->size(), 1);
+    ASSERT_TRUE(player->chooseDiscard());
+    EXPECT_EQ(game().getDiscardPile()->getTopKarte()->getRank(), 11);
+}
+
 TEST_F(CpuFixture, OnlyJokersHeldStillEndTheTurn) {
     start(1, 4);
     giveHand("JO JO");
