@@ -731,10 +731,13 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
     // the table does not change while trying: collect it once, shuffle it per try as before
     std::vector<std::vector<KarteKiv*>> collectedMelds;
     bool collected = false;
+    // No card has reached the table for a whole pass of the moving cards:
+    // holding back cards the others need keeps the round from ending.
+    const bool stalling = romme->getIdleTurns() >= romme->getCirculatingCards();
     // Level 1 weighs the hand pile as it is now: the card that joins the
     // fewest other held cards goes first, the dearer one on a tie.
     std::vector<size_t> ranked;
-    if (level() >= 1) {
+    if (level() >= 1 && !stalling) {
         const std::vector<KarteKiv*> pileCards = handPile->karteList();
         for (KarteKiv* card : pileCards) {
             card->unlink();
@@ -781,7 +784,7 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
         KarteKiv* candidate = handPile->karteList()[index];
         bool excluded = false;
         if (withExclusions) {
-            if (!hasComeOutFlag) {
+            if (!hasComeOutFlag && !stalling) {
                 if (collected) {
                     tableMelds = collectedMelds;
                 } else {

@@ -11,9 +11,11 @@
 #include "RenderDevice.h"
 #include "Sprite.h"
 #include "StyleKiv.h"
+#include "Logger.h"
 #include "Texture.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
@@ -21,6 +23,9 @@ const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
 const std::wstring SOUNDBANK = L"Soundbank";
 const std::wstring SOUND_MOVE = L"karten_move";
 const std::wstring SOUND_REFUSED = L"karten_fehler";
+// Times every card still moving could have gone round without any reaching
+// the table before the round is called off.
+constexpr int STALLED_PASSES = 3;
 } // namespace
 
 RommeKiv::RommeKiv() {
@@ -138,6 +143,8 @@ void RommeKiv::dealKarten() {
     }
     turnUndoBase = 0;
     nextPlayer();
+    tableCardsSeen = 0;
+    idleTurns = 0;
     drawFromStock();
     if (auto* opener = dynamic_cast<RommePlayerKiv*>(getCurrentPlayer()))
         opener->setHasDrawn();
@@ -148,6 +155,17 @@ void RommeKiv::dealKarten() {
 void RommeKiv::nextPlayer() {
     GameKiv::nextPlayer();
     drawn = false;
+    // cards laid, laid off or exchanged onto the table, finished melds included
+    int onTable = 0;
+    for (const KarteKiv* card : karten)
+        if (card->isMarked() || card->getOwnerId() == -2)
+            ++onTable;
+    if (onTable != tableCardsSeen) {
+        tableCardsSeen = onTable;
+        idleTurns = 0;
+    } else {
+        ++idleTurns;
+    }
     if (stock && discardPile && !stock->getTopKarte()) {
         std::vector<KarteKiv*> refill = discardPile->getKarten();
         if (!refill.empty())
@@ -247,6 +265,17 @@ bool RommeKiv::discard(KarteKiv* card) {
     return true;
 }
 
+int RommeKiv::getCirculatingCards() const {
+    int cards = (stock ? stock->size() : 0) + (discardPile ? discardPile->size() : 0);
+    for (const PlayerKiv* player : players)
+        cards += static_cast<int>(player->getKarten().size());
+    return cards;
+}
+
+bool RommeKiv::isStalled() const {
+    return idleTurns >= STALLED_PASSES * std::max(getCirculatingCards(), static_cast<int>(players.size()));
+}
+
 bool RommeKiv::checkTable() {
     tableValid = true;
     for (KarteKiv* card : karten) {
@@ -303,15 +332,24 @@ void RommeKiv::afterUpdate(float dt) {
         nextPlayer();
         checkTable();
         clearFullMelds();
+        // Online every machine changes the turn on its own: the round goes on
+        // there until the players agree to leave it.
+        if (!online && isStalled()) {
+            Velkor::logInfo(L"Rummy: no card reached the table for " + std::to_wstring(idleTurns) +
+                            L" turns, the round is called off");
+            endRound(nullptr);
+            return;
+        }
     }
     checkTable();
 }
 
 void RommeKiv::endRound(PlayerKiv* winner) {
-    winner->setDran(false);
+    if (PlayerKiv* ending = winner ? winner : getCurrentPlayer())
+        ending->setDran(false);
     const int count = static_cast<int>(players.size());
     std::vector<int> totals;
-    int winnerIndex = 0;
+    int winnerIndex = -1;
     for (int i = 0; i < count; ++i) {
         PlayerKiv* player = players[static_cast<size_t>(i)];
         if (player == winner)
@@ -331,8 +369,11 @@ void RommeKiv::endRound(PlayerKiv* winner) {
     }
     const bool drawsOpener = rules.SPIELEROEFFNER == OPENER_RANDOM || rules.SPIELEROEFFNER == OPENER_LOOSER;
     const unsigned randomValue = drawsOpener ? Velkor::kissRandom(roundRandom) : 0u;
-    const int opener = nextOpenerIndex(rules.SPIELEROEFFNER, winnerIndex, totals, roundNumber,
-                                       rules.STARTSPIELER_SITZ, randomValue, nextOpener + 1);
+    // without a winner the player whose turn it would have been opens in the winner's place
+    const int opener = !winner && rules.SPIELEROEFFNER == OPENER_WINNER
+                           ? std::max(getCurrentIndex(), 0)
+                           : nextOpenerIndex(rules.SPIELEROEFFNER, winnerIndex, totals, roundNumber,
+                                             rules.STARTSPIELER_SITZ, randomValue, nextOpener + 1);
     if (count > 0)
         nextOpener = (opener + count - 1) % count;
     roundOverFlag = true;
