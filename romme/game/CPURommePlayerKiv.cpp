@@ -770,7 +770,8 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
         if (!ranked.empty() && static_cast<size_t>(attempt) >= ranked.size())
             break;
         size_t index = ranked.empty() ? Velkor::kissRandom() % held : ranked[static_cast<size_t>(attempt)];
-        const bool scored = ranked.empty() && discardScores.size() == held;
+        // a stalled round is not unlocked by throwing the same card each time
+        const bool scored = !stalling && ranked.empty() && discardScores.size() == held;
         if (scored)
             index = static_cast<size_t>(std::min_element(discardScores.begin(), discardScores.end()) -
                                         discardScores.begin());

@@ -23,9 +23,11 @@ const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
 const std::wstring SOUNDBANK = L"Soundbank";
 const std::wstring SOUND_MOVE = L"karten_move";
 const std::wstring SOUND_REFUSED = L"karten_fehler";
-// Times every card still moving could have gone round without any reaching
-// the table before the round is called off.
+// A round is called off when no card reached the table while every card still
+// moving could have passed by this often, and for at least this many rounds of
+// turns (few moving cards pass by quickly).
 constexpr int STALLED_PASSES = 3;
+constexpr int STALLED_TURN_ROUNDS = 20;
 } // namespace
 
 RommeKiv::RommeKiv() {
@@ -273,7 +275,8 @@ int RommeKiv::getCirculatingCards() const {
 }
 
 bool RommeKiv::isStalled() const {
-    return idleTurns >= STALLED_PASSES * std::max(getCirculatingCards(), static_cast<int>(players.size()));
+    const int seats = static_cast<int>(players.size());
+    return idleTurns >= std::max(STALLED_PASSES * getCirculatingCards(), STALLED_TURN_ROUNDS * seats);
 }
 
 bool RommeKiv::checkTable() {
