@@ -318,6 +318,26 @@ TEST_F(CpuFixture, DiscardKeepsWhatTheRulesProtect) {
     EXPECT_GT(jokers, 0);
 }
 
+// Level 1 throws the card that joins the fewest held cards; of two such, the
+// dearer one once out (fewer penalty points), the cheaper one before (the
+// first meld needs points).
+TEST_F(CpuFixture, LevelOneDiscardsTheLeastJoinedCard) {
+    struct Case {
+        bool comeOut;
+        const char* discarded;
+    } cases[] = {{true, "KS"}, {false, "4H"}};
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            start(1, seed);
+            giveHand("8D 4H KS 9D");
+            player->setHasComeOut(c.comeOut);
+            ASSERT_TRUE(player->chooseDiscard());
+            EXPECT_EQ(namesOf({game().getDiscardPile()->getTopKarte()}), std::set<std::string>{c.discarded})
+                << "out " << c.comeOut << " seed " << seed;
+            EXPECT_EQ(table.checkTable(), "");
+        }
+}
+
 TEST_F(CpuFixture, LevelOneNeverThrowsBackTheCardItTook) {
     for (const char* hand : {"KS 2D", "KS 2D 9S"})
         for (unsigned seed = 1; seed <= 10; ++seed) {
