@@ -194,9 +194,9 @@ void CPURommePlayerKiv::thinkStep() {
             if (result == 1)
                 hasComeOutFlag = true;
             else
-                chooseDiscard();
+                endTurn();
         } else if (result == -2) {
-            chooseDiscard();
+            endTurn();
         } else if (result == -1) {
             hasComeOutFlag = true;
             if (level() >= 1 && !rules.USE_JOKER_AT_START)
@@ -737,8 +737,10 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
     // Level 1 weighs the hand pile as it is now: the card that joins the
     // fewest other held cards goes first, the dearer one on a tie.
     std::vector<size_t> ranked;
+    // a trial takes a card out of the hand pile and puts it back at its end:
+    // the ranking reads the pile as it was
+    const std::vector<KarteKiv*> pileCards = handPile->karteList();
     if (level() >= 1 && !stalling) {
-        const std::vector<KarteKiv*> pileCards = handPile->karteList();
         for (KarteKiv* card : pileCards) {
             card->unlink();
             card->setStapel(nullptr);
@@ -782,7 +784,7 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
                 discardScores[index] = INT_MAX;
             continue;
         }
-        KarteKiv* candidate = handPile->karteList()[index];
+        KarteKiv* candidate = ranked.empty() ? handPile->karteList()[index] : pileCards[index];
         bool excluded = false;
         if (withExclusions) {
             if (!hasComeOutFlag && !stalling) {

@@ -399,6 +399,25 @@ TEST_F(CpuFixture, OnlyJokersHeldStillEndTheTurn) {
     EXPECT_TRUE(game().getDiscardPile()->getTopKarte()->isJoker());
 }
 
+// Not out, and every held card would fit a table meld: the discard rules
+// exclude them all, yet the turn still ends with a discard, at both levels.
+TEST_F(CpuFixture, NotOutWithEveryCardHeldBackStillEndsTheTurn) {
+    for (int level : {0, 1}) {
+        start(level, 4);
+        giveHand("7H 3H 8S");
+        layOnTable("4H 5H 6H", 300);
+        layOnTable("8H 8D 8K", 600);
+        player->setDran(true);
+        player->setHasDrawn();
+        ASSERT_FALSE(player->hasComeOut());
+        for (int step = 0; step < 4 && !player->isTurnFinishedFlag(); ++step)
+            player->thinkStep();
+        EXPECT_TRUE(player->isTurnFinishedFlag()) << "level " << level;
+        EXPECT_EQ(player->getKartenCount(), 2);
+        EXPECT_EQ(table.checkTable(), "");
+    }
+}
+
 TEST_F(CpuFixture, FreedJokerStaysOnTheTableUntilPlaced) {
     start(0, 6);
     giveHand("8H KS 2D");
