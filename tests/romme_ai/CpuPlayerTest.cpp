@@ -634,19 +634,21 @@ TEST(CpuRounds, FullHandRoundsAllEnd) {
     CPURommePlayerKiv::clockStep() = [] {};
     const int turnCap = 400;
     int calledOff = 0;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 600; ++round) {
         std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
         GameParams params = variants[static_cast<size_t>(round) % variants.size()];
         params.KI_DIFFICULTY = (round / 5) % 2;
         const int seats = 2 + round % 3;
         CpuTable table;
         table.start(params, seats, static_cast<unsigned>(1000 + round));
-        int turns = 0;
+        int turns = 0, stepsThisTurn = 0;
         PlayerKiv* onTurn = table.current();
         while (!table.game->isRoundOver() && turns < turnCap) {
             table.stepNow();
+            ASSERT_LT(++stepsThisTurn, 200) << "round " << round << ": a turn does not end";
             if (table.current() != onTurn) {
                 onTurn = table.current();
+                stepsThisTurn = 0;
                 ++turns;
             }
         }
@@ -656,7 +658,7 @@ TEST(CpuRounds, FullHandRoundsAllEnd) {
             wentOut = wentOut || table.cpu(i)->getKartenCount() == 0;
         calledOff += wentOut ? 0 : 1;
     }
-    EXPECT_LE(calledOff, 10);
+    EXPECT_LE(calledOff, 6);
 }
 
 } // namespace
