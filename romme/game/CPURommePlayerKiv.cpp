@@ -372,7 +372,13 @@ void CPURommePlayerKiv::chooseDraw() {
             chance = 0.25;
             growByFits();
             romme->useUndo(saved);
-            if (findTableMeldFor(discardTop))
+            // a joker exchange counts only when the freed joker has somewhere to go
+            KarteKiv* end = findTableMeldFor(discardTop);
+            std::vector<KarteKiv*> aroundJoker;
+            if (end && end->canExchangeJoker(discardTop, rules.ASS_MODUS) && countMeldsTakingJoker() == 0 &&
+                !planMeldAroundJoker(discardTop, aroundJoker))
+                end = nullptr;
+            if (end)
                 chance = 1.0;
             restore(saved);
         }

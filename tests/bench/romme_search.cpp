@@ -54,7 +54,11 @@ void foldTable(const CpuTable& table, uint64_t& digest) {
 int main(int argc, char** argv) {
     CPURommePlayerKiv::clockStep() = [] {};
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int turnCap = 400;
+    // a stalled round is called off; one in which cards still trickle onto the
+    // table may run long
+    const int turnCap = 1000;
+    // a turn that never ends must not hang the benchmark
+    const int stepsPerTurnCap = 200;
     std::vector<double> stepMs, turnMs, groups;
     int ended = 0, capped = 0, calledOff = 0;
     double turnStart = 0.0;
@@ -69,9 +73,9 @@ int main(int argc, char** argv) {
         CpuTable table;
         table.start(params, seats, static_cast<unsigned>(1000 + round));
         PlayerKiv* onTurn = table.current();
-        int turns = 0;
+        int turns = 0, stepsThisTurn = 0;
         turnStart = 0.0;
-        while (!table.game->isRoundOver() && turns < turnCap) {
+        while (!table.game->isRoundOver() && turns < turnCap && stepsThisTurn++ < stepsPerTurnCap) {
             CPURommePlayerKiv* player = table.current();
             player->resetGroupsVisited();
             const auto before = Clock::now();
@@ -87,6 +91,7 @@ int main(int argc, char** argv) {
                             static_cast<long>(player->getGroupsVisited()), player->getKartenCount(),
                             player->hasComeOut() ? ", out" : "");
             if (table.current() != onTurn || table.game->isRoundOver()) {
+                stepsThisTurn = 0;
                 turnMs.push_back(turnStart);
                 turnStart = 0.0;
                 onTurn = table.current();
@@ -108,7 +113,8 @@ int main(int argc, char** argv) {
             continue;
         }
         ++capped;
-        std::printf("capped: round %d, %d start cards, variant %zu, level %d, seats:", round, params.ANZ_STARTKARTEN,
+        std::printf("unfinished%s: round %d, %d start cards, variant %zu, level %d, seats:",
+                    stepsThisTurn > stepsPerTurnCap ? " (a turn did not end)" : "", round, params.ANZ_STARTKARTEN,
                     static_cast<size_t>(round) % variants.size(), params.KI_DIFFICULTY);
         for (int i = 0; i < seats; ++i)
             std::printf(" %d cards%s", table.cpu(i)->getKartenCount(), table.cpu(i)->hasComeOut() ? " out" : "");
@@ -122,10 +128,10 @@ int main(int argc, char** argv) {
         GameParams params;
         CpuTable table;
         table.start(params, 2, static_cast<unsigned>(5000 + round));
-        int turns = 0;
+        int turns = 0, stepsThisTurn = 0;
         PlayerKiv* onTurn = table.current();
         // level is read from the rules: switch it per seat on each turn
-        while (!table.game->isRoundOver() && turns < turnCap) {
+        while (!table.game->isRoundOver() && turns < turnCap && stepsThisTurn++ < stepsPerTurnCap) {
             GameParams seatRules = table.game->getGameParams();
             const int wanted = table.current() == table.game->getPlayer(0) ? 1 : 0;
             if (seatRules.KI_DIFFICULTY != wanted) {
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
             foldTable(table, digest);
             if (table.current() != onTurn) {
                 onTurn = table.current();
+                stepsThisTurn = 0;
                 ++turns;
             }
         }

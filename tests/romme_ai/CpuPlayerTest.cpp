@@ -184,6 +184,26 @@ TEST_F(CpuFixture, DrawChoiceJokerAlwaysTakenDuplicateForcesTheStock) {
         }
 }
 
+// Out, the card on the discard pile could take the joker's place in a full
+// set, but no meld and no held cards could take the freed joker: it is no
+// sure draw, so the stock is taken now and then.
+TEST_F(CpuFixture, DrawChoiceIgnoresAnExchangeWithNowhereForTheJoker) {
+    int fromStock = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        start(0, seed);
+        player->setDran(true);
+        giveHand("9S");
+        layOnTable("JD JK JO JH");
+        onDiscardPile("JS");
+        player->setHasComeOut(true);
+        player->scanTable();
+        player->chooseDraw();
+        fromStock += player->getDrewFromDiscard() ? 0 : 1;
+        EXPECT_EQ(table.checkTable(), "");
+    }
+    EXPECT_GT(fromStock, 0);
+}
+
 TEST_F(CpuFixture, SearchCandidatesFollowTheJokerRuleAndDropDuplicates) {
     GameParams params;
     params.USE_JOKER_AT_START = false;
