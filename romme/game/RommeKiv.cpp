@@ -4,6 +4,7 @@
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
 #include "Language.h"
+#include "Logger.h"
 #include "MeldRules.h"
 #include "PlayerHudKiv.h"
 #include "ProfilKiv.h"
@@ -11,7 +12,6 @@
 #include "RenderDevice.h"
 #include "Sprite.h"
 #include "StyleKiv.h"
-#include "Logger.h"
 #include "Texture.h"
 
 #include <algorithm>
