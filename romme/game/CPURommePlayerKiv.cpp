@@ -194,9 +194,9 @@ void CPURommePlayerKiv::thinkStep() {
             if (result == 1)
                 hasComeOutFlag = true;
             else
-                chooseDiscard();
+                endTurn();
         } else if (result == -2) {
-            chooseDiscard();
+            endTurn();
         } else if (result == -1) {
             hasComeOutFlag = true;
             if (level() >= 1 && !rules.USE_JOKER_AT_START)
@@ -372,7 +372,13 @@ void CPURommePlayerKiv::chooseDraw() {
             chance = 0.25;
             growByFits();
             romme->useUndo(saved);
-            if (findTableMeldFor(discardTop))
+            // a joker exchange counts only when the freed joker has somewhere to go
+            KarteKiv* end = findTableMeldFor(discardTop);
+            std::vector<KarteKiv*> aroundJoker;
+            if (end && end->canExchangeJoker(discardTop, rules.ASS_MODUS) && countMeldsTakingJoker() == 0 &&
+                !planMeldAroundJoker(discardTop, aroundJoker))
+                end = nullptr;
+            if (end)
                 chance = 1.0;
             restore(saved);
         }
@@ -442,6 +448,15 @@ int CPURommePlayerKiv::meldStep() {
             }
             if (!reached)
                 result = -2;
+        } else if (!hasComeOutFlag) {
+            // one meld must reach the minimum by itself: the best combination
+            // that holds such a meld, not merely the best combination
+            for (const std::vector<MeldCandidate>& combination : meldCombinations)
+                if (std::any_of(combination.begin(), combination.end(),
+                                [this](const MeldCandidate& candidate) { return isLayable(candidate); })) {
+                    selectedCombination = combination;
+                    break;
+                }
         } else if (!meldCombinations.empty()) {
             selectedCombination = meldCombinations.front();
         }
@@ -543,6 +558,85 @@ int CPURommePlayerKiv::countMeldsTakingJoker() {
     return melds;
 }
 
+bool CPURommePlayerKiv::planMeldAroundJoker(const KarteKiv* exchanged, std::vector<KarteKiv*>& chain) {
+    const GameParams& rules = romme->gameParams();
+    chain.clear();
+    std::vector<KarteKiv*> pool;
+    for (KarteKiv* card : karten)
+        if (card != exchanged && !card->isMarked())
+            pool.push_back(card);
+    const size_t needed = static_cast<size_t>(std::max(1, rules.MIN_SIZE_STAPEL_TISCH - 1));
+    // one card must stay to be discarded
+    if (pool.size() <= needed)
+        return false;
+    const int saved = save();
+    for (KarteKiv* card : pool) {
+        card->unlink();
+        card->setStapel(nullptr);
+    }
+    KarteKiv joker(JOKER_RANK, 0, currentStyle().working.defaultSize);
+    std::vector<KarteKiv*> used;
+    std::function<bool()> grow = [&]() -> bool {
+        if (used.size() == needed)
+            return true;
+        for (KarteKiv* card : pool) {
+            if (std::find(used.begin(), used.end(), card) != used.end())
+                continue;
+            KarteKiv* last = joker.getLastKarte();
+            KarteKiv* first = joker.getFirstKarte();
+            if (last->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                     rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                     rules.SEQUENZEN_BEGRENZT))
+                last->setNextKarte(card);
+            else if (first->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                            rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                            rules.SEQUENZEN_BEGRENZT))
+                first->setPrevKarte(card);
+            else
+                continue;
+            used.push_back(card);
+            if (grow())
+                return true;
+            used.pop_back();
+            card->unlink(); // it lies at an end of the chain
+        }
+        return false;
+    };
+    const bool found = grow();
+    if (found)
+        for (KarteKiv* card = joker.getFirstKarte(); card; card = card->getNextKarte())
+            chain.push_back(card == &joker ? nullptr : card);
+    // the stand-in joker leaves no link behind
+    for (KarteKiv* card : used)
+        card->unlink();
+    joker.unlink();
+    restore(saved);
+    return found;
+}
+
+void CPURommePlayerKiv::layAroundJoker(KarteKiv* joker, const std::vector<KarteKiv*>& chain) {
+    const GameParams& rules = romme->gameParams();
+    std::vector<KarteKiv*> cards;
+    for (KarteKiv* card : chain)
+        cards.push_back(card ? card : joker);
+    for (KarteKiv* card : cards) {
+        if (KartenstapelKiv* pile = card->getStapel())
+            pile->removeKarte(card);
+        else
+            card->unlink();
+    }
+    for (size_t i = 1; i < cards.size(); ++i)
+        cards[i - 1]->setNextKarte(cards[i]);
+    // the joker takes the value it stands for in its new meld
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    checkMeld(cards, isSet, isRunUp, isRunDown, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+              rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, false);
+    placeGroupOnTable(cards.front());
+    const float speed = currentStyle().ANORDNENSPEED_MOVE_KI;
+    cards.front()->setMoveTarget(findFreeTableSpot(*romme, cards.front()), speed);
+    cards.front()->layoutGroup(false, speed);
+}
+
 int CPURommePlayerKiv::layOffStep() {
     if (karten.size() == 1)
         return -1;
@@ -560,9 +654,16 @@ int CPURommePlayerKiv::layOffStep() {
             KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
             for (KarteKiv* end : ends) {
                 bool laid = false;
-                if (end->canExchangeJoker(card, rules.ASS_MODUS) && countMeldsTakingJoker() > 0) {
-                    if (KarteKiv* joker = end->exchangeJoker(card, rules.ASS_MODUS))
+                // The freed joker must go somewhere before the discard: onto a
+                // table meld, or into a new meld with held cards.
+                std::vector<KarteKiv*> aroundJoker;
+                if (end->canExchangeJoker(card, rules.ASS_MODUS) &&
+                    (countMeldsTakingJoker() > 0 || planMeldAroundJoker(card, aroundJoker))) {
+                    if (KarteKiv* joker = end->exchangeJoker(card, rules.ASS_MODUS)) {
                         joker->setMoveTarget(findFreeTableSpot(*romme, joker), speed);
+                        if (!aroundJoker.empty())
+                            layAroundJoker(joker, aroundJoker);
+                    }
                     KarteKiv* anchor = card->getPrevKarte() ? card->getPrevKarte()
                                                             : (card->getNextKarte() ? card->getNextKarte() : end);
                     anchor->layoutGroup(false, speed);
@@ -636,19 +737,63 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
     // the table does not change while trying: collect it once, shuffle it per try as before
     std::vector<std::vector<KarteKiv*>> collectedMelds;
     bool collected = false;
+    // No card has reached the table for a whole pass of the moving cards:
+    // holding back cards the others need keeps the round from ending.
+    const bool stalling = romme->getIdleTurns() >= romme->getCirculatingCards();
+    // Level 1 weighs the hand pile as it is now: the card that joins the
+    // fewest other held cards goes first, the dearer one on a tie.
+    std::vector<size_t> ranked;
+    // a trial takes a card out of the hand pile and puts it back at its end:
+    // the ranking reads the pile as it was
+    const std::vector<KarteKiv*> pileCards = handPile->karteList();
+    if (level() >= 1 && !stalling) {
+        for (KarteKiv* card : pileCards) {
+            card->unlink();
+            card->setStapel(nullptr);
+        }
+        std::vector<int> joins(pileCards.size(), 0);
+        for (size_t a = 0; a < pileCards.size(); ++a)
+            for (size_t b = a + 1; b < pileCards.size(); ++b)
+                if (pileCards[a]->canAppendGroup(pileCards[b], rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                                 rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                                 rules.SEQUENZEN_BEGRENZT) ||
+                    pileCards[a]->canPrependGroup(pileCards[b], rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                                  rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                                  rules.SEQUENZEN_BEGRENZT)) {
+                    ++joins[a];
+                    ++joins[b];
+                }
+        romme->useUndo(saved);
+        for (size_t k = 0; k < pileCards.size(); ++k)
+            ranked.push_back(k);
+        std::stable_sort(ranked.begin(), ranked.end(), [&](size_t a, size_t b) {
+            if (joins[a] != joins[b])
+                return joins[a] < joins[b];
+            const int valueA = pileCards[a]->getValue(rules.ASS_HOCHWERT);
+            const int valueB = pileCards[b]->getValue(rules.ASS_HOCHWERT);
+            return hasComeOutFlag ? valueA > valueB : valueA < valueB;
+        });
+    }
     for (int attempt = 0; attempt < DISCARD_TRIES && !chosen; ++attempt) {
-        size_t index = Velkor::kissRandom() % held;
-        const bool scored = discardScores.size() == held;
+        if (!ranked.empty() && static_cast<size_t>(attempt) >= ranked.size())
+            break;
+        size_t index = ranked.empty() ? Velkor::kissRandom() % held : ranked[static_cast<size_t>(attempt)];
+        // a stalled round is not unlocked by throwing the same card each time
+        const bool scored = !stalling && ranked.empty() && discardScores.size() == held;
         if (scored)
             index = static_cast<size_t>(std::min_element(discardScores.begin(), discardScores.end()) -
                                         discardScores.begin());
-        // loose own cards may lie beyond the hand pile: read only the pile
-        if (index >= handPile->karteList().size())
+        // loose own cards may lie beyond the hand pile: read only the pile,
+        // and strike such an index so the scored path does not pick it again
+        if (index >= handPile->karteList().size()) {
+            if (scored)
+                discardScores[index] = INT_MAX;
             continue;
-        KarteKiv* candidate = handPile->karteList()[index];
+        }
+        KarteKiv* candidate = ranked.empty() ? handPile->karteList()[index] : pileCards[index];
         bool excluded = false;
         if (withExclusions) {
-            if (!hasComeOutFlag) {
+            if (!hasComeOutFlag && !stalling) {
                 if (collected) {
                     tableMelds = collectedMelds;
                 } else {

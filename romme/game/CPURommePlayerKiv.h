@@ -40,6 +40,10 @@ public:
     void layMeld(const MeldCandidate& candidate);
     int layOffStep();
     int countMeldsTakingJoker();
+    // Held cards (but the exchanged one) that make a meld with a freed joker
+    // and leave a card to discard: the chain in order, the joker as null.
+    bool planMeldAroundJoker(const KarteKiv* exchanged, std::vector<KarteKiv*>& chain);
+    void layAroundJoker(KarteKiv* joker, const std::vector<KarteKiv*>& chain);
     int placeFreeJokers();
     bool chooseDiscard(bool withExclusions = true);
 

@@ -4,6 +4,7 @@
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
 #include "Language.h"
+#include "Logger.h"
 #include "MeldRules.h"
 #include "PlayerHudKiv.h"
 #include "ProfilKiv.h"
@@ -14,6 +15,7 @@
 #include "Texture.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
@@ -21,6 +23,11 @@ const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
 const std::wstring SOUNDBANK = L"Soundbank";
 const std::wstring SOUND_MOVE = L"karten_move";
 const std::wstring SOUND_REFUSED = L"karten_fehler";
+// A round is called off when no card reached the table while every card still
+// moving could have passed by this often, and for at least this many rounds of
+// turns (few moving cards pass by quickly).
+constexpr int STALLED_PASSES = 3;
+constexpr int STALLED_TURN_ROUNDS = 20;
 } // namespace
 
 RommeKiv::RommeKiv() {
@@ -138,6 +145,8 @@ void RommeKiv::dealKarten() {
     }
     turnUndoBase = 0;
     nextPlayer();
+    tableCardsSeen = 0;
+    idleTurns = 0;
     drawFromStock();
     if (auto* opener = dynamic_cast<RommePlayerKiv*>(getCurrentPlayer()))
         opener->setHasDrawn();
@@ -148,6 +157,17 @@ void RommeKiv::dealKarten() {
 void RommeKiv::nextPlayer() {
     GameKiv::nextPlayer();
     drawn = false;
+    // cards laid, laid off or exchanged onto the table, finished melds included
+    int onTable = 0;
+    for (const KarteKiv* card : karten)
+        if (card->isMarked() || card->getOwnerId() == -2)
+            ++onTable;
+    if (onTable != tableCardsSeen) {
+        tableCardsSeen = onTable;
+        idleTurns = 0;
+    } else {
+        ++idleTurns;
+    }
     if (stock && discardPile && !stock->getTopKarte()) {
         std::vector<KarteKiv*> refill = discardPile->getKarten();
         if (!refill.empty())
@@ -247,6 +267,18 @@ bool RommeKiv::discard(KarteKiv* card) {
     return true;
 }
 
+int RommeKiv::getCirculatingCards() const {
+    int cards = (stock ? stock->size() : 0) + (discardPile ? discardPile->size() : 0);
+    for (const PlayerKiv* player : players)
+        cards += static_cast<int>(player->getKarten().size());
+    return cards;
+}
+
+bool RommeKiv::isStalled() const {
+    const int seats = static_cast<int>(players.size());
+    return idleTurns >= std::max(STALLED_PASSES * getCirculatingCards(), STALLED_TURN_ROUNDS * seats);
+}
+
 bool RommeKiv::checkTable() {
     tableValid = true;
     for (KarteKiv* card : karten) {
@@ -303,15 +335,24 @@ void RommeKiv::afterUpdate(float dt) {
         nextPlayer();
         checkTable();
         clearFullMelds();
+        // Online every machine changes the turn on its own: the round goes on
+        // there until the players agree to leave it.
+        if (!online && isStalled()) {
+            Velkor::logInfo(L"Rummy: no card reached the table for " + std::to_wstring(idleTurns) +
+                            L" turns, the round is called off");
+            endRound(nullptr);
+            return;
+        }
     }
     checkTable();
 }
 
 void RommeKiv::endRound(PlayerKiv* winner) {
-    winner->setDran(false);
+    if (PlayerKiv* ending = winner ? winner : getCurrentPlayer())
+        ending->setDran(false);
     const int count = static_cast<int>(players.size());
     std::vector<int> totals;
-    int winnerIndex = 0;
+    int winnerIndex = -1;
     for (int i = 0; i < count; ++i) {
         PlayerKiv* player = players[static_cast<size_t>(i)];
         if (player == winner)
@@ -331,8 +372,11 @@ void RommeKiv::endRound(PlayerKiv* winner) {
     }
     const bool drawsOpener = rules.SPIELEROEFFNER == OPENER_RANDOM || rules.SPIELEROEFFNER == OPENER_LOOSER;
     const unsigned randomValue = drawsOpener ? Velkor::kissRandom(roundRandom) : 0u;
-    const int opener = nextOpenerIndex(rules.SPIELEROEFFNER, winnerIndex, totals, roundNumber,
-                                       rules.STARTSPIELER_SITZ, randomValue, nextOpener + 1);
+    // without a winner the player whose turn it would have been opens in the winner's place
+    const int opener = !winner && rules.SPIELEROEFFNER == OPENER_WINNER
+                           ? std::max(getCurrentIndex(), 0)
+                           : nextOpenerIndex(rules.SPIELEROEFFNER, winnerIndex, totals, roundNumber,
+                                             rules.STARTSPIELER_SITZ, randomValue, nextOpener + 1);
     if (count > 0)
         nextOpener = (opener + count - 1) % count;
     roundOverFlag = true;

@@ -71,10 +71,18 @@ public:
     bool isTableValid() const { return tableValid; }
     int getTurnUndoBase() const { return turnUndoBase; }
     int getNextOpener() const { return nextOpener; }
+    // Turn changes since a card last reached the table, and the cards still
+    // moving between the hands, the stock and the discard pile.
+    int getIdleTurns() const { return idleTurns; }
+    int getCirculatingCards() const;
+    // Every moving card could have passed every player several times and
+    // none reached the table: nobody can be expected to go out any more.
+    bool isStalled() const;
 
     class RommeUndoData;
 
 private:
+    // A null winner: the round was called off as stalled, every hand counts.
     void endRound(PlayerKiv* winner);
     void destroyPiles();
 
@@ -86,6 +94,8 @@ private:
     bool tableValid = true;
     int turnUndoBase = 0;
     bool roundOverFlag = false;
+    int tableCardsSeen = 0;
+    int idleTurns = 0;
     // The round's own draws (stock refills, the next opener), taken over from
     // the engine stream right after the deal. Online every machine dealt from
     // the host's seed and passes these draws in the same order, while the

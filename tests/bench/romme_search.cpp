@@ -1,6 +1,7 @@
 // Seeded rounds of computer players at both levels under the default rules
 // and the menus' extremes: time of every think step and of every computer
-// turn, groups the meld search visited, and level 1 against level 0.
+// turn, groups the meld search visited, how the rounds ended, and level 1
+// against level 0. Arguments: rounds (10000), first round, strength rounds (1000).
 #include "../romme_ai/CpuTable.h"
 
 #include <algorithm>
@@ -52,13 +53,17 @@ void foldTable(const CpuTable& table, uint64_t& digest) {
 
 int main(int argc, char** argv) {
     CPURommePlayerKiv::clockStep() = [] {};
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int turnCap = 400;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10000;
+    // a stalled round is called off; one in which cards still trickle onto the
+    // table may run long
+    const int turnCap = 1000;
+    // a turn that never ends must not hang the benchmark
+    const int stepsPerTurnCap = 200;
     std::vector<double> stepMs, turnMs, groups;
-    int ended = 0, capped = 0;
+    int ended = 0, capped = 0, calledOff = 0;
     double turnStart = 0.0;
     const int firstRound = argc > 2 ? std::atoi(argv[2]) : 0;
-    const int strengthRounds = argc > 3 ? std::atoi(argv[3]) : rounds / 10 + 1;
+    const int strengthRounds = argc > 3 ? std::atoi(argv[3]) : 1000;
     uint64_t digest = 14695981039346656037ull;
     for (int round = firstRound; round < rounds; ++round) {
         std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
@@ -68,9 +73,9 @@ int main(int argc, char** argv) {
         CpuTable table;
         table.start(params, seats, static_cast<unsigned>(1000 + round));
         PlayerKiv* onTurn = table.current();
-        int turns = 0;
+        int turns = 0, stepsThisTurn = 0;
         turnStart = 0.0;
-        while (!table.game->isRoundOver() && turns < turnCap) {
+        while (!table.game->isRoundOver() && turns < turnCap && stepsThisTurn++ < stepsPerTurnCap) {
             CPURommePlayerKiv* player = table.current();
             player->resetGroupsVisited();
             const auto before = Clock::now();
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
                             static_cast<long>(player->getGroupsVisited()), player->getKartenCount(),
                             player->hasComeOut() ? ", out" : "");
             if (table.current() != onTurn || table.game->isRoundOver()) {
+                stepsThisTurn = 0;
                 turnMs.push_back(turnStart);
                 turnStart = 0.0;
                 onTurn = table.current();
@@ -94,10 +100,21 @@ int main(int argc, char** argv) {
         }
         if (table.game->isRoundOver()) {
             ++ended;
+            // nobody went out: the round stalled and was called off
+            bool wentOut = false;
+            for (int i = 0; i < seats; ++i)
+                wentOut = wentOut || table.cpu(i)->getKartenCount() == 0;
+            if (!wentOut) {
+                ++calledOff;
+                std::printf("called off: round %d, %d start cards, variant %zu, level %d, after %d turns\n", round,
+                            params.ANZ_STARTKARTEN, static_cast<size_t>(round) % variants.size(),
+                            params.KI_DIFFICULTY, turns);
+            }
             continue;
         }
         ++capped;
-        std::printf("capped: round %d, %d start cards, variant %zu, level %d, seats:", round, params.ANZ_STARTKARTEN,
+        std::printf("unfinished%s: round %d, %d start cards, variant %zu, level %d, seats:",
+                    stepsThisTurn > stepsPerTurnCap ? " (a turn did not end)" : "", round, params.ANZ_STARTKARTEN,
                     static_cast<size_t>(round) % variants.size(), params.KI_DIFFICULTY);
         for (int i = 0; i < seats; ++i)
             std::printf(" %d cards%s", table.cpu(i)->getKartenCount(), table.cpu(i)->hasComeOut() ? " out" : "");
@@ -105,16 +122,16 @@ int main(int argc, char** argv) {
     }
 
     // strength: the same seeds with level 1 in seat 0 and level 0 in seat 1
-    int wins = 0, played = 0;
+    int wins = 0, losses = 0, played = 0;
     long penaltyDifference = 0;
     for (int round = 0; round < strengthRounds; ++round) {
         GameParams params;
         CpuTable table;
         table.start(params, 2, static_cast<unsigned>(5000 + round));
-        int turns = 0;
+        int turns = 0, stepsThisTurn = 0;
         PlayerKiv* onTurn = table.current();
         // level is read from the rules: switch it per seat on each turn
-        while (!table.game->isRoundOver() && turns < turnCap) {
+        while (!table.game->isRoundOver() && turns < turnCap && stepsThisTurn++ < stepsPerTurnCap) {
             GameParams seatRules = table.game->getGameParams();
             const int wanted = table.current() == table.game->getPlayer(0) ? 1 : 0;
             if (seatRules.KI_DIFFICULTY != wanted) {
@@ -127,6 +144,7 @@ int main(int argc, char** argv) {
             foldTable(table, digest);
             if (table.current() != onTurn) {
                 onTurn = table.current();
+                stepsThisTurn = 0;
                 ++turns;
             }
         }
@@ -136,18 +154,22 @@ int main(int argc, char** argv) {
         const int strong = table.cpu(0)->getPenalty(), weak = table.cpu(1)->getPenalty();
         if (strong == 0)
             ++wins;
+        else if (weak == 0)
+            ++losses;
         penaltyDifference += weak - strong;
     }
 
-    std::printf("rounds %d ended %d capped at %d turns %d\n", rounds, ended, turnCap, capped);
+    std::printf("rounds %d ended %d (called off as stalled %d) unfinished at %d turns %d\n", rounds - firstRound,
+                ended, calledOff, turnCap, capped);
     std::printf("think step ms: median %.3f p99 %.3f worst %.3f over %zu steps\n", percentile(stepMs, 0.5),
                 percentile(stepMs, 0.99), percentile(stepMs, 1.0), stepMs.size());
     std::printf("computer turn ms: median %.3f p99 %.3f worst %.3f over %zu turns\n", percentile(turnMs, 0.5),
                 percentile(turnMs, 0.99), percentile(turnMs, 1.0), turnMs.size());
     std::printf("groups visited per step: median %.0f p99 %.0f worst %.0f\n", percentile(groups, 0.5),
                 percentile(groups, 0.99), percentile(groups, 1.0));
-    std::printf("level 1 against level 0: %d rounds, level 1 won %d (%.1f %%), penalty difference per round %.1f\n",
-                played, wins, played ? 100.0 * wins / played : 0.0,
+    std::printf("level 1 against level 0: %d rounds, level 1 won %d (%.1f %%), level 0 won %d, called off %d, "
+                "penalty difference per round %.1f\n",
+                played, wins, played ? 100.0 * wins / played : 0.0, losses, played - wins - losses,
                 played ? static_cast<double>(penaltyDifference) / played : 0.0);
     std::printf("play digest %016llx\n", static_cast<unsigned long long>(digest));
     std::printf("romme-search think_steps=%zu p99_ms=%.3f worst_ms=%.3f\n", stepMs.size(), percentile(stepMs, 0.99),

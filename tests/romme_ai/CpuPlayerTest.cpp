@@ -75,6 +75,13 @@ protected:
         game().resetUndo(0);
         game().createUndoPoint(true, true);
     }
+    // The given hand for another seat, after giveHand.
+    void giveHandTo(CPURommePlayerKiv* seat, const std::string& names) {
+        for (const std::string& name : words(names))
+            seat->takeKarte(fromStock(name));
+        game().resetUndo(0);
+        game().createUndoPoint(true, true);
+    }
     // A meld laid on the table by nobody in particular.
     std::vector<KarteKiv*> layOnTable(const std::string& names, float x = 400) {
         std::vector<KarteKiv*> meld;
@@ -175,6 +182,26 @@ TEST_F(CpuFixture, DrawChoiceJokerAlwaysTakenDuplicateForcesTheStock) {
             EXPECT_EQ(player->getDrewFromDiscard(), c.fromDiscard) << c.hand << " / " << c.top << " seed " << seed;
             EXPECT_EQ(table.checkTable(), "");
         }
+}
+
+// Out, the card on the discard pile could take the joker's place in a full
+// set, but no meld and no held cards could take the freed joker: it is no
+// sure draw, so the stock is taken now and then.
+TEST_F(CpuFixture, DrawChoiceIgnoresAnExchangeWithNowhereForTheJoker) {
+    int fromStock = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        start(0, seed);
+        player->setDran(true);
+        giveHand("9S");
+        layOnTable("JD JK JO JH");
+        onDiscardPile("JS");
+        player->setHasComeOut(true);
+        player->scanTable();
+        player->chooseDraw();
+        fromStock += player->getDrewFromDiscard() ? 0 : 1;
+        EXPECT_EQ(table.checkTable(), "");
+    }
+    EXPECT_GT(fromStock, 0);
 }
 
 TEST_F(CpuFixture, SearchCandidatesFollowTheJokerRuleAndDropDuplicates) {
@@ -311,6 +338,26 @@ TEST_F(CpuFixture, DiscardKeepsWhatTheRulesProtect) {
     EXPECT_GT(jokers, 0);
 }
 
+// Level 1 throws the card that joins the fewest held cards; of two such, the
+// dearer one once out (fewer penalty points), the cheaper one before (the
+// first meld needs points).
+TEST_F(CpuFixture, LevelOneDiscardsTheLeastJoinedCard) {
+    struct Case {
+        bool comeOut;
+        const char* discarded;
+    } cases[] = {{true, "KS"}, {false, "4H"}};
+    for (const Case& c : cases)
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            start(1, seed);
+            giveHand("8D 4H KS 9D");
+            player->setHasComeOut(c.comeOut);
+            ASSERT_TRUE(player->chooseDiscard());
+            EXPECT_EQ(namesOf({game().getDiscardPile()->getTopKarte()}), std::set<std::string>{c.discarded})
+                << "out " << c.comeOut << " seed " << seed;
+            EXPECT_EQ(table.checkTable(), "");
+        }
+}
+
 TEST_F(CpuFixture, LevelOneNeverThrowsBackTheCardItTook) {
     for (const char* hand : {"KS 2D", "KS 2D 9S"})
         for (unsigned seed = 1; seed <= 10; ++seed) {
@@ -342,6 +389,22 @@ TEST_F(CpuFixture, DiscardReadsOnlyTheHandPile) {
     EXPECT_EQ(game().getDiscardPile()->getTopKarte()->getRank(), 11);
 }
 
+// The lowest score falls on a card lying loose beside the hand pile: the
+// scored choice strikes that index once and takes the next best.
+TEST_F(CpuFixture, ScoredDiscardSkipsALooseCardOnce) {
+    start(0, 2);
+    giveHand("8D 9D KS");
+    player->setHasComeOut(true);
+    player->searchFirstMelds(); // KS alone scores lowest, at index 2
+    ASSERT_EQ(player->getDiscardScores().size(), 3u);
+    for (KarteKiv* card : player->getKarten())
+        if (card->getRank() != 11)
+            player->getHandPile()->removeKarte(card);
+    ASSERT_EQ(player->getHandPile()->size(), 1);
+    ASSERT_TRUE(player->chooseDiscard());
+    EXPECT_EQ(game().getDiscardPile()->getTopKarte()->getRank(), 11);
+}
+
 TEST_F(CpuFixture, OnlyJokersHeldStillEndTheTurn) {
     start(1, 4);
     giveHand("JO JO");
@@ -354,6 +417,25 @@ TEST_F(CpuFixture, OnlyJokersHeldStillEndTheTurn) {
     EXPECT_TRUE(player->isTurnFinishedFlag());
     EXPECT_EQ(player->getKartenCount(), 1);
     EXPECT_TRUE(game().getDiscardPile()->getTopKarte()->isJoker());
+}
+
+// Not out, and every held card would fit a table meld: the discard rules
+// exclude them all, yet the turn still ends with a discard, at both levels.
+TEST_F(CpuFixture, NotOutWithEveryCardHeldBackStillEndsTheTurn) {
+    for (int level : {0, 1}) {
+        start(level, 4);
+        giveHand("7H 3H 8S");
+        layOnTable("4H 5H 6H", 300);
+        layOnTable("8H 8D 8K", 600);
+        player->setDran(true);
+        player->setHasDrawn();
+        ASSERT_FALSE(player->hasComeOut());
+        for (int step = 0; step < 4 && !player->isTurnFinishedFlag(); ++step)
+            player->thinkStep();
+        EXPECT_TRUE(player->isTurnFinishedFlag()) << "level " << level;
+        EXPECT_EQ(player->getKartenCount(), 2);
+        EXPECT_EQ(table.checkTable(), "");
+    }
 }
 
 TEST_F(CpuFixture, FreedJokerStaysOnTheTableUntilPlaced) {
@@ -372,6 +454,100 @@ TEST_F(CpuFixture, FreedJokerStaysOnTheTableUntilPlaced) {
     EXPECT_EQ(player->placeFreeJokers(), 1);
     EXPECT_TRUE(joker->getPrevKarte() || joker->getNextKarte());
     EXPECT_TRUE(game().checkTable());
+}
+
+// A full set holds a joker and no other meld takes one: the held 7 of clubs
+// frees it into a new meld with two held cards, one card stays to discard,
+// and the set, now natural, leaves the table at the turn change.
+TEST_F(CpuFixture, JokerFreedIntoANewMeldWithHeldCards) {
+    for (int level : {0, 1}) {
+        start(level, 6);
+        giveHand("7K 5H 6H 9S");
+        std::vector<KarteKiv*> set = layOnTable("7H 7S 7D JO", 300);
+        KarteKiv* joker = set[3];
+        player->setHasComeOut(true);
+        ASSERT_EQ(player->countMeldsTakingJoker(), 0);
+        ASSERT_EQ(player->layOffStep(), 1) << "level " << level;
+        std::vector<KarteKiv*> meld;
+        joker->getGroupKarten(meld);
+        EXPECT_EQ(namesOf(meld), (std::set<std::string>{"JO", "5H", "6H"}));
+        EXPECT_TRUE(joker->isMarked());
+        std::vector<KarteKiv*> natural;
+        set[0]->getGroupKarten(natural);
+        EXPECT_EQ(namesOf(natural), (std::set<std::string>{"7H", "7S", "7D", "7K"}));
+        EXPECT_EQ(namesOf(player->getKarten()), std::set<std::string>{"9S"});
+        EXPECT_TRUE(game().checkTable());
+        game().clearFullMelds();
+        EXPECT_EQ(set[0]->getStapel(), game().getFinishedPile());
+        EXPECT_EQ(table.checkTable(), "");
+    }
+    // with only two held cards the new meld would leave none to discard
+    start(0, 6);
+    giveHand("7K 5H 6H");
+    layOnTable("7H 7S 7D JO", 300);
+    player->setHasComeOut(true);
+    EXPECT_EQ(player->layOffStep(), -1);
+}
+
+// Under the one-meld rule the best combination need not hold a meld worth
+// the minimum; level 1 comes out with one that does.
+TEST_F(CpuFixture, LevelOneComesOutWhenAnyCombinationReachesTheMinimum) {
+    start(1, 35);
+    giveHand("10H JO JO 3S QK KS 10S 5S JS");
+    player->setDran(true);
+    player->setHasDrawn();
+    ASSERT_FALSE(player->hasComeOut());
+    ASSERT_EQ(player->meldStep(), 1);
+    int laidValue = 0;
+    for (KarteKiv* card : game().karteList())
+        if (card->isMarked() && !card->getPrevKarte())
+            laidValue = card->getMeldValue(true, game().getGameParams().ASS_HOCHWERT,
+                                           game().getGameParams().ASS_UM_DIE_ECKE_NIEDRIG);
+    EXPECT_GE(laidValue, game().getGameParams().MIN_PUNKTE_FUER_RAUS);
+    EXPECT_EQ(table.checkTable(), "");
+}
+
+// Both players are out with two cards each and no meld lies on the table:
+// no hand can ever lay a card, so nobody can go out. The round is called
+// off once every moving card could have passed by three times, and every
+// hand is scored.
+TEST_F(CpuFixture, RoundThatNobodyCanEndIsCalledOff) {
+    GameParams bare;
+    bare.ANZ_DECKS = 1;
+    bare.ANZ_JOKER = 0;
+    start(1, 9, bare);
+    CPURommePlayerKiv* other = table.cpu(table.cpu(0) == player ? 1 : 0);
+    giveHand("7S 3K");
+    giveHandTo(other, "3S 3D");
+    player->setHasComeOut(true);
+    other->setHasComeOut(true);
+    std::vector<PlayerKiv*> ranking;
+    struct Listener : sigslot::has_slots {
+        std::vector<PlayerKiv*>* out;
+        void onRoundOver(GameKiv&, std::vector<PlayerKiv*> players) { *out = players; }
+    } listener;
+    listener.out = &ranking;
+    game().roundOver.connect(&listener, &Listener::onRoundOver);
+    const int moving = game().getCirculatingCards();
+    ASSERT_EQ(moving, 52);
+    int turns = 0;
+    PlayerKiv* onTurn = table.current();
+    for (int step = 0; step < 5000 && !game().isRoundOver(); ++step) {
+        table.stepNow();
+        if (table.current() != onTurn) {
+            onTurn = table.current();
+            ++turns;
+        }
+    }
+    ASSERT_TRUE(game().isRoundOver()) << "after " << turns << " turns";
+    EXPECT_EQ(game().getIdleTurns(), 3 * moving);
+    ASSERT_EQ(ranking.size(), 2u);
+    for (CPURommePlayerKiv* seat : {player, other}) {
+        EXPECT_EQ(seat->getKartenCount(), 2);
+        EXPECT_GT(seat->getPenalty(), 0);
+        EXPECT_EQ(seat->getTotal(), seat->getPenalty());
+    }
+    EXPECT_EQ(table.checkTable(), "");
 }
 
 TEST_F(CpuFixture, TableLeftTooSmallIsRolledBackBeforeTheDiscard) {
@@ -469,6 +645,40 @@ TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
             }
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(ended, rounds);
+}
+
+// Computer-only rounds as the search benchmark plays them, full hands, both
+// levels, two to four seats, the menus' extremes: every round ends, and
+// hardly any has to be called off because nobody could go out.
+TEST(CpuRounds, FullHandRoundsAllEnd) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    const int turnCap = 400;
+    int calledOff = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
+        GameParams params = variants[static_cast<size_t>(round) % variants.size()];
+        params.KI_DIFFICULTY = (round / 5) % 2;
+        const int seats = 2 + round % 3;
+        CpuTable table;
+        table.start(params, seats, static_cast<unsigned>(1000 + round));
+        int turns = 0, stepsThisTurn = 0;
+        PlayerKiv* onTurn = table.current();
+        while (!table.game->isRoundOver() && turns < turnCap) {
+            table.stepNow();
+            ASSERT_LT(++stepsThisTurn, 200) << "round " << round << ": a turn does not end";
+            if (table.current() != onTurn) {
+                onTurn = table.current();
+                stepsThisTurn = 0;
+                ++turns;
+            }
+        }
+        ASSERT_TRUE(table.game->isRoundOver()) << "round " << round << " still open after " << turnCap << " turns";
+        bool wentOut = false;
+        for (int i = 0; i < seats; ++i)
+            wentOut = wentOut || table.cpu(i)->getKartenCount() == 0;
+        calledOff += wentOut ? 0 : 1;
+    }
+    EXPECT_LE(calledOff, 6);
 }
 
 } // namespace
