@@ -367,6 +367,10 @@ void QuendalRommeKiv::showAuswertung(GameKiv& finished, std::vector<PlayerKiv*> 
         findLabel(!online ? L"A_AuswertungsLabel" : host ? L"MPAH_AuswertungsLabel" : L"MPAC_AuswertungsLabel");
     if (!label) return;
     std::wstring text;
+    auto* rummyGame = dynamic_cast<RommeKiv*>(&finished);
+    if (rummyGame && rummyGame->wasRoundCalledOff())
+        if (const Text* calledOff = VelkorEngine::instance().getLanguageManager().findText(L"RUNDE_ABGEBROCHEN"))
+            text += calledOff->formatText(0) + L"\n";
     for (PlayerKiv* player : players)
         if (auto* rummy = dynamic_cast<RommePlayerKiv*>(player))
             text += rummy->getAuswertungText(rummy->getPenalty()) + L"\n";

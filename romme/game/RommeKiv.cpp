@@ -93,6 +93,7 @@ KartenstapelKiv* RommeKiv::findStapelById(const int& id) const {
 void RommeKiv::dealKarten() {
     GameKiv::dealKarten();
     roundOverFlag = false;
+    roundCalledOff = false;
     destroyPiles();
     const StyleKiv& style = currentStyle();
     const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
@@ -348,6 +349,7 @@ void RommeKiv::afterUpdate(float dt) {
 }
 
 void RommeKiv::endRound(PlayerKiv* winner) {
+    roundCalledOff = winner == nullptr;
     if (PlayerKiv* ending = winner ? winner : getCurrentPlayer())
         ending->setDran(false);
     const int count = static_cast<int>(players.size());

@@ -26,6 +26,8 @@ public:
 
     std::vector<PlayerKiv*> createPlayers(const int& humans, const int& cpus) override;
     bool isRoundOver() override { return roundOverFlag; }
+    // The last round ended with nobody going out: it had stalled (see isStalled).
+    bool wasRoundCalledOff() const { return roundCalledOff; }
     void nextPlayer() override;
     KartenstapelKiv* findStapelById(const int& id) const override;
     void dealKarten() override;
@@ -94,6 +96,7 @@ private:
     bool tableValid = true;
     int turnUndoBase = 0;
     bool roundOverFlag = false;
+    bool roundCalledOff = false;
     int tableCardsSeen = 0;
     int idleTurns = 0;
     // The round's own draws (stock refills, the next opener), taken over from

@@ -540,6 +540,7 @@ TEST_F(CpuFixture, RoundThatNobodyCanEndIsCalledOff) {
         }
     }
     ASSERT_TRUE(game().isRoundOver()) << "after " << turns << " turns";
+    EXPECT_TRUE(game().wasRoundCalledOff()) << "the evaluation says so";
     EXPECT_EQ(game().getIdleTurns(), 3 * moving);
     ASSERT_EQ(ranking.size(), 2u);
     for (CPURommePlayerKiv* seat : {player, other}) {
@@ -676,6 +677,7 @@ TEST(CpuRounds, FullHandRoundsAllEnd) {
         bool wentOut = false;
         for (int i = 0; i < seats; ++i)
             wentOut = wentOut || table.cpu(i)->getKartenCount() == 0;
+        EXPECT_EQ(table.game->wasRoundCalledOff(), !wentOut) << "round " << round;
         calledOff += wentOut ? 0 : 1;
     }
     EXPECT_LE(calledOff, 6);
