@@ -197,16 +197,22 @@ void toListeners(RommeKiv& game, bool online, Event event) {
 } // namespace
 
 void RommeKiv::onMouseDown(const MousePoint& mouse, int button) {
+    lastMouseX = mouse.x;
+    lastMouseY = mouse.y;
     if (running)
         toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseDown(mouse, button); });
 }
 
 void RommeKiv::onMouseMove(const MousePoint& mouse) {
+    lastMouseX = mouse.x;
+    lastMouseY = mouse.y;
     if (running)
         toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseMove(mouse); });
 }
 
 void RommeKiv::onMouseUp(const MousePoint& mouse, int button) {
+    lastMouseX = mouse.x;
+    lastMouseY = mouse.y;
     if (running)
         toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseUp(mouse, button); });
 }
@@ -332,7 +338,10 @@ void RommeKiv::afterUpdate(float dt) {
             endRound(player);
             return;
         }
-        // the local human's carried card is let go by the human player itself
+        // A card the local human still carries is let go as a release of the
+        // button would, so it lands or goes back where it belongs.
+        const MousePoint mouse{lastMouseX, lastMouseY};
+        toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseUp(mouse, 0); });
         nextPlayer();
         checkTable();
         clearFullMelds();

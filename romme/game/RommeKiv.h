@@ -97,6 +97,9 @@ private:
     int turnUndoBase = 0;
     bool roundOverFlag = false;
     bool roundCalledOff = false;
+    // The last mouse position the application passed in: a turn change lets
+    // a carried card go there.
+    float lastMouseX = 0.0f, lastMouseY = 0.0f;
     int tableCardsSeen = 0;
     int idleTurns = 0;
     // The round's own draws (stock refills, the next opener), taken over from

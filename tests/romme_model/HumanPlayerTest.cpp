@@ -271,6 +271,36 @@ TEST_F(HumanFixture, RefusedFreeDrops) {
     EXPECT_NEAR(run[0]->getPosition(true).x, aside.x, 1.0f); // back where it was
 }
 
+// Carrying an own card while the other seat ends its turn: the card is let
+// go as a release would let it go, back into the hand, and can be lifted again.
+TEST_F(HumanFixture, ACardCarriedWhenTheTurnChangesGoesBackWhereItBelongs) {
+    start(GameParams());
+    KarteKiv* kept = give("7H");
+    give("9S");
+    KarteKiv* thrown = give("2K");
+    drawByClick();
+    drag(thrown, discardAt());
+    ASSERT_NE(game->getCurrentPlayer(), human) << "the discard ended the turn";
+    settle();
+
+    const IntRect bounds = kept->getBounds(true, false);
+    const MousePoint grab{static_cast<float>(bounds.left) + 6.0f, kept->getPosition(true).y};
+    game->onMouseDown(grab, 0);
+    ASSERT_EQ(human->getPickedKarte(), kept) << "own cards are arranged outside the turn too";
+    const D3DXVECTOR2 middle = tableMiddle();
+    game->onMouseMove({middle.x, middle.y});
+    otherTurn(); // ends with the turn change, the button still held
+    settle();
+    ASSERT_EQ(game->getCurrentPlayer(), human);
+    EXPECT_EQ(human->getPickedKarte(), nullptr);
+    EXPECT_EQ(kept->getStapel(), human->getHandPile()) << "the card lies in the hand again";
+    EXPECT_FALSE(kept->isMarked());
+    game->onMouseUp({middle.x, middle.y}, 0); // the late release changes nothing
+    const IntRect again = kept->getBounds(true, false);
+    game->onMouseDown({static_cast<float>(again.left) + 6.0f, kept->getPosition(true).y}, 0);
+    EXPECT_EQ(human->getPickedKarte(), kept) << "the card can be lifted again";
+}
+
 TEST_F(HumanFixture, TurnTimerFiresOncePerTurn) {
     GameParams params;
     params.MP_MAX_TIME_PER_PLAYER = 1;
