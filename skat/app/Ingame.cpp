@@ -27,6 +27,8 @@
 #include "sound/TovSoundManager.h"
 #include "view/PartieView.h"
 
+#include <SDL_log.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -812,11 +814,37 @@ void LurvenkoApplication::tableRelease(const TovPoint& p) {
 
 // --- the frame at the table ---
 
+// A full trick is collected after a short pause, and the user on turn holds a card to
+// play; anything else that lasts means the deal hangs, and the log must say so.
+void LurvenkoApplication::watchTrickPlay(double dt) {
+    model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
+    model::HumanPlayer* human = humanPlayer();
+    const bool trickPlay = spiel && spiel->getStateIndex() == model::SkatSpielStateMachine::Stechen;
+    const bool fullTrick = trickPlay && partie->getStich().size() >= 3;
+    const bool emptyHanded = trickPlay && human && spiel->aktuellerSpieler == human && human->hand.empty() &&
+                             partie->getStich().size() < 3;
+    if (!fullTrick && !emptyHanded) {
+        stuckTrickSeconds = 0.0;
+        stuckTrickLogged = false;
+        return;
+    }
+    stuckTrickSeconds += dt;
+    if (stuckTrickLogged || stuckTrickSeconds < kStuckTrickSeconds)
+        return;
+    stuckTrickLogged = true;
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                "deal %u: trick %zu stays %s for %.0f s (trick holds %d cards, seat %d on turn, user holds %d)",
+                partie->anzSpieleGespielt + 1, spiel->getStiche().size(), fullTrick ? "uncollected" : "without a card",
+                stuckTrickSeconds, partie->getStich().size(),
+                spiel->aktuellerSpieler ? spiel->aktuellerSpieler->getSitz() : -1, human ? human->hand.size() : -1);
+}
+
 void LurvenkoApplication::updateMatch(double dt) {
     if (partie)
         partie->update(dt);
     if (partieView)
         partieView->update(dt);
+    watchTrickPlay(dt);
     for (int seat = 0; seat < 3; ++seat) {
         for (bool big : {false, true}) {
             double& timer = big ? bigBubbleTimer[size_t(seat)] : smallBubbleTimer[size_t(seat)];

@@ -540,6 +540,138 @@ TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
     EXPECT_NE(dealtHand(), firstHand);
 }
 
+// Whole matches by clicks, the user clicking about the emptied hand row through the last
+// trick of every deal (and pressing its last card with a shaky hand): each deal is
+// evaluated, the match-finished window comes, and the next match plays on.
+TEST_F(SkatTable, MatchesByClicksWithClicksOnTheEmptyHandDuringEachLastTrick) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    // points of the full hand row, empty once the hand is down to its last card
+    std::vector<TovPoint> handRow;
+    std::set<unsigned> dealsClicked;
+    size_t nextPoint = 0;
+    auto everyCardInItsStack = [&] {
+        for (model::Karte* k : app->partie->getAlleKarten())
+            if (!k->stapel || !k->stapel->contains(k))
+                return false;
+        return true;
+    };
+    eachStep = [&] {
+        if (state() != model::SkatSpielStateMachine::Stechen || !human() || app->evaluationOpen || app->gamePaused)
+            return;
+        if (human()->hand.size() == 10 && handRow.empty() && !app->partieView->anyMoving())
+            for (model::Karte* k : human()->hand.getKarten())
+                handRow.push_back(viewOf(k)->getPosition(app->isLandscape()));
+        if (human()->hand.size() > 1 || handRow.empty())
+            return;
+        // the last card pressed, moved a little along the row and let go
+        if (humanToPlay() && human()->hand.size() == 1 && dealsClicked.count(app->partie->anzSpieleGespielt) &&
+            nextPoint % 3 == 0) {
+            TovPoint on;
+            if (pointOn(human()->hand.getKarte(0), on)) {
+                const TovPoint w = toWindow(on);
+                harness->mouseMove(int(w.x), int(w.y));
+                harness->mouseButton(int(w.x), int(w.y), true);
+                harness->frame(16);
+                for (int dx : {3, -4, 6}) {
+                    harness->mouseMove(int(w.x) + dx, int(w.y) + 1);
+                    harness->frame(16);
+                }
+                harness->mouseButton(int(w.x) + 6, int(w.y) + 1, false);
+                harness->frame(16);
+            }
+        }
+        for (size_t tries = 0; tries < handRow.size(); ++tries) {
+            const TovPoint p = handRow[nextPoint++ % handRow.size()];
+            bool covered = app->partieView->findKarteViewAt(p, nullptr) != nullptr;
+            for (const char* w : {"WND_INGAME_PLAYER0", "PANEL_INGAME_PLAYER0_BUTTONBAR"})
+                covered = covered || menus().findWindow(w)->containsPoint(p);
+            if (covered)
+                continue;
+            const TovPoint w = toWindow(p);
+            harness->click(int(w.x), int(w.y));
+            harness->frame(16);
+            dealsClicked.insert(app->partie->anzSpieleGespielt);
+            return;
+        }
+    };
+    for (int match = 0; match < 2; ++match) {
+        for (int deal = 1; deal <= 3; ++deal) {
+            ASSERT_TRUE(playUntil([&] { return app->evaluationOpen || matchFinished(); }, 2500))
+                << "match " << match << " deal " << deal << ": state " << state() << " trick "
+                << app->partie->getStich().size() << " hand " << (human() ? human()->hand.size() : -1)
+                << " cards in their stacks " << everyCardInItsStack();
+            EXPECT_TRUE(everyCardInItsStack()) << "match " << match << " deal " << deal;
+            handRow.clear();
+            if (deal < 3)
+                ASSERT_TRUE(playUntil([&] { return !app->evaluationOpen; }, 50));
+        }
+        ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 400));
+        settle();
+        EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u) << match;
+        EXPECT_EQ(dealsClicked, (std::set<unsigned>{0, 1, 2})) << match;
+        dealsClicked.clear();
+        click(match == 0 ? "BUTTON_INGAME_PARTY_FINISHED_REPEAT" : "BUTTON_INGAME_PARTY_FINISHED_NEW");
+        settle();
+        ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400)) << match;
+        EXPECT_TRUE(app->partie->getPunkteTabelle().PointsPlayer[0].empty());
+    }
+}
+
+// Options or help asked for over the table while a menu switch runs never open; the
+// match they would have held goes on under the table that stays.
+TEST_F(SkatTable, AMenuThatNeverOpenedDoesNotHoldTheMatch) {
+    start();
+    clickWindow("BUTTTON_MAIN_SINGLEPLAYER");
+    harness->frame(16);
+    ASSERT_TRUE(menus().isSwitching());
+    app->openOptionsFromGame();
+    settle();
+    EXPECT_EQ(current(), "MENU_INGAME");
+    EXPECT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    // a hold left over by any other way is let go as soon as the table is seen
+    app->helpFromGame = true;
+    const int handBefore = human()->hand.size();
+    EXPECT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
+    EXPECT_FALSE(app->helpFromGame);
+    EXPECT_LE(human()->hand.size(), handBefore);
+}
+
+// A deal that cannot go on says so in the log, once: here the user is to play the last
+// trick and his card is gone from the hand.
+TEST_F(SkatTable, TrickPlayThatCannotGoOnIsLoggedOnce) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return humanToPlay() && human()->hand.size() == 1; }, 3000));
+    struct Log {
+        SDL_LogOutputFunction function = nullptr;
+        void* data = nullptr;
+        std::vector<std::string> lines;
+    } log;
+    SDL_LogGetOutputFunction(&log.function, &log.data);
+    const SDL_LogPriority priority = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
+    SDL_LogSetOutputFunction(
+        [](void* self, int, SDL_LogPriority, const char* message) {
+            static_cast<Log*>(self)->lines.emplace_back(message);
+        },
+        &log);
+    model::Karte* last = human()->hand.getKarte(0);
+    human()->hand.removeKarte(last);
+    harness->frames(100, 250);
+    SDL_LogSetOutputFunction(log.function, log.data);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, priority);
+    human()->hand.addKarte(last);
+    int reported = 0;
+    for (const std::string& line : log.lines)
+        reported += line.find("trick 10 stays without a card") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reported, 1);
+    // with the card back the deal ends as usual
+    EXPECT_TRUE(playUntil([&] { return app->evaluationOpen; }, 400));
+}
+
 TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {
     start();
     click("BUTTTON_MAIN_SINGLEPLAYER");
