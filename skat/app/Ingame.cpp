@@ -496,6 +496,8 @@ void LurvenkoApplication::showSpielwahl() {
     if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_SPIELWAHL"))
         w->blendToDesign(designFor("inside"));
     gameChoiceOpen = true;
+    gameChoiceShownAt = runSeconds;
+    gameChoiceSettled = false;
     if (partieView)
         partieView->setGameChoiceArrangement(true);
     refreshSpielwahl();
@@ -647,7 +649,30 @@ bool LurvenkoApplication::inZone(const TovRect* zones, const TovPoint& p) const 
     return p.x >= z.left && p.x <= z.right && p.y >= z.top && p.y <= z.bottom;
 }
 
+// The game choice and its Skat come up where the last bid's answer was clicked: clicks
+// still meant for that answer must not take the Skat or touch the dialog. Both take
+// presses once they have come to rest.
+void LurvenkoApplication::watchGameChoiceSettling() {
+    if (!gameChoiceOpen || gameChoiceSettled || runSeconds - gameChoiceShownAt < kFreshWindowSeconds)
+        return;
+    TovWindow* panel = menuManager->findWindow("PANEL_INGAME_SPIELWAHL");
+    gameChoiceSettled =
+        (!panel || panel->isIdle(true)) && (!partieView || partieView->stapelResting(view::PartieView::kSkat));
+}
+
+bool LurvenkoApplication::pressOnFreshGameChoice(const TovMouseEvent& event) const {
+    if (!gameChoiceOpen || gameChoiceSettled || event.type != TOV_MOUSE_DOWN)
+        return false;
+    const TovPoint p(event.nx, event.ny);
+    if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_SPIELWAHL"))
+        if (w->containsPoint(p))
+            return true;
+    return partieView && stapelOf(partieView->findKarteViewAt(p, nullptr)) == view::PartieView::kSkat;
+}
+
 bool LurvenkoApplication::handleMouseEvent(const TovMouseEvent& event, const TovMouseState& state) {
+    if (pressOnFreshGameChoice(event))
+        return true;
     if (TovApplication::handleMouseEvent(event, state))
         return true;
     if (!tableTakesInput()) {
@@ -845,6 +870,7 @@ void LurvenkoApplication::updateMatch(double dt) {
     if (partieView)
         partieView->update(dt);
     watchTrickPlay(dt);
+    watchGameChoiceSettling();
     for (int seat = 0; seat < 3; ++seat) {
         for (bool big : {false, true}) {
             double& timer = big ? bigBubbleTimer[size_t(seat)] : smallBubbleTimer[size_t(seat)];

@@ -444,6 +444,7 @@ void LurvenkoApplication::releaseOtherDesign() {
 
 void LurvenkoApplication::update(double dt) {
     lastUpdateTime = dt;
+    runSeconds += dt;
     releaseStaleMenuHold();
     if (inGame && !gamePaused && !optionsFromGame && !helpFromGame)
         updateMatch(dt);

@@ -503,6 +503,59 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
     EXPECT_EQ(app->partie->getSkat().size(), 2);
 }
 
+// The user keeps clicking the place of the last bid's "Ja" while the game choice and its
+// Skat come up there: those clicks neither take up the Skat nor touch the dialog, so the
+// Hand game stays; a click on the Skat at rest takes it as always.
+TEST_F(SkatTable, AQuickSecondYesOnTheLastBidTakesNothingFromTheGameChoice) {
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (landscape) {
+            TearDown();
+            SetUp();
+            start(384, 288);
+        } else {
+            start();
+        }
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        bool skatUnderAnswer = false;
+        for (int i = 0; i < 4000 && !app->gameChoiceOpen; ++i) {
+            if (!(app->bidQuestionOpen && atRest())) {
+                harness->frame(idleStepMs);
+                continue;
+            }
+            TovWindow* yes = menus().findWindow("BUTTON_INGAME_REIZENFRAGE_YES");
+            ASSERT_NE(yes, nullptr);
+            const double lw = app->getLogicalWidth(), lh = app->getLogicalHeight();
+            const TovRect r = yes->screenContentRect(TovRect(0.f, 0.f, float(lw), float(lh)));
+            const TovPoint at((r.left + r.right) / 2 / lw, (r.top + r.bottom) / 2 / lh);
+            const TovPoint w = toWindow(at);
+            harness->click(int(w.x), int(w.y));
+            harness->frame(16);
+            // the user clicks the same place again and again until the next question comes
+            for (int f = 0; f < 400 && !app->bidQuestionOpen; ++f) {
+                harness->frame(16);
+                if (!app->gameChoiceOpen || f % 4 != 0)
+                    continue;
+                if (!app->partieView->anyMoving() && menus().findWindow("PANEL_INGAME_SPIELWAHL")->isIdle(true))
+                    break;
+                view::KarteView* under = app->partieView->findKarteViewAt(at, nullptr);
+                skatUnderAnswer = skatUnderAnswer || (under && under->getKarte()->stapel == &app->partie->getSkat());
+                harness->click(int(w.x), int(w.y));
+            }
+        }
+        ASSERT_TRUE(app->gameChoiceOpen) << "the user did not win the bidding with this seed";
+        EXPECT_TRUE(skatUnderAnswer) << "the Skat never came under the answer";
+        harness->frames(20, 50);
+        EXPECT_FALSE(human()->skatNehmen);
+        EXPECT_FALSE(human()->skatGenommen);
+        EXPECT_EQ(human()->stufe, model::StufeHand);
+        EXPECT_EQ(app->partie->getSkat().size(), 2);
+        ASSERT_TRUE(clickCard(app->partie->getSkat().getKarte(0)));
+        EXPECT_TRUE(playUntil([&] { return human()->skatGenommen; }, 200));
+    }
+}
+
 TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
     start();
     click("BUTTTON_MAIN_SINGLEPLAYER");
