@@ -604,6 +604,7 @@ TEST_F(SkatTable, MatchesByClicksWithClicksOnTheEmptyHandDuringEachLastTrick) {
     std::vector<TovPoint> handRow;
     std::set<unsigned> dealsClicked;
     size_t nextPoint = 0;
+    int shakyPresses = 0;
     auto everyCardInItsStack = [&] {
         for (model::Karte* k : app->partie->getAlleKarten())
             if (!k->stapel || !k->stapel->contains(k))
@@ -619,10 +620,10 @@ TEST_F(SkatTable, MatchesByClicksWithClicksOnTheEmptyHandDuringEachLastTrick) {
         if (human()->hand.size() > 1 || handRow.empty())
             return;
         // the last card pressed, moved a little along the row and let go
-        if (humanToPlay() && human()->hand.size() == 1 && dealsClicked.count(app->partie->anzSpieleGespielt) &&
-            nextPoint % 3 == 0) {
+        if (humanToPlay() && human()->hand.size() == 1) {
             TovPoint on;
             if (pointOn(human()->hand.getKarte(0), on)) {
+                ++shakyPresses;
                 const TovPoint w = toWindow(on);
                 harness->mouseMove(int(w.x), int(w.y));
                 harness->mouseButton(int(w.x), int(w.y), true);
@@ -664,7 +665,10 @@ TEST_F(SkatTable, MatchesByClicksWithClicksOnTheEmptyHandDuringEachLastTrick) {
         settle();
         EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u) << match;
         EXPECT_EQ(dealsClicked, (std::set<unsigned>{0, 1, 2})) << match;
+        // last cards played by the shaky press (a deal ended early or passed in has none)
+        EXPECT_GT(shakyPresses, 0) << match;
         dealsClicked.clear();
+        shakyPresses = 0;
         click(match == 0 ? "BUTTON_INGAME_PARTY_FINISHED_REPEAT" : "BUTTON_INGAME_PARTY_FINISHED_NEW");
         settle();
         ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400)) << match;
