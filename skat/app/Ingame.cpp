@@ -27,6 +27,8 @@
 #include "sound/TovSoundManager.h"
 #include "view/PartieView.h"
 
+#include <SDL_log.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -494,6 +496,8 @@ void LurvenkoApplication::showSpielwahl() {
     if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_SPIELWAHL"))
         w->blendToDesign(designFor("inside"));
     gameChoiceOpen = true;
+    gameChoiceShownAt = runSeconds;
+    gameChoiceSettled = false;
     if (partieView)
         partieView->setGameChoiceArrangement(true);
     refreshSpielwahl();
@@ -645,7 +649,30 @@ bool LurvenkoApplication::inZone(const TovRect* zones, const TovPoint& p) const 
     return p.x >= z.left && p.x <= z.right && p.y >= z.top && p.y <= z.bottom;
 }
 
+// The game choice and its Skat come up where the last bid's answer was clicked: clicks
+// still meant for that answer must not take the Skat or touch the dialog. Both take
+// presses once they have come to rest.
+void LurvenkoApplication::watchGameChoiceSettling() {
+    if (!gameChoiceOpen || gameChoiceSettled || runSeconds - gameChoiceShownAt < kFreshWindowSeconds)
+        return;
+    TovWindow* panel = menuManager->findWindow("PANEL_INGAME_SPIELWAHL");
+    gameChoiceSettled =
+        (!panel || panel->isIdle(true)) && (!partieView || partieView->stapelResting(view::PartieView::kSkat));
+}
+
+bool LurvenkoApplication::pressOnFreshGameChoice(const TovMouseEvent& event) const {
+    if (!gameChoiceOpen || gameChoiceSettled || event.type != TOV_MOUSE_DOWN)
+        return false;
+    const TovPoint p(event.nx, event.ny);
+    if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_SPIELWAHL"))
+        if (w->containsPoint(p))
+            return true;
+    return partieView && stapelOf(partieView->findKarteViewAt(p, nullptr)) == view::PartieView::kSkat;
+}
+
 bool LurvenkoApplication::handleMouseEvent(const TovMouseEvent& event, const TovMouseState& state) {
+    if (pressOnFreshGameChoice(event))
+        return true;
     if (TovApplication::handleMouseEvent(event, state))
         return true;
     if (!tableTakesInput()) {
@@ -812,11 +839,38 @@ void LurvenkoApplication::tableRelease(const TovPoint& p) {
 
 // --- the frame at the table ---
 
+// A full trick is collected after a short pause, and the user on turn holds a card to
+// play; anything else that lasts means the deal hangs, and the log must say so.
+void LurvenkoApplication::watchTrickPlay(double dt) {
+    model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
+    model::HumanPlayer* human = humanPlayer();
+    const bool trickPlay = spiel && spiel->getStateIndex() == model::SkatSpielStateMachine::Stechen;
+    const bool fullTrick = trickPlay && partie->getStich().size() >= 3;
+    const bool emptyHanded = trickPlay && human && spiel->aktuellerSpieler == human && human->hand.empty() &&
+                             partie->getStich().size() < 3;
+    if (!fullTrick && !emptyHanded) {
+        stuckTrickSeconds = 0.0;
+        stuckTrickLogged = false;
+        return;
+    }
+    stuckTrickSeconds += dt;
+    if (stuckTrickLogged || stuckTrickSeconds < kStuckTrickSeconds)
+        return;
+    stuckTrickLogged = true;
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                "deal %u: trick %zu stays %s for %.0f s (trick holds %d cards, seat %d on turn, user holds %d)",
+                partie->anzSpieleGespielt + 1, spiel->getStiche().size(), fullTrick ? "uncollected" : "without a card",
+                stuckTrickSeconds, partie->getStich().size(),
+                spiel->aktuellerSpieler ? spiel->aktuellerSpieler->getSitz() : -1, human ? human->hand.size() : -1);
+}
+
 void LurvenkoApplication::updateMatch(double dt) {
     if (partie)
         partie->update(dt);
     if (partieView)
         partieView->update(dt);
+    watchTrickPlay(dt);
+    watchGameChoiceSettling();
     for (int seat = 0; seat < 3; ++seat) {
         for (bool big : {false, true}) {
             double& timer = big ? bigBubbleTimer[size_t(seat)] : smallBubbleTimer[size_t(seat)];

@@ -192,6 +192,7 @@ public:
     // How the options are being left: 0 not yet, 1 CANCEL, 2 OK.
     int optionsExit = 0;
     bool optionsFromGame = false;
+    void releaseStaleMenuHold();
 
     // --- the table screen and its windows ---
     void buildIngameMenu();
@@ -285,6 +286,19 @@ public:
     std::array<double, 3> smallBubbleTimer{{-1.0, -1.0, -1.0}};
     std::array<double, 3> bigBubbleTimer{{-1.0, -1.0, -1.0}};
     double spritzePollTimer = -1.0;
+    // Seconds the program has run (frame time), and when the game choice came up.
+    double runSeconds = 0.0;
+    double gameChoiceShownAt = -1.0;
+    // The game choice takes presses only once it has stood this long and come to rest.
+    static constexpr double kFreshWindowSeconds = 0.4;
+    bool gameChoiceSettled = true;
+    void watchGameChoiceSettling();
+    bool pressOnFreshGameChoice(const TovEngine::TovMouseEvent& event) const;
+    // How long trick play has stood where it cannot go on by itself.
+    static constexpr double kStuckTrickSeconds = 10.0;
+    double stuckTrickSeconds = 0.0;
+    bool stuckTrickLogged = false;
+    void watchTrickPlay(double dt);
     TovEngine::TovPoint pointerPosition{-1.0, -1.0};
     view::BasicKarteView<view::SkatKartenModell>* draggedCard = nullptr;
     int dragStartIndex = -1;

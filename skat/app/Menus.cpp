@@ -279,7 +279,8 @@ void LurvenkoApplication::onMenuSwitchFinished(const TovMenu* from, const TovMen
     if (to->getName() == "MENU_OPTIONS")
         openOptions();
     if (to == menuIngame) {
-        helpFromGame = false;
+        // the table is back: nothing lies over it any more
+        helpFromGame = optionsFromGame = false;
         refreshIngameMarkers();
         gamePaused = lastTrickOpen || scoreTableOpen;
     }
@@ -443,6 +444,8 @@ void LurvenkoApplication::releaseOtherDesign() {
 
 void LurvenkoApplication::update(double dt) {
     lastUpdateTime = dt;
+    runSeconds += dt;
+    releaseStaleMenuHold();
     if (inGame && !gamePaused && !optionsFromGame && !helpFromGame)
         updateMatch(dt);
     menuManager->update(dt);
@@ -471,6 +474,17 @@ void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, cons
     for (TovMenu* m : {menuManager->getCurrentMenu(), menuManager->getNextMenu()})
         if (m && m->isActive())
             m->render(ctx, layer, screen);
+}
+
+// A hold whose menu switch never happened would stop the match under a table that
+// still answers clicks.
+void LurvenkoApplication::releaseStaleMenuHold() {
+    if (!inGame || !(optionsFromGame || helpFromGame) || menuManager->isSwitching() ||
+        menuManager->getCurrentMenu() != menuIngame)
+        return;
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "table shown but its match held (options %d, help %d); going on",
+                int(optionsFromGame), int(helpFromGame));
+    optionsFromGame = helpFromGame = false;
 }
 
 bool LurvenkoApplication::tableShown() const { return inGame && partieView && !optionsFromGame && !helpFromGame; }
@@ -581,7 +595,6 @@ void LurvenkoApplication::registerMenuButtons() {
             showHint("TEXT_NO_SAVEGAME", menuMain, true);
     });
     registerButton("BUTTON_MAIN_OPTIONS", [this](TovButton&) {
-        optionsFromGame = true;
         openOptions();
         switchToMenu("MENU_OPTIONS");
     });

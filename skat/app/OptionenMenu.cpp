@@ -513,9 +513,10 @@ void LurvenkoApplication::buildOptionsPlayersPage() {
 void LurvenkoApplication::openOptionsFromGame() {
     if (!menuOptions)
         return;
-    optionsFromGame = true;
     openOptions();
     switchToMenu("MENU_OPTIONS");
+    // only a switch that is under way holds the match
+    optionsFromGame = menuManager->getNextMenu() == menuOptions;
 }
 
 void LurvenkoApplication::selectOptionsTab(int tab) {

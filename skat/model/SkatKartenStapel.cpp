@@ -1,5 +1,7 @@
 #include "model/SkatKartenStapel.h"
 
+#include <SDL_log.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -97,8 +99,14 @@ void KartenStapel::addKarte(Karte* k)
 
 void KartenStapel::insertKarte(int index, Karte* k)
 {
-    if (!k || index < 0 || index >= size())
+    if (!k)
         return;
+    // a card refused here would belong to no stack and never come back to the table
+    if (index < 0 || index > size()) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "card stack %d: insert at %d of %d, card %d goes to the end", id,
+                    index, size(), k->id);
+        index = size();
+    }
     k->stapel = this;
     karten.insert(karten.begin() + index, k);
     renumber();
@@ -113,6 +121,9 @@ void KartenStapel::removeKarte(Karte* k)
         return;
     karten.erase(it);
     k->index = -1;
+    // a card between two stacks must not pass for one still held here
+    if (k->stapel == this)
+        k->stapel = nullptr;
     renumber();
     changed();
     removed(k);

@@ -33,7 +33,7 @@ public:
 
     int getId() const { return id; }
     void addKarte(Karte* k);
-    // only for an index below the card count
+    // an index past the end appends (logged)
     void insertKarte(int index, Karte* k);
     void removeKarte(Karte* k);
     void removeKarteAt(int index);

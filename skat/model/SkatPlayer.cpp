@@ -351,7 +351,7 @@ void HumanPlayer::spieleGewaehlteKarte(bool& wait)
     }
     Karte* k = gewaehlteKarte;
     gewaehlteKarte = nullptr;
-    if (k->stapel != &hand) {
+    if (!hand.contains(k)) {
         // the card left the hand meanwhile: the user chooses again
         karteGewaehlt = false;
         wait = true;
@@ -370,7 +370,7 @@ bool HumanPlayer::selectKarte(Karte* karte)
     const SkatSpiel* s = partie->getSpiel();
     if (!s || !karte || s->getStateIndex() != SkatSpielStateMachine::Stechen || s->aktuellerSpieler != this)
         return false;
-    if (gewaehlteKarte || karteGewaehlt || karte->stapel != &hand || !isKarteErlaubt(karte))
+    if (gewaehlteKarte || karteGewaehlt || !hand.contains(karte) || !isKarteErlaubt(karte))
         return false;
     gewaehlteKarte = karte;
     karteGewaehlt = true;

@@ -503,6 +503,59 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
     EXPECT_EQ(app->partie->getSkat().size(), 2);
 }
 
+// The user keeps clicking the place of the last bid's "Ja" while the game choice and its
+// Skat come up there: those clicks neither take up the Skat nor touch the dialog, so the
+// Hand game stays; a click on the Skat at rest takes it as always.
+TEST_F(SkatTable, AQuickSecondYesOnTheLastBidTakesNothingFromTheGameChoice) {
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (landscape) {
+            TearDown();
+            SetUp();
+            start(384, 288);
+        } else {
+            start();
+        }
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        bool skatUnderAnswer = false;
+        for (int i = 0; i < 4000 && !app->gameChoiceOpen; ++i) {
+            if (!(app->bidQuestionOpen && atRest())) {
+                harness->frame(idleStepMs);
+                continue;
+            }
+            TovWindow* yes = menus().findWindow("BUTTON_INGAME_REIZENFRAGE_YES");
+            ASSERT_NE(yes, nullptr);
+            const double lw = app->getLogicalWidth(), lh = app->getLogicalHeight();
+            const TovRect r = yes->screenContentRect(TovRect(0.f, 0.f, float(lw), float(lh)));
+            const TovPoint at((r.left + r.right) / 2 / lw, (r.top + r.bottom) / 2 / lh);
+            const TovPoint w = toWindow(at);
+            harness->click(int(w.x), int(w.y));
+            harness->frame(16);
+            // the user clicks the same place again and again until the next question comes
+            for (int f = 0; f < 400 && !app->bidQuestionOpen; ++f) {
+                harness->frame(16);
+                if (!app->gameChoiceOpen || f % 4 != 0)
+                    continue;
+                if (!app->partieView->anyMoving() && menus().findWindow("PANEL_INGAME_SPIELWAHL")->isIdle(true))
+                    break;
+                view::KarteView* under = app->partieView->findKarteViewAt(at, nullptr);
+                skatUnderAnswer = skatUnderAnswer || (under && under->getKarte()->stapel == &app->partie->getSkat());
+                harness->click(int(w.x), int(w.y));
+            }
+        }
+        ASSERT_TRUE(app->gameChoiceOpen) << "the user did not win the bidding with this seed";
+        EXPECT_TRUE(skatUnderAnswer) << "the Skat never came under the answer";
+        harness->frames(20, 50);
+        EXPECT_FALSE(human()->skatNehmen);
+        EXPECT_FALSE(human()->skatGenommen);
+        EXPECT_EQ(human()->stufe, model::StufeHand);
+        EXPECT_EQ(app->partie->getSkat().size(), 2);
+        ASSERT_TRUE(clickCard(app->partie->getSkat().getKarte(0)));
+        EXPECT_TRUE(playUntil([&] { return human()->skatGenommen; }, 200));
+    }
+}
+
 TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
     start();
     click("BUTTTON_MAIN_SINGLEPLAYER");
@@ -538,6 +591,142 @@ TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
     settle();
     ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
     EXPECT_NE(dealtHand(), firstHand);
+}
+
+// Whole matches by clicks, the user clicking about the emptied hand row through the last
+// trick of every deal (and pressing its last card with a shaky hand): each deal is
+// evaluated, the match-finished window comes, and the next match plays on.
+TEST_F(SkatTable, MatchesByClicksWithClicksOnTheEmptyHandDuringEachLastTrick) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    // points of the full hand row, empty once the hand is down to its last card
+    std::vector<TovPoint> handRow;
+    std::set<unsigned> dealsClicked;
+    size_t nextPoint = 0;
+    int shakyPresses = 0;
+    auto everyCardInItsStack = [&] {
+        for (model::Karte* k : app->partie->getAlleKarten())
+            if (!k->stapel || !k->stapel->contains(k))
+                return false;
+        return true;
+    };
+    eachStep = [&] {
+        if (state() != model::SkatSpielStateMachine::Stechen || !human() || app->evaluationOpen || app->gamePaused)
+            return;
+        if (human()->hand.size() == 10 && handRow.empty() && !app->partieView->anyMoving())
+            for (model::Karte* k : human()->hand.getKarten())
+                handRow.push_back(viewOf(k)->getPosition(app->isLandscape()));
+        if (human()->hand.size() > 1 || handRow.empty())
+            return;
+        // the last card pressed, moved a little along the row and let go
+        if (humanToPlay() && human()->hand.size() == 1) {
+            TovPoint on;
+            if (pointOn(human()->hand.getKarte(0), on)) {
+                ++shakyPresses;
+                const TovPoint w = toWindow(on);
+                harness->mouseMove(int(w.x), int(w.y));
+                harness->mouseButton(int(w.x), int(w.y), true);
+                harness->frame(16);
+                for (int dx : {3, -4, 6}) {
+                    harness->mouseMove(int(w.x) + dx, int(w.y) + 1);
+                    harness->frame(16);
+                }
+                harness->mouseButton(int(w.x) + 6, int(w.y) + 1, false);
+                harness->frame(16);
+            }
+        }
+        for (size_t tries = 0; tries < handRow.size(); ++tries) {
+            const TovPoint p = handRow[nextPoint++ % handRow.size()];
+            bool covered = app->partieView->findKarteViewAt(p, nullptr) != nullptr;
+            for (const char* w : {"WND_INGAME_PLAYER0", "PANEL_INGAME_PLAYER0_BUTTONBAR"})
+                covered = covered || menus().findWindow(w)->containsPoint(p);
+            if (covered)
+                continue;
+            const TovPoint w = toWindow(p);
+            harness->click(int(w.x), int(w.y));
+            harness->frame(16);
+            dealsClicked.insert(app->partie->anzSpieleGespielt);
+            return;
+        }
+    };
+    for (int match = 0; match < 2; ++match) {
+        for (int deal = 1; deal <= 3; ++deal) {
+            ASSERT_TRUE(playUntil([&] { return app->evaluationOpen || matchFinished(); }, 2500))
+                << "match " << match << " deal " << deal << ": state " << state() << " trick "
+                << app->partie->getStich().size() << " hand " << (human() ? human()->hand.size() : -1)
+                << " cards in their stacks " << everyCardInItsStack();
+            EXPECT_TRUE(everyCardInItsStack()) << "match " << match << " deal " << deal;
+            handRow.clear();
+            if (deal < 3)
+                ASSERT_TRUE(playUntil([&] { return !app->evaluationOpen; }, 50));
+        }
+        ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 400));
+        settle();
+        EXPECT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u) << match;
+        EXPECT_EQ(dealsClicked, (std::set<unsigned>{0, 1, 2})) << match;
+        // last cards played by the shaky press (a deal ended early or passed in has none)
+        EXPECT_GT(shakyPresses, 0) << match;
+        dealsClicked.clear();
+        shakyPresses = 0;
+        click(match == 0 ? "BUTTON_INGAME_PARTY_FINISHED_REPEAT" : "BUTTON_INGAME_PARTY_FINISHED_NEW");
+        settle();
+        ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400)) << match;
+        EXPECT_TRUE(app->partie->getPunkteTabelle().PointsPlayer[0].empty());
+    }
+}
+
+// Options or help asked for over the table while a menu switch runs never open; the
+// match they would have held goes on under the table that stays.
+TEST_F(SkatTable, AMenuThatNeverOpenedDoesNotHoldTheMatch) {
+    start();
+    clickWindow("BUTTTON_MAIN_SINGLEPLAYER");
+    harness->frame(16);
+    ASSERT_TRUE(menus().isSwitching());
+    app->openOptionsFromGame();
+    settle();
+    EXPECT_EQ(current(), "MENU_INGAME");
+    EXPECT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    // a hold left over by any other way is let go as soon as the table is seen
+    app->helpFromGame = true;
+    const int handBefore = human()->hand.size();
+    EXPECT_TRUE(playUntil([&] { return state() == model::SkatSpielStateMachine::Stechen; }, 4000));
+    EXPECT_FALSE(app->helpFromGame);
+    EXPECT_LE(human()->hand.size(), handBefore);
+}
+
+// A deal that cannot go on says so in the log, once: here the user is to play the last
+// trick and his card is gone from the hand.
+TEST_F(SkatTable, TrickPlayThatCannotGoOnIsLoggedOnce) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return humanToPlay() && human()->hand.size() == 1; }, 3000));
+    struct Log {
+        SDL_LogOutputFunction function = nullptr;
+        void* data = nullptr;
+        std::vector<std::string> lines;
+    } log;
+    SDL_LogGetOutputFunction(&log.function, &log.data);
+    const SDL_LogPriority priority = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
+    SDL_LogSetOutputFunction(
+        [](void* self, int, SDL_LogPriority, const char* message) {
+            static_cast<Log*>(self)->lines.emplace_back(message);
+        },
+        &log);
+    model::Karte* last = human()->hand.getKarte(0);
+    human()->hand.removeKarte(last);
+    harness->frames(100, 250);
+    SDL_LogSetOutputFunction(log.function, log.data);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, priority);
+    human()->hand.addKarte(last);
+    int reported = 0;
+    for (const std::string& line : log.lines)
+        reported += line.find("trick 10 stays without a card") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reported, 1);
+    // with the card back the deal ends as usual
+    EXPECT_TRUE(playUntil([&] { return app->evaluationOpen; }, 400));
 }
 
 TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {

@@ -104,9 +104,21 @@ TEST(SkatKarten, StapelOperationen)
     Karte* b = d(Pik, Sieben);
     d.deck.removeKarte(a);
     d.deck.removeKarte(b);
-    hand.addKarte(a);
-    hand.insertKarte(1, b); // index equal to the count: nothing
-    EXPECT_EQ(hand.size(), 1);
+    // a card between two stacks belongs to none
+    EXPECT_EQ(a->stapel, nullptr);
+    // inserting into an empty hand, or past its end, appends: no card gets lost
+    hand.insertKarte(0, a);
+    EXPECT_EQ(ids(hand), (std::vector<int>{a->id}));
+    hand.insertKarte(1, b);
+    EXPECT_EQ(ids(hand), (std::vector<int>{a->id, b->id}));
+    for (int index : {7, -1}) {
+        hand.removeKarte(b);
+        EXPECT_EQ(b->stapel, nullptr);
+        hand.insertKarte(index, b);
+        EXPECT_EQ(ids(hand), (std::vector<int>{a->id, b->id})) << index;
+        EXPECT_EQ(b->stapel, &hand);
+    }
+    hand.removeKarte(b);
     hand.insertKarte(0, b);
     EXPECT_EQ(ids(hand), (std::vector<int>{b->id, a->id}));
     EXPECT_EQ(a->index, 1);
@@ -114,10 +126,11 @@ TEST(SkatKarten, StapelOperationen)
     const int vorher = changed + added + removed;
     hand.removeKarte(d(Karo, Ass)); // not in the stack
     EXPECT_EQ(changed + added + removed, vorher);
+    const int removedBefore = removed;
     hand.removeKarteAt(0);
     EXPECT_EQ(b->index, -1);
     EXPECT_EQ(a->index, 0);
-    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(removed, removedBefore + 1);
     EXPECT_EQ(hand.getKarte(5), nullptr);
     hand.removeKarte(a);
     d.deck.addKarte(a);
