@@ -219,13 +219,15 @@ PAGES = [
      "\"Split\" lays the cards of the group you touched last out one by one side by side. Then you can "
      "arrange them into new groups.", "2♥ 3♥ 4♥"),
     ("Automatisch ordnen",
-     "Der runde Knopf oben rechts schaltet das automatische Ordnen der Hand ein und aus. Ist es an "
-     "(grün), sortiert das Programm deine Handkarten nach Farbe und Rang, sobald sie sich ändern. Die Wahl "
-     "gilt für dein Profil.",
+     "Der runde Knopf oben rechts schaltet das automatische Ordnen ein und aus. Ist es an (grün), stellt "
+     "das Programm die Gruppen, die du vor dir auf den Tisch legst, in ordentlichen Reihen auf. Ist es aus, "
+     "bleiben sie, wo du sie hinlegst; nur was über den Tischrand ragt, rückt zurück. Die Wahl gilt für "
+     "dein Profil.",
      "Automatic arranging",
-     "The round button at the top right switches automatic arranging of your hand on and off. When it is on "
-     "(green), the program sorts your hand by suit and rank whenever it changes. The choice is kept in your "
-     "profile.", ""),
+     "The round button at the top right switches automatic arranging on and off. When it is on (green), "
+     "the program lines up the groups you lay out in front of you on the table in tidy rows. When it is off "
+     "they stay where you put them; only what sticks out over the table's edge moves back. The choice is "
+     "kept in your profile.", ""),
     ("Ein Einzelspiel einrichten",
      "Im Hauptmenü führt »Einzelspiel« zu den Regeln. Wähle ein bis drei Computergegner und ihre "
      "Spielstärke und stelle die Regeln nach deinem Geschmack ein. »Spiel starten« gibt die Karten; "
