@@ -4,6 +4,7 @@
 // profile, credits and statistics screens.
 
 #include "app/KnopfTabelle.h"
+#include "app/MusikBlende.h"
 #include "core/TovApplication.h"
 #include "core/TovGeometry.h"
 #include "gfx/TovDecodeAhead.h"
@@ -270,6 +271,8 @@ public:
     void putDraggedCardBack();
 
     bool inGame = false;
+    // The table music: fades in with a match, out after it.
+    skattisch::MusikBlende tableMusic;
     bool gamePaused = false;
     bool markersPending = true;
     bool bidQuestionOpen = false;

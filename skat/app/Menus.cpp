@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
 using namespace TovEngine;
 using menu::pxL;
@@ -449,6 +450,14 @@ void LurvenkoApplication::update(double dt) {
     if (inGame && !gamePaused && !optionsFromGame && !helpFromGame)
         updateMatch(dt);
     menuManager->update(dt);
+    if (musicPlayer) {
+        // the options' working copy while it is open, so its slider is heard at once
+        const profile::SkatProfilDaten* heard = editedProfile ? editedProfile.get() : currentProfil();
+        // its own random source: drawing from the deal's would change the cards
+        static std::minstd_rand trackChoice{std::random_device{}()};
+        tableMusic.update(dt, inGame, heard ? heard->soundOptionen.musikVolume : 0, *musicPlayer,
+                          [] { return int(trackChoice() & 0x7fffffff); });
+    }
     decodeOtherDesignAhead();
     stepIngameDecodeAhead();
     stepFlatPicturesAhead();

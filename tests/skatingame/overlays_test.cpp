@@ -240,6 +240,22 @@ TEST_F(SkatTisch, MusicFadesInWithTheMatchAndOutAfterIt) {
     EXPECT_NEAR(stumm.fade(), 0.7, 1e-9);
 }
 
+// The running program plays the table music during a match and lets it fade
+// out after it; nothing plays in the menus.
+TEST_F(SkatTisch, TheProgramPlaysTableMusicDuringAMatchOnly) {
+    start(1024, 768);
+    TovMusicPlayer& player = *app->musicPlayer;
+    ASSERT_FALSE(player.disabled) << "the dummy audio driver opens";
+    settle();
+    EXPECT_TRUE(player.isStopped()) << "the menus are quiet";
+    app->startIngame(nullptr);
+    for (int i = 0; i < 20; ++i)
+        harness->frame(250);
+    EXPECT_FALSE(player.isStopped()) << "a match plays a track";
+    EXPECT_EQ(player.trackPath().rfind("musik/hintergrundkulisse", 0), 0u) << player.trackPath();
+    EXPECT_GT(player.volume(), 0);
+}
+
 // A track that does not load is tried once and reported once, not every frame
 // of the match; with none of the three left the table stays quiet.
 TEST_F(SkatTisch, MusicThatDoesNotLoadIsTriedOnce) {
