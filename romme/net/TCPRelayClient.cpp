@@ -344,7 +344,7 @@ void TCPRelayClient::handleFrame(const uint8_t* frame, size_t length) {
             log(2, "Data has wrong size. Expecting %u bytes, got %u bytes.", result.expected, result.got);
         break;
     case relay::FrameOutcome::Unknown:
-        log(1, "Relay server sends unknown short command (%s,%d).", relay::commandOf(frame, length).c_str(), static_cast<int>(length));
+        log(1, "Relay server sends unknown short command (%s,%d).", relay::loggable(relay::commandOf(frame, length)).c_str(), static_cast<int>(length));
         break;
     case relay::FrameOutcome::TooManyFailures: close(); break;
     }

@@ -30,9 +30,16 @@ struct RelayFixture {
 
     RelayFixture() {
         clock.install();
+        restartWith({});
+    }
+    // A fresh server on a free port, its options adjusted for one test.
+    void restartWith(const std::function<void(Velkor::relay::RelayServerOptions&)>& adjust) {
+        server.reset();
+        serverLog.clear();
         Velkor::relay::RelayServerOptions options;
         options.port = 0;
         options.logLevel = 3;
+        if (adjust) adjust(options);
         server = std::make_unique<Velkor::relay::RelayServer>(
             options, [this] { return clock.now; }, [this](int, const std::string& line) { serverLog.push_back(line); });
         server->start();

@@ -32,6 +32,9 @@ uint32_t crc32(const uint8_t* data, size_t size);
 
 // The command of a frame or message: its first ten bytes up to the first NUL.
 std::string commandOf(const uint8_t* data, size_t size);
+// Peer bytes fit for one log line: anything outside printable ASCII, the
+// backslash and the quote become \xNN, so no peer can split or colour a line.
+std::string loggable(const std::string& text);
 bool startsWith(const uint8_t* data, size_t size, const char* prefix);
 
 // A message the transfer may carry: 1..65534 bytes, no ten 0x40 in a row and
