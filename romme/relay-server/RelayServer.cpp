@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 namespace Velkor::relay {
 
@@ -34,6 +35,17 @@ std::vector<uint8_t> command(const char* text) {
     std::vector<uint8_t> message(kCommandLength, 0);
     std::memcpy(message.data(), text, std::min(std::strlen(text), kCommandLength));
     return message;
+}
+
+std::string newToken() {
+    static const char hex[] = "0123456789abcdef";
+    std::random_device entropy;
+    std::string token;
+    while (token.size() < kRelayTokenLength) {
+        const uint32_t bits = entropy();
+        for (int i = 0; i < 8 && token.size() < kRelayTokenLength; ++i) token.push_back(hex[(bits >> (4 * i)) & 15]);
+    }
+    return token;
 }
 
 bool allDigits(const uint8_t* data, size_t size) {
@@ -242,6 +254,7 @@ void RelayServer::stop() {
     connections_.clear();
     byId_.clear();
     perAddress_.clear();
+    claims_.clear();
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -267,6 +280,11 @@ void RelayServer::closeConnection(Connection& connection, const std::string& why
         if (found != byId_.end() && found->second == &connection) {
             byId_.erase(found);
             tellContactsOfLoss(connection);
+        }
+        auto claim = claims_.find(connection.peerId);
+        if (claim != claims_.end() && --claim->second.live <= 0) {
+            claim->second.live = 0;
+            claim->second.departedMs = now();
         }
     }
     ::close(connection.fd);
@@ -429,23 +447,34 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
         return;
     }
     const uint8_t* id = message.data() + kCommandLength;
-    const char role = message.size() == kAuthentLength ? static_cast<char>(message[kAuthentLength - 1]) : 0;
-    if (message.size() != kAuthentLength || !allDigits(id, kPeerIdLength) || (role != 'S' && role != 'C')) {
+    // The token the relay gave this id follows the role when the peer has one.
+    const bool withToken = message.size() == kAuthentLength + kRelayTokenLength;
+    const char role = message.size() >= kAuthentLength ? static_cast<char>(message[kAuthentLength - 1]) : 0;
+    if ((message.size() != kAuthentLength && !withToken) || !allDigits(id, kPeerIdLength) || (role != 'S' && role != 'C')) {
         closeConnection(connection, "malformed authentication");
         return;
     }
     std::string peerId(reinterpret_cast<const char*>(id), kPeerIdLength);
+    const std::string shown = withToken ? std::string(message.begin() + kAuthentLength, message.end()) : std::string();
+    const uint64_t at = now();
+    if (claims_.size() > 4096)
+        for (auto it = claims_.begin(); it != claims_.end();)
+            it = it->second.live == 0 && at - it->second.departedMs >= kIdReservationMs ? claims_.erase(it) : std::next(it);
+    auto claim = claims_.find(peerId);
+    const bool held = claim != claims_.end() && (claim->second.live > 0 || at - claim->second.departedMs < kIdReservationMs);
+    if (held && shown != claim->second.token) {
+        // Only the machine the relay gave the token to (its probe and game
+        // socket) may use the id, also for a while after it left.
+        closeConnection(connection, claim->second.live > 0 ? "id in use, no token shown" : "id of a departed peer, no token shown");
+        return;
+    }
+    if (!held) claims_[peerId] = Claim{newToken(), 0, 0};
+    Claim& owner = claims_[peerId];
+    ++owner.live;
     auto found = byId_.find(peerId);
-    if (found != byId_.end() && found->second != &connection) {
-        // The probe and the game socket of one machine share its id; another
-        // machine must not take an id over.
-        if (found->second->remoteAddress != connection.remoteAddress) {
-            closeConnection(connection, "id registered from another address");
-            return;
-        }
+    if (found != byId_.end() && found->second != &connection)
         // The older connection stays open but receives nothing further.
         logFor(*found->second, 3, "id taken over by connection " + std::to_string(connection.serial));
-    }
     std::string name;
     for (size_t i = 0; i < kNameLength; ++i) {
         const char c = static_cast<char>(message[kCommandLength + kPeerIdLength + i]);
@@ -457,7 +486,9 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
     connection.role = role;
     connection.authenticated = true;
     byId_[peerId] = &connection;
-    enqueue(connection, command("authentic"));
+    std::vector<uint8_t> answer = command("authentic");
+    answer.insert(answer.end(), owner.token.begin(), owner.token.end());
+    enqueue(connection, std::move(answer));
     logFor(connection, 3, std::string("authenticated as ") + (role == 'S' ? "host " : "client ") + loggable(name));
 }
 

@@ -23,6 +23,9 @@ constexpr int kFaultLimit = 32;             // protocol faults before a peer is 
 constexpr int kPeerLogLinesPerWindow = 100; // lines peers may cause in 10 s, all together
 constexpr uint64_t kAcceptBackoffMs = 1000; // out of descriptors: listener left alone this long
 constexpr int kReservedDescriptors = 16;    // listener, standard streams and some room
+// A departed peer's id stays its own this long, so that no one else receives
+// what is still sent to it.
+constexpr uint64_t kIdReservationMs = 120000;
 
 struct RelayServerOptions {
     std::string address = "127.0.0.1";
@@ -90,6 +93,13 @@ private:
     std::unordered_map<std::string, Connection*> byId_;
     uint64_t nextSerial_ = 1;
     std::unordered_map<uint32_t, int> perAddress_;
+    // Who may use an id: the secret token given at its first authentication.
+    struct Claim {
+        std::string token;
+        int live = 0;
+        uint64_t departedMs = 0;
+    };
+    std::unordered_map<std::string, Claim> claims_;
     uint64_t logWindowStart_ = 0;
     int logLinesInWindow_ = 0;
     uint64_t linesHeldBack_ = 0;

@@ -88,22 +88,67 @@ TEST_F(ServerTest, MalformedAuthenticationsCloseThePeer) {
     EXPECT_TRUE(logHas("malformed authentication"));
 }
 
-TEST_F(ServerTest, AnIdIsTakenOverOnlyFromTheSameAddress) {
-    RawPeer first, stranger, sameMachine, sender;
+TEST_F(ServerTest, AnIdIsUsedOnlyWithTheTokenTheRelayGaveForIt) {
+    RawPeer first, sender;
     join(first, peerId('1'), "Erster", 'S');
     join(sender, peerId('2'), "Sender", 'C');
-    // another address asks for the same id: refused, and it gets no traffic
-    ASSERT_TRUE(stranger.connectTo(port(), "127.0.0.2"));
-    stranger.transfer.enqueue(RawPeer::authent(peerId('1'), "Fremder", 'S'));
-    EXPECT_TRUE(until([&] { return stranger.closedByPeer; }, {&stranger}));
+    const auto& answer = first.messages[1];
+    ASSERT_EQ(answer.size(), 10u + Velkor::relay::kRelayTokenLength);
+    const std::string token(answer.begin() + 10, answer.end());
+    // the token is secret: the list shows public ids only
+    sender.transfer.enqueue(command("listserver"));
+    ASSERT_TRUE(until([&] { return sender.hasMessage("list"); }, {&sender}));
+    const std::string list(sender.messages.back().begin(), sender.messages.back().end());
+    EXPECT_EQ(list.find(token), std::string::npos);
+    // hostile claims of the live id: another address, the same address (one
+    // router), and the same address with a made-up token
+    struct Claim { const char* what; const char* from; std::string token; };
+    const Claim claims[] = {
+        {"another address", "127.0.0.2", ""},
+        {"the same address", nullptr, ""},
+        {"a wrong token", nullptr, std::string(Velkor::relay::kRelayTokenLength, '0')},
+    };
+    for (const Claim& c : claims) {
+        RawPeer hostile;
+        ASSERT_TRUE(hostile.connectTo(port(), c.from)) << c.what;
+        hostile.transfer.enqueue(RawPeer::authent(peerId('1'), "Fremder", 'S', c.token));
+        EXPECT_TRUE(until([&] { return hostile.closedByPeer; }, {&hostile})) << c.what;
+        EXPECT_FALSE(hostile.hasMessage("authentic")) << c.what;
+    }
     sender.transfer.enqueue(relayMessage(peerId('1'), "for the first"));
     ASSERT_TRUE(until([&] { return first.messages.size() == 3; }, {&sender, &first}));
-    EXPECT_FALSE(stranger.hasMessage("relay"));
-    // the same machine's second socket takes the id over
-    join(sameMachine, peerId('1'), "Zweiter", 'S');
+    // the same machine's second socket shows the token and takes the id over
+    RawPeer sameMachine;
+    ASSERT_TRUE(sameMachine.connectTo(port()));
+    sameMachine.transfer.enqueue(RawPeer::authent(peerId('1'), "Zweiter", 'S', token));
+    ASSERT_TRUE(until([&] { return sameMachine.hasMessage("authentic"); }, {&sameMachine}));
+    EXPECT_EQ(std::string(sameMachine.messages.back().begin() + 10, sameMachine.messages.back().end()), token);
     sender.transfer.enqueue(relayMessage(peerId('1'), "for the second"));
     ASSERT_TRUE(until([&] { return sameMachine.messages.size() == 3; }, {&sender, &sameMachine, &first}));
     EXPECT_EQ(first.messages.size(), 3u);
+    // the host leaves: its id is not free for whoever asks next
+    ::close(first.fd);
+    first.fd = -1;
+    ::close(sameMachine.fd);
+    sameMachine.fd = -1;
+    ASSERT_TRUE(until([&] { return server->authenticatedCount() == 1; }, {&sender}));
+    RawPeer taker;
+    ASSERT_TRUE(taker.connectTo(port()));
+    taker.transfer.enqueue(RawPeer::authent(peerId('1'), "Nachfolger", 'S'));
+    EXPECT_TRUE(until([&] { return taker.closedByPeer; }, {&taker}));
+    EXPECT_FALSE(taker.hasMessage("authentic"));
+    // its owner comes back with the token; once long gone, the id is free again
+    RawPeer returning;
+    ASSERT_TRUE(returning.connectTo(port()));
+    returning.transfer.enqueue(RawPeer::authent(peerId('1'), "Wieder", 'S', token));
+    ASSERT_TRUE(until([&] { return returning.hasMessage("authentic"); }, {&returning}));
+    ::close(returning.fd);
+    returning.fd = -1;
+    ASSERT_TRUE(until([&] { return server->authenticatedCount() == 1; }, {&sender}));
+    clock.now += Velkor::relay::kIdReservationMs;
+    RawPeer later;
+    join(later, peerId('1'), "Neu", 'S');
+    EXPECT_NE(std::string(later.messages.back().begin() + 10, later.messages.back().end()), token);
 }
 
 TEST_F(ServerTest, BadInputIsDroppedOrClosed) {

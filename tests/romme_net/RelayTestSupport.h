@@ -166,12 +166,13 @@ struct RawPeer {
             if (Velkor::relay::startsWith(m.data(), m.size(), prefix.c_str())) return true;
         return false;
     }
-    static std::vector<uint8_t> authent(const std::string& id, const std::string& name, char role) {
+    static std::vector<uint8_t> authent(const std::string& id, const std::string& name, char role, const std::string& token = {}) {
         std::vector<uint8_t> m(126, ' ');
         std::memcpy(m.data(), "authent   ", 10);
         std::memcpy(m.data() + 10, id.data(), std::min<size_t>(id.size(), 100));
         std::memcpy(m.data() + 110, name.data(), std::min<size_t>(name.size(), 15));
         m[125] = static_cast<uint8_t>(role);
+        m.insert(m.end(), token.begin(), token.end());
         return m;
     }
 };

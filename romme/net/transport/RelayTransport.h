@@ -23,6 +23,9 @@ constexpr size_t kStreamCap = 65545;        // bytes waiting for a delimiter
 constexpr int kMaxAckFailures = 50;         // the next one gives up
 constexpr uint32_t kAckTimeoutMs = 60000;   // a sent message unanswered this long
 constexpr size_t kPeerIdLength = 100;
+// The secret the relay gives with "authentic": shown again, it lets the same
+// machine's other socket use the id; the public id alone does not.
+constexpr size_t kRelayTokenLength = 32;
 // Where the relay listens unless told otherwise: a port above 1024, as a
 // lower one needs root.
 constexpr uint16_t kDefaultRelayPort = 47080;
