@@ -1,9 +1,7 @@
 #include "ClientIdentity.h"
 
 #include "Logger.h"
-#include "Random.h"
 #include "UserFile.h"
-#include "VelkorClock.h"
 
 #include <algorithm>
 #include <random>
@@ -17,11 +15,18 @@ std::wstring widen(const std::string& text) { return std::wstring(text.begin(), 
 } // namespace
 
 std::string makeClientId(size_t count) {
-    // The tick count alone repeats across machines started alike; mix in the system's entropy.
+    // Every digit from the system's random source: the id must not be guessable
+    // from a seed, and the game's generator (which deals online) stays untouched.
     std::random_device entropy;
-    kissSeed(static_cast<unsigned>(platform::tickCount()) ^ entropy());
-    std::string id(count, '0');
-    for (char& digit : id) digit = static_cast<char>('0' + kissRandom() % 10);
+    std::string id;
+    id.reserve(count);
+    while (id.size() < count) {
+        const uint32_t bits = entropy();
+        for (int shift = 0; shift < 32 && id.size() < count; shift += 8) {
+            const uint32_t byte = (bits >> shift) & 0xff;
+            if (byte < 250) id.push_back(static_cast<char>('0' + byte % 10)); // 250 keeps the digits even
+        }
+    }
     return id;
 }
 

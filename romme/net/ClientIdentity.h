@@ -10,7 +10,7 @@ namespace Velkor {
 constexpr const char* kClientIdFileName = "_2mm3x.g";
 constexpr size_t kClientIdLength = 100;
 
-// `count` random digits from the engine's generator, freshly seeded.
+// `count` digits from the system's random source.
 std::string makeClientId(size_t count);
 
 bool isClientId(const std::string& text);

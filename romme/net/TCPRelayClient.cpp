@@ -18,10 +18,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 
 namespace Velkor {
 
 namespace {
+
+// The relay's token for an id, shared by the probe and the game socket of
+// this process: the relay lets a second socket use the id only with it.
+std::map<std::string, std::string>& relayTokens() {
+    static std::map<std::string, std::string> tokens;
+    return tokens;
+}
 
 std::vector<uint8_t> commandMessage(const char* text, size_t total = relay::kCommandLength) {
     std::vector<uint8_t> message(total, 0);
@@ -206,6 +214,8 @@ std::vector<uint8_t> TCPRelayClient::authenticationMessage() const {
     padded.resize(kNameLength, ' ');
     std::memcpy(message.data() + kRelayHeader, padded.data(), kNameLength);
     message[125] = host_ ? 'S' : 'C';
+    const auto token = relayTokens().find(address_ + ":" + std::to_string(port_) + "/" + peerId_);
+    if (token != relayTokens().end()) message.insert(message.end(), token->second.begin(), token->second.end());
     return message;
 }
 
@@ -344,7 +354,7 @@ void TCPRelayClient::handleFrame(const uint8_t* frame, size_t length) {
             log(2, "Data has wrong size. Expecting %u bytes, got %u bytes.", result.expected, result.got);
         break;
     case relay::FrameOutcome::Unknown:
-        log(1, "Relay server sends unknown short command (%s,%d).", relay::commandOf(frame, length).c_str(), static_cast<int>(length));
+        log(1, "Relay server sends unknown short command (%s,%d).", relay::loggable(relay::commandOf(frame, length)).c_str(), static_cast<int>(length));
         break;
     case relay::FrameOutcome::TooManyFailures: close(); break;
     }
@@ -357,7 +367,8 @@ void TCPRelayClient::handleLongCommand(const std::vector<uint8_t>& message) {
     if (startsWith(data, size, "toauthent") && size == 10 && !authenticated_) {
         log(3, "Received authentication request from relay server.");
         enqueue(authenticationMessage());
-    } else if (startsWith(data, size, "authentic") && size == 10 && !authenticated_) {
+    } else if (startsWith(data, size, "authentic") && (size == 10 || size == 10 + relay::kRelayTokenLength) && !authenticated_) {
+        if (size > 10) relayTokens()[address_ + ":" + std::to_string(port_) + "/" + peerId_].assign(reinterpret_cast<const char*>(data + 10), relay::kRelayTokenLength);
         authenticated_ = true;
         onAuthenticated.emit();
         log(3, "Sucessfully authenticated by relay server.");

@@ -8,11 +8,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 namespace Velkor::relay {
 
@@ -33,6 +35,17 @@ std::vector<uint8_t> command(const char* text) {
     std::vector<uint8_t> message(kCommandLength, 0);
     std::memcpy(message.data(), text, std::min(std::strlen(text), kCommandLength));
     return message;
+}
+
+std::string newToken() {
+    static const char hex[] = "0123456789abcdef";
+    std::random_device entropy;
+    std::string token;
+    while (token.size() < kRelayTokenLength) {
+        const uint32_t bits = entropy();
+        for (int i = 0; i < 8 && token.size() < kRelayTokenLength; ++i) token.push_back(hex[(bits >> (4 * i)) & 15]);
+    }
+    return token;
 }
 
 bool allDigits(const uint8_t* data, size_t size) {
@@ -92,7 +105,7 @@ bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions&
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            message = "usage: romme-relay [--address IPv4] [--port N] [--max-connections N] [--log-level 0-3]";
+            message = "usage: romme-relay [--address IPv4] [--port N] [--max-connections N] [--max-per-address N] [--log-level 0-3]";
             return false;
         }
         if (i + 1 >= args.size()) {
@@ -120,6 +133,12 @@ bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions&
                 return false;
             }
             options.maxConnections = static_cast<int>(number);
+        } else if (arg == "--max-per-address") {
+            if (!parsePositive(value, 100000, number) || number < 1) {
+                message = "not a connection count: " + value;
+                return false;
+            }
+            options.maxPerAddress = static_cast<int>(number);
         } else if (arg == "--log-level") {
             if (!parsePositive(value, 3, number)) {
                 message = "log level is 0 to 3: " + value;
@@ -151,6 +170,27 @@ void RelayServer::log(int level, const std::string& line) {
     std::fprintf(stderr, "romme-relay %s: %s\n", words[std::clamp(level, 0, 3)], line.c_str());
 }
 
+// Many peers, or one that reconnects, must not fill the log either.
+void RelayServer::logPeer(int level, const std::string& line) {
+    if (level > options_.logLevel) return;
+    rollLogWindow(now());
+    if (++logLinesInWindow_ > kPeerLogLinesPerWindow) {
+        ++linesHeldBack_;
+        return;
+    }
+    log(level, line);
+}
+
+void RelayServer::rollLogWindow(uint64_t at) {
+    if (at - logWindowStart_ < kLogWindowMs) return;
+    if (linesHeldBack_ > 0)
+        log(2, std::to_string(linesHeldBack_) + " lines about peers held back in the last " +
+                   std::to_string((at - logWindowStart_) / 1000) + " s");
+    logWindowStart_ = at;
+    logLinesInWindow_ = 0;
+    linesHeldBack_ = 0;
+}
+
 // A misbehaving peer must not fill the log: a few lines per window each.
 void RelayServer::logFor(Connection& connection, int level, const std::string& line) {
     const uint64_t at = now();
@@ -160,13 +200,29 @@ void RelayServer::logFor(Connection& connection, int level, const std::string& l
     }
     if (++connection.logLines > kLogLinesPerWindow) {
         if (connection.logLines == kLogLinesPerWindow + 1)
-            log(level, "connection " + std::to_string(connection.serial) + ": further lines held back");
+            logPeer(level, "connection " + std::to_string(connection.serial) + ": further lines held back");
         return;
     }
-    log(level, "connection " + std::to_string(connection.serial) + " (" + connection.remoteText + "): " + line);
+    logPeer(level, "connection " + std::to_string(connection.serial) + " (" + connection.remoteText + "): " + line);
 }
 
 bool RelayServer::start() {
+    // Every peer holds a descriptor: a limit the process cannot hold would end
+    // in refused accepts long before the refused-connection line.
+    const rlim_t needed = static_cast<rlim_t>(options_.maxConnections) + kReservedDescriptors;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+        if (files.rlim_max == RLIM_INFINITY || files.rlim_max >= needed) {
+            files.rlim_cur = needed;
+            setrlimit(RLIMIT_NOFILE, &files);
+            getrlimit(RLIMIT_NOFILE, &files);
+        }
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < needed) {
+            log(1, "--max-connections " + std::to_string(options_.maxConnections) + " needs " + std::to_string(needed) +
+                       " file descriptors, this process may open " + std::to_string(files.rlim_cur));
+            return false;
+        }
+    }
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) {
         log(1, std::string("cannot create socket: ") + std::strerror(errno));
@@ -197,6 +253,8 @@ void RelayServer::stop() {
         if (connection->fd >= 0) ::close(connection->fd);
     connections_.clear();
     byId_.clear();
+    perAddress_.clear();
+    claims_.clear();
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -212,15 +270,21 @@ void RelayServer::enqueue(Connection& connection, std::vector<uint8_t> message) 
 
 void RelayServer::closeConnection(Connection& connection, const std::string& why) {
     if (connection.closed) return;
-    // One line per connection: never held back.
-    log(why.rfind("closed by peer", 0) == 0 ? 3 : 2,
+    logPeer(why.rfind("closed by peer", 0) == 0 ? 3 : 2,
         "connection " + std::to_string(connection.serial) + " (" + connection.remoteText + ") closed: " + why);
     connection.closed = true;
+    auto sameAddress = perAddress_.find(connection.remoteAddress);
+    if (sameAddress != perAddress_.end() && --sameAddress->second <= 0) perAddress_.erase(sameAddress);
     if (connection.authenticated) {
         auto found = byId_.find(connection.peerId);
         if (found != byId_.end() && found->second == &connection) {
             byId_.erase(found);
             tellContactsOfLoss(connection);
+        }
+        auto claim = claims_.find(connection.peerId);
+        if (claim != claims_.end() && --claim->second.live <= 0) {
+            claim->second.live = 0;
+            claim->second.departedMs = now();
         }
     }
     ::close(connection.fd);
@@ -257,9 +321,34 @@ void RelayServer::acceptNew(uint64_t at) {
         sockaddr_in remote{};
         socklen_t length = sizeof remote;
         const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&remote), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            if (errno == ECONNABORTED || errno == EINTR) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The peer stays in the backlog and the listener readable: polling it
+                // now would spin. Leave it alone for a while.
+                acceptPausedUntil_ = at + kAcceptBackoffMs;
+                if (!outOfDescriptors_)
+                    log(1, std::string("cannot accept peers: ") + std::strerror(errno) + "; trying again every " +
+                               std::to_string(kAcceptBackoffMs) + " ms");
+                outOfDescriptors_ = true;
+            }
+            return;
+        }
+        if (outOfDescriptors_) {
+            outOfDescriptors_ = false;
+            log(2, "accepting peers again");
+        }
+        char addressText[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &remote.sin_addr, addressText, sizeof addressText);
         if (connections_.size() >= static_cast<size_t>(options_.maxConnections)) {
-            log(2, "connection limit reached, refusing a peer");
+            logPeer(2, std::string("connection limit reached, refusing ") + addressText);
+            ::close(fd);
+            continue;
+        }
+        const auto sameAddress = perAddress_.find(remote.sin_addr.s_addr);
+        if (sameAddress != perAddress_.end() && sameAddress->second >= options_.maxPerAddress) {
+            logPeer(2, std::string("address ") + addressText + " holds " + std::to_string(sameAddress->second) +
+                           " connections, refusing another");
             ::close(fd);
             continue;
         }
@@ -270,9 +359,8 @@ void RelayServer::acceptNew(uint64_t at) {
         connection->serial = nextSerial_++;
         connection->fd = fd;
         connection->remoteAddress = remote.sin_addr.s_addr;
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &remote.sin_addr, text, sizeof text);
-        connection->remoteText = std::string(text) + ":" + std::to_string(ntohs(remote.sin_port));
+        ++perAddress_[connection->remoteAddress];
+        connection->remoteText = std::string(addressText) + ":" + std::to_string(ntohs(remote.sin_port));
         connection->acceptedMs = connection->lastFrameMs = connection->lastAliveMs = at;
         connection->logWindowStart = at;
         enqueue(*connection, command("toauthent"));
@@ -286,6 +374,7 @@ void RelayServer::adoptConnection(int fd, uint32_t remoteAddress) {
     connection->serial = nextSerial_++;
     connection->fd = fd;
     connection->remoteAddress = remoteAddress;
+    ++perAddress_[remoteAddress];
     connection->remoteText = "adopted";
     const uint64_t at = now();
     connection->acceptedMs = connection->lastFrameMs = connection->lastAliveMs = connection->logWindowStart = at;
@@ -329,7 +418,7 @@ void RelayServer::handleFrame(Connection& connection, const uint8_t* frame, size
     case FrameOutcome::Message: handleMessage(connection, connection.transfer.message()); break;
     case FrameOutcome::IgnoredBegin: fault(connection, "transfer of a refused size"); break;
     case FrameOutcome::Damaged: fault(connection, "damaged transfer, asked again"); break;
-    case FrameOutcome::Unknown: fault(connection, "unknown frame \"" + commandOf(frame, length) + "\" of " + std::to_string(length) + " bytes"); break;
+    case FrameOutcome::Unknown: fault(connection, "unknown frame \"" + loggable(commandOf(frame, length)) + "\" of " + std::to_string(length) + " bytes"); break;
     case FrameOutcome::TooManyFailures: closeConnection(connection, "peer refused a message too often"); break;
     }
 }
@@ -348,7 +437,7 @@ void RelayServer::handleMessage(Connection& connection, const std::vector<uint8_
     } else if (startsWith(data, size, "alive") && size == kCommandLength) {
         // the frame itself kept the connection alive
     } else {
-        fault(connection, "unknown message \"" + commandOf(data, size) + "\"");
+        fault(connection, "unknown message \"" + loggable(commandOf(data, size)) + "\"");
     }
 }
 
@@ -358,23 +447,34 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
         return;
     }
     const uint8_t* id = message.data() + kCommandLength;
-    const char role = message.size() == kAuthentLength ? static_cast<char>(message[kAuthentLength - 1]) : 0;
-    if (message.size() != kAuthentLength || !allDigits(id, kPeerIdLength) || (role != 'S' && role != 'C')) {
+    // The token the relay gave this id follows the role when the peer has one.
+    const bool withToken = message.size() == kAuthentLength + kRelayTokenLength;
+    const char role = message.size() >= kAuthentLength ? static_cast<char>(message[kAuthentLength - 1]) : 0;
+    if ((message.size() != kAuthentLength && !withToken) || !allDigits(id, kPeerIdLength) || (role != 'S' && role != 'C')) {
         closeConnection(connection, "malformed authentication");
         return;
     }
     std::string peerId(reinterpret_cast<const char*>(id), kPeerIdLength);
+    const std::string shown = withToken ? std::string(message.begin() + kAuthentLength, message.end()) : std::string();
+    const uint64_t at = now();
+    if (claims_.size() > 4096)
+        for (auto it = claims_.begin(); it != claims_.end();)
+            it = it->second.live == 0 && at - it->second.departedMs >= kIdReservationMs ? claims_.erase(it) : std::next(it);
+    auto claim = claims_.find(peerId);
+    const bool held = claim != claims_.end() && (claim->second.live > 0 || at - claim->second.departedMs < kIdReservationMs);
+    if (held && shown != claim->second.token) {
+        // Only the machine the relay gave the token to (its probe and game
+        // socket) may use the id, also for a while after it left.
+        closeConnection(connection, claim->second.live > 0 ? "id in use, no token shown" : "id of a departed peer, no token shown");
+        return;
+    }
+    if (!held) claims_[peerId] = Claim{newToken(), 0, 0};
+    Claim& owner = claims_[peerId];
+    ++owner.live;
     auto found = byId_.find(peerId);
-    if (found != byId_.end() && found->second != &connection) {
-        // The probe and the game socket of one machine share its id; another
-        // machine must not take an id over.
-        if (found->second->remoteAddress != connection.remoteAddress) {
-            closeConnection(connection, "id registered from another address");
-            return;
-        }
+    if (found != byId_.end() && found->second != &connection)
         // The older connection stays open but receives nothing further.
         logFor(*found->second, 3, "id taken over by connection " + std::to_string(connection.serial));
-    }
     std::string name;
     for (size_t i = 0; i < kNameLength; ++i) {
         const char c = static_cast<char>(message[kCommandLength + kPeerIdLength + i]);
@@ -386,8 +486,10 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
     connection.role = role;
     connection.authenticated = true;
     byId_[peerId] = &connection;
-    enqueue(connection, command("authentic"));
-    logFor(connection, 3, std::string("authenticated as ") + (role == 'S' ? "host " : "client ") + name);
+    std::vector<uint8_t> answer = command("authentic");
+    answer.insert(answer.end(), owner.token.begin(), owner.token.end());
+    enqueue(connection, std::move(answer));
+    logFor(connection, 3, std::string("authenticated as ") + (role == 'S' ? "host " : "client ") + loggable(name));
 }
 
 void RelayServer::sendList(Connection& connection) {
@@ -452,13 +554,17 @@ void RelayServer::writeTo(Connection& connection, uint64_t at) {
 }
 
 void RelayServer::update(int timeoutMs) {
+    const uint64_t before = now();
+    const bool acceptPaused = before < acceptPausedUntil_;
+    if (acceptPaused) timeoutMs = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(std::max(timeoutMs, 0)), acceptPausedUntil_ - before));
     std::vector<pollfd> fds;
     fds.reserve(connections_.size() + 1);
-    fds.push_back({listenFd_, static_cast<short>(listenFd_ >= 0 ? POLLIN : 0), 0});
+    fds.push_back({listenFd_, static_cast<short>(listenFd_ >= 0 && !acceptPaused ? POLLIN : 0), 0});
     for (auto& connection : connections_)
         fds.push_back({connection->fd, static_cast<short>(POLLIN | (connection->transfer.midFrame() ? POLLOUT : 0)), 0});
     const int ready = ::poll(fds.data(), fds.size(), std::max(timeoutMs, 0));
     const uint64_t at = now();
+    rollLogWindow(at);
     const size_t existing = connections_.size();
     if (ready > 0) {
         for (size_t i = 0; i < existing; ++i) {

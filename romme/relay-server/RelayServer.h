@@ -20,11 +20,18 @@ constexpr uint32_t kSilenceLimitMs = 60000;
 constexpr uint32_t kAuthenticationLimitMs = 10000;
 constexpr size_t kOutQueueCap = 512 * 1024; // bytes waiting for one peer
 constexpr int kFaultLimit = 32;             // protocol faults before a peer is closed
+constexpr int kPeerLogLinesPerWindow = 100; // lines peers may cause in 10 s, all together
+constexpr uint64_t kAcceptBackoffMs = 1000; // out of descriptors: listener left alone this long
+constexpr int kReservedDescriptors = 16;    // listener, standard streams and some room
+// A departed peer's id stays its own this long, so that no one else receives
+// what is still sent to it.
+constexpr uint64_t kIdReservationMs = 120000;
 
 struct RelayServerOptions {
     std::string address = "127.0.0.1";
     uint16_t port = kDefaultRelayPort; // 0: any free port (tests)
     int maxConnections = 256;
+    int maxPerAddress = 16; // one address (a home behind one router) may not take every slot
     int logLevel = 2; // 0 nothing, 1 errors, 2 warnings, 3 info
 };
 
@@ -71,6 +78,9 @@ private:
     void tellContactsOfLoss(Connection& lost);
     void enqueue(Connection& connection, std::vector<uint8_t> message);
     void log(int level, const std::string& line);
+    // Lines a peer causes: a budget for the whole server, with a count of what it held back.
+    void logPeer(int level, const std::string& line);
+    void rollLogWindow(uint64_t at);
     void logFor(Connection& connection, int level, const std::string& line);
     uint64_t now() const;
 
@@ -82,6 +92,19 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, Connection*> byId_;
     uint64_t nextSerial_ = 1;
+    std::unordered_map<uint32_t, int> perAddress_;
+    // Who may use an id: the secret token given at its first authentication.
+    struct Claim {
+        std::string token;
+        int live = 0;
+        uint64_t departedMs = 0;
+    };
+    std::unordered_map<std::string, Claim> claims_;
+    uint64_t logWindowStart_ = 0;
+    int logLinesInWindow_ = 0;
+    uint64_t linesHeldBack_ = 0;
+    uint64_t acceptPausedUntil_ = 0;
+    bool outOfDescriptors_ = false;
 };
 
 } // namespace Velkor::relay

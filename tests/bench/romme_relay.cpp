@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
 
     const std::string server = std::string(CG_BINARY_DIR) + "/bin/romme-relay/romme-relay";
     const std::string port = std::to_string(freePort());
-    const char* serverArgs[] = {server.c_str(), "--port", port.c_str(), "--log-level", "1", "--max-connections", "128", nullptr};
+    // every client here comes from one loopback address
+    const char* serverArgs[] = {server.c_str(), "--port", port.c_str(), "--log-level", "1", "--max-connections", "128",
+                                "--max-per-address", "128", nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, server.c_str(), nullptr, nullptr, const_cast<char**>(serverArgs), environ) != 0) {
         std::fprintf(stderr, "cannot start %s\n", server.c_str());

@@ -4,6 +4,7 @@
 #include "EngineManagers.h"
 #include "RelayNetRegistry.h"
 #include "RelaySettings.h"
+#include "Random.h"
 #include "TestFiles.h"
 #include "XMLNode.h"
 
@@ -36,6 +37,20 @@ TEST(ClientIdentity, FirstStartWritesAndLaterStartsRead) {
     EXPECT_EQ(fileText(folder / "_2mm3x.g"), first); // 100 digits, nothing else
     EXPECT_EQ(loadOrCreateClientId(folder), first);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1); // no temporary left
+}
+
+TEST(ClientIdentity, IdsComeFromTheSystemAndLeaveTheGameGeneratorAlone) {
+    // online play deals from the engine's generator: making an id must not reseed it
+    kissSeed(4711);
+    const uint32_t expected = kissRandom();
+    kissSeed(4711);
+    const std::string first = makeClientId(kClientIdLength);
+    EXPECT_EQ(kissRandom(), expected);
+    // and the generator's state does not decide the id
+    kissSeed(4711);
+    const std::string second = makeClientId(kClientIdLength);
+    EXPECT_TRUE(isClientId(first) && isClientId(second));
+    EXPECT_NE(first, second);
 }
 
 TEST(ClientIdentity, DamagedFilesGetANewId) {

@@ -103,6 +103,17 @@ TEST_F(ClientTest, ListAndRelayThroughTheServer) {
     EXPECT_EQ(guestSeen.data[0], std::make_pair(peerId('1'), std::string("answer")));
 }
 
+TEST_F(ClientTest, TheProbeAndTheGameSocketOfOneProgramShareItsId) {
+    TCPRelayClient probe(peerId('1'), "Ole", true, 3), game(peerId('1'), "Ole", true, 3), guest(peerId('2'), "Gast", false, 3);
+    Listener probeSeen, gameSeen, guestSeen;
+    authenticate(probe, probeSeen);
+    authenticate(game, gameSeen); // shows the token the relay gave the probe
+    authenticate(guest, guestSeen);
+    ASSERT_TRUE(guest.relayToPeer(peerId('1'), "move", 4));
+    ASSERT_TRUE(run([&] { return gameSeen.data.size() == 1; }, {&probe, &game, &guest}));
+    EXPECT_TRUE(probeSeen.data.empty());
+}
+
 TEST_F(ClientTest, DebugLevelPrintsTheBytes) {
     TCPRelayClient client(peerId('1'), "Ole", false, 5);
     Listener seen;

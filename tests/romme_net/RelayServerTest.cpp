@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 using namespace relaytest;
@@ -85,22 +88,67 @@ TEST_F(ServerTest, MalformedAuthenticationsCloseThePeer) {
     EXPECT_TRUE(logHas("malformed authentication"));
 }
 
-TEST_F(ServerTest, AnIdIsTakenOverOnlyFromTheSameAddress) {
-    RawPeer first, stranger, sameMachine, sender;
+TEST_F(ServerTest, AnIdIsUsedOnlyWithTheTokenTheRelayGaveForIt) {
+    RawPeer first, sender;
     join(first, peerId('1'), "Erster", 'S');
     join(sender, peerId('2'), "Sender", 'C');
-    // another address asks for the same id: refused, and it gets no traffic
-    ASSERT_TRUE(stranger.connectTo(port(), "127.0.0.2"));
-    stranger.transfer.enqueue(RawPeer::authent(peerId('1'), "Fremder", 'S'));
-    EXPECT_TRUE(until([&] { return stranger.closedByPeer; }, {&stranger}));
+    const auto& answer = first.messages[1];
+    ASSERT_EQ(answer.size(), 10u + Velkor::relay::kRelayTokenLength);
+    const std::string token(answer.begin() + 10, answer.end());
+    // the token is secret: the list shows public ids only
+    sender.transfer.enqueue(command("listserver"));
+    ASSERT_TRUE(until([&] { return sender.hasMessage("list"); }, {&sender}));
+    const std::string list(sender.messages.back().begin(), sender.messages.back().end());
+    EXPECT_EQ(list.find(token), std::string::npos);
+    // hostile claims of the live id: another address, the same address (one
+    // router), and the same address with a made-up token
+    struct Claim { const char* what; const char* from; std::string token; };
+    const Claim claims[] = {
+        {"another address", "127.0.0.2", ""},
+        {"the same address", nullptr, ""},
+        {"a wrong token", nullptr, std::string(Velkor::relay::kRelayTokenLength, '0')},
+    };
+    for (const Claim& c : claims) {
+        RawPeer hostile;
+        ASSERT_TRUE(hostile.connectTo(port(), c.from)) << c.what;
+        hostile.transfer.enqueue(RawPeer::authent(peerId('1'), "Fremder", 'S', c.token));
+        EXPECT_TRUE(until([&] { return hostile.closedByPeer; }, {&hostile})) << c.what;
+        EXPECT_FALSE(hostile.hasMessage("authentic")) << c.what;
+    }
     sender.transfer.enqueue(relayMessage(peerId('1'), "for the first"));
     ASSERT_TRUE(until([&] { return first.messages.size() == 3; }, {&sender, &first}));
-    EXPECT_FALSE(stranger.hasMessage("relay"));
-    // the same machine's second socket takes the id over
-    join(sameMachine, peerId('1'), "Zweiter", 'S');
+    // the same machine's second socket shows the token and takes the id over
+    RawPeer sameMachine;
+    ASSERT_TRUE(sameMachine.connectTo(port()));
+    sameMachine.transfer.enqueue(RawPeer::authent(peerId('1'), "Zweiter", 'S', token));
+    ASSERT_TRUE(until([&] { return sameMachine.hasMessage("authentic"); }, {&sameMachine}));
+    EXPECT_EQ(std::string(sameMachine.messages.back().begin() + 10, sameMachine.messages.back().end()), token);
     sender.transfer.enqueue(relayMessage(peerId('1'), "for the second"));
     ASSERT_TRUE(until([&] { return sameMachine.messages.size() == 3; }, {&sender, &sameMachine, &first}));
     EXPECT_EQ(first.messages.size(), 3u);
+    // the host leaves: its id is not free for whoever asks next
+    ::close(first.fd);
+    first.fd = -1;
+    ::close(sameMachine.fd);
+    sameMachine.fd = -1;
+    ASSERT_TRUE(until([&] { return server->authenticatedCount() == 1; }, {&sender}));
+    RawPeer taker;
+    ASSERT_TRUE(taker.connectTo(port()));
+    taker.transfer.enqueue(RawPeer::authent(peerId('1'), "Nachfolger", 'S'));
+    EXPECT_TRUE(until([&] { return taker.closedByPeer; }, {&taker}));
+    EXPECT_FALSE(taker.hasMessage("authentic"));
+    // its owner comes back with the token; once long gone, the id is free again
+    RawPeer returning;
+    ASSERT_TRUE(returning.connectTo(port()));
+    returning.transfer.enqueue(RawPeer::authent(peerId('1'), "Wieder", 'S', token));
+    ASSERT_TRUE(until([&] { return returning.hasMessage("authentic"); }, {&returning}));
+    ::close(returning.fd);
+    returning.fd = -1;
+    ASSERT_TRUE(until([&] { return server->authenticatedCount() == 1; }, {&sender}));
+    clock.now += Velkor::relay::kIdReservationMs;
+    RawPeer later;
+    join(later, peerId('1'), "Neu", 'S');
+    EXPECT_NE(std::string(later.messages.back().begin() + 10, later.messages.back().end()), token);
 }
 
 TEST_F(ServerTest, BadInputIsDroppedOrClosed) {
@@ -126,6 +174,115 @@ TEST_F(ServerTest, BadInputIsDroppedOrClosed) {
         EXPECT_EQ(peer.closedByPeer, c.closes) << c.what;
     }
     EXPECT_EQ(target.messages.size(), 2u); // nothing reached the target
+}
+
+TEST_F(ServerTest, PeerBytesReachTheLogEscaped) {
+    RawPeer raw, named;
+    ASSERT_TRUE(raw.connectTo(port()));
+    std::vector<uint8_t> frame = command("x\n\x1b[2J\\");
+    raw.sendFrame(frame);
+    join(named, peerId('1'), "Ga\nst\r\x1b[31m", 'C');
+    named.transfer.enqueue(command("\x07hi\n\"q"));
+    ASSERT_TRUE(until([&] { return logHas("unknown frame") && logHas("unknown message"); }, {&raw, &named}));
+    for (const std::string& line : serverLog)
+        for (const char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+    EXPECT_TRUE(logHas("unknown frame \"x\\x0a\\x1b[2J\\x5c\""));
+    EXPECT_TRUE(logHas("client Ga\\x0ast\\x0d\\x1b[31m"));
+    EXPECT_TRUE(logHas("unknown message \"\\x07hi\\x0a\\x22q\""));
+    EXPECT_EQ(Velkor::relay::loggable("Gäst \x7f"), "G\\xc3\\xa4st \\x7f");
+}
+
+TEST_F(ServerTest, RefusedAndChurningPeersCannotFloodTheLog) {
+    restartWith([](Velkor::relay::RelayServerOptions& options) { options.maxConnections = 2; });
+    RawPeer first, second;
+    ASSERT_TRUE(first.connectTo(port()));
+    ASSERT_TRUE(second.connectTo(port()));
+    ASSERT_TRUE(until([&] { return server->connectionCount() == 2; }, {&first, &second}));
+    // refused connects, then connections that come and go inside the limit
+    const int attempts = 150;
+    for (int i = 0; i < attempts; ++i) {
+        RawPeer refused;
+        ASSERT_TRUE(refused.connectTo(port()));
+        ASSERT_TRUE(until([&] { return refused.closedByPeer; }, {&refused}));
+    }
+    second.step();
+    ::close(second.fd);
+    second.fd = -1;
+    for (int i = 0; i < attempts; ++i) {
+        RawPeer churn;
+        ASSERT_TRUE(churn.connectTo(port()));
+        ASSERT_TRUE(until([&] { return server->connectionCount() == 2; }, {&churn}));
+        ::close(churn.fd);
+        churn.fd = -1;
+        ASSERT_TRUE(until([&] { return server->connectionCount() == 1; }, {}));
+    }
+    EXPECT_LE(serverLog.size(), static_cast<size_t>(Velkor::relay::kPeerLogLinesPerWindow) + 3);
+    // the next window tells how much was held back
+    clock.now += 10000;
+    server->update(0);
+    ASSERT_FALSE(serverLog.empty());
+    const std::string& summary = serverLog.back();
+    EXPECT_NE(summary.find("held back"), std::string::npos) << summary;
+    EXPECT_GT(std::stoul(summary), 2u * attempts - Velkor::relay::kPeerLogLinesPerWindow) << summary;
+}
+
+TEST_F(ServerTest, OutOfDescriptorsTheListenerBacksOffAndSaysSoOnce) {
+    RawPeer waiting;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> filler{::open("/dev/null", O_RDONLY | O_CLOEXEC)};
+    ASSERT_GE(filler[0], 0);
+    for (int fd; (fd = ::dup(filler[0])) >= 0;) filler.push_back(fd);
+    ::close(filler.back());
+    filler.pop_back();
+    const bool connected = waiting.connectTo(port()); // takes the last descriptor
+    // the peer waits in the backlog; polling the listener now would spin
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) server->update(20);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    for (int fd : filler) ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(connected);
+    EXPECT_GE(waited, std::chrono::milliseconds(80));
+    EXPECT_EQ(server->connectionCount(), 0u);
+    int complaints = 0;
+    for (const auto& line : serverLog) complaints += line.find("cannot accept peers") != std::string::npos;
+    EXPECT_EQ(complaints, 1);
+    // descriptors back: after the pause the peer is taken
+    clock.now += Velkor::relay::kAcceptBackoffMs;
+    ASSERT_TRUE(until([&] { return waiting.hasMessage("toauthent"); }, {&waiting}));
+    EXPECT_TRUE(logHas("accepting peers again"));
+}
+
+TEST_F(ServerTest, OneAddressCannotTakeEverySlot) {
+    restartWith([](Velkor::relay::RelayServerOptions& options) {
+        options.maxConnections = 12;
+        options.maxPerAddress = 4;
+    });
+    // one address opens many connections and authenticates them all
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int i = 0; i < 10; ++i) {
+        flood.push_back(std::make_unique<RawPeer>());
+        ASSERT_TRUE(flood.back()->connectTo(port(), "127.0.0.3"));
+        flood.back()->transfer.enqueue(RawPeer::authent(peerId(static_cast<char>('0' + i)), "f", 'S'));
+    }
+    auto stepFlood = [&] { for (auto& peer : flood) peer->step(); };
+    runUntil([&] { return server->connectionCount() == 4 && logHas("127.0.0.3 holds 4"); }, stepFlood, 3000);
+    size_t refused = 0;
+    runUntil([&] {
+        refused = 0;
+        for (auto& peer : flood) refused += peer->closedByPeer;
+        return refused == 6;
+    }, stepFlood, 3000);
+    EXPECT_EQ(refused, 6u);
+    EXPECT_EQ(server->connectionCount(), 4u);
+    // a peer from elsewhere still gets in
+    RawPeer elsewhere;
+    join(elsewhere, std::string(99, '9') + "8", "Anderer", 'C', "127.0.0.4");
+    EXPECT_EQ(server->authenticatedCount(), 5u);
 }
 
 TEST_F(ServerTest, AReceiverThatNeverAnswersHasItsQueueCapped) {
@@ -161,15 +318,16 @@ TEST_F(ServerTest, KeepAliveAndTimeouts) {
 }
 
 TEST(RelayServerOptions, CommandLine) {
-    struct Case { std::vector<std::string> args; bool ok; uint16_t port; int max; };
+    struct Case { std::vector<std::string> args; bool ok; uint16_t port; int max; int perAddress; };
     const Case cases[] = {
-        {{}, true, Velkor::relay::kDefaultRelayPort, 256},
-        {{"--port", "5000", "--max-connections", "8", "--address", "0.0.0.0", "--log-level", "3"}, true, 5000, 8},
-        {{"--port", "70000"}, false, 0, 0},
-        {{"--port"}, false, 0, 0},
-        {{"--address", "relay.example"}, false, 0, 0},
-        {{"--max-connections", "0"}, false, 0, 0},
-        {{"--verbose", "1"}, false, 0, 0},
+        {{}, true, Velkor::relay::kDefaultRelayPort, 256, 16},
+        {{"--port", "5000", "--max-connections", "8", "--address", "0.0.0.0", "--log-level", "3", "--max-per-address", "3"}, true, 5000, 8, 3},
+        {{"--port", "70000"}, false, 0, 0, 0},
+        {{"--port"}, false, 0, 0, 0},
+        {{"--address", "relay.example"}, false, 0, 0, 0},
+        {{"--max-connections", "0"}, false, 0, 0, 0},
+        {{"--max-per-address", "0"}, false, 0, 0, 0},
+        {{"--verbose", "1"}, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Velkor::relay::RelayServerOptions options;
@@ -178,6 +336,7 @@ TEST(RelayServerOptions, CommandLine) {
         if (c.ok) {
             EXPECT_EQ(options.port, c.port);
             EXPECT_EQ(options.maxConnections, c.max);
+            EXPECT_EQ(options.maxPerAddress, c.perAddress);
         } else {
             EXPECT_FALSE(message.empty());
         }
@@ -209,6 +368,35 @@ TEST(RelayServerProgram, SignalsEndItCleanly) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status)) << signal;
         EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
+    }
+    // a connection limit the process cannot hold descriptors for is refused
+    {
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(output[1], STDERR_FILENO);
+            const rlimit files{64, 64};
+            setrlimit(RLIMIT_NOFILE, &files);
+            execl(program.c_str(), program.c_str(), "--port", "0", "--max-connections", "100000", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(output[1]);
+        // it must end by itself; one that listens instead is stopped after a while
+        std::string said;
+        char buffer[256];
+        pollfd readable{output[0], POLLIN, 0};
+        for (ssize_t n; ::poll(&readable, 1, 5000) > 0 && (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(n));
+        ::close(output[0]);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != pid) {
+            kill(pid, SIGKILL);
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        EXPECT_NE(said.find("file descriptors"), std::string::npos) << said;
     }
     // a bad option is refused with a message and status 2
     const pid_t pid = fork();

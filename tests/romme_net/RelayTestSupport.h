@@ -30,9 +30,16 @@ struct RelayFixture {
 
     RelayFixture() {
         clock.install();
+        restartWith({});
+    }
+    // A fresh server on a free port, its options adjusted for one test.
+    void restartWith(const std::function<void(Velkor::relay::RelayServerOptions&)>& adjust) {
+        server.reset();
+        serverLog.clear();
         Velkor::relay::RelayServerOptions options;
         options.port = 0;
         options.logLevel = 3;
+        if (adjust) adjust(options);
         server = std::make_unique<Velkor::relay::RelayServer>(
             options, [this] { return clock.now; }, [this](int, const std::string& line) { serverLog.push_back(line); });
         server->start();
@@ -159,12 +166,13 @@ struct RawPeer {
             if (Velkor::relay::startsWith(m.data(), m.size(), prefix.c_str())) return true;
         return false;
     }
-    static std::vector<uint8_t> authent(const std::string& id, const std::string& name, char role) {
+    static std::vector<uint8_t> authent(const std::string& id, const std::string& name, char role, const std::string& token = {}) {
         std::vector<uint8_t> m(126, ' ');
         std::memcpy(m.data(), "authent   ", 10);
         std::memcpy(m.data() + 10, id.data(), std::min<size_t>(id.size(), 100));
         std::memcpy(m.data() + 110, name.data(), std::min<size_t>(name.size(), 15));
         m[125] = static_cast<uint8_t>(role);
+        m.insert(m.end(), token.begin(), token.end());
         return m;
     }
 };

@@ -26,6 +26,23 @@ std::string commandOf(const uint8_t* data, size_t size) {
     return command;
 }
 
+std::string loggable(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '"') {
+            out.push_back(c);
+        } else {
+            out += "\\x";
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 15]);
+        }
+    }
+    return out;
+}
+
 bool startsWith(const uint8_t* data, size_t size, const char* prefix) {
     const size_t length = std::strlen(prefix);
     return size >= length && std::memcmp(data, prefix, length) == 0;

@@ -23,6 +23,9 @@ constexpr size_t kStreamCap = 65545;        // bytes waiting for a delimiter
 constexpr int kMaxAckFailures = 50;         // the next one gives up
 constexpr uint32_t kAckTimeoutMs = 60000;   // a sent message unanswered this long
 constexpr size_t kPeerIdLength = 100;
+// The secret the relay gives with "authentic": shown again, it lets the same
+// machine's other socket use the id; the public id alone does not.
+constexpr size_t kRelayTokenLength = 32;
 // Where the relay listens unless told otherwise: a port above 1024, as a
 // lower one needs root.
 constexpr uint16_t kDefaultRelayPort = 47080;
@@ -32,6 +35,9 @@ uint32_t crc32(const uint8_t* data, size_t size);
 
 // The command of a frame or message: its first ten bytes up to the first NUL.
 std::string commandOf(const uint8_t* data, size_t size);
+// Peer bytes fit for one log line: anything outside printable ASCII, the
+// backslash and the quote become \xNN, so no peer can split or colour a line.
+std::string loggable(const std::string& text);
 bool startsWith(const uint8_t* data, size_t size, const char* prefix);
 
 // A message the transfer may carry: 1..65534 bytes, no ten 0x40 in a row and
