@@ -1,6 +1,5 @@
 #include "SystemKeyboard.h"
-
-#include <xkbcommon/xkbcommon.h>
+#include "XkbKeyColumns.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -44,29 +43,6 @@ std::string entryAt(const std::string& list, int index) {
     return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// Linux key numbers of the key codes that differ from the set-1 code; the
-// others below 0x59 are equal (as the build's tables count them).
-int linuxKey(int code) {
-    switch (code) {
-    case 0x9C: return 96;  // keypad enter
-    case 0xB5: return 98;  // keypad slash
-    case 0x8D: return 117; // keypad equals
-    case 0xB3: return 121; // keypad comma
-    case 0x73: return 89;  // Ro
-    case 0x7D: return 124; // Yen
-    default: return code > 0 && code < 0x59 ? code : -1;
-    }
-}
-
-KeyClass classOf(uint32_t c) {
-    if (c == 0) return KeyClass::None;
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return KeyClass::Control;
-    if (c >= L'0' && c <= L'9') return KeyClass::Digit;
-    if (std::iswalpha(static_cast<wint_t>(c))) return KeyClass::Letter;
-    if (c != L' ' && std::iswpunct(static_cast<wint_t>(c))) return KeyClass::Punctuation;
-    return KeyClass::Other;
-}
-
 // The table of a layout from the system's keyboard descriptions, as the build makes its own.
 std::unique_ptr<SystemKeyboard> buildFromXkb(const KeyboardLayoutName& name) {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
@@ -81,25 +57,13 @@ std::unique_ptr<SystemKeyboard> buildFromXkb(const KeyboardLayoutName& name) {
     const std::string previous = std::setlocale(LC_CTYPE, nullptr) ? std::setlocale(LC_CTYPE, nullptr) : "C";
     std::setlocale(LC_CTYPE, "C.UTF-8");
     auto keyboard = std::make_unique<SystemKeyboard>();
-    const xkb_mod_mask_t shift = 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
-    const xkb_mod_mask_t altGr = 1u << xkb_keymap_mod_get_index(keymap, "Mod5");
-    const xkb_mod_mask_t masks[3] = {0, shift, altGr};
     for (int code = 0; code < 256; ++code) {
-        const int key = linuxKey(code);
+        uint32_t columns[3];
+        readKeyColumns(keymap, code, columns);
         for (int c = 0; c < 3; ++c) {
-            uint32_t produced = 0;
-            if (key >= 0) {
-                xkb_state* state = xkb_state_new(keymap);
-                xkb_state_update_mask(state, masks[c], 0, 0, 0, 0, 0);
-                const xkb_keycode_t keycode = static_cast<xkb_keycode_t>(key + 8);
-                produced = xkb_state_key_get_utf32(state, keycode);
-                // AltGr types only where the key has a level of its own for it
-                if (c == 2 && xkb_state_key_get_level(state, keycode, 0) < 2) produced = 0;
-                if (produced == 0x7F || produced > 0xFFFF) produced = 0;
-                xkb_state_unref(state);
-            }
+            const uint32_t produced = columns[c];
             keyboard->chars[code][c] = static_cast<wchar_t>(produced);
-            keyboard->classes[code][c] = classOf(produced);
+            keyboard->classes[code][c] = keyClassOf(produced);
         }
     }
     std::setlocale(LC_CTYPE, previous.c_str());

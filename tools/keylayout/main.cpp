@@ -1,6 +1,6 @@
 // velkor-keylayout <out.cpp> <layout>...: the characters of every key code
 // plain, with Shift and with AltGr, for each named xkb layout, as C++ tables.
-#include <xkbcommon/xkbcommon.h>
+#include "XkbKeyColumns.h"
 
 #include <clocale>
 #include <cstdio>
@@ -10,27 +10,17 @@
 
 namespace {
 
-// Linux key numbers of the key codes that differ from the set-1 code; the
-// others below 0x59 are equal.
-int linuxKey(int code) {
-    switch (code) {
-    case 0x9C: return 96;  // keypad enter
-    case 0xB5: return 98;  // keypad slash
-    case 0x8D: return 117; // keypad equals
-    case 0xB3: return 121; // keypad comma
-    case 0x73: return 89;  // Ro
-    case 0x7D: return 124; // Yen
-    default: return code > 0 && code < 0x59 ? code : -1;
+const char* className(Velkor::platform::KeyClass keyClass) {
+    using Velkor::platform::KeyClass;
+    switch (keyClass) {
+    case KeyClass::None: return "None";
+    case KeyClass::Letter: return "Letter";
+    case KeyClass::Digit: return "Digit";
+    case KeyClass::Punctuation: return "Punctuation";
+    case KeyClass::Control: return "Control";
+    case KeyClass::Other: return "Other";
     }
-}
-
-const char* className(uint32_t c) {
-    if (c == 0) return "None";
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return "Control";
-    if (c >= L'0' && c <= L'9') return "Digit";
-    if (std::iswalpha(static_cast<wint_t>(c))) return "Letter";
-    if (c != L' ' && std::iswpunct(static_cast<wint_t>(c))) return "Punctuation";
-    return "Other";
+    return "None";
 }
 
 } // namespace
@@ -53,30 +43,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velkor-keylayout: no layout %s\n", argv[arg]);
             return 1;
         }
-        const xkb_mod_mask_t shift = 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
-        const xkb_mod_mask_t altGr = 1u << xkb_keymap_mod_get_index(keymap, "Mod5");
-        const xkb_mod_mask_t masks[3] = {0, shift, altGr};
         std::string chars = "    {\"" + std::string(argv[arg]) + "\",\n     {";
         std::string classes = "     {";
         for (int code = 0; code < 256; ++code) {
-            uint32_t column[3] = {0, 0, 0};
-            const int key = linuxKey(code);
-            for (int c = 0; c < 3 && key >= 0; ++c) {
-                xkb_state* state = xkb_state_new(keymap);
-                xkb_state_update_mask(state, masks[c], 0, 0, 0, 0, 0);
-                const xkb_keycode_t keycode = static_cast<xkb_keycode_t>(key + 8);
-                uint32_t produced = xkb_state_key_get_utf32(state, keycode);
-                // AltGr types only where the key has a level of its own for it
-                if (c == 2 && xkb_state_key_get_level(state, keycode, 0) < 2) produced = 0;
-                if (produced == 0x7F) produced = 0; // Delete types nothing
-                if (produced > 0xFFFF) produced = 0;
-                column[c] = produced;
-                xkb_state_unref(state);
-            }
+            uint32_t column[3];
+            Velkor::platform::readKeyColumns(keymap, code, column);
             chars += "{" + std::to_string(column[0]) + "," + std::to_string(column[1]) + "," +
                      std::to_string(column[2]) + "}" + (code < 255 ? "," : "");
-            classes += std::string("{KeyClass::") + className(column[0]) + ",KeyClass::" + className(column[1]) +
-                       ",KeyClass::" + className(column[2]) + "}" + (code < 255 ? "," : "");
+            const auto classOf = [&](int index) { return className(Velkor::platform::keyClassOf(column[index])); };
+            classes += std::string("{KeyClass::") + classOf(0) + ",KeyClass::" + classOf(1) + ",KeyClass::" +
+                       classOf(2) + "}" + (code < 255 ? "," : "");
             if (code % 8 == 7) {
                 chars += "\n      ";
                 classes += "\n      ";
