@@ -1,6 +1,7 @@
 // Damaged user folders and data through the real program's start and exit,
 // headless: what the user sees, what is logged, and that no profile is lost.
 
+#include "SdlLogCapture.h"
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 
@@ -23,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 
 using namespace TovEngine;
 namespace fs = std::filesystem;
@@ -64,28 +64,6 @@ std::string setzeWert(std::string text, const std::string& key, const char* wert
 }
 
 // The log lines the program writes, collected.
-struct LogMitschnitt {
-    LogMitschnitt() {
-        SDL_LogGetOutputFunction(&alt, &altDaten);
-        SDL_LogSetOutputFunction(
-            [](void* self, int, SDL_LogPriority, const char* message) {
-                auto* m = static_cast<LogMitschnitt*>(self);
-                std::lock_guard<std::mutex> lock(m->sperre);
-                m->text += message;
-                m->text += '\n';
-            },
-            this);
-    }
-    ~LogMitschnitt() { SDL_LogSetOutputFunction(alt, altDaten); }
-    std::string inhalt() {
-        std::lock_guard<std::mutex> lock(sperre);
-        return text;
-    }
-    SDL_LogOutputFunction alt = nullptr;
-    void* altDaten = nullptr;
-    std::mutex sperre;
-    std::string text;
-};
 
 enum class Anzeige { Nichts, BeiseiteGelegt, Unlesbar, OrdnerUnbenutzbar };
 
@@ -253,7 +231,7 @@ TEST_P(DamagedFolder, ProfileSurvivesStartAndExitAndTheUserIsTold) {
     const Fall& fall = GetParam();
     const std::string ordner = folder.userFolder;
     const std::string erhalten = fall.vorbereiten(ordner);
-    LogMitschnitt log;
+    SdlLogCapture log;
     if (fall.festplatte)
         fall.festplatte(*profile::ProfilManager::instance());
 
@@ -294,7 +272,7 @@ TEST_P(DamagedFolder, ProfileSurvivesStartAndExitAndTheUserIsTold) {
     harness->finish();
     EXPECT_EQ(app->exitSaveFailed, fall.speichernScheitert);
     if (*fall.logZeile)
-        EXPECT_NE(log.inhalt().find(fall.logZeile), std::string::npos) << log.inhalt();
+        EXPECT_NE(log.text().find(fall.logZeile), std::string::npos) << log.text();
 
     // On disk: the old text is where it was, or a copy of it lies beside the new file.
     if (!erhalten.empty()) {

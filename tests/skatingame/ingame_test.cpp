@@ -2,6 +2,7 @@
 // bidding question, the game choice with the Skat, the evaluation, the
 // match-finished window, and mouse input at awkward moments.
 
+#include "SdlLogCapture.h"
 #include "../skatapp/SkatProgramTest.h"
 #include "app/TischFenster.h"
 
@@ -702,28 +703,15 @@ TEST_F(SkatTable, TrickPlayThatCannotGoOnIsLoggedOnce) {
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
     ASSERT_TRUE(playUntil([&] { return humanToPlay() && human()->hand.size() == 1; }, 3000));
-    struct Log {
-        SDL_LogOutputFunction function = nullptr;
-        void* data = nullptr;
-        std::vector<std::string> lines;
-    } log;
-    SDL_LogGetOutputFunction(&log.function, &log.data);
-    const SDL_LogPriority priority = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
-    SDL_LogSetOutputFunction(
-        [](void* self, int, SDL_LogPriority, const char* message) {
-            static_cast<Log*>(self)->lines.emplace_back(message);
-        },
-        &log);
-    model::Karte* last = human()->hand.getKarte(0);
-    human()->hand.removeKarte(last);
-    harness->frames(100, 250);
-    SDL_LogSetOutputFunction(log.function, log.data);
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, priority);
-    human()->hand.addKarte(last);
     int reported = 0;
-    for (const std::string& line : log.lines)
-        reported += line.find("trick 10 stays without a card") != std::string::npos ? 1 : 0;
+    {
+        SdlLogCapture log(SDL_LOG_PRIORITY_WARN);
+        model::Karte* last = human()->hand.getKarte(0);
+        human()->hand.removeKarte(last);
+        harness->frames(100, 250);
+        reported = log.linesContaining("trick 10 stays without a card");
+        human()->hand.addKarte(last);
+    }
     EXPECT_EQ(reported, 1);
     // with the card back the deal ends as usual
     EXPECT_TRUE(playUntil([&] { return app->evaluationOpen; }, 400));

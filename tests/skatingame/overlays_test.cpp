@@ -2,6 +2,7 @@
 // they ask for in both looks, three seats where Doppelkopf has four, and the
 // table music's fades.
 
+#include "SdlLogCapture.h"
 #include "../skatapp/SkatProgramTest.h"
 #include "app/MusikBlende.h"
 #include "app/TischFenster.h"
@@ -262,34 +263,21 @@ TEST_F(SkatTisch, MusicThatDoesNotLoadIsTriedOnce) {
     start(768, 1024);
     TovMusicPlayer& player = *app->musicPlayer;
     ASSERT_FALSE(player.disabled) << "the dummy audio driver opens";
-    struct Log {
-        SDL_LogOutputFunction function = nullptr;
-        void* data = nullptr;
-        std::vector<std::string> lines;
-    } log;
-    SDL_LogGetOutputFunction(&log.function, &log.data);
-    const SDL_LogPriority priority = SDL_LogGetPriority(SDL_LOG_CATEGORY_APPLICATION);
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_WARN);
-    SDL_LogSetOutputFunction(
-        [](void* self, int, SDL_LogPriority, const char* message) {
-            static_cast<Log*>(self)->lines.emplace_back(message);
-        },
-        &log);
-    player.stop();
-    player.setFileSystem(nullptr); // no archive: every track fails to load
-    skattisch::MusikBlende blende;
     int picks = 0;
-    auto zufall = [&] { return ++picks; };
-    for (int frame = 0; frame < 200; ++frame)
-        blende.update(0.25, frame > 0, 80, player, zufall);
-    player.setFileSystem(app->getFileSystem());
-    SDL_LogSetOutputFunction(log.function, log.data);
-    SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, priority);
+    int reported = 0;
+    {
+        SdlLogCapture log(SDL_LOG_PRIORITY_WARN);
+        player.stop();
+        player.setFileSystem(nullptr); // no archive: every track fails to load
+        skattisch::MusikBlende blende;
+        auto zufall = [&] { return ++picks; };
+        for (int frame = 0; frame < 200; ++frame)
+            blende.update(0.25, frame > 0, 80, player, zufall);
+        player.setFileSystem(app->getFileSystem());
+        reported = log.linesContaining("hintergrundkulisse");
+    }
 
     EXPECT_EQ(picks, 3);
-    int reported = 0;
-    for (const std::string& line : log.lines)
-        reported += line.find("hintergrundkulisse") != std::string::npos ? 1 : 0;
     EXPECT_EQ(reported, 3);
     EXPECT_TRUE(player.isStopped());
     EXPECT_FALSE(player.hasTrack());
