@@ -2,8 +2,7 @@
 // its main menu and a dealt table, looked at by their pixels. Where the
 // buttons lie and what they look like comes from the program's own menus,
 // built headless at the same screen size.
-#include "../ProgramRun.h"
-#include "SdlMenuLooks.h"
+#include "../SdlProgramRun.h"
 #include "../../support/DkProgramFolder.h"
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
@@ -72,12 +71,6 @@ TEST(DoppelkopfProgram, MainMenuAndADealtTableFillTheWindow) {
     // The intro is left out by its switch: the test looks at the menus.
     ASSERT_TRUE(run.start(CG_BINARY_DIR "/bin/doppelkopf/doppelkopf", {"--no-intro"}, {}));
     run.display.moveMouse(screenWidth - 1, 0);
-    const auto buttonsInPlace = [&](const TovTest::ScreenPicture& picture) {
-        for (const TovTest::SdlButtonLook& button : expected.buttons)
-            if (!TovTest::pictureInPlaceFault(picture, button.name, button.place, button.picture).empty())
-                return false;
-        return true;
-    };
     const auto tourShown = [&](const TovTest::ScreenPicture& picture) {
         return TovTest::pictureInPlaceFault(picture, "tour OK", expected.tourOk, expected.tourOkPicture).empty();
     };
@@ -90,25 +83,7 @@ TEST(DoppelkopfProgram, MainMenuAndADealtTableFillTheWindow) {
                       middle(expected.tourOk.top, expected.tourOk.bottom));
     run.display.moveMouse(screenWidth - 1, 0);
 
-    const TovTest::ScreenPicture menu = run.stillPicture(std::chrono::seconds(20), buttonsInPlace);
-    ASSERT_FALSE(menu.empty()) << "no still main menu\n" << run.program.output();
-    run.keep(menu, "main_menu");
-    run.expectFilled(menu, "main menu");
-    for (const TovTest::SdlButtonLook& button : expected.buttons)
-        EXPECT_EQ(TovTest::pictureInPlaceFault(menu, button.name, button.place, button.picture), "");
-
-    const auto start = std::find_if(expected.buttons.begin(), expected.buttons.end(),
-                                    [](const auto& b) { return b.name == "BUTTTON_MAIN_SINGLEPLAYER"; });
-    ASSERT_NE(start, expected.buttons.end());
-    run.display.click(middle(start->place.left, start->place.right), middle(start->place.top, start->place.bottom));
-    run.display.moveMouse(screenWidth - 1, 0);
-    const TovTest::PixelRect handArea{0, screenHeight / 2, screenWidth, screenHeight};
-    const TovTest::ScreenPicture table = run.stillPicture(
-        std::chrono::seconds(40), [&](const TovTest::ScreenPicture& picture) { return run.hasCard(picture, handArea); });
-    ASSERT_FALSE(table.empty()) << "no still table\n" << run.program.output();
-    run.keep(table, "table");
-    run.expectFilled(table, "table");
-    run.expectCardInside(table, "the user's hand", handArea);
+    TovTest::expectMenuThenDealtHand(run, expected.buttons, std::chrono::seconds(20));
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 // its main menu and a dealt table, looked at by their pixels. Where the
 // buttons lie and what they look like comes from the program's own menus,
 // built headless at the same screen size.
-#include "../ProgramRun.h"
-#include "SdlMenuLooks.h"
+#include "../SdlProgramRun.h"
 #include "app/LurvenkoApplication.h"
 #include "model/SkatProfil.h"
 
@@ -43,32 +42,7 @@ TEST(LurvenkoProgram, MainMenuAndADealtTableFillTheWindow) {
     ASSERT_TRUE(run.display.ready()) << run.display.error();
     ASSERT_TRUE(run.start(programFolder + "/lurvenko", {}, {}));
     run.display.moveMouse(screenWidth - 1, 0);
-    const auto buttonsInPlace = [&](const TovTest::ScreenPicture& picture) {
-        for (const TovTest::SdlButtonLook& button : buttons)
-            if (!TovTest::pictureInPlaceFault(picture, button.name, button.place, button.picture).empty())
-                return false;
-        return true;
-    };
-    const TovTest::ScreenPicture menu = run.stillPicture(std::chrono::seconds(40), buttonsInPlace);
-    ASSERT_FALSE(menu.empty()) << "no still main menu\n" << run.program.output();
-    run.keep(menu, "main_menu");
-    run.expectFilled(menu, "main menu");
-    for (const TovTest::SdlButtonLook& button : buttons)
-        EXPECT_EQ(TovTest::pictureInPlaceFault(menu, button.name, button.place, button.picture), "");
-
-    const auto start = std::find_if(buttons.begin(), buttons.end(),
-                                    [](const auto& b) { return b.name == "BUTTTON_MAIN_SINGLEPLAYER"; });
-    ASSERT_NE(start, buttons.end());
-    run.display.click((start->place.left + start->place.right) / 2, (start->place.top + start->place.bottom) / 2);
-    run.display.moveMouse(screenWidth - 1, 0);
-    // The deal lays the cards in piles first and then opens the user's hand.
-    const TovTest::PixelRect handArea{0, screenHeight / 2, screenWidth, screenHeight};
-    const TovTest::ScreenPicture table = run.stillPicture(
-        std::chrono::seconds(40), [&](const TovTest::ScreenPicture& picture) { return run.hasCard(picture, handArea); });
-    ASSERT_FALSE(table.empty()) << "no still table\n" << run.program.output();
-    run.keep(table, "table");
-    run.expectFilled(table, "table");
-    run.expectCardInside(table, "the user's hand", handArea);
+    TovTest::expectMenuThenDealtHand(run, buttons, std::chrono::seconds(40));
 }
 
 } // namespace
