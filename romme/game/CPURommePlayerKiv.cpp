@@ -19,6 +19,19 @@ constexpr size_t CANDIDATES_PER_ORDERING = 600;
 
 double unitRandom() { return static_cast<double>(Velkor::kissRandom()) / 4294967295.0; }
 
+// Whether a card joins a group after or before the given end, under the table's rules.
+bool fitsAfter(KarteKiv* end, KarteKiv* card, const GameParams& rules) {
+    return end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT, rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT,
+                               rules.ASS_MODUS, rules.SEQUENZEN_BEGRENZT);
+}
+bool fitsBefore(KarteKiv* end, KarteKiv* card, const GameParams& rules) {
+    return end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT, rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT,
+                                rules.ASS_MODUS, rules.SEQUENZEN_BEGRENZT);
+}
+bool fitsAtEnd(KarteKiv* end, KarteKiv* card, const GameParams& rules) {
+    return fitsAfter(end, card, rules) || fitsBefore(end, card, rules);
+}
+
 bool sameCardOrBothJokers(const KarteKiv* a, const KarteKiv* b) {
     return a->getId() == b->getId() || (a->isJoker() && b->isJoker());
 }
@@ -313,12 +326,7 @@ KarteKiv* CPURommePlayerKiv::findTableMeldFor(KarteKiv* card) {
         KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
         for (KarteKiv* end : ends) {
             if (end->canExchangeJoker(card, rules.ASS_MODUS) ||
-                end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                    rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                    rules.SEQUENZEN_BEGRENZT) ||
-                end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                     rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                     rules.SEQUENZEN_BEGRENZT)) {
+                fitsAtEnd(end, card, rules)) {
                 result = end;
                 break;
             }
@@ -347,12 +355,7 @@ void CPURommePlayerKiv::chooseDraw() {
             for (KarteKiv* card : held) {
                 card->unlink();
                 card->setStapel(nullptr);
-                if (card->canAppendGroup(discardTop, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                         rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                         rules.SEQUENZEN_BEGRENZT) ||
-                    card->canPrependGroup(discardTop, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                          rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                          rules.SEQUENZEN_BEGRENZT))
+                if (fitsAtEnd(card, discardTop, rules))
                     chance += 0.25;
             }
         };
@@ -545,12 +548,7 @@ int CPURommePlayerKiv::countMeldsTakingJoker() {
             continue;
         KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
         for (KarteKiv* end : ends)
-            if (end->canAppendGroup(&joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                    rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                    rules.SEQUENZEN_BEGRENZT) ||
-                end->canPrependGroup(&joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                     rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                     rules.SEQUENZEN_BEGRENZT)) {
+            if (fitsAtEnd(end, &joker, rules)) {
                 ++melds;
                 break;
             }
@@ -584,13 +582,9 @@ bool CPURommePlayerKiv::planMeldAroundJoker(const KarteKiv* exchanged, std::vect
                 continue;
             KarteKiv* last = joker.getLastKarte();
             KarteKiv* first = joker.getFirstKarte();
-            if (last->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                     rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                     rules.SEQUENZEN_BEGRENZT))
+            if (fitsAfter(last, card, rules))
                 last->setNextKarte(card);
-            else if (first->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                            rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                            rules.SEQUENZEN_BEGRENZT))
+            else if (fitsBefore(first, card, rules))
                 first->setPrevKarte(card);
             else
                 continue;
@@ -668,15 +662,11 @@ int CPURommePlayerKiv::layOffStep() {
                                                             : (card->getNextKarte() ? card->getNextKarte() : end);
                     anchor->layoutGroup(false, speed);
                     laid = true;
-                } else if (end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                               rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                               rules.SEQUENZEN_BEGRENZT)) {
+                } else if (fitsAfter(end, card, rules)) {
                     end->setNextKarte(card);
                     end->layoutGroup(false, speed);
                     laid = true;
-                } else if (end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                                rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                                rules.SEQUENZEN_BEGRENZT)) {
+                } else if (fitsBefore(end, card, rules)) {
                     end->setPrevKarte(card);
                     end->layoutGroup(false, speed);
                     laid = true;
@@ -708,13 +698,9 @@ int CPURommePlayerKiv::placeFreeJokers() {
                 continue;
             KarteKiv* ends[2] = {meld.front()->getFirstKarte(), meld.front()->getLastKarte()};
             for (KarteKiv* end : ends) {
-                if (end->canAppendGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                        rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                        rules.SEQUENZEN_BEGRENZT))
+                if (fitsAfter(end, joker, rules))
                     end->setNextKarte(joker);
-                else if (end->canPrependGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                              rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                              rules.SEQUENZEN_BEGRENZT))
+                else if (fitsBefore(end, joker, rules))
                     end->setPrevKarte(joker);
                 else
                     continue;
@@ -754,12 +740,7 @@ bool CPURommePlayerKiv::chooseDiscard(bool withExclusions) {
         std::vector<int> joins(pileCards.size(), 0);
         for (size_t a = 0; a < pileCards.size(); ++a)
             for (size_t b = a + 1; b < pileCards.size(); ++b)
-                if (pileCards[a]->canAppendGroup(pileCards[b], rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                                 rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                                 rules.SEQUENZEN_BEGRENZT) ||
-                    pileCards[a]->canPrependGroup(pileCards[b], rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                                  rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                                  rules.SEQUENZEN_BEGRENZT)) {
+                if (fitsAtEnd(pileCards[a], pileCards[b], rules)) {
                     ++joins[a];
                     ++joins[b];
                 }
@@ -886,14 +867,10 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
         if (!(card->isJoker() && jokersBarred)) {
             KarteKiv* ends[2] = {start->getFirstKarte(), start->getLastKarte()};
             for (KarteKiv* end : ends) {
-                if (end->canAppendGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                        rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                        rules.SEQUENZEN_BEGRENZT)) {
+                if (fitsAfter(end, card, rules)) {
                     linkEnd = end;
                     append = true;
-                } else if (end->canPrependGroup(card, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
-                                                rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
-                                                rules.SEQUENZEN_BEGRENZT)) {
+                } else if (fitsBefore(end, card, rules)) {
                     linkEnd = end;
                 }
                 if (linkEnd)
