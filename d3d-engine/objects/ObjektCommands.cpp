@@ -82,6 +82,9 @@ bool ObjektManager::saveTree(const XMLNode& root, const std::wstring& path, std:
 void ObjektManager::replyMissing(TypedConsoleCommand& typed) { typed.reply = kNotFound; }
 
 void ObjektManager::executeCommand(ConsoleCommand& command, TypedConsoleCommand& typed) {
+    // The console's not-found text must not stand for a command that ran
+    // without a reply of its own (a file that could not be read, a light).
+    typed.reply.clear();
     if (editor_ && editor_->executeCommand(command, typed)) return;
     struct Handler {
         const wchar_t* name;

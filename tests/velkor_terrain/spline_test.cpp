@@ -2,6 +2,7 @@
 // averaging, shape import and the registry's console command.
 #include "AppInfo.h"
 #include "ConsoleCommand.h"
+#include "EngineConsole.h"
 #include "Files.h"
 #include "Logger.h"
 #include "Spline.h"
@@ -308,11 +309,7 @@ TEST(SplineRegistry, ReloadTranscriptCompletionAndFirstWins) {
 
     road->getControlPoints()[0].position = D3DXVECTOR3(100, 100, 100);
     road->rebuild();
-    auto typed = [](const std::wstring& line) {
-        TypedConsoleCommand command(line);
-        ConsoleCommandHub::instance().executeTypedCommand(command);
-        return command.reply;
-    };
+    auto typed = [](const std::wstring& line) { return TestSupport::enteredAtConsole(line); };
     EXPECT_EQ(typed(L"SPL_reload road"), L"");
     EXPECT_EQ(road->getControlPoints()[0].position.x, 100.0f);
     EXPECT_EQ(typed(L"spl_RELOAD Road"), L"Spline reloaded!");
