@@ -1,6 +1,7 @@
 #include "ObjektManager.h"
 
 #include "BaseObjekt.h"
+#include "Camera.h"
 #include "DisplayDevice.h"
 #include "Engine.h"
 #include "EngineManagers.h"
@@ -308,8 +309,7 @@ void ObjektManager::removeAllObjekte() {
 // ------------------------------------------------------------ bounding-box buffers
 
 void ObjektManager::releaseBuffers() {
-    platform::RenderDevice* device = D3DInterface::instance().isDeviceReady() ? D3DInterface::instance().getDevice()
-                                                                              : nullptr;
+    platform::RenderDevice* device = D3DInterface::instance().isDeviceReady() ? platform::renderDevice() : nullptr;
     for (uint32_t* buffer : {&boxVertices_, &boxTriangles_, &boxLines_}) {
         if (*buffer && device) device->destroyBuffer(*buffer);
         *buffer = 0;
@@ -320,9 +320,9 @@ void ObjektManager::releaseBuffers() {
 void ObjektManager::createDeviceBuffers() {
     if (buffersReady_) return;
     releaseBuffers();
-    D3DInterface& owner = D3DInterface::instance();
-    if (!owner.isDeviceReady()) return;
-    platform::RenderDevice* device = owner.getDevice();
+    if (!D3DInterface::instance().isDeviceReady()) return;
+    // The device the objects draw on.
+    platform::RenderDevice* device = platform::renderDevice();
     if (!device) return;
     const unsigned usage = platform::USAGE_DYNAMIC | platform::USAGE_WRITEONLY;
     boxVertices_ = device->createVertexBuffer(128, usage, platform::FVF_XYZ | platform::FVF_DIFFUSE,
@@ -344,11 +344,14 @@ void ObjektManager::createDeviceBuffers() {
 void ObjektManager::onDeviceLost() { releaseBuffers(); }
 void ObjektManager::onDeviceReset() { createDeviceBuffers(); }
 
-// The device has no fill mode: an outline draws the box's twelve edges.
+// The device has no fill mode: an outline draws the box's twelve edges. The
+// corners are world positions: the device places them by the active camera's
+// view and projection, as it would with an identity world transform.
 void ObjektManager::drawBoundingBox(const Box3& box, uint32_t colour, bool solid) {
     if (!buffersReady_) return;
-    platform::RenderDevice* device = D3DInterface::instance().getDevice();
-    if (!device) return;
+    platform::RenderDevice* device = platform::renderDevice();
+    const Camera* camera = CameraManager::getInstance().getActiveCamera();
+    if (!device || !camera) return;
     struct Vertex {
         float x, y, z;
         uint32_t colour;
@@ -360,8 +363,7 @@ void ObjektManager::drawBoundingBox(const Box3& box, uint32_t colour, bool solid
     if (!data) return;
     std::memcpy(data, vertices, sizeof(vertices));
     device->unlockBuffer(boxVertices_);
-    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    device->setGeometryTransform(identity);
+    device->setGeometryTransform(camera->getViewProjection().m);
     // Plain coloured lines, not the last effect's shading.
     device->useProgram(0);
     device->setFVF(platform::FVF_XYZ | platform::FVF_DIFFUSE);
