@@ -294,6 +294,9 @@ TEST_F(ShapeImport, ShapeMissesMovesAndRefusedPaths) {
 }
 
 TEST(SplineRegistry, ReloadTranscriptCompletionAndFirstWins) {
+    // The engine's own (empty) registry answers the console before this one,
+    // whichever test made the engine first.
+    VelkorEngine::instance();
     SplineManager manager;
     auto* road = new Spline(parse(L"<S NAME=\"Road\">" + controlPoint(1, 2, 3) + controlPoint(4, 5, 6) + L"</S>"));
     auto* second = new Spline(parse(L"<S NAME=\"Road\">" + controlPoint(9, 9, 9) + L"</S>"));
