@@ -153,15 +153,33 @@ bool RenderPassList::isInRenderPass(const std::vector<std::wstring>& path) const
 // ------------------------------------------------------------ instance table
 
 void InstanceTable::insert(uint32_t id, BaseObjekt* object) {
-    if (ids_.insert(id).second) entries_.emplace_back(id, object);
+    if (places_.emplace(id, entries_.size()).second) entries_.emplace_back(id, object);
 }
 
 size_t InstanceTable::erase(uint32_t id) {
-    if (ids_.erase(id) == 0) return 0;
-    const size_t before = entries_.size();
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [id](const auto& entry) { return entry.first == id; }),
-                   entries_.end());
-    return before - entries_.size();
+    auto place = places_.find(id);
+    if (place == places_.end()) return 0;
+    entries_[place->second].second = nullptr;
+    places_.erase(place);
+    ++erased_;
+    if (erased_ > 16 && erased_ > places_.size()) compact();
+    return 1;
+}
+
+const std::vector<std::pair<uint32_t, BaseObjekt*>>& InstanceTable::entries() const {
+    if (erased_) compact();
+    return entries_;
+}
+
+void InstanceTable::compact() const {
+    size_t kept = 0;
+    for (auto& entry : entries_) {
+        if (!entry.second) continue;
+        places_[entry.first] = kept;
+        entries_[kept++] = entry;
+    }
+    entries_.resize(kept);
+    erased_ = 0;
 }
 
 // ------------------------------------------------------------ light attach points

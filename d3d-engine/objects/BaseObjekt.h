@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,21 +52,27 @@ public:
 // Instances of a root in the order they joined, keyed by running id.
 class InstanceTable {
 public:
-    bool contains(uint32_t id) const { return ids_.count(id) != 0; }
+    bool contains(uint32_t id) const { return places_.count(id) != 0; }
     void insert(uint32_t id, class BaseObjekt* object);
     // Erases every entry under id; the number erased.
     size_t erase(uint32_t id);
     void clear() {
         entries_.clear();
-        ids_.clear();
+        places_.clear();
+        erased_ = 0;
     }
-    bool empty() const { return entries_.empty(); }
-    size_t size() const { return entries_.size(); }
-    const std::vector<std::pair<uint32_t, BaseObjekt*>>& entries() const { return entries_; }
+    bool empty() const { return places_.empty(); }
+    size_t size() const { return places_.size(); }
+    // In the order the instances were entered.
+    const std::vector<std::pair<uint32_t, BaseObjekt*>>& entries() const;
 
 private:
-    std::vector<std::pair<uint32_t, BaseObjekt*>> entries_;
-    std::unordered_set<uint32_t> ids_;
+    void compact() const;
+    // An erased entry stays as a gap (null object) until the entries are read
+    // or the gaps outnumber the entries, so erasing one of many costs no shift.
+    mutable std::vector<std::pair<uint32_t, BaseObjekt*>> entries_;
+    mutable std::unordered_map<uint32_t, size_t> places_; // id -> index in entries_
+    mutable size_t erased_ = 0;
 };
 
 class BaseObjekt : public NamedObject {

@@ -82,6 +82,9 @@ bool ObjektManager::saveTree(const XMLNode& root, const std::wstring& path, std:
 void ObjektManager::replyMissing(TypedConsoleCommand& typed) { typed.reply = kNotFound; }
 
 void ObjektManager::executeCommand(ConsoleCommand& command, TypedConsoleCommand& typed) {
+    // The console's not-found text must not stand for a command that ran
+    // without a reply of its own (a file that could not be read, a light).
+    typed.reply.clear();
     if (editor_ && editor_->executeCommand(command, typed)) return;
     struct Handler {
         const wchar_t* name;
@@ -207,19 +210,26 @@ void ObjektManager::commandLoadFile(TypedConsoleCommand& typed) {
     typed.reply = std::to_wstring(created.size()) + L" Objekte geladen";
     // Held while removed and added, so "del" with "toSG" works on live objects.
     for (BaseObjekt* object : created) object->incRefCount();
-    if (argCount(typed) > 3 && typed.argAsBool(3))
-        for (BaseObjekt* object : created) removeObjekt(object);
+    // Removed and let go newest first, copies before their source (see removeNewestFirst).
+    if (argCount(typed) > 3 && typed.argAsBool(3)) removeNewestFirst(created);
     if (argCount(typed) > 1 && typed.argAsBool(1))
         if (SceneGraph* graph = engineSceneGraph())
             for (BaseObjekt* object : created) graph->addObjekt(*object, true);
-    for (BaseObjekt* object : created) object->decRefCount();
+    for (auto object = created.rbegin(); object != created.rend(); ++object) (*object)->decRefCount();
 }
 
 void ObjektManager::commandRemoveLastLoaded(TypedConsoleCommand& typed) {
     const std::vector<BaseObjekt*> objects = getLastLoaded();
     typed.reply = std::to_wstring(objects.size()) + L" Objekte entfernt";
     clearLastLoaded();
-    for (BaseObjekt* object : objects) removeObjekt(object);
+    removeNewestFirst(objects);
+}
+
+// A file's copies come after the objects they copy: taken away first, they
+// leave their source without copies, and the source goes without handing
+// them on to a new root (one hand-over of all the rest per copy otherwise).
+void ObjektManager::removeNewestFirst(const std::vector<BaseObjekt*>& objects) {
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) removeObjekt(*object);
 }
 
 void ObjektManager::commandCloneNTimes(TypedConsoleCommand& typed) {

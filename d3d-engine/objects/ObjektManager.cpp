@@ -1,6 +1,7 @@
 #include "ObjektManager.h"
 
 #include "BaseObjekt.h"
+#include "Camera.h"
 #include "DisplayDevice.h"
 #include "Engine.h"
 #include "EngineManagers.h"
@@ -13,20 +14,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <sstream>
+#include <unordered_map>
 
 namespace Velkor {
 
 // ------------------------------------------------------------ registry
 
+// Objects are released newest first: copies go before the object they were
+// copied from, which then has no copies left to hand on to a new root (a
+// hand-over per released root made taking many copies away quadratic).
 template <typename T>
 MySingleObjektManager<T>::~MySingleObjektManager() {
     // Objects left go without a virtual call: the derived part is gone.
-    for (const std::wstring& name : order_) {
-        auto found = registry_.find(name);
-        if (found == registry_.end() || !found->second) continue;
-        disconnectFrom(found->second);
-        found->second->decRefCount();
+    for (auto name = order_.rbegin(); name != order_.rend(); ++name) {
+        auto found = registry_.find(*name);
+        if (found == registry_.end() || !found->second.object) continue;
+        disconnectFrom(found->second.object);
+        found->second.object->decRefCount();
     }
     registry_.clear();
     order_.clear();
@@ -45,9 +51,16 @@ void MySingleObjektManager<T>::disconnectFrom(T object) {
 }
 
 template <typename T>
+void MySingleObjektManager<T>::enter(const std::wstring& name, T object) {
+    registry_.emplace(name, Entry{object, order_.insert(order_.end(), name)});
+}
+
+template <typename T>
 void MySingleObjektManager<T>::eraseEntry(const std::wstring& name) {
-    if (registry_.erase(name) == 0) return;
-    order_.erase(std::find(order_.begin(), order_.end(), name));
+    auto found = registry_.find(name);
+    if (found == registry_.end()) return;
+    order_.erase(found->second.place);
+    registry_.erase(found);
 }
 
 template <typename T>
@@ -55,16 +68,14 @@ bool MySingleObjektManager<T>::addObjekt(T object, bool adopt) {
     if (!object) return false;
     const std::wstring name = object->getName();
     auto found = registry_.find(name);
-    if (found != registry_.end() && found->second) {
+    if (found != registry_.end() && found->second.object) {
         if (adopt) object->decRefCount();
         return false;
     }
-    if (found == registry_.end()) {
-        registry_.emplace(name, object);
-        order_.push_back(name);
-    } else {
-        found->second = object;
-    }
+    if (found == registry_.end())
+        enter(name, object);
+    else
+        found->second.object = object;
     if (!adopt) object->incRefCount();
     connectTo(object);
     return true;
@@ -73,16 +84,17 @@ bool MySingleObjektManager<T>::addObjekt(T object, bool adopt) {
 template <typename T>
 T MySingleObjektManager<T>::findObjekt(const std::wstring& name) const {
     auto found = registry_.find(name);
-    return found == registry_.end() ? nullptr : found->second;
+    return found == registry_.end() ? nullptr : found->second.object;
 }
 
 template <typename T>
 const std::wstring* MySingleObjektManager<T>::listedNameOf(const NamedObject* object) const {
     if (!object) return nullptr;
     auto found = registry_.find(object->getName());
-    if (found != registry_.end() && static_cast<const NamedObject*>(found->second) == object) return &found->first;
+    if (found != registry_.end() && static_cast<const NamedObject*>(found->second.object) == object)
+        return &found->first;
     for (const auto& entry : registry_)
-        if (entry.second && static_cast<const NamedObject*>(entry.second) == object) return &entry.first;
+        if (entry.second.object && static_cast<const NamedObject*>(entry.second.object) == object) return &entry.first;
     return nullptr;
 }
 
@@ -90,7 +102,7 @@ template <typename T>
 bool MySingleObjektManager<T>::removeObjektByName(const std::wstring& name) {
     auto found = registry_.find(name);
     if (found == registry_.end()) return false;
-    T object = found->second;
+    T object = found->second.object;
     eraseEntry(name);
     if (object) {
         disconnectFrom(object);
@@ -114,8 +126,9 @@ bool MySingleObjektManager<T>::removeObjekt(T object) {
 template <typename T>
 void MySingleObjektManager<T>::removeAllObjekte() {
     std::vector<T> objects;
-    for (const std::wstring& name : order_)
-        if (T object = registry_[name]) objects.push_back(object);
+    objects.reserve(registry_.size());
+    for (auto name = order_.rbegin(); name != order_.rend(); ++name)
+        if (T object = registry_[*name].object) objects.push_back(object);
     registry_.clear();
     order_.clear();
     for (T object : objects) disconnectFrom(object);
@@ -125,12 +138,12 @@ void MySingleObjektManager<T>::removeAllObjekte() {
 template <typename T>
 size_t MySingleObjektManager<T>::collectObjekte(const std::wstring& filter, std::vector<T>& out) const {
     if (filter.empty()) {
-        for (const std::wstring& name : order_) out.push_back(registry_.at(name));
+        for (const std::wstring& name : order_) out.push_back(registry_.at(name).object);
         return order_.size();
     }
     size_t count = 0;
     for (const std::wstring& name : order_) {
-        T object = registry_.at(name);
+        T object = registry_.at(name).object;
         if (object && name.find(filter) != std::wstring::npos) {
             out.push_back(object);
             ++count;
@@ -142,9 +155,8 @@ size_t MySingleObjektManager<T>::collectObjekte(const std::wstring& filter, std:
 template <typename T>
 T MySingleObjektManager<T>::getObjektEntry(const std::wstring& name) {
     auto found = registry_.find(name);
-    if (found != registry_.end()) return found->second;
-    registry_.emplace(name, nullptr);
-    order_.push_back(name);
+    if (found != registry_.end()) return found->second.object;
+    enter(name, nullptr);
     return nullptr;
 }
 
@@ -159,17 +171,16 @@ template <typename T>
 void MySingleObjektManager<T>::onObjektNameChanged(NamedObject* object, const std::wstring& newName,
                                                    const std::wstring& oldName) {
     auto old = registry_.find(oldName);
-    if (old == registry_.end() || static_cast<NamedObject*>(old->second) != object) return;
+    if (old == registry_.end() || static_cast<NamedObject*>(old->second.object) != object) return;
     if (registry_.count(newName)) return;
-    T held = old->second;
+    T held = old->second.object;
     eraseEntry(oldName);
-    registry_.emplace(newName, held);
-    order_.push_back(newName);
+    enter(newName, held);
 }
 
 template <typename T>
 std::vector<std::wstring> MySingleObjektManager<T>::names() const {
-    return order_;
+    return std::vector<std::wstring>(order_.begin(), order_.end());
 }
 
 template class MySingleObjektManager<BaseObjekt*>;
@@ -193,19 +204,23 @@ void setObjektEditorFactory(ObjektEditorFactory factory) { editorFactory() = std
 
 class ObjektManager::LastLoaded : public sigslot::has_slots {
 public:
-    std::vector<BaseObjekt*> objects;
+    std::list<BaseObjekt*> objects;
+    std::unordered_map<const NamedObject*, std::list<BaseObjekt*>::iterator> places;
     void track(BaseObjekt* object) {
-        objects.push_back(object);
+        if (places.count(object)) return;
+        places.emplace(object, objects.insert(objects.end(), object));
         object->destroyed.connect(this, &LastLoaded::onDestroyed);
     }
     void clear() {
         for (BaseObjekt* object : objects) object->destroyed.disconnect(this);
         objects.clear();
+        places.clear();
     }
     void onDestroyed(NamedObject* object) {
-        objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                     [object](BaseObjekt* entry) { return static_cast<NamedObject*>(entry) == object; }),
-                      objects.end());
+        auto place = places.find(object);
+        if (place == places.end()) return;
+        objects.erase(place->second);
+        places.erase(place);
     }
 };
 
@@ -308,8 +323,7 @@ void ObjektManager::removeAllObjekte() {
 // ------------------------------------------------------------ bounding-box buffers
 
 void ObjektManager::releaseBuffers() {
-    platform::RenderDevice* device = D3DInterface::instance().isDeviceReady() ? D3DInterface::instance().getDevice()
-                                                                              : nullptr;
+    platform::RenderDevice* device = D3DInterface::instance().isDeviceReady() ? platform::renderDevice() : nullptr;
     for (uint32_t* buffer : {&boxVertices_, &boxTriangles_, &boxLines_}) {
         if (*buffer && device) device->destroyBuffer(*buffer);
         *buffer = 0;
@@ -320,9 +334,9 @@ void ObjektManager::releaseBuffers() {
 void ObjektManager::createDeviceBuffers() {
     if (buffersReady_) return;
     releaseBuffers();
-    D3DInterface& owner = D3DInterface::instance();
-    if (!owner.isDeviceReady()) return;
-    platform::RenderDevice* device = owner.getDevice();
+    if (!D3DInterface::instance().isDeviceReady()) return;
+    // The device the objects draw on.
+    platform::RenderDevice* device = platform::renderDevice();
     if (!device) return;
     const unsigned usage = platform::USAGE_DYNAMIC | platform::USAGE_WRITEONLY;
     boxVertices_ = device->createVertexBuffer(128, usage, platform::FVF_XYZ | platform::FVF_DIFFUSE,
@@ -344,11 +358,14 @@ void ObjektManager::createDeviceBuffers() {
 void ObjektManager::onDeviceLost() { releaseBuffers(); }
 void ObjektManager::onDeviceReset() { createDeviceBuffers(); }
 
-// The device has no fill mode: an outline draws the box's twelve edges.
+// The device has no fill mode: an outline draws the box's twelve edges. The
+// corners are world positions: the device places them by the active camera's
+// view and projection, as it would with an identity world transform.
 void ObjektManager::drawBoundingBox(const Box3& box, uint32_t colour, bool solid) {
     if (!buffersReady_) return;
-    platform::RenderDevice* device = D3DInterface::instance().getDevice();
-    if (!device) return;
+    platform::RenderDevice* device = platform::renderDevice();
+    const Camera* camera = CameraManager::getInstance().getActiveCamera();
+    if (!device || !camera) return;
     struct Vertex {
         float x, y, z;
         uint32_t colour;
@@ -360,8 +377,7 @@ void ObjektManager::drawBoundingBox(const Box3& box, uint32_t colour, bool solid
     if (!data) return;
     std::memcpy(data, vertices, sizeof(vertices));
     device->unlockBuffer(boxVertices_);
-    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    device->setGeometryTransform(identity);
+    device->setGeometryTransform(camera->getViewProjection().m);
     // Plain coloured lines, not the last effect's shading.
     device->useProgram(0);
     device->setFVF(platform::FVF_XYZ | platform::FVF_DIFFUSE);
@@ -377,7 +393,9 @@ void ObjektManager::drawBoundingBox(const Box3& box, uint32_t colour, bool solid
 
 // ------------------------------------------------------------ last loaded
 
-std::vector<BaseObjekt*> ObjektManager::getLastLoaded() const { return lastLoaded_->objects; }
+std::vector<BaseObjekt*> ObjektManager::getLastLoaded() const {
+    return std::vector<BaseObjekt*>(lastLoaded_->objects.begin(), lastLoaded_->objects.end());
+}
 
 void ObjektManager::setLastLoaded(const std::vector<BaseObjekt*>& objects) {
     clearLastLoaded();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,7 +40,7 @@ public:
     virtual void onObjektDestroyed(NamedObject* object);
     virtual void onObjektNameChanged(NamedObject* object, const std::wstring& newName, const std::wstring& oldName);
 
-    size_t size() const { return order_.size(); }
+    size_t size() const { return registry_.size(); }
     // Names in registry order (entries holding null included).
     std::vector<std::wstring> names() const;
     // The name under which this very object is listed, or null.
@@ -50,8 +51,16 @@ protected:
     void connectTo(T object);
     void disconnectFrom(T object);
 
-    std::unordered_map<std::wstring, T> registry_;
-    std::vector<std::wstring> order_;
+    // Entries in the order their names were entered; each entry knows its
+    // place in that order, so that erasing one does not search or shift.
+    struct Entry {
+        T object;
+        typename std::list<std::wstring>::iterator place;
+    };
+    std::unordered_map<std::wstring, Entry> registry_;
+    std::list<std::wstring> order_;
+    // Enters a name that has no entry yet.
+    void enter(const std::wstring& name, T object);
 };
 
 // Commands and input of the mouse editor; the editor plugs itself in.
@@ -157,6 +166,7 @@ private:
     void commandSaveAllVisibleObjects(TypedConsoleCommand& typed);
     void commandToggleLicht(TypedConsoleCommand& typed);
     void setLastLoaded(const std::vector<BaseObjekt*>& objects);
+    void removeNewestFirst(const std::vector<BaseObjekt*>& objects);
     void clearLastLoaded();
     // Writes a file by a path relative to the user folder; a path that would
     // leave it or a failed write is reported in the reply.

@@ -12,31 +12,26 @@ namespace Velkor {
 // ------------------------------------------------------------ node
 
 bool SceneNode::insert(BaseObjekt& object) {
-    objects.push_back(&object);
+    if (places.count(&object)) return false;
+    places.emplace(&object, objects.insert(objects.end(), &object));
     object.setSceneNode(this);
     ++ownCount;
     return true;
 }
 
 bool SceneNode::remove(BaseObjekt& object) {
-    for (size_t i = objects.size(); i-- > 0;) {
-        if (objects[i] != &object) continue;
-        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-        object.setSceneNode(nullptr);
-        --ownCount;
-        return true;
-    }
-    return false;
+    if (!removePointer(&object)) return false;
+    object.setSceneNode(nullptr);
+    return true;
 }
 
 bool SceneNode::removePointer(const NamedObject* object) {
-    for (size_t i = objects.size(); i-- > 0;) {
-        if (static_cast<const NamedObject*>(objects[i]) != object) continue;
-        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-        --ownCount;
-        return true;
-    }
-    return false;
+    auto place = places.find(object);
+    if (place == places.end()) return false;
+    objects.erase(place->second);
+    places.erase(place);
+    --ownCount;
+    return true;
 }
 
 // ------------------------------------------------------------ graph
@@ -55,11 +50,12 @@ SceneGraph::SceneGraph() {
 SceneGraph::~SceneGraph() {
     // The objects are not told; the slot holder drops its connections.
     root_.objects.clear();
+    root_.places.clear();
     root_.ownCount = 0;
 }
 
 bool SceneGraph::contains(const BaseObjekt* object) const {
-    return std::find(root_.objects.begin(), root_.objects.end(), object) != root_.objects.end();
+    return root_.places.count(object) != 0;
 }
 
 void SceneGraph::addObjekt(BaseObjekt& object, bool connect) {

@@ -6,6 +6,8 @@
 #include "Primitives.h"
 #include "SunLightSystem.h"
 
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 namespace Velkor {
@@ -24,7 +26,9 @@ struct SceneNode {
     bool hasChildren = false;
     SceneNode* children[8] = {};
     SceneNode* parent = nullptr;
-    std::vector<BaseObjekt*> objects; // insertion order, no references held
+    std::list<BaseObjekt*> objects; // insertion order, no references held
+    // Where each object stands in objects, so that taking one out is cheap.
+    std::unordered_map<const NamedObject*, std::list<BaseObjekt*>::iterator> places;
 
     bool insert(BaseObjekt& object);
     bool remove(BaseObjekt& object);

@@ -102,6 +102,7 @@ double TerrainQuadtree::lodRatio(const D3DXVECTOR3& eye, double detail, double r
 void TerrainQuadtree::select(const Camera* camera, const D3DXVECTOR3& eye, double detail, double roughnessWeight,
                              bool cull) {
     for (auto& blocks : index_->splitByLevel) blocks.clear();
+    index_->cullCamera = cull ? camera : nullptr;
     selectBlock(camera, eye, detail, roughnessWeight, cull && camera);
     restrictLevels(eye, detail, roughnessWeight);
 }
@@ -129,7 +130,9 @@ void TerrainQuadtree::restrictLevels(const D3DXVECTOR3& eye, double detail, doub
 
 void TerrainQuadtree::forceSplit(const D3DXVECTOR3& eye, double detail, double roughnessWeight) {
     for (TerrainQuadtree* block = this; block && !flags_[block->centre_]; block = block->parent_) {
-        block->visible_ = true;
+        // Split for its neighbours' sake, but drawn only where the camera sees it.
+        block->visible_ = !index_->cullCamera ||
+                          index_->cullCamera->classifyMinMax(block->boxMin_, block->boxMax_) != kOutside;
         // Not split by its own measure: its new vertices stay on the coarse surface.
         if (block->morphing_)
             block->morph(static_cast<float>(std::min(block->lodRatio(eye, detail, roughnessWeight), 1.0)));
@@ -145,6 +148,10 @@ void TerrainQuadtree::selectBlock(const Camera* camera, const D3DXVECTOR3& eye, 
         classification = camera->classifyMinMax(boxMin_, boxMax_);
         if (classification == kOutside) {
             visible_ = false;
+            // Its flag stays as it was: a split kept from an earlier frame
+            // makes its parent use the edge middles, so its neighbours must
+            // follow it as they follow the splits made now.
+            if (flags_[centre_]) index_->splitByLevel[level()].push_back(this);
             return;
         }
     }

@@ -55,6 +55,7 @@ private:
     struct Index {
         std::vector<TerrainQuadtree*> byCentre;
         std::vector<std::vector<TerrainQuadtree*>> splitByLevel;
+        const Camera* cullCamera = nullptr; // the current selection's, null without culling
     };
     TerrainQuadtree(int row, int column, int gridSize, int halfSize, uint8_t* flags, TerrainVertex* vertices,
                     D3DXVECTOR3* finePositions, D3DXVECTOR3* morphTargets, bool orientation, TerrainQuadtree* parent,

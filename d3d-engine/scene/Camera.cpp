@@ -91,6 +91,7 @@ void CameraManager::clear() {
 }
 
 void CameraManager::executeCommand(ConsoleCommand& command, TypedConsoleCommand& typed) {
+    typed.reply.clear(); // a command without a reply of its own shows none
     if (command.isNamed(L"CAM_setActiveCamera")) {
         Camera* camera = findCamera(typed.argAsString(0));
         if (!camera) {

@@ -30,6 +30,7 @@ Spline* SplineManager::findSpline(const std::wstring& name) const {
 
 void SplineManager::executeCommand(ConsoleCommand&, TypedConsoleCommand& typed) {
     if (!typed.isNamed(L"SPL_reload") || typed.args.empty()) return;
+    typed.reply.clear(); // an unknown name is passed over without a reply
     Spline* spline = findSpline(typed.args[0]);
     if (!spline) return;
     spline->reload();

@@ -1,7 +1,10 @@
 // The OBJ_ commands: replies, completion, copies with their names, removal
-// and the last-loaded list.
+// and the last-loaded list, and what taking many copies away costs.
 
+#include "AllocationCount.h"
 #include "objects_test_support.h"
+
+#include <functional>
 
 using namespace ObjectsTest;
 
@@ -175,4 +178,35 @@ TEST_F(CommandsTest, LastLoadedListNeverReleasesTwice) {
     EXPECT_EQ(graph().size(), 2u);
     EXPECT_EQ(typed(L"OBJ_LoadFile " + path("missing.xml")), L"");
     EXPECT_EQ(manager().getLastLoaded().size(), 2u);
+}
+
+// Taking many copies away costs in proportion to their number: a source that
+// goes first hands all its remaining copies on to a new root, again and again.
+// Counted in heap requests (each hand-over makes a connection per copy), so
+// twice the copies may cost about twice as much, not four times.
+TEST_F(CommandsTest, RemovingCopiesCostsInProportionToTheirNumber) {
+    const struct {
+        const char* way;
+        std::function<void()> remove;
+    } ways[] = {
+        {"OBJ_Remove_Last_Loaded", [] { EXPECT_NE(typed(L"OBJ_Remove_Last_Loaded").find(L"Objekte entfernt"), std::wstring::npos); }},
+        {"OBJ_LoadFile del", [this] { EXPECT_NE(load("copies.xml 0 0 1"), L""); }},
+        {"removeAllObjekte", [] { manager().removeAllObjekte(); }},
+    };
+    for (const auto& way : ways) {
+        auto heapRequests = [&](int copies) {
+            writeBytes("copies.xml", "<OBJEKTE><OBJEKT NAME=\"Quelle\"/><OBJEKT_ANORDNUNG><SRC_OBJECT NAME=\"Quelle\"/>"
+                                     "<RANDOM ANZAHL=\"" + std::to_string(copies) + "\"/></OBJEKT_ANORDNUNG></OBJEKTE>");
+            if (std::string(way.way) != "OBJ_LoadFile del")
+                EXPECT_EQ(load("copies.xml"), std::to_wstring(copies + 1) + L" Objekte geladen");
+            TovTest::resetAllocationCount();
+            TovTest::countAllocations(true);
+            way.remove();
+            TovTest::countAllocations(false);
+            EXPECT_EQ(manager().findObjekt(L"Quelle"), nullptr) << way.way;
+            return TovTest::allocationsCounted();
+        };
+        const long few = heapRequests(150), many = heapRequests(300);
+        EXPECT_LT(many, few * 5 / 2) << way.way << ": " << few << " then " << many;
+    }
 }

@@ -3,6 +3,7 @@
 // each kind of parameter reaches the pixels in the shape the engine sets it.
 #include "ConsoleCommand.h"
 #include "D3DXMath.h"
+#include "EngineConsole.h"
 #include "GLSLEffect.h"
 #include "Logger.h"
 #include "OffscreenGL.h"
@@ -142,9 +143,7 @@ TEST_F(GLSLOnRecording, LossReleasesProgramsAndResetLinksThemAgain) {
     EXPECT_EQ(device.programLog, (std::vector<std::wstring>{L"use program 2", L"uniform 2 g_a 16"}));
 
     // Reloading by console rebuilds a built-in program rather than dropping it.
-    TypedConsoleCommand reload(L"FX_reloadEffect twofx");
-    ConsoleCommandHub::instance().executeTypedCommand(reload);
-    EXPECT_EQ(reload.reply, L"Effekt neu geladen!");
+    EXPECT_EQ(TestSupport::enteredAtConsole(L"FX_reloadEffect twofx"), L"Effekt neu geladen!");
     EXPECT_TRUE(effect->isLoaded());
     EXPECT_EQ(program->deviceProgram(L"Render"), 3u);
     EXPECT_TRUE(effect->commitChanges());

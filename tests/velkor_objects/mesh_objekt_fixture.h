@@ -8,6 +8,7 @@
 #include "ConsoleCommand.h"
 #include "Effect.h"
 #include "Engine.h"
+#include "EngineConsole.h"
 #include "EyeCamera.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
@@ -61,11 +62,7 @@ inline XMLNode parseMarkup(const std::wstring& text) {
     return node;
 }
 
-inline std::wstring typeLine(const std::wstring& line) {
-    TypedConsoleCommand typed(line);
-    ConsoleCommandHub::instance().executeTypedCommand(typed);
-    return typed.reply;
-}
+inline std::wstring typeLine(const std::wstring& line) { return TestSupport::enteredAtConsole(line); }
 
 class ObjektFixture : public ::testing::Test {
 protected:

@@ -4,9 +4,16 @@
 // them in its untinted colour over a grey background; a GLSL "Render"
 // technique shades them from the parameters the objects and their light set.
 #include "AnimatedMeshObjekt.h"
+#include "DisplayAdapter.h"
+#include "DisplayDevice.h"
+#include "EngineConfig.h"
+#include "EngineManagers.h"
+#include "EngineWindow.h"
 #include "GLSLEffect.h"
 #include "GLSLStages.h"
 #include "MeshObjekt.h"
+#include "ObjektManager.h"
+#include "WindowSystem.h"
 #include "gl_objects_fixture.h"
 
 #include <array>
@@ -149,4 +156,95 @@ TEST_F(ObjectsOnGL, ShadingFollowsLightDirectionMaterialAndMaskColour) {
     EXPECT_TRUE(reddish);
     EXPECT_TRUE(greenish);
     compareWithGolden("shaded_lights_and_masks");
+}
+
+namespace {
+
+// The object manager's buffers live on the engine's display: it is started on
+// stand-in window and adapter backends and ended after the test.
+void startEngineDisplay() {
+    static auto* window = new EngineWindow();
+    static auto* config = new DisplayConfig(window);
+    DisplayDevice& display = D3DInterface::instance().getDisplay();
+    if (display.isDeviceReady()) return;
+    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    adapter->allModes.push_back(D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8});
+    platform::setDisplayAdapter(std::move(adapter));
+    platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+    config->skipAfterFormats = {};
+    display.setConfig(config);
+    display.createBackend = [](DisplayConfig&) { return true; };
+    display.resetBackend = [](DisplayConfig&) { return true; };
+    display.initDevice(*config);
+}
+
+// Whether a pixel of the colour (B, G, R) lies within two pixels of where the point lands.
+bool colourNear(const std::vector<uint8_t>& pixels, const Camera& camera, const D3DXVECTOR3& point,
+                const std::array<int, 3>& colour) {
+    D3DXVECTOR3 clip;
+    D3DXVec3TransformCoord(&clip, &point, &camera.getViewProjection());
+    const int x = static_cast<int>((clip.x + 1) * 0.5f * ObjectsOnGL::kWidth);
+    const int y = static_cast<int>((1 - clip.y) * 0.5f * ObjectsOnGL::kHeight);
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= ObjectsOnGL::kWidth || py >= ObjectsOnGL::kHeight) continue;
+            const uint8_t* p = &pixels[(static_cast<size_t>(py) * ObjectsOnGL::kWidth + px) * 4];
+            if (std::array<int, 3>{p[0], p[1], p[2]} == colour) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// The debug box of an object, solid and as an outline, lands where the active
+// camera sees the object's world box, in its own colour over whatever the
+// last effect drew.
+TEST_F(ObjectsOnGL, DebugBoxSitsOnTheWorldBoxInItsOwnColour) {
+    startEngineDisplay();
+    ASSERT_TRUE(D3DInterface::instance().isDeviceReady());
+    ObjektManager& manager = *VelkorEngine::instance().getObjektManager();
+    manager.createDeviceBuffers();
+    ASSERT_TRUE(manager.buffersReady());
+    EXPECT_EQ(typeLine(L"CAM_setActiveCamera glcam"), L"Camera ist Aktiv!");
+
+    ASSERT_NE(registerGLSLEffect(L"shadedfx", {{L"Render", kShadedVertex, kShadedFragment}}), nullptr);
+    storeMesh(L"box", boxGeometry(1.0f), device);
+    const D3DXVECTOR3 solidAt(-2, 0, 0), outlineAt(2, 0, 0);
+    std::vector<BaseObjekt*> boxes;
+    for (const auto& [name, at] : {std::pair{L"solid", solidAt}, std::pair{L"outline", outlineAt}}) {
+        const XMLNode element = parseMarkup(std::wstring(L"<OBJEKT NAME=\"") + name +
+                                            L"\" TYPE=\"MESH\"><BASE_DATA EFFECT=\"shadedfx\"/>"
+                                            L"<MESH_DATA NAME=\"box\"/></OBJEKT>");
+        BaseObjekt* object = keep(createObjektFromXml(element, &manager));
+        ASSERT_NE(object, nullptr);
+        object->setPosition(at);
+        object->techniqueForPass(0, 0);
+        object->getWorldBox();
+        boxes.push_back(object);
+    }
+    // The last draw before the boxes goes through a shader program.
+    BaseObjekt* lit = add(L"MESH", L"lit", L"<MESH_DATA NAME=\"box\"/>", D3DXVECTOR3(0, -2.5f, 0), {0, 0, 0},
+                          L"shadedfx");
+    lit->techniqueForPass(0, 0);
+    lit->draw(*camera);
+    boxes[0]->submitBounds(0xFFFF0000u, true);
+    boxes[1]->submitBounds(0xFF00FF00u, false);
+
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    const std::array<int, 3> red{0, 0, 255}, green{0, 255, 0}, grey{0x80, 0x80, 0x80};
+    EXPECT_EQ(pixelAt(solidAt), red);
+    EXPECT_EQ(pixelAt(solidAt + D3DXVECTOR3(0.9f, 0.9f, -1)), red);
+    // The outline has its edges and nothing inside.
+    EXPECT_EQ(pixelAt(outlineAt), grey);
+    EXPECT_TRUE(colourNear(pixels, *camera, outlineAt + D3DXVECTOR3(0, 1, -1), green));
+    EXPECT_TRUE(colourNear(pixels, *camera, outlineAt + D3DXVECTOR3(-1, 0, -1), green));
+    EXPECT_TRUE(colourNear(pixels, *camera, outlineAt + D3DXVECTOR3(1, 1, 0), green));
+    // Away from both boxes the frame stays as it was.
+    EXPECT_EQ(pixelAt(D3DXVECTOR3(0, 0, 0)), grey);
+    EXPECT_EQ(pixelAt(D3DXVECTOR3(0, 2.5f, 0)), grey);
+
+    D3DInterface::instance().getDisplay().releaseDevice();
+    EXPECT_FALSE(manager.buffersReady());
 }

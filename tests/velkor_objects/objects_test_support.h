@@ -1,7 +1,8 @@
 #pragma once
 // What the object tests share: a plain box object registered in the factory
 // (the default type too), a fresh object manager and scene graph per test,
-// console lines through the hub, markup from text and a scratch folder.
+// console lines entered at the engine's console, markup from text and a
+// scratch folder.
 
 #include "AppInfo.h"
 #include "BaseObjekt.h"
@@ -9,6 +10,7 @@
 #include "Camera.h"
 #include "ConsoleCommand.h"
 #include "Engine.h"
+#include "EngineConsole.h"
 #include "Logger.h"
 #include "ObjektFactory.h"
 #include "ObjektManager.h"
@@ -101,11 +103,7 @@ inline XMLNode parse(const std::wstring& text) {
     return node;
 }
 
-inline std::wstring typed(const std::wstring& line) {
-    TypedConsoleCommand command(line);
-    ConsoleCommandHub::instance().executeTypedCommand(command);
-    return command.reply;
-}
+inline std::wstring typed(const std::wstring& line) { return TestSupport::enteredAtConsole(line); }
 
 inline std::vector<std::wstring> completions(const std::wstring& line) {
     TypedConsoleCommand command(line);

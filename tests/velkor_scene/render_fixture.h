@@ -6,6 +6,7 @@
 #include "DisplayAdapter.h"
 #include "DisplayDevice.h"
 #include "Engine.h"
+#include "EngineConsole.h"
 #include "EngineConfig.h"
 #include "EngineManagers.h"
 #include "GraphicsSystem.h"
@@ -98,11 +99,7 @@ protected:
         return dynamic_cast<platform::RecordingDevice*>(GraphicsSystem::instance().device());
     }
 
-    static std::wstring type(const std::wstring& line) {
-        TypedConsoleCommand typed(line);
-        ConsoleCommandHub::instance().executeTypedCommand(typed);
-        return typed.reply;
-    }
+    static std::wstring type(const std::wstring& line) { return TestSupport::enteredAtConsole(line); }
     static std::vector<std::wstring> complete(const std::wstring& line) {
         TypedConsoleCommand typed(line);
         std::vector<std::wstring> out;

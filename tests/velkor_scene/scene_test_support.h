@@ -1,10 +1,11 @@
 #pragma once
-// What the scene tests share: markup from text, typed console lines and
-// completions through the engine's console hub, and a look-at camera of our
+// What the scene tests share: markup from text, lines entered at the engine's
+// console, completions through its hub, and a look-at camera of our
 // own (the engine has no camera type) registered through the manager.
 
 #include "Camera.h"
 #include "ConsoleCommand.h"
+#include "EngineConsole.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 
@@ -18,11 +19,7 @@ inline Velkor::XMLNode parse(const std::wstring& text) {
     return node;
 }
 
-inline std::wstring typed(const std::wstring& line) {
-    Velkor::TypedConsoleCommand command(line);
-    Velkor::ConsoleCommandHub::instance().executeTypedCommand(command);
-    return command.reply;
-}
+inline std::wstring typed(const std::wstring& line) { return TestSupport::enteredAtConsole(line); }
 
 inline std::vector<std::wstring> completions(const std::wstring& line) {
     Velkor::TypedConsoleCommand command(line);

@@ -2,6 +2,7 @@
 // averaging, shape import and the registry's console command.
 #include "AppInfo.h"
 #include "ConsoleCommand.h"
+#include "EngineConsole.h"
 #include "Files.h"
 #include "Logger.h"
 #include "Spline.h"
@@ -293,6 +294,9 @@ TEST_F(ShapeImport, ShapeMissesMovesAndRefusedPaths) {
 }
 
 TEST(SplineRegistry, ReloadTranscriptCompletionAndFirstWins) {
+    // The engine's own (empty) registry answers the console before this one,
+    // whichever test made the engine first.
+    VelkorEngine::instance();
     SplineManager manager;
     auto* road = new Spline(parse(L"<S NAME=\"Road\">" + controlPoint(1, 2, 3) + controlPoint(4, 5, 6) + L"</S>"));
     auto* second = new Spline(parse(L"<S NAME=\"Road\">" + controlPoint(9, 9, 9) + L"</S>"));
@@ -308,11 +312,7 @@ TEST(SplineRegistry, ReloadTranscriptCompletionAndFirstWins) {
 
     road->getControlPoints()[0].position = D3DXVECTOR3(100, 100, 100);
     road->rebuild();
-    auto typed = [](const std::wstring& line) {
-        TypedConsoleCommand command(line);
-        ConsoleCommandHub::instance().executeTypedCommand(command);
-        return command.reply;
-    };
+    auto typed = [](const std::wstring& line) { return TestSupport::enteredAtConsole(line); };
     EXPECT_EQ(typed(L"SPL_reload road"), L"");
     EXPECT_EQ(road->getControlPoints()[0].position.x, 100.0f);
     EXPECT_EQ(typed(L"spl_RELOAD Road"), L"Spline reloaded!");
