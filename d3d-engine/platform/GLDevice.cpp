@@ -384,6 +384,7 @@ public:
         return drawGeometry(draw);
     }
     void setDepthTest(bool enabled) override { geometry_.setDepthTest(enabled); }
+    void setGeometryBlend(GeometryBlend blend) override { geometry_.setBlend(blend); }
 
     ProgramId createProgram(const std::string& vertexSource, const std::string& fragmentSource) override {
         return programs_.create(vertexSource, fragmentSource);

@@ -103,6 +103,10 @@ public:
     virtual bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) { return false; }
     // Depth testing of 3D geometry (overlays switch it off and back on).
     virtual void setDepthTest(bool enabled) { (void)enabled; }
+    // Blending of geometry draws: Unchanged (until set) draws with whatever
+    // the quads left; quads keep their own choice.
+    enum class GeometryBlend : uint8_t { Unchanged, Off, Alpha };
+    virtual void setGeometryBlend(GeometryBlend blend) { (void)blend; }
     // Buffers alive in a pool (holders release DEFAULT ones on device loss).
     virtual size_t liveBuffers(Pool pool) const { return 0; }
     virtual void setState(const DrawState& state) = 0;
