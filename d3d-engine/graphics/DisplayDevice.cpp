@@ -341,13 +341,14 @@ void DisplayDevice::handleWindowMessage(HWND&, UINT& message, WPARAM&, LPARAM&) 
 
 void DisplayDevice::updateModeTrial() {
     if (!config_ || !config_->trialActive) return;
-    const uint32_t now = tick32();
-    const uint32_t end = trialStartTick_ + config_->trialTimeMs;
-    if (end < now) {
+    // Elapsed time by unsigned difference stays right when the 32-bit tick
+    // counter wraps during the trial (every 49.7 days of uptime).
+    const uint32_t elapsed = tick32() - trialStartTick_;
+    if (elapsed > config_->trialTimeMs) {
         endModeTrial(false);
         return;
     }
-    const float left = static_cast<float>(end - now) / 1000.0f;
+    const float left = static_cast<float>(config_->trialTimeMs - elapsed) / 1000.0f;
     onModeTrialTick.emit(left);
 }
 
