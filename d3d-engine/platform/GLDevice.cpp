@@ -321,7 +321,7 @@ public:
         }
         // Opaque texels under opaque colours cover what is below: blending would
         // give the same pixels at the cost of reading the target.
-        const bool blend = !opaqueDraw(texture, corners, quadCount);
+        const bool blend = state_.blending && !opaqueDraw(texture, corners, quadCount);
         if (blend != blending_) {
             if (blend) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);

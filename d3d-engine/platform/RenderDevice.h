@@ -38,6 +38,8 @@ struct DrawState {
     StencilOp stencilDepthFail = StencilOp::Keep;
     StencilOp stencilPass = StencilOp::Keep;
     bool colourWrite = true;
+    // Quads blend by their alpha; off, they cover what is below.
+    bool blending = true;
     // Pixels outside left..right x top..bottom (top-left origin) are not drawn.
     bool scissorEnabled = false;
     int scissorLeft = 0, scissorTop = 0, scissorRight = 0, scissorBottom = 0;
