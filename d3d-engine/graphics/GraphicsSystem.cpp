@@ -54,9 +54,11 @@ bool GraphicsSystem::createDevice(DisplayConfig& config) {
         recording->backHeight = config.height;
         device_ = std::move(recording);
     } else {
-        device_ = platform::createGLDevice(config.window ? config.window->getHandle() : nullptr, vsync);
+        device_ = platform::createGLDevice(config.window ? config.window->getHandle() : nullptr, vsync,
+                                           multisampleSamplesOf(config.multiSampleType));
     }
     if (!device_) return false;
+    settleMultisample(config, device_->multisampleSamples());
     device_->reset(config.width, config.height, vsync);
     platform::setRenderDevice(device_.get());
     sprite_.OnCreateDevice();

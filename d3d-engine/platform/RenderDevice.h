@@ -153,6 +153,8 @@ public:
     }
     // How many colour targets a draw may write at once.
     virtual unsigned maxSimultaneousRenderTargets() const { return 1; }
+    // Samples per pixel of the back buffer (0: not multisampled).
+    virtual int multisampleSamples() const { return 0; }
 
     // ---- Shader programs: GLSL stages that geometry draws go through ----
     // Vertex inputs sit at fixed locations by the layout's usage (see
@@ -182,8 +184,10 @@ RenderDevice* renderDevice();
 void setRenderDevice(RenderDevice* device);
 
 // OpenGL 3.3 core on the given window (HWND of the window layer); null and a
-// log line when no context could be made.
-std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync);
+// log line when no context could be made. samples of 2 or more ask for a
+// multisampled back buffer; without one the device draws single-sampled
+// (multisampleSamples tells which).
+std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync, int samples = 0);
 // The context settings a window must be made with (depth 24, stencil 8, core 3.3).
 void setGLWindowAttributes();
 

@@ -480,6 +480,37 @@ TEST_F(SpriteOnGL, WithoutAlphaBlendTheBatchCoversWhatIsBelow) {
     plain->decRefCount();
 }
 
+TEST(MultisampledGL, EdgesOfATurnedQuadAreSmoothed) {
+    // A device of its own, asked for four samples per pixel; kept for the run.
+    static platform::RenderDevice* device = [] {
+        SDL_Window* window = nullptr;
+        platform::RenderDevice* made = nullptr;
+        TestGL::openOffscreenGL("multisampled", 64, 64, window, made, 4);
+        return made;
+    }();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->multisampleSamples(), 4);
+    TestGL::useDevice(device, 64, 64);
+    device->setLinearFilter(false);
+    D3DXSprite sprite;
+    ASSERT_TRUE(sprite.OnCreateDevice());
+    Texture2D* plain = makeTexture(4, 4, white);
+    device->clear(platform::CLEAR_TARGET, 0xFF000000u, 1, 0);
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    const D3DXVECTOR2 scale(8, 8), centre(16, 16), at(16, 16);
+    const float turn = 0.5f;
+    sprite.DrawTexture2D(plain, nullptr, &scale, &centre, &turn, &at, nullptr);
+    sprite.End();
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    // One sample a pixel gives only black and white; four give steps between along the edges.
+    int between = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) between += pixels[i + 2] > 16 && pixels[i + 2] < 240;
+    EXPECT_GE(between, 40);
+    plain->decRefCount();
+    platform::setRenderDevice(nullptr);
+}
+
 TEST_F(SpriteOnGL, GatheredRunsGiveThePixelsOfSubmissionOrder) {
     // Translucent tints over three textures, apart and overlapping, some turned,
     // above a grid of 12,288 one-pixel quads that makes the vertex stream wrap.
