@@ -62,7 +62,14 @@ bool GraphicsSystem::createDevice(DisplayConfig& config) {
     device_->reset(config.width, config.height, vsync);
     platform::setRenderDevice(device_.get());
     sprite_.OnCreateDevice();
+    if (batchedSprite_) batchedSprite_->OnCreateDevice();
     return true;
+}
+
+void GraphicsSystem::setBatchedSprite(std::unique_ptr<BaseSprite> sprite) {
+    batchedSprite_ = std::move(sprite);
+    // Handed in after the device exists: it starts on that device.
+    if (batchedSprite_ && device_ && platform::renderDevice() == device_.get()) batchedSprite_->OnCreateDevice();
 }
 
 bool GraphicsSystem::resetDevice(DisplayConfig& config) {

@@ -1,4 +1,13 @@
 #include "BatchedSprite.h"
+#include "DisplayAdapter.h"
+#include "DisplayDevice.h"
+#include "Engine.h"
+#include "EngineManagers.h"
+#include "FontManager.h"
+#include "GraphicsSystem.h"
+#include "Logger.h"
+#include "VelkorClock.h"
+#include "WindowSystem.h"
 #include "OffscreenGL.h"
 #include "RecordingDevice.h"
 #include "Texture.h"
@@ -240,4 +249,65 @@ TEST(BatchedSpriteOnGL, WorldQuadsFollowTheCameraAndTheTechniques) {
     }
     effect->decRefCount();
     platform::setRenderDevice(nullptr);
+}
+
+// The engine's start-up makes the sprite set: the D3DX sprite everything draws
+// through and the batched one beside it, which keeps its buffers only while
+// the device is not being reset.
+TEST(SpriteSet, TheBatchedSpriteFollowsTheDeviceBesideTheD3DXSprite) {
+    Logger::instance().setQuiet(true);
+    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    for (auto [w, h] : {std::pair{800u, 600u}, {1024u, 768u}}) {
+        D3DDISPLAYMODE m;
+        m.Width = w;
+        m.Height = h;
+        m.RefreshRate = 60;
+        m.Format = D3DFMT_X8R8G8B8;
+        adapter->allModes.push_back(m);
+    }
+    adapter->desktopWidth = adapter->workWidth = 1024;
+    adapter->desktopHeight = adapter->workHeight = 768;
+    platform::setDisplayAdapter(std::move(adapter));
+    platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+    platform::FakeClock clock;
+    clock.install();
+    VelkorEngine& engine = VelkorEngine::instance();
+    engine.resetForTests();
+    GraphicsSystem::instance().useRecordingDevice(true);
+    DisplayConfig& display = engine.getInitParams().display;
+    display.width = 800;
+    display.height = 600;
+    display.windowed = true;
+    display.useIncludeResList = true;
+    display.includeRes = {{800, 600}, {1024, 768}};
+    installFontSystem();
+    ASSERT_TRUE(engine.init());
+
+    BaseSprite* batched = GraphicsSystem::instance().batchedSprite();
+    ASSERT_NE(batched, nullptr);
+    EXPECT_EQ(dynamic_cast<Sprite*>(&engine.getD3DInterface().getSprite()), nullptr); // the program draws via D3DX
+    Effect* effect = makeSpriteEffect(4);
+    ASSERT_TRUE(batched->Begin(0x10, effect)); // its ring exists once the device does
+    batched->End();
+    auto* device = dynamic_cast<platform::RecordingDevice*>(platform::renderDevice());
+    ASSERT_NE(device, nullptr);
+    D3DDISPLAYMODE larger;
+    larger.Width = 1024;
+    larger.Height = 768;
+    larger.RefreshRate = 60;
+    larger.Format = D3DFMT_X8R8G8B8;
+    ASSERT_TRUE(engine.getD3DInterface().changeDisplayMode(larger, -1, false));
+    // A default-pool buffer still held would have made the reset refuse.
+    EXPECT_EQ(std::count(device->log.begin(), device->log.end(), L"reset refused"), 0);
+    EXPECT_EQ(device->backWidth, 1024);
+    ASSERT_TRUE(batched->Begin(0x10, effect));
+    batched->End();
+    effect->decRefCount();
+
+    engine.resetForTests();
+    platform::setRenderDevice(nullptr);
+    platform::FakeClock::uninstall();
+    platform::setWindowBackend(nullptr);
+    platform::setDisplayAdapter(nullptr);
+    Logger::instance().setQuiet(false);
 }
