@@ -403,6 +403,19 @@ void Sprite::drawWorldBatch(int first, int count, const std::vector<NativeTextur
     device->useProgram(0);
 }
 
+void Sprite::drawScreenBatch(SpriteEffectProgram& program, const std::wstring& technique, int first, int count,
+                             const std::vector<NativeTexturePtr>& slots) {
+    platform::RenderDevice* device = platform::renderDevice();
+    if (!device) return;
+    // Render2D covers what is below, Render2DAlpha blends by the texels' alpha.
+    const platform::DrawState before = device->state();
+    platform::DrawState drawing = before;
+    drawing.blending = technique == L"Render2DAlpha";
+    device->setState(drawing);
+    program.drawQuads(ring_, static_cast<size_t>(first), static_cast<size_t>(count), slots);
+    device->setState(before);
+}
+
 void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& technique, bool world) {
     auto* program = effect ? dynamic_cast<SpriteEffectProgram*>(effect->program()) : nullptr;
     const int perDraw = std::clamp(texturesPerDraw, 1, 8);
@@ -432,7 +445,7 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& tec
             if (world)
                 drawWorldBatch(vertexWritePos, count, slots, lockFlags);
             else if (program)
-                program->drawQuads(ring_, static_cast<size_t>(vertexWritePos), static_cast<size_t>(count), slots);
+                drawScreenBatch(*program, technique, vertexWritePos, count, slots);
         }
         const int next = vertexWritePos + count + 4;
         discardNext_ = next >= RING_QUADS;

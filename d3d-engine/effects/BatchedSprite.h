@@ -97,6 +97,9 @@ public:
 private:
     bool flush();
     void drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& technique, bool world);
+    // One batch of screen quads, blended as the technique says.
+    void drawScreenBatch(SpriteEffectProgram& program, const std::wstring& technique, int first, int count,
+                         const std::vector<NativeTexturePtr>& slots);
     // One batch of world quads from the device's copy of the ring.
     void drawWorldBatch(int first, int count, const std::vector<NativeTexturePtr>& slots, unsigned lockFlags);
     void releaseDeviceBuffers();

@@ -184,6 +184,34 @@ TEST(BatchedSpriteOnGL, SamePixelsAsTheOtherSprite) {
     platform::setRenderDevice(nullptr);
 }
 
+TEST(BatchedSpriteOnGL, ScreenTechniquesBlendOrCover) {
+    platform::RenderDevice* device = spriteGL();
+    ASSERT_NE(device, nullptr);
+    TestGL::useDevice(device, 96, 64);
+    Sprite sprite;
+    sprite.OnCreateDevice();
+    Effect* effect = makeSpriteEffect(4);
+    const NativeTexturePtr texture = solid(4, 4, 0xFF0000FF);
+    for (uint8_t* p = texture->bits.data(); p < texture->bits.data() + texture->bits.size(); p += 4)
+        p[0] = 0xFF, p[1] = 0, p[2] = 0, p[3] = 0xFF; // pure blue
+    const uint32_t halfTint = 0x80FFFFFF;
+    const D3DXVECTOR2 at(10, 10), scale(4, 4);
+    for (unsigned flags : {0u, 0x10u}) {
+        SCOPED_TRACE(flags);
+        device->clear(platform::CLEAR_TARGET, 0xFF000000, 1, 0);
+        ASSERT_TRUE(sprite.Begin(flags, effect));
+        sprite.DrawSprite2D(&texture, nullptr, &scale, nullptr, nullptr, &at, &halfTint);
+        sprite.End();
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(device->readPixels(pixels));
+        const int blue = pixels[(static_cast<size_t>(18) * 96 + 18) * 4];
+        EXPECT_NEAR(blue, flags ? 0x80 : 0xFF, 2); // Render2DAlpha blends, Render2D covers
+        EXPECT_TRUE(device->state().blending);    // given back after the batch
+    }
+    effect->decRefCount();
+    platform::setRenderDevice(nullptr);
+}
+
 // World quads land where the camera's projection puts them, and each 3D
 // technique blends as its name says.
 TEST(BatchedSpriteOnGL, WorldQuadsFollowTheCameraAndTheTechniques) {
