@@ -452,10 +452,13 @@ public:
         out.assign(static_cast<size_t>(width_) * height_ * 4, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         // Samples are read once resolved into the window's buffer.
-        resolveBackBuffer();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (backFramebuffer_) {
+            resolveBackBuffer();
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        }
         glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
+        if (backFramebuffer_)
+            glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
         // GL's rows run bottom to top.
         const size_t row = static_cast<size_t>(width_) * 4;
         std::vector<uint8_t> line(row);
