@@ -1,21 +1,90 @@
 #include "BatchedSprite.h"
 
 #include "RenderDevice.h"
+#include "Texture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Velkor {
 
-std::vector<std::wstring> SpriteEffectProgram::techniques() const {
-    return {L"Render2D", L"Render2DAlpha", L"Render3D", L"Render3DAlpha", L"Render3DAlphaTest"};
+namespace {
+
+// World quads: billboards turn about their centre by g_ViewInv (identity
+// otherwise), then view and projection place them.
+const char* kWorldVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 colour;
+layout(location = 3) in vec2 texCoord;
+layout(location = 4) in float slot;
+layout(location = 5) in vec4 centre;
+uniform mat4 g_View;
+uniform mat4 g_Projection;
+uniform mat4 g_ViewInv;
+out vec2 uv;
+out vec4 tint;
+flat out int textureSlot;
+void main() {
+    vec3 offset = (g_ViewInv * vec4(position.xyz - centre.xyz, 0.0)).xyz;
+    gl_Position = g_Projection * (g_View * vec4(centre.xyz + offset, 1.0));
+    uv = texCoord;
+    tint = colour;
+    textureSlot = int(slot + 0.5);
+}
+)";
+
+std::string worldFragmentShader(const char* finish) {
+    std::string source = R"(#version 330 core
+in vec2 uv;
+in vec4 tint;
+flat in int textureSlot;
+uniform sampler2D g_Textur0;
+uniform sampler2D g_Textur1;
+uniform sampler2D g_Textur2;
+uniform sampler2D g_Textur3;
+uniform sampler2D g_Textur4;
+uniform sampler2D g_Textur5;
+uniform sampler2D g_Textur6;
+uniform sampler2D g_Textur7;
+out vec4 result;
+vec4 texel() {
+    switch (textureSlot) {
+    case 1: return texture(g_Textur1, uv);
+    case 2: return texture(g_Textur2, uv);
+    case 3: return texture(g_Textur3, uv);
+    case 4: return texture(g_Textur4, uv);
+    case 5: return texture(g_Textur5, uv);
+    case 6: return texture(g_Textur6, uv);
+    case 7: return texture(g_Textur7, uv);
+    default: return texture(g_Textur0, uv);
+    }
+}
+void main() {
+    vec4 colour = texel() * tint;
+)";
+    source += finish;
+    source += "    result = colour;\n}\n";
+    return source;
 }
 
-std::vector<std::wstring> SpriteEffectProgram::parameters() const {
-    std::vector<std::wstring> names{L"g_View", L"g_Projection", L"g_ViewInv"};
-    for (int i = 0; i < 8; ++i) names.push_back(L"g_Textur" + std::to_wstring(i));
-    return names;
+std::vector<GLSLTechnique> spriteTechniques() {
+    // 2D quads are drawn in pixels by the device; their techniques share the
+    // world sources only so every technique names the same parameters.
+    const std::string opaque = worldFragmentShader("    colour.a = 1.0;\n");
+    const std::string blended = worldFragmentShader("");
+    // The alpha test of the batch: texels of alpha 0 are left out.
+    const std::string tested = worldFragmentShader("    if (colour.a <= 0.0) discard;\n");
+    return {{L"Render2D", kWorldVertexShader, opaque},
+            {L"Render2DAlpha", kWorldVertexShader, blended},
+            {L"Render3D", kWorldVertexShader, opaque},
+            {L"Render3DAlpha", kWorldVertexShader, blended},
+            {L"Render3DAlphaTest", kWorldVertexShader, tested}};
 }
+
+} // namespace
+
+SpriteEffectProgram::SpriteEffectProgram(int texCount) : GLSLEffectProgram(spriteTechniques()), texCount_(texCount) {}
 
 int SpriteEffectProgram::annotation(const std::wstring& technique, const std::wstring& name, int fallback) const {
     return technique == L"Render2D" && name == L"TEX_COUNT" ? texCount_ : fallback;
@@ -52,7 +121,11 @@ void SpriteEffectProgram::drawQuads(const std::vector<SpriteVertex>& ring, size_
 }
 
 Effect* makeSpriteEffect(int texCount) {
-    return new Effect(L"sprite", std::make_unique<SpriteEffectProgram>(texCount));
+    auto* effect = new Effect(L"sprite", std::make_unique<SpriteEffectProgram>(texCount));
+    // Its shader programs live on the device: released before a reset, linked again after.
+    textureDeviceLost().connect(effect, &Effect::onDeviceLost);
+    textureDeviceReset().connect(effect, &Effect::onDeviceReset);
+    return effect;
 }
 
 Sprite::Sprite() {
@@ -61,6 +134,7 @@ Sprite::Sprite() {
 }
 
 Sprite::~Sprite() {
+    releaseDeviceBuffers();
     if (defaultEffect) defaultEffect->decRefCount();
 }
 
@@ -75,16 +149,61 @@ bool Sprite::OnCreateDevice() {
 }
 
 void Sprite::OnResetDevice() {
+    releaseDeviceBuffers();
     vertexWritePos = 0;
     ring_.assign(static_cast<size_t>(RING_QUADS) * 4, SpriteVertex{});
     buffersReady_ = true;
     discardNext_ = false;
+    platform::RenderDevice* device = platform::renderDevice();
+    if (!device) return;
+    // A device without geometry draws 2D quads only.
+    bufferDevice_ = device;
+    vertexBuffer_ = device->createVertexBuffer(ring_.size() * sizeof(SpriteVertex),
+                                               platform::USAGE_DYNAMIC | platform::USAGE_WRITEONLY, 0,
+                                               platform::Pool::Default);
+    indexBuffer_ = device->createIndexBuffer(static_cast<size_t>(RING_QUADS) * 6 * sizeof(uint16_t),
+                                             platform::USAGE_WRITEONLY, platform::IndexFormat::Bits16,
+                                             platform::Pool::Default);
+    if (!vertexBuffer_ || !indexBuffer_) {
+        releaseDeviceBuffers();
+        return;
+    }
+    if (auto* indices = static_cast<uint16_t*>(device->lockBuffer(indexBuffer_, 0, 0, 0))) {
+        for (int quad = 0; quad < RING_QUADS; ++quad) {
+            const auto base = static_cast<uint16_t>(quad * 4);
+            const uint16_t six[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                                     static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 3),
+                                     static_cast<uint16_t>(base + 2)};
+            std::copy(six, six + 6, indices + quad * 6);
+        }
+        device->unlockBuffer(indexBuffer_);
+    }
+    using platform::DeclType;
+    using platform::DeclUsage;
+    declaration_ = device->createVertexDeclaration({{0, 0, DeclType::Float4, 0, DeclUsage::Position, 0},
+                                                    {0, 16, DeclType::Colour, 0, DeclUsage::Colour, 0},
+                                                    {0, 20, DeclType::Float2, 0, DeclUsage::TexCoord, 0},
+                                                    {0, 28, DeclType::Float1, 0, DeclUsage::TexCoord, 1},
+                                                    {0, 32, DeclType::Float4, 0, DeclUsage::TexCoord, 2}});
+}
+
+void Sprite::releaseDeviceBuffers() {
+    // Buffers of a device no longer in use went with it.
+    if (bufferDevice_ && bufferDevice_ == platform::renderDevice()) {
+        if (vertexBuffer_) bufferDevice_->destroyBuffer(vertexBuffer_);
+        if (indexBuffer_) bufferDevice_->destroyBuffer(indexBuffer_);
+        if (declaration_) bufferDevice_->destroyVertexDeclaration(declaration_);
+    }
+    bufferDevice_ = nullptr;
+    vertexBuffer_ = indexBuffer_ = 0;
+    declaration_ = 0;
 }
 
 void Sprite::OnLostDevice() {
     ring_.clear();
     ring_.shrink_to_fit();
     buffersReady_ = false;
+    releaseDeviceBuffers();
 }
 
 bool Sprite::Begin(unsigned beginFlags, Effect* batchEffect) {
@@ -230,7 +349,19 @@ bool Sprite::flush() {
                 return farFirst ? a.sortKey > b.sortKey : a.sortKey < b.sortKey;
             });
         }
-        drawQuadList(quads3D, technique);
+        D3DXMATRIX viewInverse;
+        D3DXMatrixIdentity(&viewInverse);
+        if (flags & 0x8) {
+            D3DXMatrixInverse(&viewInverse, nullptr, &view);
+            viewInverse.m[3][0] = viewInverse.m[3][1] = viewInverse.m[3][2] = 0;
+        }
+        if (EffectProgram* program = effect ? effect->program() : nullptr) {
+            program->setTechnique(technique);
+            program->setMatrix(L"g_ViewInv", viewInverse);
+            program->setMatrix(L"g_View", view);
+            program->setMatrix(L"g_Projection", projection);
+        }
+        drawQuadList(quads3D, technique, true);
     }
     if (!quads2D.empty()) {
         if (flags & 0x20)
@@ -239,16 +370,59 @@ bool Sprite::flush() {
             });
         if (EffectProgram* program = effect ? effect->program() : nullptr)
             texturesPerDraw = std::clamp(program->annotation(L"Render2D", L"TEX_COUNT", texturesPerDraw), 1, 8);
-        drawQuadList(quads2D, (flags & 0x10) ? L"Render2DAlpha" : L"Render2D");
+        drawQuadList(quads2D, (flags & 0x10) ? L"Render2DAlpha" : L"Render2D", false);
     }
     return true;
 }
 
-void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& technique) {
+void Sprite::drawWorldBatch(int first, int count, const std::vector<NativeTexturePtr>& slots, unsigned lockFlags) {
+    platform::RenderDevice* device = platform::renderDevice();
+    EffectProgram* program = effect ? effect->program() : nullptr;
+    if (!device || device != bufferDevice_ || !vertexBuffer_ || !program) return;
+    const size_t offset = static_cast<size_t>(first) * 4 * sizeof(SpriteVertex);
+    const size_t bytes = static_cast<size_t>(count) * 4 * sizeof(SpriteVertex);
+    if (void* target = device->lockBuffer(vertexBuffer_, offset, bytes, lockFlags)) {
+        std::memcpy(target, &ring_[static_cast<size_t>(first) * 4], bytes);
+        device->unlockBuffer(vertexBuffer_);
+    }
+    for (size_t slot = 0; slot < slots.size() && slot < 8; ++slot) {
+        const platform::TextureId texture = slots[slot] ? slots[slot]->deviceTexture() : 0;
+        program->setValue(L"g_Textur" + std::to_wstring(slot), &texture, sizeof texture);
+    }
+    const bool linked = program->commitChanges();
+    using Blend = platform::RenderDevice::GeometryBlend;
+    device->setVertexDeclaration(declaration_);
+    device->setStreamSource(0, vertexBuffer_, 0, sizeof(SpriteVertex));
+    device->setIndices(indexBuffer_);
+    device->setGeometryBlend((flags & 0x10) ? Blend::Alpha : Blend::Off);
+    if (linked)
+        device->drawIndexedPrimitive(platform::PrimitiveType::TriangleList, 0, 0, RING_QUADS * 4,
+                                     static_cast<unsigned>(first) * 6, static_cast<unsigned>(count) * 2);
+    device->setGeometryBlend(Blend::Unchanged);
+    // Later geometry goes through its own program again.
+    device->useProgram(0);
+}
+
+void Sprite::drawScreenBatch(SpriteEffectProgram& program, const std::wstring& technique, int first, int count,
+                             const std::vector<NativeTexturePtr>& slots) {
+    platform::RenderDevice* device = platform::renderDevice();
+    if (!device) return;
+    // Render2D covers what is below, Render2DAlpha blends by the texels' alpha.
+    const platform::DrawState before = device->state();
+    platform::DrawState drawing = before;
+    drawing.blending = technique == L"Render2DAlpha";
+    device->setState(drawing);
+    program.drawQuads(ring_, static_cast<size_t>(first), static_cast<size_t>(count), slots);
+    device->setState(before);
+}
+
+void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& technique, bool world) {
     auto* program = effect ? dynamic_cast<SpriteEffectProgram*>(effect->program()) : nullptr;
     const int perDraw = std::clamp(texturesPerDraw, 1, 8);
     std::vector<NativeTexturePtr> slots;
     size_t batchStart = 0;
+    // The first lock of a list may not disturb what the device still draws from.
+    unsigned lockFlags = platform::LOCK_NOOVERWRITE;
     auto closeBatch = [&](size_t end) {
         const int count = static_cast<int>(end - batchStart);
         bool written = true;
@@ -268,10 +442,14 @@ void Sprite::drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& tec
         }
         if (written) {
             drawCalls.push_back(DrawCall{vertexWritePos, count, static_cast<int>(slots.size()), technique});
-            if (program) program->drawQuads(ring_, static_cast<size_t>(vertexWritePos), static_cast<size_t>(count), slots);
+            if (world)
+                drawWorldBatch(vertexWritePos, count, slots, lockFlags);
+            else if (program)
+                drawScreenBatch(*program, technique, vertexWritePos, count, slots);
         }
         const int next = vertexWritePos + count + 4;
         discardNext_ = next >= RING_QUADS;
+        lockFlags = discardNext_ ? platform::LOCK_DISCARD : platform::LOCK_NOOVERWRITE;
         vertexWritePos = next % RING_QUADS;
         slots.clear();
         batchStart = end;

@@ -6,6 +6,7 @@
 
 #include "D3DXMath.h"
 #include "Effect.h"
+#include "GLSLEffect.h"
 #include "Sprite.h"
 
 #include <array>
@@ -32,12 +33,11 @@ struct SpriteQuad {
 
 // The program a sprite effect draws with: techniques Render2D, Render2DAlpha,
 // Render3D, Render3DAlpha, Render3DAlphaTest; textures g_Textur0..7 picked by
-// each vertex's slot.
-class SpriteEffectProgram : public EffectProgram {
+// each vertex's slot. 2D quads go to the device in pixels; the 3D techniques
+// are shader programs that place world quads by g_View and g_Projection.
+class SpriteEffectProgram : public GLSLEffectProgram {
 public:
-    explicit SpriteEffectProgram(int texCount = 4) : texCount_(texCount) {}
-    std::vector<std::wstring> techniques() const override;
-    std::vector<std::wstring> parameters() const override;
+    explicit SpriteEffectProgram(int texCount = 4);
     int annotation(const std::wstring& technique, const std::wstring& name, int fallback) const override;
     // One draw call: quads [first, first + count) of the ring with the slots' textures.
     virtual void drawQuads(const std::vector<SpriteVertex>& ring, size_t first, size_t count,
@@ -87,6 +87,7 @@ public:
     std::vector<SpriteQuad> quads2D, quads3D;
     int vertexWritePos = 0;
     int texturesPerDraw = 4;
+    // The camera of the 3D quads (the device keeps no transforms of its own).
     D3DXMATRIX view, projection;
     // Every draw call made, in order (tests and benchmarks read them).
     std::vector<DrawCall> drawCalls;
@@ -95,9 +96,19 @@ public:
 
 private:
     bool flush();
-    void drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& technique);
+    void drawQuadList(std::vector<SpriteQuad>& list, const std::wstring& technique, bool world);
+    // One batch of screen quads, blended as the technique says.
+    void drawScreenBatch(SpriteEffectProgram& program, const std::wstring& technique, int first, int count,
+                         const std::vector<NativeTexturePtr>& slots);
+    // One batch of world quads from the device's copy of the ring.
+    void drawWorldBatch(int first, int count, const std::vector<NativeTexturePtr>& slots, unsigned lockFlags);
+    void releaseDeviceBuffers();
 
     std::vector<SpriteVertex> ring_;
+    // The ring and its quad indices on the device, for the 3D techniques.
+    platform::RenderDevice* bufferDevice_ = nullptr;
+    platform::BufferId vertexBuffer_ = 0, indexBuffer_ = 0;
+    platform::DeclarationId declaration_ = 0;
     bool buffersReady_ = false;
     bool discardNext_ = false;
     platform::DrawState saved_;

@@ -1,5 +1,6 @@
 #include "FontManager.h"
 
+#include "BatchedSprite.h"
 #include "Effect.h"
 #include "Engine.h"
 #include "EngineManagers.h"
@@ -289,6 +290,8 @@ BaseSprite& FontManager::sprite() {
 
 void installFontSystem() {
     EffectManager::instance(); // its console commands exist from the start
+    // The batched sprite draws through effects: it joins the sprite set from here.
+    if (!GraphicsSystem::instance().batchedSprite()) GraphicsSystem::instance().setBatchedSprite(std::make_unique<Sprite>());
     platform::setFontFileLoader([](const std::wstring& fileName, std::vector<uint8_t>& bytes) {
         File file(fileName);
         if (!file.open(fileName, GOBRegistry::instance().findOrder(L"DEFAULT"))) return false;

@@ -44,6 +44,28 @@ int64_t score(const D3DDISPLAYMODE& mode, const D3DDISPLAYMODE& wanted) {
 
 } // namespace
 
+int multisampleSamplesOf(int multiSampleType) {
+    // D3DMULTISAMPLE_NONMASKABLE leaves the count to the device: four is what GL devices offer widely.
+    if (multiSampleType == 1) return 4;
+    return multiSampleType >= 2 && multiSampleType <= 16 ? multiSampleType : 0;
+}
+
+void settleMultisample(DisplayConfig& config, int grantedSamples) {
+    const int wanted = multisampleSamplesOf(config.multiSampleType);
+    if (wanted >= 2 && grantedSamples >= 2) {
+        // GL offers one quality level per sample count: the highest is 0.
+        if (config.multiSampleType != 1) config.multiSampleType = grantedSamples;
+        config.multiSampleQuality = 0;
+        logInfo(L"Display: " + std::to_wstring(grantedSamples) + L" samples per pixel");
+        return;
+    }
+    if (config.multiSampleType != 0)
+        logWarning(L"Display: multisampling type " + std::to_wstring(config.multiSampleType) +
+                   L" not offered by the device; drawing without");
+    config.multiSampleType = 0;
+    config.multiSampleQuality = 0;
+}
+
 std::wstring formatDisplayMode(const D3DDISPLAYMODE& mode, const std::wstring& separator) {
     return std::to_wstring(mode.Width) + L"x" + std::to_wstring(mode.Height) + separator +
            std::to_wstring(mode.RefreshRate) + L" Hz";
@@ -341,13 +363,14 @@ void DisplayDevice::handleWindowMessage(HWND&, UINT& message, WPARAM&, LPARAM&) 
 
 void DisplayDevice::updateModeTrial() {
     if (!config_ || !config_->trialActive) return;
-    const uint32_t now = tick32();
-    const uint32_t end = trialStartTick_ + config_->trialTimeMs;
-    if (end < now) {
+    // Elapsed time by unsigned difference stays right when the 32-bit tick
+    // counter wraps during the trial (every 49.7 days of uptime).
+    const uint32_t elapsed = tick32() - trialStartTick_;
+    if (elapsed > config_->trialTimeMs) {
         endModeTrial(false);
         return;
     }
-    const float left = static_cast<float>(end - now) / 1000.0f;
+    const float left = static_cast<float>(config_->trialTimeMs - elapsed) / 1000.0f;
     onModeTrialTick.emit(left);
 }
 

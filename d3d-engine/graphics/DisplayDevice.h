@@ -17,6 +17,12 @@ namespace Velkor {
 
 struct DisplayConfig;
 
+// Samples per pixel a window is asked for by a D3DMULTISAMPLE type (0: none).
+int multisampleSamplesOf(int multiSampleType);
+// After device creation: the config keeps the multisampling the device gave,
+// or none (type and quality 0) when it refused.
+void settleMultisample(DisplayConfig& config, int grantedSamples);
+
 // "1024x768, 60 Hz" with ", " as separator.
 std::wstring formatDisplayMode(const D3DDISPLAYMODE& mode, const std::wstring& separator);
 

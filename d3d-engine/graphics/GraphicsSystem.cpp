@@ -54,13 +54,22 @@ bool GraphicsSystem::createDevice(DisplayConfig& config) {
         recording->backHeight = config.height;
         device_ = std::move(recording);
     } else {
-        device_ = platform::createGLDevice(config.window ? config.window->getHandle() : nullptr, vsync);
+        device_ = platform::createGLDevice(config.window ? config.window->getHandle() : nullptr, vsync,
+                                           multisampleSamplesOf(config.multiSampleType));
     }
     if (!device_) return false;
+    settleMultisample(config, device_->multisampleSamples());
     device_->reset(config.width, config.height, vsync);
     platform::setRenderDevice(device_.get());
     sprite_.OnCreateDevice();
+    if (batchedSprite_) batchedSprite_->OnCreateDevice();
     return true;
+}
+
+void GraphicsSystem::setBatchedSprite(std::unique_ptr<BaseSprite> sprite) {
+    batchedSprite_ = std::move(sprite);
+    // Handed in after the device exists: it starts on that device.
+    if (batchedSprite_ && device_ && platform::renderDevice() == device_.get()) batchedSprite_->OnCreateDevice();
 }
 
 bool GraphicsSystem::resetDevice(DisplayConfig& config) {

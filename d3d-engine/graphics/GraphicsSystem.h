@@ -22,6 +22,11 @@ public:
     void install(VelkorEngine& engine);
     DisplayDevice& display() { return display_; }
     D3DXSprite& sprite() { return sprite_; }
+    // The sprite set's second renderer, the batched one: it lives with the
+    // effects it draws through, which hand it in here. It follows the device
+    // beside the D3DX sprite; the program draws through the D3DX sprite.
+    void setBatchedSprite(std::unique_ptr<BaseSprite> sprite);
+    BaseSprite* batchedSprite() { return batchedSprite_.get(); }
     TextureManager& textures() { return textures_; }
     platform::RenderDevice* device() { return device_.get(); }
     // Tests: the next device made is the recording one.
@@ -41,6 +46,7 @@ private:
     DisplayDevice display_;
     std::unique_ptr<platform::RenderDevice> device_;
     D3DXSprite sprite_;
+    std::unique_ptr<BaseSprite> batchedSprite_;
     TextureManager textures_;
     bool installed_ = false;
     bool recordingDevice_ = false;

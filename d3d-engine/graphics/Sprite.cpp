@@ -127,12 +127,21 @@ void D3DXSprite::Resume() {
 
 void D3DXSprite::flush() {
     platform::RenderDevice* device = platform::renderDevice();
-    if (device) {
+    if (device && batch_.used > 0) {
+        const platform::DrawState before = device->state();
+        // The batch's render state: blending only when its Begin asked for it,
+        // unless the caller keeps the device's state as it set it.
+        if (!(beginFlags & D3DXSPRITE_DONOTMODIFY_RENDERSTATE)) {
+            platform::DrawState drawing = before;
+            drawing.blending = (beginFlags & D3DXSPRITE_ALPHABLEND) != 0;
+            device->setState(drawing);
+        }
         for (size_t i = 0; i < batch_.used; ++i) {
             const Run& run = batch_.runs[i];
             const platform::TextureId id = run.texture->deviceTexture();
             if (id) device->drawQuads(id, run.corners.data(), run.corners.size() / 4);
         }
+        if (!(beginFlags & D3DXSPRITE_DONOTSAVESTATE)) device->setState(before);
     }
     batch_.clear();
 }

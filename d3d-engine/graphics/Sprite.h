@@ -16,7 +16,8 @@ namespace Velkor {
 using D3DCOLOR = uint32_t; // ARGB
 class Effect;
 
-constexpr unsigned D3DXSPRITE_ALPHABLEND = 0x10, D3DXSPRITE_DO_NOT_ADDREF_TEXTURE = 0x100;
+constexpr unsigned D3DXSPRITE_DONOTSAVESTATE = 0x1, D3DXSPRITE_DONOTMODIFY_RENDERSTATE = 0x2,
+                   D3DXSPRITE_ALPHABLEND = 0x10, D3DXSPRITE_DO_NOT_ADDREF_TEXTURE = 0x100;
 
 class BaseSprite : public sigslot::has_slots {
 public:

@@ -471,7 +471,22 @@ void DirectInputInterface::updateMouse() {
             }
             }
         }
-        // The last movement of the poll, as the state after the records tells it.
+        // The poll's movement is the device's whole state after the records,
+        // not what the last record left in raw.
+        if (count > 0) {
+            platform::MouseCounts counts;
+            bool read = mouse_->readState(counts);
+            if (!read) {
+                reacquire(*mouse_);
+                read = mouse_->readState(counts);
+            }
+            if (read) {
+                mouse.raw.lX = counts.x;
+                mouse.raw.lY = counts.y;
+                mouse.raw.lZ = counts.wheel;
+                std::memcpy(mouse.raw.rgbButtons, counts.buttons, sizeof counts.buttons);
+            }
+        }
         mouse.dX = count > 0 ? mouse.raw.lX * sensitivity : 0;
         mouse.dY = count > 0 ? mouse.raw.lY * sensitivity : 0;
         mouse.dZ = count > 0 ? static_cast<float>(mouse.raw.lZ) : 0;

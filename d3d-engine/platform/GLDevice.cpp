@@ -87,6 +87,7 @@ public:
             if (buffer_) glDeleteBuffers(1, &buffer_);
             if (indices_) glDeleteBuffers(1, &indices_);
             if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+            releaseBackBuffer();
         }
         // Without video the context went with it.
         if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GL_DeleteContext(context_);
@@ -99,7 +100,7 @@ public:
         return SDL_GL_GetCurrentContext() == context_ || SDL_GL_MakeCurrent(window_, context_) == 0;
     }
 
-    bool init(bool vsync) {
+    bool init(bool vsync, int samples) {
         program_ = link(kFragmentShader);
         alphaTestProgram_ = link(kAlphaTestFragmentShader);
         if (!program_ || !alphaTestProgram_) return false;
@@ -134,6 +135,21 @@ public:
             glUniform1f(glGetUniformLocation(program, "flipY"), 1.0f);
         }
         applyState();
+        // Multisampling draws into a multisampled back buffer of our own that
+        // present resolves into the window's; a count the driver does not
+        // offer leaves the window's own buffer.
+        if (samples >= 2) {
+            GLint most = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &most);
+            if (samples <= most) {
+                wantedSamples_ = samples;
+                glGenFramebuffers(1, &backFramebuffer_);
+                glGenRenderbuffers(1, &backColour_);
+                glGenRenderbuffers(1, &backDepthStencil_);
+            } else {
+                SDL_Log("%d samples per pixel asked, the driver offers up to %d: drawing without", samples, most);
+            }
+        }
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
         return reset(w, h, vsync);
@@ -321,7 +337,7 @@ public:
         }
         // Opaque texels under opaque colours cover what is below: blending would
         // give the same pixels at the cost of reading the target.
-        const bool blend = !opaqueDraw(texture, corners, quadCount);
+        const bool blend = state_.blending && !opaqueDraw(texture, corners, quadCount);
         if (blend != blending_) {
             if (blend) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);
@@ -384,6 +400,7 @@ public:
         return drawGeometry(draw);
     }
     void setDepthTest(bool enabled) override { geometry_.setDepthTest(enabled); }
+    void setGeometryBlend(GeometryBlend blend) override { geometry_.setBlend(blend); }
 
     ProgramId createProgram(const std::string& vertexSource, const std::string& fragmentSource) override {
         return programs_.create(vertexSource, fragmentSource);
@@ -405,13 +422,20 @@ public:
     }
     const DrawState& state() const override { return state_; }
 
-    void present() override { SDL_GL_SwapWindow(window_); }
+    void present() override {
+        resolveBackBuffer();
+        SDL_GL_SwapWindow(window_);
+    }
     void finish() override { glFinish(); }
 
     bool reset(int w, int h, bool vsync) override {
         if (w <= 0 || h <= 0) return false;
         width_ = w;
         height_ = h;
+        if (wantedSamples_ >= 2 && !sizeBackBuffer(w, h)) {
+            SDL_Log("No %d-sample back buffer of %dx%d: drawing without", wantedSamples_, w, h);
+            releaseBackBuffer();
+        }
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         glViewport(0, 0, w, h);
         for (GLuint program : {program_, alphaTestProgram_}) {
@@ -427,7 +451,14 @@ public:
     bool readPixels(std::vector<uint8_t>& out) override {
         out.assign(static_cast<size_t>(width_) * height_ * 4, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // Samples are read once resolved into the window's buffer.
+        if (backFramebuffer_) {
+            resolveBackBuffer();
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        }
         glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+        if (backFramebuffer_)
+            glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
         // GL's rows run bottom to top.
         const size_t row = static_cast<size_t>(width_) * 4;
         std::vector<uint8_t> line(row);
@@ -465,7 +496,7 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
         if (!complete || glGetError() != GL_NO_ERROR) {
             deleteTarget(target);
             return 0;
@@ -513,7 +544,7 @@ public:
         glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                      ((argb >> 24) & 0xFF) / 255.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
         applyState();
         return true;
     }
@@ -526,7 +557,7 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
             return false;
         }
         boundTarget_ = texture;
@@ -544,7 +575,7 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
         boundTarget_ = 0;
         viewX_ = viewY_ = 0;
         glViewport(0, 0, width_, height_);
@@ -567,6 +598,8 @@ public:
         h = it->second.height;
         return glGetError() == GL_NO_ERROR;
     }
+
+    int multisampleSamples() const override { return samples_; }
 
     unsigned maxSimultaneousRenderTargets() const override {
         GLint buffers = 1;
@@ -592,6 +625,49 @@ private:
         case D3DFMT_A32B32G32R32F: internal = GL_RGBA32F, layout = GL_RGBA, type = GL_FLOAT; return true;
         default: return false;
         }
+    }
+
+    // (Re)sizes the multisampled back buffer and draws into it; false when
+    // the driver will not make it.
+    bool sizeBackBuffer(int w, int h) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantedSamples_, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, backDepthStencil_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantedSamples_, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepthStencil_);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!complete || glGetError() != GL_NO_ERROR) return false;
+        glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples_);
+        glEnable(GL_MULTISAMPLE);
+        if (boundTarget_) glBindFramebuffer(GL_FRAMEBUFFER, targets_[boundTarget_].framebuffer);
+        return true;
+    }
+
+    void releaseBackBuffer() {
+        if (backFramebuffer_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &backFramebuffer_);
+        }
+        if (backColour_) glDeleteRenderbuffers(1, &backColour_);
+        if (backDepthStencil_) glDeleteRenderbuffers(1, &backDepthStencil_);
+        backFramebuffer_ = backColour_ = backDepthStencil_ = 0;
+        wantedSamples_ = samples_ = 0;
+    }
+
+    // The samples averaged into the window's back buffer.
+    void resolveBackBuffer() {
+        if (!backFramebuffer_) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST); // a blit is clipped by the scissor
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
+        applyState();
     }
 
     void deleteTarget(Target& target) {
@@ -759,6 +835,10 @@ private:
     std::map<GLuint, std::pair<int, int>> depthStencils_;
     TextureId boundTarget_ = 0;
     int viewX_ = 0, viewY_ = 0;
+    // The multisampled back buffer (0: drawing goes to the window's own).
+    GLuint backFramebuffer_ = 0, backColour_ = 0, backDepthStencil_ = 0;
+    int wantedSamples_ = 0;
+    GLint samples_ = 0;
 };
 
 } // namespace
@@ -772,7 +852,7 @@ void setGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync) {
+std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync, int samples) {
     SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
     if (!sdlWindow || !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL)) {
         SDL_Log("No OpenGL window for the device");
@@ -785,7 +865,7 @@ std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync) {
         return nullptr;
     }
     auto device = std::make_unique<GLDevice>(sdlWindow, context);
-    if (!device->init(vsync)) {
+    if (!device->init(vsync, samples)) {
         SDL_Log("OpenGL device set-up failed");
         return nullptr;
     }

@@ -158,6 +158,14 @@ bool GLGeometry::draw(const GeometryDraw& draw) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
     }
+    // The quads switch blending by what they draw; geometry says what it wants.
+    const GLboolean quadBlending = glIsEnabled(GL_BLEND);
+    if (blend_ == RenderDevice::GeometryBlend::Alpha) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (blend_ == RenderDevice::GeometryBlend::Off) {
+        glDisable(GL_BLEND);
+    }
     glBindVertexArray(vertexArray_);
     for (int location = 0; location < kAttributeLocations; ++location) glDisableVertexAttribArray(location);
     // Inputs the layout lacks read these: a white diffuse colour, else zeros.
@@ -190,6 +198,8 @@ bool GLGeometry::draw(const GeometryDraw& draw) {
         glDrawArraysInstanced(glMode(draw.type), static_cast<GLint>(draw.startIndex), count, instances);
     }
     if (depthTest_) glDisable(GL_DEPTH_TEST);
+    if (quadBlending) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
     glBindVertexArray(static_cast<GLuint>(deviceVertexArray));
     glUseProgram(static_cast<GLuint>(deviceProgram));
     return glGetError() == GL_NO_ERROR;

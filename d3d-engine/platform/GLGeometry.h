@@ -6,6 +6,7 @@
 // Internal to the GL device.
 
 #include "DeviceGeometry.h"
+#include "RenderDevice.h"
 
 #include <epoxy/gl.h>
 
@@ -27,6 +28,8 @@ public:
     void setTransform(const float (&matrix)[4][4]);
     // Depth testing of geometry draws (on until switched off).
     void setDepthTest(bool enabled) { depthTest_ = enabled; }
+    // Blending of geometry draws (Unchanged until set).
+    void setBlend(RenderDevice::GeometryBlend blend) { blend_ = blend; }
     // Draws a checked draw through its program (0: the built-in one), then
     // gives the device back its program, layout and depth state.
     bool draw(const GeometryDraw& draw);
@@ -41,6 +44,7 @@ private:
     GLuint program_ = 0, vertexArray_ = 0;
     GLint transformLocation_ = -1;
     bool depthTest_ = true;
+    RenderDevice::GeometryBlend blend_ = RenderDevice::GeometryBlend::Unchanged;
     float transform_[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
 

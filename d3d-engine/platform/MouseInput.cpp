@@ -43,7 +43,8 @@ public:
             out[count++] = events_.front();
             events_.pop_front();
         }
-        pending_.x = pending_.y = pending_.wheel = 0;
+        // The state keeps counting until it is read itself, as the buffered
+        // poll reads it after the events.
         return count;
     }
 
@@ -185,7 +186,6 @@ int FakeMouse::readEvents(MouseEvent* out, int max) {
         out[count++] = events.front();
         events.pop_front();
     }
-    pending.x = pending.y = pending.wheel = 0;
     return count;
 }
 

@@ -22,7 +22,7 @@ bool DrawState::operator==(const DrawState& o) const {
     return stencilEnabled == o.stencilEnabled && stencilFunc == o.stencilFunc && stencilRef == o.stencilRef &&
            stencilReadMask == o.stencilReadMask && stencilWriteMask == o.stencilWriteMask &&
            stencilFail == o.stencilFail && stencilDepthFail == o.stencilDepthFail && stencilPass == o.stencilPass &&
-           colourWrite == o.colourWrite && scissorEnabled == o.scissorEnabled && scissorLeft == o.scissorLeft &&
+           colourWrite == o.colourWrite && blending == o.blending && scissorEnabled == o.scissorEnabled && scissorLeft == o.scissorLeft &&
            scissorTop == o.scissorTop && scissorRight == o.scissorRight && scissorBottom == o.scissorBottom;
 }
 

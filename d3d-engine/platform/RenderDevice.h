@@ -38,6 +38,8 @@ struct DrawState {
     StencilOp stencilDepthFail = StencilOp::Keep;
     StencilOp stencilPass = StencilOp::Keep;
     bool colourWrite = true;
+    // Quads blend by their alpha; off, they cover what is below.
+    bool blending = true;
     // Pixels outside left..right x top..bottom (top-left origin) are not drawn.
     bool scissorEnabled = false;
     int scissorLeft = 0, scissorTop = 0, scissorRight = 0, scissorBottom = 0;
@@ -103,6 +105,10 @@ public:
     virtual bool drawPrimitive(PrimitiveType type, unsigned startVertex, unsigned primitiveCount) { return false; }
     // Depth testing of 3D geometry (overlays switch it off and back on).
     virtual void setDepthTest(bool enabled) { (void)enabled; }
+    // Blending of geometry draws: Unchanged (until set) draws with whatever
+    // the quads left; quads keep their own choice.
+    enum class GeometryBlend : uint8_t { Unchanged, Off, Alpha };
+    virtual void setGeometryBlend(GeometryBlend blend) { (void)blend; }
     // Buffers alive in a pool (holders release DEFAULT ones on device loss).
     virtual size_t liveBuffers(Pool pool) const { return 0; }
     virtual void setState(const DrawState& state) = 0;
@@ -147,6 +153,8 @@ public:
     }
     // How many colour targets a draw may write at once.
     virtual unsigned maxSimultaneousRenderTargets() const { return 1; }
+    // Samples per pixel of the back buffer (0: not multisampled).
+    virtual int multisampleSamples() const { return 0; }
 
     // ---- Shader programs: GLSL stages that geometry draws go through ----
     // Vertex inputs sit at fixed locations by the layout's usage (see
@@ -176,8 +184,10 @@ RenderDevice* renderDevice();
 void setRenderDevice(RenderDevice* device);
 
 // OpenGL 3.3 core on the given window (HWND of the window layer); null and a
-// log line when no context could be made.
-std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync);
+// log line when no context could be made. samples of 2 or more ask for a
+// multisampled back buffer; without one the device draws single-sampled
+// (multisampleSamples tells which).
+std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync, int samples = 0);
 // The context settings a window must be made with (depth 24, stencil 8, core 3.3).
 void setGLWindowAttributes();
 

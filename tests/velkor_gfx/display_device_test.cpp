@@ -283,6 +283,41 @@ TEST_F(DisplayTest, ModeTrialRevertsAfterItsTimeAndKeepsTheOldModeInTheFile) {
     EXPECT_EQ(after.findChild(L"DISP_MODE")->findAttribute(L"RES_X")->asInt(), 1280);
 }
 
+TEST_F(DisplayTest, ModeTrialCountsDownAcrossTheTickCounterWrap) {
+    config.useIncludeResList = true;
+    config.includeRes = {{1024, 768}, {1280, 720}};
+    config.trialTimeMs = 15000;
+    ASSERT_TRUE(device.initDevice(config));
+    const D3DDISPLAYMODE before = device.currentMode();
+    struct Case {
+        const char* label;
+        uint64_t start; // tick of the trial's start
+    } cases[] = {
+        {"end of the trial lies past the wrap", 0xFFFFFFFFull - 5000},
+        {"start just before the wrap", 0xFFFFFFFFull - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        clock.now = c.start;
+        device.changeDisplayMode(mode(1280, 720, 60, D3DFMT_X8R8G8B8), -1, true);
+        recorder.ticks.clear();
+        recorder.events.clear();
+        device.updateModeTrial();
+        ASSERT_TRUE(recorder.events.empty()) << "ended at once";
+        ASSERT_EQ(recorder.ticks.size(), 1u);
+        EXPECT_NEAR(recorder.ticks[0], 15.0f, 0.01f);
+        clock.now += 6000; // across the wrap
+        device.updateModeTrial();
+        EXPECT_TRUE(recorder.events.empty());
+        EXPECT_NEAR(recorder.ticks.back(), 9.0f, 0.01f);
+        clock.now += 9001;
+        device.updateModeTrial();
+        ASSERT_FALSE(recorder.events.empty());
+        EXPECT_EQ(recorder.events.back(), L"reverted");
+        EXPECT_EQ(device.currentMode(), before);
+    }
+}
+
 TEST(FormatNames, NamesWithAndWithoutPrefixAndNumbers) {
     struct Case {
         const wchar_t* name;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cwchar>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,46 @@ TEST(ShellDisplay, OpensInThePickedModeAndTheConsoleChangesIt) {
     XMLNode* mode = findDeep(after, L"DISP_MODE");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->findAttribute(L"RES_X")->value, L"1280");
+    std::filesystem::remove_all(shell.folder);
+}
+
+TEST(ShellDisplay, MultisamplingIsAskedOfTheWindowAndFallsBackWhenRefused) {
+    Shell shell;
+    shell.start("E_Exit 1");
+    ASSERT_EQ(shell.wait(), 0);
+    const std::string first = readFile(shell.configPath());
+    struct Case {
+        const wchar_t* type;
+        const wchar_t* quality;
+        const wchar_t* savedType; // what the device settled on
+        const char* logLine;
+    } cases[] = {
+        {L"4", L"3", L"4", "Display: 4 samples per pixel"},
+        // No visual offers 64 samples: the window is made without, the program runs.
+        {L"64", L"0", L"0", "multisampling type 64 not offered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type, c.type + wcslen(c.type)));
+        XMLNode config;
+        ASSERT_TRUE(loadXMLNode(config, decodeMarkupBytes(first.data(), first.size()), 1));
+        XMLNode* display = findDeep(config, L"D3DINITPARAMS");
+        ASSERT_NE(display, nullptr);
+        XMLNode* multi = display->findChild(L"PRESENTER_PARAMS")->findChild(L"MULTISAMPLE");
+        ASSERT_NE(multi, nullptr);
+        setAttribute(*multi, L"TYPE", c.type);
+        setAttribute(*multi, L"QUALITY", c.quality);
+        ASSERT_TRUE(saveXMLNode(config, utf8ToWide(shell.configPath())));
+        shell.start("E_Exit 1");
+        ASSERT_EQ(shell.wait(), 0) << shell.log();
+        EXPECT_NE(shell.log().find(c.logLine), std::string::npos) << shell.log();
+        const std::string saved = readFile(shell.configPath());
+        XMLNode after;
+        ASSERT_TRUE(loadXMLNode(after, decodeMarkupBytes(saved.data(), saved.size()), 1));
+        XMLNode* settled = findDeep(after, L"MULTISAMPLE");
+        ASSERT_NE(settled, nullptr);
+        EXPECT_EQ(settled->findAttribute(L"TYPE")->value, c.savedType);
+        EXPECT_EQ(settled->findAttribute(L"QUALITY")->value, L"0");
+    }
     std::filesystem::remove_all(shell.folder);
 }
 

@@ -98,6 +98,34 @@ TEST_F(SpriteRecording, NestingSuspendAndResume) {
     EXPECT_FALSE(unborn.End());
 }
 
+TEST_F(SpriteRecording, BeginFlagsSetAndGiveBackTheBlending) {
+    struct Case {
+        const char* label;
+        unsigned flags;
+        bool blendingBefore, drawnBlended, blendingAfter;
+    } cases[] = {
+        {"alpha blend", D3DXSPRITE_ALPHABLEND, true, true, true},
+        {"no alpha blend: opaque, state given back", 0, true, false, true},
+        {"alpha blend over a device that did not blend", D3DXSPRITE_ALPHABLEND, false, true, false},
+        {"render state left alone", D3DXSPRITE_DONOTMODIFY_RENDERSTATE | D3DXSPRITE_ALPHABLEND, false, false, false},
+        {"state not saved: the batch's stays", D3DXSPRITE_DONOTSAVESTATE, true, false, false},
+    };
+    const D3DXVECTOR2 at(10, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::DrawState start;
+        start.blending = c.blendingBefore;
+        device.setState(start);
+        device.draws.clear();
+        ASSERT_TRUE(sprite.Begin(c.flags, nullptr));
+        sprite.DrawTexture2D(texture, nullptr, nullptr, nullptr, nullptr, &at, nullptr);
+        sprite.End();
+        ASSERT_EQ(device.draws.size(), 1u);
+        EXPECT_EQ(device.draws[0].state.blending, c.drawnBlended);
+        EXPECT_EQ(device.state().blending, c.blendingAfter);
+    }
+}
+
 TEST_F(SpriteRecording, QuadsKeepOrderColourAndTransformAndClipStateSplitsTheBatch) {
     Texture2D* other = makeTexture(4, 4, white);
     sprite.Begin(0, nullptr);
@@ -397,7 +425,7 @@ TEST_F(SpriteOnGL, OpaqueDrawsCoverAndTranslucentOnesStillBlend) {
 TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
     Texture2D* shape = makeTexture(16, 16, ring);
     Texture2D* plain = makeTexture(4, 4, white);
-    sprite.Begin(0, nullptr);
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
     const D3DCOLOR halfRed = 0x80FF0000u;
     const FloatRect left(0, 0, 32, 32);
     const unsigned scale = SDP_SCALE;
@@ -431,6 +459,56 @@ TEST_F(SpriteOnGL, ColourModulationBlendingAndStencilShapes) {
     EXPECT_EQ(pixel(74, 16), kBlack); // beyond the shape
     shape->decRefCount();
     plain->decRefCount();
+}
+
+TEST_F(SpriteOnGL, WithoutAlphaBlendTheBatchCoversWhatIsBelow) {
+    Texture2D* plain = makeTexture(4, 4, white);
+    const D3DCOLOR halfRed = 0x80FF0000u;
+    const FloatRect area(0, 0, 32, 32);
+    const unsigned scale = SDP_SCALE;
+    for (unsigned flags : {0u, D3DXSPRITE_ALPHABLEND}) {
+        SCOPED_TRACE(flags);
+        device->clear(platform::CLEAR_TARGET, 0xFF000000u, 1, 0);
+        sprite.Begin(flags, nullptr);
+        sprite.DrawTextureInRect(plain, nullptr, &area, &scale, &scale, &halfRed);
+        sprite.End();
+        pixels.clear();
+        const uint32_t drawn = pixel(16, 16);
+        EXPECT_NEAR(static_cast<int>((drawn >> 16) & 0xFF), flags ? 128 : 255, 2);
+        EXPECT_TRUE(device->state().blending); // given back as it was
+    }
+    plain->decRefCount();
+}
+
+TEST(MultisampledGL, EdgesOfATurnedQuadAreSmoothed) {
+    // A device of its own, asked for four samples per pixel; kept for the run.
+    static platform::RenderDevice* device = [] {
+        SDL_Window* window = nullptr;
+        platform::RenderDevice* made = nullptr;
+        TestGL::openOffscreenGL("multisampled", 64, 64, window, made, 4);
+        return made;
+    }();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->multisampleSamples(), 4);
+    TestGL::useDevice(device, 64, 64);
+    device->setLinearFilter(false);
+    D3DXSprite sprite;
+    ASSERT_TRUE(sprite.OnCreateDevice());
+    Texture2D* plain = makeTexture(4, 4, white);
+    device->clear(platform::CLEAR_TARGET, 0xFF000000u, 1, 0);
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    const D3DXVECTOR2 scale(8, 8), centre(16, 16), at(16, 16);
+    const float turn = 0.5f;
+    sprite.DrawTexture2D(plain, nullptr, &scale, &centre, &turn, &at, nullptr);
+    sprite.End();
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(device->readPixels(pixels));
+    // One sample a pixel gives only black and white; four give steps between along the edges.
+    int between = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) between += pixels[i + 2] > 16 && pixels[i + 2] < 240;
+    EXPECT_GE(between, 40);
+    plain->decRefCount();
+    platform::setRenderDevice(nullptr);
 }
 
 TEST_F(SpriteOnGL, GatheredRunsGiveThePixelsOfSubmissionOrder) {

@@ -93,6 +93,31 @@ TEST_F(MouseTest, SensitivityScalesMovementButNotTheWheel) {
     EXPECT_EQ(mouseLog.lines, (std::vector<std::string>{"axis 1", "axis 2", "axis 19", "axis 20"}));
 }
 
+TEST_F(MouseTest, BufferedPollEndsWithTheWholeState) {
+    config.bufferedMouse = true;
+    config.mouseSensitivity = 2.0f;
+    openMouse();
+    mouse->move(10, 4);
+    mouse->move(5, 0);
+    mouse->wheel(1);
+    mouse->button(1, true); // the last record moves nothing
+    poll();
+    // The deltas are the poll's whole movement; the sums and the position the records'.
+    EXPECT_EQ(mouseState().dX, 30.0f);
+    EXPECT_EQ(mouseState().dY, 8.0f);
+    EXPECT_EQ(mouseState().dZ, 120.0f);
+    EXPECT_EQ(mouseState().sumX, 30.0f);
+    EXPECT_EQ(mouseState().raw.lX, 15);
+    EXPECT_EQ(mouseState().raw.rgbButtons[1], 0x80);
+    // Nothing happened: no records, no movement.
+    poll();
+    EXPECT_EQ(mouseState().dX, 0.0f);
+    EXPECT_EQ(mouseState().sumX, 0.0f);
+    mouse->move(-3, 0);
+    poll();
+    EXPECT_EQ(mouseState().dX, -6.0f);
+}
+
 TEST_F(MouseTest, SwappedButtonsReportTheOtherButton) {
     struct Case {
         int swapSetting;

@@ -1,4 +1,14 @@
 #include "BatchedSprite.h"
+#include "DisplayAdapter.h"
+#include "DisplayDevice.h"
+#include "Engine.h"
+#include "EngineManagers.h"
+#include "FontManager.h"
+#include "GraphicsSystem.h"
+#include "Logger.h"
+#include "VelkorClock.h"
+#include "WindowSystem.h"
+#include "OffscreenGL.h"
 #include "RecordingDevice.h"
 #include "Texture.h"
 
@@ -127,18 +137,24 @@ TEST_F(BatchedSpriteTest, CullingAndDepthOrder) {
     EXPECT_EQ(sprite.drawCalls.back().technique, L"Render3DAlphaTest");
 }
 
+namespace {
+// One context for the run: its driver stays loaded, so what it keeps is attributed.
+platform::RenderDevice* spriteGL() {
+    static platform::RenderDevice* device = [] {
+        SDL_Window* window = nullptr;
+        platform::RenderDevice* made = nullptr;
+        TestGL::openOffscreenGL("sprites", 96, 64, window, made);
+        return made;
+    }();
+    return device;
+}
+} // namespace
+
 TEST(BatchedSpriteOnGL, SamePixelsAsTheOtherSprite) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
-    platform::setGLWindowAttributes();
-    // One context for the run: its driver stays loaded, so what it keeps is attributed.
-    static SDL_Window* window = SDL_CreateWindow("sprites", 0, 0, 96, 64, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr);
-    static platform::RenderDevice* device = platform::createGLDevice(window, false).release();
+    platform::RenderDevice* device = spriteGL();
     ASSERT_NE(device, nullptr);
+    TestGL::useDevice(device, 96, 64);
     device->setLinearFilter(false);
-    platform::setRenderDevice(device);
     const NativeTexturePtr a = solid(16, 16, 0xFFFF0000), b = solid(8, 16, 0x80F000F0);
     auto scene = [&](BaseSprite& s, Effect* fx) {
         device->clear(platform::CLEAR_TARGET, 0xFF202020, 1, 0);
@@ -166,4 +182,160 @@ TEST(BatchedSpriteOnGL, SamePixelsAsTheOtherSprite) {
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(got, expected);
     platform::setRenderDevice(nullptr);
+}
+
+TEST(BatchedSpriteOnGL, ScreenTechniquesBlendOrCover) {
+    platform::RenderDevice* device = spriteGL();
+    ASSERT_NE(device, nullptr);
+    TestGL::useDevice(device, 96, 64);
+    Sprite sprite;
+    sprite.OnCreateDevice();
+    Effect* effect = makeSpriteEffect(4);
+    const NativeTexturePtr texture = solid(4, 4, 0xFF0000FF);
+    for (uint8_t* p = texture->bits.data(); p < texture->bits.data() + texture->bits.size(); p += 4)
+        p[0] = 0xFF, p[1] = 0, p[2] = 0, p[3] = 0xFF; // pure blue
+    const uint32_t halfTint = 0x80FFFFFF;
+    const D3DXVECTOR2 at(10, 10), scale(4, 4);
+    for (unsigned flags : {0u, 0x10u}) {
+        SCOPED_TRACE(flags);
+        device->clear(platform::CLEAR_TARGET, 0xFF000000, 1, 0);
+        ASSERT_TRUE(sprite.Begin(flags, effect));
+        sprite.DrawSprite2D(&texture, nullptr, &scale, nullptr, nullptr, &at, &halfTint);
+        sprite.End();
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(device->readPixels(pixels));
+        const int blue = pixels[(static_cast<size_t>(18) * 96 + 18) * 4];
+        EXPECT_NEAR(blue, flags ? 0x80 : 0xFF, 2); // Render2DAlpha blends, Render2D covers
+        EXPECT_TRUE(device->state().blending);    // given back after the batch
+    }
+    effect->decRefCount();
+    platform::setRenderDevice(nullptr);
+}
+
+// World quads land where the camera's projection puts them, and each 3D
+// technique blends as its name says.
+TEST(BatchedSpriteOnGL, WorldQuadsFollowTheCameraAndTheTechniques) {
+    platform::RenderDevice* device = spriteGL();
+    ASSERT_NE(device, nullptr);
+    const int width = 96, height = 64;
+    TestGL::useDevice(device, width, height);
+    device->setLinearFilter(false);
+    Sprite sprite;
+    sprite.OnCreateDevice();
+    Effect* effect = makeSpriteEffect(4);
+    const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&sprite.view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&sprite.projection, 3.14159265f / 2, static_cast<float>(width) / height, 1, 100);
+    // A 3 x 2 quad whose lower left corner sits at (1, 1) in the plane z = 0.
+    const D3DXVECTOR3 scale(3, 2, 1), place(1, 1, 0);
+    D3DXMATRIX camera;
+    D3DXMatrixMultiply(&camera, &sprite.view, &sprite.projection);
+    auto pixel = [&](float x, float y) {
+        D3DXVECTOR3 world(x, y, 0), projected;
+        D3DXVec3TransformCoord(&projected, &world, &camera);
+        return D3DXVECTOR2((projected.x + 1) / 2 * width, (1 - projected.y) / 2 * height);
+    };
+    const D3DXVECTOR2 lowerLeft = pixel(1, 1), upperRight = pixel(4, 3);
+    // The projection puts it right of and above the centre, clear of the borders.
+    ASSERT_GT(lowerLeft.x, width / 2 + 2.0f);
+    ASSERT_LT(upperRight.y, height / 2 - 2.0f);
+    ASSERT_LT(upperRight.x, width - 3.0f);
+    ASSERT_GT(upperRight.y, 3.0f);
+    const NativeTexturePtr texture = solid(4, 4, 0xFF0000FF);
+    for (uint8_t* p = texture->bits.data(); p < texture->bits.data() + texture->bits.size(); p += 4) {
+        p[0] = 0xFF, p[1] = 0, p[2] = 0, p[3] = 0xFF; // pure blue
+    }
+    struct Case {
+        const char* label;
+        unsigned flags;
+        uint32_t tint;
+        int blue; // expected inside the quad
+    } cases[] = {
+        {"Render3D: opaque whatever the tint's alpha", 0x0, 0x80FFFFFF, 0xFF},
+        {"Render3DAlpha: half over the background", 0x10, 0x80FFFFFF, 0x80},
+        {"Render3DAlphaTest: alpha 0 leaves nothing", 0x10 | 0x200, 0x00FFFFFF, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF000000, 1, 0);
+        ASSERT_TRUE(sprite.Begin(c.flags, effect));
+        EXPECT_TRUE(sprite.DrawSprite3D(&texture, nullptr, &scale, nullptr, &place, nullptr, &c.tint));
+        sprite.End();
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(device->readPixels(pixels));
+        auto blueAt = [&](float x, float y) {
+            return static_cast<int>(pixels[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4]);
+        };
+        const float midX = (lowerLeft.x + upperRight.x) / 2, midY = (lowerLeft.y + upperRight.y) / 2;
+        EXPECT_NEAR(blueAt(midX, midY), c.blue, 2);
+        EXPECT_NEAR(blueAt(lowerLeft.x + 1, lowerLeft.y - 1.5f), c.blue, 2);
+        EXPECT_NEAR(blueAt(upperRight.x - 1.5f, upperRight.y + 1), c.blue, 2);
+        // Just outside its projected corners, and where its x, y would be as pixels.
+        EXPECT_EQ(blueAt(lowerLeft.x - 2, lowerLeft.y + 1), 0);
+        EXPECT_EQ(blueAt(upperRight.x + 2, upperRight.y - 2), 0);
+        EXPECT_EQ(blueAt(2, 2), 0);
+    }
+    effect->decRefCount();
+    platform::setRenderDevice(nullptr);
+}
+
+// The engine's start-up makes the sprite set: the D3DX sprite everything draws
+// through and the batched one beside it, which keeps its buffers only while
+// the device is not being reset.
+TEST(SpriteSet, TheBatchedSpriteFollowsTheDeviceBesideTheD3DXSprite) {
+    Logger::instance().setQuiet(true);
+    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    for (auto [w, h] : {std::pair{800u, 600u}, {1024u, 768u}}) {
+        D3DDISPLAYMODE m;
+        m.Width = w;
+        m.Height = h;
+        m.RefreshRate = 60;
+        m.Format = D3DFMT_X8R8G8B8;
+        adapter->allModes.push_back(m);
+    }
+    adapter->desktopWidth = adapter->workWidth = 1024;
+    adapter->desktopHeight = adapter->workHeight = 768;
+    platform::setDisplayAdapter(std::move(adapter));
+    platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+    platform::FakeClock clock;
+    clock.install();
+    VelkorEngine& engine = VelkorEngine::instance();
+    engine.resetForTests();
+    GraphicsSystem::instance().useRecordingDevice(true);
+    DisplayConfig& display = engine.getInitParams().display;
+    display.width = 800;
+    display.height = 600;
+    display.windowed = true;
+    display.useIncludeResList = true;
+    display.includeRes = {{800, 600}, {1024, 768}};
+    installFontSystem();
+    ASSERT_TRUE(engine.init());
+
+    BaseSprite* batched = GraphicsSystem::instance().batchedSprite();
+    ASSERT_NE(batched, nullptr);
+    EXPECT_EQ(dynamic_cast<Sprite*>(&engine.getD3DInterface().getSprite()), nullptr); // the program draws via D3DX
+    Effect* effect = makeSpriteEffect(4);
+    ASSERT_TRUE(batched->Begin(0x10, effect)); // its ring exists once the device does
+    batched->End();
+    auto* device = dynamic_cast<platform::RecordingDevice*>(platform::renderDevice());
+    ASSERT_NE(device, nullptr);
+    D3DDISPLAYMODE larger;
+    larger.Width = 1024;
+    larger.Height = 768;
+    larger.RefreshRate = 60;
+    larger.Format = D3DFMT_X8R8G8B8;
+    ASSERT_TRUE(engine.getD3DInterface().changeDisplayMode(larger, -1, false));
+    // A default-pool buffer still held would have made the reset refuse.
+    EXPECT_EQ(std::count(device->log.begin(), device->log.end(), L"reset refused"), 0);
+    EXPECT_EQ(device->backWidth, 1024);
+    ASSERT_TRUE(batched->Begin(0x10, effect));
+    batched->End();
+    effect->decRefCount();
+
+    engine.resetForTests();
+    platform::setRenderDevice(nullptr);
+    platform::FakeClock::uninstall();
+    platform::setWindowBackend(nullptr);
+    platform::setDisplayAdapter(nullptr);
+    Logger::instance().setQuiet(false);
 }
