@@ -294,18 +294,23 @@ std::string SkatProfilManager::profileFileName(const std::string& folder, size_t
     return ProfilDateien::dateiName(folder, index);
 }
 
-ProfilPruefung SkatProfilManager::pruefung()
+const ProfilPruefung& SkatProfilManager::pruefung()
 {
-    ProfilPruefung p;
-    YAML::Node map(YAML::NodeType::Map);
-    SkatProfilDaten().writeYaml(map);
-    for (const auto& e : map)
-        p.pflichtSchluessel.push_back(e.first.Scalar());
-    YAML::Node save(YAML::NodeType::Map);
-    SkatSpielstand().writeYaml(save);
-    for (const auto& e : save)
-        p.pflichtSchluessel.push_back("SaveGame/" + e.first.Scalar());
-    p.erkennungsSchluessel = p.pflichtSchluessel.front();
+    // the keys of a default profile never change: writing one for every file
+    // read cost more than reading the file
+    static const ProfilPruefung p = [] {
+        ProfilPruefung keys;
+        YAML::Node map(YAML::NodeType::Map);
+        SkatProfilDaten().writeYaml(map);
+        for (const auto& e : map)
+            keys.pflichtSchluessel.push_back(e.first.Scalar());
+        YAML::Node save(YAML::NodeType::Map);
+        SkatSpielstand().writeYaml(save);
+        for (const auto& e : save)
+            keys.pflichtSchluessel.push_back("SaveGame/" + e.first.Scalar());
+        keys.erkennungsSchluessel = keys.pflichtSchluessel.front();
+        return keys;
+    }();
     return p;
 }
 

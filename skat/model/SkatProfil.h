@@ -122,7 +122,7 @@ public:
                                         std::vector<std::string>* mangel = nullptr);
     static std::string writeProfileText(const SkatProfilDaten& profil);
     // what a whole Skat profile file holds
-    static ProfilPruefung pruefung();
+    static const ProfilPruefung& pruefung();
 
     // the file writer, replaceable to simulate a failing disk
     using Schreiber = ProfilDatei::Schreiber;

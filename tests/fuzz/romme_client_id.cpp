@@ -2,29 +2,18 @@
 #include "ClientIdentity.h"
 #include "Logger.h"
 #include "UserFile.h"
+#include "user_file_support.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Velkor::Logger::instance().setQuiet(true);
-    // The readers are under test, not the disk: saves skip the sync.
-    static const bool fastWriter = [] {
-        Velkor::UserFile::setWriter([](const std::string& target, const std::string& bytes) {
-            std::FILE* file = std::fopen(target.c_str(), "wb");
-            if (!file) return false;
-            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            return std::fclose(file) == 0 && written;
-        });
-        return true;
-    }();
-    (void)fastWriter;
+    fuzzsupport::writeUserFilesWithoutSync();
     if (size > 4096) return 0;
-    static const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fuzz_romme_client_id_" + std::to_string(getpid()));
+    static const std::filesystem::path folder = fuzzsupport::scratchPath("fuzz_romme_client_id");
     static const bool cleanup = [] {
         std::atexit([] {
             std::error_code ignored;

@@ -3,28 +3,18 @@
 #include "Logger.h"
 #include "ProfilKiv.h"
 #include "UserFile.h"
+#include "user_file_support.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Velkor::Logger::instance().setQuiet(true);
-    // The readers are under test, not the disk: saves skip the sync.
-    static const bool fastWriter = [] {
-        Velkor::UserFile::setWriter([](const std::string& target, const std::string& bytes) {
-            std::FILE* file = std::fopen(target.c_str(), "wb");
-            if (!file) return false;
-            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            return std::fclose(file) == 0 && written;
-        });
-        return true;
-    }();
-    (void)fastWriter;
+    fuzzsupport::writeUserFilesWithoutSync();
     if (size > 1 << 16)
         return 0;
-    static const std::string path = "/tmp/fuzz_romme_profile_" + std::to_string(getpid()) + ".prf";
+    static const std::string path = fuzzsupport::scratchPath("fuzz_romme_profile").string() + ".prf";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;
