@@ -185,6 +185,7 @@ void RommeKiv::nextPlayer() {
     resetUndo(turnUndoBase);
     createUndoPoint(true, true);
     ++turnUndoBase;
+    turnStarted.emit(*this);
 }
 
 namespace {
