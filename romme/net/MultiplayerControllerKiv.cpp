@@ -925,8 +925,10 @@ const char* MultiplayerControllerKiv::refuseTurnEnd(const PlayerKiv& player, con
     const TurnStartCard* topStart = top ? startOf(*top) : nullptr;
     if (!top || (!thrownBack && (!topStart || topStart->pileId == kDiscardPile)))
         return "a turn ended with another card on the discard pile";
-    if (top->isJoker() && !rules.JOKER_ABWERFEN_ERLAUBT && !player.getKarten().empty())
-        return "a joker discarded";
+    // Counted afresh: the player's list is gathered once a frame, the packets came since.
+    const bool stillHolds = std::any_of(game.karteList().begin(), game.karteList().end(),
+                                        [&](const KarteKiv* card) { return card->getOwnerId() == player.getPlayerId(); });
+    if (top->isJoker() && !rules.JOKER_ABWERFEN_ERLAUBT && stillHolds) return "a joker discarded";
     bool laidOwn = false, firstMeldReached = false;
     if (const char* refusal = refuseTable(player, laidOwn, firstMeldReached)) return refusal;
     if (!turnStartOut && laidOwn && !firstMeldReached) return "a first meld below the minimum";
