@@ -154,6 +154,7 @@ void MultiplayerControllerKiv::detach() {
     inGame = false;
     tablePeers.clear();
     resendList.clear();
+    brokenPeers.clear(); // a new session judges anew
 }
 
 std::string MultiplayerControllerKiv::ownPeerId() const { return gameSocket ? gameSocket->getPeerId() : std::string(); }
