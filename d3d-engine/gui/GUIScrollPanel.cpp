@@ -277,7 +277,9 @@ void GUIScrollPanel::connectBars() {
             }
         thumb->dragMoved.disconnect(this);
         thumb->dragMoved.connect(this, &GUIScrollPanel::onThumbDragged);
-        track->addChild(thumb, true, true);
+        // The window's own addChild: a track read as a button refuses outside
+        // children, and a thumb it refused would belong to nobody.
+        track->GUIWindow::addChild(thumb, true, true);
     };
     bar(up_, down_, verticalThumb_, verticalTrack_);
     bar(upLeft_, downLeft_, verticalThumbLeft_, verticalTrackLeft_);

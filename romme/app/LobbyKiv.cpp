@@ -47,9 +47,14 @@ bool eraseAll(std::vector<LobbyPeerEntry>& list, const std::string& peerId, bool
 LobbyKiv::LobbyKiv(GUISystem& gui, GUIMenuManagerN& menus, const LanguageManager& language, MessageMenusKiv& messages,
                    MultiplayerControllerKiv& controller)
     : gameInfo(L"QDK", 1, 5, 0, 0), gui(gui), menus(menus), language(language), messages(messages),
-      controller(controller) {}
+      controller(controller) {
+    controller.peerBroken.connect(this, &LobbyKiv::onPeerBroken);
+}
 
-LobbyKiv::~LobbyKiv() { shutdown(); }
+LobbyKiv::~LobbyKiv() {
+    controller.peerBroken.disconnect(this);
+    shutdown();
+}
 
 void LobbyKiv::shutdown() {
     releaseEntries(serverPanelEntries);
@@ -264,6 +269,15 @@ void LobbyKiv::onPeerSilent(TCPRelaySocket* socket, const std::string& peerId, u
         return;
     }
     if (socket != gameSocket.get()) return;
+    if (TCPRelayServerSocket* server = hostSocket()) server->removeClient(peerId, false);
+    else showOk(L"VERBINDUNG_VERLOREN_SERVER", MessageMenusKiv::OK_TO_MAIN_MENU);
+}
+
+// A peer whose move broke the rules is let go as one that fell silent: the
+// host removes that client and the game ends for everyone; a client leaves
+// the host.
+void LobbyKiv::onPeerBroken(const std::string& peerId) {
+    if (disconnecting || !gameSocket) return;
     if (TCPRelayServerSocket* server = hostSocket()) server->removeClient(peerId, false);
     else showOk(L"VERBINDUNG_VERLOREN_SERVER", MessageMenusKiv::OK_TO_MAIN_MENU);
 }

@@ -121,6 +121,7 @@ private:
     void onRelayUnreachable();
     void onSocketClosed();
     void onPeerSilent(Velkor::TCPRelaySocket* socket, const std::string& peerId, unsigned int milliseconds);
+    void onPeerBroken(const std::string& peerId);
     void onJoinRequest(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, const std::string& name);
     void onHostClientsChanged(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);
     void onClientLeft(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);

@@ -26,6 +26,8 @@ public:
     sigslot::signal2<GameKiv&, const int&> undoUsed;
     sigslot::signal2<GameKiv&, const int&> undoReset;
     sigslot::signal3<GameKiv&, const std::wstring&, const std::wstring&> soundPlayed;
+    // A player's turn begins: the stock is refilled, nothing is drawn yet.
+    sigslot::signal1<GameKiv&> turnStarted;
 
     virtual std::vector<PlayerKiv*> createPlayers(const int& humans, const int& cpus) = 0;
     virtual void clearRoundStarted() { roundStarted = false; }

@@ -1,5 +1,6 @@
 #include "HumanRommePlayerKiv.h"
 
+#include "CPURommePlayerKiv.h"
 #include "ProfilKiv.h"
 #include "Random.h"
 #include "StyleKiv.h"
@@ -175,8 +176,8 @@ bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, 
                 if (link) {
                     KarteKiv* joker = targetEnd->exchangeJoker(carriedEnd, rules.ASS_MODUS);
                     if (joker) {
-                        joker->setMoveTarget(joker->getPosition(true) + D3DXVECTOR2(0.0f, -40.0f),
-                                             currentStyle().ANORDNENSPEED);
+                        // Clear of every card: just above its meld it lay half under it.
+                        joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
                         changed(joker, false);
                     }
                     romme->playSound(SOUNDBANK, SOUND_MOVE);

@@ -105,7 +105,7 @@ public:
     // test answers 1 or 0.
     float hitTest(const FloatBox& rect, bool pixelExact, bool wholeGroup, bool ignoreRotation);
     float getDrawOrderKey();
-    // Which face pictures the hit test reads; the game sets it from the language.
+    // Which face pictures the hit test reads: those the table was last drawn with.
     static bool germanPictures;
     void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
     void onStyleChanged();

@@ -185,6 +185,7 @@ void RommeKiv::nextPlayer() {
     resetUndo(turnUndoBase);
     createUndoPoint(true, true);
     ++turnUndoBase;
+    turnStarted.emit(*this);
 }
 
 namespace {
@@ -301,31 +302,6 @@ bool RommeKiv::checkTable() {
     return tableValid;
 }
 
-void RommeKiv::clearFullMelds() {
-    bool moved = false;
-    for (KarteKiv* card : karten) {
-        if (!card->isMarked() || card->getGroupDistance() != 0 || card->getStapel() ||
-            card->getOwnerId() == -2 ||
-            card->getMeldFullness(true, rules.SEQUENZEN_BEGRENZT) < 1)
-            continue;
-        std::vector<KarteKiv*> group;
-        card->getGroupKarten(group);
-        for (KarteKiv* member : group) {
-            member->setPrevKarte(nullptr);
-            member->setNextKarte(nullptr);
-            member->setGroupDistance(0, false);
-            member->storeOwnerId(-2);
-            member->setVertical(false);
-            finishedPile->addKarte(member);
-        }
-        moved = true;
-    }
-    if (moved) {
-        finishedPile->layoutKarten(0.3f * currentStyle().ANORDNENSPEED_MOVE_KI);
-        rearrange = true;
-    }
-}
-
 void RommeKiv::afterUpdate(float dt) {
     for (KartenstapelKiv* pile : {stock, discardPile, finishedPile})
         if (pile)
@@ -342,9 +318,10 @@ void RommeKiv::afterUpdate(float dt) {
         // button would, so it lands or goes back where it belongs.
         const MousePoint mouse{lastMouseX, lastMouseY};
         toListeners(*this, online, [&](HumanRommePlayerKiv& human) { human.onMouseUp(mouse, 0); });
+        // A complete meld stays on the table like every other: one that left
+        // for a pile off the screen looked like cards lost from a hand.
         nextPlayer();
         checkTable();
-        clearFullMelds();
         // Online every machine changes the turn on its own: the round goes on
         // there until the players agree to leave it.
         if (!online && isStalled()) {
@@ -424,6 +401,10 @@ void RommeKiv::computeTableArea() {
 }
 
 void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
+    // A press is judged by the pictures on the screen: in English the jacks
+    // and queens have their own, and the German ones lie unused (and put
+    // aside unloaded), so a hit test on them would miss the card.
+    KarteKiv::germanPictures = options.german;
     sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
     for (PlayerKiv* player : players)
         player->drawInfo(sprite);

@@ -56,7 +56,6 @@ public:
     bool drawFromStock();
     bool discard(KarteKiv* card);
     bool checkTable();
-    void clearFullMelds();
     void computeTableArea();
     void onStyleChanged();
     void onDeviceReset();

@@ -2,6 +2,7 @@
 
 #include "GamePackets.h"
 #include "Logger.h"
+#include "MeldRules.h"
 #include "ProfilKiv.h"
 #include "Random.h"
 #include "RommeKiv.h"
@@ -20,6 +21,15 @@ constexpr int kLogLinesPerWindow = 20;
 constexpr float kLogWindowSeconds = 10.0f;
 // Far above any turn's moves; a peer asking for more is not playing.
 constexpr int kMaxUndoPoints = 500;
+// The shared piles' ids on the wire.
+constexpr int32_t kStockPile = 100;
+constexpr int32_t kDiscardPile = 200;
+constexpr int32_t kFinishedPile = 300;
+
+int32_t pileIdOf(const KarteKiv& card) { return card.getStapel() ? card.getStapel()->getId() : -1; }
+bool drawPile(int32_t pileId) { return pileId == kStockPile || pileId == kDiscardPile; }
+// A meld card: marked, nobody's, in no pile.
+bool onTable(const KarteKiv& card) { return card.isMarked() && card.getOwnerId() == -1 && !card.getStapel(); }
 
 void applyStyleBaseValues() {
     if (StyleKiv* style = StyleManagerKiv::instance().getStyle()) style->applyBaseValues();
@@ -120,6 +130,7 @@ MultiplayerControllerKiv::MultiplayerControllerKiv(RommeKiv& romme) : game(romme
     game.undoCreated.connect(this, &MultiplayerControllerKiv::sendCreateUndo);
     game.undoUsed.connect(this, &MultiplayerControllerKiv::sendUseUndo);
     game.undoReset.connect(this, &MultiplayerControllerKiv::sendResetUndo);
+    game.turnStarted.connect(this, &MultiplayerControllerKiv::onTurnStarted);
 }
 
 MultiplayerControllerKiv::~MultiplayerControllerKiv() { detach(); }
@@ -143,6 +154,7 @@ void MultiplayerControllerKiv::detach() {
     inGame = false;
     tablePeers.clear();
     resendList.clear();
+    brokenPeers.clear(); // a new session judges anew
 }
 
 std::string MultiplayerControllerKiv::ownPeerId() const { return gameSocket ? gameSocket->getPeerId() : std::string(); }
@@ -177,6 +189,10 @@ bool MultiplayerControllerKiv::isTablePeer(const std::string& peerId) const {
 // The host hears only its clients, each under its own id; a client hears
 // only its host, which may forward what another player of the table sent.
 bool MultiplayerControllerKiv::acceptSender(const std::string& relaySender, const RelayUserDatenPaket_OLD& header) {
+    if (std::find(brokenPeers.begin(), brokenPeers.end(), relaySender) != brokenPeers.end()) {
+        drop("a peer that broke the rules", relaySender);
+        return false;
+    }
     if (isHost) {
         if (!findEntry(relaySender)) {
             drop("not a client of this table", relaySender);
@@ -250,8 +266,7 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
     case PaketPlayer: {
         PlayerDatenPaketKiv packet;
         if (packet.read(data, size) < 0) return drop("short player data", sender);
-        if (PlayerKiv* player = game.findPlayerById(packet.playerId)) player->loadFlags(packet.flags());
-        if (isHost) forwardToOtherClients(packet, sender);
+        applyPlayerPaket(packet, sender);
         break;
     }
     case PaketCreateUndo: {
@@ -682,13 +697,12 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
 
     KarteKiv* prevCard = received.card.prevCardId == -1 ? nullptr : game.findKarteById(received.card.prevCardId);
     KarteKiv* nextCard = received.card.nextCardId == -1 ? nullptr : game.findKarteById(received.card.nextCardId);
-    // A machine that is slow to pass on a finished turn catches up first: the
-    // next player's moves come only after that turn has ended.
-    if (!onTurn(received.getSender()) && game.getCurrentPlayer() &&
-        game.getCurrentPlayer()->isTurnFinished(false) && !game.isRoundOver())
-        game.update(0.0f);
+    catchUpTurn(received.getSender());
     if (const char* refusal = refuseCardChange(received.getSender(), received.card, *card, prevCard, nextCard))
         return drop(refusal, sender);
+    if (const char* illegal = refusePlay(received.card, *card)) return breakPeer(illegal, sender, received.getSender());
+    if (drawPile(pileIdOf(*card)) && received.card.pileId != pileIdOf(*card)) drawnThisTurn = card->getId();
+    if (received.card.pileId == kDiscardPile && pileIdOf(*card) != kDiscardPile) discardedThisTurn = true;
 
     KartenDatenpaketKiv copy(received);
     copy.card.targetX = clampFraction(copy.card.targetX);
@@ -751,4 +765,210 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     if (!std::isfinite(targetX) || !std::isfinite(targetY)) return;
     card->setMoveTarget({targetX, targetY}, speed);
     card->layoutGroup(false, speed);
+}
+
+// ------------------------------------------------------------ the rules of a turn
+
+void MultiplayerControllerKiv::catchUpTurn(const std::string& origin) {
+    // A machine that is slow to pass on a finished turn catches up first: the
+    // next player's moves come only after that turn has ended.
+    if (!onTurn(origin) && game.getCurrentPlayer() && game.getCurrentPlayer()->isTurnFinished(false) &&
+        !game.isRoundOver())
+        game.update(0.0f);
+}
+
+void MultiplayerControllerKiv::onTurnStarted(GameKiv&) {
+    const std::vector<KarteKiv*>& cards = game.karteList();
+    turnStart.assign(cards.size(), TurnStartCard{});
+    for (const KarteKiv* card : cards)
+        if (card->getId() >= 0 && static_cast<size_t>(card->getId()) < turnStart.size())
+            turnStart[static_cast<size_t>(card->getId())] = {card->getOwnerId(), pileIdOf(*card), card->isMarked()};
+    turnStartDiscard.clear();
+    if (const KartenstapelKiv* discard = game.getDiscardPile())
+        for (const KarteKiv* card : discard->karteList()) turnStartDiscard.push_back(card->getId());
+    const auto* current = dynamic_cast<const RommePlayerKiv*>(game.getCurrentPlayer());
+    turnStartOut = current && current->hasComeOut();
+    drawnThisTurn = -1;
+    discardedThisTurn = false;
+}
+
+const MultiplayerControllerKiv::TurnStartCard* MultiplayerControllerKiv::startOf(const KarteKiv& card) const {
+    if (turnStart.size() != game.karteList().size() || card.getId() < 0 ||
+        static_cast<size_t>(card.getId()) >= turnStart.size())
+        return nullptr;
+    return &turnStart[static_cast<size_t>(card.getId())];
+}
+
+// A card came off the stock or the discard pile this turn. The opener's draw
+// at the deal is made on every machine alike, not sent, and the card may
+// have gone on to the discard pile since.
+bool MultiplayerControllerKiv::hasDrawnThisTurn() const {
+    if (drawnThisTurn >= 0) return true;
+    for (const KarteKiv* card : game.karteList()) {
+        const TurnStartCard* start = startOf(*card);
+        if (start && drawPile(start->pileId) && pileIdOf(*card) != start->pileId) return true;
+    }
+    return false;
+}
+
+int MultiplayerControllerKiv::discardsThisTurn() const {
+    int count = 0;
+    if (const KartenstapelKiv* discard = game.getDiscardPile())
+        for (const KarteKiv* card : discard->karteList()) {
+            const TurnStartCard* start = startOf(*card);
+            if (start && start->pileId != kDiscardPile) ++count;
+        }
+    return count;
+}
+
+// Only the changes the turn's owner may make at all reach this (see
+// refuseCardChange); here they meet the rules of a turn.
+const char* MultiplayerControllerKiv::refusePlay(const KartenZustand& state, const KarteKiv& card) const {
+    const TurnStartCard* start = startOf(card);
+    if (!start) return nullptr;
+    const int32_t pileNow = pileIdOf(card);
+    if (state.ownerId == -2 || state.pileId == kFinishedPile || card.getOwnerId() == -2 || pileNow == kFinishedPile)
+        return "a card moved into or out of the finished melds";
+    if (start->marked && start->ownerId == -1 && start->pileId == -1 &&
+        (!state.marked || state.ownerId != -1 || state.pileId != -1))
+        return "a card taken off the table";
+    if (state.pileId == kStockPile && pileNow != kStockPile) return "a card put into the stock";
+    const bool draws = drawPile(pileNow) && state.pileId != pileNow;
+    if (draws) {
+        if (card.getStapel()->getTopKarte() != &card) return "a card drawn from under a pile's top";
+        if (hasDrawnThisTurn()) return "a second draw in one turn";
+    }
+    if (state.pileId == kDiscardPile && pileNow != kDiscardPile) {
+        if (!draws && card.getOwnerId() < 0) return "a discard of a card the player does not hold";
+        if (discardedThisTurn || discardsThisTurn() > 0) return "a second discard in one turn";
+        if (!draws && !hasDrawnThisTurn()) return "a discard before the draw";
+    }
+    if (state.marked && !card.isMarked() && !draws) {
+        if (card.getOwnerId() < 0) return "a card laid that the player does not hold";
+        if (!hasDrawnThisTurn()) return "a card laid before the draw";
+    }
+    return nullptr;
+}
+
+// The melds on the table after the turn: each made of table cards only,
+// large enough and legal under the round's rules; each card laid was the
+// player's or drawn this turn. Whether the player came out with them is
+// reported for the first-meld rule.
+const char* MultiplayerControllerKiv::refuseTable(const PlayerKiv& player, bool& laidOwn, bool& firstMeldReached) {
+    const GameParams& rules = game.getGameParams();
+    const std::vector<KarteKiv*>& cards = game.karteList();
+    laidOwn = false;
+    firstMeldReached = false;
+    // The meld tests assign the jokers' values: what the table shows stays.
+    std::vector<std::pair<int, int>> values;
+    values.reserve(cards.size());
+    for (const KarteKiv* card : cards) values.emplace_back(card->effectiveRank, card->effectiveSuit);
+    struct Restore {
+        const std::vector<KarteKiv*>& cards;
+        const std::vector<std::pair<int, int>>& values;
+        ~Restore() {
+            for (size_t i = 0; i < cards.size(); ++i) {
+                cards[i]->effectiveRank = values[i].first;
+                cards[i]->effectiveSuit = values[i].second;
+            }
+        }
+    } restore{cards, values};
+
+    auto laidThisTurn = [&](const KarteKiv& card) {
+        const TurnStartCard* start = startOf(card);
+        return start && !(start->marked && start->ownerId == -1 && start->pileId == -1);
+    };
+    int newMeldsValue = 0;
+    std::vector<KarteKiv*> group;
+    for (KarteKiv* card : cards) {
+        if (card->isMarked() && !onTable(*card)) return "a meld mark off the table";
+        if (!onTable(*card)) continue;
+        if (laidThisTurn(*card)) {
+            // Only the top card can have left the piles: that is the draw.
+            const TurnStartCard* start = startOf(*card);
+            if (start->ownerId != player.getPlayerId() && !drawPile(start->pileId))
+                return "a card laid that the player did not hold";
+            laidOwn = true;
+        }
+        if (card->getPrevKarte()) continue; // each meld once, from its first card
+        card->getGroupKarten(group);
+        bool allNew = true, anyJoker = false;
+        for (const KarteKiv* member : group) {
+            if (!onTable(*member)) return "a meld linked to a card off the table";
+            allNew = allNew && laidThisTurn(*member);
+            anyJoker = anyJoker || member->isJoker();
+        }
+        if (static_cast<int>(group.size()) < rules.MIN_SIZE_STAPEL_TISCH) return "a meld too small";
+        bool isSet = false, isRunUp = false, isRunDown = false;
+        if (!checkMeld(group, isSet, isRunUp, isRunDown, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                       rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, true) ||
+            rateMeldFullness(group, false, rules.SEQUENZEN_BEGRENZT) > 1)
+            return "a meld that is no set or run";
+        if (!allNew || (anyJoker && !rules.USE_JOKER_AT_START)) continue;
+        const int value = card->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG);
+        newMeldsValue += value;
+        if (rules.ERSTMELDUNG_MIT_EINEM_STAPEL ? value >= rules.MIN_PUNKTE_FUER_RAUS
+                                               : newMeldsValue >= rules.MIN_PUNKTE_FUER_RAUS)
+            firstMeldReached = true;
+    }
+    return nullptr;
+}
+
+const char* MultiplayerControllerKiv::refuseTurnEnd(const PlayerKiv& player, const PlayerFlags& flags) {
+    if (turnStart.size() != game.karteList().size()) return nullptr; // no turn seen yet
+    const GameParams& rules = game.getGameParams();
+    if (!flags.hasDrawn || !hasDrawnThisTurn()) return "a turn ended without a draw";
+    const KartenstapelKiv* discardPile = game.getDiscardPile();
+    const KarteKiv* top = discardPile ? discardPile->getTopKarte() : nullptr;
+    const bool thrownBack = discardsThisTurn() == 0 && top && top->getId() == drawnThisTurn &&
+                            !turnStartDiscard.empty() && turnStartDiscard.back() == drawnThisTurn;
+    if (discardsThisTurn() != 1 && !thrownBack) return "a turn ended without exactly one discard";
+    const TurnStartCard* topStart = top ? startOf(*top) : nullptr;
+    if (!top || (!thrownBack && (!topStart || topStart->pileId == kDiscardPile)))
+        return "a turn ended with another card on the discard pile";
+    // Counted afresh: the player's list is gathered once a frame, the packets came since.
+    const bool stillHolds = std::any_of(game.karteList().begin(), game.karteList().end(),
+                                        [&](const KarteKiv* card) { return card->getOwnerId() == player.getPlayerId(); });
+    if (top->isJoker() && !rules.JOKER_ABWERFEN_ERLAUBT && stillHolds) return "a joker discarded";
+    bool laidOwn = false, firstMeldReached = false;
+    if (const char* refusal = refuseTable(player, laidOwn, firstMeldReached)) return refusal;
+    if (!turnStartOut && laidOwn && !firstMeldReached) return "a first meld below the minimum";
+    if (!turnStartOut && !laidOwn && flags.hasComeOut) return "came out without a meld";
+    return nullptr;
+}
+
+void MultiplayerControllerKiv::applyPlayerPaket(const PlayerDatenPaketKiv& packet, const std::string& sender) {
+    PlayerKiv* player = game.findPlayerById(packet.playerId);
+    if (!player) return drop("unknown player id", sender);
+    if (!speaksFor(packet.getSender(), *player)) return breakPeer("turn data for a player the sender does not play", sender, packet.getSender());
+    catchUpTurn(packet.getSender());
+    const PlayerFlags flags = packet.flags();
+    PlayerFlags now;
+    player->saveFlags(now);
+    if (player != game.getCurrentPlayer() || game.isRoundOver()) {
+        // Off turn nothing of a turn changes.
+        if (flags.hasDrawn != now.hasDrawn || flags.hasComeOut != now.hasComeOut ||
+            flags.turnFinished != now.turnFinished)
+            return breakPeer("turn data out of turn", sender, packet.getSender());
+        return;
+    }
+    if (flags.hasDrawn && !now.hasDrawn && !hasDrawnThisTurn()) return breakPeer("a draw claimed without a card", sender, packet.getSender());
+    if (flags.turnFinished && !now.turnFinished)
+        if (const char* illegal = refuseTurnEnd(*player, flags)) return breakPeer(illegal, sender, packet.getSender());
+    player->loadFlags(flags);
+    if (isHost) forwardToOtherClients(packet, sender);
+}
+
+// The turn of a player the peer plays is taken back to its start, so the
+// table holds only legal melds when the program lets the peer go.
+void MultiplayerControllerKiv::breakPeer(const char* reason, const std::string& sender, const std::string& origin) {
+    ++dropped;
+    const std::string line = std::string("Online game: a move against the rules from ") + sender.substr(0, 12) +
+                             "...: " + reason + "; the peer is given up";
+    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()));
+    if (std::find(brokenPeers.begin(), brokenPeers.end(), sender) != brokenPeers.end()) return;
+    brokenPeers.push_back(sender);
+    const int turnStartIndex = game.getTurnUndoBase() - 1;
+    if (onTurn(origin) && turnStartIndex >= 0 && turnStartIndex < game.getHistorySize()) game.useUndo(turnStartIndex);
+    peerBroken.emit(sender);
 }

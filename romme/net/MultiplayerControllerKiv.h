@@ -4,7 +4,11 @@
 // travels as state: card changes (throttled), turn flags and undo events.
 // The table is a star: clients talk to the host, which applies and forwards.
 // Nothing a peer sends is trusted: senders, ids, ranges and positions are
-// checked, and whatever fails is dropped with a rate-limited log line.
+// checked, and whatever fails is dropped with a rate-limited log line. The
+// moves are checked against the rules too: each draw and discard as it
+// comes, the whole turn (melds, first meld, one draw, one discard) when the
+// player ends it. A peer that breaks them has its turn taken back and is
+// given up as a broken peer.
 // No GUI here: the program listens to the signals and shows what they say.
 
 #include "GameParams.h"
@@ -17,6 +21,7 @@
 class GameKiv;
 class KarteKiv;
 class PlayerKiv;
+struct PlayerFlags;
 class ProfilKiv;
 class RommeKiv;
 
@@ -25,6 +30,7 @@ class RelayUserDatenPaket_OLD;
 class TCPRelaySocket;
 class KartenDatenpaketKiv;
 struct KartenZustand;
+class PlayerDatenPaketKiv;
 class StartParamsDatenpaketKiv;
 } // namespace Velkor
 
@@ -123,6 +129,10 @@ public:
     sigslot::signal0 startApplied;
     // Host: clients still evaluating; 0 once all are done.
     sigslot::signal1<int> evaluationsPending;
+    // A peer broke the rules with a move: nothing more is taken from it and
+    // the program gives it up as a peer that left. The id is the peer this
+    // machine hears it from: at the host the client, at a client the host.
+    sigslot::signal1<const std::string&> peerBroken;
 
 private:
     std::string ownPeerId() const;
@@ -145,6 +155,27 @@ private:
     void applyStartParams(const Velkor::StartParamsDatenpaketKiv& packet);
     bool startParamsInRange(const Velkor::StartParamsDatenpaketKiv& packet) const;
     void applyKartenPaket(const Velkor::KartenDatenpaketKiv& packet, const std::string& sender);
+    void applyPlayerPaket(const Velkor::PlayerDatenPaketKiv& packet, const std::string& sender);
+    // A turn that another machine has ended is ended here first.
+    void catchUpTurn(const std::string& origin);
+
+    // Each card as the turn found it, by card id: what its moves are judged against.
+    struct TurnStartCard {
+        int32_t ownerId = -1;
+        int32_t pileId = -1;
+        bool marked = false;
+    };
+    void onTurnStarted(GameKiv& game);
+    const TurnStartCard* startOf(const KarteKiv& card) const;
+    bool hasDrawnThisTurn() const;
+    int discardsThisTurn() const;
+    // Why a change of a shared card breaks the rules of a turn; null when it does not.
+    const char* refusePlay(const Velkor::KartenZustand& state, const KarteKiv& card) const;
+    // Why the turn the player ends with these flags breaks the rules; null when it does not.
+    const char* refuseTurnEnd(const PlayerKiv& player, const PlayerFlags& flags);
+    const char* refuseTable(const PlayerKiv& player, bool& laidOwn, bool& firstMeldReached);
+    // `sender` is the peer heard from, `origin` the packet's first sender.
+    void breakPeer(const char* reason, const std::string& sender, const std::string& origin);
     void onLoadFinished(const std::string& sender);
     void onEvaluationDone(const std::string& sender);
     void onNextRound(int32_t seed);
@@ -154,6 +185,12 @@ private:
     Velkor::TCPRelaySocket* gameSocket = nullptr;
     std::vector<std::string> tablePeers; // a client's: the peer ids of the start parameters
     bool awaitingLoads = false; // host: dealt, play not started yet
+    std::vector<TurnStartCard> turnStart;
+    std::vector<int> turnStartDiscard; // card ids, bottom to top
+    bool turnStartOut = false;         // the player on turn had come out
+    int drawnThisTurn = -1;            // the card a packet drew, by id
+    bool discardedThisTurn = false;
+    std::vector<std::string> brokenPeers;
     int dropped = 0;
     int logBudget = 0;
     int suppressedLogs = 0;

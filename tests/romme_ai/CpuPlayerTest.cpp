@@ -458,7 +458,7 @@ TEST_F(CpuFixture, FreedJokerStaysOnTheTableUntilPlaced) {
 
 // A full set holds a joker and no other meld takes one: the held 7 of clubs
 // frees it into a new meld with two held cards, one card stays to discard,
-// and the set, now natural, leaves the table at the turn change.
+// and the set, now natural and complete, stays on the table.
 TEST_F(CpuFixture, JokerFreedIntoANewMeldWithHeldCards) {
     for (int level : {0, 1}) {
         start(level, 6);
@@ -477,8 +477,9 @@ TEST_F(CpuFixture, JokerFreedIntoANewMeldWithHeldCards) {
         EXPECT_EQ(namesOf(natural), (std::set<std::string>{"7H", "7S", "7D", "7K"}));
         EXPECT_EQ(namesOf(player->getKarten()), std::set<std::string>{"9S"});
         EXPECT_TRUE(game().checkTable());
-        game().clearFullMelds();
-        EXPECT_EQ(set[0]->getStapel(), game().getFinishedPile());
+        game().nextPlayer();
+        EXPECT_EQ(set[0]->getStapel(), nullptr);
+        EXPECT_TRUE(set[0]->isMarked());
         EXPECT_EQ(table.checkTable(), "");
     }
     // with only two held cards the new meld would leave none to discard
@@ -646,6 +647,61 @@ TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
             }
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(ended, rounds);
+}
+
+// Four computer players, full hands, the table laid out after every frame as
+// the program lays it out: after every move each card laid lies on the table
+// in view, none more than half hidden under a card of another meld, and each
+// hand pile shows exactly the cards its player holds (a complete meld that
+// left the table looked like a hand shrinking with nothing laid).
+TEST(CpuRounds, EveryLaidCardStaysInViewOnTheTable) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    auto hiddenPart = [](const IntRect& card, const IntRect& over) {
+        const float width = static_cast<float>(std::min(card.right, over.right) - std::max(card.left, over.left));
+        const float height = static_cast<float>(std::min(card.bottom, over.bottom) - std::max(card.top, over.top));
+        const float area = static_cast<float>(card.right - card.left) * static_cast<float>(card.bottom - card.top);
+        return width > 0 && height > 0 && area > 0 ? width * height / area : 0.0f;
+    };
+    int laid = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        GameParams params;
+        params.KI_DIFFICULTY = static_cast<int>(seed % 2);
+        CpuTable table;
+        table.start(params, 4, seed);
+        RommeKiv& game = *table.game;
+        for (int step = 0; step < 3000 && !game.isRoundOver(); ++step) {
+            table.stepNow();
+            for (int frame = 0; frame < 40; ++frame) {
+                game.update(0.05f);
+                game.arrangeHandKarten();
+            }
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            for (int i = 0; i < game.getPlayerCount(); ++i) {
+                PlayerKiv* player = game.getPlayer(i);
+                const auto held = std::count_if(game.karteList().begin(), game.karteList().end(),
+                                                 [&](KarteKiv* card) { return card->getOwnerId() == player->getPlayerId(); });
+                ASSERT_EQ(held, player->getHandPile()->size()) << where << " player " << i;
+            }
+            const IntRect tableArea = game.getTableArea();
+            const std::vector<KarteKiv*>& order = game.drawOrderList();
+            for (size_t k = 0; k < order.size(); ++k) {
+                KarteKiv* card = order[k];
+                if (!card->isMarked() && card->getOwnerId() != -2)
+                    continue;
+                ++laid;
+                ASSERT_EQ(card->getStapel(), nullptr) << where << ": laid card " << card->getId() << " in a pile";
+                const IntRect box = card->getBounds(true, false);
+                ASSERT_TRUE(box.left >= tableArea.left && box.right <= tableArea.right && box.top >= tableArea.top &&
+                            box.bottom <= tableArea.bottom)
+                    << where << ": laid card " << card->getId() << " off the table";
+                for (size_t above = k + 1; above < order.size(); ++above)
+                    if (!order[above]->isInGroup(card) && !order[above]->getStapel())
+                        ASSERT_LE(hiddenPart(box, order[above]->getBounds(true, false)), 0.5f)
+                            << where << ": laid card " << card->getId() << " under card " << order[above]->getId();
+            }
+        }
+    }
+    EXPECT_GT(laid, 0);
 }
 
 // Computer-only rounds as the search benchmark plays them, full hands, both

@@ -11,6 +11,7 @@
 #include "SystemKeyboard.h"
 #include "LobbyKiv.h"
 #include "MultiplayerControllerKiv.h"
+#include "HumanRommePlayerKiv.h"
 #include "IngameChatKiv.h"
 #include "KartensetKiv.h"
 #include "MyGlobals.h"
@@ -190,6 +191,68 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
             running.startSoloGame();
             pass(60);
             expectBarClearOfStockAndTopHand(running);
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
+}
+
+// Every card of the user's hand lifts where it shows, in both languages:
+// a press on the visible part of a card takes that card. The jacks and
+// queens have pictures of their own in English; the press is judged by the
+// picture on the screen, not by the other language's.
+TEST_F(RealData, EveryHandCardLiftsWhereItShowsInBothLanguages) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        if (std::string(language) == "de") { // a second start from the same files
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
+            pass(5);
+            Velkor::kissSeed(3);
+            running.startSoloGame();
+            pass(200); // dealt, and every picture has had time to be put aside unused
+            RommeKiv& game = *running.getGame();
+            auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+            ASSERT_NE(user, nullptr);
+            MouseState& mouse = DirectInputInterface::instance().getInputStates().mouse;
+            int courtCards = 0;
+            for (KarteKiv* card : user->getHandPile()->getKarten()) {
+                // A point of the card that no card drawn over it covers.
+                const std::vector<KarteKiv*>& order = game.drawOrderList();
+                const size_t at = static_cast<size_t>(std::find(order.begin(), order.end(), card) - order.begin());
+                const IntRect box = card->getBounds(true, false);
+                const float y = (box.top + box.bottom) / 2.0f;
+                float x = -1;
+                for (float probe = box.left + 6.0f; probe < box.right - 6.0f && x < 0; probe += 2.0f) {
+                    const FloatBox point{probe, y, probe + 1, y + 1};
+                    bool covered = false;
+                    for (size_t k = at + 1; k < order.size() && !covered; ++k)
+                        covered = order[k]->hitTest(point, false, false, false) > 0;
+                    if (!covered) x = probe + 4.0f;
+                }
+                ASSERT_GE(x, 0.0f) << "card " << card->getId() << " shows";
+                mouse.x = x;
+                mouse.y = y;
+                mouse.onAxis.emit(mouse, ACHSE_X);
+                mouse.onButtonPressed.emit(mouse, MB_LEFT);
+                pass();
+                EXPECT_EQ(user->getPickedKarte(), card) << "rank " << card->getRank() << " suit " << card->getSuit();
+                mouse.onButtonReleased.emit(mouse, MB_LEFT);
+                pass(40);
+                courtCards += card->getRank() == 9 || card->getRank() == 10;
+            }
+            EXPECT_GT(courtCards, 0) << "the deal holds a jack or a queen";
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }

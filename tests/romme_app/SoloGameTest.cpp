@@ -238,13 +238,16 @@ TEST_F(SoloGame, FirstMeldLayOffJokerExchangeUndoAndHandCommandsByMouseToTheEval
                 EXPECT_FALSE(plan->joker->isInGroup(meld.front()));
                 exchanged = plan->standIn->isMarked() && !plan->joker->isInGroup(meld.front());
 
-                // The freed joker laid off behind the meld's last card. The
-                // joker is a table card: while carried, the table's layout
+                // The freed joker laid off at the meld's end on its own side.
+                // The joker is a table card: while carried, the table's layout
                 // keeps the groups of its row in order of their middles, so
                 // it is laid off on the side it comes from.
                 const size_t before = groupSize(meld.front());
-                const IntRect endBox = meld.front()->getLastKarte()->getBounds(true, false);
-                drag(centre(plan->joker->getBounds(true, false)), {endBox.right - 10.0f, (endBox.top + endBox.bottom) / 2.0f});
+                const Point jokerAt = centre(plan->joker->getBounds(true, false));
+                const bool fromLeft = jokerAt.x < meld.front()->getGroupCentre().x;
+                const IntRect endBox = fromLeft ? meld.front()->getFirstKarte()->getBounds(true, false)
+                                                : meld.front()->getLastKarte()->getBounds(true, false);
+                drag(jokerAt, {fromLeft ? endBox.left + 10.0f : endBox.right - 10.0f, (endBox.top + endBox.bottom) / 2.0f});
                 settle(game);
                 EXPECT_EQ(groupSize(meld.front()), before + 1) << "laid off";
                 EXPECT_TRUE(plan->joker->isInGroup(meld.front()));
@@ -281,6 +284,66 @@ TEST_F(SoloGame, FirstMeldLayOffJokerExchangeUndoAndHandCommandsByMouseToTheEval
         EXPECT_EQ(winners, 1);
         EXPECT_EQ(std::count(evaluation.begin(), evaluation.end(), L'\n'), 4) << wideToUtf8(evaluation);
     });
+}
+
+// The joker a natural card takes the place of comes free clear of every
+// card on the table, whether the table is arranged by the program or left
+// as the user lays it.
+TEST_F(SoloGame, FreedJokerComesFreeInViewWithAndWithoutAutomaticArranging) {
+    for (const bool arranged : {false, true}) {
+        SCOPED_TRACE(arranged ? "arranged" : "as laid");
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", std::string("<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" "
+                                                             "AUTOLAYOUTCARDS=\"") +
+                                                     (arranged ? "1" : "0") + "\"/></PROFILE>");
+        bool exchanged = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            running.rules().soloCpuPlayers = 3;
+            running.rules().soloSpielParams.KI_DIFFICULTY = 0;
+            constexpr unsigned dealWithJokerAndRun = 6;
+            Velkor::kissSeed(dealWithJokerAndRun);
+            click(L"E_Start");
+            RommeKiv& game = *running.getGame();
+            pass(60);
+            auto* user = dynamic_cast<RommePlayerKiv*>(game.getPlayer(0));
+            ASSERT_NE(user, nullptr);
+            for (int turn = 0; turn < 40 && !exchanged && untilUsersTurn(game); ++turn) {
+                if (!user->hasDrawn()) {
+                    clickAt(centre(game.getStockBounds()));
+                    settle(game);
+                }
+                if (std::optional<MeldPlan> plan = findMeldPlan(*user)) {
+                    std::vector<KarteKiv*> meld = plan->naturals;
+                    if (plan->standIn->getRank() > meld.back()->getRank()) meld.push_back(plan->joker);
+                    else meld.insert(meld.begin(), plan->joker);
+                    buildGroup(game, *user, meld);
+                    layOnTable(game, meld.front());
+                    ASSERT_TRUE(plan->joker->isMarked());
+                    dragCardTo(plan->standIn, centre(plan->joker->getBounds(true, false)));
+                    settle(game);
+                    pass(50);
+                    ASSERT_FALSE(plan->joker->isInGroup(plan->standIn)) << "exchanged";
+                    exchanged = true;
+                    const IntRect joker = plan->joker->getBounds(true, false);
+                    const IntRect table = game.getTableArea();
+                    EXPECT_TRUE(joker.left >= table.left && joker.right <= table.right && joker.top >= table.top &&
+                                joker.bottom <= table.bottom);
+                    for (KarteKiv* card : game.karteList()) {
+                        if (card == plan->joker || card->getStapel()) continue;
+                        const IntRect other = card->getBounds(true, false);
+                        const bool overlaps = other.left < joker.right && joker.left < other.right &&
+                                              other.top < joker.bottom && joker.top < other.bottom;
+                        EXPECT_FALSE(overlaps) << "card " << card->getId() << " lies on the freed joker";
+                    }
+                    break;
+                }
+                KarteKiv* out = pickCollectingDiscard(*user);
+                ASSERT_NE(out, nullptr);
+                drag(grip(out), centre(game.getDiscardBounds()));
+            }
+        });
+        EXPECT_TRUE(exchanged);
+    }
 }
 
 } // namespace RommeAppTest

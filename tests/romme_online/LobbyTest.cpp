@@ -362,6 +362,27 @@ TEST_F(LobbyFixture, AGuestLostMidGameIsKnownAtOnceAndTheOtherGuestIsLetGo) {
     EXPECT_TRUE(lobby->clients().empty());
 }
 
+// A guest whose move broke the rules is let go as a lost one: the game ends
+// for everyone with the lost-player message, the other guest is let go too.
+TEST_F(LobbyFixture, AGuestThatBreaksTheRulesIsLetGoAndTheGameEndsForEveryone) {
+    host();
+    std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
+    for (char digit : {'2', '3'}) {
+        guests.push_back(peer<TCPRelayClientSocket>(digit, std::string("Gast") + digit));
+        ask(*guests.back());
+        ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
+        lobby->onAcceptButton();
+        ASSERT_TRUE(pump([&] { return guests.back()->isJoined(); }));
+    }
+    inGame = true;
+    menus().activateMenu(L"MULTIPLAYER_INGAME_MENU", 0);
+    controller->peerBroken.emit(guests[0]->getPeerId());
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CONNECTION_LOST_MENU" && !guests[0]->isJoined() &&
+                                  !guests[1]->isJoined(); }, 3000));
+    EXPECT_EQ(textIdOf(L"MPCL_Label"), L"VERBINDUNG_VERLOREN_CLIENT");
+    EXPECT_TRUE(lobby->clients().empty());
+}
+
 // Without a game socket every lobby button is a no-op.
 TEST_F(LobbyFixture, LobbyButtonsDoNothingWithoutAGameSocket) {
     const std::vector<std::pair<const char*, std::function<void()>>> buttons = {

@@ -3,8 +3,11 @@
 // peer may not do.
 #include "CardInvariants.h"
 #include "HumanRommePlayerKiv.h"
+#include "MeldRules.h"
 #include "OnlineTable.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -294,15 +297,19 @@ TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
     EXPECT_EQ(cardStates(host.game), hostCards);
     host.controller->disconnecting = false;
 
-    // A target off the screen or not a number is clamped onto it.
+    // A target off the screen or not a number is clamped onto it: Bert, the
+    // opener, has drawn at the deal and discards a card of his.
+    KarteKiv* bertsCard = host.game.getPlayer(2)->getHandPile()->getTopKarte();
+    ASSERT_NE(bertsCard, nullptr);
     KartenZustand wild = move;
+    wild.cardId = bertsCard->getId();
     wild.targetX = std::numeric_limits<float>::quiet_NaN();
     wild.targetY = 7.0f;
     bertSends(card(bert, hostId, wild));
-    ASSERT_TRUE(pump([&] { return stockTop->getStapel() == host.game.getDiscardPile(); }));
-    EXPECT_TRUE(stockTop->isFaceUp());
+    ASSERT_TRUE(pump([&] { return bertsCard->getStapel() == host.game.getDiscardPile(); }));
+    EXPECT_TRUE(bertsCard->isFaceUp());
     // forwarded to Anna as the host applied it
-    ASSERT_TRUE(pump([&] { return anna.game.findKarteById(stockTop->getId())->getStapel() == anna.game.getDiscardPile(); }));
+    ASSERT_TRUE(pump([&] { return anna.game.findKarteById(bertsCard->getId())->getStapel() == anna.game.getDiscardPile(); }));
 }
 
 // A peer's card packets may change its own player's cards at any time and the
@@ -374,3 +381,188 @@ TEST_F(OnlineController, ForgedCardPacketsAreDroppedAndUndoKeepsCardsWhole) {
     const int annaTop = anna.game.findKarteById(annaCard)->getOwnerId();
     EXPECT_EQ(annaTop, annaId);
 }
+
+namespace {
+
+// A move a modified client might send, played by Bert through the relay to
+// the host, which judges it against the rules.
+enum class Verdict { Accepted, Dropped, Broken };
+struct BadMove {
+    const char* name;
+    int opener; // the player on turn: 1 Anna, 2 Bert
+    Verdict verdict;
+};
+void PrintTo(const BadMove& move, std::ostream* out) { *out << move.name; }
+
+struct IllegalMoves : OnlineController, ::testing::WithParamInterface<BadMove> {
+    struct BrokenPeers : sigslot::has_slots {
+        std::vector<std::string> ids;
+        void onBroken(const std::string& id) { ids.push_back(id); }
+    } broken;
+    PlayerKiv* bertPlayer = nullptr;
+    std::vector<KarteKiv*> bertHand;
+
+    void SetUp() override {
+        OnlineController::SetUp();
+        host.controller->peerBroken.connect(&broken, &BrokenPeers::onBroken);
+        openerAt(GetParam().opener);
+        start(17);
+        bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
+        ASSERT_TRUE(pump([&] { return anna.playStarts == 1; }));
+        bertPlayer = host.game.getPlayer(2);
+        bertHand = bertPlayer->getHandPile()->karteList();
+    }
+    int bertId() const { return bertPlayer->getPlayerId(); }
+    void sendCard(const KartenZustand& state) { bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), state)); }
+    static KartenZustand discarded(const KarteKiv* card) {
+        return KartenZustand{card->getId(), -1, -1, -1, 0, 200, 1, 0, 0.5f, 0.2f, 0};
+    }
+    KartenZustand inHand(const KarteKiv* card) const {
+        return KartenZustand{card->getId(), bertId(), -1, -1, 0, bertPlayer->getHandPile()->getId(), 0, 0, 0.5f, 0.9f, 0};
+    }
+    // Three cards of the hand linked on the table, in that order.
+    void layLinked(const std::vector<KarteKiv*>& cards) {
+        for (size_t i = 0; i < cards.size(); ++i)
+            sendCard({cards[i]->getId(), -1, i > 0 ? cards[i - 1]->getId() : -1,
+                      i + 1 < cards.size() ? cards[i + 1]->getId() : -1, 1, -1, 1, 0, 0.3f + 0.05f * i, 0.4f, 0});
+    }
+    void endTurn(int playerId, bool cameOut = false) {
+        PlayerDatenPaketKiv flags(bert.getPeerId(), host.id(), playerId);
+        flags.hasDrawn = 1;
+        flags.hasComeOut = cameOut ? 1 : 0;
+        flags.turnFinished = 1;
+        bertSends(flags);
+    }
+    // Three cards of the hand that are no set and no run.
+    std::vector<KarteKiv*> noMeld() const {
+        const GameParams& rules = host.game.getGameParams();
+        for (size_t a = 0; a < bertHand.size(); ++a)
+            for (size_t b = a + 1; b < bertHand.size(); ++b)
+                for (size_t c = b + 1; c < bertHand.size(); ++c) {
+                    std::vector<KarteKiv*> three{bertHand[a], bertHand[b], bertHand[c]};
+                    if (std::any_of(three.begin(), three.end(), [](KarteKiv* card) { return card->isJoker(); })) continue;
+                    bool isSet = false, isRunUp = false, isRunDown = false;
+                    if (!checkMeld(three, isSet, isRunUp, isRunDown, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                   rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, true))
+                        return three;
+                }
+        return {};
+    }
+    void play(const std::string& name) {
+        KartenstapelKiv* stock = host.game.getStock();
+        const std::vector<KarteKiv*> stockCards = stock->karteList();
+        if (name == "a legal turn: one discard") {
+            sendCard(discarded(bertHand.front()));
+            endTurn(bertId());
+        } else if (name == "a legal turn: the card drawn at the deal discarded") {
+            sendCard(discarded(bertHand.back())); // the opener's hand takes the drawn card last
+            endTurn(bertId());
+        } else if (name == "turn data for another player") {
+            endTurn(host.game.getPlayer(1)->getPlayerId());
+        } else if (name == "turn ended out of turn") {
+            endTurn(bertId());
+        } else if (name == "a second draw") {
+            sendCard(inHand(stock->getTopKarte()));
+        } else if (name == "a card from under the stock's top") {
+            sendCard(inHand(stockCards[stockCards.size() / 2]));
+        } else if (name == "a discard of a card not in the hand") {
+            sendCard(discarded(stockCards[stockCards.size() / 2]));
+        } else if (name == "two discards") {
+            sendCard(discarded(bertHand[0]));
+            sendCard(discarded(bertHand[1]));
+        } else if (name == "a turn ended without a discard") {
+            endTurn(bertId());
+        } else if (name == "a meld that is no set or run") {
+            const std::vector<KarteKiv*> three = noMeld();
+            ASSERT_EQ(three.size(), 3u);
+            layLinked(three);
+            for (KarteKiv* card : bertHand)
+                if (std::find(three.begin(), three.end(), card) == three.end()) {
+                    sendCard(discarded(card));
+                    break;
+                }
+            endTurn(bertId(), true);
+        } else if (name == "a meld of two cards") {
+            layLinked({bertHand[0], bertHand[1]});
+            sendCard(discarded(bertHand[2]));
+            endTurn(bertId(), true);
+        } else if (name == "came out without a meld") {
+            sendCard(discarded(bertHand.front()));
+            endTurn(bertId(), true);
+        } else if (name == "turn data for an unknown player") {
+            endTurn(9);
+        } else if (name == "turn data cut short") {
+            bertSends(RelayUserDatenPaket_OLD(bert.getPeerId(), host.id(), PaketPlayer));
+        } else {
+            FAIL() << "no such move";
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(IllegalMoves, AreJudgedByTheRulesWhereTheyArrive) {
+    const BadMove& move = GetParam();
+    const size_t cardCount = host.game.karteList().size();
+    PlayerKiv* onTurn = host.game.getCurrentPlayer();
+    const auto before = cardStates(host.game);
+    const int dropped = host.controller->droppedPackets();
+    PlayerFlags bertBefore;
+    bertPlayer->saveFlags(bertBefore);
+    play(move.name);
+    if (HasFatalFailure()) return;
+    switch (move.verdict) {
+    case Verdict::Accepted:
+        ASSERT_TRUE(pump([&] { return static_cast<RommePlayerKiv*>(bertPlayer)->isTurnFinishedFlag(); }));
+        ASSERT_TRUE(pump([&] { return static_cast<RommePlayerKiv*>(anna.game.getPlayer(2))->isTurnFinishedFlag(); }));
+        EXPECT_TRUE(broken.ids.empty());
+        break;
+    case Verdict::Dropped:
+        ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() > dropped; }));
+        settle();
+        EXPECT_TRUE(broken.ids.empty());
+        EXPECT_EQ(cardStates(host.game), before);
+        break;
+    case Verdict::Broken:
+        ASSERT_TRUE(pump([&] { return !broken.ids.empty(); }));
+        settle();
+        EXPECT_EQ(broken.ids, std::vector<std::string>{bert.getPeerId()});
+        // The turn is taken back: the table holds what it held, the turn
+        // has not ended here nor at the other client.
+        EXPECT_EQ(cardStates(host.game), before);
+        EXPECT_EQ(host.game.getCurrentPlayer(), onTurn);
+        EXPECT_FALSE(static_cast<RommePlayerKiv*>(anna.game.getPlayer(2))->isTurnFinishedFlag());
+        // Nothing more is taken from the broken peer.
+        bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), inHand(bertHand.front())));
+        ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() > dropped + 1; }));
+        break;
+    }
+    PlayerFlags bertAfter;
+    bertPlayer->saveFlags(bertAfter);
+    if (move.verdict != Verdict::Accepted) EXPECT_EQ(bertAfter.turnFinished, bertBefore.turnFinished);
+    EXPECT_TRUE(cardsWhole(host.game, cardCount));
+    EXPECT_TRUE(cardsWhole(anna.game, cardCount));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IllegalMoves,
+    ::testing::Values(BadMove{"a legal turn: one discard", 2, Verdict::Accepted},
+                      BadMove{"a legal turn: the card drawn at the deal discarded", 2, Verdict::Accepted},
+                      BadMove{"turn data for another player", 2, Verdict::Broken},
+                      BadMove{"turn ended out of turn", 1, Verdict::Broken},
+                      BadMove{"a second draw", 2, Verdict::Broken},
+                      BadMove{"a card from under the stock's top", 2, Verdict::Broken},
+                      BadMove{"a discard of a card not in the hand", 2, Verdict::Broken},
+                      BadMove{"two discards", 2, Verdict::Broken},
+                      BadMove{"a turn ended without a discard", 2, Verdict::Broken},
+                      BadMove{"a meld that is no set or run", 2, Verdict::Broken},
+                      BadMove{"a meld of two cards", 2, Verdict::Broken},
+                      BadMove{"came out without a meld", 2, Verdict::Broken},
+                      BadMove{"turn data for an unknown player", 2, Verdict::Dropped},
+                      BadMove{"turn data cut short", 2, Verdict::Dropped}),
+    [](const ::testing::TestParamInfo<BadMove>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });

@@ -1,4 +1,5 @@
 #include "GUIButton.h"
+#include "GUILabel.h"
 #include "GUIScrollPanel.h"
 #include "InputStates.h"
 #include "WidgetTestSupport.h"
@@ -248,4 +249,30 @@ TEST(ScrollPanel, RasterDragAutoScrollAndAutoFocus) {
     ASSERT_TRUE(focus->addChild(appended, true, true));
     focus->update(0.01);
     EXPECT_FLOAT_EQ(appended->rect().bottom, 200 - 40);
+}
+
+// A track read from the layout as a button (which takes no outside children)
+// still holds its thumb: the thumb and what it holds go with the panel.
+TEST(ScrollPanelParts, AThumbOnAButtonTrackIsHeldAndReleasedWithThePanel) {
+    guitest::TestHost host;
+    registerTextWidgets();
+    registerWidgetTypes();
+    const XMLNode parsed = markup(panelMarkup(
+        200, 100, L"VERTICAL_SCROLL=\"1\"",
+        L"", L"<VERTICAL_PARAMS><SCROLL_UNDERGROUND NAME=\"track\" TYPE=\"BUTTON\"/>"
+             L"<SCROLL_BUTTON NAME=\"thumb\"><WINDOW NAME=\"grip\"/></SCROLL_BUTTON></VERTICAL_PARAMS>"));
+    auto* panel = dynamic_cast<GUIScrollPanel*>(createGUIWindow(root(parsed)));
+    ASSERT_NE(panel, nullptr);
+    GUIWindow* thumb = panel->getVerticalThumb();
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->getParent(), panel->getVerticalTrack());
+    ASSERT_EQ(thumb->getChildren().size(), 1u);
+    struct Gone : sigslot::has_slots {
+        int count = 0;
+        void onDestroyed(NamedObject*) { ++count; }
+    } gone;
+    thumb->destroyed.connect(&gone, &Gone::onDestroyed);
+    thumb->getChildren().front()->destroyed.connect(&gone, &Gone::onDestroyed);
+    panel->decRefCount();
+    EXPECT_EQ(gone.count, 2) << "the thumb and its child are released";
 }
