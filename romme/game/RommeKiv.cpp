@@ -636,24 +636,28 @@ std::wstring RommePlayerKiv::getAuswertungText(int roundPenalty) const {
     return text ? text->formatText(3, getName(), roundPenalty, total) : std::wstring();
 }
 
-std::wstring RommePlayerKiv::getAnzeigeText() const {
+std::wstring RommePlayerKiv::getAnzeigeText() const { return anzeigeTextWithName(getName()); }
+
+std::wstring RommePlayerKiv::anzeigeTextWithName(const std::wstring& name) const {
     const bool side = seat == 2 || seat == 3;
     const Velkor::Text* text = findGameText(side ? L"ANZEIGE_VERT" : L"ANZEIGE_HORIZ");
     if (!text)
         return std::wstring();
-    std::wstring shown = text->formatText(2, getName(), total);
-    return side ? verticalText(shown) : shown.substr(0, shown.find_last_not_of(L' ') + 1);
+    std::wstring shown = text->formatText(2, name, total);
+    return shown.substr(0, shown.find_last_not_of(L' ') + 1);
 }
 
-std::wstring verticalText(std::wstring text) {
-    text.erase(text.find_last_not_of(L' ') + 1);
-    std::wstring out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (i + 1 < text.size())
-            out += L'\n';
+std::wstring RommePlayerKiv::getPlateText(const FloatRectLRTB& plate) const {
+    std::wstring name = getName();
+    std::wstring shown = anzeigeTextWithName(name);
+    // A long name is cut, marked with an ellipsis, until the line fits its plate; the total always shows.
+    while (name.size() > 1 && !playerTextFits(shown, plate, seat)) {
+        name.pop_back();
+        while (name.size() > 1 && name.back() == L' ')
+            name.pop_back();
+        shown = anzeigeTextWithName(name + L"\u2026");
     }
-    return out;
+    return shown;
 }
 
 void RommePlayerKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
@@ -699,7 +703,7 @@ void RommePlayerKiv::drawInfo(Velkor::BaseSprite& sprite) {
         PlayerHudKiv::drawInBatch(hud->turnWindow(variant));
     if (netPlayer && remote)
         return;
-    drawPlayerText(getAnzeigeText(), dataRect, dran);
+    drawPlayerText(getPlateText(dataRect), dataRect, dran, seat);
 }
 
 void RommePlayerKiv::drawData(Velkor::BaseSprite& sprite) {
@@ -710,7 +714,8 @@ void RommePlayerKiv::drawData(Velkor::BaseSprite& sprite) {
     const int variant = PlayerHudKiv::variantIndex(vertical, hasComeOutFlag, dran);
     if (hud)
         PlayerHudKiv::drawInBatch(hud->dataWindow(netPlayer, variant));
-    drawPlayerText(getAnzeigeText(), netPlayer ? netDataRect : dataRect, dran);
+    const FloatRectLRTB& plate = netPlayer ? netDataRect : dataRect;
+    drawPlayerText(getPlateText(plate), plate, dran, seat);
 }
 
 void RommePlayerKiv::saveFlags(PlayerFlags& record) const {

@@ -13,6 +13,7 @@
 #include "MessageMenusKiv.h"
 #include "MultiplayerControllerKiv.h"
 #include "MyGlobals.h"
+#include "PlayerHudKiv.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
 
@@ -105,6 +106,30 @@ protected:
         }
     }
 
+    // Each player's name and total: one line inside its plate, running along
+    // a side seat's upright plate.
+    void checkNamePlates(RommeKiv& game) {
+        for (int index = 0; index < game.getPlayerCount(); ++index) {
+            auto* player = dynamic_cast<RommePlayerKiv*>(game.getPlayer(index));
+            ASSERT_NE(player, nullptr);
+            const FloatRectLRTB& plate = player->getDataRect();
+            const std::wstring text = player->getPlateText(plate);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.find(L'\n'), std::wstring::npos) << "seat " << player->getSeat() << " is not one line";
+            const RECT drawn = playerTextBox(text, plate, player->getSeat());
+            const int slack = 2;
+            ++checked;
+            EXPECT_TRUE(drawn.right > drawn.left && drawn.left >= plate.left - slack && drawn.right <= plate.right + slack &&
+                        drawn.top >= plate.top - slack && drawn.bottom <= plate.bottom + slack)
+                << "seat " << player->getSeat() << " \"" << wideToUtf8(text) << "\" takes " << drawn.left << ","
+                << drawn.top << "-" << drawn.right << "," << drawn.bottom << " on its plate " << plate.left << ","
+                << plate.top << "-" << plate.right << "," << plate.bottom;
+            const bool upright = player->getSeat() == 2 || player->getSeat() == 3;
+            EXPECT_EQ(drawn.bottom - drawn.top > drawn.right - drawn.left, upright)
+                << "seat " << player->getSeat() << " \"" << wideToUtf8(text) << "\" does not run along its plate";
+        }
+    }
+
     void showMenu(const wchar_t* menu) {
         GUIMenuManagerN::instance().activateMenu(menu, -1);
         pass();
@@ -187,10 +212,13 @@ TEST_P(TextFit, EveryTextOfEveryScreenLiesInsideItsControl) {
         pass(5);
 
         // The table against three computer players, and the round's evaluation.
+        // Computer names as long as their field takes.
+        for (unsigned i = 0; i < 3; ++i) NamenManagerKiv::instance().setCpuName(i, L"WWWWWWWWWWWWWWW");
         running.rules().soloCpuPlayers = 3;
         running.startSoloGame();
         pass(120);
         checkScreen("table");
+        checkNamePlates(*running.getGame());
         RommeKiv* game = running.getGame();
         ASSERT_NE(game, nullptr);
         std::vector<PlayerKiv*> players;
