@@ -195,6 +195,40 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
     }
 }
 
+// The main menu's pictures with words in them (its background's subtitle,
+// the notice at its foot) follow a language switch, also after every menu
+// has blended the main menu out and in again.
+TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
+    std::filesystem::create_directories(userFolder);
+    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv&) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+        if (!menusLoaded) return;
+        TextureManager& textures = D3DInterface::instance().getTextureManager();
+        for (const bool english : {true, false}) {
+            SCOPED_TRACE(english ? "English" : "German");
+            const std::wstring suffix = english ? L"_ENG" : L"";
+            Texture2D* background = textures.findTexture2D(L"Hauptmenue_BG" + suffix);
+            Texture2D* notice = textures.findTexture2D(L"Hauptmenue_Hinweis" + suffix);
+            ASSERT_TRUE(background && notice);
+            GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+            pass(40);
+            press(english ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
+            for (const wchar_t* away : {L"H_Statistik", L"H_Profile", L"H_Optionen", L"H_Credits", L"H_Hilfe"}) {
+                SCOPED_TRACE(wideToUtf8(away));
+                press(away);
+                pass(40);
+                GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+                pass(40);
+                EXPECT_EQ(findWindow(L"H_Hauptmenue2")->getDrawOptions().getNormalTexture(), background);
+                EXPECT_EQ(findWindow(L"H_Hinweis")->getDrawOptions().getNormalTexture(), notice);
+            }
+        }
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
 namespace {
 // The program on the GL device (SDL's offscreen driver), looked at by its
 // pixels as a user sees it. With CG_SCREENSHOT_DIR set, the pictures are

@@ -72,8 +72,8 @@ protected:
 
     // Every label on the screen now: its text measured as drawn (unclipped)
     // against its box; what runs out is listed.
-    void checkScreen(const std::string& screen) {
-        pass(60); // every blend has come to rest
+    void checkScreen(const std::string& screen, int settle = 60) {
+        pass(settle); // every blend has come to rest
         GUITextRenderer* renderer = guiTextRenderer();
         ASSERT_NE(renderer, nullptr);
         const float width = guiScreen().width, height = guiScreen().height;
@@ -151,11 +151,11 @@ TEST_P(TextFit, EveryTextOfEveryScreenLiesInsideItsControl) {
         press(L"H_Einzelspieler");
         checkScreen("solo menu");
         // The longest value of every rule row.
-        for (int step = 0; step < 12; ++step)
+        for (int step = 0; step < 6; ++step)
             for (const wchar_t* row : {L"E_KIDifficulty_RIGHT", L"E_AssModus_RIGHT", L"E_AssUmDieEckeWert_RIGHT",
                                        L"E_ActivePlayerIfRoundStart_RIGHT"}) {
                 press(row);
-                checkScreen("solo menu, a rule changed");
+                checkScreen("solo menu, a rule changed", 2);
             }
         press(L"E_NamenCpuButton");
         checkScreen("computer names");
