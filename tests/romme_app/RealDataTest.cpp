@@ -229,6 +229,50 @@ TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
 
+// The card style "Weit" (Wide) spreads the user's hand visibly wider than
+// "Klassisch", on the real table right after the deal.
+TEST_F(RealData, TheWideCardStyleSpreadsTheHandWider) {
+    std::map<int, float> handWidth;
+    bool menusLoaded = false;
+    for (const int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        if (style != 0) { // a second start from the same files
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\" KARTENANORDNUNG=\"" +
+                                                     std::to_string(style) + "\"/></PROFILE>");
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            ASSERT_EQ(StyleManagerKiv::instance().getStyleIndex(), style);
+            running.startSoloGame();
+            pass(120);
+            RommeKiv* game = running.getGame();
+            ASSERT_NE(game, nullptr);
+            for (int index = 0; index < game->getPlayerCount(); ++index) {
+                PlayerKiv* player = game->getPlayer(index);
+                if (!player->isHuman()) continue;
+                int left = 1 << 30, right = -(1 << 30);
+                for (KarteKiv* card : player->getKarten()) {
+                    const IntRect bounds = card->getBounds(true, false);
+                    left = std::min(left, bounds.left);
+                    right = std::max(right, bounds.right);
+                }
+                handWidth[style] = static_cast<float>(right - left);
+            }
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
+    ASSERT_GT(handWidth[0], 0.f);
+    EXPECT_GT(handWidth[1], 1.1f * handWidth[0]) << "Klassisch " << handWidth[0] << ", Weit " << handWidth[1];
+}
+
 namespace {
 // The program on the GL device (SDL's offscreen driver), looked at by its
 // pixels as a user sees it. With CG_SCREENSHOT_DIR set, the pictures are
