@@ -161,3 +161,18 @@ bool playerTextFits(const std::wstring& text, const FloatRectLRTB& rect, int sea
         return static_cast<float>(box.top) >= rect.top + rim && static_cast<float>(box.bottom) <= rect.bottom - rim;
     return static_cast<float>(box.left) >= rect.left + rim && static_cast<float>(box.right) <= rect.right - rim;
 }
+
+float menuBarBottomOver(float left, float right, float screenWidth, float screenHeight) {
+    float bottom = 0;
+    for (const wchar_t* name : {L"PB_PauseLeiste", L"MPPB_PauseLeiste"}) {
+        Velkor::GUIWindow* bar = Velkor::GUISystem::instance().findWindow(name);
+        if (!bar || !bar->hasGoal(L"AN"))
+            continue;
+        // Where the bar comes to rest, whether or not its menu shows now.
+        Velkor::FloatRect shown;
+        bar->findGoal(L"AN").placement.computeRect(shown, Velkor::FloatRect(0, 0, screenWidth, screenHeight));
+        if (shown.right > left && shown.left < right)
+            bottom = std::fmax(bottom, shown.bottom);
+    }
+    return bottom;
+}

@@ -55,3 +55,7 @@ void drawPlayerText(const std::wstring& text, const FloatRectLRTB& rect, bool on
 Velkor::RECT playerTextBox(const std::wstring& text, const FloatRectLRTB& rect, int seat);
 // Whether the text fits along the plate; without the font, whatever it is.
 bool playerTextFits(const std::wstring& text, const FloatRectLRTB& rect, int seat);
+
+// The lowest edge, where their menus show them, of the game's menu bars that
+// reach over the columns left to right; 0 without such a bar. Melds keep below it.
+float menuBarBottomOver(float left, float right, float screenWidth, float screenHeight);

@@ -15,6 +15,7 @@
 #include "Texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -421,6 +422,11 @@ void RommeKiv::computeTableArea() {
                                                 : (count >= 2 ? std::max(rect(1).top, rect(1).bottom) : 0.0f));
     tableArea.right = count >= 4 ? static_cast<int>(std::min(rect(3).left, rect(3).right)) : static_cast<int>(screen.x);
     tableArea.bottom = static_cast<int>(std::min(rect(0).top, rect(0).bottom));
+    // The game's menu bar stands over the table's top: what is laid there would lie under it.
+    const float barBottom = menuBarBottomOver(static_cast<float>(tableArea.left), static_cast<float>(tableArea.right),
+                                              screen.x, screen.y);
+    if (barBottom > static_cast<float>(tableArea.top) && barBottom < static_cast<float>(tableArea.bottom))
+        tableArea.top = static_cast<int>(std::ceil(barBottom));
 }
 
 void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {

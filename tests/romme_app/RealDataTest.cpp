@@ -108,6 +108,11 @@ void expectBarClearOfStockAndTopHand(QuendalRommeKiv& app) {
         EXPECT_FALSE(overlaps(hand.left, hand.top, hand.right, hand.bottom)) << "the top hand";
     }
     EXPECT_TRUE(sawTopHand);
+    // Melds are laid and arranged in the table area: none may lie under the bar.
+    const IntRect table = game->getTableArea();
+    EXPECT_LT(table.top, table.bottom);
+    EXPECT_FALSE(overlaps(table.left, table.top, table.right, table.bottom))
+        << "the table area " << table.left << "," << table.top << "-" << table.right << "," << table.bottom;
 }
 
 } // namespace
