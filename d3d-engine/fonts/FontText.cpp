@@ -17,6 +17,11 @@ int32_t toPixel(float value) {
     return static_cast<int32_t>(std::clamp(value, -16777216.f, 16777216.f));
 }
 
+// 1 clockwise, -1 anticlockwise, 0 upright (both bits cancel).
+int quarterTurns(unsigned flags) {
+    return ((flags & DT_TURN_CLOCKWISE) ? 1 : 0) - ((flags & DT_TURN_ANTICLOCKWISE) ? 1 : 0);
+}
+
 } // namespace
 
 GlyphQuad::GlyphQuad(const BitmapGlyph* g, float s) : glyph(g) {
@@ -93,7 +98,18 @@ void BitmapFontText::layout() {
 
 void BitmapFontText::layoutWith(const BitmapFontData* data, float s) {
     lines.clear();
-    const RECT& r = layoutRect;
+    const int turn = quarterTurns(flags);
+    RECT upright = layoutRect;
+    if (turn != 0) {
+        const int32_t centreX = layoutRect.left + (layoutRect.right - layoutRect.left) / 2;
+        const int32_t centreY = layoutRect.top + (layoutRect.bottom - layoutRect.top) / 2;
+        const int32_t halfWidth = (layoutRect.bottom - layoutRect.top) / 2;
+        const int32_t halfHeight = (layoutRect.right - layoutRect.left) / 2;
+        upright = RECT{centreX - halfWidth, centreY - halfHeight, centreX + halfWidth, centreY + halfHeight};
+        turnX_ = static_cast<float>(centreX);
+        turnY_ = static_cast<float>(centreY);
+    }
+    const RECT& r = upright;
     if (flags & DT_CALCRECT) {
         if (text.empty()) {
             measuredRect.left = measuredRect.right = (r.left + r.right) / 2;
@@ -197,12 +213,36 @@ void BitmapFontText::layoutWith(const BitmapFontData* data, float s) {
             }
         }
     }
+    if (turn != 0 && (flags & DT_CALCRECT)) measuredRect = turnedRect(measuredRect, turn);
+}
+
+RECT BitmapFontText::turnedRect(const RECT& rect, int turn) const {
+    // A quarter turn about the centre: x - cx becomes -(y - cy) clockwise, y - cy anticlockwise.
+    const int32_t cx = static_cast<int32_t>(turnX_), cy = static_cast<int32_t>(turnY_);
+    if (turn > 0) return RECT{cx - (rect.bottom - cy), cy + (rect.left - cx), cx - (rect.top - cy), cy + (rect.right - cx)};
+    return RECT{cx + (rect.top - cy), cy - (rect.right - cx), cx + (rect.bottom - cy), cy - (rect.left - cx)};
 }
 
 void BitmapFontText::draw(BaseSprite& sprite) const {
     const bool begun = sprite.IsInBegin();
     if (!begun) sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
     const unsigned scaleMode = SDP_SCALE;
+    const int turn = quarterTurns(flags);
+    auto put = [&](Texture2D* texture, const RECT& source, const FloatRect& destination, uint32_t colour) {
+        if (turn == 0) {
+            sprite.DrawTextureInRect(texture, &source, &destination, &scaleMode, &scaleMode, &colour);
+            return;
+        }
+        const float sourceWidth = static_cast<float>(source.right) - static_cast<float>(source.left);
+        const float sourceHeight = static_cast<float>(source.bottom) - static_cast<float>(source.top);
+        if (sourceWidth <= 0 || sourceHeight <= 0) return;
+        const D3DXVECTOR2 scaling((destination.right - destination.left) / sourceWidth,
+                                  (destination.bottom - destination.top) / sourceHeight);
+        const D3DXVECTOR2 at(destination.left, destination.top);
+        const D3DXVECTOR2 pivot(turnX_ - at.x, turnY_ - at.y);
+        const float angle = static_cast<float>(turn) * 1.57079633f;
+        sprite.DrawTexture2D(texture, &source, &scaling, &pivot, &angle, &at, &colour);
+    };
     auto drawQuad = [&](const GlyphQuad& q, const FloatRect& destination, uint32_t colour) {
         if (!q.glyph || !q.glyph->texture) return;
         RECT source{toPixel(q.source.left), toPixel(q.source.top), toPixel(q.source.right), toPixel(q.source.bottom)};
@@ -220,12 +260,15 @@ void BitmapFontText::draw(BaseSprite& sprite) const {
                                     destination.top + span(source.top, kept.top),
                                     destination.right - span(kept.right, source.right),
                                     destination.bottom - span(kept.bottom, source.bottom));
-            sprite.DrawTextureInRect(q.glyph->texture, &kept, &trimmed, &scaleMode, &scaleMode, &colour);
+            put(q.glyph->texture, kept, trimmed, colour);
             return;
         }
-        sprite.DrawTextureInRect(q.glyph->texture, &source, &destination, &scaleMode, &scaleMode, &colour);
+        put(q.glyph->texture, source, destination, colour);
     };
-    auto drawCopies = [&](int dx, int dy, uint32_t colour) {
+    auto drawCopies = [&](int screenX, int screenY, uint32_t colour) {
+        // A shadow falls the same way on the screen however the text is turned.
+        const int dx = turn > 0 ? screenY : turn < 0 ? -screenY : screenX;
+        const int dy = turn > 0 ? -screenX : turn < 0 ? screenX : screenY;
         for (const TextLine& line : lines)
             for (const GlyphQuad& q : line.quads) {
                 const FloatRect d(std::trunc(q.destination.left) + dx, std::trunc(q.destination.top) + dy,

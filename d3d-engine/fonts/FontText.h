@@ -20,6 +20,10 @@ class Font;
 
 constexpr unsigned DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
                    DT_NOCLIP = 0x100, DT_CALCRECT = 0x400;
+// The text turned a quarter about the rectangle's centre, laid out in the
+// rectangle turned upright: a tall, narrow box takes one line running down
+// (clockwise) or up (anticlockwise). Bits no draw-text flag uses.
+constexpr unsigned DT_TURN_CLOCKWISE = 0x1000000, DT_TURN_ANTICLOCKWISE = 0x2000000;
 
 class FontText {
 public:
@@ -65,6 +69,11 @@ public:
 
     float extraScale = -1;
     std::vector<TextLine> lines;
+
+private:
+    RECT turnedRect(const RECT& rect, int turn) const;
+    // The centre a turned text turns about (whole pixels, so glyphs stay sharp).
+    float turnX_ = 0, turnY_ = 0;
 };
 
 } // namespace Velkor

@@ -237,9 +237,9 @@ void QuendalRommeKiv::applyLanguage() {
     const bool german = !globals || globals->isGerman();
     VelkorEngine::instance().getLanguageManager().setLanguage(german ? L"GER" : L"ENG");
     if (GUIWindow* background = findWindow(L"H_Hauptmenue2"))
-        setNormalTexture(*background, german ? L"Hauptmenue_BG" : L"Hauptmenue_BG_ENG");
+        setNormalTextureInGoals(*background, german ? L"Hauptmenue_BG" : L"Hauptmenue_BG_ENG");
     if (GUIWindow* notice = findWindow(kNoticeWindow))
-        setNormalTexture(*notice, german ? kNoticeTexture : kNoticeTextureEnglish);
+        setNormalTextureInGoals(*notice, german ? kNoticeTexture : kNoticeTextureEnglish);
 }
 
 void QuendalRommeKiv::onAppActivate(const bool& active) {

@@ -26,6 +26,15 @@ void setNormalTexture(GUIWindow& window, const std::wstring& textureName) {
     window.getDrawOptions().texNormal.reset(D3DInterface::instance().getTextureManager().findTexture2D(textureName));
 }
 
+void setNormalTextureInGoals(GUIWindow& window, const std::wstring& textureName) {
+    Texture2D* texture = D3DInterface::instance().getTextureManager().findTexture2D(textureName);
+    window.getDrawOptions().texNormal.reset(texture);
+    for (const auto& goal : window.getNamedGoals())
+        if (goal->drawOptions.texNormal.get())
+            goal->drawOptions.texNormal.reset(texture);
+    window.captureCurrentGoal();
+}
+
 void setMarkTexture(GUIWindow& window, const std::wstring& textureName) {
     window.getDrawOptions().texMark.reset(D3DInterface::instance().getTextureManager().findTexture2D(textureName));
 }

@@ -16,5 +16,8 @@ void setWindowVisible(const std::wstring& name, bool visible);
 // Gives the window the texture of that name as its normal look (none when missing).
 void setNormalTexture(Velkor::GUIWindow& window, const std::wstring& textureName);
 void setMarkTexture(Velkor::GUIWindow& window, const std::wstring& textureName);
+// The same in every goal of the window that brings a picture, so that no menu
+// blend brings the old picture back.
+void setNormalTextureInGoals(Velkor::GUIWindow& window, const std::wstring& textureName);
 // Enabled at alpha 1, disabled at alpha 0.5.
 void setButtonEnabled(const std::wstring& name, bool enabled);

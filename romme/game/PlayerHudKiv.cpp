@@ -112,11 +112,67 @@ void PlayerHudKiv::drawInBatch(Velkor::GUIWindow* window) {
         window->drawTree(false);
 }
 
-void drawPlayerText(const std::wstring& text, const FloatRectLRTB& rect, bool onTurn) {
+namespace {
+
+unsigned plateFlags(int seat) {
+    constexpr unsigned centred = 5; // horizontally and vertically
+    if (seat == 2)
+        return centred | Velkor::DT_TURN_ANTICLOCKWISE;
+    if (seat == 3)
+        return centred | Velkor::DT_TURN_CLOCKWISE;
+    return centred;
+}
+
+Velkor::RECT plateBox(const FloatRectLRTB& rect) {
+    return Velkor::RECT{edge(rect.left), edge(rect.top), edge(rect.right), edge(rect.bottom)};
+}
+
+const wchar_t* const plateFont = L"INGAME_PLAYER_SENKRECHT";
+
+} // namespace
+
+void drawPlayerText(const std::wstring& text, const FloatRectLRTB& rect, bool onTurn, int seat) {
     if (text.empty())
         return;
-    Velkor::RECT box{edge(rect.left), edge(rect.top), edge(rect.right), edge(rect.bottom)};
-    constexpr unsigned centred = 5; // horizontally and vertically
-    Velkor::FontManager::instance().drawTextByFontName(L"INGAME_PLAYER_SENKRECHT", text, box, centred,
+    Velkor::RECT box = plateBox(rect);
+    Velkor::FontManager::instance().drawTextByFontName(plateFont, text, box, plateFlags(seat),
                                                        onTurn ? L"INGAME_PLAYER_AKTIV" : L"INGAME_PLAYER");
+}
+
+Velkor::RECT playerTextBox(const std::wstring& text, const FloatRectLRTB& rect, int seat) {
+    Velkor::RECT box = plateBox(rect);
+    Velkor::RECT measured{box.left, box.top, box.left, box.top};
+    if (text.empty())
+        return measured;
+    Velkor::FontManager& fonts = Velkor::FontManager::instance();
+    if (Velkor::Font* font = fonts.findFont(plateFont))
+        measured = fonts.measureText(font, text, box, plateFlags(seat) | Velkor::DT_NOCLIP,
+                                     fonts.findFontStyle(L"INGAME_PLAYER"));
+    return measured;
+}
+
+bool playerTextFits(const std::wstring& text, const FloatRectLRTB& rect, int seat) {
+    const Velkor::RECT box = playerTextBox(text, rect, seat);
+    if (box.right <= box.left)
+        return true;
+    // The plate's rim takes a few pixels at each end.
+    const float rim = 4;
+    if (seat == 2 || seat == 3)
+        return static_cast<float>(box.top) >= rect.top + rim && static_cast<float>(box.bottom) <= rect.bottom - rim;
+    return static_cast<float>(box.left) >= rect.left + rim && static_cast<float>(box.right) <= rect.right - rim;
+}
+
+float menuBarBottomOver(float left, float right, float screenWidth, float screenHeight) {
+    float bottom = 0;
+    for (const wchar_t* name : {L"PB_PauseLeiste", L"MPPB_PauseLeiste"}) {
+        Velkor::GUIWindow* bar = Velkor::GUISystem::instance().findWindow(name);
+        if (!bar || !bar->hasGoal(L"AN"))
+            continue;
+        // Where the bar comes to rest, whether or not its menu shows now.
+        Velkor::FloatRect shown;
+        bar->findGoal(L"AN").placement.computeRect(shown, Velkor::FloatRect(0, 0, screenWidth, screenHeight));
+        if (shown.right > left && shown.left < right)
+            bottom = std::fmax(bottom, shown.bottom);
+    }
+    return bottom;
 }

@@ -5,6 +5,8 @@
 // name the menu file defines; a name the GUI does not know leaves its slot
 // empty and that step draws nothing.
 
+#include "Win32Types.h"
+
 #include <string>
 
 namespace Velkor {
@@ -44,6 +46,16 @@ private:
     Velkor::GUIWindow* undo = nullptr;
 };
 
-// The player's name and total in its data rectangle, centred, with the
-// on-turn style while it is the player's turn; nothing without the font.
-void drawPlayerText(const std::wstring& text, const FloatRectLRTB& rect, bool onTurn);
+// The player's name and total in one line, centred in its data rectangle,
+// with the on-turn style while it is the player's turn; nothing without the
+// font. A side seat's plate stands upright, so its line is turned to run
+// along it: up on the left seat, down on the right one.
+void drawPlayerText(const std::wstring& text, const FloatRectLRTB& rect, bool onTurn, int seat);
+// Where drawPlayerText puts that text on the screen; an empty box without the font.
+Velkor::RECT playerTextBox(const std::wstring& text, const FloatRectLRTB& rect, int seat);
+// Whether the text fits along the plate; without the font, whatever it is.
+bool playerTextFits(const std::wstring& text, const FloatRectLRTB& rect, int seat);
+
+// The lowest edge, where their menus show them, of the game's menu bars that
+// reach over the columns left to right; 0 without such a bar. Melds keep below it.
+float menuBarBottomOver(float left, float right, float screenWidth, float screenHeight);

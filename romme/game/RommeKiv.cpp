@@ -15,6 +15,7 @@
 #include "Texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -398,6 +399,11 @@ void RommeKiv::computeTableArea() {
                                                 : (count >= 2 ? std::max(rect(1).top, rect(1).bottom) : 0.0f));
     tableArea.right = count >= 4 ? static_cast<int>(std::min(rect(3).left, rect(3).right)) : static_cast<int>(screen.x);
     tableArea.bottom = static_cast<int>(std::min(rect(0).top, rect(0).bottom));
+    // The game's menu bar stands over the table's top: what is laid there would lie under it.
+    const float barBottom = menuBarBottomOver(static_cast<float>(tableArea.left), static_cast<float>(tableArea.right),
+                                              screen.x, screen.y);
+    if (barBottom > static_cast<float>(tableArea.top) && barBottom < static_cast<float>(tableArea.bottom))
+        tableArea.top = static_cast<int>(std::ceil(barBottom));
 }
 
 void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
@@ -617,24 +623,28 @@ std::wstring RommePlayerKiv::getAuswertungText(int roundPenalty) const {
     return text ? text->formatText(3, getName(), roundPenalty, total) : std::wstring();
 }
 
-std::wstring RommePlayerKiv::getAnzeigeText() const {
+std::wstring RommePlayerKiv::getAnzeigeText() const { return anzeigeTextWithName(getName()); }
+
+std::wstring RommePlayerKiv::anzeigeTextWithName(const std::wstring& name) const {
     const bool side = seat == 2 || seat == 3;
     const Velkor::Text* text = findGameText(side ? L"ANZEIGE_VERT" : L"ANZEIGE_HORIZ");
     if (!text)
         return std::wstring();
-    std::wstring shown = text->formatText(2, getName(), total);
-    return side ? verticalText(shown) : shown.substr(0, shown.find_last_not_of(L' ') + 1);
+    std::wstring shown = text->formatText(2, name, total);
+    return shown.substr(0, shown.find_last_not_of(L' ') + 1);
 }
 
-std::wstring verticalText(std::wstring text) {
-    text.erase(text.find_last_not_of(L' ') + 1);
-    std::wstring out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (i + 1 < text.size())
-            out += L'\n';
+std::wstring RommePlayerKiv::getPlateText(const FloatRectLRTB& plate) const {
+    std::wstring name = getName();
+    std::wstring shown = anzeigeTextWithName(name);
+    // A long name is cut, marked with an ellipsis, until the line fits its plate; the total always shows.
+    while (name.size() > 1 && !playerTextFits(shown, plate, seat)) {
+        name.pop_back();
+        while (name.size() > 1 && name.back() == L' ')
+            name.pop_back();
+        shown = anzeigeTextWithName(name + L"\u2026");
     }
-    return out;
+    return shown;
 }
 
 void RommePlayerKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
@@ -680,7 +690,7 @@ void RommePlayerKiv::drawInfo(Velkor::BaseSprite& sprite) {
         PlayerHudKiv::drawInBatch(hud->turnWindow(variant));
     if (netPlayer && remote)
         return;
-    drawPlayerText(getAnzeigeText(), dataRect, dran);
+    drawPlayerText(getPlateText(dataRect), dataRect, dran, seat);
 }
 
 void RommePlayerKiv::drawData(Velkor::BaseSprite& sprite) {
@@ -691,7 +701,8 @@ void RommePlayerKiv::drawData(Velkor::BaseSprite& sprite) {
     const int variant = PlayerHudKiv::variantIndex(vertical, hasComeOutFlag, dran);
     if (hud)
         PlayerHudKiv::drawInBatch(hud->dataWindow(netPlayer, variant));
-    drawPlayerText(getAnzeigeText(), netPlayer ? netDataRect : dataRect, dran);
+    const FloatRectLRTB& plate = netPlayer ? netDataRect : dataRect;
+    drawPlayerText(getPlateText(plate), plate, dran, seat);
 }
 
 void RommePlayerKiv::saveFlags(PlayerFlags& record) const {

@@ -156,10 +156,14 @@ public:
     // The evaluation line and the info display text, "" without their texts.
     std::wstring getAuswertungText(int roundPenalty) const;
     std::wstring getAnzeigeText() const;
+    // The info display text as its plate shows it: the name cut short where the line would not fit.
+    std::wstring getPlateText(const FloatRectLRTB& plate) const;
 
     class RommePlayerUndoData;
 
 protected:
+    std::wstring anzeigeTextWithName(const std::wstring& name) const;
+
     RommeKiv* romme;
     int total = 0;
     bool hasDrawnFlag = false;
@@ -182,6 +186,3 @@ private:
 
 bool compareByPenalty(PlayerKiv* a, PlayerKiv* b);
 
-// A side seat's text runs downwards: a line break after every character but
-// the last, trailing blanks cut first.
-std::wstring verticalText(std::wstring text);

@@ -109,6 +109,11 @@ void expectBarClearOfStockAndTopHand(QuendalRommeKiv& app) {
         EXPECT_FALSE(overlaps(hand.left, hand.top, hand.right, hand.bottom)) << "the top hand";
     }
     EXPECT_TRUE(sawTopHand);
+    // Melds are laid and arranged in the table area: none may lie under the bar.
+    const IntRect table = game->getTableArea();
+    EXPECT_LT(table.top, table.bottom);
+    EXPECT_FALSE(overlaps(table.left, table.top, table.right, table.bottom))
+        << "the table area " << table.left << "," << table.top << "-" << table.right << "," << table.bottom;
 }
 
 } // namespace
@@ -256,6 +261,84 @@ TEST_F(RealData, EveryHandCardLiftsWhereItShowsInBothLanguages) {
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
+}
+
+// The main menu's pictures with words in them (its background's subtitle,
+// the notice at its foot) follow a language switch, also after every menu
+// has blended the main menu out and in again.
+TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
+    std::filesystem::create_directories(userFolder);
+    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv&) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+        if (!menusLoaded) return;
+        TextureManager& textures = D3DInterface::instance().getTextureManager();
+        for (const bool english : {true, false}) {
+            SCOPED_TRACE(english ? "English" : "German");
+            const std::wstring suffix = english ? L"_ENG" : L"";
+            Texture2D* background = textures.findTexture2D(L"Hauptmenue_BG" + suffix);
+            Texture2D* notice = textures.findTexture2D(L"Hauptmenue_Hinweis" + suffix);
+            ASSERT_TRUE(background && notice);
+            GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+            pass(40);
+            press(english ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
+            for (const wchar_t* away : {L"H_Statistik", L"H_Profile", L"H_Optionen", L"H_Credits", L"H_Hilfe"}) {
+                SCOPED_TRACE(wideToUtf8(away));
+                press(away);
+                pass(40);
+                GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+                pass(40);
+                EXPECT_EQ(findWindow(L"H_Hauptmenue2")->getDrawOptions().getNormalTexture(), background);
+                EXPECT_EQ(findWindow(L"H_Hinweis")->getDrawOptions().getNormalTexture(), notice);
+            }
+        }
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// The card style "Weit" (Wide) spreads the user's hand visibly wider than
+// "Klassisch", on the real table right after the deal.
+TEST_F(RealData, TheWideCardStyleSpreadsTheHandWider) {
+    std::map<int, float> handWidth;
+    bool menusLoaded = false;
+    for (const int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        if (style != 0) { // a second start from the same files
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\" KARTENANORDNUNG=\"" +
+                                                     std::to_string(style) + "\"/></PROFILE>");
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            ASSERT_EQ(StyleManagerKiv::instance().getStyleIndex(), style);
+            running.startSoloGame();
+            pass(120);
+            RommeKiv* game = running.getGame();
+            ASSERT_NE(game, nullptr);
+            for (int index = 0; index < game->getPlayerCount(); ++index) {
+                PlayerKiv* player = game->getPlayer(index);
+                if (!player->isHuman()) continue;
+                int left = 1 << 30, right = -(1 << 30);
+                for (KarteKiv* card : player->getKarten()) {
+                    const IntRect bounds = card->getBounds(true, false);
+                    left = std::min(left, bounds.left);
+                    right = std::max(right, bounds.right);
+                }
+                handWidth[style] = static_cast<float>(right - left);
+            }
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
+    ASSERT_GT(handWidth[0], 0.f);
+    EXPECT_GT(handWidth[1], 1.1f * handWidth[0]) << "Klassisch " << handWidth[0] << ", Weit " << handWidth[1];
 }
 
 namespace {

@@ -252,7 +252,6 @@ TEST(RummyPlayer, PenaltiesAndTexts) {
         player->takeKarte(game.findKarteById(104));
         EXPECT_EQ(player->getPenalty(), aceHigh == 11 ? 48 : 52);
     }
-    EXPECT_EQ(verticalText(L"Eva 12  "), L"E\nv\na\n \n1\n2");
 
     Velkor::LanguageManager languages;
     Velkor::XMLNode texts;
@@ -267,7 +266,7 @@ TEST(RummyPlayer, PenaltiesAndTexts) {
     auto* side = static_cast<RommePlayerKiv*>(game.getPlayer(1));
     side->setName(L"Eva");
     side->addToTotal(12);
-    EXPECT_EQ(side->getAnzeigeText(), L"E\nv\na\n \n1\n2");
+    EXPECT_EQ(side->getAnzeigeText(), L"Eva 12") << "one line, trailing blanks cut";
     EXPECT_EQ(side->getAuswertungText(5), L"Eva 5 12");
     setGameLanguages(nullptr);
     EXPECT_EQ(side->getAuswertungText(5), L"");
