@@ -106,16 +106,20 @@ struct Bauhilfe {
         return label;
     }
 
+    // rowP/rowL: a row's height in view heights, one wheel notch.
     TovWindow* page(const std::string& viewName, const std::string& contentName, double bottomP, double bottomL,
-                    int slot) const {
+                    int slot, double rowP, double rowL) const {
         auto* view = new TovScrollView(viewName);
         app.optionsPanel->addChild(view);
         app.optionsPages[size_t(slot)] = view;
         TovWindowDesign d;
         d.clipChildren = true;
-        // The view ends above CANCEL and OK in both looks: a press there also reaches
-        // the controls below, and a slider arrow pressed that way never saw its release.
-        const TovRect p(0.03f, 0.02f, 0.97f, 0.82f), l(0.03f, 0.1f, 0.97f, 0.72f);
+        // The view ends just above OK, which reaches into the panel's corner: a press there
+        // also reaches the controls below, and a slider arrow pressed that way never saw
+        // its release.
+        const TovRect p(0.03f, 0.02f, 0.97f, 0.91f), l(0.03f, 0.1f, 0.97f, 0.86f);
+        view->wheelStep = rowP;
+        view->wheelStepHori = rowL;
         twoDesigns(view, d, p, l, "normal");
         d.visible = false;
         d.inputEnabled = false;
@@ -189,7 +193,8 @@ options::ZeilenUmgebung sliderEnv(LurvenkoApplication& app) {
     env.findFont = [&app](const std::string& name) { return app.getFontManager()->findFont(name); };
     env.valueFont = "FONT_TEXT2_SMALL_DESIGN1";
     env.labelPrefix = "LABEL";
-    env.sliderLabel = TovRect(0.4f, -0.1f, 0.6f, 0.3f);
+    // the value above the bar: the knob passes under any place on the bar
+    env.sliderLabel = TovRect(0.4f, -0.75f, 0.6f, -0.05f);
     env.left = 0.25f;
     env.right = 0.75f;
     env.leftHori = 0.2f;
@@ -215,7 +220,7 @@ void LurvenkoApplication::buildOptionsMenu() {
 
 void LurvenkoApplication::buildOptionsGeneralPage() {
     const Bauhilfe bau{*this};
-    TovWindow* content = bau.page(kPageViews[0], "SCROLLABLE_OPTIONS_GENERAL", 1.0, 2.0, 0);
+    TovWindow* content = bau.page(kPageViews[0], "SCROLLABLE_OPTIONS_GENERAL", 1.0, 2.0, 0, 0.2, 0.4);
     const char* const headings[][2] = {{"LABEL_OPTIONS_GENERAL_DIFFICULTY", "TEXT_DIFFICULTY"},
                                        {"LABEL_OPTIONS_GENERAL_ROUNDLIMIT", "TEXT_ROUNDLIMIT"},
                                        {"LABEL_OPTIONS_GENERAL_MUSIC", "TEXT_MUSIC"},
@@ -275,7 +280,7 @@ void LurvenkoApplication::buildOptionsGeneralPage() {
 void LurvenkoApplication::buildOptionsGfxPage() {
     const Bauhilfe bau{*this};
     const double s = 0.31, t = 0.42;
-    TovWindow* content = bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21, 1);
+    TovWindow* content = bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21, 1, 0.17, 0.24);
     auto rect = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, s); };
     auto rectL = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, t); };
     auto connectGroup = [this](int group) {
@@ -408,7 +413,7 @@ void LurvenkoApplication::buildOptionsGfxPage() {
 void LurvenkoApplication::buildOptionsRulesPage() {
     const Bauhilfe bau{*this};
     const double k = 0.56, kHori = 0.65;
-    TovWindow* content = bau.page(kPageViews[2], "SCROLLABLE_OPTIONS_RULES", 1.0 / 0.56, 1.0 / 0.325, 2);
+    TovWindow* content = bau.page(kPageViews[2], "SCROLLABLE_OPTIONS_RULES", 1.0 / 0.56, 1.0 / 0.325, 2, 0.1, 0.2);
     const double lines[2] = {0.688, 1.088};
     for (int i = 0; i < 2; ++i) {
         auto* line = new TovWindow("FRAME_OPTIONS_RULES_LINE_SEPARATOR" + std::to_string(i));
@@ -451,7 +456,7 @@ void LurvenkoApplication::buildOptionsRulesPage() {
 void LurvenkoApplication::buildOptionsPlayersPage() {
     const Bauhilfe bau{*this};
     const double s = 0.62, t = 0.42;
-    TovWindow* content = bau.page(kPageViews[3], "SCROLLABLE_OPTIONS_PLAYERS", 1.0 / 0.62, 1.0 / 0.42, 3);
+    TovWindow* content = bau.page(kPageViews[3], "SCROLLABLE_OPTIONS_PLAYERS", 1.0 / 0.62, 1.0 / 0.42, 3, 0.2, 0.3);
     auto rect = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, s); };
     auto rectL = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, t); };
 
