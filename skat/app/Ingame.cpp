@@ -883,7 +883,8 @@ void LurvenkoApplication::updateMatch(double dt) {
     }
     if (spritzePollTimer > 0.0) {
         spritzePollTimer -= dt;
-        if (spritzePollTimer < 0.0) {
+        // a wait that ends exactly on zero asks too: the timer is not looked at again
+        if (spritzePollTimer <= 0.0) {
             model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
             model::Player* declarer = spiel ? spiel->getAlleinspieler() : nullptr;
             if (dynamic_cast<model::HumanPlayer*>(partie ? partie->getPlayer(0) : nullptr) && declarer) {

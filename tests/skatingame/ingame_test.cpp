@@ -1045,6 +1045,8 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
     };
     bool ramschSeen = false, bockSeen = false, lineWithoutCause = false;
     int spritzen = 0;
+    int polledDeal = -1;
+    bool kontraFromPoll = false;
     eachStep = [&] {
         model::SkatSpiel* s = spiel();
         if (!s)
@@ -1065,12 +1067,21 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
         const bool declarer = s->getAlleinspieler() == human();
         if ((sz.spritze == SpritzeRolle::Alleinspieler) != declarer)
             return;
-        if (declarer && s->spritzenAnzahl == 0) {
-            // the computer's Kontra, for the user's Re to answer
-            for (int i = 0; i < 2 && s->spritzenAnzahl == 0; ++i)
-                s->spritzen(s->getGegenspieler(i));
+        if (declarer) {
+            // The computer's Kontra comes from the program's own poll: the user holds the
+            // first card until the poll has run. A Kontra first seen while no card of the
+            // deal is played came from the poll (a computer on lead asks itself as it plays).
+            for (int i = 0; i < 200 && s->spritzenAnzahl == 0 && app->spritzePollTimer > 0.0; ++i)
+                harness->frame(50);
             if (s->spritzenAnzahl == 0)
                 return;
+            if (polledDeal != app->partie->anzSpieleGespielt) {
+                polledDeal = app->partie->anzSpieleGespielt;
+                int held = 0;
+                for (int seat = 0; seat < 3; ++seat)
+                    held += int(app->partie->getPlayer(seat)->hand.size());
+                kontraFromPoll = kontraFromPoll || held == 30;
+            }
             harness->frames(2, 16);
         }
         if (!s->canPlayerSpritzen(human()))
@@ -1100,12 +1111,16 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
     switch (sz.spritze) {
     case SpritzeRolle::Keine: break;
     case SpritzeRolle::Gegenspieler: EXPECT_EQ(spritzen, 1); break;
-    case SpritzeRolle::Alleinspieler: EXPECT_EQ(spritzen, 2); break;
+    case SpritzeRolle::Alleinspieler:
+        EXPECT_TRUE(kontraFromPoll) << "the computer's Kontra did not come from the poll";
+        EXPECT_EQ(spritzen, 2);
+        break;
     }
 }
 
 // Three matches cover the scripts: a Grand Hand and the Bock deals it brings; a
-// Null Ouvert and, in a later deal, the user's Re to a computer's Kontra; an
+// Null Ouvert and, in a later deal, the user's Re to a computer's Kontra (a deal
+// whose poll brings the Kontra); an
 // all-pass Ramsch and the user's Kontra as a defender.
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SkatMatchScript,
@@ -1113,7 +1128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Szenario{"GrandHandThenBockDeals", 4242,
                  [](model::SkatRegelOptionen& r) { r.BockRundeNachGrandHand = true; }, true,
                  {model::SpielartGrand, false}, SpritzeRolle::Keine, false, true},
-        Szenario{"NullOuvertThenSpritzeAsDeclarer", 4242,
+        Szenario{"NullOuvertThenSpritzeAsDeclarer", 4,
                  [](model::SkatRegelOptionen& r) {
                      r.Spritzen = r.SpritzeBock = true;
                      r.SpritzenFairness = false;
@@ -1126,6 +1141,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, {}, SpritzeRolle::Gegenspieler, true, false}),
     [](const ::testing::TestParamInfo<Szenario>& info) { return std::string(info.param.name); });
+
+// The computers are asked for their Kontra once the poll's wait is over, also when a
+// frame ends the wait exactly on zero.
+TEST_F(SkatTable, TheKontraPollRunsWhenItsWaitEndsExactly) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return spiel() && spiel()->angesagt && spiel()->getAlleinspieler(); }));
+    app->spritzePollTimer = 1.0;
+    harness->frame(1000);
+    harness->frame(16);
+    EXPECT_EQ(app->spritzePollTimer, -1.0) << "the poll never ran";
+}
 
 class SkatSaveGame : public SkatTable {
 protected:
