@@ -1462,6 +1462,46 @@ protected:
 // The stops of a match in both orientations: dealt, the bid question, the game choice with
 // the Skat taken (twelve cards in hand), a trick, the score table, an evaluation, the
 // match finished.
+// The Skat lying face down during the bidding leaves the top bar (round and deal)
+// readable, and the won tricks lie wholly on the screen, in both orientations.
+TEST_F(SkatTableGeometry, TheSkatKeepsOffTheTopBarAndWonTricksStayOnTheScreen) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen; }));
+    const std::vector<model::Karte*> skat = app->partie->getSkat().getKarten();
+    ASSERT_EQ(skat.size(), 2u);
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        restCards();
+        const TovRect bar = rectOf("LABEL_INGAME_MENUBAR");
+        for (model::Karte* k : skat)
+            EXPECT_FALSE(overlap(boundsOf(k), bar)) << "Skat card " << k->id << " over the top bar";
+    }
+    ASSERT_TRUE(playUntil([&] {
+        for (int nr : {8, 9, 10})
+            if (app->partie->getStapel(nr)->size() > 0)
+                return true;
+        return false;
+    }));
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        restCards();
+        const double width = app->getLogicalWidth(), height = app->getLogicalHeight();
+        for (int nr : {8, 9, 10})
+            for (model::Karte* k : app->partie->getStapel(nr)->getKarten()) {
+                const TovRect r = boundsOf(k);
+                EXPECT_TRUE(r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height)
+                    << "won trick card " << k->id << " of pile " << nr << " cut: " << r.left << "," << r.top << " "
+                    << r.right << "," << r.bottom;
+            }
+    }
+}
+
 TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
     start(384, 512);
     click("BUTTTON_MAIN_SINGLEPLAYER");
