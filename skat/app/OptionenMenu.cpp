@@ -39,7 +39,7 @@ const char* const kPageViews[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPT
                                    "SCROLLVIEW_OPTIONS_PLAYERS"};
 const char* const kNameInputs[2] = {"INPUTLABEL_OPTIONS_PLAYERS_PLAYER1", "INPUTLABEL_OPTIONS_PLAYERS_PLAYER2"};
 constexpr size_t kNameLength = 20;
-const TovColor kLightTextD0(0.98, 0.90, 0.70), kLightTextD1(0.96, 0.95, 0.90);
+const TovColor kLightTextD0(0.98, 0.90, 0.70), kLightTextD1(0.96, 0.95, 0.90), kDarkText(0.24, 0.14, 0.06);
 constexpr int kPictures = 12;
 // Cards of the set preview: a seven, an eight, a jack, a ten and an ace (id = kind * 4 + suit).
 constexpr int kSampleCards[] = {3, 5, 14, 24, 31};
@@ -467,13 +467,27 @@ void LurvenkoApplication::buildOptionsPlayersPage() {
         TovWindowDesign n, pr;
         setLayer(n, "normal", "BUTTON_INGAME_FRAME");
         setLayer(pr, "normal", "BUTTON_INGAME_FRAME_P");
-        twoDesigns(random, n, rect(0.6, 0.05, 0.9, 0.13), rectL(0.7, 0.1, 0.9, 0.3), "normal");
-        twoDesigns(random, pr, rect(0.6, 0.05, 0.9, 0.13), rectL(0.7, 0.1, 0.9, 0.3), "pressed");
+        twoDesigns(random, n, rect(0.6, 0.04, 0.9, 0.12), rectL(0.7, 0.06, 0.9, 0.26), "normal");
+        twoDesigns(random, pr, rect(0.6, 0.04, 0.9, 0.12), rectL(0.7, 0.06, 0.9, 0.26), "pressed");
         random->setDesign(bau.h("normal"));
         connectButton(random);
         TovLabel* caption = bau.label(random, "LABEL_OPTIONS_PLAYERS_RANDOM_PLAYER", "TEXT_RANDOM",
                                       TovRect(0.2f, 0.22f, 0.8f, 0.78f), TovRect(0.2f, 0.25f, 0.8f, 0.75f));
         caption->flags = 16 | 32;
+        // dark text: the button's face is light in both looks
+        for (const char* base : {"normal", "normal_hori"})
+            for (const char* suffix : {"", "_DESIGN0", "_DESIGN1"})
+                if (TovWindowDesign* d = caption->findDesign(std::string(base) + suffix))
+                    d->colour = kDarkText;
+        caption->setDesign(bau.h("normal"));
+    }
+    // Who sits where, above each picture.
+    const TovRect titles[2][2] = {{rect(0.2, 0.135, 0.8, 0.175), rectL(0.07, 0.3, 0.43, 0.355)},
+                                  {rect(0.2, 0.645, 0.8, 0.685), rectL(0.57, 0.3, 0.93, 0.355)}};
+    for (int seat = 1; seat <= 2; ++seat) {
+        TovLabel* title = bau.label(content, "LABEL_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_TITLE",
+                                    "TEXT_PLAYER" + std::to_string(seat), titles[seat - 1][0], titles[seat - 1][1]);
+        title->flags = 16 | 32;
     }
 
     struct Platz {

@@ -697,4 +697,36 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
     }
 }
 
+
+// The players page shows the random button's caption readable on its light face and,
+// above each picture, whose seat it is.
+TEST_F(SkatOptionsLayout, PlayersPageShowsItsCaptionAndSeatTitles) {
+    start();
+    openFromMainMenu();
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        settle();
+        click("BUTTON_OPTIONS_TABBAR_PLAYER");
+        auto* caption = find<TovLabel>("LABEL_OPTIONS_PLAYERS_RANDOM_PLAYER");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->displayString(*app->getRenderContext()), text("TEXT_RANDOM"));
+        const TovColor c = caption->colour.value();
+        EXPECT_LT(0.3 * c.r + 0.59 * c.g + 0.11 * c.b, 0.45) << "light text on the light button";
+        const TovRect random = rectOf("FRAMEBUTTON_OPTIONS_PLAYERS_RANDOM"), view = rectOf("SCROLLVIEW_OPTIONS_PLAYERS");
+        for (int seat = 1; seat <= 2; ++seat) {
+            const std::string name = "LABEL_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_TITLE";
+            auto* title = dynamic_cast<TovLabel*>(menus().findWindow(name));
+            ASSERT_NE(title, nullptr) << name;
+            EXPECT_EQ(title->displayString(*app->getRenderContext()),
+                      text(seat == 1 ? "TEXT_PLAYER1" : "TEXT_PLAYER2"));
+            const TovRect t = textOf(title), frame = rectOf("BUTTON_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_FRAME");
+            EXPECT_LE(t.bottom, frame.top + 2.f) << name << " not above its picture";
+            EXPECT_FALSE(overlap(t, random)) << name << " under the random button";
+            if (seat == 1 || landscape)
+                EXPECT_TRUE(t.top >= view.top && t.bottom <= view.bottom) << name << " not in view";
+        }
+    }
+}
+
 } // namespace
