@@ -25,13 +25,18 @@ TovRect pxL(double l, double t, double r, double b) {
 TovRect moved(const TovRect& r, float dx, float dy) {
     return TovRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
 }
-// A ring of the given size around a button, on the button's centre.
-TovRect around(const TovRect& r, float factor) {
+// The rect of a ring picture whose ring lies round a button, factor times its size, on
+// its centre. The ring fills x 27..155 and y 13..141 of the 182 x 209 picture.
+TovRect ringAround(const TovRect& r, float factor) {
     const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const float hw = (r.right - r.left) * factor / 2, hh = (r.bottom - r.top) * factor / 2;
-    return TovRect(cx - hw, cy - hh, cx + hw, cy + hh);
+    const float ringW = (r.right - r.left) * factor, ringH = (r.bottom - r.top) * factor;
+    const float w = ringW * 182.f / 128.f, h = ringH * 209.f / 128.f;
+    const float left = cx - ringW / 2 - w * 27.f / 182.f, top = cy - ringH / 2 - h * 13.f / 209.f;
+    return TovRect(left, top, left + w, top + h);
 }
-VariantenRect around(const VariantenRect& r, float factor) { return {around(r.v1, factor), around(r.v0, factor)}; }
+VariantenRect ringAround(const VariantenRect& r, float factor) {
+    return {ringAround(r.v1, factor), ringAround(r.v0, factor)};
+}
 
 // Stores design as plain + "_DESIGN1" (variant 1) and "_DESIGN0" (variant 0).
 void addVarianten(TovWindow* w, TovWindowDesign d, const std::string& name, const VariantenRect& r,
@@ -111,10 +116,10 @@ RahmenMasse RahmenMasse::skat() {
     m.lineHoriBothLooks = false;
     // This frame has no cut-outs for CANCEL and OK: its gold rings are drawn round the
     // buttons, and the headline keeps clear of the frame's border.
-    m.gapLeft = around(m.cancel, 1.5f);
-    m.gapLeftHori = around(m.cancelHori, 1.5f);
-    m.gapRight = around(m.ok, 1.5f);
-    m.gapRightHori = around(m.okHori, 1.5f);
+    m.gapLeft = ringAround(m.cancel, 1.25f);
+    m.gapLeftHori = ringAround(m.cancelHori, 1.25f);
+    m.gapRight = ringAround(m.ok, 1.25f);
+    m.gapRightHori = ringAround(m.okHori, 1.25f);
     m.headline = pxP(46, 50, 380, 110);
     m.headlineHori = pxL(62, 54, 390, 112);
     return m;

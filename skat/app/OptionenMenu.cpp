@@ -106,7 +106,9 @@ struct Bauhilfe {
         return label;
     }
 
-    // rowP/rowL: a row's height in view heights, one wheel notch.
+    // bottomP/bottomL: the content's height in heights of the view as it was laid out
+    // first (0.80 and 0.62 of the panel), which keeps the rows' size now that the view
+    // is taller; rowP/rowL: a row's height in parts of the content, one wheel notch.
     TovWindow* page(const std::string& viewName, const std::string& contentName, double bottomP, double bottomL,
                     int slot, double rowP, double rowL) const {
         auto* view = new TovScrollView(viewName);
@@ -118,8 +120,10 @@ struct Bauhilfe {
         // also reaches the controls below, and a slider arrow pressed that way never saw
         // its release.
         const TovRect p(0.03f, 0.02f, 0.97f, 0.91f), l(0.03f, 0.1f, 0.97f, 0.86f);
-        view->wheelStep = rowP;
-        view->wheelStepHori = rowL;
+        bottomP *= 0.80 / double(p.bottom - p.top);
+        bottomL *= 0.62 / double(l.bottom - l.top);
+        view->wheelStep = rowP * bottomP;
+        view->wheelStepHori = rowL * bottomL;
         twoDesigns(view, d, p, l, "normal");
         d.visible = false;
         d.inputEnabled = false;
@@ -220,7 +224,7 @@ void LurvenkoApplication::buildOptionsMenu() {
 
 void LurvenkoApplication::buildOptionsGeneralPage() {
     const Bauhilfe bau{*this};
-    TovWindow* content = bau.page(kPageViews[0], "SCROLLABLE_OPTIONS_GENERAL", 1.0, 2.0, 0, 0.2, 0.4);
+    TovWindow* content = bau.page(kPageViews[0], "SCROLLABLE_OPTIONS_GENERAL", 1.0, 2.0, 0, 0.2, 0.2);
     const char* const headings[][2] = {{"LABEL_OPTIONS_GENERAL_DIFFICULTY", "TEXT_DIFFICULTY"},
                                        {"LABEL_OPTIONS_GENERAL_ROUNDLIMIT", "TEXT_ROUNDLIMIT"},
                                        {"LABEL_OPTIONS_GENERAL_MUSIC", "TEXT_MUSIC"},
@@ -280,7 +284,7 @@ void LurvenkoApplication::buildOptionsGeneralPage() {
 void LurvenkoApplication::buildOptionsGfxPage() {
     const Bauhilfe bau{*this};
     const double s = 0.31, t = 0.42;
-    TovWindow* content = bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21, 1, 0.17, 0.24);
+    TovWindow* content = bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21, 1, 0.17 * 0.31, 0.12 * 0.42);
     auto rect = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, s); };
     auto rectL = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, t); };
     auto connectGroup = [this](int group) {
@@ -413,7 +417,7 @@ void LurvenkoApplication::buildOptionsGfxPage() {
 void LurvenkoApplication::buildOptionsRulesPage() {
     const Bauhilfe bau{*this};
     const double k = 0.56, kHori = 0.65;
-    TovWindow* content = bau.page(kPageViews[2], "SCROLLABLE_OPTIONS_RULES", 1.0 / 0.56, 1.0 / 0.325, 2, 0.1, 0.2);
+    TovWindow* content = bau.page(kPageViews[2], "SCROLLABLE_OPTIONS_RULES", 1.0 / 0.56, 1.0 / 0.325, 2, 0.1 * 0.56, 0.1 * 0.65);
     const double lines[2] = {0.688, 1.088};
     for (int i = 0; i < 2; ++i) {
         auto* line = new TovWindow("FRAME_OPTIONS_RULES_LINE_SEPARATOR" + std::to_string(i));
@@ -456,7 +460,7 @@ void LurvenkoApplication::buildOptionsRulesPage() {
 void LurvenkoApplication::buildOptionsPlayersPage() {
     const Bauhilfe bau{*this};
     const double s = 0.62, t = 0.42;
-    TovWindow* content = bau.page(kPageViews[3], "SCROLLABLE_OPTIONS_PLAYERS", 1.0 / 0.62, 1.0 / 0.42, 3, 0.2, 0.3);
+    TovWindow* content = bau.page(kPageViews[3], "SCROLLABLE_OPTIONS_PLAYERS", 1.0 / 0.62, 1.0 / 0.42, 3, 0.12, 0.12);
     auto rect = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, s); };
     auto rectL = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, t); };
 

@@ -590,6 +590,17 @@ protected:
         t.normalize();
         return t;
     }
+    // The part of a window its picture covers (a picture that keeps its aspect fills less).
+    TovRect drawnRect(const std::string& name) {
+        TovWindow* w = menus().findWindow(name);
+        const TovRect r = rectOf(name);
+        if (!w || !w->keepAspect)
+            return r;
+        const TovRect& f = w->contentFractions;
+        const float width = r.right - r.left, height = r.bottom - r.top;
+        return TovRect(r.left + f.left * width, r.top + f.top * height, r.left + f.right * width,
+                       r.top + f.bottom * height);
+    }
     TovWindow* content(TovWindow* view) {
         for (TovWindow* c : view->getChildren())
             if (c->hasDesign("normal_hori"))
@@ -642,12 +653,17 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
         }
 
         // the rings round CANCEL and OK
-        const std::pair<const char*, TovRect> rings[] = {{"WND_OPTIONS_GAP_LEFT", cancel}, {"WND_OPTIONS_GAP_RIGHT", ok}};
+        const std::pair<const char*, TovRect> rings[] = {{"WND_OPTIONS_GAP_LEFT", drawnRect("BUTTON_OPTIONS_CANCEL")},
+                                                         {"WND_OPTIONS_GAP_RIGHT", drawnRect("BUTTON_OPTIONS_OK")}};
         for (const auto& [ring, button] : rings) {
             TovWindow* w = menus().findWindow(ring);
             if (!w || !(w->opacity.value() > 0.01))
                 continue;
-            const TovRect r = rectOf(ring);
+            // the ring fills x 27..155, y 13..141 of its 182 x 209 picture
+            const TovRect pic = drawnRect(ring);
+            const float pw = pic.right - pic.left, ph = pic.bottom - pic.top;
+            const TovRect r(pic.left + pw * 27 / 182, pic.top + ph * 13 / 209, pic.left + pw * 155 / 182,
+                            pic.top + ph * 141 / 209);
             const float dx = (r.left + r.right - button.left - button.right) / 2,
                         dy = (r.top + r.bottom - button.top - button.bottom) / 2;
             EXPECT_LT(std::hypot(dx, dy), 0.1f * (button.right - button.left))

@@ -1502,6 +1502,50 @@ TEST_F(SkatTableGeometry, TheSkatKeepsOffTheTopBarAndWonTricksStayOnTheScreen) {
     }
 }
 
+// While the user is asked to bid, the other players' bids in their speech bubbles stay
+// readable: the question does not cover them, nor they the question.
+TEST_F(SkatTableGeometry, TheBidQuestionLeavesTheOtherPlayersBubblesReadable) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen; }));
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        settle();
+        for (int seat : {1, 2})
+            app->showSpeechBubble(seat, "18", 30.0);
+        harness->frames(10, 50);
+        TovWindow* panel = menus().findWindow("PANEL_INGAME_REIZENFRAGE");
+        const TovRect question = rectOf("PANEL_INGAME_REIZENFRAGE");
+        for (int seat : {1, 2}) {
+            const std::string pre = "PLAYER" + std::to_string(seat);
+            TovWindow* w = menus().findWindow("WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL");
+            const TovRect bubble = rectOf("WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL");
+            // a bubble over the panel is drawn after it and leaves its question and buttons free
+            if (!overlap(bubble, question))
+                continue;
+            EXPECT_GT(w->drawPass.value(), panel->drawPass.value())
+                << "seat " << seat << "'s bubble lies under the question";
+            for (const char* part : {"LABEL_INGAME_REIZENFRAGE", "BUTTON_INGAME_REIZENFRAGE_NO",
+                                     "BUTTON_INGAME_REIZENFRAGE_YES"}) {
+                TovRect r = rectOf(part);
+                if (auto* l = dynamic_cast<TovLabel*>(menus().findWindow(part))) {
+                    TovRenderContext& ctx = *app->getRenderContext();
+                    const int32_t flags = l->flags;
+                    l->flags |= TEXT_MEASURE_ONLY;
+                    l->drawLayers(ctx, r, TovColor(1, 1, 1), 1.0);
+                    l->flags = flags;
+                    r = l->textBounds;
+                    r.normalize();
+                }
+                EXPECT_FALSE(overlap(bubble, r)) << "seat " << seat << "'s bubble covers " << part << " at " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " bubble " << bubble.left << "," << bubble.top << " " << bubble.right << "," << bubble.bottom;
+            }
+        }
+    }
+}
+
 TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
     start(384, 512);
     click("BUTTTON_MAIN_SINGLEPLAYER");
