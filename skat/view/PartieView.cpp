@@ -6,6 +6,7 @@
 #include "model/SkatSpiel.h"
 #include "sound/TovSoundManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace view {
@@ -199,6 +200,14 @@ void PartieView::layoutSkatStapel(bool table, bool fan) {
     if (!skat)
         return;
     applySkatSkatLayout(*skat, table, fan, landscape);
+    // Face down below the top bar, the Skat lies under the bid question; in its slots or
+    // fanned it lies above the question panels.
+    for (std::vector<int>& layer : drawLayers)
+        layer.erase(std::remove(layer.begin(), layer.end(), kSkat), layer.end());
+    if (table || fan)
+        drawLayers[1].insert(drawLayers[1].begin(), kSkat);
+    else
+        drawLayers[0].push_back(kSkat);
     skat->syncKarten();
     skat->layoutKarten(nullptr, true);
 }

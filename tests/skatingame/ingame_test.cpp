@@ -1479,6 +1479,12 @@ TEST_F(SkatTableGeometry, TheSkatKeepsOffTheTopBarAndWonTricksStayOnTheScreen) {
         const TovRect bar = rectOf("LABEL_INGAME_MENUBAR");
         for (model::Karte* k : skat)
             EXPECT_FALSE(overlap(boundsOf(k), bar)) << "Skat card " << k->id << " over the top bar";
+        // nor over the question: a Skat that reaches it lies under the question panels
+        const std::vector<int>& under = app->partieView->drawLayers[0];
+        const bool below = std::find(under.begin(), under.end(), 21) != under.end();
+        for (model::Karte* k : skat)
+            EXPECT_TRUE(below || !overlap(boundsOf(k), rectOf("PANEL_INGAME_REIZENFRAGE")))
+                << "Skat card " << k->id << " over the bid question";
     }
     ASSERT_TRUE(playUntil([&] {
         for (int nr : {8, 9, 10})
