@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -410,5 +411,52 @@ const FolderCase kFolderCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, SkatDamagedFolder, ::testing::ValuesIn(kFolderCases),
                          [](const ::testing::TestParamInfo<FolderCase>& i) { return std::string(i.param.name); });
+
+
+// The main menu as seen in both orientations: the copyright line lies clear of every
+// button, and the captions drawn into the three bottom buttons stay inside them.
+TEST_F(SkatProgram, MainMenuCopyrightAndButtonCaptionsFit) {
+    start();
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        settle();
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect credits = menus().findWindow("WND_MAIN_CREDITS")->screenContentRect(screen);
+        for (const char* name : {"BUTTON_MAIN_LOAD", "BUTTON_MAIN_OPTIONS", "BUTTON_MAIN_STATS",
+                                 "BUTTTON_MAIN_SINGLEPLAYER", "PANEL_MAIN_BUTTONS"}) {
+            TovWindow* w = menus().findWindow(name);
+            if (!w)
+                continue;
+            const TovRect r = w->screenContentRect(screen);
+            EXPECT_FALSE(credits.left < r.right && r.left < credits.right && credits.top < r.bottom &&
+                         r.top < credits.bottom)
+                << "the copyright line over " << name;
+        }
+    }
+    // The caption's light pixels keep off the button's rounded edge (x 8..388 of 400).
+    for (const char* look : {"design1", "design2"})
+        for (const char* kind : {"load", "options", "stats"})
+            for (const char* pressed : {"", "_p"}) {
+                const std::string path = std::string(CG_BINARY_DIR) + "/skat/data/stage/textures/" + look +
+                                         "/skat_main_" + kind + pressed + ".png";
+                SDL_Surface* loaded = IMG_Load(path.c_str());
+                ASSERT_NE(loaded, nullptr) << path;
+                SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(loaded);
+                ASSERT_NE(s, nullptr);
+                int outside = 0;
+                for (int y = s->h * 72 / 100; y < s->h * 88 / 100; ++y)
+                    for (int x = 0; x < s->w; ++x) {
+                        if (x >= 28 && x < s->w - 28)
+                            continue;
+                        const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                        if (p[0] > 225 && p[1] > 225 && p[2] > 215 && p[3] > 200)
+                            ++outside;
+                    }
+                SDL_FreeSurface(s);
+                EXPECT_EQ(outside, 0) << path << ": the caption reaches the button's edge";
+            }
+}
 
 } // namespace
