@@ -523,7 +523,8 @@ void LurvenkoApplication::buildSpielwahlWindow() {
         b->addDesign(d, "pressed_hori");
         b->setDesign("normal");
         connectButton(b);
-        TovLabel* l = createIngameTextLabel(fr(0.2, 0.2, 0.8, 0.8), fr(0.2, 0.2, 0.8, 0.8), braun, 1,
+        // the word may use the frame's inside up to its border: "Schneider" at the size of the others
+        TovLabel* l = createIngameTextLabel(fr(0.04, 0.2, 0.96, 0.8), fr(0.04, 0.2, 0.96, 0.8), braun, 1,
                                             std::string("LABEL_INGAME_SPIELWAHL_") + which, key);
         l->flags = kMitte;
         l->shrinkOnly = true;

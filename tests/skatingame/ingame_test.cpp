@@ -30,6 +30,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -1548,6 +1549,47 @@ TEST_F(SkatTableGeometry, TheBidQuestionLeavesTheOtherPlayersBubblesReadable) {
                 }
                 EXPECT_FALSE(overlap(bubble, r)) << "seat " << seat << "'s bubble covers " << part << " at " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " bubble " << bubble.left << "," << bubble.top << " " << bubble.right << "," << bubble.bottom;
             }
+        }
+    }
+}
+
+// The game choice's four toggles show their words at one size, each inside its button,
+// in both orientations and both languages.
+TEST_F(SkatTableGeometry, GameChoiceTogglesShareOneTextSize) {
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language ? "English" : "German");
+        if (language) {
+            TearDown();
+            SetUp();
+        }
+        start();
+        app->getLocalization()->setLanguage(language);
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        ASSERT_TRUE(playUntil([&] { return app->gameChoiceOpen; })) << "the user did not win the bidding";
+        for (const bool landscape : {true, false}) {
+            SCOPED_TRACE(landscape ? "landscape" : "portrait");
+            harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+            harness->frames(3, 16);
+            settle();
+            TovRenderContext& ctx = *app->getRenderContext();
+            const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            std::vector<float> heights;
+            for (const char* which : {"HAND", "SCHNEIDER", "SCHWARZ", "OUVERT"}) {
+                auto* l = dynamic_cast<TovLabel*>(menus().findWindow(std::string("LABEL_INGAME_SPIELWAHL_") + which));
+                ASSERT_NE(l, nullptr) << which;
+                const TovRect button = rectOf(std::string("BUTTON_INGAME_SPIELWAHL_") + which);
+                const int32_t flags = l->flags;
+                l->flags |= TEXT_MEASURE_ONLY;
+                l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+                l->flags = flags;
+                TovRect t = l->textBounds;
+                t.normalize();
+                heights.push_back(t.bottom - t.top);
+                EXPECT_TRUE(t.left >= button.left && t.right <= button.right) << which << " runs out of its button";
+            }
+            const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+            EXPECT_GT(*low, 0.85f * *high) << "one toggle's word is set smaller than the others': " << heights[0] << " " << heights[1] << " " << heights[2] << " " << heights[3];
         }
     }
 }
