@@ -167,13 +167,21 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
 
     // 23. the first frame reports 0 s, 24. activity, 25. orientation
     skipFrameTime();
+    // The music stops while the program is in the background and plays on when it is
+    // back; the focus moving to another window changes nothing.
     connections.emplace_back(eventSource->activitySignal().connect([this](int type) {
         if (!musicPlayer)
             return;
-        if (type == TOV_ACTIVITY_FOCUS_LOST)
+        const bool toBackground = type == TOV_ACTIVITY_WILL_ENTER_BACKGROUND || type == TOV_ACTIVITY_DID_ENTER_BACKGROUND;
+        const bool toForeground = type == TOV_ACTIVITY_WILL_ENTER_FOREGROUND || type == TOV_ACTIVITY_DID_ENTER_FOREGROUND;
+        if (toBackground && !musicInBackground) {
+            musicInBackground = true;
             musicPlayer->pause();
-        else if (type == TOV_ACTIVITY_FOCUS_GAINED && musicPlayer->hasTrack())
-            musicPlayer->play();
+        } else if (toForeground && musicInBackground) {
+            musicInBackground = false;
+            if (musicPlayer->hasTrack())
+                musicPlayer->play();
+        }
     }));
     landscape = windowWidth > windowHeight;
     applyLogicalSize();
