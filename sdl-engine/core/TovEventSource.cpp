@@ -197,10 +197,10 @@ void TovEventSource::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST: m_activity(TOV_ACTIVITY_FOCUS_LOST); break;
         // a desktop window goes to the background when minimised or hidden, and comes back
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: m_activity(TOV_ACTIVITY_DID_ENTER_BACKGROUND); break;
+        case SDL_WINDOWEVENT_HIDDEN: m_activity(TOV_ACTIVITY_WILL_ENTER_BACKGROUND); break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-            m_activity(TOV_ACTIVITY_WILL_ENTER_FOREGROUND);
+            m_activity(TOV_ACTIVITY_DID_ENTER_FOREGROUND);
             m_activity(TOV_ACTIVITY_EXPOSED);
             break;
         case SDL_WINDOWEVENT_EXPOSED: m_activity(TOV_ACTIVITY_EXPOSED); break;

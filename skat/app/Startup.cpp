@@ -172,15 +172,16 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
     connections.emplace_back(eventSource->activitySignal().connect([this](int type) {
         if (!musicPlayer)
             return;
-        const bool toBackground = type == TOV_ACTIVITY_WILL_ENTER_BACKGROUND || type == TOV_ACTIVITY_DID_ENTER_BACKGROUND;
-        const bool toForeground = type == TOV_ACTIVITY_WILL_ENTER_FOREGROUND || type == TOV_ACTIVITY_DID_ENTER_FOREGROUND;
-        if (toBackground && !musicInBackground) {
-            musicInBackground = true;
-            musicPlayer->pause();
-        } else if (toForeground && musicInBackground) {
+        if (type == TOV_ACTIVITY_WILL_ENTER_BACKGROUND) {
+            if (!musicInBackground && !musicPlayer->disabled && !musicPlayer->isStopped()) {
+                musicInBackground = true;
+                musicPlayer->pause();
+            }
+            if (soundManager)
+                soundManager->stopAllSounds();
+        } else if (type == TOV_ACTIVITY_DID_ENTER_FOREGROUND && musicInBackground) {
             musicInBackground = false;
-            if (musicPlayer->hasTrack())
-                musicPlayer->play();
+            musicPlayer->play();
         }
     }));
     landscape = windowWidth > windowHeight;
