@@ -10,6 +10,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
 #include "gfx/TovTexture.h"
+#include "gfx/TovTextTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
@@ -18,6 +19,7 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "gui/TovScrollView.h"
 #include "model/SkatProfil.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 using namespace TovEngine;
 namespace fs = std::filesystem;
@@ -458,5 +461,101 @@ TEST_F(SkatProgram, MainMenuCopyrightAndButtonCaptionsFit) {
                 EXPECT_EQ(outside, 0) << path << ": the caption reaches the button's edge";
             }
 }
+
+
+// Every Lurvenko menu in both orientations and languages: each text a user sees lies
+// inside its label and on the screen (the options pages at their top and scrolled to
+// their end).
+class SkatTextFitWalk : public SkatProgram, public ::testing::WithParamInterface<std::tuple<bool, int>> {
+protected:
+    TovRect screen() { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
+    bool drawn(TovWindow* w) {
+        for (TovWindow* x = w; x; x = x->getParent()) {
+            if (!(x->visible.value() > 0.0) || !(x->opacity.value() > 0.01))
+                return false;
+            TovWindow* parent = x->getParent();
+            if (parent && parent->clipChildren.value() > 0.0) {
+                TovWindow* grand = parent->getParent();
+                if (parent->isChildClipped(*x, grand ? grand->screenContentRect(screen()) : screen(), true))
+                    return false;
+            }
+        }
+        return true;
+    }
+    // Checks the current menu; returns how many texts were looked at.
+    int checkTexts(const std::string& stop) {
+        TovMenu* m = menus().getCurrentMenu();
+        std::vector<TovWindow*> all;
+        m->getRootWindow()->collectSubtree(all);
+        if (m->getShownWindow())
+            m->getShownWindow()->collectSubtree(all);
+        TovRenderContext& ctx = *app->getRenderContext();
+        const TovRect s = screen();
+        int seen = 0;
+        for (TovWindow* w : all) {
+            auto* label = dynamic_cast<TovLabel*>(w);
+            if (!label || !drawn(label) || !label->font)
+                continue;
+            const std::string shown = label->displayString(ctx);
+            if (shown.find_first_not_of(" \n") == std::string::npos)
+                continue;
+            // a label inside a scrolled view counts where the view shows it
+            const TovRect box = label->screenContentRect(s);
+            const int32_t flags = label->flags;
+            label->flags |= TEXT_MEASURE_ONLY;
+            label->drawLayers(ctx, box, TovColor(1, 1, 1), 1.0);
+            label->flags = flags;
+            TovRect t = label->textBounds;
+            t.normalize();
+            ++seen;
+            EXPECT_TRUE(t.left >= box.left - 4 && t.right <= box.right + 4 && t.top >= box.top - 4 &&
+                        t.bottom <= box.bottom + 4)
+                << stop << ": " << label->getName() << " \"" << shown << "\" runs out of its label";
+            EXPECT_TRUE(t.left >= -1 && t.right <= s.right + 1 && t.top >= -1 && t.bottom <= s.bottom + 1)
+                << stop << ": " << label->getName() << " \"" << shown << "\" runs off the screen";
+        }
+        return seen;
+    }
+};
+
+TEST_P(SkatTextFitWalk, EveryTextFitsInEveryMenu) {
+    const auto [landscape, language] = GetParam();
+    start(landscape ? 1024 : 768, landscape ? 768 : 1024);
+    app->getLocalization()->setLanguage(language);
+    settle();
+    int seen = checkTexts("main");
+    const std::pair<const char*, const char*> screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                                                           {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                                                           {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                                                           {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK"}};
+    for (const auto& [open, back] : screens) {
+        click(open);
+        seen += checkTexts(open);
+        click(back);
+    }
+    click("BUTTON_MAIN_OPTIONS");
+    const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                  "SCROLLVIEW_OPTIONS_PLAYERS"};
+    for (int page = 0; page < 4; ++page) {
+        click(tabs[page]);
+        seen += checkTexts(views[page]);
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow(views[page]));
+        ASSERT_NE(view, nullptr);
+        view->scrollBy(0.0, -100.0);
+        harness->frames(2, 16);
+        seen += checkTexts(std::string(views[page]) + " at its end");
+        view->scrollBy(0.0, 100.0);
+    }
+    click("BUTTON_OPTIONS_CANCEL");
+    EXPECT_GT(seen, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SkatTextFitWalk, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& i) {
+                             return std::string(std::get<0>(i.param) ? "Landscape" : "Portrait") +
+                                    (std::get<1>(i.param) ? "English" : "German");
+                         });
 
 } // namespace
