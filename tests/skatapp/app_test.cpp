@@ -558,4 +558,88 @@ INSTANTIATE_TEST_SUITE_P(Screens, SkatTextFitWalk, ::testing::Combine(::testing:
                                     (std::get<1>(i.param) ? "English" : "German");
                          });
 
+
+// Every button a user sees in the Lurvenko menus takes a press at its centre, in both
+// orientations: a press there reaches the button itself (released off it, so nothing
+// is done).
+class SkatClickWalk : public SkatTextFitWalk {
+protected:
+    int pressAll(const std::string& stop) {
+        TovMenu* m = menus().getCurrentMenu();
+        TovWindow* top = m->getShownWindow() ? m->getShownWindow() : m->getRootWindow();
+        std::vector<TovWindow*> all;
+        top->collectSubtree(all);
+        const TovRect s = screen();
+        int pressedCount = 0;
+        for (TovWindow* w : all) {
+            auto* b = dynamic_cast<TovButton*>(w);
+            if (!b || !drawn(b) || !b->acceptsMouse())
+                continue;
+            bool enabled = true;
+            for (TovWindow* x = b; x; x = x->getParent())
+                enabled = enabled && x->acceptsMouse() && x->inputEnabled.value() > 0.8;
+            const TovRect r = b->screenContentRect(s);
+            const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            if (!enabled || r.right - r.left < 2 || cx < 0 || cy < 0 || cx >= s.right || cy >= s.bottom)
+                continue;
+            // a centre that a clipping view (a page scrolled) hides is not offered
+            bool shown = true;
+            for (TovWindow* x = b->getParent(); x; x = x->getParent())
+                if (x->clipChildren.value() > 0.0) {
+                    const TovRect c = x->screenContentRect(s);
+                    shown = shown && cx > c.left && cx < c.right && cy > c.top && cy < c.bottom;
+                }
+            if (!shown)
+                continue;
+            const int x = int(cx * app->getWindowWidth() / s.right), y = int(cy * app->getWindowHeight() / s.bottom);
+            harness->mouseMove(x, y);
+            harness->mouseButton(x, y, true);
+            harness->frame(16);
+            EXPECT_TRUE(b->isPressed()) << stop << ": " << b->getName() << " drawn at " << cx << "," << cy << " rect " << r.left << "," << r.top << " " << r.right << "," << r.bottom
+                                        << " does not take a press at its centre";
+            pressedCount += b->isPressed() ? 1 : 0;
+            // released far off every button: nothing happens (the move drags a page, which
+            // goes back to its top)
+            harness->mouseMove(1, 1);
+            harness->frame(16);
+            harness->mouseButton(1, 1, false);
+            for (TovWindow* v : all)
+                if (auto* view = dynamic_cast<TovScrollView*>(v))
+                    view->scrollBy(0.0, 100.0);
+            harness->frame(16);
+        }
+        return pressedCount;
+    }
+};
+
+TEST_P(SkatClickWalk, EveryButtonTakesAPressAtItsCentre) {
+    const auto [landscape, language] = GetParam();
+    start(landscape ? 1024 : 768, landscape ? 768 : 1024);
+    app->getLocalization()->setLanguage(language);
+    settle();
+    int pressed = pressAll("main");
+    const std::pair<const char*, const char*> screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                                                           {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                                                           {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                                                           {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK"}};
+    for (const auto& [open, back] : screens) {
+        click(open);
+        pressed += pressAll(open);
+        click(back);
+    }
+    click("BUTTON_MAIN_OPTIONS");
+    for (const char* tab : {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX", "BUTTON_OPTIONS_TABBAR_RULES",
+                            "BUTTON_OPTIONS_TABBAR_PLAYER"}) {
+        click(tab);
+        pressed += pressAll(tab);
+    }
+    click("BUTTON_OPTIONS_CANCEL");
+    EXPECT_GT(pressed, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SkatClickWalk, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& i) {
+                             return std::string(std::get<0>(i.param) ? "Landscape" : "Portrait");
+                         });
+
 } // namespace
