@@ -25,6 +25,18 @@ TovRect pxL(double l, double t, double r, double b) {
 TovRect moved(const TovRect& r, float dx, float dy) {
     return TovRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
 }
+// The rect of a ring picture whose ring lies round a button, factor times its size, on
+// its centre. The ring fills x 27..155 and y 13..141 of the 182 x 209 picture.
+TovRect ringAround(const TovRect& r, float factor) {
+    const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const float ringW = (r.right - r.left) * factor, ringH = (r.bottom - r.top) * factor;
+    const float w = ringW * 182.f / 128.f, h = ringH * 209.f / 128.f;
+    const float left = cx - ringW / 2 - w * 27.f / 182.f, top = cy - ringH / 2 - h * 13.f / 209.f;
+    return TovRect(left, top, left + w, top + h);
+}
+VariantenRect ringAround(const VariantenRect& r, float factor) {
+    return {ringAround(r.v1, factor), ringAround(r.v0, factor)};
+}
 
 // Stores design as plain + "_DESIGN1" (variant 1) and "_DESIGN0" (variant 0).
 void addVarianten(TovWindow* w, TovWindowDesign d, const std::string& name, const VariantenRect& r,
@@ -82,6 +94,8 @@ RahmenMasse RahmenMasse::doppelkopf() {
     m.cancelHori = {TovRect(0.028084f, 0.851511f, 0.124373f, 0.973719f), TovRect(0.031218f, 0.776699f, 0.114464f, 0.932039f)};
     m.ok = {TovRect(0.821288f, 0.850552f, 0.959264f, 0.955868f), TovRect(0.826211f, 0.837766f, 0.961538f, 0.970745f)};
     m.okHori = {TovRect(0.853561f, 0.779238f, 0.963892f, 0.923784f), TovRect(0.889698f, 0.776699f, 0.972945f, 0.932039f)};
+    m.headline = pxP(30, 25, 360, 100);
+    m.headlineHori = pxL(26, 25, 360, 100);
     const double edges[] = {0.029366, 0.258501, 0.487635, 0.71677, 0.945904};
     const double edgesHori[] = {42, 337, 632, 927, 1222};
     for (size_t i = 0; i < 4; ++i) {
@@ -100,6 +114,14 @@ RahmenMasse RahmenMasse::skat() {
     m.headlineColourD0 = TovColor(0.98, 0.90, 0.70);
     m.subtitle = false;
     m.lineHoriBothLooks = false;
+    // This frame has no cut-outs for CANCEL and OK: its gold rings are drawn round the
+    // buttons, and the headline keeps clear of the frame's border.
+    m.gapLeft = ringAround(m.cancel, 1.25f);
+    m.gapLeftHori = ringAround(m.cancelHori, 1.25f);
+    m.gapRight = ringAround(m.ok, 1.25f);
+    m.gapRightHori = ringAround(m.okHori, 1.25f);
+    m.headline = pxP(46, 50, 380, 110);
+    m.headlineHori = pxL(62, 54, 390, 112);
     return m;
 }
 
@@ -164,8 +186,8 @@ RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const 
         const struct {
             const char* name;
             TovRect r;
-        } rows[] = {{"normal", pxP(30, 25, 360, 100)},
-                    {"normal_hori", pxL(26, 25, 360, 100)},
+        } rows[] = {{"normal", m.headline},
+                    {"normal_hori", m.headlineHori},
                     {"blendout", pxP(26, -999, 360, -924)},
                     {"blendout_hori", pxL(26, -743, 360, -668)}};
         for (const auto& r : rows) {

@@ -32,6 +32,8 @@ struct RahmenMasse {
     VariantenRect tabBar, tabBarHori;
     VariantenRect cancel, cancelHori, ok, okHori;
     std::array<TovRect, 4> tabs, tabsHori;
+    // The headline's place in each orientation (parts of the screen).
+    TovRect headline, headlineHori;
     std::string headlineFont = "FONT_TEXT_LARGE_DESIGN0";
     std::string subtitleFont = "FONT_TEXT_SMALL_DESIGN0";
     // Headline text colour in look 0 (look 1 is always orange).

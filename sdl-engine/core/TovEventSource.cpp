@@ -195,9 +195,15 @@ void TovEventSource::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: m_resize(e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: m_activity(TOV_ACTIVITY_FOCUS_GAINED); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: m_activity(TOV_ACTIVITY_FOCUS_LOST); break;
-        case SDL_WINDOWEVENT_EXPOSED:
+        // a desktop window goes to the background when minimised or hidden, and comes back
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: m_activity(TOV_ACTIVITY_WILL_ENTER_BACKGROUND); break;
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED: m_activity(TOV_ACTIVITY_EXPOSED); break;
+        case SDL_WINDOWEVENT_RESTORED:
+            m_activity(TOV_ACTIVITY_DID_ENTER_FOREGROUND);
+            m_activity(TOV_ACTIVITY_EXPOSED);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: m_activity(TOV_ACTIVITY_EXPOSED); break;
         default: break;
         }
         break;

@@ -83,7 +83,8 @@ bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseStat
         const TovPoint l = localPoint(TovPoint(ev.nx, ev.ny));
         if (!(l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0))
             return TovWindow::handleMouseEvent(ev, state, p);
-        const double notch = ev.type == TOV_MOUSE_WHEEL_TOWARDS ? -0.1 : 0.1;
+        const double step = landscape ? wheelStepHori : wheelStep;
+        const double notch = ev.type == TOV_MOUSE_WHEEL_TOWARDS ? -step : step;
         scrollBy(0.0, vertical ? notch : 0.0);
         return true;
     }

@@ -25,6 +25,9 @@ public:
 
     bool vertical = true;
     bool horizontal = false;
+    // How far one wheel notch moves the content (view fractions), upright and in landscape.
+    double wheelStep = 0.1;
+    double wheelStepHori = 0.1;
     TovColor indicatorColour{0.0, 0.0, 0.0};
     double indicatorAlpha = 0.3;
 

@@ -24,6 +24,7 @@
 #include "model/SkatProfil.h"
 #include "model/SkatSpiel.h"
 #include "model/SkatSpielState.h"
+#include "profile/KartenTexturSet.h"
 #include "sound/TovSoundManager.h"
 #include "view/PartieView.h"
 
@@ -325,10 +326,12 @@ void LurvenkoApplication::showActivePlayer(model::Player* player) {
     refreshSpritzeButton();
 }
 
+// The symbol follows the suits of the set this build packs: only its German-suited deck
+// shows German suit symbols.
 LurvenkoApplication::SymbolStil LurvenkoApplication::symbolStil(int set, int bezeichner) {
-    if ((set >= 0 && set <= 3) || (set >= 9 && set <= 11))
+    if (profile::KartenTexturSet::deutschesBlatt(set, profile::ProfilVariante::Skat))
         return SymbolStil::Deutsch;
-    if (bezeichner == 2 || bezeichner == 3 || set == 7)
+    if (bezeichner == 2 || bezeichner == 3)
         return SymbolStil::Vierfarben;
     return SymbolStil::Franzoesisch;
 }
@@ -883,7 +886,8 @@ void LurvenkoApplication::updateMatch(double dt) {
     }
     if (spritzePollTimer > 0.0) {
         spritzePollTimer -= dt;
-        if (spritzePollTimer < 0.0) {
+        // a wait that ends exactly on zero asks too: the timer is not looked at again
+        if (spritzePollTimer <= 0.0) {
             model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
             model::Player* declarer = spiel ? spiel->getAlleinspieler() : nullptr;
             if (dynamic_cast<model::HumanPlayer*>(partie ? partie->getPlayer(0) : nullptr) && declarer) {

@@ -289,6 +289,8 @@ public:
     std::array<double, 3> smallBubbleTimer{{-1.0, -1.0, -1.0}};
     std::array<double, 3> bigBubbleTimer{{-1.0, -1.0, -1.0}};
     double spritzePollTimer = -1.0;
+    // The music was paused because the program went to the background.
+    bool musicInBackground = false;
     // Seconds the program has run (frame time), and when the game choice came up.
     double runSeconds = 0.0;
     double gameChoiceShownAt = -1.0;

@@ -185,7 +185,8 @@ void LurvenkoApplication::buildMainMenu() {
         d.colour = TovColor(0, 0, 0);
         d.overrideKeepAspect = true;
         d.keepAspect = true;
-        d.rect = TovRect(0.29296875f, 0.78125f, 0.6875f, 0.881836f);
+        // upright above the bottom panel, clear of its buttons
+        d.rect = TovRect(0.02f, 0.57f, 0.52f, 0.64f);
         credits->addDesign(d, "normal");
         d.rect = TovRect(0, 0.625f, 0.31640625f, 0.744792f);
         credits->addDesign(d, "normal_hori");

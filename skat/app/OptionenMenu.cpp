@@ -39,7 +39,7 @@ const char* const kPageViews[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPT
                                    "SCROLLVIEW_OPTIONS_PLAYERS"};
 const char* const kNameInputs[2] = {"INPUTLABEL_OPTIONS_PLAYERS_PLAYER1", "INPUTLABEL_OPTIONS_PLAYERS_PLAYER2"};
 constexpr size_t kNameLength = 20;
-const TovColor kLightTextD0(0.98, 0.90, 0.70), kLightTextD1(0.96, 0.95, 0.90);
+const TovColor kLightTextD0(0.98, 0.90, 0.70), kLightTextD1(0.96, 0.95, 0.90), kDarkText(0.24, 0.14, 0.06);
 constexpr int kPictures = 12;
 // Cards of the set preview: a seven, an eight, a jack, a ten and an ace (id = kind * 4 + suit).
 constexpr int kSampleCards[] = {3, 5, 14, 24, 31};
@@ -106,16 +106,24 @@ struct Bauhilfe {
         return label;
     }
 
+    // bottomP/bottomL: the content's height in heights of the view as it was laid out
+    // first (0.80 and 0.62 of the panel), which keeps the rows' size now that the view
+    // is taller; rowP/rowL: a row's height in parts of the content, one wheel notch.
     TovWindow* page(const std::string& viewName, const std::string& contentName, double bottomP, double bottomL,
-                    int slot) const {
+                    int slot, double rowP, double rowL) const {
         auto* view = new TovScrollView(viewName);
         app.optionsPanel->addChild(view);
         app.optionsPages[size_t(slot)] = view;
         TovWindowDesign d;
         d.clipChildren = true;
-        // The view ends above CANCEL and OK in both looks: a press there also reaches
-        // the controls below, and a slider arrow pressed that way never saw its release.
-        const TovRect p(0.03f, 0.02f, 0.97f, 0.82f), l(0.03f, 0.1f, 0.97f, 0.72f);
+        // The view ends just above OK, which reaches into the panel's corner: a press there
+        // also reaches the controls below, and a slider arrow pressed that way never saw
+        // its release.
+        const TovRect p(0.03f, 0.02f, 0.97f, 0.91f), l(0.03f, 0.1f, 0.97f, 0.86f);
+        bottomP *= 0.80 / double(p.bottom - p.top);
+        bottomL *= 0.62 / double(l.bottom - l.top);
+        view->wheelStep = rowP * bottomP;
+        view->wheelStepHori = rowL * bottomL;
         twoDesigns(view, d, p, l, "normal");
         d.visible = false;
         d.inputEnabled = false;
@@ -189,7 +197,8 @@ options::ZeilenUmgebung sliderEnv(LurvenkoApplication& app) {
     env.findFont = [&app](const std::string& name) { return app.getFontManager()->findFont(name); };
     env.valueFont = "FONT_TEXT2_SMALL_DESIGN1";
     env.labelPrefix = "LABEL";
-    env.sliderLabel = TovRect(0.4f, -0.1f, 0.6f, 0.3f);
+    // the value above the bar: the knob passes under any place on the bar
+    env.sliderLabel = TovRect(0.4f, -0.75f, 0.6f, -0.05f);
     env.left = 0.25f;
     env.right = 0.75f;
     env.leftHori = 0.2f;
@@ -215,7 +224,7 @@ void LurvenkoApplication::buildOptionsMenu() {
 
 void LurvenkoApplication::buildOptionsGeneralPage() {
     const Bauhilfe bau{*this};
-    TovWindow* content = bau.page(kPageViews[0], "SCROLLABLE_OPTIONS_GENERAL", 1.0, 2.0, 0);
+    TovWindow* content = bau.page(kPageViews[0], "SCROLLABLE_OPTIONS_GENERAL", 1.0, 2.0, 0, 0.2, 0.2);
     const char* const headings[][2] = {{"LABEL_OPTIONS_GENERAL_DIFFICULTY", "TEXT_DIFFICULTY"},
                                        {"LABEL_OPTIONS_GENERAL_ROUNDLIMIT", "TEXT_ROUNDLIMIT"},
                                        {"LABEL_OPTIONS_GENERAL_MUSIC", "TEXT_MUSIC"},
@@ -275,7 +284,7 @@ void LurvenkoApplication::buildOptionsGeneralPage() {
 void LurvenkoApplication::buildOptionsGfxPage() {
     const Bauhilfe bau{*this};
     const double s = 0.31, t = 0.42;
-    TovWindow* content = bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21, 1);
+    TovWindow* content = bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21, 1, 0.17 * 0.31, 0.12 * 0.42);
     auto rect = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, s); };
     auto rectL = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, t); };
     auto connectGroup = [this](int group) {
@@ -408,7 +417,7 @@ void LurvenkoApplication::buildOptionsGfxPage() {
 void LurvenkoApplication::buildOptionsRulesPage() {
     const Bauhilfe bau{*this};
     const double k = 0.56, kHori = 0.65;
-    TovWindow* content = bau.page(kPageViews[2], "SCROLLABLE_OPTIONS_RULES", 1.0 / 0.56, 1.0 / 0.325, 2);
+    TovWindow* content = bau.page(kPageViews[2], "SCROLLABLE_OPTIONS_RULES", 1.0 / 0.56, 1.0 / 0.325, 2, 0.1 * 0.56, 0.1 * 0.65);
     const double lines[2] = {0.688, 1.088};
     for (int i = 0; i < 2; ++i) {
         auto* line = new TovWindow("FRAME_OPTIONS_RULES_LINE_SEPARATOR" + std::to_string(i));
@@ -451,7 +460,7 @@ void LurvenkoApplication::buildOptionsRulesPage() {
 void LurvenkoApplication::buildOptionsPlayersPage() {
     const Bauhilfe bau{*this};
     const double s = 0.62, t = 0.42;
-    TovWindow* content = bau.page(kPageViews[3], "SCROLLABLE_OPTIONS_PLAYERS", 1.0 / 0.62, 1.0 / 0.42, 3);
+    TovWindow* content = bau.page(kPageViews[3], "SCROLLABLE_OPTIONS_PLAYERS", 1.0 / 0.62, 1.0 / 0.42, 3, 0.12, 0.12);
     auto rect = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, s); };
     auto rectL = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, t); };
 
@@ -462,13 +471,27 @@ void LurvenkoApplication::buildOptionsPlayersPage() {
         TovWindowDesign n, pr;
         setLayer(n, "normal", "BUTTON_INGAME_FRAME");
         setLayer(pr, "normal", "BUTTON_INGAME_FRAME_P");
-        twoDesigns(random, n, rect(0.6, 0.05, 0.9, 0.13), rectL(0.7, 0.1, 0.9, 0.3), "normal");
-        twoDesigns(random, pr, rect(0.6, 0.05, 0.9, 0.13), rectL(0.7, 0.1, 0.9, 0.3), "pressed");
+        twoDesigns(random, n, rect(0.6, 0.04, 0.9, 0.12), rectL(0.7, 0.06, 0.9, 0.26), "normal");
+        twoDesigns(random, pr, rect(0.6, 0.04, 0.9, 0.12), rectL(0.7, 0.06, 0.9, 0.26), "pressed");
         random->setDesign(bau.h("normal"));
         connectButton(random);
         TovLabel* caption = bau.label(random, "LABEL_OPTIONS_PLAYERS_RANDOM_PLAYER", "TEXT_RANDOM",
                                       TovRect(0.2f, 0.22f, 0.8f, 0.78f), TovRect(0.2f, 0.25f, 0.8f, 0.75f));
         caption->flags = 16 | 32;
+        // dark text: the button's face is light in both looks
+        for (const char* base : {"normal", "normal_hori"})
+            for (const char* suffix : {"", "_DESIGN0", "_DESIGN1"})
+                if (TovWindowDesign* d = caption->findDesign(std::string(base) + suffix))
+                    d->colour = kDarkText;
+        caption->setDesign(bau.h("normal"));
+    }
+    // Who sits where, above each picture.
+    const TovRect titles[2][2] = {{rect(0.2, 0.135, 0.8, 0.175), rectL(0.07, 0.3, 0.43, 0.355)},
+                                  {rect(0.2, 0.645, 0.8, 0.685), rectL(0.57, 0.3, 0.93, 0.355)}};
+    for (int seat = 1; seat <= 2; ++seat) {
+        TovLabel* title = bau.label(content, "LABEL_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_TITLE",
+                                    "TEXT_PLAYER" + std::to_string(seat), titles[seat - 1][0], titles[seat - 1][1]);
+        title->flags = 16 | 32;
     }
 
     struct Platz {

@@ -167,13 +167,22 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
 
     // 23. the first frame reports 0 s, 24. activity, 25. orientation
     skipFrameTime();
+    // The music stops while the program is in the background and plays on when it is
+    // back; the focus moving to another window changes nothing.
     connections.emplace_back(eventSource->activitySignal().connect([this](int type) {
         if (!musicPlayer)
             return;
-        if (type == TOV_ACTIVITY_FOCUS_LOST)
-            musicPlayer->pause();
-        else if (type == TOV_ACTIVITY_FOCUS_GAINED && musicPlayer->hasTrack())
+        if (type == TOV_ACTIVITY_WILL_ENTER_BACKGROUND) {
+            if (!musicInBackground && !musicPlayer->disabled && !musicPlayer->isStopped()) {
+                musicInBackground = true;
+                musicPlayer->pause();
+            }
+            if (soundManager)
+                soundManager->stopAllSounds();
+        } else if (type == TOV_ACTIVITY_DID_ENTER_FOREGROUND && musicInBackground) {
+            musicInBackground = false;
             musicPlayer->play();
+        }
     }));
     landscape = windowWidth > windowHeight;
     applyLogicalSize();

@@ -34,10 +34,14 @@ def save(s, folder, name):
     base.to_pil(s).save(os.path.join(folder, name), optimize=True)
 
 
-def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD):
+def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD, max_width=None):
     cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
     cr.set_font_size(size)
     e = cr.text_extents(s)
+    if max_width and e.width > max_width:
+        # a caption too long for its place is set smaller, never cut
+        cr.set_font_size(size * max_width / e.width)
+        e = cr.text_extents(s)
     cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
     cr.set_source_rgb(*rgb)
     cr.show_text(s)
@@ -90,7 +94,8 @@ def wide_button(kind, label, look, pressed):
     off = 4 if pressed else 0
     gradient_box(cr, 8 + off, 8 + off, w - 20, h - 20, 40, darker(top, 1.6), bottom)
     text(cr, GLYPHS[kind], w / 2 + off, h * 0.40 + off, h * 0.40, look["accent"])
-    text(cr, label, w / 2 + off, h * 0.80 + off, h * 0.11, (0.97, 0.97, 0.95))
+    # the caption keeps a margin inside the box's rounded edge (x 8..388)
+    text(cr, label, w / 2 + off, h * 0.80 + off, h * 0.11, (0.97, 0.97, 0.95), max_width=w - 80)
     return s
 
 

@@ -6,6 +6,7 @@
 #include "model/SkatSpiel.h"
 #include "sound/TovSoundManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace view {
@@ -68,9 +69,10 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
         {12, {0.5, 0.800781}, {0.5, 0.833333}, 0, 1.0},
         {13, {0.182292, 0.195312}, {0.136719, 0.260417}, 135, 1.0},
         {14, {0.817708, 0.195312}, {0.863281, 0.260417}, -135, 1.0},
-        {8, {1, 0.9}, {1, 0.9}, -30, 0.5},
-        {9, {0, 0.283203}, {0, 0.429688}, 40, 0.5},
-        {10, {1, 0.283203}, {1, 0.429688}, -30, 0.5},
+        // won tricks: wholly on the screen, next to its edge
+        {8, {0.92, 0.9}, {0.92, 0.9}, -30, 0.5},
+        {9, {0.08, 0.283203}, {0.08, 0.429688}, 40, 0.5},
+        {10, {0.92, 0.283203}, {0.92, 0.429688}, -30, 0.5},
     };
     for (const Zeile& z : piles) {
         KartenStapelLayout* s = at(stapel, z.nr);
@@ -130,7 +132,8 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
     } else {
         skat.placementKind = Row;
         skat.setAnchorNow(false, {0.5, 0.053711});
-        skat.setAnchorNow(true, {0.5, 0.045573});
+        // below the top bar, whose round and deal stay readable
+        skat.setAnchorNow(true, {0.5, 0.165});
         skat.messy = true;
         skat.messyOffsetScale = 0.1;
         skat.messyAngleScale = 0.3;
@@ -197,6 +200,14 @@ void PartieView::layoutSkatStapel(bool table, bool fan) {
     if (!skat)
         return;
     applySkatSkatLayout(*skat, table, fan, landscape);
+    // Face down below the top bar, the Skat lies under the bid question; in its slots or
+    // fanned it lies above the question panels.
+    for (std::vector<int>& layer : drawLayers)
+        layer.erase(std::remove(layer.begin(), layer.end(), kSkat), layer.end());
+    if (table || fan)
+        drawLayers[1].insert(drawLayers[1].begin(), kSkat);
+    else
+        drawLayers[0].push_back(kSkat);
     skat->syncKarten();
     skat->layoutKarten(nullptr, true);
 }

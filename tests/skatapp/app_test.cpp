@@ -10,6 +10,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
 #include "gfx/TovTexture.h"
+#include "gfx/TovTextTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
@@ -18,17 +19,20 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "gui/TovScrollView.h"
 #include "model/SkatProfil.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 using namespace TovEngine;
 namespace fs = std::filesystem;
@@ -410,5 +414,232 @@ const FolderCase kFolderCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, SkatDamagedFolder, ::testing::ValuesIn(kFolderCases),
                          [](const ::testing::TestParamInfo<FolderCase>& i) { return std::string(i.param.name); });
+
+
+// The main menu as seen in both orientations: the copyright line lies clear of every
+// button, and the captions drawn into the three bottom buttons stay inside them.
+TEST_F(SkatProgram, MainMenuCopyrightAndButtonCaptionsFit) {
+    start();
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        settle();
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect credits = menus().findWindow("WND_MAIN_CREDITS")->screenContentRect(screen);
+        for (const char* name : {"BUTTON_MAIN_LOAD", "BUTTON_MAIN_OPTIONS", "BUTTON_MAIN_STATS",
+                                 "BUTTTON_MAIN_SINGLEPLAYER", "PANEL_MAIN_BUTTONS"}) {
+            TovWindow* w = menus().findWindow(name);
+            if (!w)
+                continue;
+            const TovRect r = w->screenContentRect(screen);
+            EXPECT_FALSE(credits.left < r.right && r.left < credits.right && credits.top < r.bottom &&
+                         r.top < credits.bottom)
+                << "the copyright line over " << name;
+        }
+    }
+    // The caption's light pixels keep off the button's rounded edge (x 8..388 of 400).
+    for (const char* look : {"design1", "design2"})
+        for (const char* kind : {"load", "options", "stats"})
+            for (const char* pressed : {"", "_p"}) {
+                const std::string path = std::string(CG_BINARY_DIR) + "/skat/data/stage/textures/" + look +
+                                         "/skat_main_" + kind + pressed + ".png";
+                SDL_Surface* loaded = IMG_Load(path.c_str());
+                ASSERT_NE(loaded, nullptr) << path;
+                SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(loaded);
+                ASSERT_NE(s, nullptr);
+                int outside = 0;
+                for (int y = s->h * 72 / 100; y < s->h * 88 / 100; ++y)
+                    for (int x = 0; x < s->w; ++x) {
+                        if (x >= 28 && x < s->w - 28)
+                            continue;
+                        const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                        if (p[0] > 225 && p[1] > 225 && p[2] > 215 && p[3] > 200)
+                            ++outside;
+                    }
+                SDL_FreeSurface(s);
+                EXPECT_EQ(outside, 0) << path << ": the caption reaches the button's edge";
+            }
+}
+
+
+// Every Lurvenko menu in both orientations and languages: each text a user sees lies
+// inside its label and on the screen (the options pages at their top and scrolled to
+// their end).
+class SkatTextFitWalk : public SkatProgram, public ::testing::WithParamInterface<std::tuple<bool, int>> {
+protected:
+    TovRect screen() { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
+    bool drawn(TovWindow* w) {
+        for (TovWindow* x = w; x; x = x->getParent()) {
+            if (!(x->visible.value() > 0.0) || !(x->opacity.value() > 0.01))
+                return false;
+            TovWindow* parent = x->getParent();
+            if (parent && parent->clipChildren.value() > 0.0) {
+                TovWindow* grand = parent->getParent();
+                if (parent->isChildClipped(*x, grand ? grand->screenContentRect(screen()) : screen(), true))
+                    return false;
+            }
+        }
+        return true;
+    }
+    // Checks the current menu; returns how many texts were looked at.
+    int checkTexts(const std::string& stop) {
+        TovMenu* m = menus().getCurrentMenu();
+        std::vector<TovWindow*> all;
+        m->getRootWindow()->collectSubtree(all);
+        if (m->getShownWindow())
+            m->getShownWindow()->collectSubtree(all);
+        TovRenderContext& ctx = *app->getRenderContext();
+        const TovRect s = screen();
+        int seen = 0;
+        for (TovWindow* w : all) {
+            auto* label = dynamic_cast<TovLabel*>(w);
+            if (!label || !drawn(label) || !label->font)
+                continue;
+            const std::string shown = label->displayString(ctx);
+            if (shown.find_first_not_of(" \n") == std::string::npos)
+                continue;
+            // a label inside a scrolled view counts where the view shows it
+            const TovRect box = label->screenContentRect(s);
+            const int32_t flags = label->flags;
+            label->flags |= TEXT_MEASURE_ONLY;
+            label->drawLayers(ctx, box, TovColor(1, 1, 1), 1.0);
+            label->flags = flags;
+            TovRect t = label->textBounds;
+            t.normalize();
+            ++seen;
+            EXPECT_TRUE(t.left >= box.left - 4 && t.right <= box.right + 4 && t.top >= box.top - 4 &&
+                        t.bottom <= box.bottom + 4)
+                << stop << ": " << label->getName() << " \"" << shown << "\" runs out of its label";
+            EXPECT_TRUE(t.left >= -1 && t.right <= s.right + 1 && t.top >= -1 && t.bottom <= s.bottom + 1)
+                << stop << ": " << label->getName() << " \"" << shown << "\" runs off the screen";
+        }
+        return seen;
+    }
+};
+
+TEST_P(SkatTextFitWalk, EveryTextFitsInEveryMenu) {
+    const auto [landscape, language] = GetParam();
+    start(landscape ? 1024 : 768, landscape ? 768 : 1024);
+    app->getLocalization()->setLanguage(language);
+    settle();
+    int seen = checkTexts("main");
+    const std::pair<const char*, const char*> screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                                                           {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                                                           {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                                                           {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK"}};
+    for (const auto& [open, back] : screens) {
+        click(open);
+        seen += checkTexts(open);
+        click(back);
+    }
+    click("BUTTON_MAIN_OPTIONS");
+    const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                  "SCROLLVIEW_OPTIONS_PLAYERS"};
+    for (int page = 0; page < 4; ++page) {
+        click(tabs[page]);
+        seen += checkTexts(views[page]);
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow(views[page]));
+        ASSERT_NE(view, nullptr);
+        view->scrollBy(0.0, -100.0);
+        harness->frames(2, 16);
+        seen += checkTexts(std::string(views[page]) + " at its end");
+        view->scrollBy(0.0, 100.0);
+    }
+    click("BUTTON_OPTIONS_CANCEL");
+    EXPECT_GT(seen, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SkatTextFitWalk, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& i) {
+                             return std::string(std::get<0>(i.param) ? "Landscape" : "Portrait") +
+                                    (std::get<1>(i.param) ? "English" : "German");
+                         });
+
+
+// Every button a user sees in the Lurvenko menus takes a press at its centre, in both
+// orientations: a press there reaches the button itself (released off it, so nothing
+// is done).
+class SkatClickWalk : public SkatTextFitWalk {
+protected:
+    int pressAll(const std::string& stop) {
+        TovMenu* m = menus().getCurrentMenu();
+        TovWindow* top = m->getShownWindow() ? m->getShownWindow() : m->getRootWindow();
+        std::vector<TovWindow*> all;
+        top->collectSubtree(all);
+        const TovRect s = screen();
+        int pressedCount = 0;
+        for (TovWindow* w : all) {
+            auto* b = dynamic_cast<TovButton*>(w);
+            if (!b || !drawn(b) || !b->acceptsMouse())
+                continue;
+            bool enabled = true;
+            for (TovWindow* x = b; x; x = x->getParent())
+                enabled = enabled && x->acceptsMouse() && x->inputEnabled.value() > 0.8;
+            const TovRect r = b->screenContentRect(s);
+            const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            if (!enabled || r.right - r.left < 2 || cx < 0 || cy < 0 || cx >= s.right || cy >= s.bottom)
+                continue;
+            // a centre that a clipping view (a page scrolled) hides is not offered
+            bool shown = true;
+            for (TovWindow* x = b->getParent(); x; x = x->getParent())
+                if (x->clipChildren.value() > 0.0) {
+                    const TovRect c = x->screenContentRect(s);
+                    shown = shown && cx > c.left && cx < c.right && cy > c.top && cy < c.bottom;
+                }
+            if (!shown)
+                continue;
+            const int x = int(cx * app->getWindowWidth() / s.right), y = int(cy * app->getWindowHeight() / s.bottom);
+            harness->mouseMove(x, y);
+            harness->mouseButton(x, y, true);
+            harness->frame(16);
+            EXPECT_TRUE(b->isPressed()) << stop << ": " << b->getName() << " drawn at " << cx << "," << cy << " rect " << r.left << "," << r.top << " " << r.right << "," << r.bottom
+                                        << " does not take a press at its centre";
+            pressedCount += b->isPressed() ? 1 : 0;
+            // released far off every button: nothing happens (the move drags a page, which
+            // goes back to its top)
+            harness->mouseMove(1, 1);
+            harness->frame(16);
+            harness->mouseButton(1, 1, false);
+            for (TovWindow* v : all)
+                if (auto* view = dynamic_cast<TovScrollView*>(v))
+                    view->scrollBy(0.0, 100.0);
+            harness->frame(16);
+        }
+        return pressedCount;
+    }
+};
+
+TEST_P(SkatClickWalk, EveryButtonTakesAPressAtItsCentre) {
+    const auto [landscape, language] = GetParam();
+    start(landscape ? 1024 : 768, landscape ? 768 : 1024);
+    app->getLocalization()->setLanguage(language);
+    settle();
+    int pressed = pressAll("main");
+    const std::pair<const char*, const char*> screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                                                           {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                                                           {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                                                           {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK"}};
+    for (const auto& [open, back] : screens) {
+        click(open);
+        pressed += pressAll(open);
+        click(back);
+    }
+    click("BUTTON_MAIN_OPTIONS");
+    for (const char* tab : {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX", "BUTTON_OPTIONS_TABBAR_RULES",
+                            "BUTTON_OPTIONS_TABBAR_PLAYER"}) {
+        click(tab);
+        pressed += pressAll(tab);
+    }
+    click("BUTTON_OPTIONS_CANCEL");
+    EXPECT_GT(pressed, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SkatClickWalk, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& i) {
+                             return std::string(std::get<0>(i.param) ? "Landscape" : "Portrait");
+                         });
 
 } // namespace

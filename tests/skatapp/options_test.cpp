@@ -10,9 +10,12 @@
 #include "gui/TovInputLabel.h"
 #include "gui/TovScrollView.h"
 #include "gui/TovSlider.h"
+#include "gfx/TovRenderContext.h"
+#include "gfx/TovTextTexture.h"
 #include "profile/KartenTexturSet.h"
 #include "sound/TovMusicPlayer.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -555,5 +558,191 @@ TEST_P(SkatOptionsScreens, EveryPageScrolledToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientation, SkatOptionsScreens, ::testing::Bool());
+
+
+// What the user sees of the frame and its pages, in both orientations: each page's view
+// reaches down to the panel's bottom without running under CANCEL or OK, every row of a
+// page scrolls wholly into view, the gold rings lie round their buttons, the headline
+// inside the frame, a slider's value clear of its knob, and a wheel notch moves one row.
+class SkatOptionsLayout : public SkatOptions {
+protected:
+    TovRect screen() { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
+    TovRect rectOf(const std::string& name) {
+        TovWindow* w = menus().findWindow(name);
+        return w ? w->screenContentRect(screen()) : TovRect();
+    }
+    static bool overlap(const TovRect& a, const TovRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    static bool drawn(TovWindow* w, TovWindow* top) {
+        for (TovWindow* x = w; x && x != top; x = x->getParent())
+            if (!(x->visible.value() > 0.0) || !(x->opacity.value() > 0.01))
+                return false;
+        return true;
+    }
+    TovRect textOf(TovLabel* label) {
+        TovRenderContext& ctx = *app->getRenderContext();
+        const int32_t flags = label->flags;
+        label->flags |= TEXT_MEASURE_ONLY;
+        label->drawLayers(ctx, label->screenContentRect(screen()), TovColor(1, 1, 1), 1.0);
+        label->flags = flags;
+        TovRect t = label->textBounds;
+        t.normalize();
+        return t;
+    }
+    // The part of a window its picture covers (a picture that keeps its aspect fills less).
+    TovRect drawnRect(const std::string& name) {
+        TovWindow* w = menus().findWindow(name);
+        const TovRect r = rectOf(name);
+        if (!w || !w->keepAspect)
+            return r;
+        const TovRect& f = w->contentFractions;
+        const float width = r.right - r.left, height = r.bottom - r.top;
+        return TovRect(r.left + f.left * width, r.top + f.top * height, r.left + f.right * width,
+                       r.top + f.bottom * height);
+    }
+    TovWindow* content(TovWindow* view) {
+        for (TovWindow* c : view->getChildren())
+            if (c->hasDesign("normal_hori"))
+                return c;
+        return nullptr;
+    }
+};
+
+TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
+    start();
+    openFromMainMenu();
+    const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                  "SCROLLVIEW_OPTIONS_PLAYERS"};
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        settle();
+        const TovRect panel = rectOf("PANEL_OPTIONS"), ok = rectOf("BUTTON_OPTIONS_OK"),
+                      cancel = rectOf("BUTTON_OPTIONS_CANCEL"), frame = rectOf("WND_OPTIONS_2");
+        const float panelHeight = panel.bottom - panel.top;
+        // the lowest a page may reach: the panel's bottom or a button that reaches into the panel
+        float limit = panel.bottom;
+        for (const TovRect& b : {ok, cancel})
+            if (b.top < limit && b.left < panel.right && panel.left < b.right)
+                limit = std::min(limit, b.top);
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(views[page]);
+            click(tabs[page]);
+            auto* view = find<TovScrollView>(views[page]);
+            ASSERT_NE(view, nullptr);
+            const TovRect v = rectOf(views[page]);
+            EXPECT_FALSE(overlap(v, ok) || overlap(v, cancel)) << "the page runs under CANCEL or OK";
+            EXPECT_GE(v.bottom, limit - 0.06f * panelHeight)
+                << "the page ends " << (limit - v.bottom) << " px above where it may reach";
+            TovWindow* c = content(view);
+            ASSERT_NE(c, nullptr);
+            std::vector<TovWindow*> all;
+            c->collectSubtree(all);
+            // scrolled to the end
+            view->scrollBy(0.0, -100.0);
+            for (TovWindow* w : all) {
+                if (w == c || !drawn(w, c) || w->layers.empty())
+                    continue;
+                const TovRect r = w->screenContentRect(screen());
+                EXPECT_LE(r.bottom, v.bottom + 1.f) << w->getName() << " never scrolls wholly into view";
+            }
+            view->scrollBy(0.0, 100.0);
+        }
+
+        // the rings round CANCEL and OK
+        const std::pair<const char*, TovRect> rings[] = {{"WND_OPTIONS_GAP_LEFT", drawnRect("BUTTON_OPTIONS_CANCEL")},
+                                                         {"WND_OPTIONS_GAP_RIGHT", drawnRect("BUTTON_OPTIONS_OK")}};
+        for (const auto& [ring, button] : rings) {
+            TovWindow* w = menus().findWindow(ring);
+            if (!w || !(w->opacity.value() > 0.01))
+                continue;
+            // the ring fills x 27..155, y 13..141 of its 182 x 209 picture
+            const TovRect pic = drawnRect(ring);
+            const float pw = pic.right - pic.left, ph = pic.bottom - pic.top;
+            const TovRect r(pic.left + pw * 27 / 182, pic.top + ph * 13 / 209, pic.left + pw * 155 / 182,
+                            pic.top + ph * 141 / 209);
+            const float dx = (r.left + r.right - button.left - button.right) / 2,
+                        dy = (r.top + r.bottom - button.top - button.bottom) / 2;
+            EXPECT_LT(std::hypot(dx, dy), 0.1f * (button.right - button.left))
+                << ring << " lies " << dx << "," << dy << " px off its button";
+        }
+
+        // the headline inside the frame, clear of its border
+        auto* headline = find<TovLabel>("LABEL_OPTIONS_HEADLINE");
+        ASSERT_NE(headline, nullptr);
+        const TovRect t = textOf(headline);
+        const float border = 0.025f * (frame.right - frame.left);
+        EXPECT_TRUE(t.left >= frame.left + border && t.top >= frame.top + border)
+            << "headline at " << t.left << "," << t.top << ", frame at " << frame.left << "," << frame.top;
+
+        // a slider's value clear of its knob, at either end and in the middle
+        click(tabs[0]);
+        for (const char* name : {"SLIDER_OPTIONS_MUSIC", "SLIDER_OPTIONS_ROUNDLIMIT"}) {
+            auto* slider = find<TovSlider>(name);
+            ASSERT_NE(slider, nullptr);
+            const double old = slider->value;
+            for (const double at : {0.0, 0.5, 1.0}) {
+                slider->value = slider->minimum + at * (slider->maximum - slider->minimum);
+                slider->applyValue();
+                harness->frames(3, 100);
+                const TovRect knob = rectOf(std::string("SLIDABLE_") + name);
+                const TovRect value = textOf(find<TovLabel>(std::string("LABEL") + name));
+                EXPECT_FALSE(overlap(knob, value)) << name << " at " << slider->value << ": the value under the knob";
+            }
+            slider->value = old;
+            slider->applyValue();
+        }
+
+        // one wheel notch over the general page moves it by one row
+        const TovRect v = rectOf(views[0]);
+        const float before = rectOf("LABEL_OPTIONS_GENERAL_ROUNDLIMIT").top;
+        const float row = before - rectOf("LABEL_OPTIONS_GENERAL_DIFFICULTY").top;
+        const TovRect s = screen();
+        harness->mouseMove(int((v.left + v.right) / 2 * app->getWindowWidth() / s.right),
+                           int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
+        harness->wheel(-1);
+        harness->frames(3, 100);
+        const float moved = std::fabs(before - rectOf("LABEL_OPTIONS_GENERAL_ROUNDLIMIT").top);
+        if (content(find<TovScrollView>(views[0]))->relativeRect().bottom > 1.01f) {
+            EXPECT_NEAR(moved, row, 0.1f * row) << "a notch moves " << moved << " px, a row is " << row;
+        }
+        find<TovScrollView>(views[0])->scrollBy(0.0, 100.0);
+    }
+}
+
+
+// The players page shows the random button's caption readable on its light face and,
+// above each picture, whose seat it is.
+TEST_F(SkatOptionsLayout, PlayersPageShowsItsCaptionAndSeatTitles) {
+    start();
+    openFromMainMenu();
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        settle();
+        click("BUTTON_OPTIONS_TABBAR_PLAYER");
+        auto* caption = find<TovLabel>("LABEL_OPTIONS_PLAYERS_RANDOM_PLAYER");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->displayString(*app->getRenderContext()), text("TEXT_RANDOM"));
+        const TovColor c = caption->colour.value();
+        EXPECT_LT(0.3 * c.r + 0.59 * c.g + 0.11 * c.b, 0.45) << "light text on the light button";
+        const TovRect random = rectOf("FRAMEBUTTON_OPTIONS_PLAYERS_RANDOM"), view = rectOf("SCROLLVIEW_OPTIONS_PLAYERS");
+        for (int seat = 1; seat <= 2; ++seat) {
+            const std::string name = "LABEL_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_TITLE";
+            auto* title = dynamic_cast<TovLabel*>(menus().findWindow(name));
+            ASSERT_NE(title, nullptr) << name;
+            EXPECT_EQ(title->displayString(*app->getRenderContext()),
+                      text(seat == 1 ? "TEXT_PLAYER1" : "TEXT_PLAYER2"));
+            const TovRect t = textOf(title), frame = rectOf("BUTTON_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_FRAME");
+            EXPECT_LE(t.bottom, frame.top + 2.f) << name << " not above its picture";
+            EXPECT_FALSE(overlap(t, random)) << name << " under the random button";
+            if (seat == 1 || landscape)
+                EXPECT_TRUE(t.top >= view.top && t.bottom <= view.bottom) << name << " not in view";
+        }
+    }
+}
 
 } // namespace

@@ -31,6 +31,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -1033,6 +1034,8 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
     };
     bool ramschSeen = false, bockSeen = false, lineWithoutCause = false;
     int spritzen = 0;
+    int polledDeal = -1;
+    bool kontraFromPoll = false;
     eachStep = [&] {
         model::SkatSpiel* s = spiel();
         if (!s)
@@ -1053,12 +1056,21 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
         const bool declarer = s->getAlleinspieler() == human();
         if ((sz.spritze == SpritzeRolle::Alleinspieler) != declarer)
             return;
-        if (declarer && s->spritzenAnzahl == 0) {
-            // the computer's Kontra, for the user's Re to answer
-            for (int i = 0; i < 2 && s->spritzenAnzahl == 0; ++i)
-                s->spritzen(s->getGegenspieler(i));
+        if (declarer) {
+            // The computer's Kontra comes from the program's own poll: the user holds the
+            // first card until the poll has run. A Kontra first seen while no card of the
+            // deal is played came from the poll (a computer on lead asks itself as it plays).
+            for (int i = 0; i < 200 && s->spritzenAnzahl == 0 && app->spritzePollTimer > 0.0; ++i)
+                harness->frame(50);
             if (s->spritzenAnzahl == 0)
                 return;
+            if (polledDeal != app->partie->anzSpieleGespielt) {
+                polledDeal = app->partie->anzSpieleGespielt;
+                int held = 0;
+                for (int seat = 0; seat < 3; ++seat)
+                    held += int(app->partie->getPlayer(seat)->hand.size());
+                kontraFromPoll = kontraFromPoll || held == 30;
+            }
             harness->frames(2, 16);
         }
         if (!s->canPlayerSpritzen(human()))
@@ -1088,12 +1100,16 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
     switch (sz.spritze) {
     case SpritzeRolle::Keine: break;
     case SpritzeRolle::Gegenspieler: EXPECT_EQ(spritzen, 1); break;
-    case SpritzeRolle::Alleinspieler: EXPECT_EQ(spritzen, 2); break;
+    case SpritzeRolle::Alleinspieler:
+        EXPECT_TRUE(kontraFromPoll) << "the computer's Kontra did not come from the poll";
+        EXPECT_EQ(spritzen, 2);
+        break;
     }
 }
 
 // Three matches cover the scripts: a Grand Hand and the Bock deals it brings; a
-// Null Ouvert and, in a later deal, the user's Re to a computer's Kontra; an
+// Null Ouvert and, in a later deal, the user's Re to a computer's Kontra (a deal
+// whose poll brings the Kontra); an
 // all-pass Ramsch and the user's Kontra as a defender.
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SkatMatchScript,
@@ -1101,7 +1117,7 @@ INSTANTIATE_TEST_SUITE_P(
         Szenario{"GrandHandThenBockDeals", 4242,
                  [](model::SkatRegelOptionen& r) { r.BockRundeNachGrandHand = true; }, true,
                  {model::SpielartGrand, false}, SpritzeRolle::Keine, false, true},
-        Szenario{"NullOuvertThenSpritzeAsDeclarer", 4242,
+        Szenario{"NullOuvertThenSpritzeAsDeclarer", 4,
                  [](model::SkatRegelOptionen& r) {
                      r.Spritzen = r.SpritzeBock = true;
                      r.SpritzenFairness = false;
@@ -1114,6 +1130,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false, {}, SpritzeRolle::Gegenspieler, true, false}),
     [](const ::testing::TestParamInfo<Szenario>& info) { return std::string(info.param.name); });
+
+// The computers are asked for their Kontra once the poll's wait is over, also when a
+// frame ends the wait exactly on zero.
+TEST_F(SkatTable, TheKontraPollRunsWhenItsWaitEndsExactly) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return spiel() && spiel()->angesagt && spiel()->getAlleinspieler(); }));
+    app->spritzePollTimer = 1.0;
+    harness->frame(1000);
+    harness->frame(16);
+    EXPECT_EQ(app->spritzePollTimer, -1.0) << "the poll never ran";
+}
 
 class SkatSaveGame : public SkatTable {
 protected:
@@ -1422,6 +1451,137 @@ protected:
 // The stops of a match in both orientations: dealt, the bid question, the game choice with
 // the Skat taken (twelve cards in hand), a trick, the score table, an evaluation, the
 // match finished.
+// The Skat lying face down during the bidding leaves the top bar (round and deal)
+// readable, and the won tricks lie wholly on the screen, in both orientations.
+TEST_F(SkatTableGeometry, TheSkatKeepsOffTheTopBarAndWonTricksStayOnTheScreen) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen; }));
+    const std::vector<model::Karte*> skat = app->partie->getSkat().getKarten();
+    ASSERT_EQ(skat.size(), 2u);
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        restCards();
+        const TovRect bar = rectOf("LABEL_INGAME_MENUBAR");
+        for (model::Karte* k : skat)
+            EXPECT_FALSE(overlap(boundsOf(k), bar)) << "Skat card " << k->id << " over the top bar";
+        // nor over the question: a Skat that reaches it lies under the question panels
+        const std::vector<int>& under = app->partieView->drawLayers[0];
+        const bool below = std::find(under.begin(), under.end(), 21) != under.end();
+        for (model::Karte* k : skat)
+            EXPECT_TRUE(below || !overlap(boundsOf(k), rectOf("PANEL_INGAME_REIZENFRAGE")))
+                << "Skat card " << k->id << " over the bid question";
+    }
+    ASSERT_TRUE(playUntil([&] {
+        for (int nr : {8, 9, 10})
+            if (app->partie->getStapel(nr)->size() > 0)
+                return true;
+        return false;
+    }));
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        restCards();
+        const double width = app->getLogicalWidth(), height = app->getLogicalHeight();
+        for (int nr : {8, 9, 10})
+            for (model::Karte* k : app->partie->getStapel(nr)->getKarten()) {
+                const TovRect r = boundsOf(k);
+                EXPECT_TRUE(r.left >= 0 && r.right <= width && r.top >= 0 && r.bottom <= height)
+                    << "won trick card " << k->id << " of pile " << nr << " cut: " << r.left << "," << r.top << " "
+                    << r.right << "," << r.bottom;
+            }
+    }
+}
+
+// While the user is asked to bid, the other players' bids in their speech bubbles stay
+// readable: the question does not cover them, nor they the question.
+TEST_F(SkatTableGeometry, TheBidQuestionLeavesTheOtherPlayersBubblesReadable) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen; }));
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        settle();
+        for (int seat : {1, 2})
+            app->showSpeechBubble(seat, "18", 30.0);
+        harness->frames(10, 50);
+        TovWindow* panel = menus().findWindow("PANEL_INGAME_REIZENFRAGE");
+        const TovRect question = rectOf("PANEL_INGAME_REIZENFRAGE");
+        for (int seat : {1, 2}) {
+            const std::string pre = "PLAYER" + std::to_string(seat);
+            TovWindow* w = menus().findWindow("WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL");
+            const TovRect bubble = rectOf("WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL");
+            // a bubble over the panel is drawn after it and leaves its question and buttons free
+            if (!overlap(bubble, question))
+                continue;
+            EXPECT_GT(w->drawPass.value(), panel->drawPass.value())
+                << "seat " << seat << "'s bubble lies under the question";
+            for (const char* part : {"LABEL_INGAME_REIZENFRAGE", "BUTTON_INGAME_REIZENFRAGE_NO",
+                                     "BUTTON_INGAME_REIZENFRAGE_YES"}) {
+                TovRect r = rectOf(part);
+                if (auto* l = dynamic_cast<TovLabel*>(menus().findWindow(part))) {
+                    TovRenderContext& ctx = *app->getRenderContext();
+                    const int32_t flags = l->flags;
+                    l->flags |= TEXT_MEASURE_ONLY;
+                    l->drawLayers(ctx, r, TovColor(1, 1, 1), 1.0);
+                    l->flags = flags;
+                    r = l->textBounds;
+                    r.normalize();
+                }
+                EXPECT_FALSE(overlap(bubble, r)) << "seat " << seat << "'s bubble covers " << part << " at " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " bubble " << bubble.left << "," << bubble.top << " " << bubble.right << "," << bubble.bottom;
+            }
+        }
+    }
+}
+
+// The game choice's four toggles show their words at one size, each inside its button,
+// in both orientations and both languages.
+TEST_F(SkatTableGeometry, GameChoiceTogglesShareOneTextSize) {
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language ? "English" : "German");
+        if (language) {
+            TearDown();
+            SetUp();
+        }
+        start();
+        app->getLocalization()->setLanguage(language);
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        ASSERT_TRUE(playUntil([&] { return app->gameChoiceOpen; })) << "the user did not win the bidding";
+        for (const bool landscape : {true, false}) {
+            SCOPED_TRACE(landscape ? "landscape" : "portrait");
+            harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+            harness->frames(3, 16);
+            settle();
+            TovRenderContext& ctx = *app->getRenderContext();
+            const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            std::vector<float> heights;
+            for (const char* which : {"HAND", "SCHNEIDER", "SCHWARZ", "OUVERT"}) {
+                auto* l = dynamic_cast<TovLabel*>(menus().findWindow(std::string("LABEL_INGAME_SPIELWAHL_") + which));
+                ASSERT_NE(l, nullptr) << which;
+                const TovRect button = rectOf(std::string("BUTTON_INGAME_SPIELWAHL_") + which);
+                const int32_t flags = l->flags;
+                l->flags |= TEXT_MEASURE_ONLY;
+                l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+                l->flags = flags;
+                TovRect t = l->textBounds;
+                t.normalize();
+                heights.push_back(t.bottom - t.top);
+                EXPECT_TRUE(t.left >= button.left && t.right <= button.right) << which << " runs out of its button";
+            }
+            const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+            EXPECT_GT(*low, 0.85f * *high) << "one toggle's word is set smaller than the others': " << heights[0] << " " << heights[1] << " " << heights[2] << " " << heights[3];
+        }
+    }
+}
+
 TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
     start(384, 512);
     click("BUTTTON_MAIN_SINGLEPLAYER");

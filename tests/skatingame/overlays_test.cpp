@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +258,33 @@ TEST_F(SkatTisch, TheProgramPlaysTableMusicDuringAMatchOnly) {
     EXPECT_FALSE(player.isStopped()) << "a match plays a track";
     EXPECT_EQ(player.trackPath().rfind("musik/hintergrundkulisse", 0), 0u) << player.trackPath();
     EXPECT_GT(player.volume(), 0);
+}
+
+// The table music stops while the program is in the background (its window minimised
+// or hidden) and plays on when it is back; another window taking the focus leaves it
+// playing.
+TEST_F(SkatTisch, MusicPausesInTheBackgroundNotWhenTheFocusMoves) {
+    start(1024, 768);
+    TovMusicPlayer& player = *app->musicPlayer;
+    ASSERT_FALSE(player.disabled) << "the dummy audio driver opens";
+    settle();
+    app->startIngame(nullptr);
+    for (int i = 0; i < 20; ++i)
+        harness->frame(250);
+    ASSERT_FALSE(player.isStopped()) << "a match plays a track";
+    const struct {
+        uint8_t event;
+        bool paused;
+    } steps[] = {{SDL_WINDOWEVENT_FOCUS_LOST, false}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                 {SDL_WINDOWEVENT_MINIMIZED, true},   {SDL_WINDOWEVENT_RESTORED, false},
+                 {SDL_WINDOWEVENT_HIDDEN, true},      {SDL_WINDOWEVENT_SHOWN, false}};
+    for (const auto& step : steps) {
+        harness->windowEvent(step.event);
+        for (int i = 0; i < 3; ++i)
+            harness->frame(250);
+        EXPECT_EQ(Mix_PausedMusic() != 0, step.paused) << "after window event " << int(step.event);
+        EXPECT_FALSE(player.isStopped());
+    }
 }
 
 // A track that does not load is tried once and reported once, not every frame

@@ -59,10 +59,12 @@ TEST(SkatGameChoice, SymbolBySetAndNaming) {
         int set, naming, spielart;
         const char* want;
     };
+    // The built data holds one German-suited deck, set 0; sets 3 and 10 are French decks.
     const Fall faelle[] = {
-        {10, 0, model::SpielartKaro, "schellen"}, {10, 0, model::SpielartHerz, "herz2"},
-        {0, 3, model::SpielartPik, "blatt"},      {3, 0, model::SpielartKreuz, "eichel"},
-        {5, 3, model::SpielartKaro, "karo_gelb"}, {7, 0, model::SpielartPik, "pik_gruen"},
+        {0, 0, model::SpielartKaro, "schellen"},  {0, 0, model::SpielartHerz, "herz2"},
+        {0, 3, model::SpielartPik, "blatt"},      {3, 0, model::SpielartKreuz, "kreuz"},
+        {10, 0, model::SpielartKaro, "karo"},     {10, 0, model::SpielartHerz, "herz"},
+        {5, 3, model::SpielartKaro, "karo_gelb"}, {7, 0, model::SpielartPik, "pik"},
         {5, 2, model::SpielartHerz, "herz"},      {5, 2, model::SpielartKreuz, "kreuz"},
         {5, 0, model::SpielartKaro, "karo"},      {5, 0, model::SpielartPik, "pik"},
         {12, 1, model::SpielartGrand, "grand"},   {0, 0, model::SpielartNull, "null"},
