@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,23 @@ std::string startVisibleVideo() {
     }
     return std::string("Cannot open a window: the display ") + (x11 ? x11 : wayland) + " could not be opened (" +
            error + ").\n" + fromADesktop;
+}
+
+void waitForEvent(uint32_t ms) {
+    // The invisible drivers' events only come from this process's other threads or a
+    // signal, so a look every ten milliseconds answers as soon and keeps a still screen still.
+    if (invisible(SDL_GetCurrentVideoDriver())) {
+        constexpr uint32_t kLookMs = 10;
+        const uint64_t until = SDL_GetTicks64() + ms;
+        for (;;) {
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+            const uint64_t now = SDL_GetTicks64();
+            if (now >= until) return;
+            SDL_Delay(static_cast<uint32_t>(std::min<uint64_t>(kLookMs, until - now)));
+        }
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
 }
 
 } // namespace videostart

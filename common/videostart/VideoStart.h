@@ -1,6 +1,7 @@
 #pragma once
 // Starting SDL's video system on a screen the user can see.
 
+#include <cstdint>
 #include <string>
 
 namespace videostart {
@@ -12,5 +13,10 @@ namespace videostart {
 // (SDL_VIDEODRIVER, tests). Returns an empty text when video runs, otherwise the
 // message for the user (video is not running then).
 std::string startVisibleVideo();
+
+// Sleeps until an event of the running video system is pending or ms have
+// passed. The invisible drivers cannot block for input; there it looks now and
+// then instead of SDL's look every millisecond.
+void waitForEvent(uint32_t ms);
 
 } // namespace videostart

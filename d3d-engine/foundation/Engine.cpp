@@ -4,6 +4,7 @@
 #include "EngineManagers.h"
 #include "Files.h"
 #include "Logger.h"
+#include "RenderDevice.h"
 #include "TextCodec.h"
 #include "VelkorClock.h"
 #include "WindowSystem.h"
@@ -104,6 +105,10 @@ void VelkorEngine::resetForTests() {
     showConsole_ = showConsoleFirst_ = false;
     maxConsoleHistory_ = 10;
     appActive_ = true;
+    skipUnchangedFrames_ = waitWhenIdle_ = true;
+    redrawRequested_ = true;
+    renderTickUnchanged_ = false;
+    presentedSignature_ = presentedFrames_ = reusedFrames_ = 0;
     window_.destroy();
     platform::clearMessages();
 }
@@ -292,6 +297,8 @@ bool VelkorEngine::runPass() {
         MusicManager::instance().update(clock_.getRealDelta());
         // Polling a lost device without a pause would take a whole core.
         platform::sleepMs(1);
+        // A device back from a loss no longer shows the frame presented before.
+        redrawRequested_ = true;
         return runState_ > 0;
     }
     const double step = stepWatch_.elapsed();
@@ -299,6 +306,7 @@ bool VelkorEngine::runPass() {
     updateAccumulator_ += step;
     renderAccumulator_ += step;
     int nextTick = INT_MAX;
+    bool frameKept = false;
     if (frameAccumulator_ >= framePeriod_) {
         frameAccumulator_ = drain(frameAccumulator_, framePeriod_);
         onFrame.emit();
@@ -319,7 +327,9 @@ bool VelkorEngine::runPass() {
         if (renderAccumulator_ >= renderPeriod_) {
             onPreRender.emit();
             renderGroup_->begin();
+            renderTickUnchanged_ = false;
             onRender.emit();
+            frameKept = renderTickUnchanged_;
             renderAccumulator_ = drain(renderAccumulator_, renderPeriod_);
             renderGroup_->end();
             renderGroup_->update(0);
@@ -330,8 +340,41 @@ bool VelkorEngine::runPass() {
     }
     int sleep = std::min(wholeMilliseconds(framePeriod_ - frameAccumulator_), nextTick);
     if (sleep > 100) sleep = 100;
+    if (frameKept && waitWhenIdle_ && runState_ > 0) {
+        // The screen still shows this tick's picture: until input arrives or the
+        // next render tick is due, the update ticks would only pace the clock.
+        const int wait = std::min(100, wholeMilliseconds(renderPeriod_ - renderAccumulator_));
+        if (wait > 0 && wait > sleep) {
+            platform::waitForMessage(static_cast<uint32_t>(wait));
+            return runState_ > 0;
+        }
+    }
     if (sleep > 0) platform::sleepMs(static_cast<uint32_t>(sleep));
     return runState_ > 0;
+}
+
+bool VelkorEngine::frameUnchanged(const std::function<void()>& draw) {
+    platform::RenderDevice* device = platform::renderDevice();
+    if (skipUnchangedFrames_ && device) {
+        device->beginSignature();
+        draw();
+        const uint64_t signature = device->endSignature();
+        if (!redrawRequested_ && presentedFrames_ > 0 && signature == presentedSignature_) {
+            ++reusedFrames_;
+            renderTickUnchanged_ = true;
+            return true;
+        }
+        presentedSignature_ = signature;
+    }
+    redrawRequested_ = false;
+    ++presentedFrames_;
+    return false;
+}
+
+void VelkorEngine::setFrameReuse(bool skipUnchanged, bool waitWhenIdle) {
+    skipUnchangedFrames_ = skipUnchanged;
+    waitWhenIdle_ = waitWhenIdle;
+    redrawRequested_ = true;
 }
 
 int VelkorEngine::endRun() {

@@ -10,6 +10,7 @@
 #include "Language.h"
 #include "Win32Types.h"
 
+#include <functional>
 #include <list>
 #include <string>
 
@@ -89,6 +90,20 @@ public:
     double updateAccumulator() const { return updateAccumulator_; }
     double renderAccumulator() const { return renderAccumulator_; }
 
+    // A still screen costs nothing. The render slot draws its frame through
+    // frameUnchanged, which runs draw with the device signing: true when the
+    // frame would look exactly like the one presented last, and the render tick
+    // then neither draws nor presents, and the loop waits for input or the next
+    // render tick; false when the caller is to draw and present it.
+    bool frameUnchanged(const std::function<void()>& draw);
+    // The next render tick draws even if nothing changed (the window was exposed).
+    void requestRedraw() { redrawRequested_ = true; }
+    // Tests that compare frames switch the reuse off; tests on a fake clock may
+    // keep the reuse but not the wait, which would move their clock.
+    void setFrameReuse(bool skipUnchanged, bool waitWhenIdle);
+    uint64_t presentedFrames() const { return presentedFrames_; }
+    uint64_t reusedFrames() const { return reusedFrames_; }
+
     // In-game console.
     bool isConsoleVisible() const { return consoleVisible_; }
     bool isConsoleEnabled() const { return consoleEnabled_; }
@@ -166,6 +181,13 @@ private:
     double renderAccumulator_ = 0;
     Measures* updateGroup_ = nullptr;
     Measures* renderGroup_ = nullptr;
+    bool skipUnchangedFrames_ = true;
+    bool waitWhenIdle_ = true;
+    bool redrawRequested_ = true;
+    bool renderTickUnchanged_ = false;
+    uint64_t presentedSignature_ = 0;
+    uint64_t presentedFrames_ = 0;
+    uint64_t reusedFrames_ = 0;
 };
 
 // Instancing switch read by the renderers; the command line sets it.

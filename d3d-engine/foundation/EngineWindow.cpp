@@ -170,7 +170,10 @@ LRESULT engineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         lastActivation = active;
         return 0;
     }
-    case WM_PAINT: return 0;
+    case WM_PAINT:
+        // Whatever covered the window took the presented frame with it.
+        engine.requestRedraw();
+        return 0;
     case WM_NCLBUTTONDOWN: {
         const bool inactive = false;
         engine.onActivate.emit(inactive);

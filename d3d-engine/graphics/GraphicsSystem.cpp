@@ -85,6 +85,7 @@ void GraphicsSystem::deviceLost() {
 void GraphicsSystem::deviceReset() {
     sprite_.OnResetDevice();
     textureDeviceReset().emit();
+    VelkorEngine::instance().requestRedraw();
 }
 
 void GraphicsSystem::presentClearFrame(uint32_t argb) {

@@ -1,6 +1,7 @@
 #include "Texture.h"
 
 #include "D3DXMath.h"
+#include "Engine.h"
 #include "Files.h"
 #include "FormatNames.h"
 #include "ImageDecode.h"
@@ -595,6 +596,10 @@ void Texture2D::recreate() {
 void Texture2D::resume() {
     reloading = true;
     recreate();
+    // The time the loading took is no step of the game.
+    PerfTimer& clock = VelkorEngine::instance().getPerfTimer();
+    clock.update();
+    clock.update();
     reloading = false;
 }
 

@@ -159,6 +159,7 @@ public:
         if (w <= 0 || h <= 0) return 0;
         const GLuint id = makeTexture(GL_TEXTURE_2D);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        noteUpload();
         textures_.push_back(id);
         sizes_.push_back({w, h});
         opaque_.push_back(pixels && allOpaque(pixels, static_cast<size_t>(w) * h));
@@ -171,6 +172,7 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, floatInternalFormat(channels), w, h, 0, floatLayout(channels), GL_FLOAT, texels);
+        noteUpload();
         textures_.push_back(id);
         sizes_.push_back({w, h});
         opaque_.push_back(false);
@@ -184,6 +186,7 @@ public:
         const auto [w, h] = sizes_[static_cast<size_t>(it - textures_.begin())];
         bindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, floatLayout(channels->second), GL_FLOAT, texels);
+        noteUpload();
         return true;
     }
     static GLint floatInternalFormat(int channels) {
@@ -201,6 +204,7 @@ public:
         }
         bindTexture(GL_TEXTURE_2D, texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        noteUpload();
     }
     void generateMipmaps(TextureId texture, unsigned levels) override {
         if (levels == 1) return;
@@ -221,6 +225,7 @@ public:
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                         filter == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
         glGenerateMipmap(target);
+        noteUpload();
         if (target != GL_TEXTURE_2D) bindTexture(GL_TEXTURE_2D, 0);
     }
 
@@ -229,6 +234,7 @@ public:
         const GLuint id = makeTexture(GL_TEXTURE_3D);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
         glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, w, h, depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        noteUpload();
         others_.push_back({id, GL_TEXTURE_3D});
         return id;
     }
@@ -240,6 +246,7 @@ public:
         for (int f = 0; f < 6; ++f)
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          pixels ? pixels + f * face : nullptr);
+        noteUpload();
         others_.push_back({id, GL_TEXTURE_CUBE_MAP});
         return id;
     }
@@ -299,6 +306,10 @@ public:
     void setLinearFilter(bool linear) override { linear_ = linear; }
 
     void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) override {
+        if (isSigning()) {
+            signClear(flags, argb, depth, stencil);
+            return;
+        }
         GLbitfield bits = 0;
         if (flags & CLEAR_TARGET) {
             glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -323,6 +334,10 @@ public:
 
     void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override {
         if (quadCount == 0) return;
+        if (isSigning()) {
+            signQuads(texture, corners, quadCount, state_);
+            return;
+        }
         ensureIndices(quadCount);
         if (texture != quadTexture_) {
             glBindTexture(GL_TEXTURE_2D, texture);
@@ -423,6 +438,7 @@ public:
     const DrawState& state() const override { return state_; }
 
     void present() override {
+        if (isSigning()) return;
         resolveBackBuffer();
         SDL_GL_SwapWindow(window_);
     }
@@ -538,6 +554,10 @@ public:
     bool colorFill(TextureId texture, uint32_t argb) override {
         auto it = targets_.find(texture);
         if (it == targets_.end()) return false;
+        if (isSigning()) {
+            signUnrepeatable();
+            return true;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -560,6 +580,8 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
             return false;
         }
+        // What lands in a target is no part of the signature.
+        if (isSigning()) signUnrepeatable();
         boundTarget_ = texture;
         viewX_ = x;
         viewY_ = y;
@@ -723,6 +745,10 @@ private:
     GLuint link(const char* fragmentSource) { return linkProgram(kVertexShader, fragmentSource); }
 
     bool drawGeometry(GeometryDraw& draw) {
+        if (isSigning()) {
+            signUnrepeatable();
+            return true;
+        }
         draw.program = effectProgram_;
         if (effectProgram_)
             programs_.bindTextures(effectProgram_, [this](TextureId texture) { return targetOf(texture); });

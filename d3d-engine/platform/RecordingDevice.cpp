@@ -34,6 +34,7 @@ TextureId RecordingDevice::createTexture(int w, int h, const uint8_t* pixels) {
     t.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     if (pixels) std::memcpy(t.pixels.data(), pixels, t.pixels.size());
     ++uploads;
+    noteUpload();
     return nextId++;
 }
 
@@ -45,12 +46,14 @@ void RecordingDevice::updateTexture(TextureId texture, int x, int y, int w, int 
         std::memcpy(&it->second.pixels[(static_cast<size_t>(y + row) * it->second.width + x) * 4],
                     pixels + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
     ++uploads;
+    noteUpload();
 }
 
 void RecordingDevice::generateMipmaps(TextureId texture, unsigned levels) {
     auto it = textures.find(texture);
     if (it == textures.end()) return;
     it->second.mipLevels = levels;
+    noteUpload();
     log.push_back(L"mipmaps " + std::to_wstring(texture) + L" " + std::to_wstring(levels));
 }
 
@@ -90,6 +93,10 @@ void RecordingDevice::destroyTexture(TextureId texture) {
 }
 
 void RecordingDevice::drawQuads(TextureId texture, const QuadVertex* corners, size_t count) {
+    if (isSigning()) {
+        if (count) signQuads(texture, corners, count, current);
+        return;
+    }
     draws.push_back(Draw{texture, std::vector<QuadVertex>(corners, corners + count * 4), current});
 }
 
@@ -160,6 +167,10 @@ bool RecordingDevice::renderTargetDesc(TextureId target, int& w, int& h, D3DFORM
 bool RecordingDevice::colorFill(TextureId target, uint32_t argb) {
     auto it = renderTargets.find(target);
     if (it == renderTargets.end()) return false;
+    if (isSigning()) {
+        signUnrepeatable();
+        return true;
+    }
     it->second.fill = argb;
     log.push_back(L"fill " + std::to_wstring(target) + L" " + std::to_wstring(argb));
     return true;
@@ -167,6 +178,7 @@ bool RecordingDevice::colorFill(TextureId target, uint32_t argb) {
 
 bool RecordingDevice::beginRenderTarget(TextureId target, uint32_t, int x, int y, int w, int h) {
     if (!renderTargets.count(target)) return false;
+    if (isSigning()) signUnrepeatable();
     boundTarget = target;
     log.push_back(L"begin target " + std::to_wstring(target) + L" at " + std::to_wstring(x) + L"," + std::to_wstring(y) +
                   L" " + std::to_wstring(w) + L"x" + std::to_wstring(h));

@@ -32,7 +32,11 @@ public:
     TextureId createCubeTexture(int size, const uint8_t* pixels) override;
     // Level 0 only.
     bool readTexture(TextureId texture, int level, std::vector<uint8_t>& out, int& width, int& height) override;
-    void clear(unsigned flags, uint32_t argb, float, uint8_t stencil) override {
+    void clear(unsigned flags, uint32_t argb, float depth, uint8_t stencil) override {
+        if (isSigning()) {
+            signClear(flags, argb, depth, stencil);
+            return;
+        }
         if (boundTarget && (flags & CLEAR_TARGET)) renderTargets[boundTarget].fill = argb;
         log.push_back(L"clear " + std::to_wstring(flags) + L" " + std::to_wstring(argb) + L" " + std::to_wstring(stencil));
     }
@@ -40,6 +44,7 @@ public:
     void setState(const DrawState& newState) override { current = newState; }
     const DrawState& state() const override { return current; }
     void present() override {
+        if (isSigning()) return;
         ++presents;
         log.push_back(L"present");
     }

@@ -105,6 +105,10 @@ bool RecordingDevice::drawIndexedPrimitive(PrimitiveType type, int baseVertex, u
         log.push_back(L"draw indexed refused");
         return false;
     }
+    if (isSigning()) {
+        signUnrepeatable();
+        return true;
+    }
     log.push_back(L"draw indexed " + n(static_cast<unsigned>(type)) + L" " + std::to_wstring(baseVertex) + L" " +
                   n(minIndex) + L" " + n(vertexCount) + L" " + n(startIndex) + L" " + n(primitiveCount) + L" x" +
                   n(draw.instances));
@@ -118,6 +122,10 @@ bool RecordingDevice::drawPrimitive(PrimitiveType type, unsigned startVertex, un
     if (!geometry.prepare(type, startVertex, primitiveCount, draw)) {
         log.push_back(L"draw refused");
         return false;
+    }
+    if (isSigning()) {
+        signUnrepeatable();
+        return true;
     }
     log.push_back(L"draw " + n(static_cast<unsigned>(type)) + L" " + n(startVertex) + L" " + n(primitiveCount));
     draw.program = usedProgram;

@@ -156,6 +156,17 @@ public:
     // Samples per pixel of the back buffer (0: not multisampled).
     virtual int multisampleSamples() const { return 0; }
 
+    // ---- Frame signatures ----
+    // While signing, clears, quad draws and present leave every pixel alone:
+    // each is folded into a signature instead, with the draw state it would
+    // use, so that a frame that would look exactly like the one on screen can
+    // be left there. Texture uploads change the signature of every frame after
+    // them; what a signature cannot describe (geometry, render targets, fills)
+    // makes it unlike any other.
+    void beginSignature();
+    uint64_t endSignature();
+    bool isSigning() const { return signing_; }
+
     // ---- Shader programs: GLSL stages that geometry draws go through ----
     // Vertex inputs sit at fixed locations by the layout's usage (see
     // attributeLocationOf); streams with INSTANCE_DATA frequency advance per
@@ -176,6 +187,23 @@ public:
     virtual bool setProgramUniform(ProgramId program, const std::string& name, const void* data, size_t bytes) {
         return false;
     }
+
+protected:
+    // For the devices: what each draw call adds while signing.
+    void signClear(unsigned flags, uint32_t argb, float depth, uint8_t stencil);
+    void signQuads(TextureId texture, const QuadVertex* corners, size_t quadCount, const DrawState& state);
+    void signUnrepeatable() { sign(++unrepeatable_); }
+    void noteUpload() { ++uploads_; }
+
+private:
+    void sign(uint64_t value) {
+        signature_ = (signature_ ^ value) * 0x9E3779B97F4A7C15ull;
+        signature_ ^= signature_ >> 29;
+    }
+    bool signing_ = false;
+    uint64_t signature_ = 0;
+    uint64_t uploads_ = 0;
+    uint64_t unrepeatable_ = 0;
 };
 
 

@@ -33,6 +33,8 @@ void setClock(std::function<uint64_t()> ticks, std::function<void(uint32_t)> sle
     sleepSource() = std::move(sleep);
 }
 
+bool clockReplaced() { return static_cast<bool>(sleepSource()); }
+
 void FakeClock::install() {
     setClock(
         [this] {

@@ -11,6 +11,8 @@ void sleepMs(uint32_t milliseconds);
 
 // Installs a fake clock (both together); empty functions restore the real one.
 void setClock(std::function<uint64_t()> ticks, std::function<void(uint32_t)> sleep);
+// True while a fake clock is installed: waits must then go through its sleep.
+bool clockReplaced();
 
 // A manual clock: sleeping advances it, tests move it on by hand.
 struct FakeClock {

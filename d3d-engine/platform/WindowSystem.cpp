@@ -2,6 +2,7 @@
 
 #include "RenderDevice.h"
 #include "TextConversion.h"
+#include "VelkorClock.h"
 #include "VideoStart.h"
 
 #include <SDL.h>
@@ -114,6 +115,18 @@ public:
         if (!videoStarted_) return;
         SDL_Event event;
         while (SDL_PollEvent(&event)) translate(event);
+    }
+    void waitForEvent(uint32_t milliseconds) override {
+        if (videoStarted_ && !clockReplaced()) {
+            videostart::waitForEvent(milliseconds);
+            return;
+        }
+        // A test's clock moves on instead, unless an event is already there.
+        if (videoStarted_) {
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        }
+        sleepMs(milliseconds);
     }
 
     bool drawFrame(HWND window, const unsigned char* pixels, int pitch, int width, int height) override {
@@ -288,6 +301,12 @@ bool takeMessage(MSG& message) {
     queue().pop_front();
     return true;
 }
+
+void waitForMessage(uint32_t milliseconds) {
+    if (queue().empty()) windowBackend().waitForEvent(milliseconds);
+}
+
+void WindowBackend::waitForEvent(uint32_t milliseconds) { sleepMs(milliseconds); }
 
 bool getMessage(MSG& message) {
     while (!takeMessage(message)) SDL_Delay(1);

@@ -32,6 +32,8 @@ public:
     virtual bool messageBox(const std::wstring& caption, const std::wstring& text) = 0;
     // Turns waiting platform events into queued messages.
     virtual void pumpEvents() = 0;
+    // Sleeps until a platform event is pending or the time has passed.
+    virtual void waitForEvent(uint32_t milliseconds);
     // Shows one picture (4 bytes a pixel: B, G, R, A in memory) fitted into
     // the window keeping its shape, on black; false when nothing could draw.
     virtual bool drawFrame(HWND window, const unsigned char* pixels, int pitch, int width, int height) = 0;
@@ -53,6 +55,8 @@ void unregisterWindowProc(HWND window);
 bool peekMessage(MSG& message); // pumps, copies the first message, removes nothing
 bool getMessage(MSG& message);  // removes the first message (pumps first); false for WM_QUIT
 bool takeMessage(MSG& message); // removes the first message if there is one
+// Returns when a message is queued or a platform event arrives, at the latest after the time.
+void waitForMessage(uint32_t milliseconds);
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void postQuitMessage(int exitCode);
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

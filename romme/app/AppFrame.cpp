@@ -50,6 +50,8 @@ void QuendalRommeKiv::onUpdate() {
     PerfTimer& clock = engine.getPerfTimer();
     gameStep = static_cast<float>(clock.getGameDelta());
     realStep = static_cast<float>(clock.getRealDelta());
+    // Idle times of textures are measured on this clock.
+    textureClock += static_cast<uint32_t>(clock.getRealDelta() * 1000.0);
     secondTimer += realStep;
     if (secondTimer > 1.0) {
         engine.onSuspendCheck.emit();
@@ -77,6 +79,11 @@ void QuendalRommeKiv::onUpdate() {
 }
 
 void QuendalRommeKiv::onRender() {
+    if (VelkorEngine::instance().frameUnchanged([this] { drawFrame(); })) return;
+    drawFrame();
+}
+
+void QuendalRommeKiv::drawFrame() {
     D3DInterface& graphics = D3DInterface::instance();
     platform::RenderDevice* device = graphics.getDevice();
     if (!device) return;

@@ -57,7 +57,9 @@ public:
 
     // --- the engine's ticks and the menus ---
     void onUpdate();
+    // Draws and presents the frame, unless it would equal the one on screen.
     void onRender();
+    void drawFrame();
     void onMenuChanged(Velkor::GUIMenuN& now, Velkor::GUIMenuN* previous);
     void onAppActivate(const bool& active);
     void onMouseButtonDown(Velkor::MouseState& mouse, const Velkor::VelkorMouseButton& button);

@@ -1,8 +1,8 @@
 #include "core/TovClock.h"
 
-#include <SDL.h>
+#include "VideoStart.h"
 
-#include <algorithm>
+#include <SDL.h>
 
 namespace TovEngine {
 
@@ -38,24 +38,7 @@ void tovWaitForEvent(uint32_t ms) {
             d(ms);
         return;
     }
-    // The offscreen and dummy drivers cannot block for input: SDL's wait then looks every
-    // millisecond. Their events only come from this process's other threads or a signal,
-    // so a look every ten milliseconds answers as soon and keeps a still screen still.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        constexpr uint32_t kLookMs = 10;
-        const uint64_t until = SDL_GetTicks64() + ms;
-        for (;;) {
-            SDL_PumpEvents();
-            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
-                return;
-            const uint64_t now = SDL_GetTicks64();
-            if (now >= until)
-                return;
-            SDL_Delay(uint32_t(std::min<uint64_t>(kLookMs, until - now)));
-        }
-    }
-    SDL_WaitEventTimeout(nullptr, int(ms));
+    videostart::waitForEvent(ms);
 }
 
 void setTovTickSource(std::function<uint32_t()> source) { tickSource() = std::move(source); }

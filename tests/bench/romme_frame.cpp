@@ -1,9 +1,10 @@
 // The Rummy table's per-frame cost: a dealt four-seat solo game (three
-// computer players, shadows on) in the program as built. Figures: the update
-// tick's median, and the render tick's median on the recording device (CPU
-// side only) and on the GL device with llvmpipe at 1024 x 768 and 1920 x 1080
-// (the frame until the device has finished). Each device runs in its own
-// process.
+// computer players, shadows on) with one card in flight, in the program as
+// built. Figures: the update tick's median, and per frame the render tick, the
+// whole frame (update, render and present until the device has finished) and
+// the program's own CPU, on the recording device (CPU side only) and on the GL
+// device with llvmpipe at 1024 x 768 and 1280 x 1024. Each device runs in its
+// own process.
 #include "DisplayAdapter.h"
 #include "Engine.h"
 #include "EngineManagers.h"
@@ -11,6 +12,7 @@
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "RenderDevice.h"
+#include "KarteKiv.h"
 #include "RommeKiv.h"
 #include "RommeProgram.h"
 #include "SpielParamsMenuKiv.h"
@@ -28,6 +30,12 @@ using namespace Velkor;
 namespace {
 
 const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -68,8 +76,10 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
         const double settle = monotonicMs() + 1500;
         while (monotonicMs() < settle && engine.runPass()) {
         }
+        // Every frame is drawn here, as while something moves.
+        engine.setFrameReuse(false, false);
         PerfTimer& clock = engine.getPerfTimer();
-        std::vector<double> updates, renders;
+        std::vector<double> updates, renders, frames, ownCpu;
         for (int i = 0; i < 3000; ++i) {
             clock.update();
             const double before = monotonicMs();
@@ -77,13 +87,32 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             updates.push_back(monotonicMs() - before);
         }
         platform::RenderDevice* renderDevice = D3DInterface::instance().getDevice();
+        // One card in flight across the table all the time.
+        const std::vector<KarteKiv*>& cards = app.getGame()->drawOrderList();
+        KarteKiv* flying = cards.empty() ? nullptr : cards.back();
+        const float width = static_cast<float>(renderDevice ? renderDevice->width() : 1024);
+        const float height = static_cast<float>(renderDevice ? renderDevice->height() : 768);
+        bool outward = true;
         for (int i = 0; i < 200; ++i) {
+            if (flying && !flying->isMoving()) {
+                flying->setMoveTarget(outward ? D3DXVECTOR2(width * 0.7f, height * 0.3f)
+                                              : D3DXVECTOR2(width * 0.3f, height * 0.6f), 0.2f);
+                outward = !outward;
+            }
+            clock.update();
             const double before = monotonicMs();
+            const double cpuBefore = threadCpuMs();
+            app.onUpdate();
+            const double rendered = monotonicMs();
             app.onRender();
             if (renderDevice) renderDevice->finish();
-            renders.push_back(monotonicMs() - before);
+            const double after = monotonicMs();
+            renders.push_back(after - rendered);
+            frames.push_back(after - before);
+            ownCpu.push_back(threadCpuMs() - cpuBefore);
         }
-        std::printf("%.4f %.4f %s\n", median(updates), median(renders), app.getGame()->getPlayerCount() == 4 ? "4" : "?");
+        std::printf("%.4f %.4f %.4f %.4f %s\n", median(updates), median(renders), median(frames), median(ownCpu),
+                    app.getGame()->getPlayerCount() == 4 && flying ? "4" : "?");
         std::fflush(stdout);
         engine.requestExit(0);
         return engine.endRun();
@@ -105,7 +134,7 @@ int main(int argc, char** argv) {
         const char* width;
         const char* height;
     };
-    const Run runs[] = {{"recording", "1024", "768"}, {"gl", "1024", "768"}, {"gl", "1920", "1080"}};
+    const Run runs[] = {{"recording", "1024", "768"}, {"gl", "1024", "768"}, {"gl", "1280", "1024"}};
     for (const Run& run : runs) {
         const std::string folder = TovTest::makeTempDir("romme_frame");
         std::filesystem::copy_file(kProgramDir + "/romme.gob", folder + "/romme.gob");
@@ -128,17 +157,18 @@ int main(int argc, char** argv) {
         int status = 0;
         waitpid(pid, &status, 0);
         std::filesystem::remove_all(folder);
-        double update = 0, render = 0;
+        double update = 0, render = 0, frame = 0, cpu = 0;
         char seats[8] = {0};
         const size_t last = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
         const std::string line = last == std::string::npos ? text : text.substr(last + 1);
-        if (std::sscanf(line.c_str(), "%lf %lf %7s", &update, &render, seats) < 2) {
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %7s", &update, &render, &frame, &cpu, seats) < 4) {
             std::printf("%s %sx%s: failed\n", run.device, run.width, run.height);
             continue;
         }
-        std::printf("%s %sx%s, %s seats: update tick median %.4f ms (goal <= 0.25), render tick median %.3f ms%s\n",
-                    run.device, run.width, run.height, seats, update, render,
-                    std::string(run.device) == "recording" ? " (CPU side, goal <= 4)" : " (llvmpipe frame)");
+        std::printf("%s %sx%s, %s seats, a card in flight: update tick median %.4f ms (goal <= 0.25), render tick "
+                    "median %.3f ms, whole frame median %.3f ms%s, the program's own CPU %.3f ms a frame (goal <= 4)\n",
+                    run.device, run.width, run.height, seats, update, render, frame,
+                    std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu);
     }
     return 0;
 }

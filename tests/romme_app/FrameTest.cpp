@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 
 #include "RommeKiv.h"
+#include "Texture.h"
 
 namespace RommeAppTest {
 
@@ -99,6 +100,35 @@ TEST_F(AppFixture, AfterAResolutionChangeTheMouseReachesTheWholeNewScreen) {
             EXPECT_LE(mouse.x, static_cast<float>(width));
             EXPECT_LE(mouse.y, static_cast<float>(height));
         }
+    });
+}
+
+} // namespace RommeAppTest
+
+namespace RommeAppTest {
+
+// Idle textures give their memory back: the program's update ticks advance the
+// texture clock and the check once a second suspends a texture unused for
+// longer than its time. Used again it comes back, and the time its loading
+// took is no step of the game.
+TEST_F(AppFixture, AnIdleTextureIsSuspendedByTheProgramsTicksAndComesBackWithoutAGameStep) {
+    runProgram([&](QuendalRommeKiv&) {
+        Texture2D texture;
+        ASSERT_TRUE(texture.loadFromFile(L"Data\\textures\\rects.png", TextureCreateParams()));
+        texture.setAutoSuspend(true, 3000);
+        ASSERT_NE(*texture.getNativeTexture(), nullptr);
+        pass(20); // under two seconds
+        EXPECT_FALSE(texture.suspended);
+        pass(250); // five seconds at least
+        ASSERT_TRUE(texture.suspended);
+
+        PerfTimer& timer = engine().getPerfTimer();
+        const double realTime = timer.getRealTime();
+        clock.now += 300; // the time since the last tick, as loading would take it
+        ASSERT_NE(*texture.getNativeTexture(), nullptr);
+        EXPECT_FALSE(texture.suspended);
+        EXPECT_EQ(timer.getRealDelta(), 0.0);
+        EXPECT_NEAR(timer.getRealTime(), realTime + 0.3, 1e-9);
     });
 }
 

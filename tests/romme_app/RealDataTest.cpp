@@ -63,6 +63,7 @@ std::vector<std::string> drawnFrame(QuendalRommeKiv& app) {
     auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
     if (!device) return {};
     device->draws.clear();
+    VelkorEngine::instance().requestRedraw();
     app.onRender();
     std::map<platform::TextureId, std::string> pictures;
     std::vector<std::string> frame;
@@ -359,6 +360,7 @@ protected:
         platform::RenderDevice* device = D3DInterface::instance().getDevice();
         EXPECT_NE(device, nullptr);
         if (!device) return {};
+        engine().requestRedraw();
         app.onRender();
         std::vector<uint8_t> pixels;
         EXPECT_TRUE(device->readPixels(pixels));

@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "IntroVideo.h"
 #include "Logger.h"
+#include "RecordingDevice.h"
 #include "SystemKeyboard.h"
 #include "TextCodec.h"
 #include "VelkorClock.h"
@@ -105,6 +106,57 @@ TEST_F(EngineTest, SixHundredUpdatesAndFiftyRendersASecond) {
     EXPECT_NEAR(counter.updates, 600, 2);
     EXPECT_NEAR(counter.renders, 50, 1);
     EXPECT_GT(clock.slept, 300u); // idle passes sleep instead of spinning
+}
+
+// A render slot whose frame never changes: after the first frame the loop
+// draws nothing and waits for the next render tick instead of pacing the
+// frame ticks, never longer than 100 ms (also when ticks are owed after a
+// stall), and a waiting message is taken at once.
+TEST_F(EngineTest, AKeptFrameWaitsForTheNextRenderTick) {
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    struct Painter : sigslot::has_slots {
+        int drawn = 0;
+        void render() {
+            auto draw = [] { platform::renderDevice()->clear(platform::CLEAR_TARGET, 0, 1, 0); };
+            if (!VelkorEngine::instance().frameUnchanged(draw)) ++drawn;
+        }
+    } painter;
+    engine().onRender.connect(&painter, &Painter::render);
+    engine().setRenderRate(50);
+    ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
+    Counter counter;
+    counter.connect(engine());
+    ASSERT_TRUE(engine().beginRun());
+    clock.now += 20;
+    engine().runPass();
+    EXPECT_EQ(painter.drawn, 1);
+
+    clock.now += 1000; // a stall: more than a render period is owed afterwards
+    std::vector<uint64_t> waits;
+    for (int i = 0; i < 60; ++i) {
+        const uint64_t slept = clock.slept;
+        engine().runPass();
+        waits.push_back(clock.slept - slept);
+    }
+    for (uint64_t wait : waits) EXPECT_LE(wait, 100u);
+    EXPECT_EQ(painter.drawn, 1);
+    // Settled: one pass, one update and one render tick every 20 ms.
+    const int updates = counter.updates, renders = counter.renders;
+    const uint64_t slept = clock.slept;
+    for (int i = 0; i < 50; ++i) engine().runPass();
+    EXPECT_EQ(clock.slept - slept, 50u * 20);
+    EXPECT_EQ(counter.renders - renders, 50);
+    EXPECT_EQ(counter.updates - updates, 50);
+
+    platform::postMessage(engine().getWindow().getHandle(), WM_PAINT, 0, 0);
+    const uint64_t beforeMessage = clock.slept;
+    engine().runPass();
+    EXPECT_EQ(clock.slept, beforeMessage);
+    engine().runPass(); // the exposed window is drawn again
+    EXPECT_EQ(painter.drawn, 2);
+    engine().onRender.disconnect(&painter);
+    platform::setRenderDevice(nullptr);
 }
 
 TEST_F(EngineTest, ExitPaths) {

@@ -1,0 +1,171 @@
+// CPU a still Rommé screen costs: the program as built, on its own data and its
+// own loop on the real clock (it waits for input as the program does), on the
+// GL device with llvmpipe (SDL's offscreen driver), measured as the process's
+// CPU time over a stretch of wall time at the main menu, on the options page
+// and at a four-seat table waiting for the user's move. Goal: at most 3 % of
+// one core each.
+//
+//   bench_romme_idle [seconds per screen]
+#include "DisplayAdapter.h"
+#include "Engine.h"
+#include "GUIMenu.h"
+#include "IntroVideo.h"
+#include "KarteKiv.h"
+#include "Logger.h"
+#include "RommeKiv.h"
+#include "RommeProgram.h"
+#include "SpielParamsMenuKiv.h"
+#include "TestFiles.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+using namespace Velkor;
+
+namespace {
+
+const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Share {
+    double percent = 0;
+    uint64_t presented = 0;
+    uint64_t passes = 0;
+};
+
+// The loop's passes for the given wall time, or until done says so.
+Share runFor(double seconds, const std::function<bool()>& done = nullptr) {
+    VelkorEngine& engine = VelkorEngine::instance();
+    Share share;
+    const uint64_t presented = engine.presentedFrames();
+    const double cpu0 = processCpuSeconds(), wall0 = wallSeconds();
+    while (wallSeconds() - wall0 < seconds && engine.isRunning()) {
+        engine.runPass();
+        ++share.passes;
+        if (done && done()) break;
+    }
+    const double wall = wallSeconds() - wall0;
+    share.percent = wall > 0 ? 100.0 * (processCpuSeconds() - cpu0) / wall : 0;
+    share.presented = engine.presentedFrames() - presented;
+    return share;
+}
+
+// CPU of one update tick and of one render tick that keeps the frame, each the median of many.
+void tickCosts(QuendalRommeKiv& app, double& update, double& render) {
+    PerfTimer& clock = VelkorEngine::instance().getPerfTimer();
+    std::vector<double> updates, renders;
+    for (int i = 0; i < 200; ++i) {
+        clock.update();
+        const double before = processCpuSeconds();
+        app.onUpdate();
+        updates.push_back(processCpuSeconds() - before);
+        const double between = processCpuSeconds();
+        app.onRender();
+        renders.push_back(processCpuSeconds() - between);
+    }
+    std::sort(updates.begin(), updates.end());
+    std::sort(renders.begin(), renders.end());
+    update = updates[updates.size() / 2] * 1000;
+    render = renders[renders.size() / 2] * 1000;
+}
+
+void report(QuendalRommeKiv& app, const char* screen, const Share& share, double seconds) {
+    double update = 0, render = 0;
+    tickCosts(app, update, render);
+    std::printf("  %-28s %6.2f %% of one core (goal <= 3), %llu frames presented, %.0f passes a second;"
+                " update tick %.3f ms, kept render tick %.3f ms\n",
+                screen, share.percent, static_cast<unsigned long long>(share.presented), share.passes / seconds,
+                update, render);
+}
+
+bool waitsForTheUser(QuendalRommeKiv& app) {
+    RommeKiv* game = app.getGame();
+    if (!game || !game->isRunning()) return false;
+    PlayerKiv* current = game->getCurrentPlayer();
+    if (!current || !current->isHuman()) return false;
+    for (KarteKiv* card : game->karteList())
+        if (card->isMoving()) return false;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (!std::filesystem::exists(kProgramDir + "/romme.gob")) {
+        std::printf("romme.gob missing (build romme-data)\n");
+        return 1;
+    }
+    const std::string folder = TovTest::makeTempDir("romme_idle");
+    std::filesystem::copy_file(kProgramDir + "/romme.gob", folder + "/romme.gob");
+    if (chdir(folder.c_str()) != 0) return 1;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+    std::filesystem::create_directories(folder + "/xdg/Romme");
+    std::ofstream(folder + "/xdg/Romme/profile.prf")
+        << "<PROFILE ACTIVE_PROFIL=\"Bank\"><PROFIL NAME=\"Bank\" SCHATTEN=\"1\" E_SPIELER_ANZ_CPU=\"3\"/></PROFILE>";
+    Logger::instance().setQuiet(true);
+    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    D3DDISPLAYMODE mode;
+    mode.Width = 1024;
+    mode.Height = 768;
+    mode.RefreshRate = 60;
+    mode.Format = D3DFMT_X8R8G8B8;
+    adapter->allModes.push_back(mode);
+    adapter->desktopWidth = adapter->workWidth = 1024;
+    adapter->desktopHeight = adapter->workHeight = 768;
+    platform::setDisplayAdapter(std::move(adapter));
+    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
+
+    RommeProgramOptions options;
+    options.app.slideshowMs = 0;
+    options.app.seed = 12345;
+    options.drive = [&](QuendalRommeKiv& app) {
+        VelkorEngine& engine = VelkorEngine::instance();
+        if (!engine.beginRun()) return -1;
+        std::printf("Rommé, still screens, real clock, llvmpipe 1024x768, %.0f s each\n", seconds);
+        runFor(3.0); // the menu blends in
+        report(app, "main menu", runFor(seconds), seconds);
+
+        GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1);
+        runFor(3.0);
+        report(app, "options page", runFor(seconds), seconds);
+
+        GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+        runFor(2.0);
+        app.rules().soloCpuPlayers = 3;
+        app.startSoloGame();
+        // The deal, then the computer seats' turns until the user's move is awaited.
+        runFor(120.0, [&] { return waitsForTheUser(app); });
+        if (!waitsForTheUser(app)) std::printf("  the table never waited for the user\n");
+        runFor(1.0);
+        report(app, "table, waiting for the user", runFor(seconds), seconds);
+        engine.requestExit(0);
+        return engine.endRun();
+    };
+    const int result = runRommeProgram("", options);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,220 @@
+// A still screen costs nothing: a render tick whose frame would look like the
+// one on screen neither draws nor presents, and the loop then waits for input
+// or the next render tick. What changes the picture is drawn at the next
+// render tick, and the frame left on screen equals the same state drawn anew.
+#include "AppFixture.h"
+
+#include "KarteKiv.h"
+#include "RommeKiv.h"
+
+#include <cstring>
+
+namespace RommeAppTest {
+
+namespace {
+
+class FrameReuse : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
+        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::remove_all(dir + "/Data");
+        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf",
+                    "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" SCHATTEN=\"1\"/></PROFILE>");
+    }
+
+    // Passes on the loop's own time: the clock moves only by its sleeps and waits.
+    static void loopPasses(int count) {
+        for (int i = 0; i < count; ++i) engine().runPass();
+    }
+
+    static bool anyCardMoving(RommeKiv& game) {
+        for (KarteKiv* card : game.karteList())
+            if (card->isMoving()) return true;
+        return false;
+    }
+
+    // Until the screen holds still: a few render ticks in a row keep their frame.
+    static void settle() {
+        for (int i = 0; i < 400; ++i) {
+            const uint64_t kept = engine().reusedFrames();
+            loopPasses(3);
+            if (engine().reusedFrames() >= kept + 3) return;
+        }
+        ADD_FAILURE() << "the screen never held still";
+    }
+};
+
+} // namespace
+
+TEST_F(FrameReuse, AStillScreenIsNotDrawnAgainAndTheLoopWaitsForTheNextRenderTick) {
+    runProgram([&](QuendalRommeKiv& running) {
+        auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(activeMenu(), L"HAUPTMENU");
+        pass(100); // the menu blends in
+        const int presents = device->presents;
+        const uint64_t slept = clock.slept;
+        loopPasses(50);
+        EXPECT_EQ(device->presents, presents) << "the still main menu was drawn again";
+        // One pass a render tick (20 ms), not one a frame tick (1/600 s).
+        EXPECT_GE(clock.slept - slept, 50u * 18);
+        EXPECT_LE(clock.slept - slept, 50u * 21);
+    });
+}
+
+TEST_F(FrameReuse, WhatChangesThePictureIsDrawnAtTheNextRenderTick) {
+    runProgram([&](QuendalRommeKiv& running) {
+        auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
+        ASSERT_NE(device, nullptr);
+        pass(100);
+        MouseState& mouse = DirectInputInterface::instance().getInputStates().mouse;
+        GUIWindow* solo = GUISystem::instance().findWindow(L"H_Einzelspieler");
+        ASSERT_NE(solo, nullptr);
+        const struct {
+            const char* change;
+            std::function<void()> make;
+        } changes[] = {
+            {"the pointer moves onto a button",
+             [&] {
+                 const FloatRect& rect = solo->rect();
+                 mouse.x = (rect.left + rect.right) / 2;
+                 mouse.y = (rect.top + rect.bottom) / 2;
+                 mouse.onAxis.emit(mouse, ACHSE_X);
+             }},
+            {"the pointer leaves it",
+             [&] {
+                 mouse.x = mouse.y = 2;
+                 mouse.onAxis.emit(mouse, ACHSE_X);
+             }},
+            {"the window was covered and is shown again",
+             [&] { platform::postMessage(engine().getWindow().getHandle(), WM_PAINT, 0, 0); }},
+            {"the program loses the focus", [&] { engine().onActivate.emit(false); }},
+            {"the program gets it back", [&] { engine().onActivate.emit(true); }},
+            {"another menu", [&] { GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1); }},
+        };
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.change);
+            settle();
+            const int presents = device->presents;
+            change.make();
+            loopPasses(2); // the message's own pass, then the ticks
+            EXPECT_GT(device->presents, presents);
+        }
+
+        // At the table: while the computer players' cards move, every render tick draws.
+        GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+        pass(40);
+        running.startSoloGame();
+        RommeKiv* game = running.getGame();
+        ASSERT_NE(game, nullptr);
+        int movingTicks = 0, drawnWhileMoving = 0;
+        for (int i = 0; i < 3000 && movingTicks < 40; ++i) {
+            const bool moving = anyCardMoving(*game);
+            const int presents = device->presents;
+            pass();
+            if (moving && anyCardMoving(*game)) {
+                ++movingTicks;
+                drawnWhileMoving += device->presents > presents ? 1 : 0;
+            }
+        }
+        EXPECT_GE(movingTicks, 40) << "no cards moved";
+        EXPECT_EQ(drawnWhileMoving, movingTicks);
+    });
+}
+
+namespace {
+
+// The program on the GL device (SDL's offscreen driver): the pixels it leaves on
+// screen against the same state drawn anew.
+class FrameReuseOnScreen : public FrameReuse {
+protected:
+    void SetUp() override {
+        FrameReuse::SetUp();
+        if (IsSkipped()) return;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        platform::setWindowBackend(nullptr);
+        GraphicsSystem::instance().useRecordingDevice(false);
+    }
+
+    static std::vector<uint8_t> screen() {
+        std::vector<uint8_t> pixels;
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        EXPECT_TRUE(device && device->readPixels(pixels));
+        return pixels;
+    }
+
+    // Pixels that differ between the frame on screen and a fresh draw of the same state.
+    static size_t differenceToAFreshDraw(QuendalRommeKiv& app) {
+        const std::vector<uint8_t> shown = screen();
+        engine().requestRedraw();
+        app.onRender(); // nothing advances in between
+        const std::vector<uint8_t> fresh = screen();
+        EXPECT_EQ(shown.size(), fresh.size());
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < std::min(shown.size(), fresh.size()); i += 4)
+            differing += std::memcmp(&shown[i], &fresh[i], 4) != 0 ? 1 : 0;
+        return differing;
+    }
+};
+
+} // namespace
+
+TEST_F(FrameReuseOnScreen, TheFrameLeftOnScreenEqualsAFreshDrawOfTheSameState) {
+    runProgram([&](QuendalRommeKiv& running) {
+        ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
+        pass(100);
+        settle();
+        EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "main menu";
+
+        // A hover fades in over several ticks and then holds.
+        MouseState& mouse = DirectInputInterface::instance().getInputStates().mouse;
+        GUIWindow* solo = GUISystem::instance().findWindow(L"H_Einzelspieler");
+        ASSERT_NE(solo, nullptr);
+        const FloatRect& rect = solo->rect();
+        mouse.x = (rect.left + rect.right) / 2;
+        mouse.y = (rect.top + rect.bottom) / 2;
+        mouse.onAxis.emit(mouse, ACHSE_X);
+        loopPasses(3);
+        EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "a button fading in";
+        settle();
+        EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "a button under the pointer";
+        mouse.x = mouse.y = 2;
+        mouse.onAxis.emit(mouse, ACHSE_X);
+
+        // The options page blends in, then holds.
+        GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1);
+        for (int i = 0; i < 6; ++i) {
+            pass();
+            EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "options page blending in, tick " << i;
+        }
+        pass(40);
+        settle();
+        EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "options page";
+        GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+        pass(40);
+
+        // A dealt table with shadows: cards in flight, then the table waiting for the user.
+        running.startSoloGame();
+        RommeKiv* game = running.getGame();
+        ASSERT_NE(game, nullptr);
+        for (int i = 0; i < 400 && !anyCardMoving(*game); ++i) pass();
+        pass(3);
+        ASSERT_TRUE(anyCardMoving(*game));
+        EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "cards in flight";
+        for (int i = 0; i < 4000; ++i) {
+            PlayerKiv* current = game->getCurrentPlayer();
+            if (current && current->isHuman() && !anyCardMoving(*game)) break;
+            pass();
+        }
+        settle();
+        EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "table waiting for the user";
+    });
+}
+
+} // namespace RommeAppTest
