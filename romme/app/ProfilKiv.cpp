@@ -207,8 +207,9 @@ void ProfilKiv::addDauer(double seconds) {
 }
 
 std::wstring ProfilKiv::formatStatistik(const Velkor::Text& format) const {
+    // No round played is no win yet: 0 %, not 100 %.
     const int percent = gespielteSpiele == 0
-                            ? 100
+                            ? 0
                             : static_cast<int>(std::lround(100.0 * gewonnen / gespielteSpiele)); // 2 of 3 is 67 %
     const int minutes = static_cast<int>(dauer / 60.0);
     const int seconds = static_cast<int>(dauer) % 60;

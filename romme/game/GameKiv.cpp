@@ -450,11 +450,15 @@ void PlayerKiv::layout(const float& speed) {
     D3DXVECTOR2 pileAt, direction;
     switch (seat) {
     case 0: {
-        handRect = {-10 * ux, width + 10 * ux, height - bigH - 20 * uy, height + 50 * uy};
+        // The button bar stands at the screen's bottom right, across the hand's
+        // row: the row sits above it, and the plate and the table move up with it.
+        const float barGap = 4;
+        const float lift = std::fmax(0.0f, height - (buttonBarTop(width, height) - barGap));
+        handRect = {-10 * ux, width + 10 * ux, height - lift - bigH - 20 * uy, height + 50 * uy};
         const float top = handRect.top;
         dataRect = {halfW - 175 * ux, halfW + 175 * ux, top - 20 * uy, top + 20 * uy};
         undoRect = {halfW - 175 * ux - 40 * uy, halfW - 175 * ux, top - 40 * uy, top};
-        pileAt = {bigW / 2, height - bigH / 2};
+        pileAt = {bigW / 2, height - lift - bigH / 2};
         direction = {1, 0};
         break;
     }

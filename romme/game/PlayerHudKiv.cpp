@@ -176,3 +176,14 @@ float menuBarBottomOver(float left, float right, float screenWidth, float screen
     }
     return bottom;
 }
+
+float buttonBarTop(float screenWidth, float screenHeight) {
+    Velkor::GUIWindow* bar = Velkor::GUISystem::instance().findWindow(L"I_ButtonBar_Hori");
+    if (!bar || !bar->hasGoal(L"BOTTOM_HUMAN_NO_HOTSEAT"))
+        return screenHeight;
+    // Where the bar comes to rest, whether or not it shows now.
+    Velkor::FloatRect shown;
+    bar->findGoal(L"BOTTOM_HUMAN_NO_HOTSEAT")
+        .placement.computeRect(shown, Velkor::FloatRect(0, 0, screenWidth, screenHeight));
+    return std::fmin(shown.top, screenHeight);
+}

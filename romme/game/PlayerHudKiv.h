@@ -59,3 +59,6 @@ bool playerTextFits(const std::wstring& text, const FloatRectLRTB& rect, int sea
 // The lowest edge, where their menus show them, of the game's menu bars that
 // reach over the columns left to right; 0 without such a bar. Melds keep below it.
 float menuBarBottomOver(float left, float right, float screenWidth, float screenHeight);
+// The top edge, where it comes to rest, of the user's button bar at the
+// screen's bottom; the screen's height without the bar. The hand keeps above it.
+float buttonBarTop(float screenWidth, float screenHeight);

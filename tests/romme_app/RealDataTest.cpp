@@ -117,6 +117,28 @@ void expectBarClearOfStockAndTopHand(QuendalRommeKiv& app) {
         << "the table area " << table.left << "," << table.top << "-" << table.right << "," << table.bottom;
 }
 
+// The user's button bar at the bottom covers no card of the user's hand, and
+// the table area ends above the hand.
+void expectButtonBarClearOfTheHand(QuendalRommeKiv& app) {
+    GUIWindow* bar = GUISystem::instance().findWindow(L"I_ButtonBar_Hori");
+    RommeKiv* game = app.getGame();
+    ASSERT_TRUE(bar && game);
+    ASSERT_TRUE(bar->getOptions().visible);
+    FloatRect barArea;
+    bar->getRect(barArea);
+    auto* user = dynamic_cast<HumanRommePlayerKiv*>(game->getPlayer(0));
+    ASSERT_NE(user, nullptr);
+    ASSERT_FALSE(user->getHandPile()->getKarten().empty());
+    for (KarteKiv* card : user->getHandPile()->getKarten()) {
+        const IntRect box = card->getBounds(true, false);
+        const bool covered = barArea.left < static_cast<float>(box.right) && static_cast<float>(box.left) < barArea.right &&
+                             barArea.top < static_cast<float>(box.bottom) && static_cast<float>(box.top) < barArea.bottom;
+        EXPECT_FALSE(covered) << "a hand card at " << box.left << "," << box.top << "-" << box.right << ","
+                              << box.bottom << " under the bar at " << barArea.left << "," << barArea.top;
+        EXPECT_LE(game->getTableArea().bottom, box.top);
+    }
+}
+
 } // namespace
 
 TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
@@ -164,8 +186,10 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
     EXPECT_TRUE(tableFrames[false] == tableFrames[true]) << "the table differs";
 }
 
+// At every size: the game's menu bar leaves the stock, the top hand and the
+// table clear, and the button bar at the bottom leaves the user's hand clear.
 TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
-    for (const auto& size : {std::pair{1024, 768}, {1920, 1080}}) {
+    for (const auto& size : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}}) {
         const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         if (width != 1024) { // a second start from the same files
@@ -197,6 +221,7 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
             running.startSoloGame();
             pass(60);
             expectBarClearOfStockAndTopHand(running);
+            expectButtonBarClearOfTheHand(running);
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
@@ -293,6 +318,42 @@ TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
                 EXPECT_EQ(findWindow(L"H_Hauptmenue2")->getDrawOptions().getNormalTexture(), background);
                 EXPECT_EQ(findWindow(L"H_Hinweis")->getDrawOptions().getNormalTexture(), notice);
             }
+        }
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// A profile that has played no round shows no win rate of 100 %, in
+// either language; one that has played shows its rate.
+TEST_F(RealData, TheStatisticsClaimNoWinRateBeforeTheFirstRound) {
+    std::filesystem::create_directories(userFolder);
+    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/>"
+                                             "<PROFIL NAME=\"Ole\" GESPIELTE_SPIELE=\"3\" GEWONNEN=\"2\"/></PROFILE>");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv&) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+        if (!menusLoaded) return;
+        ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
+        const struct {
+            const wchar_t* button;
+            const wchar_t* profile;
+            const wchar_t* shown;
+        } cases[] = {{L"H_SpracheEnglisch", L"Jana", L"Rounds won: 0 (0 %)"},
+                     {L"H_SpracheDeutsch", L"Jana", L"Gewonnene Runden: 0 (0 %)"},
+                     {L"H_SpracheEnglisch", L"Ole", L"Rounds won: 2 (67 %)"},
+                     {L"H_SpracheDeutsch", L"Ole", L"Gewonnene Runden: 2 (67 %)"}};
+        for (const auto& shown : cases) {
+            SCOPED_TRACE(wideToUtf8(shown.shown));
+            ASSERT_NE(profiles.findProfil(shown.profile), nullptr);
+            profiles.setActiveProfil(profiles.findProfil(shown.profile));
+            GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+            pass(5);
+            press(shown.button);
+            press(L"H_Statistik");
+            pass(5);
+            ASSERT_EQ(activeMenu(), L"STATISITKEN_MENU");
+            const std::wstring text = labelText(L"ST_StatsLabel");
+            EXPECT_NE(text.find(shown.shown), std::wstring::npos) << wideToUtf8(text);
         }
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";

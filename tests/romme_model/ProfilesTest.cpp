@@ -139,7 +139,7 @@ TEST(Profiles, Statistics) {
     Velkor::XMLNode textNode = parse(L"<TEXT NAME=\"STATISTIKEN\">\"|%s %d:%d %d %d %d%% %d|\"</TEXT>");
     Velkor::Text format(textNode);
     ProfilKiv profile(L"Jana");
-    EXPECT_EQ(profile.formatStatistik(format), L"Jana 0:0 0 0 100% 0");
+    EXPECT_EQ(profile.formatStatistik(format), L"Jana 0:0 0 0 0% 0");
     for (int i = 0; i < 3; ++i)
         profile.addGespieltesSpiel();
     profile.addGewonnenesSpiel();
