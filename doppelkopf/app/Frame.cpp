@@ -88,6 +88,11 @@ bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersAnswer() const {
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
         return 0;
+    // A tutorial arrow swings for as long as its step is shown: a pass in which it moved
+    // less than a pixel draws nothing new, and sleeping then would make it jump.
+    if (const TovEngine::TovTutorialStep* step = tutorialManager->currentStep())
+        if (step->isShown() && !step->getArrows().empty())
+            return 0;
     // Menus wait for input; a finished sound or music track is seen within a quarter second.
     uint32_t wait = 250;
     const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen;

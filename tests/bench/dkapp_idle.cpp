@@ -1,11 +1,13 @@
 // CPU a still Doppelkopf screen costs: the program's own loop on the real clock (it sleeps
 // and waits for input as the program does), headless on the software renderer, measured as
 // the process's CPU time over a stretch of wall time at the main menu, at the table waiting
-// for the user's card, and with the match paused.
+// for the user's card, with the match paused, and at the table with a tutorial window open
+// whose arrow swings (the arrow moves for as long as the window is shown).
 //
 //   bench_dkapp_idle [seconds per screen] [program folder]
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
+#include "app/TutorialManager.h"
 #include "ingame_extras/IngameExtras.h"
 
 #include "TestHarness.h"
@@ -86,10 +88,30 @@ int main(int argc, char** argv) {
         extras->openPause();
         runFor(app, 2.0);
         {
-        const double share = runFor(app, seconds);
-        std::printf("  match paused                     %6.2f %% of one core, %llu frames presented\n", share,
-                    static_cast<unsigned long long>(presentedDuringRun));
+            const double share = runFor(app, seconds);
+            std::printf("  match paused                     %6.2f %% of one core, %llu frames presented\n", share,
+                        static_cast<unsigned long long>(presentedDuringRun));
+        }
+        extras->resume();
+        runFor(app, 2.0);
     }
+
+    // The table's tour, moved on to its first step with an arrow (the menu button's).
+    if (TutorialManager* tours = app.tutorialManager) {
+        tours->enabled = true;
+        if (tours->startTutorial("TUTSEQ_INGAMEMENU0")) {
+            runFor(app, 2.0);
+            while (tours->isShowing() && tours->getCurrentSequence() && tours->currentStep() && tours->currentStep()->getName() != "TUT_INGAME0_1") {
+                tours->getCurrentSequence()->advance();
+                runFor(app, 2.0);
+            }
+            const bool arrow = tours->currentStep() && tours->currentStep()->getName() == "TUT_INGAME0_1";
+            const double share = runFor(app, seconds);
+            std::printf("  table, tutorial arrow swinging   %6.2f %% of one core, %llu frames presented%s\n", share,
+                        static_cast<unsigned long long>(presentedDuringRun), arrow ? "" : " (no arrow step shown)");
+        } else {
+            std::printf("  table, tutorial arrow swinging   (the tour did not start)\n");
+        }
     }
     app.endRun();
     return 0;

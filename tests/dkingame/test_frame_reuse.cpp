@@ -5,6 +5,8 @@
 
 #include "IngameFixture.h"
 
+#include "app/TutorialManager.h"
+
 #include "model/HumanPlayer.h"
 #include "model/KartenStapel.h"
 #include "model/Partie.h"
@@ -136,6 +138,38 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
             human->gewaehlteKarte = hand.getKarte(i);
     ASSERT_NE(human->gewaehlteKarte, nullptr);
     EXPECT_EQ(a.app->idleWaitMs(), 0u);
+}
+
+// A tutorial arrow moves as long as its step is shown: the loop keeps its pacing then
+// (a pass in which the arrow moved less than a pixel draws nothing new; sleeping after it
+// made the arrow jump a quarter second at a time), and sleeps again once the tour ends.
+TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    ASSERT_TRUE(a.bisZumZug());
+    for (int i = 0; i < 100 && !a.app->matchWaitsForTheUsersCard(); ++i)
+        a.run(1, 0.016);
+    ASSERT_TRUE(a.app->matchWaitsForTheUsersCard());
+    EXPECT_GT(a.app->idleWaitMs(), 0u);
+
+    TovEngine::TovTutorialManager& tours = *a.app->tutorialManager;
+    tours.enabled = true;
+    ASSERT_TRUE(tours.startTutorial("TUTSEQ_INGAMEMENU0"));
+    a.run(60, 0.016);
+    ASSERT_NE(tours.currentStep(), nullptr);
+    ASSERT_TRUE(tours.currentStep()->getArrows().empty()) << "the tour's first step has no arrow";
+    EXPECT_GT(a.app->idleWaitMs(), 0u);
+
+    tours.getCurrentSequence()->advance();
+    a.run(60, 0.016);
+    ASSERT_NE(tours.currentStep(), nullptr);
+    ASSERT_FALSE(tours.currentStep()->getArrows().empty());
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);
+
+    tours.finish();
+    a.run(60, 0.016);
+    EXPECT_EQ(tours.currentStep(), nullptr);
+    EXPECT_GT(a.app->idleWaitMs(), 0u);
 }
 
 // The same holds for the user's answers: while a question waits (the reservation, its
