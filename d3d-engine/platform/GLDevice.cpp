@@ -316,7 +316,17 @@ public:
                          ((argb >> 24) & 0xFF) / 255.0f);
             bits |= GL_COLOR_BUFFER_BIT;
         }
+        // A stencil-only clear of a combined depth-stencil buffer is a masked
+        // read-modify-write of every word on a software rasteriser; with the
+        // depth still as last cleared, clearing both gives the same buffer at
+        // the cost of a plain fill.
+        if ((flags & CLEAR_STENCIL) && !(flags & CLEAR_ZBUFFER) && depthUntouched_) {
+            flags |= CLEAR_ZBUFFER;
+            depth = clearedDepth_;
+        }
         if (flags & CLEAR_ZBUFFER) {
+            depthUntouched_ = true;
+            clearedDepth_ = depth;
             glClearDepth(depth);
             bits |= GL_DEPTH_BUFFER_BIT;
         }
@@ -445,6 +455,7 @@ public:
     void finish() override { glFinish(); }
 
     bool reset(int w, int h, bool vsync) override {
+        depthUntouched_ = false;
         if (w <= 0 || h <= 0) return false;
         width_ = w;
         height_ = h;
@@ -570,6 +581,7 @@ public:
     }
 
     bool beginRenderTarget(TextureId texture, uint32_t depthStencil, int x, int y, int w, int h) override {
+        depthUntouched_ = false;
         auto it = targets_.find(texture);
         if (it == targets_.end() || w <= 0 || h <= 0) return false;
         glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
@@ -591,6 +603,7 @@ public:
     }
 
     void endRenderTarget() override {
+        depthUntouched_ = false;
         if (!boundTarget_) return;
         auto it = targets_.find(boundTarget_);
         if (it != targets_.end()) {
@@ -745,6 +758,7 @@ private:
     GLuint link(const char* fragmentSource) { return linkProgram(kVertexShader, fragmentSource); }
 
     bool drawGeometry(GeometryDraw& draw) {
+        depthUntouched_ = false;
         if (isSigning()) {
             signUnrepeatable();
             return true;
@@ -854,6 +868,10 @@ private:
     GLuint nearestSampler_ = 0;
     bool nearestBound_ = false;
     bool blending_ = true;
+    // The bound depth buffer holds clearedDepth_ everywhere (no draw has tested
+    // or written depth since it was cleared).
+    bool depthUntouched_ = false;
+    float clearedDepth_ = 1.0f;
     DrawState state_;
     bool linear_ = true;
     int width_ = 0, height_ = 0;

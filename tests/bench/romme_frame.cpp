@@ -11,6 +11,7 @@
 #include "GraphicsSystem.h"
 #include "IntroVideo.h"
 #include "Logger.h"
+#include "RecordingDevice.h"
 #include "RenderDevice.h"
 #include "KarteKiv.h"
 #include "RommeKiv.h"
@@ -20,6 +21,8 @@
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +43,63 @@ double threadCpuMs() {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// What one frame asks of the rasteriser, from the recording device's draws:
+// quads, covered pixels against the screen (overdraw), full-screen quads,
+// blended against opaque coverage and the textures sampled with their scale.
+void printFrameCost(platform::RecordingDevice& device, int width, int height) {
+    const double screen = static_cast<double>(width) * height;
+    double covered = 0, blended = 0, minified = 0;
+    size_t quads = 0, fullScreen = 0, blendedDraws = 0;
+    std::map<platform::TextureId, std::pair<double, size_t>> perTexture; // area, quads
+    for (const platform::RecordingDevice::Draw& draw : device.draws) {
+        const auto found = device.textures.find(draw.texture);
+        const platform::RecordingDevice::Texture* texture = found == device.textures.end() ? nullptr : &found->second;
+        bool opaqueTexels = texture && !texture->pixels.empty();
+        if (opaqueTexels)
+            for (size_t i = 3; i < texture->pixels.size(); i += 4)
+                if (texture->pixels[i] != 0xFF) {
+                    opaqueTexels = false;
+                    break;
+                }
+        bool opaqueColours = true;
+        for (const platform::QuadVertex& corner : draw.corners) opaqueColours = opaqueColours && (corner.colour >> 24) == 0xFF;
+        const bool blends = draw.state.blending && !(opaqueTexels && opaqueColours);
+        double drawArea = 0;
+        for (size_t q = 0; q + 3 < draw.corners.size(); q += 4) {
+            const platform::QuadVertex* c = &draw.corners[q];
+            double area = 0;
+            for (int i = 0; i < 4; ++i) area += c[i].x * c[(i + 1) % 4].y - c[(i + 1) % 4].x * c[i].y;
+            area = std::fabs(area) / 2;
+            drawArea += area;
+            ++quads;
+            if (area >= 0.9 * screen) ++fullScreen;
+            if (texture && area > 0) {
+                const double uv = std::fabs((c[1].u - c[0].u) * (c[3].v - c[0].v)) * texture->width * texture->height;
+                if (uv > 1.5 * area) minified += area;
+            }
+            auto& entry = perTexture[draw.texture];
+            entry.first += area;
+            ++entry.second;
+        }
+        covered += drawArea;
+        if (blends) {
+            blended += drawArea;
+            ++blendedDraws;
+        }
+    }
+    std::fprintf(stderr, "frame cost: %zu draws, %zu quads, covered %.2f screens (blended %.2f, minified %.2f), "
+                 "%zu full-screen quads, %zu blended draws\n",
+                 device.draws.size(), quads, covered / screen, blended / screen, minified / screen, fullScreen,
+                 blendedDraws);
+    for (const auto& [id, entry] : perTexture) {
+        if (entry.first < 0.02 * screen) continue;
+        const auto found = device.textures.find(id);
+        std::fprintf(stderr, "  texture %u %dx%d: %zu quads, %.2f screens\n", id,
+                     found == device.textures.end() ? 0 : found->second.width,
+                     found == device.textures.end() ? 0 : found->second.height, entry.second, entry.first / screen);
+    }
 }
 
 int child(const std::string& folder, const std::string& device, unsigned width, unsigned height) {
@@ -110,6 +170,13 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             renders.push_back(after - rendered);
             frames.push_back(after - before);
             ownCpu.push_back(threadCpuMs() - cpuBefore);
+        }
+        if (auto* recording = dynamic_cast<platform::RecordingDevice*>(renderDevice)) {
+            recording->draws.clear();
+            clock.update();
+            app.onUpdate();
+            app.onRender();
+            printFrameCost(*recording, renderDevice->width(), renderDevice->height());
         }
         std::printf("%.4f %.4f %.4f %.4f %s\n", median(updates), median(renders), median(frames), median(ownCpu),
                     app.getGame()->getPlayerCount() == 4 && flying ? "4" : "?");
