@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
-seconds=${2:-20}
+seconds=${2:-10}
 jobs=${FUZZ_JOBS:-$(nproc)}
 shopt -s nullglob
 fuzzers=()

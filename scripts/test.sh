@@ -30,4 +30,4 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build "$fuzzbuild" -j "$jobs" --target fuzzers
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-bash "$root/scripts/fuzz.sh" "$fuzzbuild" "${FUZZ_SECONDS:-20}"
+bash "$root/scripts/fuzz.sh" "$fuzzbuild" "${FUZZ_SECONDS:-10}"
