@@ -208,7 +208,10 @@ bool MultiplayerControllerKiv::acceptSender(const std::string& relaySender, cons
         drop("not this client's host", relaySender);
         return false;
     }
-    if (header.getSender() != selectedServer && !isTablePeer(header.getSender())) {
+    // A chat line the host forwards may come from a guest this client does not
+    // know yet (before the start): its sender only tells the own echo apart.
+    if (header.getSender() != selectedServer && !isTablePeer(header.getSender()) &&
+        header.getPacketType() != PaketString) {
         drop("names a sender outside the table", relaySender);
         return false;
     }

@@ -187,6 +187,20 @@ TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
     EXPECT_EQ(anna.chat.back(), L"Tisch: Willkommen");
 }
 
+// At the table before the start nobody knows the other guests yet: a
+// guest's line reaches the other guests through the host all the same.
+TEST_F(OnlineController, AGuestsChatLineInTheLobbyReachesTheOtherGuests) {
+    bertSends(StringDatenPaketKiv(bert.getPeerId(), host.id(), L"Bert: Hallo zusammen"));
+    ASSERT_TRUE(pump([&] { return host.chat.size() == 1; }));
+    ASSERT_TRUE(pump([&] { return anna.chat.size() == 1; }));
+    EXPECT_EQ(anna.chat.front(), L"Bert: Hallo zusammen");
+    // A line the host forwards under Anna's own id is her echo: not shown twice.
+    ASSERT_TRUE(anna.controller->sendChatNachricht(L"Hallo Bert"));
+    ASSERT_TRUE(pump([&] { return countType(PaketString) == 1; }));
+    settle();
+    EXPECT_EQ(anna.chat, (std::vector<std::wstring>{L"Bert: Hallo zusammen", L"Anna: Hallo Bert"}));
+}
+
 TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
     TCPRelayClientSocket stranger(relaytest::peerId('9'), "Fremd", &kGame);
     online(stranger);
