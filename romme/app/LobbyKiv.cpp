@@ -126,6 +126,7 @@ void LobbyKiv::probeRelayConnection() {
     probeSocket->onConnectionRefused.connect(this, &LobbyKiv::onProbeConnectFailed);
     probeSocket->onDialUpTimeout.connect(this, &LobbyKiv::onProbeUnreachable);
     probeSocket->onPeerSilent.connect(this, &LobbyKiv::onPeerSilent);
+    probeSocket->onClosed.connect(this, &LobbyKiv::onProbeDropped);
 }
 
 // The probe has done its work: what it reports after this is no news.
@@ -135,6 +136,7 @@ void LobbyKiv::onProbeAuthenticated() {
         probeSocket->onConnectionRefused.disconnect(this);
         probeSocket->onDialUpTimeout.disconnect(this);
         probeSocket->onPeerSilent.disconnect(this);
+        probeSocket->onClosed.disconnect(this);
         probeSocket->requestShutdown(false, 0);
     }
     activate(L"MULTIPLAYERMENU");
@@ -143,6 +145,15 @@ void LobbyKiv::onProbeAuthenticated() {
 void LobbyKiv::onProbeConnectFailed() { showOk(L"NO_CONNECTION_TO_RELAY", MessageMenusKiv::OK_TO_MAIN_MENU); }
 void LobbyKiv::onProbeUnreachable() { showOk(L"NO_INTERNET", MessageMenusKiv::OK_TO_MAIN_MENU); }
 void LobbyKiv::onProbeClosed() { showOk(L"CONNECTION_TO_RELAY_HALT", MessageMenusKiv::OK_TO_MAIN_MENU); }
+
+// The relay closed the probe's connection before signing it in: it refused
+// the id (held for two minutes for a program that ended without leaving, as
+// after a crash) or the connection. The check ends with a message instead of
+// waiting on; a refusal or time-out already on screen, or a check the player
+// has given up, stays as it is.
+void LobbyKiv::onProbeDropped() {
+    if (activeMenu() == L"GENERALCANCELMENU") showOk(L"RELAY_REFUSED", MessageMenusKiv::OK_TO_MAIN_MENU);
+}
 
 // ------------------------------------------------------------ opening and joining
 

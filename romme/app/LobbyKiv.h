@@ -115,6 +115,7 @@ private:
     void onProbeConnectFailed();
     void onProbeUnreachable();
     void onProbeClosed();
+    void onProbeDropped();
     // Game socket slots, host and client.
     void onRelayAuthenticated();
     void onRelayConnectFailed();

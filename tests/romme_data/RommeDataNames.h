@@ -138,7 +138,7 @@ inline std::vector<std::wstring> textIds() {
         // the lobby's messages and the online game's labels
         L"NO_INTERNET", L"CONNECTION_TO_RELAY_HALT", L"VERBINDUNG_VERLOREN_SERVER", L"VERBINDUNG_VERLOREN_CLIENT",
         L"NO_SERVERS_AVAILABLE", L"CONNECTION_REFUSED_BY_SERVER", L"KICKED_BY_SERVER", L"SERVER_CLOSED", L"TISCHNAME_FEHLT",
-        L"RUNDE_ABGEBROCHEN",
+        L"RELAY_REFUSED", L"RUNDE_ABGEBROCHEN",
         L"DISCONNECTING", L"VERBUNDEN_MIT", L"CHATZEIGEN", L"CHATVERBERGEN", L"SERVER_YOU_BLOCK", L"CLIENT_YOU_BLOCK",
         L"WARTEN_AUF_CLIENTS_ENDE",
         // the notices of a damaged user file and of a failed profile save

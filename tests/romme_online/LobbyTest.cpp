@@ -324,6 +324,38 @@ TEST_F(LobbyFixture, ALostRelayConnectionEndsOnlinePlay) {
     }
 }
 
+// A program that ended without leaving (killed, crashed) leaves its id held
+// at the relay for two minutes: started again meanwhile, its relay check is
+// refused and ends with a message, not with a wait that never ends; a check
+// the player has given up stays given up.
+TEST_F(LobbyFixture, ARefusedRelayCheckEndsWithAMessage) {
+    {
+        // The program before: another process, so this one has no token for the id.
+        relaytest::RawPeer earlier;
+        ASSERT_TRUE(earlier.connectTo(port()));
+        ASSERT_TRUE(runUntil([&] { return earlier.hasMessage("toauthent"); }, [&] { earlier.step(); }));
+        earlier.transfer.enqueue(relaytest::RawPeer::authent(lobby->clientId, "Otto", 'C'));
+        ASSERT_TRUE(runUntil([&] { return earlier.hasMessage("authentic"); }, [&] { earlier.step(); }));
+    }
+    settle();
+    for (const bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "given up" : "waiting");
+        messages->showCancelMessage(L"WARTE_AUF_RELAY", L"", true);
+        messages->cancelTarget = MessageMenusKiv::CANCEL_TO_MAIN_MENU;
+        lobby->probeRelayConnection();
+        if (givenUp) {
+            messages->onCancelButton();
+            settle();
+            EXPECT_EQ(currentMenu(), L"HAUPTMENU");
+            continue;
+        }
+        ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALOKMENU"; }));
+        EXPECT_EQ(textIdOf(L"MPGO_Label"), L"RELAY_REFUSED");
+        messages->onOkButton();
+        EXPECT_EQ(currentMenu(), L"HAUPTMENU");
+    }
+}
+
 // A guest's program dies mid-game without a word (its connection just ends):
 // the host hears of it within moments, shows the lost connection, and the
 // other guest is let go instead of waiting on a turn nobody will play.
