@@ -468,6 +468,9 @@ void LobbyKiv::onJoinRefused(const TCPRelayClientSocket&) {
 
 void LobbyKiv::onHostGone(const TCPRelayClientSocket&, bool kicked, bool left) {
     if (activeMenu() == kSearchMenu) return;
+    // A table that let its guests go has closed: the search no longer offers
+    // it, where a request would go unanswered.
+    if (!kicked && !left && !selectedServer.empty() && eraseAll(serverEntries, selectedServer)) buildServerPanel();
     selectServer("");
     updateConnectButton();
     if (left) {

@@ -265,6 +265,11 @@ TEST_F(LobbyFixture, AClientJoinsATableAndSeesItClose) {
     ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALOKMENU"; }));
     EXPECT_EQ(textIdOf(L"MPGO_Label"), L"SERVER_CLOSED");
     EXPECT_TRUE(controller->selectedServer.empty());
+    // Back at the search the closed table is no longer offered: asking it would wait for ever.
+    messages->onOkButton();
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
+    EXPECT_TRUE(lobby->servers().empty());
+    EXPECT_EQ(panelSize(L"MPC_ServerPanel"), 0u);
 }
 
 TEST_F(LobbyFixture, LeavingHoldsDisconnectingUntilTheSocketHasClosed) {
