@@ -21,6 +21,15 @@ const std::vector<std::wstring> kMenus = {
     L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU",          L"MULTIPLAYER_CONNECTION_LOST_MENU",
     L"MULTIPLAYER_INGAME_MENU"};
 
+// What a guest's socket heard of its host going.
+struct HostGoneEar : sigslot::has_slots {
+    bool told = false, kicked = false;
+    void onGone(const TCPRelayClientSocket&, bool wasKicked, bool) {
+        told = true;
+        kicked = wasKicked;
+    }
+};
+
 struct LobbyFixture : menutest::MenuFixture, relaytest::RelayFixture {
     std::unique_ptr<RommeKiv> game;
     std::unique_ptr<MessageMenusKiv> messages;
@@ -89,6 +98,15 @@ struct LobbyFixture : menutest::MenuFixture, relaytest::RelayFixture {
     void withdraw(TCPRelayClientSocket& client) {
         RelayConnectionDatenPaket_OLD leave(client.getPeerId(), lobby->clientId, client.getName(), VerbindungLeave);
         client.send(&leave, false, false);
+    }
+    // A guest that asks the table and is taken in.
+    void seat(std::vector<std::unique_ptr<TCPRelayClientSocket>>& guests, char digit, const std::string& name) {
+        guests.push_back(peer<TCPRelayClientSocket>(digit, name));
+        TCPRelayClientSocket& guest = *guests.back();
+        ask(guest);
+        ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
+        lobby->onAcceptButton();
+        ASSERT_TRUE(pump([&] { return guest.isJoined(); }));
     }
     void host() {
         lobby->openRelayHost();
@@ -162,20 +180,15 @@ TEST_F(LobbyFixture, AcceptedClientsFillThePanelAndKickEmptiesTheSelection) {
     EXPECT_EQ(menuwindows_label(L"ConnectedClientNr0")->getFontName(), L"ActiveServerFont");
     EXPECT_DOUBLE_EQ(alpha(L"MPHW_KickClientButton"), 1.0);
 
-    bool kicked = false;
-    struct Ear : sigslot::has_slots {
-        bool* kicked;
-        void onGone(const TCPRelayClientSocket&, bool wasKicked, bool) { *kicked = wasKicked; }
-    } ear;
-    ear.kicked = &kicked;
-    anna->onHostGone.connect(&ear, &Ear::onGone);
+    HostGoneEar ear;
+    anna->onHostGone.connect(&ear, &HostGoneEar::onGone);
     lobby->onKickButton();
     EXPECT_TRUE(lobby->clients().empty());
     EXPECT_TRUE(lobby->selectedClientId().empty());
     EXPECT_EQ(panelSize(L"MPHW_ClientPanel"), 0u);
     EXPECT_DOUBLE_EQ(alpha(L"MPHW_KickClientButton"), 0.5);
     EXPECT_DOUBLE_EQ(alpha(L"MPHW_StartButton"), 0.5);
-    ASSERT_TRUE(pump([&] { return kicked; }));
+    ASSERT_TRUE(pump([&] { return ear.kicked; }));
 }
 
 TEST_F(LobbyFixture, ALockedTableHearsNoRequestsAndAFourthClientIsRefused) {
@@ -191,13 +204,7 @@ TEST_F(LobbyFixture, ALockedTableHearsNoRequestsAndAFourthClientIsRefused) {
 
     // Two guests seated, then two requests wait: the first fills the table, the second is refused.
     std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
-    for (char digit : {'3', '4'}) {
-        guests.push_back(peer<TCPRelayClientSocket>(digit, std::string("Gast") + digit));
-        ask(*guests.back());
-        ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
-        lobby->onAcceptButton();
-        ASSERT_TRUE(pump([&] { return guests.back()->isJoined(); }));
-    }
+    for (char digit : {'3', '4'}) ASSERT_NO_FATAL_FAILURE(seat(guests, digit, std::string("Gast") + digit));
     auto carl = peer<TCPRelayClientSocket>('5', "Carl");
     ask(*anna);
     ask(*carl);
@@ -274,25 +281,17 @@ TEST_F(LobbyFixture, AClientJoinsATableAndSeesItClose) {
 
 TEST_F(LobbyFixture, LeavingHoldsDisconnectingUntilTheSocketHasClosed) {
     host();
-    auto anna = peer<TCPRelayClientSocket>('2', "Anna");
-    ask(*anna);
-    ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
-    lobby->onAcceptButton();
-    ASSERT_TRUE(pump([&] { return anna->isJoined(); }));
-    bool told = false;
-    struct Ear : sigslot::has_slots {
-        bool* told;
-        void onGone(const TCPRelayClientSocket&, bool, bool) { *told = true; }
-    } ear;
-    ear.told = &told;
-    anna->onHostGone.connect(&ear, &Ear::onGone);
+    std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
+    ASSERT_NO_FATAL_FAILURE(seat(guests, '2', "Anna"));
+    HostGoneEar ear;
+    guests[0]->onHostGone.connect(&ear, &HostGoneEar::onGone);
     lobby->leaveMultiplayer(L"HAUPTMENU");
     EXPECT_EQ(currentMenu(), L"GENERALWAITMENU");
     EXPECT_EQ(textIdOf(L"MPGW_Label"), L"DISCONNECTING");
     EXPECT_FALSE(lobby->isOnline());
     EXPECT_TRUE(lobby->isDisconnecting());
     // Requests and leaves that arrive meanwhile change nothing.
-    ASSERT_TRUE(pump([&] { return told; }));
+    ASSERT_TRUE(pump([&] { return ear.told; }));
     ASSERT_TRUE(pump([&] { return currentMenu() == L"HAUPTMENU"; }));
     EXPECT_FALSE(lobby->isDisconnecting());
     EXPECT_EQ(lobby->socket(), nullptr);
@@ -367,13 +366,7 @@ TEST_F(LobbyFixture, ARefusedRelayCheckEndsWithAMessage) {
 TEST_F(LobbyFixture, AGuestLostMidGameIsKnownAtOnceAndTheOtherGuestIsLetGo) {
     host();
     std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
-    for (char digit : {'2', '3'}) {
-        guests.push_back(peer<TCPRelayClientSocket>(digit, std::string("Gast") + digit));
-        ask(*guests.back());
-        ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
-        lobby->onAcceptButton();
-        ASSERT_TRUE(pump([&] { return guests.back()->isJoined(); }));
-    }
+    for (char digit : {'2', '3'}) ASSERT_NO_FATAL_FAILURE(seat(guests, digit, std::string("Gast") + digit));
     // Both guests have spoken to the host since they joined, as playing guests do.
     for (auto& guest : guests) {
         RelayConnectionDatenPaket_OLD ping(guest->getPeerId(), lobby->clientId, guest->getName(), VerbindungPing);
@@ -382,14 +375,9 @@ TEST_F(LobbyFixture, AGuestLostMidGameIsKnownAtOnceAndTheOtherGuestIsLetGo) {
     settle();
     inGame = true;
     menus().activateMenu(L"MULTIPLAYER_INGAME_MENU", 0);
-    struct Ear : sigslot::has_slots {
-        bool told = false, kicked = true;
-        void onGone(const TCPRelayClientSocket&, bool wasKicked, bool) {
-            told = true;
-            kicked = wasKicked;
-        }
-    } other;
-    guests[1]->onHostGone.connect(&other, &Ear::onGone);
+    HostGoneEar other;
+    other.kicked = true;
+    guests[1]->onHostGone.connect(&other, &HostGoneEar::onGone);
     peers.erase(std::find(peers.begin(), peers.end(), guests[0].get()));
     guests[0].reset();
     ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CONNECTION_LOST_MENU" && other.told; }, 3000))
@@ -404,13 +392,7 @@ TEST_F(LobbyFixture, AGuestLostMidGameIsKnownAtOnceAndTheOtherGuestIsLetGo) {
 TEST_F(LobbyFixture, AGuestThatBreaksTheRulesIsLetGoAndTheGameEndsForEveryone) {
     host();
     std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
-    for (char digit : {'2', '3'}) {
-        guests.push_back(peer<TCPRelayClientSocket>(digit, std::string("Gast") + digit));
-        ask(*guests.back());
-        ASSERT_TRUE(pump([&] { return !lobby->requests().empty(); }));
-        lobby->onAcceptButton();
-        ASSERT_TRUE(pump([&] { return guests.back()->isJoined(); }));
-    }
+    for (char digit : {'2', '3'}) ASSERT_NO_FATAL_FAILURE(seat(guests, digit, std::string("Gast") + digit));
     inGame = true;
     menus().activateMenu(L"MULTIPLAYER_INGAME_MENU", 0);
     controller->peerBroken.emit(guests[0]->getPeerId());
