@@ -76,10 +76,12 @@ struct Outcome {
 inline const char* const kRoles[] = {"host", "c1", "c2", "c3"};
 
 // `program` is the test binary; the host's seed is pinned. `meanwhile` runs
-// once every program is started, before they are waited for.
+// once every program is started, before they are waited for. The program of
+// `lateRole` is started `lateMs` after the others, as a player who comes late.
 inline Outcome run(const std::string& program, const std::string& folder, int secondsEach = 80,
                    const std::vector<std::string>& extraEnvironment = {},
-                   const std::function<void(const std::map<std::string, pid_t>&)>& meanwhile = {}) {
+                   const std::function<void(const std::map<std::string, pid_t>&)>& meanwhile = {},
+                   const std::string& lateRole = {}, int lateMs = 0) {
     Outcome outcome;
     int output[2];
     if (pipe(output) != 0) return outcome;
@@ -104,6 +106,7 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
         std::vector<std::string> environment = {std::string("ROMME_SCRIPT_ROLE=") + role, "ROMME_SCRIPT_DIR=" + folder,
                                                 "ROMME_SCRIPT_PORT=" + port, "ROMME_SCRIPT_SEED=20261214"};
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        if (role == lateRole) std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
         programs[role] = spawn({program, "--gtest_filter=ScriptedPlayer.PlaysItsRole"}, environment);
         // The clients search once the host's table is open.
         if (std::string(role) == "host")

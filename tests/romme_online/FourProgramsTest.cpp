@@ -683,6 +683,8 @@ TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
 
 // The player on turn is killed mid-round (as kill -9 does): the host and the
 // other two learn of it within moments, and the game ends for everyone.
+// Carlo's program starts 5 s after the others, as a player who comes late:
+// he finds the table with two guests seated, is taken in and plays along.
 TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
     if (!std::string(env("ROMME_SCRIPT_ROLE")).empty()) GTEST_SKIP();
     if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "built without data";
@@ -707,9 +709,13 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
             killedAt = fourprograms::nowMs();
             kill(programs.at(victim), SIGKILL);
             appendLine(folder + "/kill.time", std::to_string(killedAt));
-        });
+        },
+        "c3", 5000);
     ASSERT_TRUE(outcome.relayStarted);
     ASSERT_FALSE(victim.empty()) << "nobody came to play";
+    // The late player found the table, was taken in and came to the game.
+    EXPECT_EQ(readLines(folder + "/c3.notes"), (std::vector<std::string>{"listed Hanna", "connected Verbunden mit Hanna"}));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/c3.playing"));
     const auto toldWithin = [&](const std::string& role, const std::string& message) {
         const std::vector<std::string> told = readLines(folder + "/" + role + ".told");
         ASSERT_EQ(told.size(), 1u) << role << " never learnt of it";
