@@ -121,6 +121,9 @@ void ProfilMenuKiv::onProfilEntryClicked(Velkor::GUIWindow& entry) {
 }
 
 void ProfilMenuKiv::onActiveProfilChanged(ProfilKiv*, ProfilKiv* current) {
+    // The first profile added becomes active only after the list rebuilt
+    // the panel, which then found none active and disabled Delete.
+    updateDeleteButton();
     if (!current) return;
     styleEntries();
     rules.loadFromProfil(*current);

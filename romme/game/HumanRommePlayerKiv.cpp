@@ -174,10 +174,16 @@ bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, 
         for (KarteKiv* carriedEnd : {pickedKarte->getFirstKarte(), pickedKarte->getLastKarte()}) {
             if (targetEnd->canExchangeJoker(carriedEnd, rules.ASS_MODUS)) {
                 if (link) {
+                    const bool fromMeld = targetEnd->isMarked();
                     KarteKiv* joker = targetEnd->exchangeJoker(carriedEnd, rules.ASS_MODUS);
-                    if (joker) {
+                    if (joker && fromMeld) {
                         // Clear of every card: just above its meld it lay half under it.
                         joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
+                        changed(joker, false);
+                    } else if (joker) {
+                        // Out of the user's own group: a free table spot would put the
+                        // joker among the melds as if it were laid; it goes back to the hand.
+                        takeKarte(joker);
                         changed(joker, false);
                     }
                     romme->playSound(SOUNDBANK, SOUND_MOVE);
