@@ -333,10 +333,6 @@ TEST_F(RealData, TheStatisticsClaimNoWinRateBeforeTheFirstRound) {
     runProgram([&](QuendalRommeKiv&) {
         menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
         if (!menusLoaded) return;
-        // Texts loaded first in a process stay: after the fake-data tests in the
-        // same process their stand-in (with no rate sign) is what shows.
-        if (VelkorEngine::instance().getLanguageManager().getText(L"STATISTIKEN").find(L"%%") == std::wstring::npos)
-            GTEST_SKIP() << "an earlier test's texts shadow the program's in this process";
         ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
         const struct {
             const wchar_t* button;
