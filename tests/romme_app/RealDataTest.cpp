@@ -38,6 +38,33 @@ protected:
         std::filesystem::copy_file(archive, dir + "/romme.gob");
         clearMissingNames();
     }
+    // A second start from the same files, in the same process.
+    void startAgain() {
+        resetSingletons();
+        engine().resetForTests();
+        GOBRegistry::instance().reset();
+        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+        GraphicsSystem::instance().useRecordingDevice(true);
+    }
+    // A fresh user folder holding one profile, the active one.
+    void writeProfile(const std::string& name, const std::string& attributes = "") {
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"" + name + "\"><PROFIL NAME=\"" + name +
+                                                     "\"" + attributes + "/></PROFILE>");
+    }
+    // Runs the program on the packed data; body runs once the menu is
+    // loaded. False when the archive holds no menus yet.
+    bool runWithMenu(const wchar_t* menu, const std::function<void(QuendalRommeKiv&)>& body,
+                     int* exitCode = nullptr) {
+        bool loaded = false;
+        const int code = runProgram([&](QuendalRommeKiv& running) {
+            loaded = GUIMenuManagerN::instance().findMenu(menu) != nullptr;
+            if (loaded) body(running);
+        });
+        if (exitCode) *exitCode = code;
+        return loaded;
+    }
     // A click on the window with that user id as the GUI reports it, without
     // waiting for the menus' blends to bring the window in place.
     void press(const std::wstring& userId) {
@@ -146,20 +173,9 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
     bool menusLoaded = false;
     for (const bool builtAtStart : {false, true}) {
         SCOPED_TRACE(builtAtStart ? "built at start" : "built on first need");
-        if (builtAtStart) { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
-        }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf",
-                    "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\" KARTENSET=\"2\"/></PROFILE>");
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        if (builtAtStart) startAgain();
+        writeProfile("Jana", " KARTENSET=\"2\"");
+        menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             ASSERT_EQ(activeMenu(), L"HAUPTMENU");
             StyleManagerKiv& styles = StyleManagerKiv::instance();
             if (builtAtStart) myGlobals()->ensureKartensets();
@@ -193,9 +209,6 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
         const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         if (width != 1024) { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
             auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
             D3DDISPLAYMODE mode;
             mode.Width = adapter->desktopWidth = adapter->workWidth = width;
@@ -204,19 +217,13 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
             mode.Format = D3DFMT_X8R8G8B8;
             adapter->allModes.push_back(mode);
             platform::setDisplayAdapter(std::move(adapter));
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
+            startAgain();
         }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
+        writeProfile("Jana");
         writeMarkup(userFolder + "/config.cfg",
                     "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" + std::to_string(width) +
                         "\" RES_Y=\"" + std::to_string(height) + "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(width));
             running.startSoloGame();
             pass(60);
@@ -234,20 +241,9 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
 TEST_F(RealData, EveryHandCardLiftsWhereItShowsInBothLanguages) {
     for (const char* language : {"en", "de"}) {
         SCOPED_TRACE(language);
-        if (std::string(language) == "de") { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
-        }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        if (std::string(language) == "de") startAgain();
+        writeProfile("Jana");
+        const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
             pass(5);
             Velkor::kissSeed(3);
@@ -293,12 +289,8 @@ TEST_F(RealData, EveryHandCardLiftsWhereItShowsInBothLanguages) {
 // the notice at its foot) follow a language switch, also after every menu
 // has blended the main menu out and in again.
 TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
-    std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv&) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    writeProfile("Jana");
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         TextureManager& textures = D3DInterface::instance().getTextureManager();
         for (const bool english : {true, false}) {
             SCOPED_TRACE(english ? "English" : "German");
@@ -329,10 +321,7 @@ TEST_F(RealData, TheStatisticsClaimNoWinRateBeforeTheFirstRound) {
     std::filesystem::create_directories(userFolder);
     writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/>"
                                              "<PROFIL NAME=\"Ole\" GESPIELTE_SPIELE=\"3\" GEWONNEN=\"2\"/></PROFILE>");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv&) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
         const struct {
             const wchar_t* button;
@@ -366,20 +355,9 @@ TEST_F(RealData, TheWideCardStyleSpreadsTheHandWider) {
     bool menusLoaded = false;
     for (const int style : {0, 1}) {
         SCOPED_TRACE(style);
-        if (style != 0) { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
-        }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\" KARTENANORDNUNG=\"" +
-                                                     std::to_string(style) + "\"/></PROFILE>");
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        if (style != 0) startAgain();
+        writeProfile("Jana", " KARTENANORDNUNG=\"" + std::to_string(style) + "\"");
+        menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             ASSERT_EQ(StyleManagerKiv::instance().getStyleIndex(), style);
             running.startSoloGame();
             pass(120);
@@ -513,13 +491,9 @@ void expectCardsInPlace(const TovTest::ScreenPicture& screen, RommeKiv& game, Te
 } // namespace
 
 TEST_F(OnScreen, MenusAndATableMidRoundShowEveryButtonAndCardInBothLanguages) {
-    std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
-    bool menusLoaded = false;
+    writeProfile("Erika");
     std::map<std::string, std::wstring> startCaption;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
         for (const char* language : {"en", "de"}) {
             SCOPED_TRACE(language);
             press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
@@ -575,10 +549,8 @@ TEST_F(OnScreen, DamagedUserFilesAreToldOverTheFirstMenu) {
 }
 
 TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
-    bool menusLoaded = false;
-    const int code = runProgram([&](QuendalRommeKiv&) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    int code = -1;
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         ASSERT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
         GUILabel* name = findLabel(L"NP_ProfilNameLabel");
         ASSERT_NE(name, nullptr);
@@ -595,7 +567,7 @@ TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
         ASSERT_EQ(activeMenu(), L"HAUPTMENU");
         press(L"H_Einzelspieler");
         ASSERT_EQ(activeMenu(), L"EINZELSPIELER_MENU");
-    });
+    }, &code);
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     EXPECT_EQ(code, 0);
     for (const auto& [name, count] : missingNames()) {
@@ -624,9 +596,7 @@ protected:
     }
     void startWithProfile(const std::string& name) {
         platform::setSystemKeyboard("de"); // the key codes below are a German keyboard's
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf",
-                    "<PROFILE ACTIVE_PROFIL=\"" + name + "\"><PROFIL NAME=\"" + name + "\"/></PROFILE>");
+        writeProfile(name);
     }
 };
 
@@ -635,10 +605,7 @@ protected:
 // name is refused with a message and the field offers the name again.
 TEST_F(RealDataKeys, TheTableNameStartsAsTheProfilesAndAnEmptyOneIsRefused) {
     startWithProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"MULTIPLAYER_HOST_CREATE_MENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"MULTIPLAYER_HOST_CREATE_MENU", [&](QuendalRommeKiv& running) {
         GUIMenuManagerN::instance().activateMenu(L"MULTIPLAYER_HOST_CREATE_MENU", -1);
         pass(5);
         EXPECT_EQ(shownText(L"MPH_ServerNameButton"), L"Jana");
@@ -661,10 +628,7 @@ TEST_F(RealDataKeys, TheTableNameStartsAsTheProfilesAndAnEmptyOneIsRefused) {
 // Return never types a line feed into it.
 TEST_F(RealDataKeys, AClosedChatTakesNoKeysAndReturnTypesNoLineFeed) {
     startWithProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"MULTIPLAYER_INGAME_MENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"MULTIPLAYER_INGAME_MENU", [&](QuendalRommeKiv& running) {
         GUIMenuManagerN::instance().activateMenu(L"MULTIPLAYER_INGAME_MENU", -1);
         running.ingameChat().showIngameChat(false);
         pass(5);
@@ -685,10 +649,7 @@ TEST_F(RealDataKeys, AClosedChatTakesNoKeysAndReturnTypesNoLineFeed) {
 // clients still looking at theirs, and Weiter only once every client is done.
 TEST_F(RealDataKeys, TheHostsOnlineEvaluationShowsScoresAndWhoIsStillLooking) {
     startWithProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"AUSWERTUNGSMENUE_SERVER") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"AUSWERTUNGSMENUE_SERVER", [&](QuendalRommeKiv& running) {
         running.startSoloGame();
         pass(5);
         RommeKiv& game = *running.getGame();
