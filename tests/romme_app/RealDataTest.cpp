@@ -31,27 +31,18 @@ class RealData : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!usePackedData()) GTEST_SKIP() << "built without data";
         clearMissingNames();
     }
-    // A second start from the same files, in the same process.
+    // A second start from the same program files, in the same process, with
+    // a fresh user folder.
     void startAgain() {
+        std::filesystem::remove_all(userFolder);
         resetSingletons();
         engine().resetForTests();
         GOBRegistry::instance().reset();
         platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
         GraphicsSystem::instance().useRecordingDevice(true);
-    }
-    // A fresh user folder holding one profile, the active one.
-    void writeProfile(const std::string& name, const std::string& attributes = "") {
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"" + name + "\"><PROFIL NAME=\"" + name +
-                                                     "\"" + attributes + "/></PROFILE>");
     }
     // Runs the program on the packed data; body runs once the menu is
     // loaded. False when the archive holds no menus yet.
@@ -64,14 +55,6 @@ protected:
         });
         if (exitCode) *exitCode = code;
         return loaded;
-    }
-    // A click on the window with that user id as the GUI reports it, without
-    // waiting for the menus' blends to bring the window in place.
-    void press(const std::wstring& userId) {
-        GUIWindow* window = windowById(userId);
-        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
-        window->leftClicked.emit(*window);
-        pass();
     }
 };
 
@@ -208,15 +191,8 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
     for (const auto& size : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}}) {
         const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        if (width != 1024) { // a second start from the same files
-            auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-            D3DDISPLAYMODE mode;
-            mode.Width = adapter->desktopWidth = adapter->workWidth = width;
-            mode.Height = adapter->desktopHeight = adapter->workHeight = height;
-            mode.RefreshRate = 60;
-            mode.Format = D3DFMT_X8R8G8B8;
-            adapter->allModes.push_back(mode);
-            platform::setDisplayAdapter(std::move(adapter));
+        if (width != 1024) {
+            useDisplayOfSize(width, height);
             startAgain();
         }
         writeProfile("Jana");
