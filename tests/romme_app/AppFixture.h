@@ -25,6 +25,7 @@
 #include "StyleKiv.h"
 #include "TastaturLayout.h"
 #include "TextCodec.h"
+#include "TextureManager.h"
 #include "TestFiles.h"
 #include "VelkorClock.h"
 #include "WindowSystem.h"
@@ -192,6 +193,9 @@ protected:
         platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
         clock.install();
         engine().resetForTests();
+        // A texture list keeps the first texture of a name: an earlier test's
+        // would shadow this one's files.
+        D3DInterface::instance().getTextureManager().clear();
         GraphicsSystem::instance().useRecordingDevice(true);
         IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(1); });
         resetSingletons();
