@@ -89,6 +89,7 @@ VelkorEngine::~VelkorEngine() {
 }
 
 void VelkorEngine::resetForTests() {
+    languages_.clear();
     delete userGlobals_;
     userGlobals_ = nullptr;
     for (TypedConsoleCommand* line : history_) delete line;

@@ -71,6 +71,14 @@ Language& LanguageManager::getOrCreateLanguage(const std::wstring& languageName)
 
 std::vector<std::wstring> LanguageManager::languageNames() const { return loadOrder_; }
 
+void LanguageManager::clear() {
+    currentLanguage_ = nullptr;
+    currentLanguageName_.clear();
+    languages_.clear();
+    loadOrder_.clear();
+    characterSet_.clear();
+}
+
 void LanguageManager::makeCurrent(Language& language) {
     currentLanguage_ = &language;
     currentLanguageName_ = language.getName();

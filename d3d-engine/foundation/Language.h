@@ -70,6 +70,9 @@ public:
     std::vector<wchar_t> getCharacterSet() const { return characterSet_; }
     Language& getOrCreateLanguage(const std::wstring& languageName);
     std::vector<std::wstring> languageNames() const;
+    // Drops every language and text, so the next load reads its files anew
+    // (a load never replaces a text already held); listeners stay connected.
+    void clear();
 
 private:
     void makeCurrent(Language& language);

@@ -8,10 +8,15 @@
 
 namespace Velkor {
 
-TextureManager::~TextureManager() {
+TextureManager::~TextureManager() { clear(); }
+
+void TextureManager::clear() {
     for (Texture2D* t : textures2D_) t->decRefCount();
     for (Texture3D* t : textures3D_) t->decRefCount();
     for (TextureCube* t : texturesCube_) t->decRefCount();
+    textures2D_.clear();
+    textures3D_.clear();
+    texturesCube_.clear();
 }
 
 bool TextureManager::addTexture(Texture2D* texture, const bool& adopt) {

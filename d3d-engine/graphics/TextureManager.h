@@ -30,6 +30,9 @@ public:
     void loadTextureList(const XMLNode& node);
     // Loads a list file through the file layer; false when it cannot be read.
     bool loadTextureListFile(const std::wstring& path);
+    // Drops every texture held here (holders of their own reference keep
+    // theirs), so the next list loaded reads its files anew.
+    void clear();
     const std::vector<Texture2D*>& textures2D() const { return textures2D_; }
     const std::vector<Texture3D*>& textures3D() const { return textures3D_; }
     const std::vector<TextureCube*>& texturesCube() const { return texturesCube_; }

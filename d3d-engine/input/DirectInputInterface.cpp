@@ -25,6 +25,22 @@ void reacquire(Device& device) {
         if (device.acquire()) return;
 }
 
+// The device's whole state into raw, the device taken again once if it was
+// lost; raw stays as it was when the state cannot be read.
+void readMouseState(platform::MouseDevice& device, MouseRaw& raw) {
+    platform::MouseCounts counts;
+    bool read = device.readState(counts);
+    if (!read) {
+        reacquire(device);
+        read = device.readState(counts);
+    }
+    if (!read) return;
+    raw.lX = counts.x;
+    raw.lY = counts.y;
+    raw.lZ = counts.wheel;
+    std::memcpy(raw.rgbButtons, counts.buttons, sizeof counts.buttons);
+}
+
 int16_t lowWord(LPARAM value) { return static_cast<int16_t>(value & 0xFFFF); }
 int16_t highWord(uintptr_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
 } // namespace
@@ -473,37 +489,13 @@ void DirectInputInterface::updateMouse() {
         }
         // The poll's movement is the device's whole state after the records,
         // not what the last record left in raw.
-        if (count > 0) {
-            platform::MouseCounts counts;
-            bool read = mouse_->readState(counts);
-            if (!read) {
-                reacquire(*mouse_);
-                read = mouse_->readState(counts);
-            }
-            if (read) {
-                mouse.raw.lX = counts.x;
-                mouse.raw.lY = counts.y;
-                mouse.raw.lZ = counts.wheel;
-                std::memcpy(mouse.raw.rgbButtons, counts.buttons, sizeof counts.buttons);
-            }
-        }
+        if (count > 0) readMouseState(*mouse_, mouse.raw);
         mouse.dX = count > 0 ? mouse.raw.lX * sensitivity : 0;
         mouse.dY = count > 0 ? mouse.raw.lY * sensitivity : 0;
         mouse.dZ = count > 0 ? static_cast<float>(mouse.raw.lZ) : 0;
     } else if (mouse_) {
         const MouseRaw old = mouse.raw;
-        platform::MouseCounts counts;
-        bool read = mouse_->readState(counts);
-        if (!read) {
-            reacquire(*mouse_);
-            read = mouse_->readState(counts);
-        }
-        if (read) {
-            mouse.raw.lX = counts.x;
-            mouse.raw.lY = counts.y;
-            mouse.raw.lZ = counts.wheel;
-            std::memcpy(mouse.raw.rgbButtons, counts.buttons, sizeof counts.buttons);
-        }
+        readMouseState(*mouse_, mouse.raw);
         const float sensitivity = states_.effectiveSensitivity;
         mouse.dX = mouse.raw.lX * sensitivity;
         mouse.dY = mouse.raw.lY * sensitivity;

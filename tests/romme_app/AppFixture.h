@@ -25,6 +25,7 @@
 #include "StyleKiv.h"
 #include "TastaturLayout.h"
 #include "TextCodec.h"
+#include "TextureManager.h"
 #include "TestFiles.h"
 #include "VelkorClock.h"
 #include "WindowSystem.h"
@@ -188,21 +189,13 @@ protected:
                     "<NAMEN_HUMAN> \"|Spieler 1|\" \"|Spieler 2|\" \"|Spieler 3|\" </NAMEN_HUMAN></NAMEN>");
         writeRectsTexture(dir);
 
-        auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-        D3DDISPLAYMODE mode;
-        mode.Width = 1024;
-        mode.Height = 768;
-        mode.RefreshRate = 60;
-        mode.Format = D3DFMT_X8R8G8B8;
-        adapter->allModes.push_back(mode);
-        adapter->desktopWidth = 1024;
-        adapter->desktopHeight = 768;
-        adapter->workWidth = 1024;
-        adapter->workHeight = 768;
-        platform::setDisplayAdapter(std::move(adapter));
+        useDisplayOfSize(1024, 768);
         platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
         clock.install();
         engine().resetForTests();
+        // A texture list keeps the first texture of a name: an earlier test's
+        // would shadow this one's files.
+        D3DInterface::instance().getTextureManager().clear();
         GraphicsSystem::instance().useRecordingDevice(true);
         IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(1); });
         resetSingletons();
@@ -232,6 +225,36 @@ protected:
     }
 
     static VelkorEngine& engine() { return VelkorEngine::instance(); }
+
+    // The user's profile file with one profile, the active one.
+    void writeProfile(const std::string& name, const std::string& attributes = "") {
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"" + name + "\"><PROFIL NAME=\"" + name +
+                                                     "\"" + attributes + "/></PROFILE>");
+    }
+
+    // A display whose desktop and only mode have that size.
+    static void useDisplayOfSize(int width, int height) {
+        auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+        D3DDISPLAYMODE mode;
+        mode.Width = adapter->desktopWidth = adapter->workWidth = width;
+        mode.Height = adapter->desktopHeight = adapter->workHeight = height;
+        mode.RefreshRate = 60;
+        mode.Format = D3DFMT_X8R8G8B8;
+        adapter->allModes.push_back(mode);
+        platform::setDisplayAdapter(std::move(adapter));
+    }
+
+    // The program's packed data in place of the fixture's files; false when
+    // the build packed none.
+    bool usePackedData() {
+        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
+        if (!std::filesystem::exists(archive)) return false;
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::remove_all(dir + "/Data");
+        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        return true;
+    }
 
     // Runs the program; body runs inside the loop and may quit it.
     int runProgram(const std::function<void(QuendalRommeKiv&)>& body) {
@@ -280,6 +303,15 @@ protected:
         mouse.onButtonPressed.emit(mouse, MB_LEFT);
         pass();
         mouse.onButtonReleased.emit(mouse, MB_LEFT);
+        pass();
+    }
+
+    // A click on the window with that user id as the GUI reports it, without
+    // waiting for the menus' blends to bring the window in place.
+    void press(const std::wstring& userId) {
+        GUIWindow* window = windowById(userId);
+        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
+        window->leftClicked.emit(*window);
         pass();
     }
 

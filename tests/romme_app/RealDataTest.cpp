@@ -31,20 +31,30 @@ class RealData : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!usePackedData()) GTEST_SKIP() << "built without data";
         clearMissingNames();
     }
-    // A click on the window with that user id as the GUI reports it, without
-    // waiting for the menus' blends to bring the window in place.
-    void press(const std::wstring& userId) {
-        GUIWindow* window = windowById(userId);
-        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
-        window->leftClicked.emit(*window);
-        pass();
+    // A second start from the same program files, in the same process, with
+    // a fresh user folder.
+    void startAgain() {
+        std::filesystem::remove_all(userFolder);
+        resetSingletons();
+        engine().resetForTests();
+        GOBRegistry::instance().reset();
+        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+        GraphicsSystem::instance().useRecordingDevice(true);
+    }
+    // Runs the program on the packed data; body runs once the menu is
+    // loaded. False when the archive holds no menus yet.
+    bool runWithMenu(const wchar_t* menu, const std::function<void(QuendalRommeKiv&)>& body,
+                     int* exitCode = nullptr) {
+        bool loaded = false;
+        const int code = runProgram([&](QuendalRommeKiv& running) {
+            loaded = GUIMenuManagerN::instance().findMenu(menu) != nullptr;
+            if (loaded) body(running);
+        });
+        if (exitCode) *exitCode = code;
+        return loaded;
     }
 };
 
@@ -146,20 +156,9 @@ TEST_F(RealData, CardSetsAreBuiltOnFirstNeedAndDrawAsIfBuiltAtStart) {
     bool menusLoaded = false;
     for (const bool builtAtStart : {false, true}) {
         SCOPED_TRACE(builtAtStart ? "built at start" : "built on first need");
-        if (builtAtStart) { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
-        }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf",
-                    "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\" KARTENSET=\"2\"/></PROFILE>");
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        if (builtAtStart) startAgain();
+        writeProfile("Jana", " KARTENSET=\"2\"");
+        menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             ASSERT_EQ(activeMenu(), L"HAUPTMENU");
             StyleManagerKiv& styles = StyleManagerKiv::instance();
             if (builtAtStart) myGlobals()->ensureKartensets();
@@ -192,31 +191,15 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
     for (const auto& size : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}}) {
         const int width = size.first, height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        if (width != 1024) { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-            D3DDISPLAYMODE mode;
-            mode.Width = adapter->desktopWidth = adapter->workWidth = width;
-            mode.Height = adapter->desktopHeight = adapter->workHeight = height;
-            mode.RefreshRate = 60;
-            mode.Format = D3DFMT_X8R8G8B8;
-            adapter->allModes.push_back(mode);
-            platform::setDisplayAdapter(std::move(adapter));
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
+        if (width != 1024) {
+            useDisplayOfSize(width, height);
+            startAgain();
         }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
+        writeProfile("Jana");
         writeMarkup(userFolder + "/config.cfg",
                     "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" + std::to_string(width) +
                         "\" RES_Y=\"" + std::to_string(height) + "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(width));
             running.startSoloGame();
             pass(60);
@@ -234,20 +217,9 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
 TEST_F(RealData, EveryHandCardLiftsWhereItShowsInBothLanguages) {
     for (const char* language : {"en", "de"}) {
         SCOPED_TRACE(language);
-        if (std::string(language) == "de") { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
-        }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        if (std::string(language) == "de") startAgain();
+        writeProfile("Jana");
+        const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
             pass(5);
             Velkor::kissSeed(3);
@@ -293,12 +265,8 @@ TEST_F(RealData, EveryHandCardLiftsWhereItShowsInBothLanguages) {
 // the notice at its foot) follow a language switch, also after every menu
 // has blended the main menu out and in again.
 TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
-    std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv&) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    writeProfile("Jana");
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         TextureManager& textures = D3DInterface::instance().getTextureManager();
         for (const bool english : {true, false}) {
             SCOPED_TRACE(english ? "English" : "German");
@@ -329,14 +297,7 @@ TEST_F(RealData, TheStatisticsClaimNoWinRateBeforeTheFirstRound) {
     std::filesystem::create_directories(userFolder);
     writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/>"
                                              "<PROFIL NAME=\"Ole\" GESPIELTE_SPIELE=\"3\" GEWONNEN=\"2\"/></PROFILE>");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv&) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
-        // Texts loaded first in a process stay: after the fake-data tests in the
-        // same process their stand-in (with no rate sign) is what shows.
-        if (VelkorEngine::instance().getLanguageManager().getText(L"STATISTIKEN").find(L"%%") == std::wstring::npos)
-            GTEST_SKIP() << "an earlier test's texts shadow the program's in this process";
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
         const struct {
             const wchar_t* button;
@@ -370,20 +331,9 @@ TEST_F(RealData, TheWideCardStyleSpreadsTheHandWider) {
     bool menusLoaded = false;
     for (const int style : {0, 1}) {
         SCOPED_TRACE(style);
-        if (style != 0) { // a second start from the same files
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            GraphicsSystem::instance().useRecordingDevice(true);
-        }
-        std::filesystem::remove_all(userFolder);
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\" KARTENANORDNUNG=\"" +
-                                                     std::to_string(style) + "\"/></PROFILE>");
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
+        if (style != 0) startAgain();
+        writeProfile("Jana", " KARTENANORDNUNG=\"" + std::to_string(style) + "\"");
+        menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             ASSERT_EQ(StyleManagerKiv::instance().getStyleIndex(), style);
             running.startSoloGame();
             pass(120);
@@ -517,13 +467,9 @@ void expectCardsInPlace(const TovTest::ScreenPicture& screen, RommeKiv& game, Te
 } // namespace
 
 TEST_F(OnScreen, MenusAndATableMidRoundShowEveryButtonAndCardInBothLanguages) {
-    std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
-    bool menusLoaded = false;
+    writeProfile("Erika");
     std::map<std::string, std::wstring> startCaption;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
         for (const char* language : {"en", "de"}) {
             SCOPED_TRACE(language);
             press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
@@ -579,10 +525,8 @@ TEST_F(OnScreen, DamagedUserFilesAreToldOverTheFirstMenu) {
 }
 
 TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
-    bool menusLoaded = false;
-    const int code = runProgram([&](QuendalRommeKiv&) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    int code = -1;
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         ASSERT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
         GUILabel* name = findLabel(L"NP_ProfilNameLabel");
         ASSERT_NE(name, nullptr);
@@ -599,7 +543,7 @@ TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
         ASSERT_EQ(activeMenu(), L"HAUPTMENU");
         press(L"H_Einzelspieler");
         ASSERT_EQ(activeMenu(), L"EINZELSPIELER_MENU");
-    });
+    }, &code);
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     EXPECT_EQ(code, 0);
     for (const auto& [name, count] : missingNames()) {
@@ -628,9 +572,7 @@ protected:
     }
     void startWithProfile(const std::string& name) {
         platform::setSystemKeyboard("de"); // the key codes below are a German keyboard's
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf",
-                    "<PROFILE ACTIVE_PROFIL=\"" + name + "\"><PROFIL NAME=\"" + name + "\"/></PROFILE>");
+        writeProfile(name);
     }
 };
 
@@ -639,10 +581,7 @@ protected:
 // name is refused with a message and the field offers the name again.
 TEST_F(RealDataKeys, TheTableNameStartsAsTheProfilesAndAnEmptyOneIsRefused) {
     startWithProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"MULTIPLAYER_HOST_CREATE_MENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"MULTIPLAYER_HOST_CREATE_MENU", [&](QuendalRommeKiv& running) {
         GUIMenuManagerN::instance().activateMenu(L"MULTIPLAYER_HOST_CREATE_MENU", -1);
         pass(5);
         EXPECT_EQ(shownText(L"MPH_ServerNameButton"), L"Jana");
@@ -665,10 +604,7 @@ TEST_F(RealDataKeys, TheTableNameStartsAsTheProfilesAndAnEmptyOneIsRefused) {
 // Return never types a line feed into it.
 TEST_F(RealDataKeys, AClosedChatTakesNoKeysAndReturnTypesNoLineFeed) {
     startWithProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"MULTIPLAYER_INGAME_MENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"MULTIPLAYER_INGAME_MENU", [&](QuendalRommeKiv& running) {
         GUIMenuManagerN::instance().activateMenu(L"MULTIPLAYER_INGAME_MENU", -1);
         running.ingameChat().showIngameChat(false);
         pass(5);
@@ -689,10 +625,7 @@ TEST_F(RealDataKeys, AClosedChatTakesNoKeysAndReturnTypesNoLineFeed) {
 // clients still looking at theirs, and Weiter only once every client is done.
 TEST_F(RealDataKeys, TheHostsOnlineEvaluationShowsScoresAndWhoIsStillLooking) {
     startWithProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"AUSWERTUNGSMENUE_SERVER") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runWithMenu(L"AUSWERTUNGSMENUE_SERVER", [&](QuendalRommeKiv& running) {
         running.startSoloGame();
         pass(5);
         RommeKiv& game = *running.getGame();

@@ -22,6 +22,20 @@ namespace {
 
 class SoloGame : public TableMouse {
 protected:
+    // Three easy computer players and a deal that gives the user a joker and
+    // a run worth a first meld, seeded here so that what menus and drawers
+    // drew before the start does not change it; the deal has settled.
+    RommeKiv& startDealWithJokerAndRun(QuendalRommeKiv& running) {
+        running.rules().soloCpuPlayers = 3;
+        running.rules().soloSpielParams.KI_DIFFICULTY = 0;
+        constexpr unsigned dealWithJokerAndRun = 6;
+        Velkor::kissSeed(dealWithJokerAndRun);
+        click(L"E_Start");
+        RommeKiv& game = *running.getGame();
+        pass(60);
+        return game;
+    }
+
     bool untilUsersTurn(RommeKiv& game) {
         for (int i = 0; i < 4000 && !game.isRoundOver(); ++i) {
             if (game.getCurrentIndex() == 0 && game.getPlayer(0)->isDran()) {
@@ -111,8 +125,7 @@ protected:
 } // namespace
 
 TEST_F(SoloGame, WholeRoundByMouseToEvaluationNextDealAndStatistics) {
-    std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
+    writeProfile("Erika");
     runProgram([&](QuendalRommeKiv& running) {
         running.rules().soloCpuPlayers = 3;
         running.rules().soloSpielParams.KI_DIFFICULTY = 0;
@@ -167,20 +180,10 @@ TEST_F(SoloGame, WholeRoundByMouseToEvaluationNextDealAndStatistics) {
 }
 
 TEST_F(SoloGame, FirstMeldLayOffJokerExchangeUndoAndHandCommandsByMouseToTheEvaluation) {
-    std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>");
+    writeProfile("Erika");
     runProgram([&](QuendalRommeKiv& running) {
-        running.rules().soloCpuPlayers = 3;
-        running.rules().soloSpielParams.KI_DIFFICULTY = 0;
-        // A deal that gives the user a joker and a run worth a first meld,
-        // seeded here so that what menus and drawers drew before the start
-        // does not change it.
-        constexpr unsigned dealWithJokerAndRun = 6;
-        Velkor::kissSeed(dealWithJokerAndRun);
-        click(L"E_Start");
-        RommeKiv& game = *running.getGame();
+        RommeKiv& game = startDealWithJokerAndRun(running);
         ASSERT_EQ(game.getPlayerCount(), 4);
-        pass(60);
         auto* user = dynamic_cast<RommePlayerKiv*>(game.getPlayer(0));
         ASSERT_NE(user, nullptr);
         const int minimum = game.gameParams().MIN_PUNKTE_FUER_RAUS;
@@ -292,19 +295,10 @@ TEST_F(SoloGame, FirstMeldLayOffJokerExchangeUndoAndHandCommandsByMouseToTheEval
 TEST_F(SoloGame, FreedJokerComesFreeInViewWithAndWithoutAutomaticArranging) {
     for (const bool arranged : {false, true}) {
         SCOPED_TRACE(arranged ? "arranged" : "as laid");
-        std::filesystem::create_directories(userFolder);
-        writeMarkup(userFolder + "/profile.prf", std::string("<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" "
-                                                             "AUTOLAYOUTCARDS=\"") +
-                                                     (arranged ? "1" : "0") + "\"/></PROFILE>");
+        writeProfile("Erika", std::string(" AUTOLAYOUTCARDS=\"") + (arranged ? "1" : "0") + "\"");
         bool exchanged = false;
         runProgram([&](QuendalRommeKiv& running) {
-            running.rules().soloCpuPlayers = 3;
-            running.rules().soloSpielParams.KI_DIFFICULTY = 0;
-            constexpr unsigned dealWithJokerAndRun = 6;
-            Velkor::kissSeed(dealWithJokerAndRun);
-            click(L"E_Start");
-            RommeKiv& game = *running.getGame();
-            pass(60);
+            RommeKiv& game = startDealWithJokerAndRun(running);
             auto* user = dynamic_cast<RommePlayerKiv*>(game.getPlayer(0));
             ASSERT_NE(user, nullptr);
             for (int turn = 0; turn < 40 && !exchanged && untilUsersTurn(game); ++turn) {

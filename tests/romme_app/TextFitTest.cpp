@@ -32,20 +32,9 @@ class TextFit : public AppFixture, public ::testing::WithParamInterface<std::tup
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!usePackedData()) GTEST_SKIP() << "built without data";
         const ScreenSize size = std::get<0>(GetParam());
-        auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-        D3DDISPLAYMODE mode;
-        mode.Width = adapter->desktopWidth = adapter->workWidth = size.width;
-        mode.Height = adapter->desktopHeight = adapter->workHeight = size.height;
-        mode.RefreshRate = 60;
-        mode.Format = D3DFMT_X8R8G8B8;
-        adapter->allModes.push_back(mode);
-        platform::setDisplayAdapter(std::move(adapter));
+        useDisplayOfSize(size.width, size.height);
         std::filesystem::create_directories(userFolder);
         // The longest name a profile takes, of wide letters.
         writeMarkup(userFolder + "/profile.prf",
@@ -55,13 +44,6 @@ protected:
                     "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" +
                         std::to_string(size.width) + "\" RES_Y=\"" + std::to_string(size.height) +
                         "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
-    }
-
-    void press(const std::wstring& userId) {
-        GUIWindow* window = windowById(userId);
-        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
-        window->leftClicked.emit(*window);
-        pass();
     }
 
     static bool shown(const GUIWindow* window) {

@@ -183,6 +183,24 @@ TEST_F(EngineTest, ExitPaths) {
     EXPECT_EQ(stopper.renders, 1);
 }
 
+// A program started again in the same process reads its texts anew: a load
+// keeps the first text of each name, so texts left from the last start would
+// shadow the new files.
+TEST_F(EngineTest, AResetDropsTheLoadedTexts) {
+    const auto load = [](const wchar_t* greeting) {
+        XMLNode file;
+        ASSERT_TRUE(loadXMLNode(file, std::wstring(L"<LNG><TEXT NAME=\"HELLO\" LANG=\"ENG\">\"|") + greeting +
+                                          L"|\"</TEXT></LNG>", 1));
+        VelkorEngine::instance().getLanguageManager().loadLanguageFile(file);
+    };
+    load(L"stand-in");
+    engine().resetForTests();
+    EXPECT_EQ(engine().getLanguageManager().languageNames().size(), 0u);
+    load(L"Hello");
+    EXPECT_EQ(engine().getLanguageManager().getText(L"HELLO"), L"Hello");
+    EXPECT_EQ(engine().getLanguageManager().getLanguageName(), L"ENG");
+}
+
 TEST_F(EngineTest, FailedInitRunsNoLoop) {
     D3DInterface::instance().failInitDevice = true;
     Counter counter;

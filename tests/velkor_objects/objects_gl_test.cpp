@@ -4,16 +4,13 @@
 // them in its untinted colour over a grey background; a GLSL "Render"
 // technique shades them from the parameters the objects and their light set.
 #include "AnimatedMeshObjekt.h"
-#include "DisplayAdapter.h"
 #include "DisplayDevice.h"
-#include "EngineConfig.h"
+#include "EngineDisplay.h"
 #include "EngineManagers.h"
-#include "EngineWindow.h"
 #include "GLSLEffect.h"
 #include "GLSLStages.h"
 #include "MeshObjekt.h"
 #include "ObjektManager.h"
-#include "WindowSystem.h"
 #include "gl_objects_fixture.h"
 
 #include <array>
@@ -160,24 +157,6 @@ TEST_F(ObjectsOnGL, ShadingFollowsLightDirectionMaterialAndMaskColour) {
 
 namespace {
 
-// The object manager's buffers live on the engine's display: it is started on
-// stand-in window and adapter backends and ended after the test.
-void startEngineDisplay() {
-    static auto* window = new EngineWindow();
-    static auto* config = new DisplayConfig(window);
-    DisplayDevice& display = D3DInterface::instance().getDisplay();
-    if (display.isDeviceReady()) return;
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    adapter->allModes.push_back(D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8});
-    platform::setDisplayAdapter(std::move(adapter));
-    platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-    config->skipAfterFormats = {};
-    display.setConfig(config);
-    display.createBackend = [](DisplayConfig&) { return true; };
-    display.resetBackend = [](DisplayConfig&) { return true; };
-    display.initDevice(*config);
-}
-
 // Whether a pixel of the colour (B, G, R) lies within two pixels of where the point lands.
 bool colourNear(const std::vector<uint8_t>& pixels, const Camera& camera, const D3DXVECTOR3& point,
                 const std::array<int, 3>& colour) {
@@ -201,7 +180,7 @@ bool colourNear(const std::vector<uint8_t>& pixels, const Camera& camera, const 
 // camera sees the object's world box, in its own colour over whatever the
 // last effect drew.
 TEST_F(ObjectsOnGL, DebugBoxSitsOnTheWorldBoxInItsOwnColour) {
-    startEngineDisplay();
+    TestGL::startEngineDisplay();
     ASSERT_TRUE(D3DInterface::instance().isDeviceReady());
     ObjektManager& manager = *VelkorEngine::instance().getObjektManager();
     manager.createDeviceBuffers();

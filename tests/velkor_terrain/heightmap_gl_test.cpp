@@ -6,17 +6,14 @@
 #include "heightmap_glsl.h"
 #include "terrain_fixture.h"
 
-#include "DisplayAdapter.h"
 #include "DisplayDevice.h"
-#include "EngineConfig.h"
+#include "EngineDisplay.h"
 #include "EngineManagers.h"
-#include "EngineWindow.h"
 #include "GLSLEffect.h"
 #include "GoldenImage.h"
 #include "OffscreenGL.h"
 #include "Texture.h"
 #include "TextureManager.h"
-#include "WindowSystem.h"
 
 #include <array>
 
@@ -100,26 +97,6 @@ TEST_F(TerrainOnGL, MatchesTheCheckedInFrameAndSurvivesLostAndReset) {
 
 namespace {
 
-// Layer textures are found by name only once the engine's display runs: it
-// is started on stand-in window and adapter backends, and ended after the
-// test, so later tests find the display as the process began.
-void startEngineDisplay() {
-    // Kept to the end of the process, past the backends they would call on.
-    static auto* window = new EngineWindow();
-    static auto* config = new DisplayConfig(window);
-    DisplayDevice& display = D3DInterface::instance().getDisplay();
-    if (display.isDeviceReady()) return;
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    adapter->allModes.push_back(D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8});
-    platform::setDisplayAdapter(std::move(adapter));
-    platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-    config->skipAfterFormats = {};
-    display.setConfig(config);
-    display.createBackend = [](DisplayConfig&) { return true; };
-    display.resetBackend = [](DisplayConfig&) { return true; };
-    display.initDevice(*config);
-}
-
 // A one-colour texture under a name in the engine's registry.
 void addPlainTexture(const std::wstring& name, const std::array<float, 4>& rgba) {
     TextureManager& textures = D3DInterface::instance().getTextureManager();
@@ -140,7 +117,7 @@ protected:
         TerrainFixture::SetUp();
         ASSERT_NE(gl, nullptr) << SDL_GetError();
         TestGL::useDevice(gl, kSide, kSide);
-        startEngineDisplay();
+        TestGL::startEngineDisplay();
         ASSERT_TRUE(D3DInterface::instance().isDeviceReady());
         // The recording technique of the fixture gives way to the GLSL one.
         EffectManager::instance().clear();

@@ -115,14 +115,27 @@ TEST_F(TerrainFixture, FlatBlockSplitsWhenTheEyeIsCloserThanItsHalfSizeTimesC) {
     EXPECT_EQ(std::count(terrain->splitFlags().begin(), terrain->splitFlags().end(), 1), 0);
 }
 
-TEST_F(TerrainFixture, EmittedTrianglesShareEveryInteriorEdge) {
-    writeGreyImage("rolling.png", 128, [](float u, float v) {
-        return 0.5f + 0.25f * std::sin(7 * u + 1) * std::cos(5 * v) + 0.1f * std::sin(13 * v);
-    });
-    writeText("rolling.data", "<DATA TEXTUR=\"rolling.png\" HEIGHT=\"6\"/>");
+namespace {
+// Rolling hills 128 units wide, selected with and without morphing.
+class RollingTerrain : public TerrainFixture {
+protected:
+    void SetUp() override {
+        TerrainFixture::SetUp();
+        writeGreyImage("rolling.png", 128, [](float u, float v) {
+            return 0.5f + 0.25f * std::sin(7 * u + 1) * std::cos(5 * v) + 0.1f * std::sin(13 * v);
+        });
+        writeText("rolling.data", "<DATA TEXTUR=\"rolling.png\" HEIGHT=\"6\"/>");
+    }
+    HeightMapObjekt* makeRolling(const wchar_t* morphing) {
+        return make(L"SIZE=\"64\" MORPHING=\"" + std::wstring(morphing) + L"\"", L"",
+                    L"<SCALE X=\"128\" Y=\"1\" Z=\"128\"/>", L"rolling");
+    }
+};
+} // namespace
+
+TEST_F(RollingTerrain, EmittedTrianglesShareEveryInteriorEdge) {
     for (const wchar_t* morphing : {L"0", L"1"}) {
-        HeightMapObjekt* terrain = make(L"SIZE=\"64\" MORPHING=\"" + std::wstring(morphing) + L"\"", L"",
-                                        L"<SCALE X=\"128\" Y=\"1\" Z=\"128\"/>", L"rolling");
+        HeightMapObjekt* terrain = makeRolling(morphing);
         ASSERT_EQ(terrain->gridSize(), 65);
         std::mt19937 random(11);
         std::uniform_real_distribution<float> across(-90, 90), above(1, 60);
@@ -137,14 +150,9 @@ TEST_F(TerrainFixture, EmittedTrianglesShareEveryInteriorEdge) {
     }
 }
 
-TEST_F(TerrainFixture, CulledSelectionDrawsOnlyWhatTheCameraSeesAndWithoutCracks) {
-    writeGreyImage("rolling.png", 128, [](float u, float v) {
-        return 0.5f + 0.25f * std::sin(7 * u + 1) * std::cos(5 * v) + 0.1f * std::sin(13 * v);
-    });
-    writeText("rolling.data", "<DATA TEXTUR=\"rolling.png\" HEIGHT=\"6\"/>");
+TEST_F(RollingTerrain, CulledSelectionDrawsOnlyWhatTheCameraSeesAndWithoutCracks) {
     for (const wchar_t* morphing : {L"0", L"1"}) {
-        HeightMapObjekt* terrain = make(L"SIZE=\"64\" MORPHING=\"" + std::wstring(morphing) + L"\"", L"",
-                                        L"<SCALE X=\"128\" Y=\"1\" Z=\"128\"/>", L"rolling");
+        HeightMapObjekt* terrain = makeRolling(morphing);
         ASSERT_EQ(terrain->gridSize(), 65);
         std::mt19937 random(5);
         std::uniform_real_distribution<float> across(-70, 70), above(2, 40), turn(0, 6.2831853f);
