@@ -1,10 +1,11 @@
 // The Rummy table's per-frame cost: a dealt four-seat solo game (three
 // computer players, shadows on) with one card in flight, in the program as
 // built. Figures: the update tick's median, and per frame the render tick, the
-// whole frame (update, render and present until the device has finished) and
-// the program's own CPU, on the recording device (CPU side only) and on the GL
-// device with llvmpipe at 1024 x 768 and 1280 x 1024. Each device runs in its
-// own process.
+// whole frame (update, render and present until the device has finished), the
+// program's own CPU and the CPU of all its threads (the rasteriser's work,
+// which a loaded machine stretches less than the wall clock), on the recording
+// device (CPU side only) and on the GL device with llvmpipe at 1024 x 768 and
+// 1280 x 1024. Each device runs in its own process.
 #include "DisplayAdapter.h"
 #include "Engine.h"
 #include "EngineManagers.h"
@@ -34,9 +35,9 @@ namespace {
 
 const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
 
-double threadCpuMs() {
+double cpuMs(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
@@ -139,7 +140,7 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
         // Every frame is drawn here, as while something moves.
         engine.setFrameReuse(false, false);
         PerfTimer& clock = engine.getPerfTimer();
-        std::vector<double> updates, renders, frames, ownCpu;
+        std::vector<double> updates, renders, frames, ownCpu, processCpu;
         for (int i = 0; i < 3000; ++i) {
             clock.update();
             const double before = monotonicMs();
@@ -161,7 +162,8 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             }
             clock.update();
             const double before = monotonicMs();
-            const double cpuBefore = threadCpuMs();
+            const double cpuBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+            const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
             app.onUpdate();
             const double rendered = monotonicMs();
             app.onRender();
@@ -169,7 +171,8 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             const double after = monotonicMs();
             renders.push_back(after - rendered);
             frames.push_back(after - before);
-            ownCpu.push_back(threadCpuMs() - cpuBefore);
+            ownCpu.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
+            processCpu.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore);
         }
         if (auto* recording = dynamic_cast<platform::RecordingDevice*>(renderDevice)) {
             recording->draws.clear();
@@ -178,8 +181,8 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             app.onRender();
             printFrameCost(*recording, renderDevice->width(), renderDevice->height());
         }
-        std::printf("%.4f %.4f %.4f %.4f %s\n", median(updates), median(renders), median(frames), median(ownCpu),
-                    app.getGame()->getPlayerCount() == 4 && flying ? "4" : "?");
+        std::printf("%.4f %.4f %.4f %.4f %.4f %s\n", median(updates), median(renders), median(frames), median(ownCpu),
+                    median(processCpu), app.getGame()->getPlayerCount() == 4 && flying ? "4" : "?");
         std::fflush(stdout);
         engine.requestExit(0);
         return engine.endRun();
@@ -224,18 +227,20 @@ int main(int argc, char** argv) {
         int status = 0;
         waitpid(pid, &status, 0);
         std::filesystem::remove_all(folder);
-        double update = 0, render = 0, frame = 0, cpu = 0;
+        double update = 0, render = 0, frame = 0, cpu = 0, processCpu = 0;
         char seats[8] = {0};
         const size_t last = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
         const std::string line = last == std::string::npos ? text : text.substr(last + 1);
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %7s", &update, &render, &frame, &cpu, seats) < 4) {
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %7s", &update, &render, &frame, &cpu, &processCpu, seats) < 5) {
             std::printf("%s %sx%s: failed\n", run.device, run.width, run.height);
             continue;
         }
         std::printf("%s %sx%s, %s seats, a card in flight: update tick median %.4f ms (goal <= 0.25), render tick "
-                    "median %.3f ms, whole frame median %.3f ms%s, the program's own CPU %.3f ms a frame (goal <= 4)\n",
+                    "median %.3f ms, whole frame median %.3f ms%s, the program's own CPU %.3f ms a frame (goal <= 4), "
+                    "CPU of all its threads %.3f ms a frame\n",
                     run.device, run.width, run.height, seats, update, render, frame,
-                    std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu);
+                    std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu,
+                    processCpu);
     }
     return 0;
 }
