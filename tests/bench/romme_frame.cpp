@@ -6,34 +6,27 @@
 // which a loaded machine stretches less than the wall clock), on the recording
 // device (CPU side only) and on the GL device with llvmpipe at 1024 x 768 and
 // 1280 x 1024. Each device runs in its own process.
-#include "DisplayAdapter.h"
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "GraphicsSystem.h"
-#include "IntroVideo.h"
-#include "Logger.h"
 #include "RecordingDevice.h"
+#include "RommeBenchProgram.h"
 #include "RenderDevice.h"
 #include "KarteKiv.h"
 #include "RommeKiv.h"
-#include "RommeProgram.h"
 #include "SpielParamsMenuKiv.h"
 #include "StartupMessung.h"
-#include "TestFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 using namespace Velkor;
 
 namespace {
-
-const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
 
 double cpuMs(clockid_t clock) {
     timespec ts{};
@@ -104,27 +97,8 @@ void printFrameCost(platform::RecordingDevice& device, int width, int height) {
 }
 
 int child(const std::string& folder, const std::string& device, unsigned width, unsigned height) {
-    if (chdir(folder.c_str()) != 0) return 120;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
-    std::filesystem::create_directories(folder + "/xdg/Romme");
-    std::ofstream(folder + "/xdg/Romme/profile.prf")
-        << "<PROFILE ACTIVE_PROFIL=\"Bank\"><PROFIL NAME=\"Bank\" SCHATTEN=\"1\" E_SPIELER_ANZ_CPU=\"3\"/></PROFILE>";
-    Logger::instance().setQuiet(true);
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    D3DDISPLAYMODE mode;
-    mode.Width = width;
-    mode.Height = height;
-    mode.RefreshRate = 60;
-    mode.Format = D3DFMT_X8R8G8B8;
-    adapter->allModes.push_back(mode);
-    adapter->desktopWidth = adapter->workWidth = static_cast<int>(width);
-    adapter->desktopHeight = adapter->workHeight = static_cast<int>(height);
-    platform::setDisplayAdapter(std::move(adapter));
+    if (!RommeBench::prepareProcess(folder, width, height, RommeBench::kTableProfile)) return 120;
     GraphicsSystem::instance().useRecordingDevice(device == "recording");
-    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
     RommeProgramOptions options;
     options.app.slideshowMs = 0;
     options.app.seed = 12345;
@@ -195,10 +169,7 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
 int main(int argc, char** argv) {
     if (argc > 5 && std::string(argv[1]) == "--child")
         return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])));
-    if (!std::filesystem::exists(kProgramDir + "/romme.gob")) {
-        std::printf("romme.gob missing (build romme-data)\n");
-        return 1;
-    }
+    if (!RommeBench::dataBuilt()) return 1;
     struct Run {
         const char* device;
         const char* width;
@@ -206,8 +177,7 @@ int main(int argc, char** argv) {
     };
     const Run runs[] = {{"recording", "1024", "768"}, {"gl", "1024", "768"}, {"gl", "1280", "1024"}};
     for (const Run& run : runs) {
-        const std::string folder = TovTest::makeTempDir("romme_frame");
-        std::filesystem::copy_file(kProgramDir + "/romme.gob", folder + "/romme.gob");
+        const std::string folder = RommeBench::freshFolder("romme_frame");
         int out[2];
         if (pipe(out) != 0) return 1;
         const pid_t pid = fork();
