@@ -22,6 +22,8 @@ namespace Velkor::platform {
 
 namespace {
 
+bool stencilClearShortcut = true;
+
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 texCoord;
@@ -320,7 +322,7 @@ public:
         // read-modify-write of every word on a software rasteriser; with the
         // depth still as last cleared, clearing both gives the same buffer at
         // the cost of a plain fill.
-        if ((flags & CLEAR_STENCIL) && !(flags & CLEAR_ZBUFFER) && depthUntouched_) {
+        if ((flags & CLEAR_STENCIL) && !(flags & CLEAR_ZBUFFER) && depthUntouched_ && stencilClearShortcut) {
             flags |= CLEAR_ZBUFFER;
             depth = clearedDepth_;
         }
@@ -886,6 +888,8 @@ private:
 };
 
 } // namespace
+
+void setGLStencilClearShortcut(bool enabled) { stencilClearShortcut = enabled; }
 
 void setGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -218,5 +218,9 @@ void setRenderDevice(RenderDevice* device);
 std::unique_ptr<RenderDevice> createGLDevice(void* window, bool vsync, int samples = 0);
 // The context settings a window must be made with (depth 24, stencil 8, core 3.3).
 void setGLWindowAttributes();
+// Whether GL devices clear the stencil alone as a plain fill of depth and
+// stencil while the depth is as last cleared (on unless switched off) or as a
+// masked clear of the stencil; both leave the same buffers.
+void setGLStencilClearShortcut(bool enabled);
 
 } // namespace Velkor::platform

@@ -58,17 +58,27 @@ void KarteKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
         const D3DXCOLOR colour = style.shadowColor[kind];
         const int samples = style.shadowSamples[kind];
         const int rings = style.shadowRings[kind];
-        if (colour.a > 0.0f && samples > 0) {
-            const uint32_t tint = argbFrom(colour);
-            for (int s = 0; s < samples; ++s) {
-                const double around = 2.0 * 3.14159265358979 * s / samples;
-                for (int r = 1; r <= rings; ++r) {
-                    const double radius = style.shadowBlur[kind] * r / rings;
-                    const float dx = static_cast<float>(radius * std::sin(around)) + style.shadowDist[kind].x;
-                    const float dy = static_cast<float>(radius * std::cos(around)) + style.shadowDist[kind].y;
-                    placePicture(sprite, face, {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy}, angle,
-                                 tint);
-                }
+        if (colour.a > 0.0f && samples > 0 && rings > 0) {
+            CardShadowLook look;
+            look.tint = argbFrom(colour);
+            look.samples = samples;
+            look.rings = rings;
+            look.radius = style.shadowBlur[kind];
+            look.width = bounds.right - bounds.left;
+            look.height = bounds.bottom - bounds.top;
+            const CardShadowPicture& shadow = set->shadowOf(face, look);
+            if (shadow.texture) {
+                const float reach = static_cast<float>(shadow.margin);
+                const float dx = style.shadowDist[kind].x, dy = style.shadowDist[kind].y;
+                const Velkor::RECT whole{0, 0, static_cast<int32_t>(shadow.texture->width),
+                                 static_cast<int32_t>(shadow.texture->height)};
+                const Velkor::FloatRect rect(box.left + dx - reach, box.top + dy - reach, box.right + dx + reach,
+                                             box.bottom + dy + reach);
+                const Velkor::SpritePlacement placement(rect, angle, D3DXVECTOR2(0.5f, 0.5f),
+                                                        Velkor::PIVOT_RELATIVE);
+                const unsigned mode = Velkor::SDP_SCALE;
+                const Velkor::D3DCOLOR white = 0xFFFFFFFFu;
+                sprite.DrawSpritePlaced(&shadow.texture, &whole, &placement, &mode, &mode, &white);
             }
         }
     }

@@ -1,9 +1,11 @@
 #include "KartensetKiv.h"
 
 #include "Texture.h"
+#include "Texels.h"
 #include "TextureManager.h"
 #include "XMLNode.h"
 
+#include <cmath>
 #include <set>
 
 const wchar_t* const KartensetKiv::SUIT_PARTS[4] = {L"_HERZ", L"_KARO", L"_PIK", L"_KREUZ"};
@@ -81,4 +83,48 @@ int KartensetKiv::countPictures() const {
         if (overlay)
             distinct.insert(overlay);
     return static_cast<int>(distinct.size());
+}
+
+const CardShadowPicture& KartensetKiv::shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const {
+    static const CardShadowPicture none;
+    if (!face)
+        return none;
+    const Velkor::NativeTexturePtr* native = face->getNativeTexture();
+    if (!native || !*native)
+        return none;
+    const Velkor::NativeTexture& atlas = **native;
+    const Velkor::RECT area = face->getRect();
+    // A black tint shows only the face's outline, which most faces share.
+    const bool outlineOnly = (look.tint & 0x00FFFFFFu) == 0;
+    auto [known, fresh] = faceHashes.try_emplace({face, outlineOnly}, 0);
+    if (fresh) {
+        const unsigned texel = Velkor::texelSize(atlas.format);
+        uint64_t hash = 0xCBF29CE484222325ull;
+        auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001B3ull; };
+        mix(static_cast<uint64_t>(area.right - area.left) << 32 | static_cast<uint32_t>(area.bottom - area.top));
+        mix(atlas.format);
+        if (texel != 0 && area.left >= 0 && area.top >= 0 && area.right <= atlas.width && area.bottom <= atlas.height)
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x) {
+                    const uint8_t* at =
+                        &atlas.bits[static_cast<size_t>(y) * atlas.pitch + static_cast<size_t>(x) * texel];
+                    if (outlineOnly) {
+                        float rgba[4] = {0, 0, 0, 0};
+                        Velkor::readTexelAs(atlas.format, at, rgba);
+                        mix(static_cast<uint64_t>(std::lround(rgba[3] * 65535.0f)));
+                    } else {
+                        for (unsigned b = 0; b < texel; ++b) mix(at[b]);
+                    }
+                }
+        known->second = hash;
+    }
+    // A card changing size in flight passes through many sizes: the pictures
+    // are made again rather than kept without end.
+    constexpr size_t kMostShadows = 256;
+    if (shadows.size() >= kMostShadows && shadows.find({known->second, look}) == shadows.end())
+        shadows.clear();
+    auto [shadow, made] = shadows.try_emplace({known->second, look});
+    if (made)
+        shadow->second = composeCardShadow(atlas, area, look);
+    return shadow->second;
 }

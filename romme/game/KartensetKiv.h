@@ -2,8 +2,10 @@
 // The pictures of one deck: faces in a German and an English variant, four
 // backs, the mark and invalid overlays and the pile underlay.
 
+#include "CardShadow.h"
 #include "NamedObject.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,9 @@ public:
     // Face pictures present (of 4 x 14 x 2) plus backs and overlays; the data
     // audit counts 68 distinct pictures.
     int countPictures() const;
+    // The shadow picture of a face in a look, made on first use and shared by
+    // faces of the same pixels; null texture when the face cannot be read.
+    const CardShadowPicture& shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const;
 
     static const wchar_t* const SUIT_PARTS[4];
     static const wchar_t* const RANK_PARTS[13];
@@ -40,4 +45,7 @@ private:
     Velkor::Texture2D* mark = nullptr;
     Velkor::Texture2D* invalid = nullptr;
     Velkor::Texture2D* stapel = nullptr;
+    // Faces by the hash of their pixels (alpha only where the tint is black).
+    mutable std::map<std::pair<const Velkor::Texture2D*, bool>, uint64_t> faceHashes;
+    mutable std::map<std::pair<uint64_t, CardShadowLook>, CardShadowPicture> shadows;
 };

@@ -1,42 +1,36 @@
 // The Rummy table's per-frame cost: a dealt four-seat solo game (three
 // computer players, shadows on) with one card in flight, in the program as
 // built. Figures: the update tick's median, and per frame the render tick, the
-// whole frame (update, render and present until the device has finished) and
-// the program's own CPU, on the recording device (CPU side only) and on the GL
-// device with llvmpipe at 1024 x 768 and 1280 x 1024. Each device runs in its
-// own process.
-#include "DisplayAdapter.h"
+// whole frame (update, render and present until the device has finished), the
+// program's own CPU and the CPU of all its threads (the rasteriser's work,
+// which a loaded machine stretches less than the wall clock), on the recording
+// device (CPU side only) and on the GL device with llvmpipe at 1024 x 768 and
+// 1280 x 1024. Each device runs in its own process.
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "GraphicsSystem.h"
-#include "IntroVideo.h"
-#include "Logger.h"
 #include "RecordingDevice.h"
+#include "RommeBenchProgram.h"
 #include "RenderDevice.h"
 #include "KarteKiv.h"
 #include "RommeKiv.h"
-#include "RommeProgram.h"
 #include "SpielParamsMenuKiv.h"
 #include "StartupMessung.h"
-#include "TestFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 using namespace Velkor;
 
 namespace {
 
-const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
-
-double threadCpuMs() {
+double cpuMs(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
@@ -103,27 +97,8 @@ void printFrameCost(platform::RecordingDevice& device, int width, int height) {
 }
 
 int child(const std::string& folder, const std::string& device, unsigned width, unsigned height) {
-    if (chdir(folder.c_str()) != 0) return 120;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
-    std::filesystem::create_directories(folder + "/xdg/Romme");
-    std::ofstream(folder + "/xdg/Romme/profile.prf")
-        << "<PROFILE ACTIVE_PROFIL=\"Bank\"><PROFIL NAME=\"Bank\" SCHATTEN=\"1\" E_SPIELER_ANZ_CPU=\"3\"/></PROFILE>";
-    Logger::instance().setQuiet(true);
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    D3DDISPLAYMODE mode;
-    mode.Width = width;
-    mode.Height = height;
-    mode.RefreshRate = 60;
-    mode.Format = D3DFMT_X8R8G8B8;
-    adapter->allModes.push_back(mode);
-    adapter->desktopWidth = adapter->workWidth = static_cast<int>(width);
-    adapter->desktopHeight = adapter->workHeight = static_cast<int>(height);
-    platform::setDisplayAdapter(std::move(adapter));
+    if (!RommeBench::prepareProcess(folder, width, height, RommeBench::kTableProfile)) return 120;
     GraphicsSystem::instance().useRecordingDevice(device == "recording");
-    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
     RommeProgramOptions options;
     options.app.slideshowMs = 0;
     options.app.seed = 12345;
@@ -139,7 +114,7 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
         // Every frame is drawn here, as while something moves.
         engine.setFrameReuse(false, false);
         PerfTimer& clock = engine.getPerfTimer();
-        std::vector<double> updates, renders, frames, ownCpu;
+        std::vector<double> updates, renders, frames, ownCpu, processCpu;
         for (int i = 0; i < 3000; ++i) {
             clock.update();
             const double before = monotonicMs();
@@ -161,7 +136,8 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             }
             clock.update();
             const double before = monotonicMs();
-            const double cpuBefore = threadCpuMs();
+            const double cpuBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+            const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
             app.onUpdate();
             const double rendered = monotonicMs();
             app.onRender();
@@ -169,7 +145,8 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             const double after = monotonicMs();
             renders.push_back(after - rendered);
             frames.push_back(after - before);
-            ownCpu.push_back(threadCpuMs() - cpuBefore);
+            ownCpu.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
+            processCpu.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore);
         }
         if (auto* recording = dynamic_cast<platform::RecordingDevice*>(renderDevice)) {
             recording->draws.clear();
@@ -178,8 +155,8 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
             app.onRender();
             printFrameCost(*recording, renderDevice->width(), renderDevice->height());
         }
-        std::printf("%.4f %.4f %.4f %.4f %s\n", median(updates), median(renders), median(frames), median(ownCpu),
-                    app.getGame()->getPlayerCount() == 4 && flying ? "4" : "?");
+        std::printf("%.4f %.4f %.4f %.4f %.4f %s\n", median(updates), median(renders), median(frames), median(ownCpu),
+                    median(processCpu), app.getGame()->getPlayerCount() == 4 && flying ? "4" : "?");
         std::fflush(stdout);
         engine.requestExit(0);
         return engine.endRun();
@@ -192,10 +169,7 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
 int main(int argc, char** argv) {
     if (argc > 5 && std::string(argv[1]) == "--child")
         return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])));
-    if (!std::filesystem::exists(kProgramDir + "/romme.gob")) {
-        std::printf("romme.gob missing (build romme-data)\n");
-        return 1;
-    }
+    if (!RommeBench::dataBuilt()) return 1;
     struct Run {
         const char* device;
         const char* width;
@@ -203,8 +177,7 @@ int main(int argc, char** argv) {
     };
     const Run runs[] = {{"recording", "1024", "768"}, {"gl", "1024", "768"}, {"gl", "1280", "1024"}};
     for (const Run& run : runs) {
-        const std::string folder = TovTest::makeTempDir("romme_frame");
-        std::filesystem::copy_file(kProgramDir + "/romme.gob", folder + "/romme.gob");
+        const std::string folder = RommeBench::freshFolder("romme_frame");
         int out[2];
         if (pipe(out) != 0) return 1;
         const pid_t pid = fork();
@@ -224,18 +197,20 @@ int main(int argc, char** argv) {
         int status = 0;
         waitpid(pid, &status, 0);
         std::filesystem::remove_all(folder);
-        double update = 0, render = 0, frame = 0, cpu = 0;
+        double update = 0, render = 0, frame = 0, cpu = 0, processCpu = 0;
         char seats[8] = {0};
         const size_t last = text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
         const std::string line = last == std::string::npos ? text : text.substr(last + 1);
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %7s", &update, &render, &frame, &cpu, seats) < 4) {
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %7s", &update, &render, &frame, &cpu, &processCpu, seats) < 5) {
             std::printf("%s %sx%s: failed\n", run.device, run.width, run.height);
             continue;
         }
         std::printf("%s %sx%s, %s seats, a card in flight: update tick median %.4f ms (goal <= 0.25), render tick "
-                    "median %.3f ms, whole frame median %.3f ms%s, the program's own CPU %.3f ms a frame (goal <= 4)\n",
+                    "median %.3f ms, whole frame median %.3f ms%s, the program's own CPU %.3f ms a frame (goal <= 4), "
+                    "CPU of all its threads %.3f ms a frame\n",
                     run.device, run.width, run.height, seats, update, render, frame,
-                    std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu);
+                    std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu,
+                    processCpu);
     }
     return 0;
 }

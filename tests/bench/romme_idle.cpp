@@ -6,18 +6,12 @@
 // one core each.
 //
 //   bench_romme_idle [seconds per screen]
-#include "DisplayAdapter.h"
 #include "Engine.h"
 #include "GUIMenu.h"
-#include "IntroVideo.h"
 #include "KarteKiv.h"
-#include "Logger.h"
+#include "RommeBenchProgram.h"
 #include "RommeKiv.h"
-#include "RommeProgram.h"
 #include "SpielParamsMenuKiv.h"
-#include "TestFiles.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,15 +19,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <vector>
 
 using namespace Velkor;
 
 namespace {
-
-const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
 
 double processCpuSeconds() {
     timespec ts{};
@@ -111,32 +102,9 @@ bool waitsForTheUser(QuendalRommeKiv& app) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (!std::filesystem::exists(kProgramDir + "/romme.gob")) {
-        std::printf("romme.gob missing (build romme-data)\n");
-        return 1;
-    }
-    const std::string folder = TovTest::makeTempDir("romme_idle");
-    std::filesystem::copy_file(kProgramDir + "/romme.gob", folder + "/romme.gob");
-    if (chdir(folder.c_str()) != 0) return 1;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
-    std::filesystem::create_directories(folder + "/xdg/Romme");
-    std::ofstream(folder + "/xdg/Romme/profile.prf")
-        << "<PROFILE ACTIVE_PROFIL=\"Bank\"><PROFIL NAME=\"Bank\" SCHATTEN=\"1\" E_SPIELER_ANZ_CPU=\"3\"/></PROFILE>";
-    Logger::instance().setQuiet(true);
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    D3DDISPLAYMODE mode;
-    mode.Width = 1024;
-    mode.Height = 768;
-    mode.RefreshRate = 60;
-    mode.Format = D3DFMT_X8R8G8B8;
-    adapter->allModes.push_back(mode);
-    adapter->desktopWidth = adapter->workWidth = 1024;
-    adapter->desktopHeight = adapter->workHeight = 768;
-    platform::setDisplayAdapter(std::move(adapter));
-    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
+    if (!RommeBench::dataBuilt()) return 1;
+    const std::string folder = RommeBench::freshFolder("romme_idle");
+    if (!RommeBench::prepareProcess(folder, 1024, 768, RommeBench::kTableProfile)) return 1;
 
     RommeProgramOptions options;
     options.app.slideshowMs = 0;

@@ -2,14 +2,10 @@
 // of the program (archive, config defaults, window, GL device on SDL's
 // offscreen driver, data, menus, game) with the intro skipped and no branding
 // pictures. Each sample is a fresh process in a fresh folder.
-#include "DisplayAdapter.h"
 #include "Engine.h"
 #include "GUIMenu.h"
-#include "IntroVideo.h"
-#include "Logger.h"
-#include "RommeProgram.h"
+#include "RommeBenchProgram.h"
 #include "StartupMessung.h"
-#include "TestFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,31 +16,13 @@ using namespace Velkor;
 
 namespace {
 
-const std::string kProgramDir = CG_BINARY_DIR "/bin/romme";
-
 struct FirstFrame : sigslot::has_slots {
     bool drawn = false;
     void onRender() { drawn = true; }
 };
 
 int child(const std::string& folder) {
-    if (chdir(folder.c_str()) != 0) return 120;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
-    Logger::instance().setQuiet(true);
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    D3DDISPLAYMODE mode;
-    mode.Width = 1024;
-    mode.Height = 768;
-    mode.RefreshRate = 60;
-    mode.Format = D3DFMT_X8R8G8B8;
-    adapter->allModes.push_back(mode);
-    adapter->desktopWidth = adapter->workWidth = 1024;
-    adapter->desktopHeight = adapter->workHeight = 768;
-    platform::setDisplayAdapter(std::move(adapter));
-    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
+    if (!RommeBench::prepareProcess(folder, 1024, 768, nullptr)) return 120;
     RommeProgramOptions options;
     options.app.slideshowMs = 0;
     std::string menu = "none";
@@ -70,15 +48,11 @@ int child(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--child") return child(argv[2]);
     const int samples = argc > 1 ? std::atoi(argv[1]) : 5;
-    if (!std::filesystem::exists(kProgramDir + "/romme.gob")) {
-        std::printf("romme.gob missing (build romme-data)\n");
-        return 1;
-    }
+    if (!RommeBench::dataBuilt()) return 1;
     std::vector<double> wall, cpu;
     std::string menu;
     for (int i = 0; i < samples; ++i) {
-        const std::string folder = TovTest::makeTempDir("romme_startup");
-        std::filesystem::copy_file(kProgramDir + "/romme.gob", folder + "/romme.gob");
+        const std::string folder = RommeBench::freshFolder("romme_startup");
         const Sample s = runChild(argv[0], "--child", folder);
         std::filesystem::remove_all(folder);
         if (!s.ok) {

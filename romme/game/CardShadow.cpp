@@ -1,0 +1,101 @@
+#include "CardShadow.h"
+
+#include "Texels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+bool CardShadowLook::operator<(const CardShadowLook& other) const {
+    return std::tie(tint, samples, rings, radius, width, height) <
+           std::tie(other.tint, other.samples, other.rings, other.radius, other.width, other.height);
+}
+
+CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Velkor::RECT& face, const CardShadowLook& look) {
+    CardShadowPicture picture;
+    const int faceWidth = face.right - face.left, faceHeight = face.bottom - face.top;
+    const unsigned texel = Velkor::texelSize(atlas.format);
+    if (faceWidth <= 0 || faceHeight <= 0 || face.left < 0 || face.top < 0 || face.right > atlas.width ||
+        face.bottom > atlas.height || texel == 0 || look.samples <= 0 || look.rings <= 0 ||
+        !std::isfinite(look.radius) || look.width <= 0 || look.height <= 0 || look.width > 4096 ||
+        look.height > 4096)
+        return picture;
+    const float tint[4] = {static_cast<float>((look.tint >> 16) & 0xFF) / 255.0f,
+                           static_cast<float>((look.tint >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>(look.tint & 0xFF) / 255.0f,
+                           static_cast<float>(look.tint >> 24) / 255.0f};
+
+    // The face once as premultiplied tinted colour, with a transparent border
+    // of one texel so that bilinear reads near the edge need no tests.
+    const int stride = faceWidth + 2;
+    std::vector<float> source(static_cast<size_t>(stride) * (faceHeight + 2) * 4, 0.0f);
+    for (int y = 0; y < faceHeight; ++y)
+        for (int x = 0; x < faceWidth; ++x) {
+            float rgba[4] = {0, 0, 0, 0};
+            Velkor::readTexelAs(atlas.format,
+                                &atlas.bits[static_cast<size_t>(face.top + y) * atlas.pitch +
+                                            static_cast<size_t>(face.left + x) * texel],
+                                rgba);
+            float* out = &source[(static_cast<size_t>(y + 1) * stride + x + 1) * 4];
+            const float alpha = rgba[3] * tint[3];
+            for (int c = 0; c < 3; ++c) out[c] = rgba[c] * tint[c] * alpha;
+            out[3] = alpha;
+        }
+
+    picture.margin = static_cast<int>(std::ceil(std::min(std::fabs(look.radius), 256.0f))) + 1;
+    const int width = look.width + 2 * picture.margin, height = look.height + 2 * picture.margin;
+    const float texelsX = static_cast<float>(faceWidth) / look.width;
+    const float texelsY = static_cast<float>(faceHeight) / look.height;
+    // The face read at a point of the card (pixels from its top-left corner)
+    // with bilinear filtering, as the screen reads it; bordered texel (1, 1)
+    // is face texel (0, 0).
+    auto read = [&](float x, float y, float out[4]) {
+        const float u = std::clamp(x * texelsX - 0.5f, -1.0f, static_cast<float>(faceWidth));
+        const float v = std::clamp(y * texelsY - 0.5f, -1.0f, static_cast<float>(faceHeight));
+        const int column = static_cast<int>(std::floor(u)), row = static_cast<int>(std::floor(v));
+        const float across = u - column, down = v - row;
+        const int right = std::min(column + 2, faceWidth + 1), below = std::min(row + 2, faceHeight + 1);
+        const float* a = &source[(static_cast<size_t>(row + 1) * stride + column + 1) * 4];
+        const float* b = &source[(static_cast<size_t>(row + 1) * stride + right) * 4];
+        const float* c = &source[(static_cast<size_t>(below) * stride + column + 1) * 4];
+        const float* d = &source[(static_cast<size_t>(below) * stride + right) * 4];
+        for (int k = 0; k < 4; ++k)
+            out[k] = (a[k] * (1 - across) + b[k] * across) * (1 - down) + (c[k] * (1 - across) + d[k] * across) * down;
+    };
+    // Each pixel holds the blend of every copy drawn over what lies below:
+    // below x (1 - alpha) + colour.
+    std::vector<float> colour(static_cast<size_t>(width) * height * 3, 0.0f);
+    std::vector<float> through(static_cast<size_t>(width) * height, 1.0f);
+    for (int s = 0; s < look.samples; ++s) {
+        const double around = 2.0 * 3.14159265358979 * s / look.samples;
+        for (int r = 1; r <= look.rings; ++r) {
+            const double radius = static_cast<double>(look.radius) * r / look.rings;
+            // Where the copy's top-left corner lies in the picture.
+            const float shiftX = static_cast<float>(radius * std::sin(around)) + picture.margin;
+            const float shiftY = static_cast<float>(radius * std::cos(around)) + picture.margin;
+            const int firstX = std::max(0, static_cast<int>(std::floor(shiftX)) - 1);
+            const int lastX = std::min(width, static_cast<int>(std::ceil(shiftX)) + look.width + 1);
+            const int firstY = std::max(0, static_cast<int>(std::floor(shiftY)) - 1);
+            const int lastY = std::min(height, static_cast<int>(std::ceil(shiftY)) + look.height + 1);
+            for (int y = firstY; y < lastY; ++y)
+                for (int x = firstX; x < lastX; ++x) {
+                    float sample[4];
+                    read(static_cast<float>(x) + 0.5f - shiftX, static_cast<float>(y) + 0.5f - shiftY, sample);
+                    const size_t at = static_cast<size_t>(y) * width + x;
+                    for (int k = 0; k < 3; ++k) colour[at * 3 + k] = colour[at * 3 + k] * (1 - sample[3]) + sample[k];
+                    through[at] *= 1 - sample[3];
+                }
+        }
+    }
+
+    picture.texture = std::make_shared<Velkor::NativeTexture>(width, height, Velkor::D3DFMT_A8R8G8B8);
+    for (size_t at = 0; at < through.size(); ++at) {
+        const float alpha = 1 - through[at];
+        float rgba[4] = {0, 0, 0, std::clamp(alpha, 0.0f, 1.0f)};
+        if (alpha > 0)
+            for (int k = 0; k < 3; ++k) rgba[k] = std::clamp(colour[at * 3 + k] / alpha, 0.0f, 1.0f);
+        Velkor::writeTexelAs(Velkor::D3DFMT_A8R8G8B8, &picture.texture->bits[at * 4], rgba);
+    }
+    return picture;
+}

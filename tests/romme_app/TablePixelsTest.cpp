@@ -1,0 +1,95 @@
+// The dealt table with shadows on the GL device (SDL's offscreen driver), as
+// the program draws it from its own data: what changes only how the device
+// works must leave every pixel as it was.
+#include "AppFixture.h"
+
+#include "KarteKiv.h"
+#include "RommeKiv.h"
+
+#include <cstring>
+
+namespace RommeAppTest {
+
+namespace {
+
+class TableOnScreen : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
+        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::remove_all(dir + "/Data");
+        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        std::filesystem::create_directories(userFolder);
+        writeMarkup(userFolder + "/profile.prf",
+                    "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" SCHATTEN=\"1\"/></PROFILE>");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        platform::setWindowBackend(nullptr);
+        GraphicsSystem::instance().useRecordingDevice(false);
+    }
+    void TearDown() override {
+        platform::setGLStencilClearShortcut(true);
+        AppFixture::TearDown();
+    }
+
+    static bool anyCardMoving(RommeKiv& game) {
+        for (KarteKiv* card : game.karteList())
+            if (card->isMoving()) return true;
+        return false;
+    }
+
+    // The table as it stands, drawn anew.
+    static std::vector<uint8_t> drawnTable(QuendalRommeKiv& app) {
+        engine().requestRedraw();
+        app.onRender();
+        std::vector<uint8_t> pixels;
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        EXPECT_TRUE(device && device->readPixels(pixels));
+        return pixels;
+    }
+
+    static size_t differingPixels(const std::vector<uint8_t>& one, const std::vector<uint8_t>& other) {
+        EXPECT_EQ(one.size(), other.size());
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < std::min(one.size(), other.size()); i += 4)
+            differing += std::memcmp(&one[i], &other[i], 4) != 0 ? 1 : 0;
+        return differing;
+    }
+};
+
+} // namespace
+
+// The GUI clears the stencil alone once per window tree; the device may do it
+// as a plain fill of depth and stencil while the depth is still as cleared.
+// The table with its clipped windows, cards in flight and at rest, must look
+// the same either way.
+TEST_F(TableOnScreen, AStencilClearAsAPlainFillLeavesTheTablesPixelsAsAMaskedClear) {
+    runProgram([&](QuendalRommeKiv& running) {
+        ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
+        pass(100);
+        running.startSoloGame();
+        RommeKiv* game = running.getGame();
+        ASSERT_NE(game, nullptr);
+        for (int i = 0; i < 400 && !anyCardMoving(*game); ++i) pass();
+        pass(3);
+        ASSERT_TRUE(anyCardMoving(*game));
+        for (const char* moment : {"cards in flight", "table waiting for the user"}) {
+            SCOPED_TRACE(moment);
+            platform::setGLStencilClearShortcut(false);
+            const std::vector<uint8_t> masked = drawnTable(running);
+            platform::setGLStencilClearShortcut(true);
+            const std::vector<uint8_t> filled = drawnTable(running);
+            ASSERT_FALSE(masked.empty());
+            EXPECT_EQ(differingPixels(masked, filled), 0u);
+            for (int i = 0; i < 4000; ++i) {
+                PlayerKiv* current = game->getCurrentPlayer();
+                if (current && current->isHuman() && !anyCardMoving(*game)) break;
+                pass();
+            }
+        }
+    });
+}
+
+} // namespace RommeAppTest
