@@ -233,6 +233,17 @@ protected:
 
     static VelkorEngine& engine() { return VelkorEngine::instance(); }
 
+    // The program's own data archive in place of the fixture's menu files;
+    // false (the test then skips) when the build has no data.
+    bool useRealData() {
+        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
+        if (!std::filesystem::exists(archive)) return false;
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::remove_all(dir + "/Data");
+        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        return true;
+    }
+
     // Runs the program; body runs inside the loop and may quit it.
     int runProgram(const std::function<void(QuendalRommeKiv&)>& body) {
         RommeProgramOptions options;

@@ -17,11 +17,7 @@ class FrameReuse : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!useRealData()) GTEST_SKIP() << "built without data";
         std::filesystem::create_directories(userFolder);
         writeMarkup(userFolder + "/profile.prf",
                     "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" SCHATTEN=\"1\"/></PROFILE>");

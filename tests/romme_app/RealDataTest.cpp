@@ -31,11 +31,7 @@ class RealData : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!useRealData()) GTEST_SKIP() << "built without data";
         clearMissingNames();
     }
     // A click on the window with that user id as the GUI reports it, without

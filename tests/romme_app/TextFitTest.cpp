@@ -32,11 +32,7 @@ class TextFit : public AppFixture, public ::testing::WithParamInterface<std::tup
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!useRealData()) GTEST_SKIP() << "built without data";
         const ScreenSize size = std::get<0>(GetParam());
         auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
         D3DDISPLAYMODE mode;
