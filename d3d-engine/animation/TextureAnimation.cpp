@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <limits>
 
 namespace Velkor {
 
@@ -488,6 +489,19 @@ const AnimationFrame& Texture2DAnimation::getCurrentFrame() const {
 
 const AnimationFrame* Texture2DAnimation::getFrame(unsigned index) const {
     return index < frames.size() ? &frames[index] : nullptr;
+}
+
+double Texture2DAnimation::secondsToNextFrame() const {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    if (!playing || frames.size() < 2 || speed == 0 || !std::isfinite(speed)) return never;
+    if (speedTerm) return 0; // its pace is only known by evaluating it
+    const float last = static_cast<float>(frames.size()) - 1;
+    if ((playType & PLAY_ONCE) && !(playType & PLAY_FORWARD_BACKWARD) && (speed > 0 ? position >= last : position <= 0))
+        return never;
+    // Frames change where the position crosses a whole number.
+    double ahead = speed > 0 ? std::floor(position) + 1.0 - position : position - std::floor(position);
+    if (ahead <= 0) ahead = 1.0;
+    return ahead / std::fabs(static_cast<double>(speed));
 }
 
 void Texture2DAnimation::advance(double seconds) {

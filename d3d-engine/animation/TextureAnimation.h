@@ -81,6 +81,8 @@ public:
     virtual void readPlayState(const XMLNode& node);
     virtual Texture2DAnimation* clone() const;
     virtual void advance(double seconds);
+    // Seconds until advancing shows another frame; infinity when it never does.
+    double secondsToNextFrame() const;
     virtual const AnimationFrame& getCurrentFrame() const;
     virtual const AnimationFrame* getFrame(unsigned index) const;
     virtual unsigned getFrameCount() const { return static_cast<unsigned>(frames.size()); }

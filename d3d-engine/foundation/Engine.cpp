@@ -110,6 +110,8 @@ void VelkorEngine::resetForTests() {
     redrawRequested_ = true;
     renderTickUnchanged_ = false;
     presentedSignature_ = presentedFrames_ = reusedFrames_ = 0;
+    stillSeconds_ = nullptr;
+    longSleeps_ = 0;
     window_.destroy();
     platform::clearMessages();
 }
@@ -254,11 +256,16 @@ bool VelkorEngine::init() {
 // ------------------------------------------------------------ main loop
 
 namespace {
+// A tick is due also when rounding left its time a hair short of the period:
+// the wait before it would round to no wait at all.
+bool due(double accumulator, double period) { return accumulator >= period - 1e-9; }
 double drain(double accumulator, double period) {
     return std::max(0.0, std::min(accumulator - period, accumulator / 2.0));
 }
 // Waits are rounded up to whole milliseconds: a truncated wait of 0 before a
 // tick that is still owed a fraction of a millisecond would spin the loop.
+// However still the screen, the loop looks at the world this often.
+constexpr double kLongestSleep = 1.0;
 int wholeMilliseconds(double seconds) {
     const double ms = std::ceil(seconds * 1000.0 - 1e-9);
     if (ms >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -307,11 +314,48 @@ bool VelkorEngine::runPass() {
     updateAccumulator_ += step;
     renderAccumulator_ += step;
     int nextTick = INT_MAX;
+    const bool frameKept = runTicks(nextTick);
+    int sleep = std::min(wholeMilliseconds(framePeriod_ - frameAccumulator_), nextTick);
+    if (sleep > 100) sleep = 100;
+    if (frameKept && waitWhenIdle_ && runState_ > 0) {
+        // The screen still shows this tick's picture: until input arrives or the
+        // next render tick is due, the update ticks would only pace the clock.
+        const int wait = std::min(100, wholeMilliseconds(renderPeriod_ - renderAccumulator_));
+        // Nothing changes it on its own for a while: sleep until then.
+        const double still = stillSeconds_ ? stillSeconds_() : 0.0;
+        const int stillMs = still > 0 ? wholeMilliseconds(std::min(still, kLongestSleep)) : 0;
+        if (stillMs > wait && stillMs > sleep) {
+            platform::waitForMessage(static_cast<uint32_t>(stillMs));
+            ++longSleeps_;
+            // The time slept is stepped at once, as one tick of each kind, before
+            // the input that ended the sleep is dispatched: what the input starts
+            // begins at its own moment. The ticks after it are due at once.
+            stepWatch_.restart();
+            renderAccumulator_ = renderPeriod_;
+            updateAccumulator_ = updatePeriod_;
+            frameAccumulator_ = framePeriod_;
+            int ignored = INT_MAX;
+            runTicks(ignored);
+            renderAccumulator_ = renderPeriod_;
+            updateAccumulator_ = updatePeriod_;
+            frameAccumulator_ = framePeriod_;
+            return runState_ > 0;
+        }
+        if (wait > 0 && wait > sleep) {
+            platform::waitForMessage(static_cast<uint32_t>(wait));
+            return runState_ > 0;
+        }
+    }
+    if (sleep > 0) platform::sleepMs(static_cast<uint32_t>(sleep));
+    return runState_ > 0;
+}
+
+bool VelkorEngine::runTicks(int& nextTick) {
     bool frameKept = false;
-    if (frameAccumulator_ >= framePeriod_) {
+    if (due(frameAccumulator_, framePeriod_)) {
         frameAccumulator_ = drain(frameAccumulator_, framePeriod_);
         onFrame.emit();
-        if (updateAccumulator_ >= updatePeriod_) {
+        if (due(updateAccumulator_, updatePeriod_)) {
             onPreUpdate.emit();
             updateGroup_->begin();
             clock_.update();
@@ -325,7 +369,7 @@ bool VelkorEngine::runPass() {
             nextTick = std::min(nextTick, wholeMilliseconds(updatePeriod_ - updateAccumulator_));
             onPostUpdate.emit();
         }
-        if (renderAccumulator_ >= renderPeriod_) {
+        if (due(renderAccumulator_, renderPeriod_)) {
             onPreRender.emit();
             renderGroup_->begin();
             renderTickUnchanged_ = false;
@@ -339,19 +383,7 @@ bool VelkorEngine::runPass() {
         }
         measures_->update(0);
     }
-    int sleep = std::min(wholeMilliseconds(framePeriod_ - frameAccumulator_), nextTick);
-    if (sleep > 100) sleep = 100;
-    if (frameKept && waitWhenIdle_ && runState_ > 0) {
-        // The screen still shows this tick's picture: until input arrives or the
-        // next render tick is due, the update ticks would only pace the clock.
-        const int wait = std::min(100, wholeMilliseconds(renderPeriod_ - renderAccumulator_));
-        if (wait > 0 && wait > sleep) {
-            platform::waitForMessage(static_cast<uint32_t>(wait));
-            return runState_ > 0;
-        }
-    }
-    if (sleep > 0) platform::sleepMs(static_cast<uint32_t>(sleep));
-    return runState_ > 0;
+    return frameKept;
 }
 
 bool VelkorEngine::frameUnchanged(const std::function<void()>& draw) {

@@ -101,6 +101,13 @@ public:
     // Tests that compare frames switch the reuse off; tests on a fake clock may
     // keep the reuse but not the wait, which would move their clock.
     void setFrameReuse(bool skipUnchanged, bool waitWhenIdle);
+    // After a render tick that kept its frame the loop may sleep past the next
+    // render tick: the program answers how many seconds nothing will change the
+    // picture on its own (timers, a caret, a tooltip); 0 wakes for the next
+    // render tick. Input ends the sleep at once; the time slept is stepped
+    // before that input is handled.
+    void setStillSeconds(std::function<double()> stillSeconds) { stillSeconds_ = std::move(stillSeconds); }
+    uint64_t longSleeps() const { return longSleeps_; }
     uint64_t presentedFrames() const { return presentedFrames_; }
     uint64_t reusedFrames() const { return reusedFrames_; }
 
@@ -139,6 +146,9 @@ public:
 private:
     VelkorEngine();
     void consoleLineChanged();
+    // The frame, update and render ticks that are due; true when the render
+    // tick kept the frame on screen.
+    bool runTicks(int& nextTick);
 
     EngineInitParams initParams_;
     bool consoleVisible_ = false;
@@ -188,6 +198,8 @@ private:
     uint64_t presentedSignature_ = 0;
     uint64_t presentedFrames_ = 0;
     uint64_t reusedFrames_ = 0;
+    std::function<double()> stillSeconds_;
+    uint64_t longSleeps_ = 0;
 };
 
 // Instancing switch read by the renderers; the command line sets it.

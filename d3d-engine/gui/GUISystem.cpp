@@ -12,6 +12,7 @@
 #include "XMLNode.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Velkor {
 
@@ -284,6 +285,15 @@ void GUISystem::update(double seconds) {
     for (GUIWindow* window : windows) window->update(seconds);
     for (GUIWindow* window : windows) window->decRefCount();
     if (!pressed_) evaluateHover(lastMousePosition_[0], lastMousePosition_[1]);
+}
+
+double GUISystem::stillSeconds() const {
+    double still = std::numeric_limits<double>::infinity();
+    for (const GUIWindow* window : topLevel_) {
+        if (still <= 0) break;
+        still = std::min(still, window->stillSecondsInTree(true));
+    }
+    return still;
 }
 
 void GUISystem::draw() {

@@ -39,6 +39,8 @@ public:
     void moveTo(float x, float y, bool primaryDown, const MouseState* mouse = nullptr, int axis = ACHSE_X);
 
     void update(double seconds);
+    // Seconds until a window looks different without input (0: something moves).
+    double stillSeconds() const;
     void draw();
     // Screen size changed: every tree is placed again.
     void onDeviceReset();

@@ -270,6 +270,14 @@ void GUITooltip::update(double seconds) {
     }
 }
 
+double GUITooltip::stillSeconds(bool shown) const {
+    double still = GUIWindow::stillSeconds(shown);
+    // Hidden until its delay is over, then shown.
+    if (hovered_ && parameter_ && !shown_ && !parameter_->getText().empty())
+        still = std::min(still, std::max(0.0, deadline_ - hovered_->getInteractionState().hoveredTime));
+    return still;
+}
+
 void GUITooltip::updatePlacement(int flags) {
     GUIWindowParams& placement = getWindowParams();
     const auto take = [](GUIRect& into, const GUIRect& from, const bool fixed[2]) {

@@ -21,6 +21,7 @@ public:
 
     GUIWindow* clone() const override { return new GUITooltip(*this); }
     void update(double seconds) override;
+    double stillSeconds(bool shown) const override;
 
     // The GUI system reports every hover change (also unchanged ones) and every mouse move.
     void onHoverChanged(GUIWindow* window);

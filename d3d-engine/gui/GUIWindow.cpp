@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace Velkor {
@@ -597,6 +598,31 @@ void GUIWindow::update(double seconds) {
     for (GUIWindow* child : children) child->incRefCount();
     for (GUIWindow* child : children) child->update(seconds);
     for (GUIWindow* child : children) child->decRefCount();
+}
+
+double GUIWindow::stillSeconds(bool shown) const {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    if (!shown || !options_.visible) return never;
+    const bool planMoves = plan_.enabled && plan_.timeFactor != 0 && plan_.waypoints.size() > 1 &&
+                           (plan_.dirty || (plan_.timeFactor > 0 ? plan_.position < plan_.totalLength
+                                                                 : plan_.position > 0));
+    const bool fading = state_.hovered ? state_.hoverFade < 1.0 : state_.hoverFade > 0.0;
+    if (planMoves || fading || goalReachedPending_ || !movers_.empty()) return 0;
+    double still = never;
+    for (const auto* slot : {&drawOptions_.aniNormal, &drawOptions_.aniMark, &drawOptions_.aniBackground,
+                             &drawOptions_.aniForeground})
+        if (const Texture2DAnimation* animation = slot->get()) still = std::min(still, animation->secondsToNextFrame());
+    return still;
+}
+
+double GUIWindow::stillSecondsInTree(bool shown) const {
+    double still = stillSeconds(shown);
+    const bool childrenShown = shown && options_.visible;
+    for (const GUIWindow* child : children_) {
+        if (still <= 0) break;
+        still = std::min(still, child->stillSecondsInTree(childrenShown));
+    }
+    return still;
 }
 
 // --- layout ---

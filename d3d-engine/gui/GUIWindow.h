@@ -106,6 +106,12 @@ public:
 
     // --- per frame ---
     virtual void update(double seconds);
+    // Seconds until the window itself (not its children) looks different
+    // without input: 0 while it moves, infinity while it holds still. shown:
+    // every window above it is visible.
+    virtual double stillSeconds(bool shown) const;
+    // The least of stillSeconds over the window and its children.
+    double stillSecondsInTree(bool shown) const;
     // The stencil pass, then the colour pass, over the back buffer.
     virtual void drawTree(bool ownBatch);
     virtual void draw(const FloatRect& clip);

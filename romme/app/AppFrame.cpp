@@ -17,6 +17,8 @@
 #include "GUISystem.h"
 #include "GUIWindow.h"
 #include "IngameChatKiv.h"
+#include "KarteKiv.h"
+#include "KartenstapelKiv.h"
 #include "Language.h"
 #include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
@@ -76,6 +78,40 @@ void QuendalRommeKiv::onUpdate() {
         profiles.clearNotices();
         messageMenus->showOkNotice(L"PROFIL_NICHT_GESPEICHERT", activeMenuName());
     }
+}
+
+namespace {
+// Whatever is only polled (a music track that ended, a failed profile save) is seen this soon.
+constexpr double kLongestStill = 0.25;
+
+bool tableMovesOnItsOwn(RommeKiv& game) {
+    for (KarteKiv* card : game.karteList())
+        if (card->isMoving()) return true;
+    for (KartenstapelKiv* pile : {game.getStock(), game.getDiscardPile()})
+        if (pile && pile->isWobbling()) return true;
+    if (!game.isRunning() || game.isRoundOver()) return false;
+    // The computer seats think and play on their own timers.
+    PlayerKiv* current = game.getCurrentPlayer();
+    return !current || !current->isHuman();
+}
+} // namespace
+
+double QuendalRommeKiv::stillSeconds() const {
+    VelkorEngine& engine = VelkorEngine::instance();
+    const int music = MusicManager::instance().state();
+    if (music == MusicManager::FadingIn || music == MusicManager::FadingOut) return 0;
+    // The trial's countdown is told every second.
+    if (engine.getInitParams().display.trialActive) return 0;
+    // Online the news come over the network, not as input.
+    const std::wstring menu = activeMenuName();
+    if (isOnline() || (lobby && lobby->hasTrace()) || menu.rfind(L"MULTIPLAYER", 0) == 0) return 0;
+    if (chat && !chat->lines().empty()) return 0;
+    if (game && tableMovesOnItsOwn(*game)) return 0;
+    double still = std::min(kLongestStill, GUIMenuManagerN::instance().stillSeconds());
+    if (still > 0) still = std::min(still, GUISystem::instance().stillSeconds());
+    // The card-set preview steps once a second.
+    if (appActive && menu == L"OPTIONEN_MENU") still = std::min(still, std::max(0.0, 1.0 - optionMenu->previewTimer));
+    return still;
 }
 
 void QuendalRommeKiv::onRender() {

@@ -168,6 +168,7 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     // 7. Slots.
     engine.onUpdate.connect(this, &QuendalRommeKiv::onUpdate);
     engine.onRender.connect(this, &QuendalRommeKiv::onRender);
+    engine.setStillSeconds([this] { return stillSeconds(); });
     MouseState& mouse = DirectInputInterface::instance().getInputStates().mouse;
     mouse.onButtonPressed.connect(this, &QuendalRommeKiv::onMouseButtonDown);
     mouse.onButtonReleased.connect(this, &QuendalRommeKiv::onMouseButtonUp);
@@ -285,6 +286,7 @@ void QuendalRommeKiv::loadDataFiles() {
 }
 
 QuendalRommeKiv::~QuendalRommeKiv() {
+    VelkorEngine::instance().setStillSeconds(nullptr);
     // 1. The name lists.
     const std::wstring path = AppInfo::instance().getUserFolder() + L"/Namen.nam";
     if (!NamenManagerKiv::instance().save(path)) logError(L"Name lists: " + path + L" cannot be written");

@@ -59,6 +59,8 @@ public:
     void onUpdate();
     // Draws and presents the frame, unless it would equal the one on screen.
     void onRender();
+    // Seconds in which nothing but input changes the picture (0: something moves).
+    double stillSeconds() const;
     void drawFrame();
     void onMenuChanged(Velkor::GUIMenuN& now, Velkor::GUIMenuN* previous);
     void onAppActivate(const bool& active);

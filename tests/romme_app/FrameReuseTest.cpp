@@ -1,10 +1,12 @@
 // A still screen costs nothing: a render tick whose frame would look like the
-// one on screen neither draws nor presents, and the loop then waits for input
-// or the next render tick. What changes the picture is drawn at the next
-// render tick, and the frame left on screen equals the same state drawn anew.
+// one on screen neither draws nor presents, and the loop then sleeps until
+// input or the next change the program foresees. What changes the picture is
+// drawn at the next render tick, and the frame left on screen equals the same
+// state drawn anew.
 #include "AppFixture.h"
 
 #include "KarteKiv.h"
+#include "OptionenMenuKiv.h"
 #include "RommeKiv.h"
 
 #include <cstring>
@@ -17,11 +19,7 @@ class FrameReuse : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!usePackedData()) GTEST_SKIP() << "built without data";
         std::filesystem::create_directories(userFolder);
         writeMarkup(userFolder + "/profile.prf",
                     "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" SCHATTEN=\"1\"/></PROFILE>");
@@ -51,19 +49,81 @@ protected:
 
 } // namespace
 
-TEST_F(FrameReuse, AStillScreenIsNotDrawnAgainAndTheLoopWaitsForTheNextRenderTick) {
+TEST_F(FrameReuse, AStillScreenIsNotDrawnAgainAndTheLoopSleepsUntilSomethingChangesIt) {
     runProgram([&](QuendalRommeKiv& running) {
         auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(activeMenu(), L"HAUPTMENU");
         pass(100); // the menu blends in
+        settle();
         const int presents = device->presents;
         const uint64_t slept = clock.slept;
-        loopPasses(50);
+        loopPasses(20);
         EXPECT_EQ(device->presents, presents) << "the still main menu was drawn again";
-        // One pass a render tick (20 ms), not one a frame tick (1/600 s).
-        EXPECT_GE(clock.slept - slept, 50u * 18);
-        EXPECT_LE(clock.slept - slept, 50u * 21);
+        // A quarter second a pass (the longest the program sleeps), not one a render tick (20 ms).
+        EXPECT_EQ(clock.slept - slept, 20u * 250);
+    });
+}
+
+// What changes the picture on a timer while nothing else moves is drawn on
+// time, and the loop sleeps in between.
+TEST_F(FrameReuse, TimedChangesAreDrawnOnTimeWhileTheLoopSleeps) {
+    runProgram([&](QuendalRommeKiv& running) {
+        auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
+        ASSERT_NE(device, nullptr);
+        pass(100);
+        const auto typeA = [] {
+            KeyState keys;
+            std::memset(keys.keys, 0, sizeof keys.keys);
+            std::memset(keys.pressedKeys, 0, sizeof keys.pressedKeys);
+            constexpr unsigned char kA = 0x1E;
+            keys.keys[kA] = keys.pressedKeys[kA] = 0x80;
+            GUIMenuManagerN::instance().onKey(keys, kA);
+        };
+        const auto showLooks = [] {
+            GUIWindow* tab = GUISystem::instance().findWindow(L"O_ReiterOptikButton");
+            ASSERT_NE(tab, nullptr);
+            tab->leftClicked.emit(*tab);
+        };
+        OptionenMenuKiv& options = running.options();
+        const struct {
+            const char* change;
+            const wchar_t* menu;
+            std::function<void()> then;
+            uint64_t everyMs;
+            std::function<double()> firstDueIn; // seconds, when the test can know
+        } changes[] = {
+            {"the caret behind a typed name blinks", L"NEUES_PROFILE_MENU", typeA, 250, nullptr},
+            {"the card preview of the options steps on", L"OPTIONEN_MENU", showLooks, 1000,
+             [&] { return 1.0 - options.previewTimer; }},
+        };
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.change);
+            GUIMenuManagerN::instance().activateMenu(change.menu, -1);
+            pass(100); // the menu blends in
+            change.then();
+            pass(13);
+            const uint64_t firstDue =
+                change.firstDueIn ? clock.now + static_cast<uint64_t>(std::lround(change.firstDueIn() * 1000)) : 0;
+            std::vector<uint64_t> drawnAt;
+            const uint64_t sleeps = engine().longSleeps();
+            int passes = 0;
+            for (; passes < 2000 && drawnAt.size() < 6; ++passes) {
+                const int presents = device->presents;
+                engine().runPass();
+                if (device->presents > presents) drawnAt.push_back(clock.now);
+            }
+            ASSERT_EQ(drawnAt.size(), 6u);
+            // Drawn when due, not at the next look of a loop that sleeps blind.
+            if (firstDue) EXPECT_NEAR(static_cast<double>(drawnAt[0]), static_cast<double>(firstDue), 2.0);
+            for (size_t i = 1; i < drawnAt.size(); ++i) {
+                EXPECT_GE(drawnAt[i] - drawnAt[i - 1], change.everyMs);
+                EXPECT_LE(drawnAt[i] - drawnAt[i - 1], change.everyMs + 2) << "late";
+            }
+            // In between the loop sleeps instead of pacing 1/600 s frame ticks.
+            EXPECT_GE(engine().longSleeps() - sleeps, 5u);
+            EXPECT_LE(passes, 6 * 20);
+        }
     });
 }
 
@@ -101,9 +161,11 @@ TEST_F(FrameReuse, WhatChangesThePictureIsDrawnAtTheNextRenderTick) {
             SCOPED_TRACE(change.change);
             settle();
             const int presents = device->presents;
+            const uint64_t changedAt = clock.now;
             change.make();
-            loopPasses(2); // the message's own pass, then the ticks
+            for (int i = 0; i < 50 && device->presents == presents; ++i) engine().runPass();
             EXPECT_GT(device->presents, presents);
+            EXPECT_LE(clock.now - changedAt, 22u) << "not drawn at the next render tick";
         }
 
         // At the table: while the computer players' cards move, every render tick draws.

@@ -117,9 +117,11 @@ TEST_F(AppFixture, AnIdleTextureIsSuspendedByTheProgramsTicksAndComesBackWithout
         ASSERT_TRUE(texture.loadFromFile(L"Data\\textures\\rects.png", TextureCreateParams()));
         texture.setAutoSuspend(true, 3000);
         ASSERT_NE(*texture.getNativeTexture(), nullptr);
-        pass(20); // under two seconds
+        // A still screen's passes may sleep up to a quarter second each.
+        const uint64_t start = clock.now;
+        while (clock.now < start + 1500) pass(); // under two seconds
         EXPECT_FALSE(texture.suspended);
-        pass(250); // five seconds at least
+        while (clock.now < start + 5000) pass(); // five seconds at least
         ASSERT_TRUE(texture.suspended);
 
         PerfTimer& timer = engine().getPerfTimer();

@@ -159,6 +159,90 @@ TEST_F(EngineTest, AKeptFrameWaitsForTheNextRenderTick) {
     platform::setRenderDevice(nullptr);
 }
 
+// A kept frame lets the loop sleep for as long as the program says nothing
+// changes the picture on its own (at most a second). The time slept arrives as
+// one tick of each kind, stepped before the input that ended the sleep is
+// dispatched, so what that input starts begins at its own moment.
+TEST_F(EngineTest, AStillPictureSleepsUntilTheProgramsNextChange) {
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    struct Painter : sigslot::has_slots {
+        int drawn = 0;
+        void render() {
+            auto draw = [] { platform::renderDevice()->clear(platform::CLEAR_TARGET, 0, 1, 0); };
+            if (!VelkorEngine::instance().frameUnchanged(draw)) ++drawn;
+        }
+    } painter;
+    engine().onRender.connect(&painter, &Painter::render);
+    engine().setRenderRate(50);
+    double still = 0;
+    engine().setStillSeconds([&] { return still; });
+    ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
+    std::vector<std::string> order;
+    Counter counter;
+    counter.onUpdateAction = [&] {
+        order.push_back("tick " + std::to_string(std::lround(engine().getPerfTimer().getRealDelta() * 1000)));
+    };
+    counter.connect(engine());
+    struct Messages : sigslot::has_slots {
+        std::vector<std::string>* order = nullptr;
+        void seen(HWND&, UINT& message, WPARAM&, LPARAM&) {
+            if (message == WM_PAINT) order->push_back("input");
+        }
+    } messages;
+    messages.order = &order;
+    engine().onWindowMessage.connect(&messages, &Messages::seen);
+    ASSERT_TRUE(engine().beginRun());
+    for (int i = 0; i < 5; ++i) {
+        clock.now += 20;
+        engine().runPass();
+    }
+    ASSERT_EQ(painter.drawn, 1);
+
+    // A pass that sleeps long also steps the time slept: two ticks of each kind.
+    const struct {
+        double still;
+        uint64_t sleptMs;
+        int ticks;
+    } cases[] = {{0.0, 20, 1}, {0.3, 300, 2}, {0.0101, 20, 1}, {5.0, 1000, 2}, {std::nan(""), 20, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.still);
+        still = c.still;
+        engine().runPass(); // settles into the new wait
+        for (int i = 0; i < 3; ++i) {
+            const uint64_t slept = clock.slept;
+            const int updates = counter.updates, renders = counter.renders;
+            engine().runPass();
+            EXPECT_EQ(clock.slept - slept, c.sleptMs);
+            EXPECT_EQ(counter.updates - updates, c.ticks);
+            EXPECT_EQ(counter.renders - renders, c.ticks);
+        }
+    }
+    EXPECT_EQ(painter.drawn, 1);
+
+    // Input arrives 120 ms into a 300 ms sleep.
+    still = 0.3;
+    engine().runPass();
+    bool delivered = false;
+    platform::setClock([&] { return clock.now; },
+                       [&](uint32_t milliseconds) {
+                           const uint32_t asleep = delivered ? milliseconds : 120;
+                           clock.now += asleep;
+                           clock.slept += asleep;
+                           if (!delivered) platform::postMessage(engine().getWindow().getHandle(), WM_PAINT, 0, 0);
+                           delivered = true;
+                       });
+    order.clear();
+    engine().runPass(); // a tick, then the sleep the input ends, then the tick of the 120 ms slept
+    engine().runPass(); // the input
+    engine().runPass(); // its picture, at once
+    EXPECT_EQ(order, (std::vector<std::string>{"tick 0", "tick 120", "input", "tick 0"}));
+    EXPECT_EQ(painter.drawn, 2);
+    engine().onRender.disconnect(&painter);
+    engine().onWindowMessage.disconnect(&messages);
+    platform::setRenderDevice(nullptr);
+}
+
 TEST_F(EngineTest, ExitPaths) {
     Counter counter;
     counter.connect(engine());

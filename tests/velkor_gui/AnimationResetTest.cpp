@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,28 @@ TEST_F(WindowAnimations, UpdateTicksAdvanceTheDrawnFrame) {
     for (int tick = 0; tick < 16; ++tick) animated->update(1.0 / 64);
     EXPECT_EQ(animated->getDrawOptions().aniNormal->getCurrentFrameIndex(), 1);
     EXPECT_EQ(animated->windowAt(inside, screen, QUERY_INPUT), nullptr);
+}
+
+// The loop sleeps while nothing moves: a window tells when it shows its next frame.
+TEST_F(WindowAnimations, AWindowTellsWhenItShowsItsNextFrame) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    guitest::TestHost host;
+    GUIWindow* animated = window(host, L"ANI_NORMAL=\"flip\"");
+    GUIWindow* resting = window(host, L"ANI_NORMAL=\"ruhig\"");
+    EXPECT_DOUBLE_EQ(animated->stillSecondsInTree(true), 0.25);  // 4 frames a second
+    animated->update(0.1);
+    EXPECT_NEAR(animated->stillSecondsInTree(true), 0.15, 1e-6);
+    EXPECT_EQ(resting->stillSecondsInTree(true), never);
+    // Unseen windows change nothing on screen.
+    EXPECT_EQ(animated->stillSecondsInTree(false), never);
+    animated->getOptions().visible = false;
+    EXPECT_EQ(animated->stillSecondsInTree(true), never);
+    // A running reverse play counts down to the frame below.
+    Texture2DAnimation& animation = *resting->getDrawOptions().aniNormal;
+    animation.playing = true;
+    animation.setSpeed(-2);
+    animation.setFrame(2.5f);
+    EXPECT_DOUBLE_EQ(resting->stillSecondsInTree(true), 0.25);
 }
 
 TEST_F(WindowAnimations, PlayOnFocusRunsForwardOnHoverAndBackAfter) {

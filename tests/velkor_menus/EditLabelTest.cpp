@@ -4,6 +4,8 @@
 
 #include "GUILabel.h"
 
+#include <limits>
+
 using namespace menutest;
 
 namespace {
@@ -118,6 +120,19 @@ TEST_F(EditLabel, TwoLabelsAreEditedApart) {
     typeText({kA, Keys::LEFT, Keys::LEFT, kB});
     EXPECT_EQ(text(L"name"), L"Spielebra");
     EXPECT_EQ(text(L"zweit"), L"abcbda");
+}
+
+// The loop sleeps while nothing runs: a blinking caret tells when it blinks next.
+TEST_F(EditLabel, TheCaretTellsWhenItBlinksNext) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    edit(L"SHOW_CURSOR=\"1\" CURSOR_BLINK_FREQ=\"1.0\"");
+    EXPECT_DOUBLE_EQ(manager().stillSeconds(), 1.0);
+    tick(0.0625);
+    EXPECT_DOUBLE_EQ(manager().stillSeconds(), 0.9375);
+    tick(0.9375);
+    EXPECT_DOUBLE_EQ(manager().stillSeconds(), 0.25);
+    manager().activateMenu(L"F", 0);  // the countdown stands still
+    EXPECT_EQ(manager().stillSeconds(), never);
 }
 
 TEST_F(EditLabel, CaretBlinksFirstAfterTheFrequencyThenEveryQuarterSecond) {

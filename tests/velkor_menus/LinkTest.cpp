@@ -10,6 +10,7 @@
 #include "AppInfo.h"
 
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 using namespace menutest;
@@ -250,6 +251,25 @@ TEST_F(MenuFixture, CombinationRunsNestedLinksWithTheirOwnTimers) {
     EXPECT_EQ(log.calls.size(), 1u);
     tick(0.25);  // one second: the nested link's conditions are not consulted
     EXPECT_EQ(log.calls.size(), 2u);
+}
+
+// The loop sleeps while nothing runs: the links in force tell when a timer runs out.
+TEST_F(MenuFixture, PendingTimersTellWhenTheyRunOut) {
+    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
+                   L"<GUIMENULINK NAME=\"combo\" TYPE=\"COMBINATION\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>A"
+                   L"</TRIGGER_KEYCOMBO></TRIGGER_KEYS>"
+                   L"<GUIMENULINK WAITTIMER=\"1\"><CALL_EVENTS>inner</CALL_EVENTS></GUIMENULINK>"
+                   L"</GUIMENULINK></GUIMENU><GUIEVENT NAME=\"inner\"/></GUIMENUS>");
+    EventLog log;
+    log.listen(L"inner");
+    EXPECT_EQ(manager().stillSeconds(), std::numeric_limits<double>::infinity());
+    tap(kA);
+    EXPECT_DOUBLE_EQ(manager().stillSeconds(), 1.0);
+    tick(0.25);
+    EXPECT_DOUBLE_EQ(manager().stillSeconds(), 0.75);
+    tick(0.75);
+    EXPECT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(manager().stillSeconds(), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(MenuFixture, UndoStepsBackPassingOverSkippedMenus) {

@@ -7,6 +7,7 @@
 #include "XMLNode.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Velkor {
 
@@ -320,6 +321,12 @@ void GUIMenuManagerN::update(double seconds) {
     collectActiveLinks(links);
     for (GUIMenuLinkN* link : links) link->update(seconds);
     links.swap(updateLinks_);
+}
+
+double GUIMenuManagerN::stillSeconds() const {
+    double still = std::numeric_limits<double>::infinity();
+    for (const GUIMenuLinkN* link : collectActiveLinks()) still = std::min(still, link->stillSeconds());
+    return still;
 }
 
 template <typename Matches>

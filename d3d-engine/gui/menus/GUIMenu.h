@@ -107,6 +107,8 @@ public:
     void collectActiveLinks(std::vector<GUIMenuLinkN*>& links) const;
     size_t globalLinkCount() const { return globalLinks_.size(); }
     void update(double seconds);
+    // Seconds until a timer or caret of the links in force changes something.
+    double stillSeconds() const;
 
     void onKey(KeyState& keys, const unsigned char& key);
     void onWindowLeftClick(GUIWindow& window);

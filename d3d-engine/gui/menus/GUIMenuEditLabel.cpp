@@ -9,6 +9,7 @@
 #include "TextInputEdit.h"
 #include "XMLNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Velkor {
@@ -132,6 +133,14 @@ void GUIMenuEditLabelN::onLabelTextChanged(GUILabel& label) {
         record.caretPos = static_cast<int32_t>(label.getText().size());
         showCaret(record);
     }
+}
+
+double GUIMenuEditLabelN::stillSeconds() const {
+    double still = GUIMenuLinkN::stillSeconds();
+    // A shown caret blinks while the link can edit.
+    const bool caretShown = showCursor_ && !labels_.empty() && (!clearPending_ || showCursorIfNotCleared_);
+    if (caretShown && canTrigger()) still = std::min(still, std::max(0.0, blinkCountdown_));
+    return still;
 }
 
 void GUIMenuEditLabelN::update(double seconds) {

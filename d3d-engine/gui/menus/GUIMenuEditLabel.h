@@ -22,6 +22,7 @@ public:
     bool matchesKey(KeyState& keys, const unsigned char& key) override;
     void onMenuActivated() override;
     void update(double seconds) override;
+    double stillSeconds() const override;
     void resolve() override;
     bool execute() override;
 

@@ -10,6 +10,7 @@
 #include "XMLNode.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace Velkor {
@@ -150,6 +151,12 @@ void GUIMenuLinkN::update(double seconds) {
     }
 }
 
+double GUIMenuLinkN::stillSeconds() const {
+    double still = std::numeric_limits<double>::infinity();
+    for (float timer : pendingTimers_) still = std::min(still, std::max(0.0, static_cast<double>(timer)));
+    return still;
+}
+
 void GUIMenuLinkN::callEvents() {
     for (const std::wstring& name : callEvents_)
         if (GUIMenuEventN* event = GUIMenuManagerN::instance().findEvent(name)) event->triggered.emit(*this);
@@ -271,6 +278,12 @@ bool GUIMenuCombinationN::execute() {
 void GUIMenuCombinationN::update(double seconds) {
     GUIMenuLinkN::update(seconds);
     for (const std::unique_ptr<GUIMenuLinkN>& link : nested_) link->update(seconds);
+}
+
+double GUIMenuCombinationN::stillSeconds() const {
+    double still = GUIMenuLinkN::stillSeconds();
+    for (const std::unique_ptr<GUIMenuLinkN>& link : nested_) still = std::min(still, link->stillSeconds());
+    return still;
 }
 
 // ---------------------------------------------------------------------------

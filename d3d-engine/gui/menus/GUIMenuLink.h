@@ -38,6 +38,8 @@ public:
     virtual bool trigger();
     virtual void onMenuActivated() {}
     virtual void update(double seconds);
+    // Seconds until a timer of the link runs out (infinity without one).
+    virtual double stillSeconds() const;
     virtual void resolve() {}
     virtual bool canTrigger() const;
     virtual bool execute();
@@ -131,6 +133,7 @@ public:
     void readFromXml(const XMLNode& node) override;
     bool execute() override;
     void update(double seconds) override;
+    double stillSeconds() const override;
     const std::vector<std::unique_ptr<GUIMenuLinkN>>& nestedLinks() const { return nested_; }
 
 private:
