@@ -146,6 +146,38 @@ int ScreenWalk::checkTexts(Part part) {
     return checked;
 }
 
+// A deal's calculation is taller than its view: it opens at its first line, whole, right
+// under the title, and the rest is scrolled to.
+TEST_P(TextFitWalk, TheEvaluationOpensAtTheCalculationsFirstLine) {
+    int checked = 0;
+    walk(Part::Table, [&](const std::string& stop) {
+        if (stop != "evaluation")
+            return;
+        auto* text = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_AUSWERTUNG_TEXT0"));
+        auto* title = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_AUSWERTUNG_HEADLINE0"));
+        TovWindow* view = menus().findWindow("SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG");
+        ASSERT_TRUE(text && title && view);
+        harness->frame(16);
+        auto laidOut = [&](TovLabel* l) {
+            const int32_t flags = l->flags;
+            l->flags |= 0x100;
+            l->drawLayers(*app->getRenderContext(), l->screenContentRect(screen()), TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            return t;
+        };
+        const TovRect calc = laidOut(text), head = laidOut(title), v = view->screenContentRect(screen());
+        const float tol = 2.f;
+        EXPECT_GT(calc.bottom, v.bottom + tol) << "the walk's calculation fits its view: nothing to scroll";
+        EXPECT_GE(calc.top, v.top - tol) << "the calculation's first line lies above its view, under the title: text "
+                                         << describe(calc) << ", view " << describe(v);
+        EXPECT_LE(head.bottom, v.top + tol) << "the title reaches into the calculation";
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ClickWalk,
                          ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)), variantName);
 INSTANTIATE_TEST_SUITE_P(Screens, TextFitWalk,
