@@ -190,7 +190,7 @@ TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
             ASSERT_NE(app->partie, nullptr);
             model::PunkteTabelle& tabelle = app->partie->getPunkteTabelle();
             for (const std::vector<int>& row : std::vector<std::vector<int>>{
-                     {-12, 4, 4, 4}, {-15, 5, 5, 5}, {2, -2, 2, -2}, {-3, 1, 1, 1}, {-9, 3, 3, 3}})
+                     {-24, 8, 8, 8}, {-27, 9, 9, 9}, {2, -2, 2, -2}, {-21, 7, 7, 7}, {-30, 10, 10, 10}})
                 tabelle.addRow(row);
         }
         if (stop != "score table")
