@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace TovEngine;
 
@@ -19,9 +20,6 @@ namespace view {
 namespace {
 constexpr int kLayer = 3;
 constexpr double kErsteSpalte = 0.025;
-// Share of a seat column left free before and after its right-aligned figures.
-constexpr double kZelleInnen = 0.08;
-constexpr double kZelleRand = 0.14;
 } // namespace
 
 PunkteTabelleView::PunkteTabelleView(const std::string& name, TovFontManager* fm, double breite,
@@ -50,6 +48,7 @@ void PunkteTabelleView::rebuildRows() {
     const int seats = tabelle->getSeatCount();
     TovFontRecord* font = fontManager ? fontManager->findFont(fontName) : nullptr;
     for (int r = 0; r < n; ++r) {
+        std::vector<TovLabel*> seatCells;
         const float top = float(r) / float(n);
         const float bottom = float(r + 1) / float(n) - 0.2f / float(n);
         for (int c = 0; c <= seats; ++c) {
@@ -69,10 +68,10 @@ void PunkteTabelleView::rebuildRows() {
                 label->setText(std::to_string(r + 1) + ".");
             } else {
                 const int p = c - 1;
-                // Right-aligned figures keep a gap to the next column, so "(8) 6" and
-                // "(-8) -12" of neighbours never run together.
-                d.rect = TovRect(float(kErsteSpalte + (p + kZelleInnen) * spaltenBreite), top,
-                                 float(kErsteSpalte + (p + 1 - kZelleRand) * spaltenBreite), bottom);
+                // The whole column: cut narrower, a solo's triple figures shrank below the
+                // size of the other columns.
+                d.rect = TovRect(float(kErsteSpalte + p * spaltenBreite), top,
+                                 float(kErsteSpalte + (p + 1) * spaltenBreite), bottom);
                 label->flags = TEXT_ALIGN_RIGHT | TEXT_CENTER_V;
                 const auto& punkte = tabelle->PointsPlayer[size_t(p)];
                 const auto& summen = tabelle->PointsAccumPlayer[size_t(p)];
@@ -83,9 +82,15 @@ void PunkteTabelleView::rebuildRows() {
             label->addDesign(d, "normal");
             label->addDesign(d, "normal_hori");
             label->setDesign("normal");
-            if (!addChild(label))
+            if (!addChild(label)) {
                 delete label;
+                continue;
+            }
+            if (c > 0)
+                seatCells.push_back(label);
         }
+        // a row's figures at one size: a soloist's longer ones would shrink alone
+        TovLabel::shareTextScale(seatCells);
     }
 }
 

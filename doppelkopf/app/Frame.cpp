@@ -95,7 +95,8 @@ uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
             return 0;
     // Menus wait for input; a finished sound or music track is seen within a quarter second.
     uint32_t wait = 250;
-    const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen;
+    // A tutorial window holds the match (its cards still land, which draws every pass).
+    const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen && !tutorialManager->isShowing();
     if (matchRunning) {
         // A running match advances on its own timers (thinking seats, the state machine's
         // waits): keep the pacing, unless only the user's card or answer is awaited. Then the

@@ -109,8 +109,10 @@ void IngameScreens::fillAuswertungTexts() {
         scrollable->setDesign(hori("normal"));
     if (text0)
         text0->setDesign(hori("normal"));
+    // A calculation taller than its view opens at its first line: shown from its end, the
+    // line cut by the view's top edge sat under the title.
     if (auto* sv = dynamic_cast<TovScrollView*>(scroll))
-        sv->placeChildren();
+        sv->clampContent();
 }
 
 void IngameScreens::closeAuswertung() {

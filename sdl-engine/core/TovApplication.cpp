@@ -20,6 +20,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -411,24 +412,97 @@ void TovApplication::runPass() {
     if (sleep) tovDelay(sleep);
 }
 
+namespace {
+
+using SignedDraw = TovSpriteRenderer::SignedDraw;
+
+bool meets(const SDL_Rect& a, const SignedDraw& d) {
+    return d.left < a.x + a.w && d.right > a.x && d.top < a.y + a.h && d.bottom > a.y;
+}
+
+void grow(SDL_Rect& a, const SignedDraw& d) {
+    if (a.w <= 0 || a.h <= 0) {
+        a = SDL_Rect{d.left, d.top, d.right - d.left, d.bottom - d.top};
+        return;
+    }
+    const int right = std::max(a.x + a.w, d.right), bottom = std::max(a.y + a.h, d.bottom);
+    a.x = std::min(a.x, d.left);
+    a.y = std::min(a.y, d.top);
+    a.w = right - a.x;
+    a.h = bottom - a.y;
+}
+
+bool same(const SignedDraw& a, const SignedDraw& b) {
+    return a.hash == b.hash && a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The part of the frame where the draws of `shown` and `now` may leave other pixels: the
+// draws between their equal beginnings and equal ends, of both. A draw of now that would
+// be cut by the part and is not exact under a cut is taken in whole.
+SDL_Rect changedPart(const std::vector<SignedDraw>& shown, const std::vector<SignedDraw>& now) {
+    size_t head = 0;
+    while (head < shown.size() && head < now.size() && same(shown[head], now[head])) ++head;
+    size_t tail = 0;
+    while (tail < shown.size() - head && tail < now.size() - head &&
+           same(shown[shown.size() - 1 - tail], now[now.size() - 1 - tail]))
+        ++tail;
+    SDL_Rect part{0, 0, 0, 0};
+    for (size_t i = head; i < shown.size() - tail; ++i) grow(part, shown[i]);
+    for (size_t i = head; i < now.size() - tail; ++i) grow(part, now[i]);
+    for (bool grown = part.w > 0; grown;) {
+        grown = false;
+        for (const SignedDraw& d : now) {
+            if (d.exact || !meets(part, d)) continue;
+            if (d.left >= part.x && d.top >= part.y && d.right <= part.x + part.w && d.bottom <= part.y + part.h)
+                continue;
+            grow(part, d);
+            grown = true;
+        }
+    }
+    return part;
+}
+
+// Above this share of the frame a whole frame costs about the same.
+constexpr double kMostPartShare = 0.5;
+
+} // namespace
+
 bool TovApplication::drawFrame() {
+    const bool recording = settings.skipUnchangedFrames && settings.redrawChangedPart;
     if (settings.skipUnchangedFrames) {
         // The frame is first walked without drawing; when every draw would be the same as in
         // the presented frame, the window keeps showing it.
         // Draws that bypass the sprite renderer land in the off-screen frame, which is
         // painted anew before it is shown again.
         spriteRenderer->beginSignature();
+        if (recording) spriteRenderer->beginRecording(logicalWidth, logicalHeight);
         renderTarget->begin();
         render(renderContext);
         renderTarget->end();
         spriteRenderer->resetState();
         spriteRenderer->endFrame();
+        spriteRenderer->endRecording();
         const uint64_t signature = spriteRenderer->endSignature();
         if (!m_redrawRequested && m_presentedFrames > 0 && signature == m_lastSignature) {
             ++m_skippedFrames;
             return false;
         }
         m_lastSignature = signature;
+    }
+    // Only what changed is drawn anew when the off-screen frame holds the last frame's draws.
+    SDL_Rect part{0, 0, 0, 0};
+    bool partial = false;
+    if (recording) {
+        std::vector<SignedDraw>& now = spriteRenderer->recordedDraws();
+        if (!m_redrawRequested && m_shownDrawsValid && m_presentedFrames > 0) {
+            part = changedPart(m_shownDraws, now);
+            partial = part.w > 0 && part.h > 0 &&
+                      double(part.w) * part.h < kMostPartShare * double(logicalWidth) * logicalHeight;
+        }
+        m_shownDraws.swap(now);
+        m_shownDrawsValid = true;
+    } else {
+        m_shownDrawsValid = false;
     }
     m_redrawRequested = false;
     if (settings.clearThroughRenderer) {
@@ -438,8 +512,17 @@ bool TovApplication::drawFrame() {
         spriteRenderer->clear(TovColor(0, 0, 0));
     }
     renderTarget->begin();
+    if (partial) {
+        spriteRenderer->setFrameClip(&part, renderTarget->getTexture() ? renderTarget->getTexture()->getSDLTexture()
+                                                                      : nullptr);
+        ++m_partialFrames;
+        m_lastRedrawnPart = TovRect(float(part.x), float(part.y), float(part.x + part.w), float(part.y + part.h));
+    } else {
+        m_lastRedrawnPart = TovRect(0.f, 0.f, 0.f, 0.f);
+    }
     render(renderContext);
     renderTarget->end();
+    spriteRenderer->setFrameClip(nullptr, nullptr);
     spriteRenderer->resetState();
     if (settings.resetViewportBeforeCopy) SDL_RenderSetViewport(renderer, nullptr);
     TovRect whole(0.f, 0.f, static_cast<float>(windowWidth), static_cast<float>(windowHeight));

@@ -4,11 +4,13 @@
 
 #include "core/TovEventSource.h"
 #include "core/TovGeometry.h"
+#include "gfx/TovSpriteRenderer.h"
 
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -47,6 +49,9 @@ struct TovApplicationSettings {
     bool waitWhenIdle = true;
     // Parts of the frame that hold still are kept in render targets and copied back.
     bool reuseStillLayers = true;
+    // A pass that changes a small part of the frame draws only that part anew (needs
+    // skipUnchangedFrames: its signing pass tells which draws changed).
+    bool redrawChangedPart = true;
     // Tests: no fitting to the desktop and no vsync, a window of this size (0 = desktop fit).
     int initialWidth = 0;
     int initialHeight = 0;
@@ -105,15 +110,20 @@ public:
     // The next pass draws and presents even when nothing changed.
     void requestRedraw() { m_redrawRequested = true; }
     // Switches skipping unchanged frames and reusing still layers (tests compare both ways).
-    void setFrameReuse(bool skipUnchanged, bool stillLayers) {
+    void setFrameReuse(bool skipUnchanged, bool stillLayers, bool changedPart = true) {
         settings.skipUnchangedFrames = skipUnchanged;
         settings.reuseStillLayers = stillLayers;
+        settings.redrawChangedPart = changedPart;
         m_redrawRequested = true;
     }
     // Frames presented by the loop so far; passes that found nothing changed are not counted.
     uint64_t getPresentedFrames() const { return m_presentedFrames; }
     // Passes whose frame was drawn only for its signature (tests, figures).
     uint64_t getSkippedFrames() const { return m_skippedFrames; }
+    // Presented frames of which only a changed part was drawn, and that part of the last one
+    // (empty after a whole frame).
+    uint64_t getPartialFrames() const { return m_partialFrames; }
+    TovRect getLastRedrawnPart() const { return m_lastRedrawnPart; }
 
     // Window size scaled by percent, snapped to the window's aspect ratio within 0.05 px.
     static std::pair<int, int> computeLogicalSize(int windowWidth, int windowHeight, double percent);
@@ -184,6 +194,11 @@ private:
     uint64_t m_lastSignature = 0;
     uint64_t m_presentedFrames = 0;
     uint64_t m_skippedFrames = 0;
+    uint64_t m_partialFrames = 0;
+    TovRect m_lastRedrawnPart{0.f, 0.f, 0.f, 0.f};
+    // The draws of the frame in the off-screen frame, as its signing pass kept them.
+    std::vector<TovSpriteRenderer::SignedDraw> m_shownDraws;
+    bool m_shownDrawsValid = false;
     uint32_t m_pacingMark = 0;
     uint32_t m_frameMark = 0;
 };

@@ -72,7 +72,43 @@ void TovSpriteRenderer::popClip() {
 
 void TovSpriteRenderer::beginSignature() {
     m_signing = true;
-    m_signature = 0xcbf29ce484222325ull;
+    m_signature = kSignatureSeed;
+}
+
+void TovSpriteRenderer::beginRecording(int targetWidth, int targetHeight) {
+    m_recording = true;
+    m_targetWidth = targetWidth;
+    m_targetHeight = targetHeight;
+    m_draws.clear();
+}
+
+void TovSpriteRenderer::endDraw(uint64_t outer, double left, double top, double right, double bottom, bool exact) {
+    const uint64_t own = m_signature;
+    m_signature = outer;
+    sign(own);
+    for (uint64_t& part : m_partSignatures) fold(part, own);
+    if (!m_recording) return;
+    // The pixels the draw may touch: its bounds, cut to the clip and the target.
+    double l = std::floor(left), t = std::floor(top), r = std::ceil(right), b = std::ceil(bottom);
+    if (m_clipRect) {
+        const TovRect& c = *m_clipRect;
+        l = std::max(l, double(c.x));
+        t = std::max(t, double(c.y));
+        r = std::min(r, double(c.x) + c.w);
+        b = std::min(b, double(c.y) + c.h);
+    }
+    l = std::max(l, 0.0);
+    t = std::max(t, 0.0);
+    r = std::min(r, double(m_targetWidth));
+    b = std::min(b, double(m_targetHeight));
+    if (!(l < r && t < b)) return;  // touches no pixel (or bounds not numbers)
+    m_draws.push_back(SignedDraw{own, int(l), int(t), int(r), int(b), exact});
+}
+
+void TovSpriteRenderer::replaceRecordedSince(size_t mark, const SignedDraw& draw) {
+    if (!m_recording || mark > m_draws.size()) return;
+    m_draws.resize(mark);
+    m_draws.push_back(draw);
 }
 
 uint64_t TovSpriteRenderer::endSignature() {
@@ -582,13 +618,20 @@ void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src,
 }
 
 void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
+    if (!m_signing && frameShut()) return;
     if (holds()) {
         holdWhole(texture->getSDLTexture(), src, dst, false, 0.0, nullptr, 0);
         return;
     }
     drawHeld();
     if (m_signing) {
+        const uint64_t outer = beginDraw();
         signTexture(texture, src, dst);
+        int textureW = 0, textureH = 0;
+        SDL_QueryTexture(texture->getSDLTexture(), nullptr, nullptr, &textureW, &textureH);
+        const SDL_Rect to = dst ? *dst : SDL_Rect{0, 0, m_targetWidth, m_targetHeight};
+        const bool ownSize = (src ? src->w : textureW) == to.w && (src ? src->h : textureH) == to.h;
+        endDraw(outer, to.x, to.y, double(to.x) + to.w, double(to.y) + to.h, ownSize);
         return;
     }
     SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
@@ -620,16 +663,41 @@ bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const
 
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                                   const SDL_Point* center, int flip) {
+    if (!m_signing && frameShut()) return;
     if (holds()) {
         holdWhole(texture->getSDLTexture(), src, dst, true, angle, center, flip);
         return;
     }
     drawHeld();
     if (m_signing) {
+        const uint64_t outer = beginDraw();
         signTexture(texture, src, dst);
         signDouble(angle);
         sign(center ? (uint64_t(uint32_t(center->x)) << 32) | uint32_t(center->y) : 1);
         sign(uint64_t(flip));
+        int textureW = 0, textureH = 0;
+        SDL_QueryTexture(texture->getSDLTexture(), nullptr, nullptr, &textureW, &textureH);
+        const SDL_Rect to = dst ? *dst : SDL_Rect{0, 0, m_targetWidth, m_targetHeight};
+        double left = to.x, top = to.y, right = double(to.x) + to.w, bottom = double(to.y) + to.h;
+        if (angle != 0.0) {
+            const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(to.w * 0.5, to.h * 0.5);
+            left = top = 1e300;
+            right = bottom = -1e300;
+            for (const TovPoint& corner : turnedCorners(to.x, to.y, to.w, to.h, angle, turn)) {
+                left = std::min(left, corner.x);
+                right = std::max(right, corner.x);
+                top = std::min(top, corner.y);
+                bottom = std::max(bottom, corner.y);
+            }
+            // SDL rounds a turned copy's corners to whole pixels
+            constexpr double kTurnMargin = 2.0;
+            left -= kTurnMargin;
+            top -= kTurnMargin;
+            right += kTurnMargin;
+            bottom += kTurnMargin;
+        }
+        const bool ownSize = (src ? src->w : textureW) == to.w && (src ? src->h : textureH) == to.h;
+        endDraw(outer, left, top, right, bottom, ownSize && angle == 0.0 && flip == 0 && !m_motionDraw);
         return;
     }
     copyExNow(texture->getSDLTexture(), src, dst, angle, center, flip);
@@ -705,30 +773,73 @@ void TovSDLSpriteRenderer::setClipRect(const TovRect& rect) {
     drawHeld();
     TovSpriteRenderer::setClipRect(rect);
     if (m_signing) return;
-    if (rect.width() * rect.height() > 0.f) {
-        SDL_Rect r = pixelRect(rect);
-        SDL_RenderSetClipRect(m_renderer, &r);
-    }
+    applyClip();
 }
 
 void TovSDLSpriteRenderer::clearClipRect() {
     drawHeld();
     TovSpriteRenderer::clearClipRect();
     if (m_signing) return;
-    SDL_RenderSetClipRect(m_renderer, nullptr);
+    applyClip();
+}
+
+void TovSDLSpriteRenderer::setFrameClip(const SDL_Rect* rect, SDL_Texture* frameTarget) {
+    drawHeld();
+    m_frameClipOn = rect && frameTarget;
+    const SDL_Rect clip = rect ? *rect : SDL_Rect{0, 0, 0, 0};
+    m_frameClip[0] = clip.x;
+    m_frameClip[1] = clip.y;
+    m_frameClip[2] = clip.w;
+    m_frameClip[3] = clip.h;
+    m_frameTarget = m_frameClipOn ? frameTarget : nullptr;
+    if (!m_signing) applyClip();
+}
+
+void TovSDLSpriteRenderer::applyClip() {
+    m_frameShut = false;
+    const bool onFrame = m_frameClipOn && SDL_GetRenderTarget(m_renderer) == m_frameTarget;
+    const bool hasArea = m_clipRect && m_clipRect->width() * m_clipRect->height() > 0.f;
+    if (!onFrame) {
+        // A clip without area drops every draw anyway; the renderer keeps what it had.
+        if (hasArea) {
+            const SDL_Rect r = pixelRect(*m_clipRect);
+            SDL_RenderSetClipRect(m_renderer, &r);
+        } else if (!m_clipRect) {
+            SDL_RenderSetClipRect(m_renderer, nullptr);
+        }
+        return;
+    }
+    const SDL_Rect frame{m_frameClip[0], m_frameClip[1], m_frameClip[2], m_frameClip[3]};
+    SDL_Rect inside = frame;
+    if (hasArea) {
+        const SDL_Rect r = pixelRect(*m_clipRect);
+        // SDL takes an empty clip for none at all: such draws are dropped here instead
+        if (!SDL_IntersectRect(&r, &frame, &inside)) {
+            m_frameShut = true;
+            return;
+        }
+    }
+    SDL_RenderSetClipRect(m_renderer, &inside);
+}
+
+bool TovSDLSpriteRenderer::frameShut() const {
+    return m_frameShut && SDL_GetRenderTarget(m_renderer) == m_frameTarget;
 }
 
 void TovSDLSpriteRenderer::fillRect(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     drawHeld();
     if (m_signing) {
+        const uint64_t outer = beginDraw();
         signDouble(x);
         signDouble(y);
         signDouble(w);
         signDouble(h);
         sign((uint64_t(r) << 24) | (uint64_t(g) << 16) | (uint64_t(b) << 8) | a | (uint64_t(7) << 40));
         signClip();
+        endDraw(outer, x, y, double(x) + w, double(y) + h, true);
         return;
     }
+    if (frameShut()) return;
     SDL_SetRenderDrawColor(m_renderer, r, g, b, a);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_FRect f{x, y, w, h};
@@ -738,13 +849,27 @@ void TovSDLSpriteRenderer::fillRect(float x, float y, float w, float h, uint8_t 
 void TovSDLSpriteRenderer::clear(const TovColor& color) {
     drawHeld();
     if (m_signing) {
+        const uint64_t outer = beginDraw();
         sign(0xc1ea7);
         signDouble(color.r);
         signDouble(color.g);
         signDouble(color.b);
+        // a clear ignores the clip
+        auto clip = std::move(m_clipRect);
+        endDraw(outer, 0, 0, m_targetWidth, m_targetHeight, true);
+        m_clipRect = std::move(clip);
         return;
     }
     SDL_SetRenderDrawColor(m_renderer, to8(color.r), to8(color.g), to8(color.b), 255);
+    if (m_frameClipOn && SDL_GetRenderTarget(m_renderer) == m_frameTarget) {
+        // SDL clears the whole target whatever the clip: only the frame clip is filled
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        const SDL_Rect frame{m_frameClip[0], m_frameClip[1], m_frameClip[2], m_frameClip[3]};
+        SDL_RenderSetClipRect(m_renderer, &frame);
+        SDL_RenderFillRect(m_renderer, &frame);
+        applyClip();
+        return;
+    }
     SDL_RenderClear(m_renderer);
 }
 

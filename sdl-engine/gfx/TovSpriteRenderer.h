@@ -58,6 +58,34 @@ public:
     uint64_t endSignature();
     bool isSigning() const { return m_signing; }
 
+    // A signing pass may also keep its draws one by one, each with the pixels it may touch,
+    // so the loop can tell which part of the frame changed. exact: drawn under a clip that
+    // cuts it, its pixels inside are those it leaves drawn whole (a copy at its own size, a
+    // fill); a scaled or turned copy may sample its picture otherwise when cut.
+    struct SignedDraw {
+        uint64_t hash = 0;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool exact = false;
+    };
+    void beginRecording(int targetWidth, int targetHeight);
+    void endRecording() { m_recording = false; }
+    bool isRecording() const { return m_recording; }
+    std::vector<SignedDraw>& recordedDraws() { return m_draws; }
+    // While signing: what signing part alone gives; its draws also go into the signature
+    // running, as if signed without this.
+    template <typename Part>
+    uint64_t signPart(const Part& part) {
+        m_partSignatures.push_back(kSignatureSeed);
+        part();
+        const uint64_t own = m_partSignatures.back();
+        m_partSignatures.pop_back();
+        return own;
+    }
+    // While recording: the draws kept since mark stand for one draw over bounds.
+    void replaceRecordedSince(size_t mark, const SignedDraw& draw);
+    // Draws into frameTarget land only inside rect (none: anywhere); other targets are free.
+    virtual void setFrameClip(const SDL_Rect* rect, SDL_Texture* frameTarget) {}
+
     void setColor(const TovColor& color);
     const TovColor& getColor() const { return m_color; }
     void setAlpha(double alpha) { m_alpha = alpha; }
@@ -91,14 +119,28 @@ public:
 protected:
     // True while the innermost pushed clip misses its parent: such draws are dropped.
     bool clipIsEmpty() const;
-    void sign(uint64_t value) {
-        m_signature ^= value + 0x9e3779b97f4a7c15ull + (m_signature << 6) + (m_signature >> 2);
+    static void fold(uint64_t& signature, uint64_t value) {
+        signature ^= value + 0x9e3779b97f4a7c15ull + (signature << 6) + (signature >> 2);
     }
+    void sign(uint64_t value) { fold(m_signature, value); }
     void signDouble(double value);
     void signClip();
+    // One draw's own signature: signing between these starts afresh, then the draw's value
+    // is folded into the signature running (and kept when recording).
+    uint64_t beginDraw() {
+        const uint64_t outer = m_signature;
+        m_signature = kSignatureSeed;
+        return outer;
+    }
+    void endDraw(uint64_t outer, double left, double top, double right, double bottom, bool exact);
 
+    static constexpr uint64_t kSignatureSeed = 0xcbf29ce484222325ull;
     bool m_signing = false;
     uint64_t m_signature = 0;
+    bool m_recording = false;
+    int m_targetWidth = 0, m_targetHeight = 0;
+    std::vector<SignedDraw> m_draws;
+    std::vector<uint64_t> m_partSignatures;
 
     double m_alpha = 1.0;
     TovColor m_color{1.0, 1.0, 1.0};
@@ -127,6 +169,7 @@ public:
     void clearClipRect() override;
     void clear(const TovColor& color) override;
     void fillRect(float x, float y, float w, float h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) override;
+    void setFrameClip(const SDL_Rect* rect, SDL_Texture* frameTarget) override;
     // Whole target as viewport and opaque white modulation (the Skat program's loop does this
     // before drawing the off-screen frame).
     void resetViewport();
@@ -135,6 +178,11 @@ public:
 
 private:
     void signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst);
+    // Puts the clip in force on the renderer: the one set, cut to the frame clip while the
+    // frame is the target.
+    void applyClip();
+    // The frame clip leaves nothing of the clip set: draws into the frame are dropped.
+    bool frameShut() const;
     void copyRotated(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                      const SDL_Point* center, int flip);
     // Whether dst turned by angle about center lies wholly outside the target's drawable area.
@@ -166,6 +214,10 @@ private:
                    const SDL_Point* center, int flip);
 
     SDL_Renderer* m_renderer = nullptr;
+    bool m_frameClipOn = false;
+    int m_frameClip[4] = {0, 0, 0, 0}; // x, y, w, h
+    SDL_Texture* m_frameTarget = nullptr;
+    bool m_frameShut = false;
     bool m_softwareRaster = false; // turned copies in motion as textured triangles
     bool m_batching = false;
     static constexpr size_t kMostHeld = 128;

@@ -20,6 +20,23 @@ void TovStillLayer::render(TovRenderContext& ctx, const TovRect& screen, bool re
     TovSpriteRenderer* sr = ctx.spriteRenderer;
     if (!sr)
         return;
+    if (reuse && sr->isRecording() && ctx.renderer) {
+        // The loop's signing pass: what this layer will put on the frame is one plain copy
+        // over the whole screen whenever the pass that draws will reuse or make the layer.
+        const size_t mark = sr->recordedDraws().size();
+        const uint64_t signature = sr->signPart(part);
+        const int w = std::max(1, ctx.logicalWidth), h = std::max(1, ctx.logicalHeight);
+        const bool copyBack = target && width == w && height == h && valid && signature == layerSignature;
+        if (copyBack || signature == lastSignature) {
+            TovSpriteRenderer::SignedDraw whole;
+            whole.hash = signature ^ 0x5711ull;
+            whole.right = w;
+            whole.bottom = h;
+            whole.exact = true;
+            sr->replaceRecordedSince(mark, whole);
+        }
+        return;
+    }
     if (!reuse || sr->isSigning() || !ctx.renderer) {
         part();
         return;

@@ -2,7 +2,8 @@
 // and waits for input as the program does), headless on the software renderer, measured as
 // the process's CPU time over a stretch of wall time at the main menu, at the table waiting
 // for the user's card, with the match paused, and at the table with a tutorial window open
-// whose arrow swings (the arrow moves for as long as the window is shown).
+// without an arrow and with one whose arrow swings (the arrow moves for as long as the
+// window is shown), each pass of the latter drawn whole and drawn only where it changed.
 //
 //   bench_dkapp_idle [seconds per screen] [program folder]
 #include "app/ProgramScreens.h"
@@ -101,14 +102,30 @@ int main(int argc, char** argv) {
         tours->enabled = true;
         if (tours->startTutorial("TUTSEQ_INGAMEMENU0")) {
             runFor(app, 2.0);
+            if (tours->currentStep() && tours->currentStep()->getArrows().empty()) {
+                const double share = runFor(app, seconds);
+                std::printf("  table, tutorial window, no arrow %6.2f %% of one core, %llu frames presented\n", share,
+                            static_cast<unsigned long long>(presentedDuringRun));
+            }
             while (tours->isShowing() && tours->getCurrentSequence() && tours->currentStep() && tours->currentStep()->getName() != "TUT_INGAME0_1") {
                 tours->getCurrentSequence()->advance();
                 runFor(app, 2.0);
             }
             const bool arrow = tours->currentStep() && tours->currentStep()->getName() == "TUT_INGAME0_1";
-            const double share = runFor(app, seconds);
-            std::printf("  table, tutorial arrow swinging   %6.2f %% of one core, %llu frames presented%s\n", share,
-                        static_cast<unsigned long long>(presentedDuringRun), arrow ? "" : " (no arrow step shown)");
+            // Each pass drawn whole, then only the part that changed (the program's way).
+            for (const bool changedPart : {false, true}) {
+                app.setFrameReuse(true, true, changedPart);
+                runFor(app, 1.0);
+                const uint64_t partial = app.getPartialFrames();
+                const double share = runFor(app, seconds);
+                std::printf("  table, tutorial arrow swinging   %6.2f %% of one core, %llu frames presented, %s%s\n",
+                            share, static_cast<unsigned long long>(presentedDuringRun),
+                            changedPart ? "changed part drawn" : "whole frames", arrow ? "" : " (no arrow step shown)");
+                if (changedPart)
+                    std::printf("    %llu of them partial, the last part %.0f x %.0f px\n",
+                                static_cast<unsigned long long>(app.getPartialFrames() - partial),
+                                app.getLastRedrawnPart().width(), app.getLastRedrawnPart().height());
+            }
         } else {
             std::printf("  table, tutorial arrow swinging   (the tour did not start)\n");
         }

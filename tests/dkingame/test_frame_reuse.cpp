@@ -172,6 +172,74 @@ TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     EXPECT_GT(a.app->idleWaitMs(), 0u);
 }
 
+// A tutorial window holds the match: without an arrow nothing moves once the dealt cards
+// have landed, and the loop sleeps as at any still screen, also where the deal would go on.
+TEST(FrameReuse, AStillTutorialWindowLetsTheLoopSleepWhileTheDealWouldGoOn) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    a.run(2, 0.016);
+    ASSERT_FALSE(a.app->matchWaitsForTheUsersCard());
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);  // dealing
+    TovEngine::TovTutorialManager& tours = *a.app->tutorialManager;
+    tours.enabled = true;
+    ASSERT_TRUE(tours.startTutorial("TUTSEQ_INGAMEMENU0"));
+    a.run(200, 0.016);
+    ASSERT_NE(tours.currentStep(), nullptr);
+    ASSERT_TRUE(tours.currentStep()->getArrows().empty());
+    ASSERT_FALSE(a.app->matchWaitsForTheUsersCard() || a.app->matchWaitsForTheUsersAnswer());
+    EXPECT_GT(a.app->idleWaitMs(), 0u);
+    const uint64_t presented = a.app->getPresentedFrames();
+    a.run(20, 0.016);
+    EXPECT_EQ(a.app->getPresentedFrames(), presented);  // nothing moves
+
+    tours.finish();
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the deal goes on
+}
+
+// A swinging tutorial arrow changes a small part of the frame: each pass draws only its old
+// and new place anew, and what is shown equals the whole frame drawn afresh, while it swings
+// over the resting table and when a card flies under it.
+TEST(FrameReuse, ATutorialArrowsSwingRedrawsOnlyWhereItWasAndIs) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    ASSERT_TRUE(a.bisZumZug());
+    for (int i = 0; i < 100 && !a.app->matchWaitsForTheUsersCard(); ++i)
+        a.run(1, 0.016);
+    TovEngine::TovTutorialManager& tours = *a.app->tutorialManager;
+    tours.enabled = true;
+    ASSERT_TRUE(tours.startTutorial("TUTSEQ_INGAMEMENU0"));
+    a.run(60, 0.016);
+    tours.getCurrentSequence()->advance();
+    a.run(60, 0.016);
+    ASSERT_NE(tours.currentStep(), nullptr);
+    ASSERT_FALSE(tours.currentStep()->getArrows().empty());
+
+    const double screen = 1024.0 * 768.0;
+    for (int check = 0; check < 3; ++check) {
+        a.run(1, 0.016);  // after a fresh draw (or the step's change) a whole frame
+        const uint64_t presented = a.app->getPresentedFrames(), partial = a.app->getPartialFrames();
+        a.run(7 + check, 0.016);
+        EXPECT_GT(a.app->getPresentedFrames(), presented) << "the arrow stood still";
+        EXPECT_EQ(a.app->getPartialFrames() - partial, a.app->getPresentedFrames() - presented)
+            << "a whole frame was drawn for the arrow";
+        const TovRect part = a.app->getLastRedrawnPart();
+        EXPECT_GT(part.width() * part.height(), 0.f);
+        EXPECT_LT(part.width() * part.height(), 0.1 * screen);
+        EXPECT_EQ(differenceToAFreshDraw(a, "tutorial_arrow_" + std::to_string(check)), 0u);
+    }
+
+    // A card of the user's hand flies to the trick under the swinging arrow.
+    model::Partie* p = a.app->partie;
+    ASSERT_NE(p, nullptr);
+    model::HumanPlayer* human = a.screens->human();
+    ASSERT_TRUE(human && !human->getHand().empty());
+    p->moveKarte(human->getHand().getKarte(0), p->getStapel(20));
+    for (int check = 0; check < 3; ++check) {
+        a.run(3, 0.016);
+        EXPECT_EQ(differenceToAFreshDraw(a, "tutorial_arrow_card_" + std::to_string(check)), 0u);
+    }
+}
+
 // The same holds for the user's answers: while a question waits (the reservation, its
 // kind, the game choice, a yes/no query), the loop sleeps until input or the next bubble
 // closes; once answered, the deal moves on at the pacing.

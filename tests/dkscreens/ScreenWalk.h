@@ -288,9 +288,15 @@ protected:
         TovLocalization* loc = app->getLocalization();
         for (int lang = 0; lang < 2; ++lang) {
             auto text = [&](const char* key) { return loc ? loc->getTextIn(key, lang) : std::string(key); };
-            ausw.texte[size_t(lang)] = std::string(lang ? "Normal game" : "Normalspiel") + "\n\n" +
-                                       text("TEXT_RE_GEWONNEN") + ",  +1\n" + text("TEXT_SONDERPUNKT0") +
-                                       ",  +1\n\n= 2";
+            // as long as a deal's: taller than its scroll view, which shows its end
+            ausw.texte[size_t(lang)] = std::string(lang ? "Normal game" : "Normalspiel") + "\n" +
+                                       text("TEXT_REPARTY") + ": 167 " + text("TEXT_AUGEN") + "\n(" +
+                                       text("TEXT_SIEGBEDINGUNGEN") + ": 120 " + text("TEXT_AUGEN") + ")\n\n- " +
+                                       text("TEXT_RE_GEWONNEN") + ",  +1\n- " + text("TEXT_SONDERPUNKT0") +
+                                       ",  +1\n\n" + text("TEXT_SONDERPUNKT0") + ":\n- " +
+                                       text("TEXT_RE_GEWONNEN") + ",  +1\n\n" + text("TEXT_REPARTY") + " " +
+                                       text("TEXT_ERHAELT") + " 2\n" + text("TEXT_KONTRAPARTY") + " " +
+                                       text("TEXT_ERHAELT") + " -2";
             ausw.texte[size_t(2 + lang)] = "Peter/Sabine  +2/+2";
             ausw.texte[size_t(4 + lang)] = "Andrea/Ich  -2/-2";
             ausw.texte[size_t(6 + lang)] = "151 " + text("TEXT_AUGEN");

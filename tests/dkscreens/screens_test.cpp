@@ -4,6 +4,9 @@
 
 #include "ScreenWalk.h"
 
+#include "model/Partie.h"
+#include "model/PunkteTabelle.h"
+
 
 #include <boost/signals2/connection.hpp>
 
@@ -144,6 +147,80 @@ int ScreenWalk::checkTexts(Part part) {
         }
     });
     return checked;
+}
+
+// A deal's calculation is taller than its view: it opens at its first line, whole, right
+// under the title, and the rest is scrolled to.
+TEST_P(TextFitWalk, TheEvaluationOpensAtTheCalculationsFirstLine) {
+    int checked = 0;
+    walk(Part::Table, [&](const std::string& stop) {
+        if (stop != "evaluation")
+            return;
+        auto* text = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_AUSWERTUNG_TEXT0"));
+        auto* title = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_AUSWERTUNG_HEADLINE0"));
+        TovWindow* view = menus().findWindow("SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG");
+        ASSERT_TRUE(text && title && view);
+        harness->frame(16);
+        auto laidOut = [&](TovLabel* l) {
+            const int32_t flags = l->flags;
+            l->flags |= 0x100;
+            l->drawLayers(*app->getRenderContext(), l->screenContentRect(screen()), TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            return t;
+        };
+        const TovRect calc = laidOut(text), head = laidOut(title), v = view->screenContentRect(screen());
+        const float tol = 2.f;
+        EXPECT_GT(calc.bottom, v.bottom + tol) << "the walk's calculation fits its view: nothing to scroll";
+        EXPECT_GE(calc.top, v.top - tol) << "the calculation's first line lies above its view, under the title: text "
+                                         << describe(calc) << ", view " << describe(v);
+        EXPECT_LE(head.bottom, v.top + tol) << "the title reaches into the calculation";
+        ++checked;
+    });
+    EXPECT_EQ(checked, 1);
+}
+
+// A solo's triple points make the soloist's figures the longest of a row; the user's column
+// is set at the size of the others all the same, each figure inside its column.
+TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
+    int checked = 0;
+    walk(Part::Table, [&](const std::string& stop) {
+        if (stop == "table") {
+            ASSERT_NE(app->partie, nullptr);
+            model::PunkteTabelle& tabelle = app->partie->getPunkteTabelle();
+            for (const std::vector<int>& row : std::vector<std::vector<int>>{
+                     {-24, 8, 8, 8}, {-27, 9, 9, 9}, {2, -2, 2, -2}, {-21, 7, 7, 7}, {-30, 10, 10, 10}})
+                tabelle.addRow(row);
+        }
+        if (stop != "score table")
+            return;
+        harness->frame(16);
+        for (int row = 0; row < 5; ++row) {
+            std::vector<float> heights;
+            for (int column = 1; column <= 4; ++column) {
+                const std::string name =
+                    "LABEL_INGAME_PUNKTETABELLE_ROW" + std::to_string(row) + "_COL" + std::to_string(column);
+                auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
+                ASSERT_NE(l, nullptr) << name;
+                const TovRect r = l->screenContentRect(screen());
+                const int32_t flags = l->flags;
+                l->flags |= 0x100;
+                l->drawLayers(*app->getRenderContext(), r, TovColor(1, 1, 1), 1.0);
+                l->flags = flags;
+                TovRect t = l->textBounds;
+                t.normalize();
+                heights.push_back(t.bottom - t.top);
+                EXPECT_TRUE(t.left >= r.left - 2 && t.right <= r.right + 2)
+                    << name << " \"" << l->getText() << "\" " << describe(t) << " outside " << describe(r);
+                ++checked;
+            }
+            for (size_t column = 1; column < heights.size(); ++column)
+                EXPECT_NEAR(heights[column], heights[0], 1.0)
+                    << "row " << row << ": column " << column + 1 << " is set at another size than the user's";
+        }
+    });
+    EXPECT_EQ(checked, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ClickWalk,
