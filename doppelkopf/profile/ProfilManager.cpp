@@ -77,6 +77,24 @@ void ProfilDaten::readYaml(const YAML::Node& map)
     }
 }
 
+namespace {
+// The manager's tutorial keys when one is attached, else those kept from the file.
+void schreibeTutorials(const ProfilDaten& profil, YAML::Node& map)
+{
+    if (profil.tutorialManager) {
+        profil.tutorialManager->writeYaml(map);
+        return;
+    }
+    if (profil.tutorialKeys) {
+        for (const char* key : {"TutorialsEnabled", "Tutorials"}) {
+            const YAML::Node v = (*profil.tutorialKeys)[key];
+            if (v.IsDefined())
+                map[key] = YAML::Clone(v);
+        }
+    }
+}
+} // namespace
+
 void ProfilDaten::writeYaml(YAML::Node& map) const
 {
     kartenOptionen.writeYaml(map);
@@ -91,17 +109,7 @@ void ProfilDaten::writeYaml(YAML::Node& map) const
         spielstand->writeYaml(save);
         map["SaveGame"] = save;
     }
-    if (tutorialManager) {
-        tutorialManager->writeYaml(map);
-        return;
-    }
-    if (tutorialKeys) {
-        for (const char* key : {"TutorialsEnabled", "Tutorials"}) {
-            const YAML::Node v = (*tutorialKeys)[key];
-            if (v.IsDefined())
-                map[key] = YAML::Clone(v);
-        }
-    }
+    schreibeTutorials(*this, map);
 }
 
 void ProfilDaten::createSpielstandIfMissing(const model::Partie& partie)
@@ -167,18 +175,33 @@ std::string ProfilManager::profileFileName(const std::string& folder, size_t ind
 
 ProfilPruefung ProfilManager::pruefung(const ProfilDaten& profil)
 {
+    // The keys of the option blocks and of a saved match never change: listed
+    // once, not by writing a whole default profile for every profile read.
+    static const std::vector<std::string> optionen = [] {
+        std::vector<std::string> keys;
+        YAML::Node map(YAML::NodeType::Map);
+        ProfilDaten().writeYaml(map);
+        for (const auto& e : map)
+            keys.push_back(e.first.Scalar());
+        return keys;
+    }();
+    static const std::vector<std::string> spielstand = [] {
+        std::vector<std::string> keys;
+        YAML::Node save(YAML::NodeType::Map);
+        Spielstand().writeYaml(save);
+        for (const auto& e : save)
+            keys.push_back("SaveGame/" + e.first.Scalar());
+        return keys;
+    }();
     ProfilPruefung p;
-    ProfilDaten standard;
-    standard.tutorialManager = profil.tutorialManager;
-    standard.tutorialKeys = profil.tutorialKeys;
-    YAML::Node map(YAML::NodeType::Map);
-    standard.writeYaml(map);
-    for (const auto& e : map)
-        p.pflichtSchluessel.push_back(e.first.Scalar());
-    YAML::Node save(YAML::NodeType::Map);
-    Spielstand().writeYaml(save);
-    for (const auto& e : save)
-        p.pflichtSchluessel.push_back("SaveGame/" + e.first.Scalar());
+    p.pflichtSchluessel = optionen;
+    // the tutorial keys follow the options, as a default profile writes them
+    YAML::Node tutorials(YAML::NodeType::Map);
+    schreibeTutorials(profil, tutorials);
+    for (const auto& e : tutorials)
+        if (std::find(optionen.begin(), optionen.end(), e.first.Scalar()) == optionen.end())
+            p.pflichtSchluessel.push_back(e.first.Scalar());
+    p.pflichtSchluessel.insert(p.pflichtSchluessel.end(), spielstand.begin(), spielstand.end());
     p.erkennungsSchluessel = p.pflichtSchluessel.empty() ? std::string() : p.pflichtSchluessel.front();
     // Written as the one design the program shows, whatever the file said;
     // tutorial flags are rebuilt from the steps the program knows.

@@ -181,6 +181,17 @@ void KarteKiv::linkBetween(KarteKiv* prev, KarteKiv* next) {
     setGroupDistance(0, true);
 }
 
+void KarteKiv::linkChain(const std::vector<KarteKiv*>& cards) {
+    for (size_t i = 0; i < cards.size(); ++i) {
+        KarteKiv* card = cards[i];
+        card->prevKarte = i > 0 ? cards[i - 1] : nullptr;
+        card->nextKarte = i + 1 < cards.size() ? cards[i + 1] : nullptr;
+        card->groupDistance = 0;
+        if (cards.size() > 1)
+            card->groupIndex = 0;
+    }
+}
+
 void KarteKiv::unlink() {
     KarteKiv* prev = prevKarte;
     KarteKiv* next = nextKarte;

@@ -77,6 +77,11 @@ public:
     void setPrevKarte(KarteKiv* card);
     void setNextKarte(KarteKiv* card);
     void linkBetween(KarteKiv* prev, KarteKiv* next);
+    // Links the cards into one chain in this order in one pass, ending as
+    // linking them one after another ends (distances cleared; the group
+    // indices too when there are two or more). Only for cards linked to no
+    // card outside the list: a pile's own cards.
+    static void linkChain(const std::vector<KarteKiv*>& cards);
     void unlink();
     void getGroup(std::vector<KarteKiv*>& out, int& index, const bool& backward, const bool& forward);
     void getGroupKarten(std::vector<KarteKiv*>& out);

@@ -66,6 +66,44 @@ void KartenstapelKiv::addKarte(KarteKiv* card) {
     refreshFaceUp();
 }
 
+void KartenstapelKiv::addKarten(const std::vector<KarteKiv*>& cards) {
+    const bool loose = karten.empty() && std::all_of(cards.begin(), cards.end(), [](const KarteKiv* card) {
+        return card && !card->getStapel() && !card->getPrevKarte() && !card->getNextKarte();
+    });
+    if (!loose) {
+        for (KarteKiv* card : cards)
+            addKarte(card);
+        return;
+    }
+    // The same steps and random draws as addKarte, card by card; the links
+    // and faces once at the end, as the last addKarte leaves them.
+    for (KarteKiv* card : cards) {
+        if (card->getStapel() == this)
+            continue;
+        card->setStapel(this);
+        karten.push_back(card);
+        D3DXVECTOR2 jitterValue;
+        drawJitter(jitterValue);
+        jitter.push_back(jitterValue);
+        rotationFactors.push_back(randomIn(rotationAmplitude));
+    }
+    KarteKiv::linkChain(karten);
+    refreshFaceUp();
+}
+
+bool KartenstapelKiv::isPlainChain() const {
+    // Longer chains than a walk follows are left to the walks.
+    if (karten.size() > 1000)
+        return false;
+    for (size_t i = 0; i < karten.size(); ++i) {
+        const KarteKiv* card = karten[i];
+        if (card->getStapel() != this || card->getPrevKarte() != (i > 0 ? karten[i - 1] : nullptr) ||
+            card->getNextKarte() != (i + 1 < karten.size() ? karten[i + 1] : nullptr))
+            return false;
+    }
+    return true;
+}
+
 void KartenstapelKiv::removeKarte(KarteKiv* card) {
     const int index = indexOf(card);
     if (index < 0)
@@ -102,12 +140,19 @@ void KartenstapelKiv::removeTopKarte() {
 void KartenstapelKiv::shuffle(const int& count, Velkor::KissState* random) {
     if (karten.empty())
         return;
+    // A plain chain of two or more ends as one chain in the new order, every
+    // distance and group index cleared: linked so in one pass.
+    const bool plain = karten.size() > 1 && isPlainChain();
     for (int move = 0; move < count; ++move) {
         const uint32_t value = random ? Velkor::kissRandom(*random) : Velkor::kissRandom();
         const size_t index = value % static_cast<unsigned>(karten.size());
         KarteKiv* card = karten[index];
         karten.erase(karten.begin() + static_cast<long>(index));
         karten.push_back(card);
+    }
+    if (plain) {
+        KarteKiv::linkChain(karten);
+        return;
     }
     for (KarteKiv* card : karten) {
         card->setPrevKarte(nullptr);
@@ -121,9 +166,13 @@ D3DXVECTOR2 KartenstapelKiv::getSlotOffset(KarteKiv* card) const {
     const int index = indexOf(card);
     if (index < 0)
         return direction;
+    return slotOffsetAt(static_cast<size_t>(index));
+}
+
+D3DXVECTOR2 KartenstapelKiv::slotOffsetAt(size_t index) const {
     const StyleKiv& style = currentStyle();
     const float along = static_cast<float>(index) * scale.end * cardSize.x;
-    const D3DXVECTOR2& shift = jitter[static_cast<size_t>(index)];
+    const D3DXVECTOR2& shift = jitter[index];
     return {direction.x * style.working.pileStep.x * along + style.working.pileJitter.x * shift.x,
             direction.y * style.working.pileStep.y * along + style.working.pileJitter.y * shift.y};
 }
@@ -132,10 +181,26 @@ float KartenstapelKiv::getSlotRotation(KarteKiv* card) const {
     const int index = indexOf(card);
     if (index < 0)
         return 0.0f;
-    return currentStyle().working.pileRotation * rotationFactors[static_cast<size_t>(index)];
+    return slotRotationAt(static_cast<size_t>(index));
+}
+
+float KartenstapelKiv::slotRotationAt(size_t index) const {
+    return currentStyle().working.pileRotation * rotationFactors[index];
 }
 
 void KartenstapelKiv::layoutKarten(const float& speed) {
+    if (isPlainChain()) {
+        // What layoutGroup does for each pile card, without walking the
+        // whole chain and searching the pile for every card.
+        const D3DXVECTOR2 at = getPosition(true);
+        for (size_t i = 0; i < karten.size(); ++i) {
+            KarteKiv* card = karten[i];
+            card->setMoveTarget(at + slotOffsetAt(i), speed);
+            card->setRotationTarget(slotRotationAt(i), speed);
+            card->setGroupIndex(static_cast<int>(i));
+        }
+        return;
+    }
     for (KarteKiv* card : karten) {
         if (card->getStapel())
             card->layoutGroup(false, speed); // a pile card moves to its slot

@@ -17,6 +17,9 @@ public:
     void setId(int value) { id = value; }
 
     void addKarte(KarteKiv* card);
+    // As addKarte for each card in order; loose cards into an empty pile
+    // are linked in one pass instead of one walk of the pile per card.
+    void addKarten(const std::vector<KarteKiv*>& cards);
     void removeKarte(KarteKiv* card);
     void removeTopKarte();
     KarteKiv* getTopKarte() const { return karten.empty() ? nullptr : karten.back(); }
@@ -61,6 +64,10 @@ public:
 private:
     void drawJitter(D3DXVECTOR2& jitterValue);
     int indexOf(const KarteKiv* card) const;
+    // The pile's cards form the one chain bottom to top, linked to nothing else.
+    bool isPlainChain() const;
+    D3DXVECTOR2 slotOffsetAt(size_t index) const;
+    float slotRotationAt(size_t index) const;
 
     bool wobbleActive = false;
     double wobbleTime = 0.0;

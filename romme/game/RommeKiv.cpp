@@ -121,8 +121,8 @@ void RommeKiv::dealKarten() {
         card->setMarked(false, false);
         card->storeOwnerId(-1);
         card->setVertical(false);
-        stock->addKarte(card);
     }
+    stock->addKarten(karten);
     stock->shuffle(shuffleMoves(rules, stock->size()));
     roundRandom = Velkor::kissState();
     stock->layoutKarten(0.0f);

@@ -127,6 +127,17 @@ int main() {
         game.resetUndo(game.getTurnUndoBase());
     }
 
+    // a new round dealt at a table that has played one: the old cards go, the new are stacked, shuffled and dealt
+    RommeKiv dealt;
+    start(dealt);
+    std::vector<double> deals;
+    for (int i = 0; i < 200; ++i) {
+        dealt.clearRoundStarted();
+        const auto begin = Clock::now();
+        dealt.newRound(false);
+        deals.push_back(std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+    }
+
     // a round of turns: draw, discard the highest card, let the game change turns
     RommeKiv round;
     start(round);
@@ -172,6 +183,7 @@ int main() {
     std::printf("  tick (update + table arrangement, re-arranged every tick): median %.1f us, %.0f ticks/s\n",
                 median(ticks), 1e6 / median(ticks));
     std::printf("  tick (update + table arrangement, nothing to re-arrange): median %.1f us\n", median(quietTicks));
+    std::printf("  a new round dealt (cards made, stacked, shuffled, dealt, laid out): median %.1f us\n", median(deals));
     std::printf("  game undo point: create median %.1f us, use median %.1f us\n", median(creates), median(uses));
     std::printf("  undo history over 200 turns: peak %d entries (game, cards, players, piles)\n", peak);
     std::printf("  allocations: %zu in 100 ticks, %zu in 200 draws and discards, %zu in %zu mouse moves of a hand card\n",

@@ -77,6 +77,29 @@ TEST(ProfilDateiTest, DamageIsToldApartFromAHandWrittenFile)
     }
 }
 
+// The keys a default profile writes are listed once; the tutorial keys are
+// the reading profile's own and are required only where it keeps them.
+TEST(ProfilDateiTest, TutorialKeysAreRequiredWhereTheProfileKeepsThem)
+{
+    ProfilDaten mitTutorials;
+    mitTutorials.tutorialKeys =
+        std::make_shared<YAML::Node>(YAML::Load("TutorialsEnabled: 1\nTutorials: {TUTSEQ_INTRO: {seen: 0}}"));
+    const std::string ganz = ProfilManager::writeProfileText(mitTutorials);
+    const size_t tutorials = ganz.find("TutorialsEnabled:");
+    ASSERT_NE(tutorials, std::string::npos);
+    const std::string ohneTutorials = ganz.substr(0, tutorials);
+    for (int runde = 0; runde < 2; ++runde) {
+        ProfilDaten p = mitTutorials;
+        std::vector<std::string> mangel;
+        EXPECT_EQ(ProfilManager::readProfileText(ganz, p, &mangel), LadeErgebnis::Geladen);
+        p = mitTutorials;
+        EXPECT_EQ(ProfilManager::readProfileText(ohneTutorials, p, &mangel), LadeErgebnis::Unvollstaendig);
+        EXPECT_EQ(mangel, (std::vector<std::string>{"TutorialsEnabled (missing)", "Tutorials (missing)"}));
+        ProfilDaten ohne;
+        EXPECT_EQ(ProfilManager::readProfileText(ohneTutorials, ohne, &mangel), LadeErgebnis::Geladen);
+    }
+}
+
 TEST(ProfilDateiTest, StatisticsThatAreNoCountsAreRefused)
 {
     struct Fall {

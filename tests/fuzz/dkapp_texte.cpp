@@ -2,9 +2,21 @@
 #include "app/NamenListen.h"
 #include "menu/StatistikText.h"
 
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace {
+void quiet(void*, int, SDL_LogPriority, const char*) {}
+} // namespace
+
+// A refused format is logged once per input: thousands of lines a second.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SDL_LogSetOutputFunction(quiet, nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

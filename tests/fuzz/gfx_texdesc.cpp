@@ -4,6 +4,8 @@
 #include "core/TovFileSystem.h"
 #include "gfx/TovTextureDescription.h"
 
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +54,15 @@ TovFileSystem* files() {
     return fs.get();
 }
 
+void quiet(void*, int, SDL_LogPriority, const char*) {}
+
 } // namespace
+
+// Every refused entry is logged: hundreds of lines a second.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SDL_LogSetOutputFunction(quiet, nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

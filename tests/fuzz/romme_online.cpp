@@ -6,6 +6,7 @@
 #include "HumanRommePlayerKiv.h"
 #include "Logger.h"
 #include "MultiplayerControllerKiv.h"
+#include "Random.h"
 #include "RommeKiv.h"
 #include "StyleKiv.h"
 #include "TCPRelaySocket.h"
@@ -122,8 +123,18 @@ void deliver(MultiplayerControllerKiv& to, const std::string& relaySender, const
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Each input deals two tables and drops them again: a few hundred kilobytes of
+// cards and players. ASan's default quarantine hands out fresh pages for all
+// of it, and the page faults cost more than the game. A small quarantine
+// reuses warm memory; a use after free within one input is still caught.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Logger::instance().setQuiet(true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 2048) return 0;
     Bytes in{data, size};
 
@@ -142,6 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.onlineSpielParams.ANZ_JOKER = in.next() % 3;
     host.onlineSpielParams.KARTENWERT_MIN = 6;
     const uint32_t seed = in.next();
+    // The opener seat is drawn before the deal's seed is set: from the input
+    // too, not from what the last input left in the random stream.
+    kissSeed(seed);
     if (!host.startGame(seed, L"Host", nullptr)) __builtin_trap();
 
     // Anna is dealt as the host's start parameters say.
