@@ -59,6 +59,9 @@ function(cg_add_test_dir name)
   add_executable(${_target} ${_srcs} $<TARGET_OBJECTS:cg-test-common>)
   target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest)
   cg_test_compile_options(${_target})
+  # Test files share most of their headers, so compiling a few of them as one
+  # unit parses those headers once.
+  set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   cg_is_romme_side(_romme ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   if(_romme)
     target_precompile_headers(${_target} REUSE_FROM cg-test-gtest)

@@ -5,16 +5,11 @@
 #include "XMLFile.h"
 
 #include <gtest/gtest.h>
+#include "MarkupText.h"
 
 using namespace Velkor;
 
 namespace {
-
-XMLNode parse(const std::wstring& text) {
-    XMLNode node;
-    EXPECT_TRUE(loadXMLNode(node, text, 1));
-    return node;
-}
 
 struct ChangeSpy : sigslot::has_slots {
     std::vector<std::wstring> changes;
@@ -29,18 +24,18 @@ TEST(Texts, LoadingAndCurrentLanguage) {
     EXPECT_EQ(texts.findText(L"ANY")->formatText(0), L"");
     EXPECT_EQ(texts.getText(L"ANY"), L"");
 
-    texts.loadLanguageFile(parse(L"<LNG><TEXT NAME=\"HELLO\" LANG=\"GER\">\"|Grüß |\"\"|Gott|\"</TEXT>"
+    texts.loadLanguageFile(TovTest::parseMarkup(L"<LNG><TEXT NAME=\"HELLO\" LANG=\"GER\">\"|Grüß |\"\"|Gott|\"</TEXT>"
                                  L"<TEXT NAME=\"ONLY\" LANG=\"ENG\">\"|x|\"</TEXT><OTHER/></LNG>"));
     EXPECT_EQ(texts.getLanguageName(), L"GER"); // none named: the first language loaded
     EXPECT_EQ(texts.getText(L"HELLO"), L"Grüß Gott");
     EXPECT_EQ(texts.findText(L"HELLO")->getParts().size(), 2u);
 
-    texts.loadLanguageFile(parse(L"<LNG><TEXT NAME=\"HELLO\" LANG=\"GER\">\"|Servus|\"</TEXT>"
+    texts.loadLanguageFile(TovTest::parseMarkup(L"<LNG><TEXT NAME=\"HELLO\" LANG=\"GER\">\"|Servus|\"</TEXT>"
                                  L"<TEXT NAME=\"HELLO\" LANG=\"ENG\">\"|Hello|\"</TEXT></LNG>"));
     EXPECT_EQ(texts.getLanguageName(), L"GER"); // still current: a file without DEF_LANGUAGE keeps it
     EXPECT_EQ(texts.getText(L"HELLO"), L"Grüß Gott"); // the first definition wins
 
-    texts.loadLanguageFile(parse(L"<LNG DEF_LANGUAGE=\"ENG\"><TEXT LANG=\"ENG\">\"|nameless|\"</TEXT></LNG>"));
+    texts.loadLanguageFile(TovTest::parseMarkup(L"<LNG DEF_LANGUAGE=\"ENG\"><TEXT LANG=\"ENG\">\"|nameless|\"</TEXT></LNG>"));
     EXPECT_EQ(texts.getLanguageName(), L"ENG");
     EXPECT_EQ(texts.getText(L"HELLO"), L"Hello");
     EXPECT_FALSE(texts.setLanguage(L"FRA"));
@@ -60,7 +55,7 @@ TEST(Texts, LoadingAndCurrentLanguage) {
 
 TEST(Texts, FormattingCommaAndBuffers) {
     LanguageManager texts;
-    texts.loadLanguageFile(parse(
+    texts.loadLanguageFile(TovTest::parseMarkup(
         L"<LNG DEF_LANGUAGE=\"GER\">"
         L"<TEXT NAME=\"COMMA\" LANG=\"GER\" USE_COMMA=\"1\">\"|%.1f Punkte für %s|\"</TEXT>"
         L"<TEXT NAME=\"POINT\" LANG=\"GER\">\"|%.1f|\"</TEXT>"

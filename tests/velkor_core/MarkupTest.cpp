@@ -16,7 +16,7 @@ using namespace Velkor;
 
 namespace {
 
-XMLNode parse(const std::wstring& text) {
+XMLNode parseLeniently(const std::wstring& text) {
     XMLNode node;
     loadXMLNode(node, text, 1);
     return node;
@@ -155,7 +155,7 @@ TEST(MarkupScanner, Cases) {
 }
 
 TEST(MarkupScanner, UnclosedOpeningTagSwallowsTheRest) {
-    XMLNode node = parse(L"<A><!DOCTYPE x><B/></A><C/>");
+    XMLNode node = parseLeniently(L"<A><!DOCTYPE x><B/></A><C/>");
     ASSERT_EQ(node.children.size(), 1u);
     EXPECT_EQ(node.children[0]->name, L"!DOCTYPE");
     EXPECT_EQ(node.children[0]->children.size(), 2u);
@@ -180,7 +180,7 @@ TEST_F(QuietLog, WriterGoldenBytes) {
                                   L"</ROOT>";
     const std::string bytes = markupFileBytes(root);
     EXPECT_EQ(bytes, wideToUtf16le(expected));
-    XMLNode back = parse(utf16leToWide(bytes.data(), bytes.size()));
+    XMLNode back = parseLeniently(utf16leToWide(bytes.data(), bytes.size()));
     EXPECT_TRUE(back.sameTree(root));
 }
 

@@ -14,19 +14,13 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include "MarkupText.h"
 
 using namespace Velkor;
 
 namespace {
 
 const std::string kShellDir = CG_BINARY_DIR "/bin/velkor_shell";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct ShellRun {
     std::string folder;
@@ -36,9 +30,9 @@ struct ShellRun {
     // Starts the shell in a fresh working folder with its archive.
     void start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
         folder = TovTest::makeTempDir("velkor_shell");
-        const std::string gob = readFile(kShellDir + "/velkor_shell.gob");
+        const std::string gob = TovTest::readWholeFile(kShellDir + "/velkor_shell.gob");
         std::ofstream(folder + "/velkor_shell.gob", std::ios::binary) << gob;
-        if (withIntro) std::ofstream(folder + "/intro.wmv", std::ios::binary) << readFile(kShellDir + "/intro.wmv");
+        if (withIntro) std::ofstream(folder + "/intro.wmv", std::ios::binary) << TovTest::readWholeFile(kShellDir + "/intro.wmv");
         pid = fork();
         if (pid == 0) {
             if (chdir(folder.c_str()) != 0) _exit(120);
@@ -55,7 +49,7 @@ struct ShellRun {
             _exit(121);
         }
     }
-    std::string log() const { return readFile(folder + "/xdg/VelkorShell/logs/logfile.log"); }
+    std::string log() const { return TovTest::readWholeFile(folder + "/xdg/VelkorShell/logs/logfile.log"); }
     bool waitForLog(const std::string& marker, int seconds = 30) const {
         for (int i = 0; i < seconds * 20; ++i) {
             if (log().find(marker) != std::string::npos) return true;
@@ -78,7 +72,7 @@ struct ShellRun {
 };
 
 void expectConfigReadsBack(const std::string& path) {
-    const std::string bytes = readFile(path);
+    const std::string bytes = TovTest::readWholeFile(path);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     XMLNode tree;
@@ -104,7 +98,7 @@ TEST(Shell, OptionsApplyAndTerminationSavesTheConfiguration) {
     expectConfigReadsBack(shell.configPath());
 
     // A second start reads it and writes the same file again.
-    const std::string first = readFile(shell.configPath());
+    const std::string first = TovTest::readWholeFile(shell.configPath());
     ShellRun again;
     again.folder = shell.folder;
     again.pid = fork();
@@ -118,7 +112,7 @@ TEST(Shell, OptionsApplyAndTerminationSavesTheConfiguration) {
         _exit(121);
     }
     EXPECT_EQ(again.wait(), 0); // E_Exit 1 from the console ends it
-    EXPECT_EQ(readFile(shell.configPath()), first);
+    EXPECT_EQ(TovTest::readWholeFile(shell.configPath()), first);
 }
 
 // Errors and warnings reach the log by default; the running commentary does not.

@@ -13,17 +13,11 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include "MarkupText.h"
 
 using namespace Velkor;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int runMarkupTool(const std::string& source, const std::string& output) {
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 " CG_BINARY_DIR "/bin/tools/velkor-markup '" + source +
@@ -37,7 +31,7 @@ TEST(MarkupTool, WritesUtf16AndRefusesWhatWouldNotReadBack) {
     std::ofstream(dir + "/good.lng") << "\xEF\xBB\xBF<L DEF_LANGUAGE=\"GER\">\n"
                                         "  <TEXT NAME=\"A\" LANG=\"GER\"> \"|Grüße, \"Jörg\"|\" </TEXT>\n</L>\n";
     ASSERT_EQ(runMarkupTool(dir + "/good.lng", dir + "/good.out"), 0);
-    const std::string bytes = readFile(dir + "/good.out");
+    const std::string bytes = TovTest::readWholeFile(dir + "/good.out");
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     XMLNode tree;
@@ -65,7 +59,7 @@ TEST(GobPackNames, Windows1252NamesAreFoundByTheEngine) {
     ASSERT_TRUE(gob::listFolder(dir + "/in", files, error)) << error;
     ASSERT_TRUE(gob::writeArchive(dir + "/in", files, dir + "/a.gob", error, gob::NameEncoding::Windows1252))
         << error;
-    const std::string image = readFile(dir + "/a.gob");
+    const std::string image = TovTest::readWholeFile(dir + "/a.gob");
     EXPECT_NE(image.find("Grafik\\Schl\xE4ger\x80.txt"), std::string::npos);
 
     GOBFile* archive = new GOBFile(L"T", utf8ToWide(dir + "/a.gob"), 0);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "MarkupText.h"
 
 using namespace Velkor;
 
@@ -33,12 +34,6 @@ std::string writePng(const std::string& dir, const std::string& name, int w, int
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
     return path;
-}
-
-XMLNode parse(const std::wstring& text) {
-    XMLNode root;
-    EXPECT_TRUE(loadXMLNode(root, text, 1));
-    return root;
 }
 
 uint32_t texelArgb(Texture2D& t, unsigned x, unsigned y) {
@@ -148,7 +143,7 @@ TEST_F(TextureTest, PartRectanglesFromTheirKeys) {
     Texture2D parent;
     ASSERT_TRUE(parent.loadFromFile(L"sheet.png", TextureCreateParams()));
     for (const Case& c : cases) {
-        const XMLNode node = parse(std::wstring(L"<TEX_PART NAME=\"p\" ") + c.attributes + L"/>");
+        const XMLNode node = TovTest::parseMarkup(std::wstring(L"<TEX_PART NAME=\"p\" ") + c.attributes + L"/>");
         Texture2D part;
         ASSERT_TRUE(part.loadPartOf(node, &parent));
         const RECT r = part.getRect();
@@ -158,7 +153,7 @@ TEST_F(TextureTest, PartRectanglesFromTheirKeys) {
         EXPECT_EQ(r.bottom, c.expected.bottom);
         EXPECT_EQ(part.native(), parent.native()); // shares the parent's texture
     }
-    const XMLNode rectChild = parse(L"<TEX_PART NAME=\"q\"><TEX_RECT L=\"20\" W=\"5\" T=\"3\" B=\"9\"/></TEX_PART>");
+    const XMLNode rectChild = TovTest::parseMarkup(L"<TEX_PART NAME=\"q\"><TEX_RECT L=\"20\" W=\"5\" T=\"3\" B=\"9\"/></TEX_PART>");
     Texture2D part;
     ASSERT_TRUE(part.loadPartOf(rectChild, &parent));
     EXPECT_EQ(part.getRect().right, 25);
@@ -169,7 +164,7 @@ TEST_F(TextureTest, CutPartsOwnTheirTexelsWithPowerOfTwoSizes) {
     Texture2D parent;
     ASSERT_TRUE(parent.loadFromFile(L"sheet.png", TextureCreateParams()));
     for (bool pow2 : {true, false}) {
-        const XMLNode node = parse(std::wstring(L"<TEX_PART NAME=\"c\" CUT=\"1\" POW2=\"") + (pow2 ? L"1" : L"0") +
+        const XMLNode node = TovTest::parseMarkup(std::wstring(L"<TEX_PART NAME=\"c\" CUT=\"1\" POW2=\"") + (pow2 ? L"1" : L"0") +
                                    L"\" L=\"30\" T=\"20\" W=\"100\" H=\"60\"/>");
         Texture2D part;
         ASSERT_TRUE(part.loadPartOf(node, &parent));
@@ -185,13 +180,13 @@ TEST_F(TextureTest, CutPartsOwnTheirTexelsWithPowerOfTwoSizes) {
     auto* owner = new Texture2D();
     ASSERT_TRUE(owner->loadFromFile(L"sheet.png", TextureCreateParams()));
     Texture2D shared;
-    ASSERT_TRUE(shared.loadPartOf(parse(L"<TEX_PART L=\"1\" T=\"1\" W=\"2\" H=\"2\"/>"), owner));
+    ASSERT_TRUE(shared.loadPartOf(TovTest::parseMarkup(L"<TEX_PART L=\"1\" T=\"1\" W=\"2\" H=\"2\"/>"), owner));
     owner->decRefCount();
     EXPECT_EQ(shared.parentTexture()->getRefCount(), 1);
 }
 
 TEST_F(TextureTest, ListsSkipDuplicatesAndBrokenEntries) {
-    const XMLNode list = parse(L"<TEXTURES>"
+    const XMLNode list = TovTest::parseMarkup(L"<TEXTURES>"
                                L"<TEXTUR2D NAME=\"a\"><FILE FILENAME=\"sheet.png\"/>"
                                L"<TEX_PART NAME=\"a1\" L=\"0\" T=\"0\" W=\"8\" H=\"8\"/>"
                                L"<TEX_PART NAME=\"a\" L=\"0\" T=\"0\" W=\"4\" H=\"4\"/>"
@@ -215,7 +210,7 @@ TEST_F(TextureTest, ListsSkipDuplicatesAndBrokenEntries) {
 TEST_F(TextureTest, SuspendedListsReadHeadersOnlyAndLoadOnUse) {
     BaseTexture::suspendOnLoad = true;
     TextureManager manager;
-    manager.loadTextureList(parse(L"<T><TEXTUR2D NAME=\"s\" CAN_SUPEND=\"0\"><FILE FILENAME=\"sheet.png\"/>"
+    manager.loadTextureList(TovTest::parseMarkup(L"<T><TEXTUR2D NAME=\"s\" CAN_SUPEND=\"0\"><FILE FILENAME=\"sheet.png\"/>"
                                   L"<TEX_PART NAME=\"cut\" CUT=\"1\" L=\"0\" T=\"0\" W=\"8\" H=\"8\"/></TEXTUR2D></T>"));
     Texture2D* sheet = manager.findTexture2D(L"s");
     Texture2D* cut = manager.findTexture2D(L"cut");
@@ -264,7 +259,7 @@ TEST_F(TextureTest, EverySourceKindComesBackAfterALostDevice) {
     ASSERT_TRUE(file.loadFromFile(L"sheet.png", TextureCreateParams()));
     // A file texture reloads with default parameters: make it follow the device by hand.
     TextureManager manager;
-    manager.loadTextureList(parse(L"<T><TEXTUR2D NAME=\"e\"><FILE FILENAME=\"sheet.png\"/><FILE_INFO Pool=\"DEFAULT\"/>"
+    manager.loadTextureList(TovTest::parseMarkup(L"<T><TEXTUR2D NAME=\"e\"><FILE FILENAME=\"sheet.png\"/><FILE_INFO Pool=\"DEFAULT\"/>"
                                   L"<TEX_PART NAME=\"shared\" L=\"10\" T=\"10\" W=\"20\" H=\"20\"/>"
                                   L"<TEX_PART NAME=\"cut\" CUT=\"1\" L=\"5\" T=\"6\" W=\"20\" H=\"20\"/>"
                                   L"</TEXTUR2D></T>"));

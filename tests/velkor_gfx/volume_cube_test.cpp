@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include "MarkupText.h"
 
 using namespace Velkor;
 
@@ -33,12 +34,6 @@ void writeBands(const std::string& path, int w, int h) {
         }
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
-}
-
-XMLNode parse(const std::wstring& text) {
-    XMLNode root;
-    EXPECT_TRUE(loadXMLNode(root, text, 1));
-    return root;
 }
 
 uint32_t argb(const float c[4]) {
@@ -91,7 +86,7 @@ TEST_F(VolumeCube, VolumeEntriesCutTheirImageIntoSlices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         auto* volume = new Texture3D();
-        ASSERT_EQ(volume->loadFromNode(parse(c.entry)), c.loads);
+        ASSERT_EQ(volume->loadFromNode(TovTest::parseMarkup(c.entry)), c.loads);
         EXPECT_EQ(volume->created, c.loads);
         if (c.loads) {
             EXPECT_EQ(volume->getName(), L"v");
@@ -131,7 +126,7 @@ TEST_F(VolumeCube, CubeEntriesTakeSixFacesOrOneForAll) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         auto* cube = new TextureCube();
-        ASSERT_EQ(cube->loadFromNode(parse(c.entry)), c.loads);
+        ASSERT_EQ(cube->loadFromNode(TovTest::parseMarkup(c.entry)), c.loads);
         if (c.loads) {
             EXPECT_EQ(cube->size, 4u);
             float texel[4];
@@ -149,7 +144,7 @@ TEST_F(VolumeCube, CubeEntriesTakeSixFacesOrOneForAll) {
 
 TEST_F(VolumeCube, ListsHoldAllThreeKindsAndDefaultPoolOnesFollowTheDevice) {
     TextureManager manager;
-    manager.loadTextureList(parse(L"<TEXTURES>"
+    manager.loadTextureList(TovTest::parseMarkup(L"<TEXTURES>"
                                   L"<TEXTUR3D NAME=\"v\"><FILE FILENAME=\"strip4x12.png\"/>"
                                   L"<FILE_INFO DEpth=\"3\" Pool=\"DEFAULT\"/></TEXTUR3D>"
                                   L"<TEXTUR3D NAME=\"v\"><FILE FILENAME=\"strip4x24.png\"/></TEXTUR3D>"
@@ -225,7 +220,7 @@ TEST_F(VolumeCube, MipLevelsAskedForReachTheDevice) {
         {"list entry with MipLevels 3",
          [](platform::TextureId& id) {
              auto* t = new Texture2D();
-             t->loadFromNode(parse(L"<TEXTUR2D NAME=\"m\"><FILE FILENAME=\"strip4x24.png\"/>"
+             t->loadFromNode(TovTest::parseMarkup(L"<TEXTUR2D NAME=\"m\"><FILE FILENAME=\"strip4x24.png\"/>"
                                    L"<FILE_INFO MipLevels=\"3\"/></TEXTUR2D>"));
              id = (*t->getNativeTexture())->deviceTexture();
              return t;
@@ -234,7 +229,7 @@ TEST_F(VolumeCube, MipLevelsAskedForReachTheDevice) {
         {"volume with MipLevels 2",
          [](platform::TextureId& id) {
              auto* t = new Texture3D();
-             t->loadFromNode(parse(L"<TEXTUR3D NAME=\"v\"><FILE FILENAME=\"strip4x12.png\"/>"
+             t->loadFromNode(TovTest::parseMarkup(L"<TEXTUR3D NAME=\"v\"><FILE FILENAME=\"strip4x12.png\"/>"
                                    L"<FILE_INFO DEpth=\"3\" MipLevels=\"2\"/></TEXTUR3D>"));
              id = t->getD3DVolumeTexture();
              return t;

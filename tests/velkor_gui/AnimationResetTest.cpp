@@ -16,13 +16,13 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "MarkupText.h"
 
 using namespace Velkor;
 using guitest::markup;
 
 namespace {
 
-const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
 
 // A strip of four 16 x 16 frames; the second frame is see-through.
 Texture2D* stripTexture() {
@@ -55,7 +55,7 @@ protected:
             L"<FRAME_PARAMS ANZ_FRAMES=\"4\" SPALTEN=\"4\"/></FRAMES></ANIMATION_2D>"
             L"<ANIMATION_2D NAME=\"ruhig\" ANIMSPEED=\"4\"><FRAMES TEXTUR=\"streifen\">"
             L"<FRAME_PARAMS ANZ_FRAMES=\"4\" SPALTEN=\"4\"/></FRAMES></ANIMATION_2D></LISTE>");
-        loadTextureAnimations(store(), root(list));
+        loadTextureAnimations(store(), TovTest::markupRoot(list));
         ASSERT_EQ(store().animations.size(), 2u);
     }
     void TearDown() override {
@@ -70,7 +70,7 @@ protected:
         const XMLNode parsed = markup(L"<WINDOW NAME=\"w\" TYPE=\"" + type + L"\"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF=\"100\" Y_OFF=\"100\"/>"
                                       L"<SIZE X_OFF=\"32\" Y_OFF=\"32\"/></GUIRECT><OPTIONS USE_TEXTURE_CHECK=\"1\"/>"
                                       L"<DRAWOPTIONS " + drawOptions + L"/></WINDOW_PARAMS></WINDOW>");
-        return host.addTop(createGUIWindow(root(parsed)));
+        return host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     }
     // Left texture coordinate of each quad the window draws.
     std::vector<float> drawnColumns(GUIWindow& drawn) {
@@ -200,7 +200,7 @@ TEST(GuiDeviceReset, ReachesTheEngineGuiOnceAndRelaysOut) {
     guiScreen() = GUIScreen{1024, 768};
     const XMLNode parsed = markup(L"<WINDOW NAME=\"mitte\"><WINDOW_PARAMS><GUIRECT><POS_CC X_REL=\"0.5\" Y_REL=\"0.5\"/>"
                                   L"<SIZE X_OFF=\"200\" Y_OFF=\"100\"/></GUIRECT></WINDOW_PARAMS></WINDOW>");
-    GUIWindow* centred = createGUIWindow(root(parsed));
+    GUIWindow* centred = createGUIWindow(TovTest::markupRoot(parsed));
     gui->addTopLevelWindow(centred);
     EXPECT_FLOAT_EQ(centred->rect().left, 412);
     int moves = 0;

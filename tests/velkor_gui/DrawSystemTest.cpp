@@ -13,13 +13,13 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "MarkupText.h"
 
 using namespace Velkor;
 using guitest::markup;
 
 namespace {
 
-const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
 
 Texture2D* solidTexture(const std::wstring& name, unsigned size, uint32_t (*argb)(unsigned, unsigned)) {
     auto* texture = new Texture2D();
@@ -86,7 +86,7 @@ TEST_F(GuiDrawing, StencilBitsInNormalAndQualityMode) {
     const std::wstring tree = clipWindow(L"top", 0, clipWindow(L"a", 0, clipWindow(L"deep", 0, L"")) +
                                                         clipWindow(L"b", 50, L""));
     const XMLNode parsed = markup(tree);
-    GUIWindow* top = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* top = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
 
     struct Case {
         bool quality;
@@ -121,7 +121,7 @@ TEST_F(GuiDrawing, PastTheLastStencilBitChildrenClipToTheRectangle) {
     std::wstring tree;
     for (int depth = 9; depth-- > 0;) tree = clipWindow(L"level" + std::to_wstring(depth), 10, tree);
     const XMLNode parsed = markup(tree);
-    GUIWindow* top = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* top = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     std::wstring log;
     top->drawTree(true);
     GUIWindow* seventh = top->findChild(L"level6");
@@ -144,7 +144,7 @@ TEST_F(GuiDrawing, DrawerLayersOrderAndHoverBlend) {
         L"<GUIRECT><POS_TL/><SIZE X_OFF=\"16\" Y_OFF=\"16\"/></GUIRECT>"
         L"<DRAWOPTIONS TEX_NORMAL=\"voll\" TEX_MARK=\"kreis\" TEX_BACKGROUND=\"kreis\" TEX_FOREGROUND=\"voll\""
         L" TEX_DISABLE=\"kreis\" ACTIVE_BLEND=\"0.5\"/></WINDOW_PARAMS></WINDOW>");
-    GUIWindow* window = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* window = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     EXPECT_FLOAT_EQ(window->getDrawer().getColor().a, 128 / 255.f);
     EXPECT_FLOAT_EQ(window->getDrawer().rotationCentre.x, 0.25f);
     EXPECT_FLOAT_EQ(window->getDrawer().rotationCentre.y, 0.5f);
@@ -182,7 +182,7 @@ TEST_F(GuiDrawing, TextureCheckHitsOnlyOpaqueTexels) {
         L"<WINDOW NAME=\"round\"><WINDOW_PARAMS><GUIRECT><POS_TL X_OFF=\"100\" Y_OFF=\"100\"/>"
         L"<SIZE X_OFF=\"160\" Y_OFF=\"160\"/></GUIRECT><OPTIONS USE_TEXTURE_CHECK=\"1\"/>"
         L"<DRAWOPTIONS TEX_SHAPE=\"kreis\" TEX_NORMAL=\"voll\"/></WINDOW_PARAMS></WINDOW>");
-    GUIWindow* window = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* window = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     const FloatRect screen(0, 0, 1024, 768);
     struct Case {
         float x, y;
@@ -197,7 +197,7 @@ TEST_F(GuiDrawing, TextureCheckHitsOnlyOpaqueTexels) {
 TEST_F(GuiDrawing, MoverWandersRoundHome) {
     kissSeed(1234);
     const XMLNode parsed = markup(L"<GUI_MOVER DISTANCE=\"50\" WINKEL_START=\"0\"/>");
-    GUIWindowMover mover(root(parsed));
+    GUIWindowMover mover(TovTest::markupRoot(parsed));
     EXPECT_NEAR(mover.offset.end.x, 0, 1e-4);
     EXPECT_NEAR(mover.offset.end.y, 50, 1e-4);
     mover.update(1.0);
@@ -224,7 +224,7 @@ TEST(GuiTooltips, TextSourcesIdsAndRewriting) {
                           Case{L"<TOOLTIP TEXT_ID=\"t1\" ENABLED=\"0\"/>", true, 0, false},
                           Case{L"<TOOLTIP/>", true, 0, true}}) {
         const XMLNode parsed = markup(c.markup);
-        GUITooltipParam tooltip(root(parsed));
+        GUITooltipParam tooltip(TovTest::markupRoot(parsed));
         EXPECT_EQ(tooltip.useTextId, c.useTextId) << c.markup;
         EXPECT_EQ(tooltip.tooltipId, c.id) << c.markup;
         EXPECT_EQ(tooltip.isEnabled(), c.enabled) << c.markup;
@@ -235,7 +235,7 @@ TEST(GuiTooltips, TextSourcesIdsAndRewriting) {
     const XMLNode parsed = markup(
         L"<WINDOW NAME=\"w\"><WINDOW_PARAMS><TOOLTIP TEXT=\"Punkte\" TOOLTIP_ID=\"3\" TIMER=\"2\"/></WINDOW_PARAMS>"
         L"</WINDOW>");
-    GUIWindow* window = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* window = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     GUITooltipParam* tooltip = window->getTooltipById(3);
     ASSERT_NE(tooltip, nullptr);
     EXPECT_EQ(window->getTooltipById(4), nullptr);
@@ -271,7 +271,7 @@ TEST(GuiSystemTest, LayoutOrderDispatchAndDrag) {
         L"<POS_TL X_OFF=\"100\" Y_OFF=\"10\"/></GUIRECT></WINDOW_PARAMS></WINDOW>"
         L"<WINDOW NAME=\"knopf\"/>"
         L"</WINDOW></LAYOUT>");
-    gui.loadLayout(root(parsed));
+    gui.loadLayout(TovTest::markupRoot(parsed));
     std::vector<GUIWindow*> tops;
     gui.getTopLevelWindows(tops);
     ASSERT_EQ(tops.size(), 2u);

@@ -6,17 +6,17 @@
 
 #include <string>
 #include <vector>
+#include "MarkupText.h"
 
 using namespace Velkor;
 using guitest::markup;
 
 namespace {
 
-const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
 
 GUIAnimationsGoal goalFrom(const std::wstring& text) {
     const XMLNode parsed = markup(text);
-    return GUIAnimationsGoal(root(parsed));
+    return GUIAnimationsGoal(TovTest::markupRoot(parsed));
 }
 
 struct GoalEvents : sigslot::has_slots {
@@ -145,7 +145,7 @@ TEST(GuiGoals, OvershootCarriesEveryValueWithTheTargetsFlags) {
 TEST(GuiGoals, WindowBlendsJumpsAndRetargets) {
     guitest::TestHost host;
     const XMLNode parsed = markup(goalWindow);
-    GUIWindow* window = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* window = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     GoalEvents events;
     events.watch(*window);
     int layerChanges = 0;
@@ -225,12 +225,12 @@ TEST(GuiGoals, DefaultGoalWinsOverWindowParams) {
         L"<ANIMATION_GOAL NAME=\"DEFAULT\"><GUIRECT><POS_TL X_OFF=\"10\"/></GUIRECT></ANIMATION_GOAL>"
         L"<ANIMATION_GOAL NAME=\"DEFAULT\"><GUIRECT><POS_TL X_OFF=\"20\"/></GUIRECT></ANIMATION_GOAL>"
         L"</WINDOW_PARAMS></WINDOW>");
-    GUIWindow* window = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* window = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     EXPECT_FLOAT_EQ(window->rect().left, 20);
     EXPECT_EQ(window->getBaseGoal().name, L"DEFAULT");
 
     const XMLNode plain = markup(L"<WINDOW NAME=\"plain\"/>");
-    GUIWindow* bare = host.addTop(createGUIWindow(root(plain)));
+    GUIWindow* bare = host.addTop(createGUIWindow(TovTest::markupRoot(plain)));
     EXPECT_TRUE(bare->getOptions().visible);
     EXPECT_EQ(bare->getWindowParams().anchor, 9);
     EXPECT_EQ(bare->getUserId(), L"plain");

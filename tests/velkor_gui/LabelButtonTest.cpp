@@ -9,13 +9,13 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "MarkupText.h"
 
 using namespace Velkor;
 using guitest::markup;
 
 namespace {
 
-const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
 
 // Stands in for the font system: known fonts and styles, fixed-width
 // measuring (8 x 16 per character) and a record of every draw.
@@ -74,7 +74,7 @@ TEST(GuiLabel, ParamsFlagsTextsAndStyles) {
     text.styles[L"default"] = style(L"default", 1);
     registerTextWidgets();
     const XMLNode bare = markup(L"<WINDOW NAME=\"plain\" TYPE=\"LABEL\"/>");
-    GUILabel* plain = dynamic_cast<GUILabel*>(host.addTop(createGUIWindow(root(bare))));
+    GUILabel* plain = dynamic_cast<GUILabel*>(host.addTop(createGUIWindow(TovTest::markupRoot(bare))));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->getFlags(), 0x15u);
     EXPECT_EQ(plain->getFontName(), L"default");
@@ -91,7 +91,7 @@ TEST(GuiLabel, ParamsFlagsTextsAndStyles) {
         if (layout.find(L"</LABEL_PARAMS") == std::wstring::npos) layout += L"/";
         layout += L"></WINDOW>";
         const XMLNode parsed = markup(layout);
-        GUIWindow* window = createGUIWindow(root(parsed));
+        GUIWindow* window = createGUIWindow(TovTest::markupRoot(parsed));
         EXPECT_EQ(static_cast<GUILabel*>(window)->getFlags(), c.flags) << c.params;
         window->decRefCount();
     }
@@ -100,7 +100,7 @@ TEST(GuiLabel, ParamsFlagsTextsAndStyles) {
     const XMLNode both = markup(
         L"<WINDOW TYPE=\"LABEL\"><LABEL_PARAMS TEXT=\"Hallo\" TEXT_ID=\"GRUSS\" FONT_STYLENAME=\"a\""
         L" FONT_STYLENAME_MARK=\"b\"/></WINDOW>");
-    GUILabel* label = static_cast<GUILabel*>(host.addTop(createGUIWindow(root(both))));
+    GUILabel* label = static_cast<GUILabel*>(host.addTop(createGUIWindow(TovTest::markupRoot(both))));
     EXPECT_TRUE(label->usesTextId());
     EXPECT_EQ(label->getText(), L"");  // no language loaded: an unknown id
     int changes = 0;
@@ -181,7 +181,7 @@ TEST(GuiButton, CaptionMarginsClicksClonesAndChildren) {
         layout += c.margins;
         layout += L"</WINDOW>";
         const XMLNode parsed = markup(layout);
-        GUIButton* button = dynamic_cast<GUIButton*>(createGUIWindow(root(parsed)));
+        GUIButton* button = dynamic_cast<GUIButton*>(createGUIWindow(TovTest::markupRoot(parsed)));
         ASSERT_NE(button, nullptr);
         button->recalcLayout();
         const FloatRect& r = button->getLabel()->rect();
@@ -199,7 +199,7 @@ TEST(GuiButton, CaptionMarginsClicksClonesAndChildren) {
         L"<WINDOW NAME=\"ok\" TYPE=\"BUTTON\"><WINDOW_PARAMS><GUIRECT><POS_TL/><SIZE X_OFF=\"200\" Y_OFF=\"100\"/>"
         L"</GUIRECT></WINDOW_PARAMS><BUTTON_PARAMS><LABEL_PARAMS TEXT=\"Weiter\" FLAGS=\"LEFT\"/></BUTTON_PARAMS>"
         L"</WINDOW>");
-    GUIButton* button = static_cast<GUIButton*>(host.addTop(createGUIWindow(root(parsed))));
+    GUIButton* button = static_cast<GUIButton*>(host.addTop(createGUIWindow(TovTest::markupRoot(parsed))));
     EXPECT_EQ(button->getLabel()->getUserId(), L"ok");
     // A press and release on the caption is a click on the button.
     struct Clicks : sigslot::has_slots {

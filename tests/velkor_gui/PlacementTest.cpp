@@ -5,18 +5,18 @@
 #include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include "MarkupText.h"
 
 using namespace Velkor;
 using guitest::markup;
 
 namespace {
 
-const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
 
 FloatRect placed(const std::wstring& guirect, const FloatRect& parent = FloatRect(0, 0, 1024, 768)) {
     const XMLNode parsed = markup(guirect);
     GUIWindowParams params;
-    params.read(root(parsed));
+    params.read(TovTest::markupRoot(parsed));
     FloatRect out;
     params.computeRect(out, parent);
     return out;
@@ -29,7 +29,7 @@ TEST(GuiPlacement, ElementPairsGiveAnchorPositionAndSize) {
     const XMLNode parsed =
         markup(L"<GUIRECT><POS_CC X_REL=\"0.5\" Y_REL=\"0.5\"/><SIZE X_OFF=\"200\" Y_OFF=\"100\"/></GUIRECT>");
     GUIWindowParams params;
-    params.read(root(parsed));
+    params.read(TovTest::markupRoot(parsed));
     EXPECT_EQ(params.anchor, 18);
     FloatRect rect;
     params.computeRect(rect, FloatRect(0, 0, 1024, 768));
@@ -97,7 +97,7 @@ TEST(GuiPlacement, SizeLimitsGrowAndShrinkAboutTheCentre) {
         L"<WINDOW NAME=\"w\"><WINDOW_PARAMS><MIN_SIZE X_OFF=\"300\"/><MAX_SIZE X_REL=\"-1\" Y_REL=\"0.1\"/>"
         L"<GUIRECT><POS_TL X_OFF=\"100\" Y_OFF=\"100\"/><SIZE X_OFF=\"2000\" Y_OFF=\"200\"/></GUIRECT>"
         L"</WINDOW_PARAMS></WINDOW>");
-    GUIWindow* window = host.addTop(createGUIWindow(root(parsed)));
+    GUIWindow* window = host.addTop(createGUIWindow(TovTest::markupRoot(parsed)));
     // No upper limit on the width; the height is capped at 76.8 about its centre.
     EXPECT_FLOAT_EQ(window->rect().right - window->rect().left, 2000);
     EXPECT_NEAR(window->rect().bottom - window->rect().top, 76.8, 1e-3);
@@ -116,7 +116,7 @@ TEST(GuiRecords, DefaultsAndKeys) {
     EXPECT_EQ(options.layoutParam, L"NULL");
     const XMLNode optionsMarkup =
         markup(L"<OPTIONS VISIBLE=\"0\" INPUT_IGNORE=\"3\" TEXTURE_CHECK_VALUE=\"300\" LAYOUTMANAGER=\"DEFAULT\"/>");
-    options.read(root(optionsMarkup));
+    options.read(TovTest::markupRoot(optionsMarkup));
     EXPECT_FALSE(options.visible);
     EXPECT_EQ(options.inputIgnore, 3u);
     EXPECT_EQ(options.textureCheckValue, 44);  // stored in eight bits
@@ -141,7 +141,7 @@ TEST(GuiRecords, DefaultsAndKeys) {
     const XMLNode drawMarkup = markup(
         L"<DRAWOPTIONS MODULATE_COLOR=\"FF804020\" EBENE=\"7\" ALPHA=\"0.5\">"
         L"<DRAW_TYPE X=\"SDP_REPEAT ALIGN_FRONT bogus\" Y=\"STRETCH\"/></DRAWOPTIONS>");
-    draw.read(root(drawMarkup));
+    draw.read(TovTest::markupRoot(drawMarkup));
     EXPECT_FLOAT_EQ(draw.modulateColor.r, 128 / 255.f);
     EXPECT_FLOAT_EQ(draw.modulateColor.g, 64 / 255.f);
     EXPECT_FLOAT_EQ(draw.modulateColor.b, 32 / 255.f);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "MarkupText.h"
 
 using namespace Velkor;
 using guitest::markup;
@@ -28,7 +29,6 @@ namespace {
 constexpr int screenWidth = 1024, screenHeight = 768;
 constexpr uint32_t background = 0xFF204060u;
 
-const XMLNode& root(const XMLNode& parsed) { return parsed.name.empty() ? *parsed.children.at(0) : parsed; }
 
 // Where the drawn pixels differ from the background, and what they look like.
 struct Ink {
@@ -57,7 +57,7 @@ protected:
         fonts.setEngineSprite(&sprite);
         XMLNode list;
         ASSERT_TRUE(loadXMLNode(list, L"data\\fonts.fnt", 0));
-        fonts.loadFontFile(root(list));
+        fonts.loadFontFile(TovTest::markupRoot(list));
         fonts.createAllFonts();
         installGuiFontText();
         registerTextWidgets();
@@ -137,7 +137,7 @@ TEST_F(TextOnGL, LabelInkStaysInsideItsMeasuredBox) {
                                                    L"</WINDOW_PARAMS><LABEL_PARAMS TEXT=\"") +
                                       c.text + L"\" FONT_STYLENAME=\"" + c.style + L"\" FLAGS=\"" + c.flags +
                                       L"\"/></WINDOW>");
-        auto* label = static_cast<GUILabel*>(host.addTop(createGUIWindow(root(parsed))));
+        auto* label = static_cast<GUILabel*>(host.addTop(createGUIWindow(TovTest::markupRoot(parsed))));
         EXPECT_TRUE(label->styleFound(0));
         const RECT box = measured(*label);
         ASSERT_LT(box.left, box.right);
@@ -159,7 +159,7 @@ TEST_F(TextOnGL, ButtonCaptionTurnsToTheMarkStyleOnHover) {
         L" Y_OFF=\"50\"/></GUIRECT><DRAWOPTIONS ACTIVE_BLEND=\"1\"/></WINDOW_PARAMS><BUTTON_PARAMS>"
         L"<LABEL_PARAMS TEXT=\"Zurück\" FONT_STYLENAME=\"DEMO_KNOPF\" FONT_STYLENAME_MARK=\"DEMO_KNOPF_MARK\"/>"
         L"</BUTTON_PARAMS></WINDOW>");
-    auto* button = static_cast<GUIButton*>(host.addTop(createGUIWindow(root(parsed))));
+    auto* button = static_cast<GUIButton*>(host.addTop(createGUIWindow(TovTest::markupRoot(parsed))));
     ASSERT_NE(button->getLabel(), nullptr);
     drawAlone(*button);
     const Ink plain = readInk();

@@ -14,7 +14,7 @@ using namespace VelkorInputTest;
 
 namespace {
 
-constexpr unsigned char kA = 0x1E, kS = 0x1F;
+constexpr unsigned char kScanA = 0x1E, kScanS = 0x1F;
 
 class KeyboardTest : public InputFixture {
 protected:
@@ -41,22 +41,22 @@ TEST_F(KeyboardTest, HeldKeyPressesOnceRepeatsAfterDelayThenAtIntervalAndRelease
         config.bufferedKeyboard = buffered;
         config.maxPollRateKeyboard = 10;
         open();
-        keyboard->press(kA, now());
+        keyboard->press(kScanA, now());
         pollFor(960); // polls at 0, 10, ..., 950
-        keyboard->release(kA, now());
+        keyboard->release(kScanA, now());
         pollFor(20);
-        EXPECT_EQ(log.of("pressed"), atTimes("pressed", kA, {0}));
-        EXPECT_EQ(log.of("typed"), atTimes("typed", kA, {0, 500, 700, 900}));
-        EXPECT_EQ(log.of("unfiltered"), atTimes("unfiltered", kA, {0, 500, 700, 900}));
+        EXPECT_EQ(log.of("pressed"), atTimes("pressed", kScanA, {0}));
+        EXPECT_EQ(log.of("typed"), atTimes("typed", kScanA, {0, 500, 700, 900}));
+        EXPECT_EQ(log.of("unfiltered"), atTimes("unfiltered", kScanA, {0, 500, 700, 900}));
         EXPECT_EQ(log.of("held").size(), 96u);
-        EXPECT_EQ(log.of("released"), atTimes("released", kA, {960}));
+        EXPECT_EQ(log.of("released"), atTimes("released", kScanA, {960}));
         log.lines.clear();
         // pressing again restarts the delay
-        keyboard->press(kA, now());
+        keyboard->press(kScanA, now());
         const uint64_t again = clock.now - log.start;
         pollFor(600);
-        EXPECT_EQ(log.of("typed"), atTimes("typed", kA, {int(again), int(again + 500)}));
-        keyboard->release(kA, now());
+        EXPECT_EQ(log.of("typed"), atTimes("typed", kScanA, {int(again), int(again + 500)}));
+        keyboard->release(kScanA, now());
         pollFor(10);
     }
 }
@@ -65,52 +65,52 @@ TEST_F(KeyboardTest, OpenConsoleLetsOnlyTheUnfilteredSignalThroughAndTheQueriesA
     config.maxPollRateKeyboard = 10;
     open();
     input().setConsoleOpen(true);
-    keyboard->press(kA);
+    keyboard->press(kScanA);
     pollFor(510);
-    EXPECT_EQ(log.lines, atTimes("unfiltered", kA, {0, 500}));
+    EXPECT_EQ(log.lines, atTimes("unfiltered", kScanA, {0, 500}));
     KeyState& keys = input().getKeyState();
-    EXPECT_TRUE(keys.keys[kA] & 0x80); // the table stays current
-    EXPECT_FALSE(keys.isKeyDown(kA, false));
-    EXPECT_TRUE(keys.isKeyDown(kA, true));
-    EXPECT_FALSE(keys.areKeysDown({kA}, false, false));
-    EXPECT_TRUE(keys.areKeysDown({kA}, false, true));
-    keyboard->release(kA);
-    keyboard->press(kS);
+    EXPECT_TRUE(keys.keys[kScanA] & 0x80); // the table stays current
+    EXPECT_FALSE(keys.isKeyDown(kScanA, false));
+    EXPECT_TRUE(keys.isKeyDown(kScanA, true));
+    EXPECT_FALSE(keys.areKeysDown({kScanA}, false, false));
+    EXPECT_TRUE(keys.areKeysDown({kScanA}, false, true));
+    keyboard->release(kScanA);
+    keyboard->press(kScanS);
     pollFor(10);
-    EXPECT_EQ(keys.countKeysPressed({kS}, false), 0);
-    EXPECT_EQ(keys.countKeysPressed({kS}, true), 1);
+    EXPECT_EQ(keys.countKeysPressed({kScanS}, false), 0);
+    EXPECT_EQ(keys.countKeysPressed({kScanS}, true), 1);
     EXPECT_EQ(log.of("released").size(), 0u);
 }
 
 TEST_F(KeyboardTest, PollBeforeTheIntervalChangesNothing) {
     open(); // 20 ms between polls
     input().update();
-    keyboard->press(kA);
+    keyboard->press(kScanA);
     advance(19);
     input().update();
     EXPECT_TRUE(log.lines.empty());
-    EXPECT_FALSE(input().getKeyState().isKeyDown(kA, false));
+    EXPECT_FALSE(input().getKeyState().isKeyDown(kScanA, false));
     advance(1);
     input().update();
-    EXPECT_TRUE(input().getKeyState().isKeyDown(kA, false));
-    EXPECT_EQ(input().getKeyState().pressedKeys[kA], 1);
+    EXPECT_TRUE(input().getKeyState().isKeyDown(kScanA, false));
+    EXPECT_EQ(input().getKeyState().pressedKeys[kScanA], 1);
     advance(5); // pressedKeys keeps the last poll's value in between
     input().update();
-    EXPECT_EQ(input().getKeyState().pressedKeys[kA], 1);
+    EXPECT_EQ(input().getKeyState().pressedKeys[kScanA], 1);
 }
 
 TEST_F(KeyboardTest, ExclusiveKeyQueryNeedsExactlyTheListedKeysDown) {
     open();
     keyboard->press(Keys::LCONTROL);
-    keyboard->press(kS);
+    keyboard->press(kScanS);
     input().update();
     const KeyState& keys = input().getKeyState();
-    EXPECT_TRUE(keys.areKeysDown({Keys::LCONTROL, kS}, true, false));
-    EXPECT_FALSE(keys.areKeysDown({kS}, true, false));
-    EXPECT_TRUE(keys.areKeysDown({kS}, false, false));
-    EXPECT_FALSE(keys.areKeysDown({kS, kA}, false, false));
+    EXPECT_TRUE(keys.areKeysDown({Keys::LCONTROL, kScanS}, true, false));
+    EXPECT_FALSE(keys.areKeysDown({kScanS}, true, false));
+    EXPECT_TRUE(keys.areKeysDown({kScanS}, false, false));
+    EXPECT_FALSE(keys.areKeysDown({kScanS, kScanA}, false, false));
     EXPECT_TRUE(keys.areKeysDown({}, false, false));
-    EXPECT_EQ(keys.countKeysPressed({Keys::LCONTROL, kS, kA}, false), 2);
+    EXPECT_EQ(keys.countKeysPressed({Keys::LCONTROL, kScanS, kScanA}, false), 2);
 }
 
 TEST_F(KeyboardTest, TwelveBufferedEventsArriveOverTwoPollsAndNoKeySticks) {
@@ -190,17 +190,17 @@ TEST(SdlKeyboardDevice, TapBetweenReadsShowsDownOnceThenUp) {
 
 TEST_F(KeyboardTest, FailingReadsReacquireAFewTimesAndKeepTheTable) {
     open();
-    keyboard->press(kA);
+    keyboard->press(kScanA);
     input().update();
-    keyboard->release(kA);
+    keyboard->release(kScanA);
     keyboard->failingReads = 2; // the read and the one after re-acquiring
     advance(20);
     input().update();
-    EXPECT_TRUE(input().getKeyState().isKeyDown(kA, false));
+    EXPECT_TRUE(input().getKeyState().isKeyDown(kScanA, false));
     EXPECT_GE(keyboard->acquireCalls, 1);
     advance(20);
     input().update();
-    EXPECT_FALSE(input().getKeyState().isKeyDown(kA, false));
+    EXPECT_FALSE(input().getKeyState().isKeyDown(kScanA, false));
 }
 
 TEST(KeyCodes, EveryKeyOfTheSetOneBlockHasAScancodeAndEveryMappedCodeAName) {
@@ -305,9 +305,9 @@ TEST_F(KeyboardTest, NegativeSettingsFromADamagedFileDoNotStopThePolls) {
     config.maxPollRateKeyboard = -5;
     config.keyRepeatDelay = -1;
     open();
-    keyboard->press(kA);
+    keyboard->press(kScanA);
     input().update();
-    EXPECT_TRUE(input().getKeyState().isKeyDown(kA, false));
+    EXPECT_TRUE(input().getKeyState().isKeyDown(kScanA, false));
 }
 
 } // namespace

@@ -16,12 +16,12 @@ using namespace LandscapeTest;
 
 namespace {
 
-bool near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+bool closeTo(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
 void expectValues(const float* actual, std::initializer_list<float> expected, const char* what) {
     size_t i = 0;
     for (float value : expected) {
-        EXPECT_TRUE(near(actual[i], value)) << what << "[" << i << "] = " << actual[i] << ", expected " << value;
+        EXPECT_TRUE(closeTo(actual[i], value)) << what << "[" << i << "] = " << actual[i] << ", expected " << value;
         ++i;
     }
 }

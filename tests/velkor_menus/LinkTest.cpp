@@ -17,7 +17,7 @@ using namespace menutest;
 
 namespace {
 
-const std::wstring kWindows = window(L"wa", 0, 0) + window(L"wb", 50, 0) + window(L"wc", 100, 0);
+const std::wstring kLinkWindows = window(L"wa", 0, 0) + window(L"wb", 50, 0) + window(L"wc", 100, 0);
 
 // A global link that calls the event of its own name on key A.
 std::wstring keyLink(const std::wstring& name, const std::wstring& attributes, const std::wstring& keysText = L"A") {
@@ -51,7 +51,7 @@ TEST_F(MenuFixture, PriorityBreakAndOwnLinksOnly) {
         manager().clear();
         gui().clear();
         // Menu M lists "low"/"first" links, the overlay O the others.
-        load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" + entry.links + L"<GUIMENU NAME=\"M\" MENU_ID=\"1\"" +
+        load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" + entry.links + L"<GUIMENU NAME=\"M\" MENU_ID=\"1\"" +
                            (entry.onlyOwn ? L" USE_ONLY_THIS_LINKS=\"1\"" : L"") +
                            L"><GUIMENULINKS>low first</GUIMENULINKS></GUIMENU>"
                            L"<GUIMENU NAME=\"O\" ACTIVE=\"1\"><GUIMENULINKS>high second</GUIMENULINKS></GUIMENU>"
@@ -67,7 +67,7 @@ TEST_F(MenuFixture, WaitTimerWithAndWithoutParallelLimit) {
     for (const bool limited : {true, false}) {
         SCOPED_TRACE(limited ? "MAX_PARALLEL 1" : "no limit");
         manager().clear();
-        load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" +
+        load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" +
                            keyLink(L"late", std::wstring(L"WAITTIMER=\"0.5\"") + (limited ? L" MAX_PARALLEL=\"1\"" : L"")) +
                            L"<GUIMENU NAME=\"M\"><GUIMENULINKS>late</GUIMENULINKS></GUIMENU></GUIMENUS>");
         EventLog log;
@@ -84,7 +84,7 @@ TEST_F(MenuFixture, WaitTimerWithAndWithoutParallelLimit) {
 }
 
 TEST_F(MenuFixture, ActivateMenusLeavesTheFirstNameCurrent) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"S\"><GUIMENU NAME=\"S\" MENU_ID=\"1\"><GUIMENULINK>"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"S\"><GUIMENU NAME=\"S\" MENU_ID=\"1\"><GUIMENULINK>"
                    L"<TRIGGER_KEYS><TRIGGER_KEYCOMBO>A</TRIGGER_KEYCOMBO></TRIGGER_KEYS>"
                    L"<ACTIVATE_MENUS>A B</ACTIVATE_MENUS></GUIMENULINK></GUIMENU>"
                    L"<GUIMENU NAME=\"A\" MENU_ID=\"0\"/><GUIMENU NAME=\"B\" MENU_ID=\"0\"/></GUIMENUS>");
@@ -97,7 +97,7 @@ TEST_F(MenuFixture, ActivateMenusLeavesTheFirstNameCurrent) {
 }
 
 TEST_F(MenuFixture, KeyCombinationsMatchExactlyAndRepeatOnlyWhenAsked) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" + keyLink(L"save", L"", L"LCONTROL S") +
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" + keyLink(L"save", L"", L"LCONTROL S") +
                        keyLink(L"hold", L"CONTINUOUS_KEY_TRIGGER=\"1\"", L"B") +
                        keyLink(L"unknown", L"", L"GIBTESNICHT") +
                        L"<GUIMENU NAME=\"M\"><GUIMENULINKS>save hold unknown</GUIMENULINKS></GUIMENU></GUIMENUS>");
@@ -128,7 +128,7 @@ TEST_F(MenuFixture, KeyCombinationsMatchExactlyAndRepeatOnlyWhenAsked) {
 }
 
 TEST_F(MenuFixture, ConditionsOnMenusAndHover) {
-    load(kWindows,
+    load(kLinkWindows,
          L"<GUIMENUS ACTIVE_MENU=\"M\">"
          L"<GUIMENULINK NAME=\"hover\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>A</TRIGGER_KEYCOMBO></TRIGGER_KEYS>"
          L"<MOUSE_OVER>wa fehlt wb</MOUSE_OVER><CALL_EVENTS>hover</CALL_EVENTS></GUIMENULINK>"
@@ -159,7 +159,7 @@ TEST_F(MenuFixture, ConditionsOnMenusAndHover) {
 }
 
 TEST_F(MenuFixture, CanTriggerIfActiveNeedsEveryMenuOfTheMask) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">"
                    L"<GUIMENULINK NAME=\"mask\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>B</TRIGGER_KEYCOMBO></TRIGGER_KEYS>"
                    L"<CAN_TRIGGER_IF_ACTIVE ID_MASK=\"4\"/><CALL_EVENTS>mask</CALL_EVENTS></GUIMENULINK>"
                    L"<GUIEVENT NAME=\"mask\"/><GUIMENU NAME=\"M\"><GUIMENULINKS>mask</GUIMENULINKS></GUIMENU>"
@@ -184,7 +184,7 @@ TEST_F(MenuFixture, ClicksByUserIdAndSyntheticClicks) {
         void left(GUIWindow& window) { events.push_back(L"L " + window.getName()); }
         void right(GUIWindow& window) { events.push_back(L"R " + window.getName()); }
     } recorder;
-    load(kWindows,
+    load(kLinkWindows,
          L"<GUIMENUS ACTIVE_MENU=\"M\">"
          L"<GUIMENULINK NAME=\"go\"><TRIGGER_WINDOW_LCLICK>wb</TRIGGER_WINDOW_LCLICK><CALL_EVENTS>go</CALL_EVENTS>"
          L"</GUIMENULINK>"
@@ -235,7 +235,7 @@ TEST_F(MenuFixture, SyntheticClicksHandAMouseToTheHandlers) {
 }
 
 TEST_F(MenuFixture, CombinationRunsNestedLinksWithTheirOwnTimers) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
                    L"<GUIMENULINK NAME=\"combo\" TYPE=\"COMBINATION\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>A"
                    L"</TRIGGER_KEYCOMBO></TRIGGER_KEYS><CALL_EVENTS>outer</CALL_EVENTS>"
                    L"<GUIMENULINK WAITTIMER=\"1\"><CALL_EVENTS>inner</CALL_EVENTS>"
@@ -287,7 +287,7 @@ TEST_F(MenuFixture, UndoStepsBackPassingOverSkippedMenus) {
     };
     for (const Case& entry : cases) {
         manager().clear();
-        load(kWindows, std::wstring(L"<GUIMENUS><GUIMENULINK NAME=\"back\" TYPE=\"UNDO\"><TRIGGER_KEYS>"
+        load(kLinkWindows, std::wstring(L"<GUIMENUS><GUIMENULINK NAME=\"back\" TYPE=\"UNDO\"><TRIGGER_KEYS>"
                                     L"<TRIGGER_KEYCOMBO>ESC</TRIGGER_KEYCOMBO></TRIGGER_KEYS><SKIP_MENUES>") +
                            entry.skip +
                            L"</SKIP_MENUES><CALL_EVENTS>back</CALL_EVENTS></GUIMENULINK><GUIEVENT NAME=\"back\"/>"
@@ -305,7 +305,7 @@ TEST_F(MenuFixture, UndoStepsBackPassingOverSkippedMenus) {
 }
 
 TEST_F(MenuFixture, BlendGoalCyclesThroughItsGoals) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\"><GUIMENULINK TYPE=\"BLENDGOAL\">"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\"><GUIMENULINK TYPE=\"BLENDGOAL\">"
                    L"<TRIGGER_KEYS><TRIGGER_KEYCOMBO>A</TRIGGER_KEYCOMBO></TRIGGER_KEYS>"
                    L"<BLENDGOAL GUIWINDOW=\"wa\" BLENDGOAL=\"AN\" TOGGLE=\"1\">AUS</BLENDGOAL>"
                    L"<BLENDGOAL GUIWINDOW=\"wb\" BLENDGOAL=\"ROT\" TOGGLE=\"1\">BLAU GRUEN</BLENDGOAL>"
@@ -321,7 +321,7 @@ TEST_F(MenuFixture, BlendGoalCyclesThroughItsGoals) {
 }
 
 TEST_F(MenuFixture, ALinkListedByTwoMenusRunsOncePerKeyAndTimesAtNormalSpeed) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" + keyLink(L"shared", L"BREAK_AFTER_AKTION=\"0\"") +
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\">" + keyLink(L"shared", L"BREAK_AFTER_AKTION=\"0\"") +
                        keyLink(L"late", L"WAITTIMER=\"1\" BREAK_AFTER_AKTION=\"0\"") +
                        L"<GUIMENU NAME=\"M\"><GUIMENULINKS>shared late</GUIMENULINKS></GUIMENU>"
                        L"<GUIMENU NAME=\"O\" ACTIVE=\"1\"><GUIMENULINKS>late shared</GUIMENULINKS></GUIMENU>"
@@ -370,7 +370,7 @@ TEST_F(MenuFixture, SoundLinkPlaysThroughTheSoundManager) {
     ASSERT_TRUE(loadXMLNode(sounds, L"<S><SOUND NAME=\"klick\" FILENAME=\"klick.wav\"/></S>", 1));
     SoundManager::instance().loadSounds(top(sounds));
 
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
                    L"<GUIMENULINK TYPE=\"SOUND\" CUE=\"klick\" SOUNDBANK=\"egal\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>A"
                    L"</TRIGGER_KEYCOMBO></TRIGGER_KEYS><ACTIVATE_MENUS>N</ACTIVATE_MENUS></GUIMENULINK>"
                    L"<GUIMENULINK TYPE=\"SOUND\" CUE=\"fehlt\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>B"
@@ -394,7 +394,7 @@ TEST_F(MenuFixture, SoundLinkPlaysThroughTheSoundManager) {
 }
 
 TEST_F(MenuFixture, ASyntheticClickOnItsOwnTriggerWindowRunsOnce) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
                    L"<GUIMENULINK TYPE=\"CREATE_CLICK\" BREAK_AFTER_AKTION=\"0\"><TRIGGER_WINDOW_LCLICK>wa"
                    L"</TRIGGER_WINDOW_LCLICK><CREATE_LCLICK>wa</CREATE_LCLICK></GUIMENULINK>"
                    L"<GUIMENULINK><TRIGGER_WINDOW_LCLICK>wa</TRIGGER_WINDOW_LCLICK><CALL_EVENTS>seen</CALL_EVENTS>"
@@ -407,7 +407,7 @@ TEST_F(MenuFixture, ASyntheticClickOnItsOwnTriggerWindowRunsOnce) {
 
 TEST_F(MenuFixture, AnActionThatSchedulesItsOwnLinkWaitsForTheNextTick) {
     // Menu M runs "again" on activation; "again" makes M current: a loop through a tiny timer.
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENULINK NAME=\"again\" WAITTIMER=\"0.000001\">"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENULINK NAME=\"again\" WAITTIMER=\"0.000001\">"
                    L"<ACTIVATE_MENUS>M</ACTIVATE_MENUS></GUIMENULINK>"
                    L"<GUIMENU NAME=\"M\" ON_ACTIVATE_LINK=\"again\"><GUIMENULINKS>again</GUIMENULINKS></GUIMENU>"
                    L"</GUIMENUS>");

@@ -25,7 +25,7 @@ using namespace Velkor;
 namespace {
 
 constexpr int kSize = 384;
-constexpr uint32_t kMagenta = 0xFFFF00FFu;
+constexpr uint32_t kClearColour = 0xFFFF00FFu;
 
 class ClipmapOnGL : public ::testing::Test {
 protected:
@@ -59,7 +59,7 @@ protected:
 
     std::vector<uint8_t> frameFrom(const D3DXVECTOR3& eye) {
         camera.moveTo(eye);
-        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kMagenta, 1.0f, 0);
+        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColour, 1.0f, 0);
         terrain->followCamera(camera, nullptr);
         terrain->draw(camera);
         std::vector<uint8_t> pixels;

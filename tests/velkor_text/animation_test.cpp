@@ -17,16 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "MarkupText.h"
 
 using namespace Velkor;
 
 namespace {
-
-XMLNode parse(const std::wstring& text) {
-    XMLNode root;
-    EXPECT_TRUE(loadXMLNode(root, text, 1)) << "markup does not read";
-    return root;
-}
 
 class Animations : public ::testing::Test {
 protected:
@@ -53,7 +48,7 @@ protected:
     }
     // An animation read from one ANIMATION_2D element; the caller releases it.
     static Texture2DAnimation* make(const std::wstring& element) {
-        return createTextureAnimation(parse(element));
+        return createTextureAnimation(TovTest::parseMarkup(element));
     }
     platform::RecordingDevice device;
     SpeedTermClock clock;
@@ -152,7 +147,7 @@ TEST_F(Animations, FramesGridsPartsAndOrders) {
     EXPECT_TRUE(same(grid->getFrame(4)->rect, 0, 64, 32, 96));
     EXPECT_TRUE(same(grid->getFrame(3)->rect, 32, 32, 64, 64));
     EXPECT_FLOAT_EQ(grid->width, 32);
-    const std::vector<RECT> cut = frameGrid(parse(L"<P RECT_START=\"0 0 32 32\" CUT_RAND=\"2\"/>"), RECT{0, 0, 64, 64});
+    const std::vector<RECT> cut = frameGrid(TovTest::parseMarkup(L"<P RECT_START=\"0 0 32 32\" CUT_RAND=\"2\"/>"), RECT{0, 0, 64, 64});
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_TRUE(same(cut[0], 2, 2, 30, 34)); // the bottom margin is added
 
@@ -221,7 +216,7 @@ TEST(AnimationFrameParts, BoundsBeyondAnyPixelAreLeftOutOrCut) {
 }
 
 TEST_F(Animations, StoreClonesAndTiledDrawing) {
-    loadTextureAnimations(store(), parse(LR"(<LIST>
+    loadTextureAnimations(store(), TovTest::parseMarkup(LR"(<LIST>
         <ANIMATION_2D NAME="fixed" ANIMSPEED="10 30"><FRAMES TEXTUR="strip"/></ANIMATION_2D>
         <ANIMATION_2D NAME="fixed" ANIMSPEED="99"/>
         <ANIMATION_2D NAME="fresh" ANIMSPEED="10 30" RELOAD_ON_CLONE="1"><FRAMES TEXTUR="strip"/></ANIMATION_2D>

@@ -9,16 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "MarkupText.h"
 
 using namespace Velkor;
 
 namespace {
-
-XMLNode parse(const std::wstring& text) {
-    XMLNode root;
-    EXPECT_TRUE(loadXMLNode(root, text, 1)) << "markup does not read";
-    return root;
-}
 
 // A glyph set whose characters are 8 pixels of ink plus 2 after (advance 10),
 // 20 pixels high, each in its own cell of one 256 x 32 page.
@@ -66,7 +61,7 @@ protected:
         FontManager::instance().bitmapInterface().addFontData(data);
         data->decRefCount();
         FontManager::instance().loadFontFile(
-            parse(L"<FONTS><BITMAPFONT NAME=\"text\" BITMAPFONT_DATA=\"synth\" HEIGHT=\"20\" SCALE_WITH_SCREEN=\"0\"/></FONTS>"));
+            TovTest::parseMarkup(L"<FONTS><BITMAPFONT NAME=\"text\" BITMAPFONT_DATA=\"synth\" HEIGHT=\"20\" SCALE_WITH_SCREEN=\"0\"/></FONTS>"));
         return dynamic_cast<BitmapFont*>(FontManager::instance().findFont(L"text"));
     }
     // Lays a text out in a rectangle and returns the lines' glyph positions.
@@ -102,7 +97,7 @@ std::vector<std::wstring> lineTexts(const BitmapFontText& laid, const BitmapFont
 
 TEST_F(FontSystem, FontListNamesStylesAndLateFonts) {
     FontManager& fonts = FontManager::instance();
-    fonts.loadFontFile(parse(LR"(<FONTS>
+    fonts.loadFontFile(TovTest::parseMarkup(LR"(<FONTS>
         <FONTSTYLE NAME="s" COLOR_VG="FF102030" COLOR_HG="80000000" DRAW_HG="1" RADIUS="2" SHADOW="1 3"/>
         <FONTSTYLE NAME="s" COLOR_VG="FFFFFFFF"/>
         <FONTSTYLE NAME="bare"/>
@@ -130,7 +125,7 @@ TEST_F(FontSystem, FontListNamesStylesAndLateFonts) {
 
     // A font added after createAllFonts is created at once.
     fonts.createAllFonts();
-    fonts.loadFontFile(parse(L"<FONTS><BITMAPFONT NAME=\"late\"/></FONTS>"));
+    fonts.loadFontFile(TovTest::parseMarkup(L"<FONTS><BITMAPFONT NAME=\"late\"/></FONTS>"));
     ASSERT_NE(fonts.findFont(L"late"), nullptr);
     EXPECT_TRUE(fonts.findFont(L"late")->created);
 
@@ -149,18 +144,18 @@ TEST_F(FontSystem, FontListNamesStylesAndLateFonts) {
 
 TEST_F(FontSystem, OneWaitForNewFontResourcesOnly) {
     FontManager& fonts = FontManager::instance();
-    fonts.loadFontFile(parse(L"<F><FONT_RESOURCE NAME=\"a\" FILENAME=\"missing.ttf\"/>"
+    fonts.loadFontFile(TovTest::parseMarkup(L"<F><FONT_RESOURCE NAME=\"a\" FILENAME=\"missing.ttf\"/>"
                              L"<FONT_RESOURCE NAME=\"b\" FILENAME=\"missing.ttf\"/></F>"));
     EXPECT_EQ(fonts.registrationWaits, 1);
     EXPECT_NE(fonts.findFontResource(L"a"), nullptr); // unreadable, still listed
-    fonts.loadFontFile(parse(L"<F><FONT_RESOURCE NAME=\"a\" FILENAME=\"x.ttf\"/></F>"));
+    fonts.loadFontFile(TovTest::parseMarkup(L"<F><FONT_RESOURCE NAME=\"a\" FILENAME=\"x.ttf\"/></F>"));
     EXPECT_EQ(fonts.registrationWaits, 1);
     EXPECT_EQ(platform::faceRegistrationDelayMs(), 0);
     fonts.registrationWaits = 0;
 }
 
 TEST_F(FontSystem, GlyphSetMarkupAndScaledHeight) {
-    BitmapFontData data(parse(LR"(<BITMAPFONT_DATA NAME="d" OFFSETS="1 2" ZERO_SIZE="0">
+    BitmapFontData data(TovTest::parseMarkup(LR"(<BITMAPFONT_DATA NAME="d" OFFSETS="1 2" ZERO_SIZE="0">
         <LETTER TYPE="a" L="5" W="10" T="1" H="4"/>
         <LETTER TYPE="b" L="5" R="9" ABC="1 2"/>
         <LETTER><TYPE>"|c|"</TYPE></LETTER>
@@ -182,13 +177,13 @@ TEST_F(FontSystem, GlyphSetMarkupAndScaledHeight) {
     EXPECT_EQ(data.glyphFor(L'z'), &data.glyphs[0]); // never defined: glyph 0
 
     // A damaged spacing is bounded, so laying out a line cannot leave the integer pixel range.
-    BitmapFontData damaged(parse(LR"(<BITMAPFONT_DATA NAME="d"><LETTER TYPE="a" L="0" W="10" ABC="1e60 -1e60 nan"/></BITMAPFONT_DATA>)"));
+    BitmapFontData damaged(TovTest::parseMarkup(LR"(<BITMAPFONT_DATA NAME="d"><LETTER TYPE="a" L="0" W="10" ABC="1e60 -1e60 nan"/></BITMAPFONT_DATA>)"));
     ASSERT_EQ(damaged.glyphs.size(), 1u);
     EXPECT_FLOAT_EQ(damaged.glyphs[0].a, 4096);
     EXPECT_FLOAT_EQ(damaged.glyphs[0].b, -4096);
     EXPECT_FLOAT_EQ(damaged.glyphs[0].c, 0);
 
-    XMLNode node = parse(L"<BITMAPFONT HEIGHT=\"20\"/>");
+    XMLNode node = TovTest::parseMarkup(L"<BITMAPFONT HEIGHT=\"20\"/>");
     BitmapFont font(node);
     device.backHeight = 768;
     EXPECT_FLOAT_EQ(font.getHeight(true), 20);
@@ -197,7 +192,7 @@ TEST_F(FontSystem, GlyphSetMarkupAndScaledHeight) {
     EXPECT_FLOAT_EQ(font.getHeight(false), 20);
 
     // A damaged list's huge cell is bounded before screen scaling multiplies it.
-    BitmapFont huge(parse(L"<BITMAPFONT HEIGHT=\"2147483647\" WIDTH=\"-2147483647\"/>"));
+    BitmapFont huge(TovTest::parseMarkup(L"<BITMAPFONT HEIGHT=\"2147483647\" WIDTH=\"-2147483647\"/>"));
     EXPECT_FLOAT_EQ(huge.getHeight(false), 4096);
     EXPECT_FLOAT_EQ(huge.getHeight(true), 5760);
 }
@@ -218,7 +213,7 @@ TEST(GlyphTable, MarginsPagesRangesAndBreaks) {
     auto table = [&](const std::wstring& params) {
         GlyphBuildTable t;
         XMLNode node;
-        if (!params.empty()) node = parse(params);
+        if (!params.empty()) node = TovTest::parseMarkup(params);
         buildGlyphTable(t, params.empty() ? nullptr : &node, 20, defaults, metrics);
         return t;
     };
@@ -349,7 +344,7 @@ TEST_F(FontSystem, StylePassesDrawCopies) {
     BitmapFont* font = syntheticFont();
     ASSERT_NE(font, nullptr);
     FontManager& fonts = FontManager::instance();
-    fonts.loadFontFile(parse(LR"(<F>
+    fonts.loadFontFile(TovTest::parseMarkup(LR"(<F>
         <FONTSTYLE NAME="outline" COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" SAMPLES="8" RINGS="2" RADIUS="2"/>
         <FONTSTYLE NAME="shadow" COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" SHADOW="2 2"/>
         <FONTSTYLE NAME="halfway" COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" SAMPLES="0.5" RINGS="0.5" RADIUS="2"/>
@@ -383,7 +378,7 @@ TEST_F(FontSystem, StylePassesDrawCopies) {
 TEST_F(FontSystem, EngineCreatesTheFontsOfItsFontSystem) {
     installFontSystem();
     EXPECT_EQ(fontSystemInstance(), &FontManager::instance());
-    FontManager::instance().loadFontFile(parse(L"<F><BITMAPFONT NAME=\"b\"/><D3DXFONT NAME=\"d\" FONT_NAME=\"NoSuchFace\"/></F>"));
+    FontManager::instance().loadFontFile(TovTest::parseMarkup(L"<F><BITMAPFONT NAME=\"b\"/><D3DXFONT NAME=\"d\" FONT_NAME=\"NoSuchFace\"/></F>"));
     createAllEngineFonts();
     EXPECT_TRUE(FontManager::instance().bitmapInterface().created);
     EXPECT_TRUE(FontManager::instance().findFont(L"b")->created);
