@@ -374,8 +374,14 @@ void LurvenkoApplication::onDeclarerFixed(model::Player* declarer) {
         if (auto* l = dynamic_cast<TovLabel*>(menuManager->findWindow("PANEL_INGAME_PLAYER" + s + "_REIZWERT")))
             l->setText("");
     }
-    if (!declarer)
+    model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
+    if (!declarer) {
+        // Ramsch is announced with no declarer: Vorhand leads all the same
+        if (spiel && spiel->angesagt && spiel->geber)
+            if (TovWindow* w = menuManager->findWindow(playerWindow((spiel->geber->getSitz() + 1) % 3)))
+                w->setDesign(designFor("active"));
         return;
+    }
     showGameMarker(declarer);
     const std::vector<int>& liste = model::reizwertListe();
     const int index = declarer->letzterReizIndex;
@@ -383,7 +389,6 @@ void LurvenkoApplication::onDeclarerFixed(model::Player* declarer) {
     if (auto* l = dynamic_cast<TovLabel*>(
             menuManager->findWindow("PANEL_INGAME_PLAYER" + std::to_string(declarer->getSitz()) + "_REIZWERT")))
         l->setText(std::to_string(wert));
-    model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
     if (spiel && spiel->geber)
         if (TovWindow* w = menuManager->findWindow(playerWindow((spiel->geber->getSitz() + 1) % 3)))
             w->setDesign(designFor("active"));

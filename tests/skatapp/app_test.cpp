@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <tuple>
@@ -516,39 +517,50 @@ protected:
         }
         return seen;
     }
+    // Starts the program in the parameters' orientation and language and calls atStop at
+    // the main menu, the account, credits, statistics and help screens and each options
+    // page (with endsToo also each page scrolled to its end); returns the sum of its counts.
+    int walkEveryMenu(const std::function<int(const std::string&)>& atStop, bool endsToo) {
+        const auto [landscape, language] = GetParam();
+        start(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        app->getLocalization()->setLanguage(language);
+        settle();
+        int count = atStop("main");
+        const std::pair<const char*, const char*> screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                                                               {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                                                               {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                                                               {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK"}};
+        for (const auto& [open, back] : screens) {
+            click(open);
+            count += atStop(open);
+            click(back);
+        }
+        click("BUTTON_MAIN_OPTIONS");
+        const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                     "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+        const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX",
+                                      "SCROLLVIEW_OPTIONS_RULES", "SCROLLVIEW_OPTIONS_PLAYERS"};
+        for (int page = 0; page < 4; ++page) {
+            click(tabs[page]);
+            count += atStop(views[page]);
+            if (!endsToo)
+                continue;
+            auto* view = dynamic_cast<TovScrollView*>(menus().findWindow(views[page]));
+            EXPECT_NE(view, nullptr) << views[page];
+            if (!view)
+                continue;
+            view->scrollBy(0.0, -100.0);
+            harness->frames(2, 16);
+            count += atStop(std::string(views[page]) + " at its end");
+            view->scrollBy(0.0, 100.0);
+        }
+        click("BUTTON_OPTIONS_CANCEL");
+        return count;
+    }
 };
 
 TEST_P(SkatTextFitWalk, EveryTextFitsInEveryMenu) {
-    const auto [landscape, language] = GetParam();
-    start(landscape ? 1024 : 768, landscape ? 768 : 1024);
-    app->getLocalization()->setLanguage(language);
-    settle();
-    int seen = checkTexts("main");
-    const std::pair<const char*, const char*> screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"},
-                                                           {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
-                                                           {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
-                                                           {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK"}};
-    for (const auto& [open, back] : screens) {
-        click(open);
-        seen += checkTexts(open);
-        click(back);
-    }
-    click("BUTTON_MAIN_OPTIONS");
-    const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
-                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
-    const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
-                                  "SCROLLVIEW_OPTIONS_PLAYERS"};
-    for (int page = 0; page < 4; ++page) {
-        click(tabs[page]);
-        seen += checkTexts(views[page]);
-        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow(views[page]));
-        ASSERT_NE(view, nullptr);
-        view->scrollBy(0.0, -100.0);
-        harness->frames(2, 16);
-        seen += checkTexts(std::string(views[page]) + " at its end");
-        view->scrollBy(0.0, 100.0);
-    }
-    click("BUTTON_OPTIONS_CANCEL");
+    const int seen = walkEveryMenu([&](const std::string& stop) { return checkTexts(stop); }, true);
     EXPECT_GT(seen, 60);
 }
 
@@ -613,27 +625,7 @@ protected:
 };
 
 TEST_P(SkatClickWalk, EveryButtonTakesAPressAtItsCentre) {
-    const auto [landscape, language] = GetParam();
-    start(landscape ? 1024 : 768, landscape ? 768 : 1024);
-    app->getLocalization()->setLanguage(language);
-    settle();
-    int pressed = pressAll("main");
-    const std::pair<const char*, const char*> screens[] = {{"BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"},
-                                                           {"BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
-                                                           {"BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
-                                                           {"BUTTON_MAIN_HELP", "BUTTON_HELP_OK"}};
-    for (const auto& [open, back] : screens) {
-        click(open);
-        pressed += pressAll(open);
-        click(back);
-    }
-    click("BUTTON_MAIN_OPTIONS");
-    for (const char* tab : {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX", "BUTTON_OPTIONS_TABBAR_RULES",
-                            "BUTTON_OPTIONS_TABBAR_PLAYER"}) {
-        click(tab);
-        pressed += pressAll(tab);
-    }
-    click("BUTTON_OPTIONS_CANCEL");
+    const int pressed = walkEveryMenu([&](const std::string& stop) { return pressAll(stop); }, false);
     EXPECT_GT(pressed, 40);
 }
 

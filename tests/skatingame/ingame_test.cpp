@@ -1131,6 +1131,27 @@ INSTANTIATE_TEST_SUITE_P(
                  false, {}, SpritzeRolle::Gegenspieler, true, false}),
     [](const ::testing::TestParamInfo<Szenario>& info) { return std::string(info.param.name); });
 
+// In Ramsch, announced with no declarer, the player who leads the first trick is shown
+// as the one to move, as in every other game: the user who leads is not left before a
+// table on which nobody seems to be on turn.
+TEST_F(SkatTable, TheRamschLeaderIsShownOnTurn) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    // every deal of this match is bid as Ramsch
+    app->partie->ramschSpieleZuSpielen = 30;
+    ASSERT_TRUE(playUntil([&] { return humanToPlay() && spiel()->ramsch && spiel()->getStiche().empty(); }, 6000));
+    harness->frames(2, 16);
+    TovWindow* own = menus().findWindow("WND_INGAME_PLAYER0_PANEL");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getDesignName().rfind("active", 0), 0u) << own->getDesignName();
+    for (const char* other : {"WND_INGAME_PLAYER1", "WND_INGAME_PLAYER2"}) {
+        TovWindow* w = menus().findWindow(other);
+        ASSERT_NE(w, nullptr);
+        EXPECT_NE(w->getDesignName().rfind("active", 0), 0u) << other << " " << w->getDesignName();
+    }
+}
+
 // The computers are asked for their Kontra once the poll's wait is over, also when a
 // frame ends the wait exactly on zero.
 TEST_F(SkatTable, TheKontraPollRunsWhenItsWaitEndsExactly) {
