@@ -11,6 +11,7 @@
 #include "ImageEncode.h"
 #include "OffscreenGL.h"
 #include "ObjektManager.h"
+#include "../velkor_objects/objects_test_support.h"
 #include "Spline.h"
 #include "SplineManager.h"
 #include "StreetObjekt.h"
@@ -27,6 +28,7 @@
 
 using namespace Velkor;
 using namespace ObjektTest;
+using ObjectsTest::near;
 using LandscapeTest::kStripFragment;
 using LandscapeTest::kStripVertex;
 
@@ -122,10 +124,6 @@ std::wstring streetMarkup(const std::wstring& name, const std::wstring& profile,
 // A straight path from (0, 0, 0) to (0, 0, 10), sampled every unit.
 std::wstring straightPath(const std::wstring& attributes = L"") {
     return L"<STREET_SPLINE" + attributes + L">" + controlPoint(0, 0, 0) + controlPoint(0, 0, 10) + L"</STREET_SPLINE>";
-}
-
-bool near(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float tolerance = 1e-4f) {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
 
 bool finite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -255,7 +255,7 @@ TEST_F(MenuFixture, CombinationRunsNestedLinksWithTheirOwnTimers) {
 
 // The loop sleeps while nothing runs: the links in force tell when a timer runs out.
 TEST_F(MenuFixture, PendingTimersTellWhenTheyRunOut) {
-    load(kWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
+    load(kLinkWindows, L"<GUIMENUS ACTIVE_MENU=\"M\"><GUIMENU NAME=\"M\">"
                    L"<GUIMENULINK NAME=\"combo\" TYPE=\"COMBINATION\"><TRIGGER_KEYS><TRIGGER_KEYCOMBO>A"
                    L"</TRIGGER_KEYCOMBO></TRIGGER_KEYS>"
                    L"<GUIMENULINK WAITTIMER=\"1\"><CALL_EVENTS>inner</CALL_EVENTS></GUIMENULINK>"
