@@ -83,6 +83,11 @@ protected:
         const Point from = grip(card);
         drag(from, {middle.x + (from.x - (r.left + r.right) / 2.0f), middle.y + (from.y - (r.top + r.bottom) / 2.0f)});
     }
+    // A window over the point takes the press from the cards: which one, for a failure's message.
+    static std::string windowOver(Point at) {
+        const GUIWindow* window = GUISystem::instance().windowAt(at.x, at.y, QUERY_INPUT);
+        return window ? ", under window " + wideToUtf8(window->getUserId()) : std::string();
+    }
     static bool linked(const std::vector<KarteKiv*>& cards) {
         for (KarteKiv* card : cards)
             if (card->getFirstKarte() != cards.front()->getFirstKarte()) return false;
@@ -96,9 +101,10 @@ protected:
     // Builds the group loose in the hand area by drags: the first card out
     // of the hand, each further card onto the group.
     void buildGroup(RommeKiv& game, PlayerKiv& user, const std::vector<KarteKiv*>& cards) {
+        const Point pressed = grip(cards.front());
         dragCardTo(cards.front(), looseSpot(user, 0));
         settle(game);
-        ASSERT_EQ(cards.front()->getStapel(), nullptr) << "the first card lies loose";
+        ASSERT_EQ(cards.front()->getStapel(), nullptr) << "the first card lies loose" << windowOver(pressed);
         for (size_t i = 1; i < cards.size(); ++i) {
             const IntRect target = cards[i - 1]->getBounds(true, false);
             dragCardTo(cards[i], {target.right - 10.0f, (target.top + target.bottom) / 2.0f});

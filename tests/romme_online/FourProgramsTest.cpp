@@ -107,6 +107,11 @@ protected:
             if (other != role && !std::filesystem::exists(folder + "/" + other + suffix)) return false;
         return true;
     }
+    bool othersWroteTurns(size_t count) const {
+        for (const char* other : fourprograms::kRoles)
+            if (other != role && readLines(folder + "/" + other + ".states").size() < count) return false;
+        return true;
+    }
     void clickWindow(GUIWindow* window) {
         ASSERT_NE(window, nullptr);
         // A menu blends its windows in: the click waits until the window rests.
@@ -350,7 +355,6 @@ protected:
         bool undone = false, chatted = false, myTurnSeen = false;
         std::vector<int> meldIds;
         std::string beforeMeld;
-        std::chrono::steady_clock::time_point myTurnSince;
         ASSERT_TRUE(waitFor([&] {
             if (game.isRoundOver()) return true;
             if (game.getCurrentIndex() != seen) {
@@ -364,13 +368,12 @@ protected:
                 myTurnSeen = false;
                 return false;
             }
-            // Every machine writes the table at the turn change before this turn's first move.
             if (!myTurnSeen) {
                 myTurnSeen = true;
                 placements = 0;
-                myTurnSince = std::chrono::steady_clock::now();
             }
-            if (std::chrono::steady_clock::now() - myTurnSince < std::chrono::milliseconds(400)) return false;
+            // Every machine writes the table at the turn change before this turn's first move.
+            if (!othersWroteTurns(static_cast<size_t>(turns))) return false;
             auto* rummy = dynamic_cast<RommePlayerKiv*>(me);
             if (!rummy) return false;
             if (role == "c2" && !chatted) {
