@@ -95,9 +95,14 @@ protected:
         }
     }
     void step(int count = 1) override { tick(count); }
+    // Waits at least that many passes and that many milliseconds: a pass that
+    // has nothing to draw returns at once, and the other programs (one may
+    // start late) keep real time.
     bool waitFor(const std::function<bool()>& done, int passes = 6000) {
-        for (int i = 0; i < passes; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0;; ++i) {
             if (done()) return true;
+            if (i >= passes && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(passes)) break;
             tick();
         }
         return done();
