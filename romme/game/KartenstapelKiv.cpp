@@ -44,6 +44,15 @@ void KartenstapelKiv::reserve(size_t count) {
     rotationFactors.reserve(count);
 }
 
+void KartenstapelKiv::pushCard(KarteKiv* card) {
+    card->setStapel(this);
+    karten.push_back(card);
+    D3DXVECTOR2 jitterValue;
+    drawJitter(jitterValue);
+    jitter.push_back(jitterValue);
+    rotationFactors.push_back(randomIn(rotationAmplitude));
+}
+
 void KartenstapelKiv::addKarte(KarteKiv* card) {
     if (!card || card->getStapel() == this)
         return;
@@ -56,12 +65,7 @@ void KartenstapelKiv::addKarte(KarteKiv* card) {
         card->setPrevKarte(nullptr);
     }
     card->setNextKarte(nullptr);
-    card->setStapel(this);
-    karten.push_back(card);
-    D3DXVECTOR2 jitterValue;
-    drawJitter(jitterValue);
-    jitter.push_back(jitterValue);
-    rotationFactors.push_back(randomIn(rotationAmplitude));
+    pushCard(card);
     card->setFaceUpFlag(false);
     refreshFaceUp();
 }
@@ -80,12 +84,7 @@ void KartenstapelKiv::addKarten(const std::vector<KarteKiv*>& cards) {
     for (KarteKiv* card : cards) {
         if (card->getStapel() == this)
             continue;
-        card->setStapel(this);
-        karten.push_back(card);
-        D3DXVECTOR2 jitterValue;
-        drawJitter(jitterValue);
-        jitter.push_back(jitterValue);
-        rotationFactors.push_back(randomIn(rotationAmplitude));
+        pushCard(card);
     }
     KarteKiv::linkChain(karten);
     refreshFaceUp();

@@ -63,6 +63,8 @@ public:
 
 private:
     void drawJitter(D3DXVECTOR2& jitterValue);
+    // Takes the card in at the top with its jitter and turn, links aside.
+    void pushCard(KarteKiv* card);
     int indexOf(const KarteKiv* card) const;
     // The pile's cards form the one chain bottom to top, linked to nothing else.
     bool isPlainChain() const;
