@@ -1,6 +1,10 @@
 #include "BitmapFontData.h"
 
+#include "Font.h"
 #include "FontFace.h"
+#include "FontManager.h"
+#include "RenderToTexture.h"
+#include "Sprite.h"
 #include "Language.h"
 #include "Logger.h"
 #include "MarkupValues.h"
@@ -257,13 +261,68 @@ void blendOver(uint8_t* texel, const FloatColour& colour, float alpha) {
 
 } // namespace
 
-BitmapFontData::BitmapFontData(const GlyphBuildTable& table, platform::FontFace& face, int fontHeight)
-    : NamedObject(), glyphIndex(GLYPH_CODES, 0) {
+void measureGlyphInk(BitmapGlyph& glyph, const uint8_t* bits, int pitch, int w, int h) {
+    // Texels with alpha in the cell and the ring round it (a neighbour's ink
+    // reaches a filtered edge), grown by the filter's reach.
+    const RECT& cell = glyph.cell;
+    const int cl = std::max(0, static_cast<int>(cell.left)), ct = std::max(0, static_cast<int>(cell.top));
+    const int cr = std::min(w, static_cast<int>(cell.right)), cb = std::min(h, static_cast<int>(cell.bottom));
+    int inkLeft = cr, inkTop = cb, inkRight = cl, inkBottom = ct;
+    for (int py = std::max(0, ct - 1); py < std::min(h, cb + 1); ++py)
+        for (int px = std::max(0, cl - 1); px < std::min(w, cr + 1); ++px)
+            if (bits[static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * 4 + 3] != 0) {
+                inkLeft = std::min(inkLeft, px - 1);
+                inkTop = std::min(inkTop, py - 1);
+                inkRight = std::max(inkRight, px + 2);
+                inkBottom = std::max(inkBottom, py + 2);
+            }
+    glyph.ink = RECT{std::max(inkLeft, cl), std::max(inkTop, ct), std::min(inkRight, cr), std::min(inkBottom, cb)};
+    if (glyph.ink.right < glyph.ink.left || glyph.ink.bottom < glyph.ink.top) glyph.ink = RECT{cl, ct, cl, ct};
+    glyph.inkKnown = cl == cell.left && ct == cell.top && cr == cell.right && cb == cell.bottom;
+}
+
+void BitmapFontData::takeMargins(const GlyphBuildTable& table, int fontHeight) {
     offsets[0] = table.marginLeft;
     offsets[1] = table.marginTop;
     offsets[2] = table.marginRight;
     offsets[3] = table.marginBottom;
     heightFactor = fontHeight > 0 ? 1.f / static_cast<float>(fontHeight) : 1.f;
+}
+
+void BitmapFontData::addGlyph(const GlyphBuildTable& table, int code, Texture2D* page) {
+    if (glyphs.size() >= 32767) return; // the index holds 16-bit entries
+    const GlyphBuildEntry& e = table.entries[static_cast<size_t>(code)];
+    BitmapGlyph glyph;
+    glyph.texture = page;
+    glyph.cell = e.cell;
+    glyph.width = static_cast<float>(e.cell.right - e.cell.left);
+    glyph.height = static_cast<float>(e.cell.bottom - e.cell.top);
+    glyph.a = e.a;
+    glyph.b = e.b;
+    glyph.c = e.c;
+    glyphs.push_back(glyph);
+    glyphIndex[static_cast<size_t>(code)] = static_cast<int16_t>(glyphs.size() - 1);
+}
+
+BitmapFontData::BitmapFontData(const GlyphBuildTable& table, platform::FontFace& face, int fontHeight)
+    : NamedObject(), glyphIndex(GLYPH_CODES, 0) {
+    takeMargins(table, fontHeight);
+    rasterise(table, face);
+}
+
+BitmapFontData::BitmapFontData(const GlyphBuildTable& table, D3DXFont& source, int fontHeight)
+    : NamedObject(), glyphIndex(GLYPH_CODES, 0) {
+    takeMargins(table, fontHeight);
+    platform::RenderDevice* device = platform::renderDevice();
+    // A signed pass leaves every pixel alone: a page drawn then would stay empty.
+    if (device && device->canRenderToTexture() && !device->isSigning()) {
+        drawThroughTarget(table, source);
+        return;
+    }
+    if (platform::FontFace* face = source.face()) rasterise(table, *face);
+}
+
+void BitmapFontData::rasterise(const GlyphBuildTable& table, platform::FontFace& face) {
     const FontStyle& style = table.style;
 
     // The background copies as offsets from the text: one shadow, or the rings.
@@ -356,39 +415,140 @@ BitmapFontData::BitmapFontData(const GlyphBuildTable& table, platform::FontFace&
                         }
                 }
             }
-            if (glyphs.size() >= 32767) continue;
-            BitmapGlyph glyph;
-            glyph.texture = texture;
-            glyph.cell = e.cell;
-            glyph.width = static_cast<float>(e.cell.right - e.cell.left);
-            glyph.height = static_cast<float>(e.cell.bottom - e.cell.top);
-            glyph.a = e.a;
-            glyph.b = e.b;
-            glyph.c = e.c;
-            {
-                // Texels with alpha in the cell and the ring round it (a neighbour's
-                // ink reaches a filtered edge), grown by the filter's reach.
-                const int cl = std::max(0, static_cast<int>(e.cell.left)), ct = std::max(0, static_cast<int>(e.cell.top));
-                const int cr = std::min(w, static_cast<int>(e.cell.right)), cb = std::min(h, static_cast<int>(e.cell.bottom));
-                int inkLeft = cr, inkTop = cb, inkRight = cl, inkBottom = ct;
-                for (int py = std::max(0, ct - 1); py < std::min(h, cb + 1); ++py)
-                    for (int px = std::max(0, cl - 1); px < std::min(w, cr + 1); ++px)
-                        if (bits[static_cast<size_t>(py) * pitch + static_cast<size_t>(px) * 4 + 3] != 0) {
-                            inkLeft = std::min(inkLeft, px - 1);
-                            inkTop = std::min(inkTop, py - 1);
-                            inkRight = std::max(inkRight, px + 2);
-                            inkBottom = std::max(inkBottom, py + 2);
-                        }
-                glyph.ink = RECT{std::max(inkLeft, cl), std::max(inkTop, ct), std::min(inkRight, cr), std::min(inkBottom, cb)};
-                if (glyph.ink.right < glyph.ink.left || glyph.ink.bottom < glyph.ink.top) glyph.ink = RECT{cl, ct, cl, ct};
-                glyph.inkKnown = cl == e.cell.left && ct == e.cell.top && cr == e.cell.right && cb == e.cell.bottom;
-            }
-            glyphs.push_back(glyph);
-            glyphIndex[static_cast<size_t>(code)] = static_cast<int16_t>(glyphs.size() - 1);
+            const size_t before = glyphs.size();
+            addGlyph(table, code, texture);
+            if (glyphs.size() > before) measureGlyphInk(glyphs.back(), bits, pitch, w, h);
         }
         texture->unlockRect(0);
         textures.addTexture(texture, true);
     }
+}
+
+namespace {
+
+// The page's clear colour: white, nothing covered.
+constexpr uint32_t kPageClear = 0x00FFFFFF;
+
+// Loads a page from the read-back target. The target holds the drawing
+// blended over the clear colour with the alpha of every layer kept as
+// coverage; a page keeps straight colours (its draws blend by its alpha), so
+// the clear colour's share is taken out again: colour = (target - clear x
+// (1 - alpha)) / alpha.
+void loadPage(const uint8_t* from, int fromPitch, uint8_t* to, int toPitch, int w, int h) {
+    const float clear[3] = {(kPageClear & 0xFF) / 255.f, ((kPageClear >> 8) & 0xFF) / 255.f,
+                            ((kPageClear >> 16) & 0xFF) / 255.f};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* s = from + static_cast<size_t>(y) * fromPitch + static_cast<size_t>(x) * 4;
+            uint8_t* d = to + static_cast<size_t>(y) * toPitch + static_cast<size_t>(x) * 4;
+            d[3] = s[3];
+            const float alpha = s[3] / 255.f;
+            for (int i = 0; i < 3; ++i) {
+                if (s[3] == 0) {
+                    d[i] = s[i];
+                    continue;
+                }
+                const float straight = (s[i] / 255.f - clear[i] * (1.f - alpha)) / alpha;
+                d[i] = static_cast<uint8_t>(std::clamp(straight, 0.f, 1.f) * 255.f + 0.5f);
+            }
+        }
+}
+
+} // namespace
+
+void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& source) {
+    platform::RenderDevice* device = platform::renderDevice();
+    const int w = static_cast<int>(table.pageWidth), h = static_cast<int>(table.pageHeight);
+    RenderToTexture target({0, 0, w, h}, D3DFMT_A8R8G8B8, D3DFMT_D24X8, true);
+    target.recreate();
+    auto* copy = new Texture2D();
+    copy->canSuspend = false;
+    int copyPitch = 0;
+    uint8_t* copyBits = nullptr;
+    if (!copy->createEmpty(static_cast<unsigned>(w), static_cast<unsigned>(h), 1, 0, D3DFMT_A8R8G8B8, POOL_SYSTEMMEM) ||
+        !copy->lockRect(0, copyPitch, copyBits, RECT{0, 0, w, h}, 0)) {
+        logWarning(L"Glyph set " + getName() + L": no memory copy of a page");
+        copy->decRefCount();
+        loaded = false;
+        return;
+    }
+    loaded = true;
+
+    // Every character at once: the system font's glyphs are made in one go.
+    std::wstring wanted;
+    for (int code = 0; code < GLYPH_CODES; ++code)
+        if (table.counts(code)) wanted.push_back(static_cast<wchar_t>(code));
+    source.preloadText(wanted);
+
+    BaseSprite& sprite = FontManager::instance().sprite();
+    // Quads queued for the screen go there before the target is bound.
+    const bool screenBatch = sprite.IsInBegin();
+    if (screenBatch) sprite.Suspend();
+    const platform::DrawState screenState = device->state();
+    // Alpha gathers as coverage (each layer covers what the earlier left
+    // uncovered), not blended by itself.
+    platform::DrawState pageState;
+    pageState.separateAlphaBlend = true;
+    pageState.srcBlendAlpha = platform::BlendFactor::One;
+    pageState.destBlendAlpha = platform::BlendFactor::InvSrcAlpha;
+
+    D3DXFontInterface& systemFonts = FontManager::instance().d3dxInterface();
+    std::vector<float> texels;
+    for (int page = 0; page <= table.lastPage; ++page) {
+        if (!target.beginScene()) {
+            logWarning(L"Glyph set " + getName() + L": page " + std::to_wstring(page) + L" cannot be drawn");
+            loaded = false;
+            continue;
+        }
+        auto* texture = new Texture2D();
+        texture->canSuspend = false;
+        texture->setName(getName() + L"#" + std::to_wstring(page));
+        const bool made = texture->createEmpty(static_cast<unsigned>(w), static_cast<unsigned>(h), 1, 0,
+                                               D3DFMT_A8R8G8B8, POOL_MANAGED);
+        device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kPageClear, 1.0f, 0);
+        device->setState(pageState);
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        const size_t firstGlyph = glyphs.size();
+        for (int code = 0; code < GLYPH_CODES; ++code) {
+            const GlyphBuildEntry& e = table.entries[static_cast<size_t>(code)];
+            if (!table.counts(code) || e.page != page) continue;
+            const float x = static_cast<float>(e.cell.left) - static_cast<float>(static_cast<int>(std::min(e.a, 0.f)));
+            RECT rect{static_cast<int32_t>(x - offsets[0]), static_cast<int32_t>(static_cast<float>(e.cell.top) - offsets[1]),
+                      static_cast<int32_t>(x + e.b + e.c - offsets[2]),
+                      static_cast<int32_t>(static_cast<float>(e.cell.bottom) - offsets[3])};
+            systemFonts.drawText(&source, std::wstring(1, static_cast<wchar_t>(code)), rect, DT_BOTTOM | DT_NOCLIP,
+                                 &table.style);
+            addGlyph(table, code, texture);
+        }
+        const bool spriteEnded = sprite.End();
+        const bool sceneEnded = target.endScene();
+        device->setState(screenState);
+        int readWidth = 0, readHeight = 0;
+        int pitch = 0;
+        uint8_t* bits = nullptr;
+        if (!made || !spriteEnded || !sceneEnded ||
+            !device->readRenderTarget(target.getSurface(), texels, readWidth, readHeight) || readWidth != w ||
+            readHeight != h || !texture->lockRect(0, pitch, bits, RECT{0, 0, w, h}, 0)) {
+            logWarning(L"Glyph set " + getName() + L": page " + std::to_wstring(page) + L" not copied");
+            loaded = false;
+        } else {
+            // The target as read back, in the memory copy's B, G, R, A bytes.
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const float* rgba = &texels[(static_cast<size_t>(y) * w + x) * 4];
+                    uint8_t* t = copyBits + static_cast<size_t>(y) * copyPitch + static_cast<size_t>(x) * 4;
+                    for (int i = 0; i < 4; ++i)
+                        t[i] = static_cast<uint8_t>(std::clamp(rgba[i == 3 ? 3 : 2 - i], 0.f, 1.f) * 255.f + 0.5f);
+                }
+            loadPage(copyBits, copyPitch, bits, pitch, w, h);
+            for (size_t i = firstGlyph; i < glyphs.size(); ++i) measureGlyphInk(glyphs[i], bits, pitch, w, h);
+            texture->unlockRect(0);
+        }
+        textures.addTexture(texture, true);
+    }
+    if (screenBatch) sprite.Resume();
+    copy->unlockRect(0);
+    copy->decRefCount();
 }
 
 } // namespace Velkor

@@ -15,6 +15,7 @@
 
 namespace Velkor {
 
+class D3DXFont;
 class Texture2D;
 namespace platform {
 class FontFace;
@@ -72,6 +73,12 @@ public:
     explicit BitmapFontData(const XMLNode& node);
     // Rasterises every counting character of the table from the face onto new pages.
     BitmapFontData(const GlyphBuildTable& table, platform::FontFace& face, int fontHeight);
+    // Draws every counting character of the table with the system font in the
+    // table's style into each page through a render target, then copies the
+    // target into the page. A device that cannot render to textures (or no
+    // device, or a frame only being signed) gets the pages rasterised from the
+    // font's face as above.
+    BitmapFontData(const GlyphBuildTable& table, D3DXFont& source, int fontHeight);
     ~BitmapFontData() override;
 
     bool texturesValid() const { return loaded; }
@@ -84,7 +91,16 @@ public:
     TextureManager textures;
     float heightFactor = 1; // 1 / the pixel height the glyphs were made for
     float offsets[4] = {0, 0, 0, 0}; // left, top, right, bottom margins
+
+private:
+    void takeMargins(const GlyphBuildTable& table, int fontHeight);
+    void rasterise(const GlyphBuildTable& table, platform::FontFace& face);
+    void drawThroughTarget(const GlyphBuildTable& table, D3DXFont& source);
+    void addGlyph(const GlyphBuildTable& table, int code, Texture2D* page);
 };
+
+// The ink rectangle of a glyph's cell on a page of w x h texels (B, G, R, A rows of pitch bytes).
+void measureGlyphInk(BitmapGlyph& glyph, const uint8_t* bits, int pitch, int w, int h);
 
 // The characters every generated set holds: 32..128, a few of Latin-1, the
 // euro and infinity signs, what the active keyboard layout types and what the

@@ -267,7 +267,7 @@ void BitmapFont::buildFontData() {
                          }};
     const int fontHeight = source.scaledHeight();
     buildGlyphTable(table, params, fontHeight, defaultGlyphCharacters(), metrics);
-    data = new BitmapFontData(table, *face, fontHeight);
+    data = new BitmapFontData(table, source, fontHeight);
     data->setName(getName());
     const float sourceHeight = source.getHeight(true);
     data->heightFactor = sourceHeight > 0 ? 1.f / sourceHeight : 1.f;

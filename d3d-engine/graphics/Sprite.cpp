@@ -130,10 +130,17 @@ void D3DXSprite::flush() {
     if (device && batch_.used > 0) {
         const platform::DrawState before = device->state();
         // The batch's render state: blending only when its Begin asked for it,
-        // unless the caller keeps the device's state as it set it.
+        // unless the caller keeps the device's state as it set it. Alpha
+        // blending sets the colour's blend function; a separate one for the
+        // alpha channel stays as the caller set it.
         if (!(beginFlags & D3DXSPRITE_DONOTMODIFY_RENDERSTATE)) {
             platform::DrawState drawing = before;
             drawing.blending = (beginFlags & D3DXSPRITE_ALPHABLEND) != 0;
+            if (drawing.blending) {
+                drawing.srcBlend = platform::BlendFactor::SrcAlpha;
+                drawing.destBlend = platform::BlendFactor::InvSrcAlpha;
+                drawing.blendOp = platform::BlendOp::Add;
+            }
             device->setState(drawing);
         }
         for (size_t i = 0; i < batch_.used; ++i) {

@@ -66,6 +66,26 @@ GLenum glCompare(CompareFunc f) {
     return table[static_cast<int>(f)];
 }
 
+GLenum glBlendFactor(BlendFactor f) {
+    static const GLenum table[] = {GL_ZERO,
+                                   GL_ONE,
+                                   GL_SRC_COLOR,
+                                   GL_ONE_MINUS_SRC_COLOR,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_ALPHA,
+                                   GL_DST_ALPHA,
+                                   GL_ONE_MINUS_DST_ALPHA,
+                                   GL_DST_COLOR,
+                                   GL_ONE_MINUS_DST_COLOR,
+                                   GL_SRC_ALPHA_SATURATE};
+    return table[static_cast<int>(f)];
+}
+
+GLenum glBlendEquationOf(BlendOp op) {
+    static const GLenum table[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+    return table[static_cast<int>(op)];
+}
+
 GLenum glStencilOperation(StencilOp op) {
     static const GLenum table[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INCR_WRAP, GL_DECR_WRAP, GL_INVERT};
     return table[static_cast<int>(op)];
@@ -364,7 +384,7 @@ public:
         }
         // Opaque texels under opaque colours cover what is below: blending would
         // give the same pixels at the cost of reading the target.
-        const bool blend = state_.blending && !opaqueDraw(texture, corners, quadCount);
+        const bool blend = state_.blending && !(state_.opaqueReplaces() && opaqueDraw(texture, corners, quadCount));
         if (blend != blending_) {
             if (blend) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);
@@ -637,6 +657,7 @@ public:
     }
 
     int multisampleSamples() const override { return samples_; }
+    bool canRenderToTexture() const override { return true; }
 
     unsigned maxSimultaneousRenderTargets() const override {
         GLint buffers = 1;
@@ -733,6 +754,7 @@ private:
         glStencilMask(state_.stencilWriteMask);
         glStencilOp(glStencilOperation(state_.stencilFail), glStencilOperation(state_.stencilDepthFail),
                     glStencilOperation(state_.stencilPass));
+        applyBlendFunction();
         const GLboolean write = state_.colourWrite ? GL_TRUE : GL_FALSE;
         glColorMask(write, write, write, write);
         if (state_.scissorEnabled) {
@@ -768,7 +790,19 @@ private:
         draw.program = effectProgram_;
         if (effectProgram_)
             programs_.bindTextures(effectProgram_, [this](TextureId texture) { return targetOf(texture); });
-        return geometry_.draw(draw);
+        const bool drawn = geometry_.draw(draw);
+        // Geometry sets its own blend function; the quads' comes back.
+        applyBlendFunction();
+        return drawn;
+    }
+
+    void applyBlendFunction() {
+        const bool separate = state_.separateAlphaBlend;
+        glBlendFuncSeparate(glBlendFactor(state_.srcBlend), glBlendFactor(state_.destBlend),
+                            glBlendFactor(separate ? state_.srcBlendAlpha : state_.srcBlend),
+                            glBlendFactor(separate ? state_.destBlendAlpha : state_.destBlend));
+        glBlendEquationSeparate(glBlendEquationOf(state_.blendOp),
+                                glBlendEquationOf(separate ? state_.blendOpAlpha : state_.blendOp));
     }
 
     // GL_TEXTURE_2D, _3D or _CUBE_MAP for our textures, 0 for others.

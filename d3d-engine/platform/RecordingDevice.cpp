@@ -22,8 +22,20 @@ bool DrawState::operator==(const DrawState& o) const {
     return stencilEnabled == o.stencilEnabled && stencilFunc == o.stencilFunc && stencilRef == o.stencilRef &&
            stencilReadMask == o.stencilReadMask && stencilWriteMask == o.stencilWriteMask &&
            stencilFail == o.stencilFail && stencilDepthFail == o.stencilDepthFail && stencilPass == o.stencilPass &&
-           colourWrite == o.colourWrite && blending == o.blending && scissorEnabled == o.scissorEnabled && scissorLeft == o.scissorLeft &&
-           scissorTop == o.scissorTop && scissorRight == o.scissorRight && scissorBottom == o.scissorBottom;
+           colourWrite == o.colourWrite && blending == o.blending && srcBlend == o.srcBlend &&
+           destBlend == o.destBlend && blendOp == o.blendOp && separateAlphaBlend == o.separateAlphaBlend &&
+           srcBlendAlpha == o.srcBlendAlpha && destBlendAlpha == o.destBlendAlpha && blendOpAlpha == o.blendOpAlpha &&
+           scissorEnabled == o.scissorEnabled && scissorLeft == o.scissorLeft && scissorTop == o.scissorTop &&
+           scissorRight == o.scissorRight && scissorBottom == o.scissorBottom;
+}
+
+bool DrawState::opaqueReplaces() const {
+    // With source alpha 1 the source must weigh 1 and the target 0.
+    auto sourceWhole = [](BlendFactor f) { return f == BlendFactor::One || f == BlendFactor::SrcAlpha; };
+    auto targetGone = [](BlendFactor f) { return f == BlendFactor::Zero || f == BlendFactor::InvSrcAlpha; };
+    const bool colour = sourceWhole(srcBlend) && targetGone(destBlend) && blendOp == BlendOp::Add;
+    if (!separateAlphaBlend) return colour;
+    return colour && sourceWhole(srcBlendAlpha) && targetGone(destBlendAlpha) && blendOpAlpha == BlendOp::Add;
 }
 
 TextureId RecordingDevice::createTexture(int w, int h, const uint8_t* pixels) {

@@ -127,6 +127,10 @@ public:
     void endRenderTarget() override;
     bool readRenderTarget(TextureId target, std::vector<float>& rgba, int& width, int& height) override;
     unsigned maxSimultaneousRenderTargets() const override { return maxRenderTargets; }
+    // Draws into targets are only recorded: a target reads back as its fill.
+    // Tests that follow what a builder sends to a target switch this on.
+    bool canRenderToTexture() const override { return reportsRenderToTexture; }
+    bool reportsRenderToTexture = false;
 
     // Default-pool resources alive now (targets, depth-stencil buffers, buffers);
     // reset() refuses while any lives.

@@ -26,6 +26,12 @@ struct QuadVertex {
 
 enum class CompareFunc : uint8_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
 enum class StencilOp : uint8_t { Keep, Zero, Replace, Increment, Decrement, IncrementWrap, DecrementWrap, Invert };
+// What a blended draw's source and the target are weighted by, and how the two meet.
+enum class BlendFactor : uint8_t {
+    Zero, One, SrcColour, InvSrcColour, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha, DestColour, InvDestColour,
+    SrcAlphaSat
+};
+enum class BlendOp : uint8_t { Add, Subtract, RevSubtract, Min, Max };
 
 // Everything the GUI changes for clipping; saved and restored as one block.
 struct DrawState {
@@ -40,10 +46,21 @@ struct DrawState {
     bool colourWrite = true;
     // Quads blend by their alpha; off, they cover what is below.
     bool blending = true;
+    // While blending: colour = source x srcBlend (op) target x destBlend. The
+    // alpha channel takes the same unless separateAlphaBlend gives it its own.
+    BlendFactor srcBlend = BlendFactor::SrcAlpha;
+    BlendFactor destBlend = BlendFactor::InvSrcAlpha;
+    BlendOp blendOp = BlendOp::Add;
+    bool separateAlphaBlend = false;
+    BlendFactor srcBlendAlpha = BlendFactor::One;
+    BlendFactor destBlendAlpha = BlendFactor::Zero;
+    BlendOp blendOpAlpha = BlendOp::Add;
     // Pixels outside left..right x top..bottom (top-left origin) are not drawn.
     bool scissorEnabled = false;
     int scissorLeft = 0, scissorTop = 0, scissorRight = 0, scissorBottom = 0;
     bool operator==(const DrawState& o) const;
+    // An opaque source replaces the target exactly (so blending can be skipped).
+    bool opaqueReplaces() const;
 };
 
 enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
@@ -151,6 +168,9 @@ public:
     virtual bool readRenderTarget(TextureId target, std::vector<float>& rgba, int& width, int& height) {
         return false;
     }
+    // Whether draws into a target leave pixels that readRenderTarget returns
+    // (a device that only records them does not).
+    virtual bool canRenderToTexture() const { return false; }
     // How many colour targets a draw may write at once.
     virtual unsigned maxSimultaneousRenderTargets() const { return 1; }
     // Samples per pixel of the back buffer (0: not multisampled).

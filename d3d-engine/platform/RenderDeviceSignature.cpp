@@ -32,6 +32,11 @@ void RenderDevice::signQuads(TextureId texture, const QuadVertex* corners, size_
          static_cast<uint64_t>(state.stencilDepthFail) << 40 | static_cast<uint64_t>(state.stencilPass) << 48 |
          static_cast<uint64_t>(state.colourWrite) << 56 | static_cast<uint64_t>(state.scissorEnabled) << 57 |
          static_cast<uint64_t>(state.blending) << 58);
+    if (state.blending)
+        sign(static_cast<uint64_t>(state.srcBlend) | static_cast<uint64_t>(state.destBlend) << 8 |
+             static_cast<uint64_t>(state.blendOp) << 16 | static_cast<uint64_t>(state.separateAlphaBlend) << 24 |
+             static_cast<uint64_t>(state.srcBlendAlpha) << 32 | static_cast<uint64_t>(state.destBlendAlpha) << 40 |
+             static_cast<uint64_t>(state.blendOpAlpha) << 48);
     if (state.scissorEnabled) {
         sign(static_cast<uint64_t>(static_cast<uint32_t>(state.scissorLeft)) << 32 |
              static_cast<uint32_t>(state.scissorTop));

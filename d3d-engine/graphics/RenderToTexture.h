@@ -1,11 +1,14 @@
 #pragma once
 // Drawing into an off-screen target instead of the back buffer: a render
-// target named "RT_RENDER" of the rectangle's size, an optional depth-stencil
-// buffer and a viewport at the rectangle's corner. The resources follow the
-// device: gone on loss, made again on reset without the owner's help.
+// target texture named "RT_RENDER" of the rectangle's size, its device
+// surface, an optional depth-stencil buffer and a viewport at the rectangle's
+// corner. The resources follow the device (gone on loss, made again on reset
+// without the owner's help) and the inner texture (its surface goes with it
+// and is taken again when it comes back).
 
 #include "D3DTypes.h"
 #include "RenderDevice.h"
+#include "Texture.h"
 #include "sigslot.h"
 
 #include <string>
@@ -36,6 +39,8 @@ public:
     bool create();
     void onDeviceLost();
     void onDeviceReset();
+    void onTextureLost(BaseTexture* texture);
+    void onTextureRestored(BaseTexture* texture);
 
     // Until endScene, clears and draws land in the target; false (nothing
     // bound) when not ready.
@@ -45,7 +50,8 @@ public:
 
     // The rendered image: the target, for reading back.
     platform::TextureId getSurface() const { return target_; }
-    const std::wstring& getName() const { return name_; }
+    const std::wstring& getName() const { return texture_.getName(); }
+    Texture2D& texture() { return texture_; }
     const Viewport& viewport() const { return viewport_; }
     D3DFORMAT colourFormat() const { return createdFormat_; }
     D3DFORMAT depthFormat() const { return createdDepthFormat_; }
@@ -54,11 +60,13 @@ public:
 
 private:
     void release();
+    void releaseSurface();
+    bool takeSurface();
     Rectangle rectangle_;
     int width_, height_;
     D3DFORMAT colourFormat_, depthFormat_;
     bool useDepthStencil_;
-    std::wstring name_ = L"RT_RENDER";
+    Texture2D texture_;
     platform::RenderDevice* device_ = nullptr;
     platform::TextureId target_ = 0;
     uint32_t depthStencil_ = 0;
