@@ -104,14 +104,24 @@ void buildGlyphTable(GlyphBuildTable& table, const XMLNode* params, int fontHeig
     } else {
         table.marginLeft = table.marginTop = table.marginRight = table.marginBottom = 0;
     }
-    table.cellHeight = static_cast<int>(std::fabs(table.marginBottom) + std::fabs(table.marginTop) + fontHeight);
 
+    int inkTop = 0, inkBottom = fontHeight;
     for (int code = 0; code < GLYPH_CODES; ++code) {
         GlyphBuildEntry& e = table.entries[code];
         if (!e.wanted) continue;
         e.present = metrics.present(static_cast<uint32_t>(code)) ? 1 : 0;
-        if (e.present) metrics.widths(static_cast<uint32_t>(code), e.a, e.b, e.c);
+        if (!e.present) continue;
+        metrics.widths(static_cast<uint32_t>(code), e.a, e.b, e.c);
+        int top = 0, bottom = 0;
+        if (metrics.inkRows && metrics.inkRows(static_cast<uint32_t>(code), top, bottom) && top < bottom) {
+            // A damaged face cannot ask for cells beyond a page.
+            inkTop = std::min(inkTop, std::max(top, -int(MAX_PAGE_SIDE)));
+            inkBottom = std::max(inkBottom, std::min(bottom, fontHeight + int(MAX_PAGE_SIDE)));
+        }
     }
+    table.marginTop = std::min(table.marginTop, static_cast<float>(inkTop));
+    table.marginBottom = std::max(table.marginBottom, static_cast<float>(inkBottom - fontHeight));
+    table.cellHeight = static_cast<int>(std::fabs(table.marginBottom) + std::fabs(table.marginTop) + fontHeight);
     auto cellWidth = [&](const GlyphBuildEntry& e) {
         return std::max(e.c, 0.f) + std::fabs(e.a) + e.b + std::fabs(table.marginLeft) + std::fabs(table.marginRight);
     };
@@ -478,9 +488,11 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
     std::wstring wanted;
     for (int code = 0; code < GLYPH_CODES; ++code)
         if (table.counts(code)) wanted.push_back(static_cast<wchar_t>(code));
+    source.setWholeInk(true);
     source.preloadText(wanted);
 
     BaseSprite& sprite = FontManager::instance().sprite();
+    auto* batching = dynamic_cast<D3DXSprite*>(&sprite);
     // Quads queued for the screen go there before the target is bound.
     const bool screenBatch = sprite.IsInBegin();
     if (screenBatch) sprite.Suspend();
@@ -516,6 +528,15 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
             RECT rect{static_cast<int32_t>(x - offsets[0]), static_cast<int32_t>(static_cast<float>(e.cell.top) - offsets[1]),
                       static_cast<int32_t>(x + e.b + e.c - offsets[2]),
                       static_cast<int32_t>(static_cast<float>(e.cell.bottom) - offsets[3])};
+            // Each glyph's copies stay in its cell, as rasterised ones do.
+            platform::DrawState cellState = pageState;
+            cellState.scissorEnabled = true;
+            cellState.scissorLeft = e.cell.left;
+            cellState.scissorTop = e.cell.top;
+            cellState.scissorRight = e.cell.right;
+            cellState.scissorBottom = e.cell.bottom;
+            if (batching) batching->setDrawState(cellState);
+            else device->setState(cellState);
             systemFonts.drawText(&source, std::wstring(1, static_cast<wchar_t>(code)), rect, DT_BOTTOM | DT_NOCLIP,
                                  &table.style);
             addGlyph(table, code, texture);

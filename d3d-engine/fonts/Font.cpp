@@ -156,6 +156,14 @@ void D3DXFont::setWeight(const int& w) {
 
 void D3DXFont::preloadText(const std::wstring& text) { glyphsFor(text); }
 
+void D3DXFont::setWholeInk(bool whole) {
+    if (whole == wholeInk_) return;
+    wholeInk_ = whole;
+    // The next text makes the glyphs again, in cells of the new height.
+    if (glyphs_) glyphs_->decRefCount();
+    glyphs_ = nullptr;
+}
+
 BitmapFontData* D3DXFont::glyphsFor(const std::wstring& text) {
     if (!face_) return nullptr;
     bool grow = glyphs_ == nullptr;
@@ -182,6 +190,15 @@ BitmapFontData* D3DXFont::glyphsFor(const std::wstring& text) {
                              b = w.b;
                              c = w.c;
                          }};
+    if (wholeInk_) {
+        metrics.inkRows = [&face](uint32_t code, int& top, int& bottom) {
+            platform::GlyphCoverage coverage;
+            if (!face.render(code, coverage) || coverage.height <= 0) return false;
+            top = coverage.top;
+            bottom = coverage.top + coverage.height;
+            return true;
+        };
+    }
     const int cell = scaledHeight();
     buildGlyphTable(table, nullptr, cell, characters_, metrics);
     auto* data = new BitmapFontData(table, face, cell);
@@ -251,6 +268,7 @@ void BitmapFont::setHeight(const int& h) {
 
 void BitmapFont::buildFontData() {
     D3DXFont source(*this);
+    source.setWholeInk(true);
     source.create();
     platform::FontFace* face = source.face();
     if (!face) return;

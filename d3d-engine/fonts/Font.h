@@ -85,6 +85,11 @@ public:
     platform::FontFace* face() { return face_.get(); }
 
     bool failed = false;
+    // Cells that hold all of each glyph's ink: the face's rounding can put a
+    // row above or below its cell, which the screen's text leaves out but the
+    // glyph pages drawn from this font keep.
+    bool wholeInk() const { return wholeInk_; }
+    void setWholeInk(bool whole);
 
 private:
     void rebuild();
@@ -92,6 +97,7 @@ private:
     BitmapFontData* glyphs_ = nullptr;
     std::vector<uint16_t> characters_;
     std::vector<bool> known_; // by code: in characters_, or not in the face
+    bool wholeInk_ = false;
 };
 
 class BitmapFont : public Font {

@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "RenderDevice.h"
 #include "Sprite.h"
+#include "Texture.h"
 #include "TestFiles.h"
 #include "XMLFile.h"
 #include "OffscreenGL.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace Velkor;
@@ -169,4 +172,122 @@ TEST_F(TextOnGL, ProgramFontListDrawsEveryFontAndStyle) {
                                                         SDL_PIXELFORMAT_ARGB8888);
     TovTest::saveSurface(s, "velkor_text_fontlist");
     SDL_FreeSurface(s);
+}
+
+namespace {
+
+// The system font "source" (Liberation Sans through the face table) at 24 pixels.
+D3DXFont* loadSourceFont() {
+    XMLNode root;
+    if (!loadXMLNode(root, LR"(<FONTS><D3DXFONT NAME="source" FONT_NAME="Arial" HEIGHT="24" SIZE="700"
+                                  SCALE_WITH_SCREEN="0"/></FONTS>)", 1))
+        return nullptr;
+    FontManager::instance().loadFontFile(root);
+    FontManager::instance().createAllFonts();
+    return dynamic_cast<D3DXFont*>(FontManager::instance().findFont(L"source"));
+}
+
+// The cells of the printable ASCII characters for the font in the style.
+GlyphBuildTable tableFor(D3DXFont& source, const std::wstring& styleMarkup) {
+    XMLNode params;
+    loadXMLNode(params, L"<CREATE_PARAMS SPACE=\"1\"><RANGE START=\"33\" END=\"126\"/>" + styleMarkup + L"</CREATE_PARAMS>",
+                1);
+    platform::FontFace& face = *source.face();
+    GlyphMetrics metrics{[&face](uint32_t code) { return face.hasChar(code); },
+                         [&face](uint32_t code, float& a, float& b, float& c) {
+                             const platform::GlyphWidths widths = face.widths(code);
+                             a = widths.a;
+                             b = widths.b;
+                             c = widths.c;
+                         }};
+    GlyphBuildTable table;
+    buildGlyphTable(table, &params, source.scaledHeight(), {}, metrics);
+    return table;
+}
+
+// The pages of a glyph set in the order its glyphs first use them.
+std::vector<Texture2D*> pagesOf(const BitmapFontData& data) {
+    std::vector<Texture2D*> pages;
+    for (const BitmapGlyph& glyph : data.glyphs)
+        if (glyph.texture && std::find(pages.begin(), pages.end(), glyph.texture) == pages.end())
+            pages.push_back(glyph.texture);
+    return pages;
+}
+
+// The largest differences between the pages of two sets, in 1/255 steps:
+// of alpha, and of each colour as it shows once blended (colour x alpha).
+struct PageDifference {
+    int alpha = 0, shown = 0;
+};
+
+PageDifference comparePages(const BitmapFontData& drawn, const BitmapFontData& rasterised) {
+    PageDifference most;
+    const std::vector<Texture2D*> a = pagesOf(drawn), b = pagesOf(rasterised);
+    EXPECT_EQ(a.size(), b.size());
+    for (size_t page = 0; page < std::min(a.size(), b.size()); ++page) {
+        const NativeTexture& x = *a[page]->native();
+        const NativeTexture& y = *b[page]->native();
+        EXPECT_EQ(x.width, y.width);
+        EXPECT_EQ(x.height, y.height);
+        for (int row = 0; row < std::min(x.height, y.height); ++row)
+            for (int column = 0; column < std::min(x.width, y.width); ++column) {
+                const uint8_t* s = &x.bits[static_cast<size_t>(row) * x.pitch + column * 4];
+                const uint8_t* t = &y.bits[static_cast<size_t>(row) * y.pitch + column * 4];
+                most.alpha = std::max(most.alpha, std::abs(s[3] - t[3]));
+                for (int i = 0; i < 3; ++i) {
+                    const int shown = static_cast<int>(std::lround(std::abs(s[i] * s[3] - t[i] * t[3]) / 255.0));
+                    most.shown = std::max(most.shown, shown);
+                }
+            }
+    }
+    return most;
+}
+
+} // namespace
+
+// A page drawn through the render target with the system font's drawing
+// shows what the face rasterised on the CPU shows. The target rounds every
+// layer to 8 bits (a ring of 16 copies is 16 roundings, the CPU rounds the
+// union once) and the page's colour is recovered from the target by dividing
+// by alpha, so texels may differ by a few steps of 1/255: 3 for alpha and for
+// the colour as it shows (colour x alpha). Edges blended without their own
+// alpha function, or ink cut at the system font's cell, differ by far more.
+TEST_F(TextOnGL, PagesDrawnThroughTheTargetMatchTheRasterisedPages) {
+    D3DXFont* source = loadSourceFont();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->face(), nullptr) << "Liberation Sans was not found in the packed fonts";
+    const struct {
+        const char* name;
+        const wchar_t* style;
+    } cases[] = {
+        {"plain white", L"<FONTSTYLE COLOR_VG=\"FFFFFFFF\"/>"},
+        {"shadow", L"<FONTSTYLE COLOR_VG=\"FFF2F0E8\" COLOR_HG=\"C0000000\" DRAW_HG=\"1\" SHADOW=\"1 1\"/>"},
+        {"two rings", L"<FONTSTYLE COLOR_VG=\"FFFFFFFF\" COLOR_HG=\"FF000000\" DRAW_HG=\"1\" RADIUS=\"2\" RINGS=\"2\" "
+                      L"SAMPLES=\"8\" SHADOW=\"2 2\"/>"},
+        {"half-pixel ring", L"<FONTSTYLE COLOR_VG=\"FFFFD040\" COLOR_HG=\"E0000000\" DRAW_HG=\"1\" RADIUS=\"1.5\" "
+                            L"RINGS=\"1\" SAMPLES=\"8\" SHADOW=\"1 1\"/>"},
+        {"see-through text", L"<FONTSTYLE COLOR_VG=\"80FF4020\" COLOR_HG=\"A0204080\" DRAW_HG=\"1\" SHADOW=\"2 1\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GlyphBuildTable table = tableFor(*source, c.style);
+        const int height = source->scaledHeight();
+        auto* drawn = new BitmapFontData(table, *source, height);
+        auto* rasterised = new BitmapFontData(table, *source->face(), height);
+        EXPECT_TRUE(drawn->texturesValid());
+        ASSERT_EQ(drawn->glyphs.size(), rasterised->glyphs.size());
+        ASSERT_GT(drawn->glyphs.size(), 90u);
+        for (size_t i = 0; i < drawn->glyphs.size(); ++i) {
+            EXPECT_EQ(drawn->glyphs[i].cell.left, rasterised->glyphs[i].cell.left);
+            EXPECT_EQ(drawn->glyphs[i].cell.top, rasterised->glyphs[i].cell.top);
+        }
+        const PageDifference difference = comparePages(*drawn, *rasterised);
+        EXPECT_LE(difference.alpha, 3);
+        EXPECT_LE(difference.shown, 3);
+        std::printf("%s: alpha within %d, shown colour within %d (of 255)\n", c.name, difference.alpha,
+                    difference.shown);
+        drawn->decRefCount();
+        rasterised->decRefCount();
+    }
+    EXPECT_TRUE(device->state() == platform::DrawState()) << "the screen's state comes back";
 }
