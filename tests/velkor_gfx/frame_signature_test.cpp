@@ -68,6 +68,14 @@ TEST(FrameSignature, FramesSignAlikeExactlyWhenTheyWouldShowTheSamePixels) {
         {"the stencil reference", [](Frame& f) { f.state.stencilRef = 3; }},
         {"no colour written", [](Frame& f) { f.state.colourWrite = false; }},
         {"no blending", [](Frame& f) { f.state.blending = false; }},
+        {"adding instead of blending", [](Frame& f) { f.state.destBlend = BlendFactor::One; }},
+        {"a blend by the target's alpha", [](Frame& f) { f.state.srcBlend = BlendFactor::DestAlpha; }},
+        {"another blend operation", [](Frame& f) { f.state.blendOp = BlendOp::Max; }},
+        {"alpha blended on its own", [](Frame& f) { f.state.separateAlphaBlend = true; }},
+        {"another alpha blend", [](Frame& f) {
+             f.state.separateAlphaBlend = true;
+             f.state.destBlendAlpha = BlendFactor::InvSrcAlpha;
+         }},
         {"a scissor", [](Frame& f) {
              f.state.scissorEnabled = true;
              f.state.scissorRight = f.state.scissorBottom = 50;

@@ -1,0 +1,171 @@
+// Generated glyph pages on the recording device: what the page builder sends
+// to the render target, what it does where nothing can be drawn into one, and
+// how the pages come back after the device was reset.
+#include "EngineManagers.h"
+#include "Files.h"
+#include "FontManager.h"
+#include "GraphicsSystem.h"
+#include "Logger.h"
+#include "RecordingDevice.h"
+#include "Sprite.h"
+#include "Texture.h"
+#include "XMLFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Velkor;
+
+namespace {
+
+const wchar_t* kFontList = LR"(<FONTS>
+    <BITMAPFONT NAME="pause" FONT_NAME="Arial" HEIGHT="30" SIZE="700" CREATE_BITMAP_FONT_DATA="1">
+      <CREATE_PARAMS SPACE="1"><RANGE START="65" END="90"/>
+        <FONTSTYLE COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" RADIUS="2" RINGS="2" SAMPLES="8" SHADOW="2 2"/>
+      </CREATE_PARAMS>
+    </BITMAPFONT></FONTS>)";
+
+bool contains(const std::vector<std::wstring>& log, const std::wstring& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+size_t countStarting(const std::vector<std::wstring>& log, const std::wstring& start) {
+    return static_cast<size_t>(std::count_if(log.begin(), log.end(), [&](const std::wstring& line) {
+        return line.compare(0, start.size(), start) == 0;
+    }));
+}
+
+// Texels with any alpha on the set's pages.
+size_t inkedTexels(const BitmapFontData& data) {
+    std::vector<Texture2D*> pages;
+    for (const BitmapGlyph& glyph : data.glyphs)
+        if (glyph.texture && std::find(pages.begin(), pages.end(), glyph.texture) == pages.end())
+            pages.push_back(glyph.texture);
+    size_t inked = 0;
+    for (Texture2D* page : pages) {
+        const NativeTexture& texels = *page->native();
+        for (size_t i = 3; i < texels.bits.size(); i += 4) inked += texels.bits[i] != 0;
+    }
+    return inked;
+}
+
+class GlyphPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Logger::instance().setQuiet(true);
+        GraphicsSystem::instance(); // the display's loss and reset reach the textures and fonts
+        platform::setRenderDevice(&device);
+        sprite.OnCreateDevice();
+        GOBRegistry::instance().reset();
+        GOBRegistry::instance().addSearchFolder(widen(ROMME_STAGE));
+        installFontSystem();
+        FontManager::instance().clear();
+        FontManager::instance().setEngineSprite(&sprite);
+    }
+    void TearDown() override {
+        FontManager::instance().clear();
+        FontManager::instance().setEngineSprite(nullptr);
+        GOBRegistry::instance().reset();
+        platform::setRenderDevice(nullptr);
+    }
+    static std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    BitmapFont* loadPauseFont() {
+        XMLNode root;
+        if (!loadXMLNode(root, kFontList, 1)) return nullptr;
+        FontManager::instance().loadFontFile(root);
+        FontManager::instance().createAllFonts();
+        return dynamic_cast<BitmapFont*>(FontManager::instance().findFont(L"pause"));
+    }
+    platform::RecordingDevice device;
+    D3DXSprite sprite;
+};
+
+} // namespace
+
+TEST_F(GlyphPages, DrawnIntoTheRenderTargetWithCoverageAlpha) {
+    device.reportsRenderToTexture = true;
+    const platform::DrawState screen = device.state();
+    BitmapFont* font = loadPauseFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->data, nullptr) << "Liberation Sans was not found in the packed fonts";
+    BitmapFontData& data = *font->data;
+    EXPECT_TRUE(data.texturesValid());
+    ASSERT_EQ(data.glyphs.size(), 26u);
+    const Texture2D* page = data.glyphs[0].texture;
+    ASSERT_NE(page, nullptr);
+    const std::wstring size = std::to_wstring(page->width) + L"x" + std::to_wstring(page->height);
+
+    // One A8R8G8B8 target of the page's size, bound whole, cleared to white
+    // without alpha with its depth, and given back once the pages are made.
+    EXPECT_EQ(countStarting(device.log, L"target "), 1u);
+    EXPECT_EQ(countStarting(device.log, L"begin target "), 1u);
+    EXPECT_TRUE(std::any_of(device.log.begin(), device.log.end(), [&](const std::wstring& line) {
+        return line.compare(0, 7, L"target ") == 0 && line.find(L" " + size + L" f21") != std::wstring::npos;
+    }));
+    EXPECT_TRUE(std::any_of(device.log.begin(), device.log.end(), [&](const std::wstring& line) {
+        return line.compare(0, 13, L"begin target ") == 0 && line.find(L" at 0,0 " + size) != std::wstring::npos;
+    }));
+    EXPECT_TRUE(contains(device.log, L"clear 3 16777215 0"));
+    EXPECT_TRUE(contains(device.log, L"end target"));
+    EXPECT_EQ(device.liveDefaultResources(), 0u) << "nothing left to block a reset";
+    EXPECT_TRUE(device.state() == screen) << "the screen's state comes back";
+
+    // Every draw blends its colour by alpha and gathers alpha as coverage,
+    // inside the cell of the glyph it belongs to.
+    ASSERT_FALSE(device.draws.empty());
+    for (const auto& draw : device.draws) {
+        const platform::DrawState& state = draw.state;
+        EXPECT_TRUE(state.blending);
+        EXPECT_EQ(state.srcBlend, platform::BlendFactor::SrcAlpha);
+        EXPECT_EQ(state.destBlend, platform::BlendFactor::InvSrcAlpha);
+        EXPECT_TRUE(state.separateAlphaBlend);
+        EXPECT_EQ(state.srcBlendAlpha, platform::BlendFactor::One);
+        EXPECT_EQ(state.destBlendAlpha, platform::BlendFactor::InvSrcAlpha);
+        ASSERT_TRUE(state.scissorEnabled);
+        const bool aCell = std::any_of(data.glyphs.begin(), data.glyphs.end(), [&](const BitmapGlyph& glyph) {
+            return glyph.cell.left == state.scissorLeft && glyph.cell.top == state.scissorTop &&
+                   glyph.cell.right == state.scissorRight && glyph.cell.bottom == state.scissorBottom;
+        });
+        EXPECT_TRUE(aCell) << state.scissorLeft << "," << state.scissorTop;
+    }
+    // 16 outline copies and the text for each letter.
+    EXPECT_EQ(device.quadCount(), 26u * 17u);
+    // The recording target reads back as its clear colour: empty pages.
+    EXPECT_EQ(inkedTexels(data), 0u);
+}
+
+TEST_F(GlyphPages, RasterisedWhereTheDeviceCannotRenderToTextures) {
+    BitmapFont* font = loadPauseFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->data, nullptr);
+    EXPECT_TRUE(font->data->texturesValid());
+    EXPECT_EQ(countStarting(device.log, L"target "), 0u);
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_GT(inkedTexels(*font->data), 26u * 100u);
+}
+
+TEST_F(GlyphPages, ARestoredDeviceDrawsThePagesAgain) {
+    device.reportsRenderToTexture = true;
+    BitmapFont* font = loadPauseFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->data, nullptr);
+    ASSERT_EQ(countStarting(device.log, L"begin target "), 1u);
+    const size_t glyphCount = font->data->glyphs.size();
+    const float cellHeight = font->data->glyphs[0].height;
+
+    // A reset as the display makes it: the device is refused while a default
+    // resource lives, so the builder's target must be gone.
+    DisplayDevice& display = D3DInterface::instance().getDisplay();
+    display.onDeviceLost.emit();
+    ASSERT_TRUE(device.reset(1280, 1024, false));
+    display.onDeviceReset.emit();
+
+    ASSERT_NE(font->data, nullptr);
+    EXPECT_GT(font->data->glyphs[0].height, cellHeight) << "a font that scales with the screen grows";
+    EXPECT_TRUE(font->data->texturesValid());
+    EXPECT_EQ(font->data->glyphs.size(), glyphCount);
+    EXPECT_EQ(countStarting(device.log, L"begin target "), 2u);
+    EXPECT_EQ(device.liveDefaultResources(), 0u);
+    EXPECT_EQ(font->getHeight(true), 40.f) << "30 on 768 lines is 40 on 1024";
+}
