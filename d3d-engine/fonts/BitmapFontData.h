@@ -48,7 +48,7 @@ struct GlyphMetrics {
     std::function<void(uint32_t, float& a, float& b, float& c)> widths;
     // Optional: the first and the end row of a character's ink from the top of
     // the font's cell. Given, the cells grow to hold every counting character's ink.
-    std::function<bool(uint32_t, int& top, int& bottom)> inkRows;
+    std::function<bool(uint32_t, int& top, int& bottom)> inkRows = nullptr;
 };
 
 // The cells of every wanted character on pages, as the generator lays them out.

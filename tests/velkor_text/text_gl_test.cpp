@@ -291,3 +291,70 @@ TEST_F(TextOnGL, PagesDrawnThroughTheTargetMatchTheRasterisedPages) {
     }
     EXPECT_TRUE(device->state() == platform::DrawState()) << "the screen's state comes back";
 }
+
+// The program's pause text (its generated font, drawn through the target)
+// reads on screen as it does from pages rasterised on the CPU: pale yellow
+// letters in a black outline, pixel for pixel within the pages' rounding.
+TEST_F(TextOnGL, ProgramPauseTextReadsAsFromRasterisedPages) {
+    FontManager& fonts = FontManager::instance();
+    XMLNode root;
+    ASSERT_TRUE(loadXMLNode(root, L"data\\fonts.fnt", 0));
+    fonts.loadFontFile(root);
+    fonts.createAllFonts();
+    auto* font = dynamic_cast<BitmapFont*>(fonts.findFont(L"PauseFont"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->data, nullptr);
+    ASSERT_TRUE(font->data->texturesValid());
+
+    // The same cells rasterised from the face.
+    D3DXFont source(*font);
+    source.create();
+    ASSERT_NE(source.face(), nullptr);
+    platform::FontFace& face = *source.face();
+    GlyphMetrics metrics{[&face](uint32_t code) { return face.hasChar(code); },
+                         [&face](uint32_t code, float& a, float& b, float& c) {
+                             const platform::GlyphWidths widths = face.widths(code);
+                             a = widths.a;
+                             b = widths.b;
+                             c = widths.c;
+                         }};
+    GlyphBuildTable table;
+    buildGlyphTable(table, &font->createParams, source.scaledHeight(), defaultGlyphCharacters(), metrics);
+    auto* rasterised = new BitmapFontData(table, face, source.scaledHeight());
+    rasterised->heightFactor = font->data->heightFactor;
+    ASSERT_EQ(rasterised->glyphs.size(), font->data->glyphs.size());
+
+    auto drawPause = [&](std::vector<uint8_t>& pixels) {
+        device->setState(platform::DrawState());
+        device->clear(platform::CLEAR_TARGET, 0xFF1E5A32u, 1.0f, 0);
+        RECT rect{0, 0, 480, 120};
+        fonts.drawTextByFontName(L"PauseFont", L"Pause \xC4\xD6\xDC gjpqy", rect, DT_CENTER | DT_VCENTER, L"PauseText");
+        ASSERT_TRUE(device->readPixels(pixels));
+    };
+    std::vector<uint8_t> drawn, reference;
+    drawPause(drawn);
+    BitmapFontData* generated = font->data;
+    font->data = rasterised;
+    drawPause(reference);
+    font->data = generated;
+    rasterised->decRefCount();
+
+    const int w = device->width();
+    int letters = 0, black = 0, most = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const uint8_t* p = &drawn[(static_cast<size_t>(y) * w + x) * 4];
+            const uint8_t* q = &reference[(static_cast<size_t>(y) * w + x) * 4];
+            for (int i = 0; i < 3; ++i) most = std::max(most, std::abs(p[i] - q[i]));
+            // The style's pale yellow letters (B, G, R bytes).
+            if (p[2] > 240 && p[1] > 215 && p[0] > 140 && p[0] < 180) ++letters;
+            if (p[0] < 16 && p[1] < 16 && p[2] < 16) ++black;
+        }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(drawn.data(), 480, 120, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    TovTest::saveSurface(s, "velkor_text_pause");
+    SDL_FreeSurface(s);
+    std::printf("pause text: %d letter and %d outline pixels, largest difference %d of 255\n", letters, black, most);
+    EXPECT_GT(letters, 1500);
+    EXPECT_GT(black, 1500); // their outline and shadow
+    EXPECT_LE(most, 3);
+}
