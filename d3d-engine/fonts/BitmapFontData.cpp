@@ -495,6 +495,7 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
     auto* batching = dynamic_cast<D3DXSprite*>(&sprite);
     // Quads queued for the screen go there before the target is bound.
     const bool screenBatch = sprite.IsInBegin();
+    const unsigned screenFlags = batching ? batching->beginFlags : 0;
     if (screenBatch) sprite.Suspend();
     const platform::DrawState screenState = device->state();
     // Alpha gathers as coverage (each layer covers what the earlier left
@@ -567,7 +568,11 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
         }
         textures.addTexture(texture, true);
     }
-    if (screenBatch) sprite.Resume();
+    if (screenBatch) {
+        // The screen's batch goes on as it was begun, not as the pages were.
+        if (batching) batching->beginFlags = screenFlags;
+        sprite.Resume();
+    }
     copy->unlockRect(0);
     copy->decRefCount();
 }

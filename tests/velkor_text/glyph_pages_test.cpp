@@ -169,3 +169,35 @@ TEST_F(GlyphPages, ARestoredDeviceDrawsThePagesAgain) {
     EXPECT_EQ(device.liveDefaultResources(), 0u);
     EXPECT_EQ(font->getHeight(true), 40.f) << "30 on 768 lines is 40 on 1024";
 }
+
+// A font made while the screen's sprite batch is open (one added late):
+// what was queued for the screen is drawn there first, and the batch goes
+// on afterwards as it was begun.
+TEST_F(GlyphPages, AScreenBatchOpenMeanwhileKeepsItsQuadsAndFlags) {
+    device.reportsRenderToTexture = true;
+    FontManager::instance().createAllFonts(); // fonts added from now on are made at once
+    auto* page = new Texture2D();
+    ASSERT_TRUE(page->createEmpty(4, 4, 1, 0, D3DFMT_A8R8G8B8, POOL_MANAGED));
+    ASSERT_TRUE(sprite.Begin(D3DXSPRITE_DONOTSAVESTATE, nullptr));
+    const RECT whole{0, 0, 4, 4};
+    const D3DXVECTOR2 at(100, 50);
+    ASSERT_TRUE(sprite.DrawTexture2D(page, &whole, nullptr, nullptr, nullptr, &at, nullptr));
+
+    BitmapFont* font = loadPauseFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->data, nullptr);
+    ASSERT_FALSE(device.draws.empty());
+    EXPECT_EQ(device.draws[0].corners[0].x, 100.f) << "the screen's quad went out first";
+    EXPECT_FALSE(device.draws[0].state.blending) << "as its batch was begun";
+    EXPECT_FALSE(device.draws[0].state.scissorEnabled);
+    ASSERT_TRUE(sprite.IsInBegin());
+    EXPECT_EQ(sprite.beginFlags, D3DXSPRITE_DONOTSAVESTATE);
+
+    const size_t before = device.draws.size();
+    ASSERT_TRUE(sprite.DrawTexture2D(page, &whole, nullptr, nullptr, nullptr, &at, nullptr));
+    EXPECT_TRUE(sprite.End());
+    ASSERT_EQ(device.draws.size(), before + 1);
+    EXPECT_FALSE(device.draws.back().state.blending);
+    EXPECT_FALSE(device.draws.back().state.scissorEnabled);
+    page->decRefCount();
+}
