@@ -506,6 +506,28 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
     pageState.destBlendAlpha = platform::BlendFactor::InvSrcAlpha;
 
     D3DXFontInterface& systemFonts = FontManager::instance().d3dxInterface();
+    // Where a glyph's drawing can reach: the system font's glyph (its ink, at
+    // its size) grown by the background copies' farthest offsets. A glyph
+    // that stays in its cell is drawn without the cell's scissor, so the
+    // page's glyphs share draws; any doubt takes the scissor.
+    const BitmapFontData* drawnWith = source.glyphsFor(std::wstring());
+    const float lineHeight = source.getHeight(true);
+    const FontStyle& style = table.style;
+    bool reachKnown = drawnWith && lineHeight * drawnWith->heightFactor == 1.f;
+    float reach[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    if (style.drawBackground) {
+        float ringReach = 0;
+        if (style.samples > 0.f && style.rings > 0.f)
+            ringReach = std::fabs(style.radius) * std::min(64.f, std::ceil(style.rings)) /
+                        std::max(1.f, std::trunc(style.rings));
+        const float shadow[2] = {style.shadowX, style.shadowY};
+        for (int axis = 0; axis < 2; ++axis) {
+            // Offsets are cut toward zero: never beyond these.
+            reach[axis] = std::min(0.f, shadow[axis] - ringReach);
+            reach[axis + 2] = std::max(0.f, shadow[axis] + ringReach);
+        }
+        for (float r : reach) reachKnown = reachKnown && std::isfinite(r);
+    }
     std::vector<float> texels;
     for (int page = 0; page <= table.lastPage; ++page) {
         if (!target.beginScene()) {
@@ -530,14 +552,35 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
                       static_cast<int32_t>(x + e.b + e.c - offsets[2]),
                       static_cast<int32_t>(static_cast<float>(e.cell.bottom) - offsets[3])};
             // Each glyph's copies stay in its cell, as rasterised ones do.
+            bool inside = false;
+            if (const BitmapGlyph* drawn = reachKnown ? drawnWith->glyphFor(static_cast<wchar_t>(code)) : nullptr;
+                drawn && drawn->inkKnown) {
+                const float left = static_cast<float>(rect.left) + std::min(drawn->a, 0.f) + drawnWith->offsets[0];
+                const float top = std::trunc(static_cast<float>(rect.bottom) - lineHeight) + drawnWith->offsets[1];
+                // The ink without the texel the filter may reach round it (kept at the cell's edge).
+                const RECT& ink = drawn->ink;
+                const RECT& from = drawn->cell;
+                const int inkLeft = ink.left > from.left ? ink.left + 1 : ink.left;
+                const int inkTop = ink.top > from.top ? ink.top + 1 : ink.top;
+                const int inkRight = ink.right < from.right ? ink.right - 1 : ink.right;
+                const int inkBottom = ink.bottom < from.bottom ? ink.bottom - 1 : ink.bottom;
+                inside = left + static_cast<float>(inkLeft - from.left) + reach[0] >= e.cell.left &&
+                         top + static_cast<float>(inkTop - from.top) + reach[1] >= e.cell.top &&
+                         left + static_cast<float>(inkRight - from.left) + reach[2] <= e.cell.right &&
+                         top + static_cast<float>(inkBottom - from.top) + reach[3] <= e.cell.bottom;
+            }
             platform::DrawState cellState = pageState;
-            cellState.scissorEnabled = true;
-            cellState.scissorLeft = e.cell.left;
-            cellState.scissorTop = e.cell.top;
-            cellState.scissorRight = e.cell.right;
-            cellState.scissorBottom = e.cell.bottom;
-            if (batching) batching->setDrawState(cellState);
-            else device->setState(cellState);
+            if (!inside) {
+                cellState.scissorEnabled = true;
+                cellState.scissorLeft = e.cell.left;
+                cellState.scissorTop = e.cell.top;
+                cellState.scissorRight = e.cell.right;
+                cellState.scissorBottom = e.cell.bottom;
+            }
+            if (!(device->state() == cellState)) {
+                if (batching) batching->setDrawState(cellState);
+                else device->setState(cellState);
+            }
             systemFonts.drawText(&source, std::wstring(1, static_cast<wchar_t>(code)), rect, DT_BOTTOM | DT_NOCLIP,
                                  &table.style);
             addGlyph(table, code, texture);

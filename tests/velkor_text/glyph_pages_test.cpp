@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace Velkor;
 
@@ -111,9 +112,10 @@ TEST_F(GlyphPages, DrawnIntoTheRenderTargetWithCoverageAlpha) {
     EXPECT_EQ(device.liveDefaultResources(), 0u) << "nothing left to block a reset";
     EXPECT_TRUE(device.state() == screen) << "the screen's state comes back";
 
-    // Every draw blends its colour by alpha and gathers alpha as coverage,
-    // inside the cell of the glyph it belongs to.
+    // Every draw blends its colour by alpha and gathers alpha as coverage; a
+    // glyph whose copies could leave its cell is cut at the cell.
     ASSERT_FALSE(device.draws.empty());
+    size_t cut = 0;
     for (const auto& draw : device.draws) {
         const platform::DrawState& state = draw.state;
         EXPECT_TRUE(state.blending);
@@ -122,15 +124,19 @@ TEST_F(GlyphPages, DrawnIntoTheRenderTargetWithCoverageAlpha) {
         EXPECT_TRUE(state.separateAlphaBlend);
         EXPECT_EQ(state.srcBlendAlpha, platform::BlendFactor::One);
         EXPECT_EQ(state.destBlendAlpha, platform::BlendFactor::InvSrcAlpha);
-        ASSERT_TRUE(state.scissorEnabled);
+        if (!state.scissorEnabled) continue;
+        ++cut;
         const bool aCell = std::any_of(data.glyphs.begin(), data.glyphs.end(), [&](const BitmapGlyph& glyph) {
             return glyph.cell.left == state.scissorLeft && glyph.cell.top == state.scissorTop &&
                    glyph.cell.right == state.scissorRight && glyph.cell.bottom == state.scissorBottom;
         });
         EXPECT_TRUE(aCell) << state.scissorLeft << "," << state.scissorTop;
     }
-    // 16 outline copies and the text for each letter.
+    // 16 outline copies and the text for each letter; letters that stay in
+    // their cells share draws.
     EXPECT_EQ(device.quadCount(), 26u * 17u);
+    EXPECT_LT(device.draws.size(), 26u);
+    std::printf("%zu draws, %zu of them cut at a cell\n", device.draws.size(), cut);
     // The recording target reads back as its clear colour: empty pages.
     EXPECT_EQ(inkedTexels(data), 0u);
 }
