@@ -240,19 +240,15 @@ int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
 }  // namespace
 
 // One tree at a time exists (searches run on the main thread and do not nest),
-// so all searches share one pair of arenas; a nested search gets its own.
+// so all searches share one arena; a nested search gets its own.
 struct KISuche::Baum {
     struct Arenen {
         // A little headroom beyond the bound so the last expansion always fits.
         PodArena<SuchKnoten> knoten{uint32_t(kSpeicherGrenze / sizeof(SuchKnoten) + 64)};
-        PodArena<SuchSnapshot> snaps{uint32_t(kSpeicherGrenze / sizeof(SuchSnapshot) + 64)};
         bool belegt = false;
         int halter = 0;  // SuchSpeicherHalter alive
 
-        void leeren() {
-            knoten.leeren(halter > 0);
-            snaps.leeren(halter > 0);
-        }
+        void leeren() { knoten.leeren(halter > 0); }
     };
     static Arenen& gemeinsam() {
         static Arenen a;
@@ -272,7 +268,6 @@ struct KISuche::Baum {
     std::unique_ptr<Arenen> eigene;
     Arenen& a;
     PodArena<SuchKnoten>& knoten = a.knoten;
-    PodArena<SuchSnapshot>& snaps = a.snaps;
 };
 
 SuchSpeicherHalter::SuchSpeicherHalter() {
@@ -281,7 +276,7 @@ SuchSpeicherHalter::SuchSpeicherHalter() {
 
 uint64_t KISuche::gehalteneBytes() {
     const Baum::Arenen& a = Baum::gemeinsam();
-    return a.knoten.beruehrteBytes() + a.snaps.beruehrteBytes();
+    return a.knoten.beruehrteBytes();
 }
 
 SuchSpeicherHalter::~SuchSpeicherHalter() {
@@ -486,7 +481,10 @@ void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
     z.cursor[seat] = 0;
 }
 
-int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
+namespace {
+
+// The trick rule below, inlined where every play-out and walk step plays a card.
+[[gnu::always_inline]] inline int gewinnerImStich(const SuchKartenTabelle& t, const uint8_t k[4]) {
     const uint64_t alle = bitMaske(k[0]) | bitMaske(k[1]) | bitMaske(k[2]) | bitMaske(k[3]);
     const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : t.klasseVonBit[k[0]];
     const uint64_t imSpiel = alle & klasse;
@@ -500,6 +498,41 @@ int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
     const unsigned treffer = unsigned((besteKarten >> k[0]) & 1) | unsigned((besteKarten >> k[1]) & 1) << 1 |
                              unsigned((besteKarten >> k[2]) & 1) << 2 | unsigned((besteKarten >> k[3]) & 1) << 3;
     return std::countr_zero(treffer);
+}
+
+// The cards the seat to move may play: any when it leads, else the led card's class if
+// it holds one.
+[[gnu::always_inline]] inline uint64_t erlaubteKarten(const SuchKartenTabelle& t, const SuchSnapshot& s) {
+    const uint64_t hand = s.hand[s.amZug];
+    if (!s.position)
+        return hand;
+    const uint64_t bedienen = hand & t.klasseVonBit[s.stichKarte[0]];
+    return bedienen ? bedienen : hand;
+}
+
+[[gnu::always_inline]] inline void spieleInSnapshot(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) {
+    const int seat = s.amZug;
+    s.hand[seat] &= ~bitMaske(bit);
+    s.stichKarte[s.position] = uint8_t(bit);
+    if (s.position == 3) {
+        const int w = gewinnerImStich(t, s.stichKarte);
+        const int sieger = (seat + 1 + w) & 3;  // the leader sits right after the fourth seat
+        s.augen[sieger] = uint8_t(s.augen[sieger] + t.augenVonBit[s.stichKarte[0]] + t.augenVonBit[s.stichKarte[1]] +
+                                  t.augenVonBit[s.stichKarte[2]] + t.augenVonBit[s.stichKarte[3]]);
+        s.stiche[sieger]++;
+        s.position = 0;
+        s.stichNummer++;
+        s.amZug = uint8_t(sieger);
+    } else {
+        s.position++;
+        s.amZug = uint8_t((seat + 1) & 3);
+    }
+}
+
+}  // namespace
+
+int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
+    return gewinnerImStich(t, k);
 }
 
 void KISuche::setup(SuchZustand& z, const SuchEingabe& e) {
@@ -570,25 +603,6 @@ void KISuche::schnappschuss(const SuchZustand& z, SuchSnapshot& s) const {
     s.pad = 0;
 }
 
-void KISuche::spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) {
-    int seat = s.amZug;
-    s.hand[seat] &= ~bitMaske(bit);
-    s.stichKarte[s.position] = uint8_t(bit);
-    if (s.position == 3) {
-        int w = stichGewinner(t, s.stichKarte);
-        int sieger = (seat + 1 + w) & 3;  // the leader sits right after the fourth seat
-        s.augen[sieger] = uint8_t(s.augen[sieger] + t.augenVonBit[s.stichKarte[0]] + t.augenVonBit[s.stichKarte[1]] +
-                                  t.augenVonBit[s.stichKarte[2]] + t.augenVonBit[s.stichKarte[3]]);
-        s.stiche[sieger]++;
-        s.position = 0;
-        s.stichNummer++;
-        s.amZug = uint8_t(sieger);
-    } else {
-        s.position++;
-        s.amZug = uint8_t((seat + 1) & 3);
-    }
-}
-
 // A play-out in progress, held apart from the state: stores into the byte lists would
 // otherwise make the compiler reload every field of the state after each card.
 struct KISuche::Ausspiel {
@@ -645,7 +659,7 @@ struct KISuche::Ausspiel {
             stichKarte[position] = uint8_t(bit);
             stichSpieler[position] = uint8_t(seat);
             if (position == 3) {
-                const int sieger = stichSpieler[stichGewinner(t, stichKarte)];
+                const int sieger = stichSpieler[gewinnerImStich(t, stichKarte)];
                 augen[sieger] = uint8_t(augen[sieger] + t.augenVonBit[stichKarte[0]] + t.augenVonBit[stichKarte[1]] +
                                         t.augenVonBit[stichKarte[2]] + t.augenVonBit[stichKarte[3]]);
                 stiche[sieger]++;
@@ -894,18 +908,33 @@ KISuche::Ergebnis KISuche::score(const SuchZustand& z) {
 
 // --- the tree search ---------------------------------------------------------
 
-void KISuche::ergebnisFuer(Baum& b, uint32_t idx, Ergebnis& out) {
-    SuchKnoten& n = b.knoten[idx];
-    SuchSnapshot& s = b.snaps[n.index];
+// A leaf's state is not kept: the walk replays the cards of its path from the root, and
+// a forced card folded into a node is the only legal one where it was played. The walk
+// waits for the children's loads anyway, so the replay costs little, while snapshots
+// in every leaf would triple the tree's memory and with it the cache misses.
+namespace {
+
+void folgeKnoten(const SuchKartenTabelle& t, SuchSnapshot& s, const SuchKnoten& n) {
+    spieleInSnapshot(t, s, n.karte);
+    for (int erzwungen = kette(n); erzwungen > 0; --erzwungen)
+        spieleInSnapshot(t, s, std::countr_zero(erlaubteKarten(t, s)));
+}
+
+}  // namespace
+
+void KISuche::ergebnisFuer(SuchKnoten& n, const SuchSnapshot& s, const int vertreter[2], int wert[2]) {
     if (n.flags & kErgebnis) {
-        std::memcpy(out.data(), &s.hand[0], sizeof out);
+        wert[0] = int16_t(uint16_t(n.index));
+        wert[1] = int16_t(uint16_t(n.index >> 16));
         ++statistik.gecachteErgebnisse;
         return;
     }
-    out = spieleAus(s);
+    const Ergebnis r = spieleAus(s);
     ++statistik.ausspiele;
-    // An end-of-deal node never needs its snapshot again: keep the result in it.
-    std::memcpy(&s.hand[0], out.data(), sizeof out);
+    wert[0] = r[size_t(vertreter[0])];
+    wert[1] = r[size_t(vertreter[1])];
+    // An end-of-deal node is never expanded: its index keeps both parties' results.
+    n.index = uint32_t(uint16_t(r[size_t(vertreter[0])])) | uint32_t(uint16_t(r[size_t(vertreter[1])])) << 16;
     n.flags |= kErgebnis;
 }
 
@@ -927,48 +956,50 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
     Baum b;
     uint32_t wurzelIdx = b.knoten.neu(1);
-    uint32_t wurzelSnap = b.snaps.neu(1);
-    if (wurzelIdx == kKein || wurzelSnap == kKein)
+    if (wurzelIdx == kKein)
         return;
     {
         SuchKnoten& r = b.knoten[wurzelIdx];
         std::memset(&r, 0, sizeof r);
-        r.index = wurzelSnap;
         r.karte = -1;
         r.amZug = wurzel.amZug;
-        schnappschuss(wurzel, b.snaps[wurzelSnap]);
     }
+    SuchSnapshot wurzelStand;
+    schnappschuss(wurzel, wurzelStand);
 
     uint32_t pfad[64];
     int wahl = -1;
     int seitLesen = 0;
+    // The bound counts a snapshot for every leaf an expansion adds beyond the first, as if
+    // each leaf kept its state.
     uint64_t knotenZahl = 0, snapZahl = 0;
     bool gestoppt = false;
-
-    auto endeDesSpiels = [&](uint32_t idx, int tiefe) {
-        if (tiefe + gespielt0 >= gesamt)
-            return true;
-        const SuchKnoten& n = b.knoten[idx];
-        if (n.flags & kErgebnis)
-            return true;
-        return b.snaps[n.index].hand[n.amZug] == 0;
-    };
-    auto bewerte = [&](uint32_t idx, int tiefe, Ergebnis& r) {
-        if (endeDesSpiels(idx, tiefe)) {
-            ergebnisFuer(b, idx, r);
-        } else {
-            r = spieleAus(b.snaps[b.knoten[idx].index]);
-            ++statistik.ausspiele;
-        }
-    };
 
     // A seat of each party, to read the party's result from a play-out (none: never read).
     int vertreter[2] = {0, 0};
     for (int seat = 3; seat >= 0; --seat)
         vertreter[arbeit.partei[seat] == 1 ? 1 : 0] = seat;
-    int vertreterVon[4];
+    int parteiVon[4];
     for (int seat = 0; seat < 4; ++seat)
-        vertreterVon[seat] = vertreter[arbeit.partei[seat] == 1 ? 1 : 0];
+        parteiVon[seat] = arbeit.partei[seat] == 1 ? 1 : 0;
+
+    auto endeDesSpiels = [&](const SuchKnoten& n, int tiefe, const SuchSnapshot& s) {
+        if (tiefe + gespielt0 >= gesamt)
+            return true;
+        if (n.flags & kErgebnis)
+            return true;
+        return s.hand[n.amZug] == 0;
+    };
+    auto bewerte = [&](SuchKnoten& n, int tiefe, const SuchSnapshot& s, int wert[2]) {
+        if (endeDesSpiels(n, tiefe, s)) {
+            ergebnisFuer(n, s, vertreter, wert);
+        } else {
+            const Ergebnis r = spieleAus(s);
+            ++statistik.ausspiele;
+            wert[0] = r[size_t(vertreter[0])];
+            wert[1] = r[size_t(vertreter[1])];
+        }
+    };
 
     // Team mode sums (exploration + mean) over the mover's party: its members all
     // hold the party's sum, so the seat's value counts its party's size times.
@@ -980,9 +1011,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 mitgliederVon[p] += arbeit.partei[j] == arbeit.partei[p] ? 1 : 0;
         }
 
-    // The arenas never move: plain pointers spare reloading them after every store.
+    // The arena never moves: a plain pointer spares reloading it after every store.
     SuchKnoten* const knotenFeld = &b.knoten[0];
-    const char* const snapFeld = reinterpret_cast<const char*>(&b.snaps[0]);
 
     SuchZufall eigenerZufall;
     zufall = &eigenerZufall;
@@ -1004,6 +1034,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         int tiefe = 0;  // plies below the root
         uint32_t cur = wurzelIdx;
         pfad[laenge++] = cur;
+        SuchSnapshot stand = wurzelStand;
         bool neu = false;
         while (knotenFeld[cur].anzahlSoehne > 0) {
             SuchKnoten& eltern = knotenFeld[cur];
@@ -1013,13 +1044,11 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             int pick = 0;
             // Below a rarely visited node the tree is out of the cache, and every level of
             // the walk would wait for its own miss. While the choice among the children is
-            // worked out, fetch what the next step reads from each of them: its children, or
-            // for a leaf its snapshot (both may cross a line).
+            // worked out, fetch the children of each of them (a block may cross a line).
             if (eltern.besuche < kKalterKnoten && k > 1)
                 for (int i = 0; i < k; ++i) {
                     const SuchKnoten& c = soehne[i];
-                    const char* naechstes = c.anzahlSoehne ? reinterpret_cast<const char*>(&knotenFeld[c.index])
-                                                           : snapFeld + size_t(c.index) * sizeof(SuchSnapshot);
+                    const char* naechstes = reinterpret_cast<const char*>(c.anzahlSoehne ? &knotenFeld[c.index] : &c);
                     _mm_prefetch(naechstes, _MM_HINT_T0);
                     _mm_prefetch(naechstes + 64, _MM_HINT_T0);
                 }
@@ -1046,8 +1075,10 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             }
             cur = erster + uint32_t(pick);
             pfad[laenge++] = cur;
-            tiefe += 1 + kette(knotenFeld[cur]);
-            if (b.knoten[cur].besuche == 0) {
+            const SuchKnoten& kind = knotenFeld[cur];
+            folgeKnoten(t, stand, kind);
+            tiefe += 1 + kette(kind);
+            if (kind.besuche == 0) {
                 neu = true;
                 break;
             }
@@ -1056,56 +1087,53 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         if (laenge > 1)
             wahl = int(pfad[1] - knotenFeld[wurzelIdx].index);
 
-        Ergebnis r;
-        if (neu || endeDesSpiels(cur, tiefe)) {
-            bewerte(cur, tiefe, r);
+        int wert[2];
+        SuchKnoten& blatt = knotenFeld[cur];
+        if (neu || endeDesSpiels(blatt, tiefe, stand)) {
+            bewerte(blatt, tiefe, stand, wert);
         } else {
             // Expansion: one child per legal card, lowest bit first.
-            const SuchSnapshot s = b.snaps[b.knoten[cur].index];
-            const int am = s.amZug;
-            uint64_t erlaubt = s.hand[am];
-            if (s.position) {
-                uint64_t m = erlaubt & t.klasseVonBit[s.stichKarte[0]];
-                if (m)
-                    erlaubt = m;
-            }
+            const int am = stand.amZug;
+            const uint64_t erlaubt = erlaubteKarten(t, stand);
             const int k = std::popcount(erlaubt);
-            if (k == 1 && cur != wurzelIdx && kette(b.knoten[cur]) < kKetteMax) {
+            if (k == 1 && cur != wurzelIdx && kette(blatt) < kKetteMax) {
                 // A forced card: its node would sit alone in a block of its own, and the
                 // walk would pay a cache miss to step through it. The leaf takes the card
                 // in place; the node is counted as if it existed. Nothing reads the
                 // skipped node's own sum (its parent never chooses) or its visits (the
                 // leaf's visits less the chain length).
-                SuchKnoten& blatt = b.knoten[cur];
-                spieleKarte(t, b.snaps[blatt.index], std::countr_zero(erlaubt));
-                blatt.amZug = b.snaps[blatt.index].amZug;
+                spieleInSnapshot(t, stand, std::countr_zero(erlaubt));
+                blatt.amZug = stand.amZug;
                 blatt.flags = uint8_t(blatt.flags + (1 << kKetteShift));
                 knotenZahl += 1;
                 (void)ziehe();  // the random pick among one child
                 ++tiefe;
-                bewerte(cur, tiefe, r);
+                bewerte(blatt, tiefe, stand, wert);
             } else {
                 const uint32_t erster = b.knoten.neu(uint32_t(k));
-                const uint32_t weitere = k > 1 ? b.snaps.neu(uint32_t(k - 1)) : 0;
-                if (erster == kKein || weitere == kKein) {
+                if (erster == kKein) {
                     statistik.speicherGrenze = true;
                     break;
                 }
+                // Each child's seat to move: the next seat, or the winner of the trick its
+                // card completes.
+                uint8_t stich[4];
+                std::memcpy(stich, stand.stichKarte, 4);
                 uint64_t m = erlaubt;
                 for (int i = 0; i < k; ++i) {
                     const int bit = std::countr_zero(m);
                     m &= m - 1;
-                    const uint32_t snapIdx = i == 0 ? b.knoten[cur].index : weitere + uint32_t(i - 1);
-                    SuchSnapshot& cs = b.snaps[snapIdx];
-                    cs = s;
-                    spieleKarte(t, cs, bit);
-                    SuchKnoten& c = b.knoten[erster + uint32_t(i)];
+                    SuchKnoten& c = knotenFeld[erster + uint32_t(i)];
                     std::memset(&c, 0, sizeof c);
-                    c.index = snapIdx;
                     c.karte = int8_t(bit);
-                    c.amZug = cs.amZug;
+                    if (stand.position == 3) {
+                        stich[3] = uint8_t(bit);
+                        c.amZug = uint8_t((am + 1 + gewinnerImStich(t, stich)) & 3);
+                    } else {
+                        c.amZug = uint8_t((am + 1) & 3);
+                    }
                 }
-                SuchKnoten& eltern = b.knoten[cur];
+                SuchKnoten& eltern = knotenFeld[cur];
                 eltern.index = erster;
                 eltern.anzahlSoehne = uint8_t(k);
                 knotenZahl += uint64_t(k);
@@ -1114,7 +1142,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 const int pick = ziehe() % k;
                 cur = erster + uint32_t(pick);
                 pfad[laenge++] = cur;
-                bewerte(cur, tiefe + 1, r);
+                spieleInSnapshot(t, stand, knotenFeld[cur].karte);
+                bewerte(knotenFeld[cur], tiefe + 1, stand, wert);
             }
         }
 
@@ -1122,12 +1151,12 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         // party of the parent's seat to move.
         int wertFuer[4];
         for (int seat = 0; seat < 4; ++seat)
-            wertFuer[seat] = r[size_t(vertreterVon[seat])];
-        b.knoten[pfad[0]].besuche++;
+            wertFuer[seat] = wert[parteiVon[seat]];
+        knotenFeld[pfad[0]].besuche++;
         for (int i = 1; i < laenge; ++i) {
-            SuchKnoten& n = b.knoten[pfad[i]];
+            SuchKnoten& n = knotenFeld[pfad[i]];
             n.besuche++;
-            n.summe = addiereSatt(n.summe, wertFuer[b.knoten[pfad[i - 1]].amZug]);
+            n.summe = addiereSatt(n.summe, wertFuer[knotenFeld[pfad[i - 1]].amZug]);
         }
         ++statistik.iterationen;
         ++seitLesen;
@@ -1145,7 +1174,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     statistik.knoten = uint32_t(knotenZahl);
     statistik.snapshots = uint32_t(snapZahl);
     statistik.geschaetzteBytes = knotenZahl * sizeof(SuchKnoten) + snapZahl * sizeof(SuchSnapshot);
-    statistik.belegteBytes = b.knoten.bytes() + b.snaps.bytes();
+    statistik.belegteBytes = b.knoten.bytes();
     statistik.millis = liesUhr() - start;
 
     if (wahl >= 0) {
