@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include <sys/mman.h>
@@ -145,8 +146,10 @@ inline int16_t clamp16(int v) {
 }
 
 inline int32_t addiereSatt(int32_t summe, int wert) {
-    const int64_t t = int64_t(summe) + wert;
-    return int32_t(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+    int32_t t;
+    if (__builtin_add_overflow(summe, wert, &t)) [[unlikely]]
+        return wert > 0 ? INT32_MAX : INT32_MIN;
+    return t;
 }
 
 // The child the selection rule takes among k visited children: value =
@@ -156,9 +159,11 @@ inline int32_t addiereSatt(int32_t summe, int wert) {
 // one-child formula (m * W is exact in double), so the values are bit for bit those
 // of computing one child at a time. For m of 1 or 2 the sum is rounded to float
 // directly: an int's conversion is correctly rounded, and doubling is exact.
-template <bool ueberDouble>
-int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
-    __m128 werte[4];
+// The number of groups of four is a template argument, so both loops unroll and the
+// values stay in registers.
+template <bool ueberDouble, int kGruppen>
+[[gnu::always_inline]] inline int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+    __m128 werte[kGruppen];
     const __m128 lnNv = _mm_set1_ps(lnN);
     const __m128 eins = _mm_set1_ps(1.0f);
     const __m128 mitgliederF = _mm_set1_ps(float(mitglieder));
@@ -167,8 +172,7 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i kv = _mm_set1_epi32(k);
     __m128 hoechster = minusUnendlich;
-    const int gruppen = (k + 3) >> 2;
-    for (int g = 0; g < gruppen; ++g) {
+    for (int g = 0; g < kGruppen; ++g) {
         const int i = g * 4;
         // Lanes past k read the arena's slack; they are set to -inf and never win.
         const float* q = reinterpret_cast<const float*>(soehne + i);
@@ -187,9 +191,13 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
         } else {
             summeF = _mm_mul_ps(_mm_cvtepi32_ps(summeI), mitgliederF);
         }
-        const __m128 gueltig = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_add_epi32(lanes, _mm_set1_epi32(i)), kv));
         const __m128 w = _mm_add_ps(erkunden, _mm_mul_ps(summeF, inv));
-        werte[g] = _mm_or_ps(_mm_and_ps(gueltig, w), _mm_andnot_ps(gueltig, minusUnendlich));
+        if (g + 1 < kGruppen) {
+            werte[g] = w;  // a full group: k lies beyond it
+        } else {
+            const __m128 gueltig = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_add_epi32(lanes, _mm_set1_epi32(i)), kv));
+            werte[g] = _mm_or_ps(_mm_and_ps(gueltig, w), _mm_andnot_ps(gueltig, minusUnendlich));
+        }
         hoechster = _mm_max_ps(hoechster, werte[g]);
     }
     // The first child holding the highest value: the values are finite (every child has
@@ -198,7 +206,7 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(2, 3, 0, 1)));
     hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(1, 0, 3, 2)));
     unsigned treffer = 0;
-    for (int g = 0; g < gruppen; ++g)
+    for (int g = 0; g < kGruppen; ++g)
         treffer |= unsigned(_mm_movemask_ps(_mm_cmpeq_ps(werte[g], hoechster))) << (4 * g);
     return std::countr_zero(treffer);
 }
@@ -232,9 +240,18 @@ template <int I>
     }
 }
 
+template <bool ueberDouble>
+int besterSohnUeber(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+    switch ((k + 3) >> 2) {
+    case 1: return besterSohnVon<ueberDouble, 1>(soehne, k, lnN, mitglieder);
+    case 2: return besterSohnVon<ueberDouble, 2>(soehne, k, lnN, mitglieder);
+    default: return besterSohnVon<ueberDouble, 3>(soehne, k, lnN, mitglieder);  // at most twelve children
+    }
+}
+
 int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
-    return mitglieder <= 2 ? besterSohnVon<false>(soehne, k, lnN, mitglieder)
-                           : besterSohnVon<true>(soehne, k, lnN, mitglieder);
+    return mitglieder <= 2 ? besterSohnUeber<false>(soehne, k, lnN, mitglieder)
+                           : besterSohnUeber<true>(soehne, k, lnN, mitglieder);
 }
 
 }  // namespace
@@ -447,10 +464,13 @@ inline void mischeFest(uint8_t* l, Zufall& zufall) {
 // One seat's cards in a random order, 0xff past them; returns how many.
 template <class Zufall>
 int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
-    std::memset(l, 0xff, 12);
+    // Without a branch per card: the loop's exit would be mispredicted in every call.
+    // Cards are bits below 48, so the top bit only stands in for an empty mask.
     int n = 0;
-    while (maske && n < 12) {
-        l[n++] = uint8_t(std::countr_zero(maske));
+    for (int i = 0; i < 12; ++i) {
+        const bool karte = maske != 0;
+        l[i] = karte ? uint8_t(std::countr_zero(maske | (uint64_t(1) << 63))) : uint8_t(0xff);
+        n += karte ? 1 : 0;
         maske &= maske - 1;
     }
     // One rand() value read as a mixed-radix number gives a whole uniform permutation of
@@ -610,7 +630,10 @@ struct KISuche::Ausspiel {
     static constexpr uint64_t kSeatMaske = 0xffff;
 
     uint64_t hand[4];
-    uint8_t liste[4][12];
+    // A seat's list in a row of 16, so a place's card is read with the same offset as
+    // its bit in the masks below.
+    uint8_t liste[4 * kSeatBits];
+    uint8_t* reihe(int seat) { return liste + seat * kSeatBits; }
     // Per seat (16 bits each) the list places still holding a card, and per card class the
     // places holding one of that class: the first legal card of the list is the lowest
     // place of one mask, found without scanning the list. One word for all seats keeps
@@ -620,10 +643,19 @@ struct KISuche::Ausspiel {
     uint8_t stichKarte[4], stichSpieler[4], augen[4], stiche[4];
     int position, stichNummer, amZug;
 
+    // The masks of a seat's freshly shuffled list: its `karten` cards stand in the first
+    // places, without gaps.
+    void setzeVolleListe(const SuchKartenTabelle& t, int seat, int karten) {
+        const int shift = seat * kSeatBits;
+        frei |= ((uint64_t(1) << karten) - 1) << shift;
+        for (int i = 0; i < karten; ++i)
+            klassenPlaetze[t.klasseNummerVonBit[liste[shift + i]]] |= uint64_t(1) << (shift + i);
+    }
+
     // The masks of a seat's list, whose cards stand in its first `plaetze` places.
     void setzeListe(const SuchKartenTabelle& t, int seat, int plaetze) {
         for (int i = 0; i < plaetze; ++i) {
-            const uint8_t bit = liste[seat][i];
+            const uint8_t bit = reihe(seat)[i];
             if (bit == 0xff)
                 continue;
             const uint64_t platz = uint64_t(1) << (seat * kSeatBits + i);
@@ -642,7 +674,7 @@ struct KISuche::Ausspiel {
         int farbZwang =
             position && stichKarte[0] < 48 ? t.klasseNummerVonBit[stichKarte[0]] : SuchKartenTabelle::kKeineKlasse;
         uint64_t zwang = klassenPlaetze[farbZwang];
-        while (stichNummer * 4 + position < gesamt) {
+        for (int zuege = gesamt - (stichNummer * 4 + position); zuege > 0; --zuege) {
             const int seat = amZug;
             const int shift = seat * kSeatBits;
             uint32_t erlaubt = uint32_t((offen >> shift) & kSeatMaske);
@@ -651,7 +683,7 @@ struct KISuche::Ausspiel {
             const uint32_t bedienen = erlaubt & uint32_t(zwang >> shift);
             erlaubt = bedienen ? bedienen : erlaubt;
             const int platz = std::countr_zero(erlaubt);
-            const int bit = liste[seat][platz];
+            const int bit = liste[shift + platz];
             offen &= ~(uint64_t(1) << (shift + platz));
             if constexpr (mitHaenden)
                 hand[seat] &= ~bitMaske(bit);
@@ -683,12 +715,22 @@ struct KISuche::Ausspiel {
 
 namespace {
 
+// A seat's list in the work state (a row of 12) or a play-out (rows of 16 in one array).
+template <class T>
+auto* zeile(T& x, int seat) {
+    if constexpr (std::rank_v<decltype(x.liste)> == 2)
+        return &x.liste[seat][0];
+    else
+        return &x.liste[seat * 16];
+}
+
 // Hands, lists and the trick between the work state and a play-out, either way.
 template <class Ziel, class Quelle>
 void uebertrageKarten(Ziel& ziel, const Quelle& quelle) {
-    static_assert(sizeof ziel.hand == sizeof quelle.hand && sizeof ziel.liste == sizeof quelle.liste);
+    static_assert(sizeof ziel.hand == sizeof quelle.hand);
     std::memcpy(ziel.hand, quelle.hand, sizeof ziel.hand);
-    std::memcpy(ziel.liste, quelle.liste, sizeof ziel.liste);
+    for (int seat = 0; seat < 4; ++seat)
+        std::memcpy(zeile(ziel, seat), zeile(quelle, seat), 12);
     std::memcpy(ziel.stichKarte, quelle.stichKarte, 4);
     std::memcpy(ziel.stichSpieler, quelle.stichSpieler, 4);
     std::memcpy(ziel.augen, quelle.augen, 4);
@@ -714,7 +756,7 @@ KISuche::Ergebnis KISuche::playOut() {
         const uint32_t frei = uint32_t((a.frei >> (seat * Ausspiel::kSeatBits)) & Ausspiel::kSeatMaske);
         for (int i = 0; i < 12; ++i)
             if (!((frei >> i) & 1))
-                a.liste[seat][i] = 0xff;
+                a.reihe(seat)[i] = 0xff;
         z.cursor[seat] = uint8_t(frei ? std::countr_zero(frei) : 12);
     }
     uebertrageKarten(z, a);
@@ -732,7 +774,7 @@ KISuche::Ergebnis KISuche::spieleAus(const SuchSnapshot& s) {
     a.frei = 0;
     std::memset(a.klassenPlaetze, 0, sizeof a.klassenPlaetze);
     for (int seat = 0; seat < 4; ++seat) {
-        a.setzeListe(t, seat, mischeInListe(a.liste[seat], s.hand[seat], *zufall));
+        a.setzeVolleListe(t, seat, mischeInListe(a.reihe(seat), s.hand[seat], *zufall));
     }
     std::memcpy(a.stichKarte, s.stichKarte, 4);
     std::memcpy(a.augen, s.augen, 4);
