@@ -131,11 +131,10 @@ const std::array<double, 33> kLogZweiVielfache = [] {
 }();
 
 double logBesuche(uint32_t n) {
-    if (n < kLogTabelle.size())
-        return double(kLogTabelle[n]);
     // ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is
-    // far finer than the exploration term needs.
-    const int e = std::bit_width(n) - 11;
+    // far finer than the exploration term needs. Small n take e = 0 (adding 0 changes
+    // nothing), without a branch that would follow the depth of the walk.
+    const int e = std::max(int(std::bit_width(n)) - 11, 0);
     return double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)];
 }
 
@@ -159,10 +158,28 @@ inline int32_t addiereSatt(int32_t summe, int wert) {
 // one-child formula (m * W is exact in double), so the values are bit for bit those
 // of computing one child at a time. For m of 1 or 2 the sum is rounded to float
 // directly: an int's conversion is correctly rounded, and doubling is exact.
-// The number of groups of four is a template argument, so both loops unroll and the
-// values stay in registers.
+// The number of groups of four is a template argument, so the loops unroll, end
+// without a mispredicted exit and keep the values in registers.
+//
+// Below a rarely visited node the tree is out of the cache, and every level of the walk
+// would wait for its own miss: while the choice is worked out, the children of each child
+// are fetched (a block may cross a line). Only here: a walk that takes an unvisited child
+// ends there.
 template <bool ueberDouble, int kGruppen>
-[[gnu::always_inline]] inline int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+[[gnu::always_inline]] inline int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder,
+                                                const SuchKnoten* feld, bool kalt) {
+    if (kalt) {
+#pragma GCC unroll 12
+        for (int i = 0; i < 4 * kGruppen; ++i) {
+            // Places past k are the arena's slack or other nodes: they fetch their own line.
+            const SuchKnoten& c = soehne[i];
+            const bool innen = (i < k) & (c.anzahlSoehne != 0);
+            const uintptr_t ziel = innen ? reinterpret_cast<uintptr_t>(feld) + uintptr_t(c.index) * sizeof(SuchKnoten)
+                                         : reinterpret_cast<uintptr_t>(&c);
+            _mm_prefetch(reinterpret_cast<const char*>(ziel), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ziel) + 64, _MM_HINT_T0);
+        }
+    }
     __m128 werte[kGruppen];
     const __m128 lnNv = _mm_set1_ps(lnN);
     const __m128 eins = _mm_set1_ps(1.0f);
@@ -172,9 +189,11 @@ template <bool ueberDouble, int kGruppen>
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i kv = _mm_set1_epi32(k);
     __m128 hoechster = minusUnendlich;
+#pragma GCC unroll 3
     for (int g = 0; g < kGruppen; ++g) {
         const int i = g * 4;
-        // Lanes past k read the arena's slack; they are set to -inf and never win.
+        // Lanes past k read the arena's slack or other nodes; they are set to -inf and
+        // never win.
         const float* q = reinterpret_cast<const float*>(soehne + i);
         const __m128 vorn = _mm_shuffle_ps(_mm_loadu_ps(q), _mm_loadu_ps(q + 4), _MM_SHUFFLE(1, 0, 1, 0));
         const __m128 hinten = _mm_shuffle_ps(_mm_loadu_ps(q + 8), _mm_loadu_ps(q + 12), _MM_SHUFFLE(1, 0, 1, 0));
@@ -206,6 +225,7 @@ template <bool ueberDouble, int kGruppen>
     hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(2, 3, 0, 1)));
     hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(1, 0, 3, 2)));
     unsigned treffer = 0;
+#pragma GCC unroll 3
     for (int g = 0; g < kGruppen; ++g)
         treffer |= unsigned(_mm_movemask_ps(_mm_cmpeq_ps(werte[g], hoechster))) << (4 * g);
     return std::countr_zero(treffer);
@@ -241,17 +261,17 @@ template <int I>
 }
 
 template <bool ueberDouble>
-int besterSohnUeber(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
+int besterSohnUeber(const SuchKnoten* soehne, int k, float lnN, int mitglieder, const SuchKnoten* feld, bool kalt) {
     switch ((k + 3) >> 2) {
-    case 1: return besterSohnVon<ueberDouble, 1>(soehne, k, lnN, mitglieder);
-    case 2: return besterSohnVon<ueberDouble, 2>(soehne, k, lnN, mitglieder);
-    default: return besterSohnVon<ueberDouble, 3>(soehne, k, lnN, mitglieder);  // at most twelve children
+    case 1: return besterSohnVon<ueberDouble, 1>(soehne, k, lnN, mitglieder, feld, kalt);
+    case 2: return besterSohnVon<ueberDouble, 2>(soehne, k, lnN, mitglieder, feld, kalt);
+    default: return besterSohnVon<ueberDouble, 3>(soehne, k, lnN, mitglieder, feld, kalt);  // at most twelve children
     }
 }
 
-int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
-    return mitglieder <= 2 ? besterSohnUeber<false>(soehne, k, lnN, mitglieder)
-                           : besterSohnUeber<true>(soehne, k, lnN, mitglieder);
+int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder, const SuchKnoten* feld, bool kalt) {
+    return mitglieder <= 2 ? besterSohnUeber<false>(soehne, k, lnN, mitglieder, feld, kalt)
+                           : besterSohnUeber<true>(soehne, k, lnN, mitglieder, feld, kalt);
 }
 
 }  // namespace
@@ -337,6 +357,20 @@ void SuchKartenTabelle::baue(int art, bool ohneNeunen, bool mitDullen, bool dull
             klasseVonBit[bit] = trumpf ? trumpfMaske : farbMaske[farbeVonBit[bit]];
             klasseNummerVonBit[bit] = trumpf ? kTrumpfKlasse : uint8_t(farbeVonBit[bit] & 3);
         }
+    klassenAlsBereiche = true;
+    for (int klasse = 0; klasse <= kTrumpfKlasse; ++klasse) {
+        int ab = 0, bis = 0;
+        for (int bit = 0; bit < 48; ++bit)
+            if (klasseNummerVonBit[bit] == klasse) {
+                if (bis == 0)
+                    ab = bit;
+                else if (bis != bit)
+                    klassenAlsBereiche = false;  // a gap in the run
+                bis = bit + 1;
+            }
+        std::memset(klasseAbWeniger1[klasse], ab - 1, 16);
+        std::memset(klasseBis[klasse], bis, 16);
+    }
 }
 
 void SuchEingabe::addHandKarte(int seat, int slot) {
@@ -467,10 +501,11 @@ int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
     // Without a branch per card: the loop's exit would be mispredicted in every call.
     // Cards are bits below 48, so the top bit only stands in for an empty mask.
     int n = 0;
+#pragma GCC unroll 12
     for (int i = 0; i < 12; ++i) {
-        const bool karte = maske != 0;
-        l[i] = karte ? uint8_t(std::countr_zero(maske | (uint64_t(1) << 63))) : uint8_t(0xff);
-        n += karte ? 1 : 0;
+        const unsigned leer = maske == 0 ? 1u : 0u;
+        l[i] = uint8_t(unsigned(std::countr_zero(maske | (uint64_t(1) << 63))) | (leer * 0xffu));
+        n += int(1u - leer);
         maske &= maske - 1;
     }
     // One rand() value read as a mixed-radix number gives a whole uniform permutation of
@@ -506,7 +541,8 @@ namespace {
 // The trick rule below, inlined where every play-out and walk step plays a card.
 [[gnu::always_inline]] inline int gewinnerImStich(const SuchKartenTabelle& t, const uint8_t k[4]) {
     const uint64_t alle = bitMaske(k[0]) | bitMaske(k[1]) | bitMaske(k[2]) | bitMaske(k[3]);
-    const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : t.klasseVonBit[k[0]];
+    const uint64_t farbe = t.klasseVonBit[k[0]];
+    const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : farbe;
     const uint64_t imSpiel = alle & klasse;
     if (!imSpiel)
         return 0;
@@ -643,13 +679,34 @@ struct KISuche::Ausspiel {
     uint8_t stichKarte[4], stichSpieler[4], augen[4], stiche[4];
     int position, stichNummer, amZug;
 
-    // The masks of a seat's freshly shuffled list: its `karten` cards stand in the first
-    // places, without gaps.
-    void setzeVolleListe(const SuchKartenTabelle& t, int seat, int karten) {
-        const int shift = seat * kSeatBits;
-        frei |= ((uint64_t(1) << karten) - 1) << shift;
-        for (int i = 0; i < karten; ++i)
-            klassenPlaetze[t.klasseNummerVonBit[liste[shift + i]]] |= uint64_t(1) << (shift + i);
+    // The masks of freshly shuffled lists: a seat's `karten[seat]` cards stand in the first
+    // places of its row, 0xff in the rest. With classes as runs of bits, a class's places in
+    // a row are those whose card lies in its run: sixteen compares at once, where a loop
+    // over the places would chain every class's word through memory.
+    void setzeVolleListen(const SuchKartenTabelle& t, const int karten[4]) {
+        for (int seat = 0; seat < 4; ++seat)
+            frei |= ((uint64_t(1) << karten[seat]) - 1) << (seat * kSeatBits);
+        if (!t.klassenAlsBereiche) {
+            for (int seat = 0; seat < 4; ++seat)
+                for (int i = 0; i < karten[seat]; ++i)
+                    klassenPlaetze[t.klasseNummerVonBit[liste[seat * kSeatBits + i]]] |=
+                        uint64_t(1) << (seat * kSeatBits + i);
+            return;
+        }
+        __m128i reihen[4];
+        for (int seat = 0; seat < 4; ++seat)
+            reihen[seat] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(liste + seat * kSeatBits));
+        for (int klasse = 0; klasse <= SuchKartenTabelle::kTrumpfKlasse; ++klasse) {
+            const __m128i ab = _mm_load_si128(reinterpret_cast<const __m128i*>(t.klasseAbWeniger1[klasse]));
+            const __m128i bis = _mm_load_si128(reinterpret_cast<const __m128i*>(t.klasseBis[klasse]));
+            uint64_t plaetze = 0;
+            for (int seat = 0; seat < 4; ++seat) {
+                // 0xff is -1 as a signed byte: below every run.
+                const __m128i drin = _mm_and_si128(_mm_cmpgt_epi8(reihen[seat], ab), _mm_cmpgt_epi8(bis, reihen[seat]));
+                plaetze |= uint64_t(unsigned(_mm_movemask_epi8(drin)) & 0xfffu) << (seat * kSeatBits);
+            }
+            klassenPlaetze[klasse] = plaetze;
+        }
     }
 
     // The masks of a seat's list, whose cards stand in its first `plaetze` places.
@@ -773,9 +830,11 @@ KISuche::Ergebnis KISuche::spieleAus(const SuchSnapshot& s) {
     // set up from the snapshot.
     a.frei = 0;
     std::memset(a.klassenPlaetze, 0, sizeof a.klassenPlaetze);
-    for (int seat = 0; seat < 4; ++seat) {
-        a.setzeVolleListe(t, seat, mischeInListe(a.reihe(seat), s.hand[seat], *zufall));
-    }
+    std::memset(a.liste, 0xff, sizeof a.liste);
+    int karten[4];
+    for (int seat = 0; seat < 4; ++seat)
+        karten[seat] = mischeInListe(a.reihe(seat), s.hand[seat], *zufall);
+    a.setzeVolleListen(t, karten);
     std::memcpy(a.stichKarte, s.stichKarte, 4);
     std::memcpy(a.augen, s.augen, 4);
     std::memcpy(a.stiche, s.stiche, 4);
@@ -1084,16 +1143,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             const int k = eltern.anzahlSoehne;
             const SuchKnoten* soehne = &knotenFeld[erster];
             int pick = 0;
-            // Below a rarely visited node the tree is out of the cache, and every level of
-            // the walk would wait for its own miss. While the choice among the children is
-            // worked out, fetch the children of each of them (a block may cross a line).
-            if (eltern.besuche < kKalterKnoten && k > 1)
-                for (int i = 0; i < k; ++i) {
-                    const SuchKnoten& c = soehne[i];
-                    const char* naechstes = reinterpret_cast<const char*>(c.anzahlSoehne ? &knotenFeld[c.index] : &c);
-                    _mm_prefetch(naechstes, _MM_HINT_T0);
-                    _mm_prefetch(naechstes + 64, _MM_HINT_T0);
-                }
             // A forced card needs no choice (its value would only be compared with itself);
             // paths run through long chains of them.
             if (k > 1) {
@@ -1112,7 +1161,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     // The node's last forced card was expanded at the node's first visit, the
                     // one before at its second, ...: that card's node has as many visits fewer.
                     const float lnN = float(logBesuche(eltern.besuche - uint32_t(kette(eltern))));
-                    pick = alsSprung(besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]));
+                    pick = alsSprung(besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug], knotenFeld,
+                                                eltern.besuche < kKalterKnoten));
                 }
             }
             cur = erster + uint32_t(pick);

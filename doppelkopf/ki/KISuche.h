@@ -37,10 +37,17 @@ struct SuchKartenTabelle {
     static constexpr uint8_t kTrumpfKlasse = 4;
     static constexpr uint8_t kKeineKlasse = 5;
     static constexpr int kKlassen = 6;
-    uint8_t klasseNummerVonBit[48];
+    uint8_t klasseNummerVonBit[64];  // 48 to 63: kKeineKlasse
     uint64_t trumpfMaske = 0;
     uint64_t farbMaske[4] = {0, 0, 0, 0};
     uint64_t ersteKopieMaske = 0;
+    // Each class's cards are one run of bits (plain suits in order, trumps above them):
+    // bits klasseAb[c] <= bit < klasseBis[c], as 16 equal signed bytes each (the bound
+    // below less one), so a play-out compares a whole list with them at once. Unset
+    // when some class is not one run.
+    bool klassenAlsBereiche = false;
+    alignas(16) int8_t klasseAbWeniger1[kTrumpfKlasse + 1][16];
+    alignas(16) int8_t klasseBis[kTrumpfKlasse + 1][16];
 
     void baue(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo);
 };
