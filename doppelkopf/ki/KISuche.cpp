@@ -1009,10 +1009,9 @@ KISuche::Ergebnis KISuche::score(const SuchZustand& z) {
 
 // --- the tree search ---------------------------------------------------------
 
-// A leaf's state is not kept: the walk replays the cards of its path from the root, and
-// a forced card folded into a node is the only legal one where it was played. The walk
-// waits for the children's loads anyway, so the replay costs little, while snapshots
-// in every leaf would triple the tree's memory and with it the cache misses.
+// A leaf's state is not kept: after the walk the cards of its path are replayed from the
+// root, and a forced card folded into a node is the only legal one where it was played.
+// Snapshots in every leaf would triple the tree's memory and with it the cache misses.
 namespace {
 
 void folgeKnoten(const SuchKartenTabelle& t, SuchSnapshot& s, const SuchKnoten& n) {
@@ -1168,7 +1167,6 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             cur = erster + uint32_t(pick);
             pfad[laenge++] = cur;
             const SuchKnoten& kind = knotenFeld[cur];
-            folgeKnoten(t, stand, kind);
             tiefe += 1 + kette(kind);
             if (kind.besuche == 0) {
                 neu = true;
@@ -1181,6 +1179,11 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
         int wert[2];
         SuchKnoten& blatt = knotenFeld[cur];
+        // The leaf's position, unless its stored result is all that is needed (deep
+        // walks to finished deals are many once the tree reaches the deal's end).
+        if (!(blatt.flags & kErgebnis))
+            for (int i = 1; i < laenge; ++i)
+                folgeKnoten(t, stand, knotenFeld[pfad[i]]);
         if (neu || endeDesSpiels(blatt, tiefe, stand)) {
             bewerte(blatt, tiefe, stand, wert);
         } else {
