@@ -131,10 +131,11 @@ const std::array<double, 33> kLogZweiVielfache = [] {
 }();
 
 double logBesuche(uint32_t n) {
+    if (n < kLogTabelle.size())
+        return double(kLogTabelle[n]);
     // ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is
-    // far finer than the exploration term needs. Small n take e = 0 (adding 0 changes
-    // nothing), without a branch that would follow the depth of the walk.
-    const int e = std::max(int(std::bit_width(n)) - 11, 0);
+    // far finer than the exploration term needs.
+    const int e = std::bit_width(n) - 11;
     return double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)];
 }
 
@@ -495,22 +496,11 @@ inline void mischeFest(uint8_t* l, Zufall& zufall) {
     }(std::make_integer_sequence<int, N - 1>{});
 }
 
-// One seat's cards in a random order, 0xff past them; returns how many.
+// The first n places of a list in a random order. One rand() value read as a mixed-radix
+// number gives a whole uniform permutation of up to 12 cards (12! * 4 < RAND_MAX); values
+// above the last full multiple are drawn again so no order is favoured.
 template <class Zufall>
-int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
-    // Without a branch per card: the loop's exit would be mispredicted in every call.
-    // Cards are bits below 48, so the top bit only stands in for an empty mask.
-    int n = 0;
-#pragma GCC unroll 12
-    for (int i = 0; i < 12; ++i) {
-        const unsigned leer = maske == 0 ? 1u : 0u;
-        l[i] = uint8_t(unsigned(std::countr_zero(maske | (uint64_t(1) << 63))) | (leer * 0xffu));
-        n += int(1u - leer);
-        maske &= maske - 1;
-    }
-    // One rand() value read as a mixed-radix number gives a whole uniform permutation of
-    // up to 12 cards (12! * 4 < RAND_MAX); values above the last full multiple are drawn
-    // again so no order is favoured.
+void mischePlaetze(uint8_t* l, int n, Zufall& zufall) {
     switch (n) {
     case 2: mischeFest<2>(l, zufall); break;
     case 3: mischeFest<3>(l, zufall); break;
@@ -525,6 +515,33 @@ int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
     case 12: mischeFest<12>(l, zufall); break;
     default: break;
     }
+}
+
+// One seat's cards in a random order, 0xff past them; returns how many.
+template <class Zufall>
+int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
+    std::memset(l, 0xff, 12);
+    int n = 0;
+    while (maske && n < 12) {
+        l[n++] = uint8_t(std::countr_zero(maske));
+        maske &= maske - 1;
+    }
+    mischePlaetze(l, n, zufall);
+    return n;
+}
+
+// The same for a play-out's row, where a place past the cards may hold any bit above the
+// deck's (here 63): no branch per card, whose loop exit would be mispredicted in every call.
+template <class Zufall>
+int mischeInReihe(uint8_t* l, uint64_t maske, Zufall& zufall) {
+    int n = 0;
+#pragma GCC unroll 12
+    for (int i = 0; i < 12; ++i) {
+        l[i] = uint8_t(std::countr_zero(maske | (uint64_t(1) << 63)));
+        n += maske != 0 ? 1 : 0;
+        maske &= maske - 1;
+    }
+    mischePlaetze(l, n, zufall);
     return n;
 }
 
@@ -549,11 +566,15 @@ namespace {
     // Both copies share the key (bit | 1): the highest key is held by the top card and its
     // twin, and of those the one played first wins. Without branches on the cards, which
     // are random in every play-out.
-    const int oben = std::bit_width(imSpiel) - 1;
-    const uint64_t besteKarten = imSpiel & (uint64_t(3) << (oben & ~1));
-    const unsigned treffer = unsigned((besteKarten >> k[0]) & 1) | unsigned((besteKarten >> k[1]) & 1) << 1 |
-                             unsigned((besteKarten >> k[2]) & 1) << 2 | unsigned((besteKarten >> k[3]) & 1) << 3;
-    return std::countr_zero(treffer);
+    // A card is the top card or its twin exactly when it equals the top card but for the
+    // lowest bit; the lowest byte of the four that is zero after the exclusive or is
+    // flagged right (a wrong flag can only stand above a true one).
+    const uint32_t oben = uint32_t(std::bit_width(imSpiel) - 1) | 1u;
+    const uint32_t karten = (uint32_t(k[0]) | uint32_t(k[1]) << 8 | uint32_t(k[2]) << 16 | uint32_t(k[3]) << 24) |
+                            0x01010101u;
+    const uint32_t gleich = karten ^ (oben * 0x01010101u);
+    const uint32_t treffer = (gleich - 0x01010101u) & ~gleich & 0x80808080u;
+    return std::countr_zero(treffer) >> 3;
 }
 
 // The cards the seat to move may play: any when it leads, else the led card's class if
@@ -833,7 +854,7 @@ KISuche::Ergebnis KISuche::spieleAus(const SuchSnapshot& s) {
     std::memset(a.liste, 0xff, sizeof a.liste);
     int karten[4];
     for (int seat = 0; seat < 4; ++seat)
-        karten[seat] = mischeInListe(a.reihe(seat), s.hand[seat], *zufall);
+        karten[seat] = mischeInReihe(a.reihe(seat), s.hand[seat], *zufall);
     a.setzeVolleListen(t, karten);
     std::memcpy(a.stichKarte, s.stichKarte, 4);
     std::memcpy(a.augen, s.augen, 4);
@@ -1068,6 +1089,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     schnappschuss(wurzel, wurzelStand);
 
     uint32_t pfad[64];
+    // Per path entry the party (1 = Re) of the seat that played its card: the sum it adds to.
+    uint8_t parteiPfad[64];
     int wahl = -1;
     int seitLesen = 0;
     // The bound counts a snapshot for every leaf an expansion adds beyond the first, as if
@@ -1165,6 +1188,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 }
             }
             cur = erster + uint32_t(pick);
+            parteiPfad[laenge] = uint8_t(parteiVon[eltern.amZug]);
             pfad[laenge++] = cur;
             const SuchKnoten& kind = knotenFeld[cur];
             tiefe += 1 + kette(kind);
@@ -1235,6 +1259,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 snapZahl += uint64_t(k - 1);
 
                 const int pick = ziehe() % k;
+                parteiPfad[laenge] = uint8_t(parteiVon[knotenFeld[cur].amZug]);
                 cur = erster + uint32_t(pick);
                 pfad[laenge++] = cur;
                 spieleInSnapshot(t, stand, knotenFeld[cur].karte);
@@ -1244,14 +1269,11 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
         // Back-propagation. A node adds the result of the party that played into it: the
         // party of the parent's seat to move.
-        int wertFuer[4];
-        for (int seat = 0; seat < 4; ++seat)
-            wertFuer[seat] = wert[parteiVon[seat]];
         knotenFeld[pfad[0]].besuche++;
         for (int i = 1; i < laenge; ++i) {
             SuchKnoten& n = knotenFeld[pfad[i]];
             n.besuche++;
-            n.summe = addiereSatt(n.summe, wertFuer[knotenFeld[pfad[i - 1]].amZug]);
+            n.summe = addiereSatt(n.summe, wert[parteiPfad[i]]);
         }
         ++statistik.iterationen;
         ++seitLesen;
