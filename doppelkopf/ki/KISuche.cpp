@@ -130,13 +130,14 @@ const std::array<double, 33> kLogZweiVielfache = [] {
     return t;
 }();
 
-double logBesuche(uint32_t n) {
+// As a float for the selection (a table entry is a float already: no round trip).
+float logBesuche(uint32_t n) {
     if (n < kLogTabelle.size())
-        return double(kLogTabelle[n]);
+        return kLogTabelle[n];
     // ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is
     // far finer than the exploration term needs.
     const int e = std::bit_width(n) - 11;
-    return double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)];
+    return float(double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)]);
 }
 
 // Results are 16 bits and reward sums 32 bits; with doubling both could run
@@ -1171,18 +1172,18 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 // Unvisited children are taken in order; the node remembers where the
                 // scan stopped (only the random pick of the expansion can lie ahead).
                 int i0 = eltern.flags >> 4;
-                while (i0 < k && soehne[i0].besuche != 0)
-                    ++i0;
+                if (i0 < k) {
+                    while (i0 < k && soehne[i0].besuche != 0)
+                        ++i0;
+                    eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 < k ? i0 + 1 : k) << 4));
+                }
                 if (i0 < k) {
                     pick = i0;
-                    eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 + 1) << 4));
                 } else {
-                    if ((eltern.flags >> 4) != k)
-                        eltern.flags = uint8_t((eltern.flags & 0x0f) | (k << 4));
                     // Float is precise enough to rank the children and cheaper per child.
                     // The node's last forced card was expanded at the node's first visit, the
                     // one before at its second, ...: that card's node has as many visits fewer.
-                    const float lnN = float(logBesuche(eltern.besuche - uint32_t(kette(eltern))));
+                    const float lnN = logBesuche(eltern.besuche - uint32_t(kette(eltern)));
                     pick = alsSprung(besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug], knotenFeld,
                                                 eltern.besuche < kKalterKnoten));
                 }
@@ -1190,9 +1191,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             cur = erster + uint32_t(pick);
             parteiPfad[laenge] = uint8_t(parteiVon[eltern.amZug]);
             pfad[laenge++] = cur;
-            const SuchKnoten& kind = knotenFeld[cur];
-            tiefe += 1 + kette(kind);
-            if (kind.besuche == 0) {
+            if (knotenFeld[cur].besuche == 0) {
                 neu = true;
                 break;
             }
@@ -1205,9 +1204,13 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         SuchKnoten& blatt = knotenFeld[cur];
         // The leaf's position, unless its stored result is all that is needed (deep
         // walks to finished deals are many once the tree reaches the deal's end).
+        // The depth too: only a leaf without a stored result has its end of the deal to test.
         if (!(blatt.flags & kErgebnis))
-            for (int i = 1; i < laenge; ++i)
-                folgeKnoten(t, stand, knotenFeld[pfad[i]]);
+            for (int i = 1; i < laenge; ++i) {
+                const SuchKnoten& n = knotenFeld[pfad[i]];
+                folgeKnoten(t, stand, n);
+                tiefe += 1 + kette(n);
+            }
         if (neu || endeDesSpiels(blatt, tiefe, stand)) {
             bewerte(blatt, tiefe, stand, wert);
         } else {
