@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include <sys/mman.h>
@@ -129,13 +130,14 @@ const std::array<double, 33> kLogZweiVielfache = [] {
     return t;
 }();
 
-double logBesuche(uint32_t n) {
+// As a float for the selection (a table entry is a float already: no round trip).
+float logBesuche(uint32_t n) {
     if (n < kLogTabelle.size())
-        return double(kLogTabelle[n]);
+        return kLogTabelle[n];
     // ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is
     // far finer than the exploration term needs.
     const int e = std::bit_width(n) - 11;
-    return double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)];
+    return float(double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)]);
 }
 
 // Results are 16 bits and reward sums 32 bits; with doubling both could run
@@ -145,8 +147,10 @@ inline int16_t clamp16(int v) {
 }
 
 inline int32_t addiereSatt(int32_t summe, int wert) {
-    const int64_t t = int64_t(summe) + wert;
-    return int32_t(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+    int32_t t;
+    if (__builtin_add_overflow(summe, wert, &t)) [[unlikely]]
+        return wert > 0 ? INT32_MAX : INT32_MIN;
+    return t;
 }
 
 // The child the selection rule takes among k visited children: value =
@@ -156,9 +160,29 @@ inline int32_t addiereSatt(int32_t summe, int wert) {
 // one-child formula (m * W is exact in double), so the values are bit for bit those
 // of computing one child at a time. For m of 1 or 2 the sum is rounded to float
 // directly: an int's conversion is correctly rounded, and doubling is exact.
-template <bool ueberDouble>
-int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
-    __m128 werte[4];
+// The number of groups of four is a template argument, so the loops unroll, end
+// without a mispredicted exit and keep the values in registers.
+//
+// Below a rarely visited node the tree is out of the cache, and every level of the walk
+// would wait for its own miss: while the choice is worked out, the children of each child
+// are fetched (a block may cross a line). Only here: a walk that takes an unvisited child
+// ends there.
+template <bool ueberDouble, int kGruppen>
+[[gnu::always_inline]] inline int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder,
+                                                const SuchKnoten* feld, bool kalt) {
+    if (kalt) {
+#pragma GCC unroll 12
+        for (int i = 0; i < 4 * kGruppen; ++i) {
+            // Places past k are the arena's slack or other nodes: they fetch their own line.
+            const SuchKnoten& c = soehne[i];
+            const bool innen = (i < k) & (c.anzahlSoehne != 0);
+            const uintptr_t ziel = innen ? reinterpret_cast<uintptr_t>(feld) + uintptr_t(c.index) * sizeof(SuchKnoten)
+                                         : reinterpret_cast<uintptr_t>(&c);
+            _mm_prefetch(reinterpret_cast<const char*>(ziel), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ziel) + 64, _MM_HINT_T0);
+        }
+    }
+    __m128 werte[kGruppen];
     const __m128 lnNv = _mm_set1_ps(lnN);
     const __m128 eins = _mm_set1_ps(1.0f);
     const __m128 mitgliederF = _mm_set1_ps(float(mitglieder));
@@ -167,10 +191,11 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i kv = _mm_set1_epi32(k);
     __m128 hoechster = minusUnendlich;
-    const int gruppen = (k + 3) >> 2;
-    for (int g = 0; g < gruppen; ++g) {
+#pragma GCC unroll 3
+    for (int g = 0; g < kGruppen; ++g) {
         const int i = g * 4;
-        // Lanes past k read the arena's slack; they are set to -inf and never win.
+        // Lanes past k read the arena's slack or other nodes; they are set to -inf and
+        // never win.
         const float* q = reinterpret_cast<const float*>(soehne + i);
         const __m128 vorn = _mm_shuffle_ps(_mm_loadu_ps(q), _mm_loadu_ps(q + 4), _MM_SHUFFLE(1, 0, 1, 0));
         const __m128 hinten = _mm_shuffle_ps(_mm_loadu_ps(q + 8), _mm_loadu_ps(q + 12), _MM_SHUFFLE(1, 0, 1, 0));
@@ -187,9 +212,13 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
         } else {
             summeF = _mm_mul_ps(_mm_cvtepi32_ps(summeI), mitgliederF);
         }
-        const __m128 gueltig = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_add_epi32(lanes, _mm_set1_epi32(i)), kv));
         const __m128 w = _mm_add_ps(erkunden, _mm_mul_ps(summeF, inv));
-        werte[g] = _mm_or_ps(_mm_and_ps(gueltig, w), _mm_andnot_ps(gueltig, minusUnendlich));
+        if (g + 1 < kGruppen) {
+            werte[g] = w;  // a full group: k lies beyond it
+        } else {
+            const __m128 gueltig = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_add_epi32(lanes, _mm_set1_epi32(i)), kv));
+            werte[g] = _mm_or_ps(_mm_and_ps(gueltig, w), _mm_andnot_ps(gueltig, minusUnendlich));
+        }
         hoechster = _mm_max_ps(hoechster, werte[g]);
     }
     // The first child holding the highest value: the values are finite (every child has
@@ -198,7 +227,8 @@ int besterSohnVon(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
     hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(2, 3, 0, 1)));
     hoechster = _mm_max_ps(hoechster, _mm_shuffle_ps(hoechster, hoechster, _MM_SHUFFLE(1, 0, 3, 2)));
     unsigned treffer = 0;
-    for (int g = 0; g < gruppen; ++g)
+#pragma GCC unroll 3
+    for (int g = 0; g < kGruppen; ++g)
         treffer |= unsigned(_mm_movemask_ps(_mm_cmpeq_ps(werte[g], hoechster))) << (4 * g);
     return std::countr_zero(treffer);
 }
@@ -232,27 +262,32 @@ template <int I>
     }
 }
 
-int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder) {
-    return mitglieder <= 2 ? besterSohnVon<false>(soehne, k, lnN, mitglieder)
-                           : besterSohnVon<true>(soehne, k, lnN, mitglieder);
+template <bool ueberDouble>
+int besterSohnUeber(const SuchKnoten* soehne, int k, float lnN, int mitglieder, const SuchKnoten* feld, bool kalt) {
+    switch ((k + 3) >> 2) {
+    case 1: return besterSohnVon<ueberDouble, 1>(soehne, k, lnN, mitglieder, feld, kalt);
+    case 2: return besterSohnVon<ueberDouble, 2>(soehne, k, lnN, mitglieder, feld, kalt);
+    default: return besterSohnVon<ueberDouble, 3>(soehne, k, lnN, mitglieder, feld, kalt);  // at most twelve children
+    }
+}
+
+int besterSohn(const SuchKnoten* soehne, int k, float lnN, int mitglieder, const SuchKnoten* feld, bool kalt) {
+    return mitglieder <= 2 ? besterSohnUeber<false>(soehne, k, lnN, mitglieder, feld, kalt)
+                           : besterSohnUeber<true>(soehne, k, lnN, mitglieder, feld, kalt);
 }
 
 }  // namespace
 
 // One tree at a time exists (searches run on the main thread and do not nest),
-// so all searches share one pair of arenas; a nested search gets its own.
+// so all searches share one arena; a nested search gets its own.
 struct KISuche::Baum {
     struct Arenen {
         // A little headroom beyond the bound so the last expansion always fits.
         PodArena<SuchKnoten> knoten{uint32_t(kSpeicherGrenze / sizeof(SuchKnoten) + 64)};
-        PodArena<SuchSnapshot> snaps{uint32_t(kSpeicherGrenze / sizeof(SuchSnapshot) + 64)};
         bool belegt = false;
         int halter = 0;  // SuchSpeicherHalter alive
 
-        void leeren() {
-            knoten.leeren(halter > 0);
-            snaps.leeren(halter > 0);
-        }
+        void leeren() { knoten.leeren(halter > 0); }
     };
     static Arenen& gemeinsam() {
         static Arenen a;
@@ -272,7 +307,6 @@ struct KISuche::Baum {
     std::unique_ptr<Arenen> eigene;
     Arenen& a;
     PodArena<SuchKnoten>& knoten = a.knoten;
-    PodArena<SuchSnapshot>& snaps = a.snaps;
 };
 
 SuchSpeicherHalter::SuchSpeicherHalter() {
@@ -281,7 +315,7 @@ SuchSpeicherHalter::SuchSpeicherHalter() {
 
 uint64_t KISuche::gehalteneBytes() {
     const Baum::Arenen& a = Baum::gemeinsam();
-    return a.knoten.beruehrteBytes() + a.snaps.beruehrteBytes();
+    return a.knoten.beruehrteBytes();
 }
 
 SuchSpeicherHalter::~SuchSpeicherHalter() {
@@ -325,6 +359,20 @@ void SuchKartenTabelle::baue(int art, bool ohneNeunen, bool mitDullen, bool dull
             klasseVonBit[bit] = trumpf ? trumpfMaske : farbMaske[farbeVonBit[bit]];
             klasseNummerVonBit[bit] = trumpf ? kTrumpfKlasse : uint8_t(farbeVonBit[bit] & 3);
         }
+    klassenAlsBereiche = true;
+    for (int klasse = 0; klasse <= kTrumpfKlasse; ++klasse) {
+        int ab = 0, bis = 0;
+        for (int bit = 0; bit < 48; ++bit)
+            if (klasseNummerVonBit[bit] == klasse) {
+                if (bis == 0)
+                    ab = bit;
+                else if (bis != bit)
+                    klassenAlsBereiche = false;  // a gap in the run
+                bis = bit + 1;
+            }
+        std::memset(klasseAbWeniger1[klasse], ab - 1, 16);
+        std::memset(klasseBis[klasse], bis, 16);
+    }
 }
 
 void SuchEingabe::addHandKarte(int seat, int slot) {
@@ -449,18 +497,11 @@ inline void mischeFest(uint8_t* l, Zufall& zufall) {
     }(std::make_integer_sequence<int, N - 1>{});
 }
 
-// One seat's cards in a random order, 0xff past them; returns how many.
+// The first n places of a list in a random order. One rand() value read as a mixed-radix
+// number gives a whole uniform permutation of up to 12 cards (12! * 4 < RAND_MAX); values
+// above the last full multiple are drawn again so no order is favoured.
 template <class Zufall>
-int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
-    std::memset(l, 0xff, 12);
-    int n = 0;
-    while (maske && n < 12) {
-        l[n++] = uint8_t(std::countr_zero(maske));
-        maske &= maske - 1;
-    }
-    // One rand() value read as a mixed-radix number gives a whole uniform permutation of
-    // up to 12 cards (12! * 4 < RAND_MAX); values above the last full multiple are drawn
-    // again so no order is favoured.
+void mischePlaetze(uint8_t* l, int n, Zufall& zufall) {
     switch (n) {
     case 2: mischeFest<2>(l, zufall); break;
     case 3: mischeFest<3>(l, zufall); break;
@@ -475,6 +516,33 @@ int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
     case 12: mischeFest<12>(l, zufall); break;
     default: break;
     }
+}
+
+// One seat's cards in a random order, 0xff past them; returns how many.
+template <class Zufall>
+int mischeInListe(uint8_t* l, uint64_t maske, Zufall& zufall) {
+    std::memset(l, 0xff, 12);
+    int n = 0;
+    while (maske && n < 12) {
+        l[n++] = uint8_t(std::countr_zero(maske));
+        maske &= maske - 1;
+    }
+    mischePlaetze(l, n, zufall);
+    return n;
+}
+
+// The same for a play-out's row, where a place past the cards may hold any bit above the
+// deck's (here 63): no branch per card, whose loop exit would be mispredicted in every call.
+template <class Zufall>
+int mischeInReihe(uint8_t* l, uint64_t maske, Zufall& zufall) {
+    int n = 0;
+#pragma GCC unroll 12
+    for (int i = 0; i < 12; ++i) {
+        l[i] = uint8_t(std::countr_zero(maske | (uint64_t(1) << 63)));
+        n += maske != 0 ? 1 : 0;
+        maske &= maske - 1;
+    }
+    mischePlaetze(l, n, zufall);
     return n;
 }
 
@@ -486,20 +554,63 @@ void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
     z.cursor[seat] = 0;
 }
 
-int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
+namespace {
+
+// The trick rule below, inlined where every play-out and walk step plays a card.
+[[gnu::always_inline]] inline int gewinnerImStich(const SuchKartenTabelle& t, const uint8_t k[4]) {
     const uint64_t alle = bitMaske(k[0]) | bitMaske(k[1]) | bitMaske(k[2]) | bitMaske(k[3]);
-    const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : t.klasseVonBit[k[0]];
+    const uint64_t farbe = t.klasseVonBit[k[0]];
+    const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : farbe;
     const uint64_t imSpiel = alle & klasse;
     if (!imSpiel)
         return 0;
     // Both copies share the key (bit | 1): the highest key is held by the top card and its
     // twin, and of those the one played first wins. Without branches on the cards, which
     // are random in every play-out.
-    const int oben = std::bit_width(imSpiel) - 1;
-    const uint64_t besteKarten = imSpiel & (uint64_t(3) << (oben & ~1));
-    const unsigned treffer = unsigned((besteKarten >> k[0]) & 1) | unsigned((besteKarten >> k[1]) & 1) << 1 |
-                             unsigned((besteKarten >> k[2]) & 1) << 2 | unsigned((besteKarten >> k[3]) & 1) << 3;
-    return std::countr_zero(treffer);
+    // A card is the top card or its twin exactly when it equals the top card but for the
+    // lowest bit; the lowest byte of the four that is zero after the exclusive or is
+    // flagged right (a wrong flag can only stand above a true one).
+    const uint32_t oben = uint32_t(std::bit_width(imSpiel) - 1) | 1u;
+    const uint32_t karten = (uint32_t(k[0]) | uint32_t(k[1]) << 8 | uint32_t(k[2]) << 16 | uint32_t(k[3]) << 24) |
+                            0x01010101u;
+    const uint32_t gleich = karten ^ (oben * 0x01010101u);
+    const uint32_t treffer = (gleich - 0x01010101u) & ~gleich & 0x80808080u;
+    return std::countr_zero(treffer) >> 3;
+}
+
+// The cards the seat to move may play: any when it leads, else the led card's class if
+// it holds one.
+[[gnu::always_inline]] inline uint64_t erlaubteKarten(const SuchKartenTabelle& t, const SuchSnapshot& s) {
+    const uint64_t hand = s.hand[s.amZug];
+    if (!s.position)
+        return hand;
+    const uint64_t bedienen = hand & t.klasseVonBit[s.stichKarte[0]];
+    return bedienen ? bedienen : hand;
+}
+
+[[gnu::always_inline]] inline void spieleInSnapshot(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) {
+    const int seat = s.amZug;
+    s.hand[seat] &= ~bitMaske(bit);
+    s.stichKarte[s.position] = uint8_t(bit);
+    if (s.position == 3) {
+        const int w = gewinnerImStich(t, s.stichKarte);
+        const int sieger = (seat + 1 + w) & 3;  // the leader sits right after the fourth seat
+        s.augen[sieger] = uint8_t(s.augen[sieger] + t.augenVonBit[s.stichKarte[0]] + t.augenVonBit[s.stichKarte[1]] +
+                                  t.augenVonBit[s.stichKarte[2]] + t.augenVonBit[s.stichKarte[3]]);
+        s.stiche[sieger]++;
+        s.position = 0;
+        s.stichNummer++;
+        s.amZug = uint8_t(sieger);
+    } else {
+        s.position++;
+        s.amZug = uint8_t((seat + 1) & 3);
+    }
+}
+
+}  // namespace
+
+int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
+    return gewinnerImStich(t, k);
 }
 
 void KISuche::setup(SuchZustand& z, const SuchEingabe& e) {
@@ -570,25 +681,6 @@ void KISuche::schnappschuss(const SuchZustand& z, SuchSnapshot& s) const {
     s.pad = 0;
 }
 
-void KISuche::spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) {
-    int seat = s.amZug;
-    s.hand[seat] &= ~bitMaske(bit);
-    s.stichKarte[s.position] = uint8_t(bit);
-    if (s.position == 3) {
-        int w = stichGewinner(t, s.stichKarte);
-        int sieger = (seat + 1 + w) & 3;  // the leader sits right after the fourth seat
-        s.augen[sieger] = uint8_t(s.augen[sieger] + t.augenVonBit[s.stichKarte[0]] + t.augenVonBit[s.stichKarte[1]] +
-                                  t.augenVonBit[s.stichKarte[2]] + t.augenVonBit[s.stichKarte[3]]);
-        s.stiche[sieger]++;
-        s.position = 0;
-        s.stichNummer++;
-        s.amZug = uint8_t(sieger);
-    } else {
-        s.position++;
-        s.amZug = uint8_t((seat + 1) & 3);
-    }
-}
-
 // A play-out in progress, held apart from the state: stores into the byte lists would
 // otherwise make the compiler reload every field of the state after each card.
 struct KISuche::Ausspiel {
@@ -596,7 +688,10 @@ struct KISuche::Ausspiel {
     static constexpr uint64_t kSeatMaske = 0xffff;
 
     uint64_t hand[4];
-    uint8_t liste[4][12];
+    // A seat's list in a row of 16, so a place's card is read with the same offset as
+    // its bit in the masks below.
+    uint8_t liste[4 * kSeatBits];
+    uint8_t* reihe(int seat) { return liste + seat * kSeatBits; }
     // Per seat (16 bits each) the list places still holding a card, and per card class the
     // places holding one of that class: the first legal card of the list is the lowest
     // place of one mask, found without scanning the list. One word for all seats keeps
@@ -606,10 +701,40 @@ struct KISuche::Ausspiel {
     uint8_t stichKarte[4], stichSpieler[4], augen[4], stiche[4];
     int position, stichNummer, amZug;
 
+    // The masks of freshly shuffled lists: a seat's `karten[seat]` cards stand in the first
+    // places of its row, 0xff in the rest. With classes as runs of bits, a class's places in
+    // a row are those whose card lies in its run: sixteen compares at once, where a loop
+    // over the places would chain every class's word through memory.
+    void setzeVolleListen(const SuchKartenTabelle& t, const int karten[4]) {
+        for (int seat = 0; seat < 4; ++seat)
+            frei |= ((uint64_t(1) << karten[seat]) - 1) << (seat * kSeatBits);
+        if (!t.klassenAlsBereiche) {
+            for (int seat = 0; seat < 4; ++seat)
+                for (int i = 0; i < karten[seat]; ++i)
+                    klassenPlaetze[t.klasseNummerVonBit[liste[seat * kSeatBits + i]]] |=
+                        uint64_t(1) << (seat * kSeatBits + i);
+            return;
+        }
+        __m128i reihen[4];
+        for (int seat = 0; seat < 4; ++seat)
+            reihen[seat] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(liste + seat * kSeatBits));
+        for (int klasse = 0; klasse <= SuchKartenTabelle::kTrumpfKlasse; ++klasse) {
+            const __m128i ab = _mm_load_si128(reinterpret_cast<const __m128i*>(t.klasseAbWeniger1[klasse]));
+            const __m128i bis = _mm_load_si128(reinterpret_cast<const __m128i*>(t.klasseBis[klasse]));
+            uint64_t plaetze = 0;
+            for (int seat = 0; seat < 4; ++seat) {
+                // 0xff is -1 as a signed byte: below every run.
+                const __m128i drin = _mm_and_si128(_mm_cmpgt_epi8(reihen[seat], ab), _mm_cmpgt_epi8(bis, reihen[seat]));
+                plaetze |= uint64_t(unsigned(_mm_movemask_epi8(drin)) & 0xfffu) << (seat * kSeatBits);
+            }
+            klassenPlaetze[klasse] = plaetze;
+        }
+    }
+
     // The masks of a seat's list, whose cards stand in its first `plaetze` places.
     void setzeListe(const SuchKartenTabelle& t, int seat, int plaetze) {
         for (int i = 0; i < plaetze; ++i) {
-            const uint8_t bit = liste[seat][i];
+            const uint8_t bit = reihe(seat)[i];
             if (bit == 0xff)
                 continue;
             const uint64_t platz = uint64_t(1) << (seat * kSeatBits + i);
@@ -628,7 +753,7 @@ struct KISuche::Ausspiel {
         int farbZwang =
             position && stichKarte[0] < 48 ? t.klasseNummerVonBit[stichKarte[0]] : SuchKartenTabelle::kKeineKlasse;
         uint64_t zwang = klassenPlaetze[farbZwang];
-        while (stichNummer * 4 + position < gesamt) {
+        for (int zuege = gesamt - (stichNummer * 4 + position); zuege > 0; --zuege) {
             const int seat = amZug;
             const int shift = seat * kSeatBits;
             uint32_t erlaubt = uint32_t((offen >> shift) & kSeatMaske);
@@ -637,7 +762,7 @@ struct KISuche::Ausspiel {
             const uint32_t bedienen = erlaubt & uint32_t(zwang >> shift);
             erlaubt = bedienen ? bedienen : erlaubt;
             const int platz = std::countr_zero(erlaubt);
-            const int bit = liste[seat][platz];
+            const int bit = liste[shift + platz];
             offen &= ~(uint64_t(1) << (shift + platz));
             if constexpr (mitHaenden)
                 hand[seat] &= ~bitMaske(bit);
@@ -645,7 +770,7 @@ struct KISuche::Ausspiel {
             stichKarte[position] = uint8_t(bit);
             stichSpieler[position] = uint8_t(seat);
             if (position == 3) {
-                const int sieger = stichSpieler[stichGewinner(t, stichKarte)];
+                const int sieger = stichSpieler[gewinnerImStich(t, stichKarte)];
                 augen[sieger] = uint8_t(augen[sieger] + t.augenVonBit[stichKarte[0]] + t.augenVonBit[stichKarte[1]] +
                                         t.augenVonBit[stichKarte[2]] + t.augenVonBit[stichKarte[3]]);
                 stiche[sieger]++;
@@ -669,12 +794,22 @@ struct KISuche::Ausspiel {
 
 namespace {
 
+// A seat's list in the work state (a row of 12) or a play-out (rows of 16 in one array).
+template <class T>
+auto* zeile(T& x, int seat) {
+    if constexpr (std::rank_v<decltype(x.liste)> == 2)
+        return &x.liste[seat][0];
+    else
+        return &x.liste[seat * 16];
+}
+
 // Hands, lists and the trick between the work state and a play-out, either way.
 template <class Ziel, class Quelle>
 void uebertrageKarten(Ziel& ziel, const Quelle& quelle) {
-    static_assert(sizeof ziel.hand == sizeof quelle.hand && sizeof ziel.liste == sizeof quelle.liste);
+    static_assert(sizeof ziel.hand == sizeof quelle.hand);
     std::memcpy(ziel.hand, quelle.hand, sizeof ziel.hand);
-    std::memcpy(ziel.liste, quelle.liste, sizeof ziel.liste);
+    for (int seat = 0; seat < 4; ++seat)
+        std::memcpy(zeile(ziel, seat), zeile(quelle, seat), 12);
     std::memcpy(ziel.stichKarte, quelle.stichKarte, 4);
     std::memcpy(ziel.stichSpieler, quelle.stichSpieler, 4);
     std::memcpy(ziel.augen, quelle.augen, 4);
@@ -700,7 +835,7 @@ KISuche::Ergebnis KISuche::playOut() {
         const uint32_t frei = uint32_t((a.frei >> (seat * Ausspiel::kSeatBits)) & Ausspiel::kSeatMaske);
         for (int i = 0; i < 12; ++i)
             if (!((frei >> i) & 1))
-                a.liste[seat][i] = 0xff;
+                a.reihe(seat)[i] = 0xff;
         z.cursor[seat] = uint8_t(frei ? std::countr_zero(frei) : 12);
     }
     uebertrageKarten(z, a);
@@ -717,9 +852,11 @@ KISuche::Ergebnis KISuche::spieleAus(const SuchSnapshot& s) {
     // set up from the snapshot.
     a.frei = 0;
     std::memset(a.klassenPlaetze, 0, sizeof a.klassenPlaetze);
-    for (int seat = 0; seat < 4; ++seat) {
-        a.setzeListe(t, seat, mischeInListe(a.liste[seat], s.hand[seat], *zufall));
-    }
+    std::memset(a.liste, 0xff, sizeof a.liste);
+    int karten[4];
+    for (int seat = 0; seat < 4; ++seat)
+        karten[seat] = mischeInReihe(a.reihe(seat), s.hand[seat], *zufall);
+    a.setzeVolleListen(t, karten);
     std::memcpy(a.stichKarte, s.stichKarte, 4);
     std::memcpy(a.augen, s.augen, 4);
     std::memcpy(a.stiche, s.stiche, 4);
@@ -894,18 +1031,32 @@ KISuche::Ergebnis KISuche::score(const SuchZustand& z) {
 
 // --- the tree search ---------------------------------------------------------
 
-void KISuche::ergebnisFuer(Baum& b, uint32_t idx, Ergebnis& out) {
-    SuchKnoten& n = b.knoten[idx];
-    SuchSnapshot& s = b.snaps[n.index];
+// A leaf's state is not kept: after the walk the cards of its path are replayed from the
+// root, and a forced card folded into a node is the only legal one where it was played.
+// Snapshots in every leaf would triple the tree's memory and with it the cache misses.
+namespace {
+
+void folgeKnoten(const SuchKartenTabelle& t, SuchSnapshot& s, const SuchKnoten& n) {
+    spieleInSnapshot(t, s, n.karte);
+    for (int erzwungen = kette(n); erzwungen > 0; --erzwungen)
+        spieleInSnapshot(t, s, std::countr_zero(erlaubteKarten(t, s)));
+}
+
+}  // namespace
+
+void KISuche::ergebnisFuer(SuchKnoten& n, const SuchSnapshot& s, const int vertreter[2], int wert[2]) {
     if (n.flags & kErgebnis) {
-        std::memcpy(out.data(), &s.hand[0], sizeof out);
+        wert[0] = int16_t(uint16_t(n.index));
+        wert[1] = int16_t(uint16_t(n.index >> 16));
         ++statistik.gecachteErgebnisse;
         return;
     }
-    out = spieleAus(s);
+    const Ergebnis r = spieleAus(s);
     ++statistik.ausspiele;
-    // An end-of-deal node never needs its snapshot again: keep the result in it.
-    std::memcpy(&s.hand[0], out.data(), sizeof out);
+    wert[0] = r[size_t(vertreter[0])];
+    wert[1] = r[size_t(vertreter[1])];
+    // An end-of-deal node is never expanded: its index keeps both parties' results.
+    n.index = uint32_t(uint16_t(r[size_t(vertreter[0])])) | uint32_t(uint16_t(r[size_t(vertreter[1])])) << 16;
     n.flags |= kErgebnis;
 }
 
@@ -927,48 +1078,52 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
 
     Baum b;
     uint32_t wurzelIdx = b.knoten.neu(1);
-    uint32_t wurzelSnap = b.snaps.neu(1);
-    if (wurzelIdx == kKein || wurzelSnap == kKein)
+    if (wurzelIdx == kKein)
         return;
     {
         SuchKnoten& r = b.knoten[wurzelIdx];
         std::memset(&r, 0, sizeof r);
-        r.index = wurzelSnap;
         r.karte = -1;
         r.amZug = wurzel.amZug;
-        schnappschuss(wurzel, b.snaps[wurzelSnap]);
     }
+    SuchSnapshot wurzelStand;
+    schnappschuss(wurzel, wurzelStand);
 
     uint32_t pfad[64];
+    // Per path entry the party (1 = Re) of the seat that played its card: the sum it adds to.
+    uint8_t parteiPfad[64];
     int wahl = -1;
     int seitLesen = 0;
+    // The bound counts a snapshot for every leaf an expansion adds beyond the first, as if
+    // each leaf kept its state.
     uint64_t knotenZahl = 0, snapZahl = 0;
     bool gestoppt = false;
-
-    auto endeDesSpiels = [&](uint32_t idx, int tiefe) {
-        if (tiefe + gespielt0 >= gesamt)
-            return true;
-        const SuchKnoten& n = b.knoten[idx];
-        if (n.flags & kErgebnis)
-            return true;
-        return b.snaps[n.index].hand[n.amZug] == 0;
-    };
-    auto bewerte = [&](uint32_t idx, int tiefe, Ergebnis& r) {
-        if (endeDesSpiels(idx, tiefe)) {
-            ergebnisFuer(b, idx, r);
-        } else {
-            r = spieleAus(b.snaps[b.knoten[idx].index]);
-            ++statistik.ausspiele;
-        }
-    };
 
     // A seat of each party, to read the party's result from a play-out (none: never read).
     int vertreter[2] = {0, 0};
     for (int seat = 3; seat >= 0; --seat)
         vertreter[arbeit.partei[seat] == 1 ? 1 : 0] = seat;
-    int vertreterVon[4];
+    int parteiVon[4];
     for (int seat = 0; seat < 4; ++seat)
-        vertreterVon[seat] = vertreter[arbeit.partei[seat] == 1 ? 1 : 0];
+        parteiVon[seat] = arbeit.partei[seat] == 1 ? 1 : 0;
+
+    auto endeDesSpiels = [&](const SuchKnoten& n, int tiefe, const SuchSnapshot& s) {
+        if (tiefe + gespielt0 >= gesamt)
+            return true;
+        if (n.flags & kErgebnis)
+            return true;
+        return s.hand[n.amZug] == 0;
+    };
+    auto bewerte = [&](SuchKnoten& n, int tiefe, const SuchSnapshot& s, int wert[2]) {
+        if (endeDesSpiels(n, tiefe, s)) {
+            ergebnisFuer(n, s, vertreter, wert);
+        } else {
+            const Ergebnis r = spieleAus(s);
+            ++statistik.ausspiele;
+            wert[0] = r[size_t(vertreter[0])];
+            wert[1] = r[size_t(vertreter[1])];
+        }
+    };
 
     // Team mode sums (exploration + mean) over the mover's party: its members all
     // hold the party's sum, so the seat's value counts its party's size times.
@@ -980,9 +1135,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 mitgliederVon[p] += arbeit.partei[j] == arbeit.partei[p] ? 1 : 0;
         }
 
-    // The arenas never move: plain pointers spare reloading them after every store.
+    // The arena never moves: a plain pointer spares reloading it after every store.
     SuchKnoten* const knotenFeld = &b.knoten[0];
-    const char* const snapFeld = reinterpret_cast<const char*>(&b.snaps[0]);
 
     SuchZufall eigenerZufall;
     zufall = &eigenerZufall;
@@ -1004,6 +1158,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         int tiefe = 0;  // plies below the root
         uint32_t cur = wurzelIdx;
         pfad[laenge++] = cur;
+        SuchSnapshot stand = wurzelStand;
         bool neu = false;
         while (knotenFeld[cur].anzahlSoehne > 0) {
             SuchKnoten& eltern = knotenFeld[cur];
@@ -1011,43 +1166,32 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             const int k = eltern.anzahlSoehne;
             const SuchKnoten* soehne = &knotenFeld[erster];
             int pick = 0;
-            // Below a rarely visited node the tree is out of the cache, and every level of
-            // the walk would wait for its own miss. While the choice among the children is
-            // worked out, fetch what the next step reads from each of them: its children, or
-            // for a leaf its snapshot (both may cross a line).
-            if (eltern.besuche < kKalterKnoten && k > 1)
-                for (int i = 0; i < k; ++i) {
-                    const SuchKnoten& c = soehne[i];
-                    const char* naechstes = c.anzahlSoehne ? reinterpret_cast<const char*>(&knotenFeld[c.index])
-                                                           : snapFeld + size_t(c.index) * sizeof(SuchSnapshot);
-                    _mm_prefetch(naechstes, _MM_HINT_T0);
-                    _mm_prefetch(naechstes + 64, _MM_HINT_T0);
-                }
             // A forced card needs no choice (its value would only be compared with itself);
             // paths run through long chains of them.
             if (k > 1) {
                 // Unvisited children are taken in order; the node remembers where the
                 // scan stopped (only the random pick of the expansion can lie ahead).
                 int i0 = eltern.flags >> 4;
-                while (i0 < k && soehne[i0].besuche != 0)
-                    ++i0;
+                if (i0 < k) {
+                    while (i0 < k && soehne[i0].besuche != 0)
+                        ++i0;
+                    eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 < k ? i0 + 1 : k) << 4));
+                }
                 if (i0 < k) {
                     pick = i0;
-                    eltern.flags = uint8_t((eltern.flags & 0x0f) | ((i0 + 1) << 4));
                 } else {
-                    if ((eltern.flags >> 4) != k)
-                        eltern.flags = uint8_t((eltern.flags & 0x0f) | (k << 4));
                     // Float is precise enough to rank the children and cheaper per child.
                     // The node's last forced card was expanded at the node's first visit, the
                     // one before at its second, ...: that card's node has as many visits fewer.
-                    const float lnN = float(logBesuche(eltern.besuche - uint32_t(kette(eltern))));
-                    pick = alsSprung(besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug]));
+                    const float lnN = logBesuche(eltern.besuche - uint32_t(kette(eltern)));
+                    pick = alsSprung(besterSohn(soehne, k, lnN, mitgliederVon[eltern.amZug], knotenFeld,
+                                                eltern.besuche < kKalterKnoten));
                 }
             }
             cur = erster + uint32_t(pick);
+            parteiPfad[laenge] = uint8_t(parteiVon[eltern.amZug]);
             pfad[laenge++] = cur;
-            tiefe += 1 + kette(knotenFeld[cur]);
-            if (b.knoten[cur].besuche == 0) {
+            if (knotenFeld[cur].besuche == 0) {
                 neu = true;
                 break;
             }
@@ -1056,78 +1200,83 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         if (laenge > 1)
             wahl = int(pfad[1] - knotenFeld[wurzelIdx].index);
 
-        Ergebnis r;
-        if (neu || endeDesSpiels(cur, tiefe)) {
-            bewerte(cur, tiefe, r);
+        int wert[2];
+        SuchKnoten& blatt = knotenFeld[cur];
+        // The leaf's position, unless its stored result is all that is needed (deep
+        // walks to finished deals are many once the tree reaches the deal's end).
+        // The depth too: only a leaf without a stored result has its end of the deal to test.
+        if (!(blatt.flags & kErgebnis))
+            for (int i = 1; i < laenge; ++i) {
+                const SuchKnoten& n = knotenFeld[pfad[i]];
+                folgeKnoten(t, stand, n);
+                tiefe += 1 + kette(n);
+            }
+        if (neu || endeDesSpiels(blatt, tiefe, stand)) {
+            bewerte(blatt, tiefe, stand, wert);
         } else {
             // Expansion: one child per legal card, lowest bit first.
-            const SuchSnapshot s = b.snaps[b.knoten[cur].index];
-            const int am = s.amZug;
-            uint64_t erlaubt = s.hand[am];
-            if (s.position) {
-                uint64_t m = erlaubt & t.klasseVonBit[s.stichKarte[0]];
-                if (m)
-                    erlaubt = m;
-            }
+            const int am = stand.amZug;
+            const uint64_t erlaubt = erlaubteKarten(t, stand);
             const int k = std::popcount(erlaubt);
-            if (k == 1 && cur != wurzelIdx && kette(b.knoten[cur]) < kKetteMax) {
+            if (k == 1 && cur != wurzelIdx && kette(blatt) < kKetteMax) {
                 // A forced card: its node would sit alone in a block of its own, and the
                 // walk would pay a cache miss to step through it. The leaf takes the card
                 // in place; the node is counted as if it existed. Nothing reads the
                 // skipped node's own sum (its parent never chooses) or its visits (the
                 // leaf's visits less the chain length).
-                SuchKnoten& blatt = b.knoten[cur];
-                spieleKarte(t, b.snaps[blatt.index], std::countr_zero(erlaubt));
-                blatt.amZug = b.snaps[blatt.index].amZug;
+                spieleInSnapshot(t, stand, std::countr_zero(erlaubt));
+                blatt.amZug = stand.amZug;
                 blatt.flags = uint8_t(blatt.flags + (1 << kKetteShift));
                 knotenZahl += 1;
                 (void)ziehe();  // the random pick among one child
                 ++tiefe;
-                bewerte(cur, tiefe, r);
+                bewerte(blatt, tiefe, stand, wert);
             } else {
                 const uint32_t erster = b.knoten.neu(uint32_t(k));
-                const uint32_t weitere = k > 1 ? b.snaps.neu(uint32_t(k - 1)) : 0;
-                if (erster == kKein || weitere == kKein) {
+                if (erster == kKein) {
                     statistik.speicherGrenze = true;
                     break;
                 }
+                // Each child's seat to move: the next seat, or the winner of the trick its
+                // card completes.
+                uint8_t stich[4];
+                std::memcpy(stich, stand.stichKarte, 4);
                 uint64_t m = erlaubt;
                 for (int i = 0; i < k; ++i) {
                     const int bit = std::countr_zero(m);
                     m &= m - 1;
-                    const uint32_t snapIdx = i == 0 ? b.knoten[cur].index : weitere + uint32_t(i - 1);
-                    SuchSnapshot& cs = b.snaps[snapIdx];
-                    cs = s;
-                    spieleKarte(t, cs, bit);
-                    SuchKnoten& c = b.knoten[erster + uint32_t(i)];
+                    SuchKnoten& c = knotenFeld[erster + uint32_t(i)];
                     std::memset(&c, 0, sizeof c);
-                    c.index = snapIdx;
                     c.karte = int8_t(bit);
-                    c.amZug = cs.amZug;
+                    if (stand.position == 3) {
+                        stich[3] = uint8_t(bit);
+                        c.amZug = uint8_t((am + 1 + gewinnerImStich(t, stich)) & 3);
+                    } else {
+                        c.amZug = uint8_t((am + 1) & 3);
+                    }
                 }
-                SuchKnoten& eltern = b.knoten[cur];
+                SuchKnoten& eltern = knotenFeld[cur];
                 eltern.index = erster;
                 eltern.anzahlSoehne = uint8_t(k);
                 knotenZahl += uint64_t(k);
                 snapZahl += uint64_t(k - 1);
 
                 const int pick = ziehe() % k;
+                parteiPfad[laenge] = uint8_t(parteiVon[knotenFeld[cur].amZug]);
                 cur = erster + uint32_t(pick);
                 pfad[laenge++] = cur;
-                bewerte(cur, tiefe + 1, r);
+                spieleInSnapshot(t, stand, knotenFeld[cur].karte);
+                bewerte(knotenFeld[cur], tiefe + 1, stand, wert);
             }
         }
 
         // Back-propagation. A node adds the result of the party that played into it: the
         // party of the parent's seat to move.
-        int wertFuer[4];
-        for (int seat = 0; seat < 4; ++seat)
-            wertFuer[seat] = r[size_t(vertreterVon[seat])];
-        b.knoten[pfad[0]].besuche++;
+        knotenFeld[pfad[0]].besuche++;
         for (int i = 1; i < laenge; ++i) {
-            SuchKnoten& n = b.knoten[pfad[i]];
+            SuchKnoten& n = knotenFeld[pfad[i]];
             n.besuche++;
-            n.summe = addiereSatt(n.summe, wertFuer[b.knoten[pfad[i - 1]].amZug]);
+            n.summe = addiereSatt(n.summe, wert[parteiPfad[i]]);
         }
         ++statistik.iterationen;
         ++seitLesen;
@@ -1145,7 +1294,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     statistik.knoten = uint32_t(knotenZahl);
     statistik.snapshots = uint32_t(snapZahl);
     statistik.geschaetzteBytes = knotenZahl * sizeof(SuchKnoten) + snapZahl * sizeof(SuchSnapshot);
-    statistik.belegteBytes = b.knoten.bytes() + b.snaps.bytes();
+    statistik.belegteBytes = b.knoten.bytes();
     statistik.millis = liesUhr() - start;
 
     if (wahl >= 0) {

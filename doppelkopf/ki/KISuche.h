@@ -1,8 +1,8 @@
 #pragma once
 // Monte-Carlo tree search over a bit-mask model of one Doppelkopf deal.
 // Every card is one bit (its place in the strength order of the game type),
-// a hand is a 64-bit mask; tree nodes and leaf snapshots live in two flat
-// arenas, and a tree lives only while one search runs.
+// a hand is a 64-bit mask; tree nodes live in one flat arena, and a tree
+// lives only while one search runs.
 
 #include <array>
 #include <cstddef>
@@ -37,10 +37,17 @@ struct SuchKartenTabelle {
     static constexpr uint8_t kTrumpfKlasse = 4;
     static constexpr uint8_t kKeineKlasse = 5;
     static constexpr int kKlassen = 6;
-    uint8_t klasseNummerVonBit[48];
+    uint8_t klasseNummerVonBit[64];  // 48 to 63: kKeineKlasse
     uint64_t trumpfMaske = 0;
     uint64_t farbMaske[4] = {0, 0, 0, 0};
     uint64_t ersteKopieMaske = 0;
+    // Each class's cards are one run of bits (plain suits in order, trumps above them):
+    // bits klasseAb[c] <= bit < klasseBis[c], as 16 equal signed bytes each (the bound
+    // below less one), so a play-out compares a whole list with them at once. Unset
+    // when some class is not one run.
+    bool klassenAlsBereiche = false;
+    alignas(16) int8_t klasseAbWeniger1[kTrumpfKlasse + 1][16];
+    alignas(16) int8_t klasseBis[kTrumpfKlasse + 1][16];
 
     void baue(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo);
 };
@@ -93,8 +100,9 @@ struct SuchZustand {
     int gespielteKarten() const { return stichNummer * 4 + position; }
 };
 
-// Leaf snapshot: enough to set a play-out up (the trick's seats follow
-// from the seat to move and the position).
+// A position of the deal: enough to set a play-out up (the trick's seats follow
+// from the seat to move and the position). The search rebuilds a leaf's on its
+// walk down; the memory bound still counts one for every leaf.
 struct SuchSnapshot {
     uint64_t hand[4];
     uint8_t stichKarte[4];
@@ -114,13 +122,13 @@ struct SuchKnoten {
     // that seat is Re): the selection at the parent reads only that party's sum, and
     // every seat of a party gets the same result. Unused at the root.
     int32_t summe;
-    // Index of the first child once the node is expanded (children are contiguous),
-    // before that the index of its snapshot: only leaves keep one.
+    // Index of the first child once the node is expanded (children are contiguous);
+    // at an end of the deal the results of Kontra (low half) and Re (high half).
     uint32_t index;
     uint8_t anzahlSoehne;
     int8_t karte;          // card bit that led here, -1 at the root
     uint8_t amZug;
-    uint8_t flags;         // bit 0: the snapshot slot holds the cached end result;
+    uint8_t flags;         // bit 0: index holds the cached end result;
                            // bits 1-3: forced cards played below the node in place of
                            // nodes of their own (index, children count and seat to move
                            // are then those of the last one);
@@ -247,8 +255,9 @@ private:
     Ergebnis spieleAus(const SuchSnapshot& s);
     Ergebnis ergebnisVon(const uint8_t augen[4], const uint8_t stiche[4]);
     void mischeListe(SuchZustand& z, int seat, uint64_t maske);
-    void ergebnisFuer(Baum& b, uint32_t knoten, Ergebnis& out);
-    static void spieleKarte(const SuchKartenTabelle& t, SuchSnapshot& s, int bit);
+    // A leaf's result for the parties of the two given seats (Kontra's, Re's); an end of
+    // the deal is played out once and kept in the node.
+    void ergebnisFuer(SuchKnoten& n, const SuchSnapshot& s, const int vertreter[2], int wert[2]);
 
     void baueErgebnisTafel();
 

@@ -110,7 +110,8 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
         peakBytes = std::max(peakBytes, st.belegteBytes);
         peakEstimate = std::max(peakEstimate, st.geschaetzteBytes);
         bounded += st.speicherGrenze ? 1 : 0;
-        wahlen.push_back(std::to_string(slot) + "/" + std::to_string(st.iterationen) + "/" + std::to_string(st.ausspiele));
+        wahlen.push_back(std::to_string(slot) + "/" + std::to_string(st.iterationen) + "/" + std::to_string(st.ausspiele) +
+                         "/" + std::to_string(int(cpuMs + 0.5)));
     }
     std::printf("%-10s cards played %2d, %d decisions\n", name, gespielt, deals);
     std::printf("  iterations/s          %10.0f\n", sumIps / deals);
@@ -123,10 +124,10 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     std::printf("  bytes/iteration       %10.1f (tree and snapshots counted by the bound)\n", sumBytes / sumIt);
     std::printf("  time/decision (mean)  %10.1f ms (max %.1f ms, cpu %.1f ms)\n", sumMs / deals, maxMs, sumCpuMs / deals);
     std::printf("  first decision cpu    %10.1f ms (fresh pages)\n", firstCpuMs);
-    std::printf("  peak memory of search %10.1f MiB held, %.1f MiB counted by the bound\n",
+    std::printf("  peak memory of search %10.1f MiB touched, %.1f MiB counted by the bound\n",
                 peakBytes / 1048576.0, peakEstimate / 1048576.0);
     std::printf("  stopped by memory     %d of %d\n", bounded, deals);
-    std::printf("  choices (slot/iterations/play-outs)");
+    std::printf("  choices (slot/iterations/play-outs/cpu ms)");
     for (const std::string& w : wahlen) std::printf(" %s", w.c_str());
     std::printf("\n");
     std::printf("  node %zu bytes, snapshot %zu bytes\n", sizeof(model::SuchKnoten), sizeof(model::SuchSnapshot));

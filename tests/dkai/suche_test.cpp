@@ -75,8 +75,11 @@ TEST(KISucheTest, MemoryBoundStopsTheSearchJustPastFiftyMiB) {
         EXPECT_TRUE(st.speicherGrenze);
         EXPECT_GE(st.geschaetzteBytes, KISuche::kSpeicherGrenze);
         EXPECT_LT(st.geschaetzteBytes, KISuche::kSpeicherGrenze + 12 * proKind);
-        // what the arenas really touched stays within the bound plus the root and a page per arena
+        // what the arena really touched stays within the bound plus the root and a page
         EXPECT_LE(st.belegteBytes, KISuche::kSpeicherGrenze + 12 * proKind + 3 * 4096);
+        // the bound counts a snapshot per leaf, but a leaf's state is rebuilt on the walk:
+        // only the nodes (fewer than counted, forced cards have none) take memory
+        EXPECT_LE(st.belegteBytes, uint64_t(st.knoten) * sizeof(model::SuchKnoten) + 2 * 4096);
         EXPECT_EQ(st.iterationen, f.iterationen);
         EXPECT_EQ(slot, f.slot);
         EXPECT_TRUE(inHand(e, seat, slot));
