@@ -396,7 +396,8 @@ void TovTextureManager::loadLayerTextures(const std::vector<TovTexture*>& textur
         if (!target) continue;
         auto* image = dynamic_cast<TovImageTexture*>(target);
         auto* source = dynamic_cast<const TovImageTexture*>(t);
-        if (!(image && source && source->isDecoded() && image->shareDecodedFrom(*source))) target->create(nullptr, true);
+        const bool shared = image && source && source->isDecoded() && image->shareDecodedFrom(*source);
+        if (!shared) target->create(nullptr, true);
     }
 }
 
