@@ -28,7 +28,7 @@ uint64_t budgetTicks() { return SDL_GetPerformanceFrequency() * kStepMicros / 10
 // The drawing thread hands over files as it reads them; one worker decodes them in order and
 // hands each surface back as it is done.
 struct TovDecodeAhead::Job {
-    std::vector<TovTexture*> toRead;        // drawing thread only; the next one last
+    std::vector<Wanted> toRead;             // drawing thread only; the next one last
     std::vector<TovImageTexture*> textures; // drawing thread only; null once no longer wanted
     std::mutex lock;
     std::condition_variable wake;
@@ -90,13 +90,22 @@ TovDecodeAhead::TovDecodeAhead() = default;
 TovDecodeAhead::~TovDecodeAhead() = default;
 
 void TovDecodeAhead::start(std::vector<TovTexture*> textures) {
+    std::vector<Wanted> wanted;
+    wanted.reserve(textures.size());
+    for (TovTexture* t : textures) wanted.push_back({t, nullptr});
+    start(std::move(wanted));
+}
+
+void TovDecodeAhead::start(std::vector<Wanted> wanted) {
     clear();
-    textures.erase(std::remove(textures.begin(), textures.end(), nullptr), textures.end());
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(), [](const Wanted& w) { return !w.texture; }),
+                 wanted.end());
     // Small ones first: most of the pictures are there soon.
-    std::sort(textures.begin(), textures.end(), [](const TovTexture* a, const TovTexture* b) {
-        return int64_t(a->getWidth()) * a->getHeight() > int64_t(b->getWidth()) * b->getHeight();
+    std::stable_sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
+        return int64_t(a.texture->getWidth()) * a.texture->getHeight() >
+               int64_t(b.texture->getWidth()) * b.texture->getHeight();
     });
-    m_waiting = std::move(textures);
+    m_waiting = std::move(wanted);
 }
 
 void TovDecodeAhead::clear() {
@@ -134,17 +143,29 @@ void TovDecodeAhead::readSome() {
     size_t files = 0, handled = 0;
     uint64_t bytesRead = 0;
     while (!job.toRead.empty()) {
-        TovTexture* next = job.toRead.back();
+        const Wanted wanted = job.toRead.back();
         job.toRead.pop_back();
+        TovTexture* next = wanted.texture;
         if (next->isDecoded())
             continue;
         auto* image = dynamic_cast<TovImageTexture*>(next);
+        auto* twin = dynamic_cast<const TovImageTexture*>(wanted.twin);
         std::vector<uint8_t> bytes;
         if (image && image->readEncoded(bytes)) {
             ++files;
             bytesRead += bytes.size();
-            job.textures.push_back(image);
-            job.hand(job.textures.size() - 1, std::move(bytes));
+            // A twin of the same size is read to compare.
+            const bool compared = twin && twin->isDecoded() && twin->encodedSize() == bytes.size();
+            if (compared) {
+                ++files;
+                bytesRead += bytes.size();
+            }
+            if (compared && image->shareDecodedFrom(*twin, &bytes)) {
+                ++m_readCounts.shared;
+            } else {
+                job.textures.push_back(image);
+                job.hand(job.textures.size() - 1, std::move(bytes));
+            }
         } else {
             next->createAndDecode(); // a drawing target or a missing file: as a draw would
         }

@@ -21,9 +21,17 @@ public:
     TovDecodeAhead(const TovDecodeAhead&) = delete;
     TovDecodeAhead& operator=(const TovDecodeAhead&) = delete;
 
-    // The pictures to decode, smallest first; replaces the list. The textures must outlive
-    // this object or the next start/clear.
+    // A picture to decode and, where there is one, a decoded picture that stands for it (the
+    // same picture of another sheet): when both files hold the same bytes the picture takes
+    // that one's pixels instead of being decoded.
+    struct Wanted {
+        TovTexture* texture = nullptr;
+        const TovTexture* twin = nullptr;
+    };
+    // The pictures to decode, smallest first; replaces the list. The textures and twins must
+    // outlive this object or the next start/clear.
     void start(std::vector<TovTexture*> textures);
+    void start(std::vector<Wanted> wanted);
     // Drops the list; a picture in decoding is thrown away when it is done.
     void clear();
     // A picture waits or is being decoded.
@@ -37,6 +45,7 @@ public:
         uint64_t bytes = 0;
         size_t mostFilesInOneStep = 0;
         uint64_t mostBytesInOneStep = 0;
+        size_t shared = 0;         // pictures that took their twin's pixels
     };
     const ReadCounts& readCounts() const { return m_readCounts; }
 
@@ -46,7 +55,7 @@ private:
     void takeFinished();
 
     std::unique_ptr<Job> m_job;
-    std::vector<TovTexture*> m_waiting; // the next one last
+    std::vector<Wanted> m_waiting; // the next one last
     ReadCounts m_readCounts;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 namespace TovEngine {
 
@@ -40,15 +41,23 @@ TovTexture::TovTexture(TovTextureManager* manager, SDL_Renderer* renderer, const
     : m_manager(manager), m_renderer(renderer), m_name(name), m_alias(alias) {}
 
 TovTexture::~TovTexture() {
-    if (m_sdlTexture) SDL_DestroyTexture(m_sdlTexture);
     if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+void TovTexture::holdSdlTexture(SDL_Texture* texture) {
+    m_sdlHolder = texture ? std::shared_ptr<SDL_Texture>(texture, SDL_DestroyTexture) : nullptr;
+    m_sdlTexture = texture;
+}
+
+void TovTexture::dropSdlTexture() {
+    m_sdlHolder.reset();
+    m_sdlTexture = nullptr;
 }
 
 void TovTexture::release() {
     m_decodePending = false;
     if (!m_created) return;
-    if (m_sdlTexture) SDL_DestroyTexture(m_sdlTexture);
-    m_sdlTexture = nullptr;
+    dropSdlTexture();
     if (m_surface) SDL_FreeSurface(m_surface);
     m_surface = nullptr;
     m_created = false;
@@ -61,8 +70,8 @@ void TovTexture::markContentChanged() {
 
 void TovTexture::rebuildFromSurface() {
     if (!m_sdlTexture) return;
-    SDL_DestroyTexture(m_sdlTexture);
-    m_sdlTexture = m_surface ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr;
+    dropSdlTexture();
+    holdSdlTexture(m_surface ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr);
     markContentChanged();
     if (!m_sdlTexture) {
         if (m_surface) SDL_FreeSurface(m_surface);
@@ -78,7 +87,7 @@ TovRect TovTexture::getRect() const {
 
 bool TovTexture::textureFromSurface() {
     if (!m_surface) return false;
-    m_sdlTexture = m_renderer ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr;
+    holdSdlTexture(m_renderer ? SDL_CreateTextureFromSurface(m_renderer, m_surface) : nullptr);
     markContentChanged();
     if (!m_sdlTexture) {
         SDL_FreeSurface(m_surface);
@@ -232,6 +241,14 @@ bool TovImageTexture::readEncoded(std::vector<uint8_t>& out) const {
     return !out.empty();
 }
 
+uint64_t TovImageTexture::encodedSize() const {
+    if (m_fileSystem)
+        if (const TovGobEntry* entry = m_fileSystem->findGobEntry(m_path)) return entry->size;
+    std::error_code error;
+    const auto size = m_path.empty() ? 0 : std::filesystem::file_size(m_path, error);
+    return error ? 0 : uint64_t(size);
+}
+
 SDL_Surface* TovImageTexture::decodeEncoded(const std::vector<uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -254,6 +271,30 @@ void TovImageTexture::adoptDecoded(SDL_Surface* surface) {
     m_decodePending = false;
     m_created = false;
     finishDecode(surface);
+}
+
+bool TovImageTexture::shareDecodedFrom(const TovImageTexture& source, const std::vector<uint8_t>* ownBytes) {
+    if (&source == this || isDecoded() || !source.isDecoded() || !source.m_sdlHolder) return false;
+    // A kept surface or a colour key makes pixels of this texture's own.
+    if (m_renderer != source.m_renderer || m_keepSurface || source.m_keepSurface || m_useColorKey ||
+        source.m_useColorKey)
+        return false;
+    if (m_width != source.m_width || m_height != source.m_height || m_width <= 0 || m_height <= 0) return false;
+    const uint64_t size = ownBytes ? ownBytes->size() : encodedSize();
+    if (size == 0 || source.encodedSize() != size) return false;
+    std::vector<uint8_t> mine, theirs;
+    if (!ownBytes) {
+        if (!readEncoded(mine)) return false;
+        ownBytes = &mine;
+    }
+    if (!source.readEncoded(theirs) || theirs != *ownBytes) return false;
+    m_sdlHolder = source.m_sdlHolder;
+    m_sdlTexture = source.m_sdlTexture;
+    m_bitsPerPixel = source.m_bitsPerPixel;
+    m_created = true;
+    m_decodePending = false;
+    markContentChanged();
+    return true;
 }
 
 void TovImageTexture::reload() {
@@ -286,8 +327,8 @@ void TovRenderTargetTexture::create(void*, bool checked) {
         if (!m_surface) return;
     }
     Uint32 format = m_bitsPerPixel == 32 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-    m_sdlTexture = m_renderer ? SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, m_width, m_height)
-                              : nullptr;
+    holdSdlTexture(m_renderer ? SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, m_width, m_height)
+                              : nullptr);
     markContentChanged();
     if (!m_sdlTexture) {
         if (m_surface) SDL_FreeSurface(m_surface);

@@ -5,6 +5,7 @@
 #include "core/TovGeometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ protected:
 
     // Makes the SDL texture from m_surface; frees the surface unless kept. True on success.
     bool textureFromSurface();
+    // The SDL texture is held through a shared owner: image textures of the same file bytes
+    // draw one SDL texture, which goes when the last of them lets it go.
+    void holdSdlTexture(SDL_Texture* texture);
+    void dropSdlTexture();
     // Blank RGBA surface (alpha mask 0 at 24 bits); null when SDL gives another size or depth.
     static SDL_Surface* createBlankSurface(int width, int height, int bitsPerPixel);
     bool sizeAcceptable() const;
@@ -106,7 +111,8 @@ protected:
     bool m_decodePending = false;
     uint32_t m_contentVersion = 0;
     bool m_keepSurface = false;
-    SDL_Texture* m_sdlTexture = nullptr;
+    SDL_Texture* m_sdlTexture = nullptr; // m_sdlHolder's
+    std::shared_ptr<SDL_Texture> m_sdlHolder;
     SDL_Surface* m_surface = nullptr;
     int32_t m_width = -1;
     int32_t m_height = -1;
@@ -153,8 +159,15 @@ public:
     // (false when there are none), a surface made from them, then taken here, which makes
     // the texture as a draw would. A texture decoded meanwhile just frees the surface.
     bool readEncoded(std::vector<uint8_t>& out) const;
+    // The size of the file's bytes without reading them; 0 when there is no file.
+    uint64_t encodedSize() const;
     static SDL_Surface* decodeEncoded(const std::vector<uint8_t>& bytes);
     void adoptDecoded(SDL_Surface* surface);
+
+    // Takes the pixels of a decoded image texture whose file holds the same bytes, instead of
+    // decoding its own: both then draw one SDL texture. `ownBytes`, when given, are this
+    // texture's file bytes already read. True when this texture is decoded afterwards by it.
+    bool shareDecodedFrom(const TovImageTexture& source, const std::vector<uint8_t>* ownBytes = nullptr);
 
 protected:
     void decodePending() override;

@@ -391,8 +391,14 @@ TovTexture* TovTextureManager::counterpartOf(const TovTexture& texture) const {
 }
 
 void TovTextureManager::loadLayerTextures(const std::vector<TovTexture*>& textures) {
-    for (TovTexture* t : textures)
-        if (TovTexture* target = t ? counterpartOf(*t) : nullptr) target->create(nullptr, true);
+    for (TovTexture* t : textures) {
+        TovTexture* target = t ? counterpartOf(*t) : nullptr;
+        if (!target) continue;
+        auto* image = dynamic_cast<TovImageTexture*>(target);
+        auto* source = dynamic_cast<const TovImageTexture*>(t);
+        const bool shared = image && source && source->isDecoded() && image->shareDecodedFrom(*source);
+        if (!shared) target->create(nullptr, true);
+    }
 }
 
 bool TovTextureManager::isNameFree(const std::string& name, const std::string& alias) const {

@@ -93,7 +93,8 @@ public:
     // This manager's texture standing for one of another manager: found under its alias when
     // there is one, else under its name; null when neither.
     TovTexture* counterpartOf(const TovTexture& texture) const;
-    // For each texture its counterpart is created.
+    // For each texture its counterpart is created; a counterpart whose file holds the same bytes
+    // as a decoded texture's takes that one's pixels instead of decoding its own.
     void loadLayerTextures(const std::vector<TovTexture*>& textures);
 
     bool isNameFree(const std::string& name, const std::string& alias) const;

@@ -357,19 +357,20 @@ void LurvenkoApplication::setDesignVariant(int variant) {
     TovTextureManager* next = designSheets[size_t(variant)];
     if (!next)
         return;
-    // The textures in use are taken from the other look's files. While the options are open
-    // the player may switch back: the look left keeps its pictures until they close.
+    // The textures in use are taken from the other look's files; most of them are the same
+    // bytes in both looks and take the pixels already made. While the options are open the
+    // player may switch back: the look left keeps its pictures until they close.
     ingameAhead.clear();
     std::vector<TovTexture*> loaded;
-    if (currentDesignSheet) {
-        currentDesignSheet->collectLoadedTextures(loaded);
-        if (!editedProfile)
-            currentDesignSheet->unloadAllTextures();
-    }
+    TovTextureManager* left = currentDesignSheet;
+    if (left)
+        left->collectLoadedTextures(loaded);
     const int oldVariant = currentDesignIndex;
     currentDesignIndex = variant;
     currentDesignSheet = next;
     currentDesignSheet->loadLayerTextures(loaded);
+    if (left && !editedProfile)
+        left->unloadAllTextures();
     rebindDesignTextures(oldVariant);
     menuManager->applyDesignVariant(variant);
     otherDesignAhead.clear();
@@ -393,8 +394,10 @@ void LurvenkoApplication::decodeOtherDesignAhead() {
     if (!other || !currentDesignSheet)
         return;
     if (!otherDesignAhead.pending()) {
-        // Listed again whenever more of the current look has been drawn.
-        std::vector<TovTexture*> drawn, ahead;
+        // Listed again whenever more of the current look has been drawn. A picture whose file
+        // is the same in both looks takes the pixels already made.
+        std::vector<TovTexture*> drawn;
+        std::vector<TovDecodeAhead::Wanted> ahead;
         currentDesignSheet->collectDecodedTextures(drawn);
         if (drawn.size() == otherDesignAheadListed)
             return;
@@ -402,7 +405,7 @@ void LurvenkoApplication::decodeOtherDesignAhead() {
         for (TovTexture* t : drawn)
             if (TovTexture* counterpart = other->counterpartOf(*t))
                 if (!counterpart->isDecoded())
-                    ahead.push_back(counterpart);
+                    ahead.push_back({counterpart, t});
         otherDesignAhead.start(std::move(ahead));
     }
     otherDesignAhead.step();

@@ -2,7 +2,8 @@
 // presented main menu (headless: dummy video, software renderer, 1024x768). Each
 // sample is a new process; the first is reported apart from the rest. Each child
 // also times opening the options and, on the options page after a moment, one switch of
-// the menu look and back.
+// the menu look and back, then switches with nothing of the other look decoded ahead; the
+// switch figures end with their medians over all samples.
 //
 //   bench_skat_startup [samples] [program folder]
 #include "app/LurvenkoApplication.h"
@@ -32,6 +33,27 @@ double threadCpuMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
+
+struct SwitchTime {
+    double wallMs = 0, cpuMs = 0;
+};
+
+// Each of the two figures' own median.
+SwitchTime median(std::vector<SwitchTime> times) {
+    if (times.empty())
+        return {};
+    const size_t middle = times.size() / 2;
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(middle), times.end(),
+                     [](const SwitchTime& a, const SwitchTime& b) { return a.wallMs < b.wallMs; });
+    const double wall = times[middle].wallMs;
+    std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(middle), times.end(),
+                     [](const SwitchTime& a, const SwitchTime& b) { return a.cpuMs < b.cpuMs; });
+    return {wall, times[middle].cpuMs};
+}
+
+constexpr int kColdSwitches = 7;
+// Each child adds its switch figures to this file, for the medians over all samples.
+constexpr const char* kFiguresVariable = "SKAT_BENCH_SWITCH_FIGURES";
 
 long residentKb() {
     std::ifstream status("/proc/self/status");
@@ -91,31 +113,41 @@ int child(const std::string& dir) {
     }
     const double aheadMs = monotonicMs() - idleStart;
     const long rssAhead = residentKb();
-    const double switchStart = monotonicMs();
-    app.setDesignVariant(0);
-    app.requestRedraw();
-    app.runPass();
-    const double switchMs = monotonicMs() - switchStart;
-    const double backStart = monotonicMs();
-    app.setDesignVariant(1);
-    app.requestRedraw();
-    app.runPass();
-    const double backMs = monotonicMs() - backStart;
-    // The same switch with nothing decoded ahead (options closed), for comparison.
+    // One switch of the look, drawn: the time it takes and the drawing thread's own CPU time
+    // (the machine may be shared).
+    auto switchTo = [&app](int look) {
+        const double wall = monotonicMs(), cpu = threadCpuMs();
+        app.setDesignVariant(look);
+        app.requestRedraw();
+        app.runPass();
+        return SwitchTime{monotonicMs() - wall, threadCpuMs() - cpu};
+    };
+    const SwitchTime there = switchTo(0), back = switchTo(1);
+    // The same switch with nothing decoded ahead (options closed, the look not in use given
+    // back), as after choosing a profile of the other look: several times, the median.
     app.discardOptions();
-    app.releaseOtherDesign();
-    const double coldStart = monotonicMs();
-    app.setDesignVariant(0);
-    app.requestRedraw();
-    app.runPass();
-    const double coldMs = monotonicMs() - coldStart;
-    // The figures the parent reads stay on the last line of standard output.
+    std::vector<SwitchTime> cold;
+    for (int i = 0; i < kColdSwitches; ++i) {
+        app.releaseOtherDesign();
+        cold.push_back(switchTo(i % 2 == 0 ? 0 : 1));
+    }
+    const SwitchTime coldMedian = median(cold);
     std::fprintf(stderr, "    opening the options, drawn: %.2f ms\n", openMs);
-    std::fprintf(stderr, "    one design switch, drawn: %.2f ms; back, drawn: %.2f ms; with nothing ahead: %.2f ms\n",
-                 switchMs, backMs, coldMs);
+    std::fprintf(stderr,
+                 "    one design switch, drawn: %.2f ms (%.2f ms CPU); back, drawn: %.2f ms (%.2f ms CPU); "
+                 "with nothing ahead, median of %d: %.2f ms (%.2f ms CPU)\n",
+                 there.wallMs, there.cpuMs, back.wallMs, back.cpuMs, kColdSwitches, coldMedian.wallMs,
+                 coldMedian.cpuMs);
     std::fprintf(stderr, "    options page: the other look decoded ahead in %.0f ms, %d passes, slowest %.2f ms CPU; "
                  "resident %ld -> %ld KiB\n", aheadMs, passesAhead, slowestPass, rssOnPage, rssAhead);
     std::fprintf(stderr, "    passes on the options page, ms CPU: %s\n", passTimes.c_str());
+    if (const char* figures = std::getenv(kFiguresVariable))
+        if (std::FILE* f = std::fopen(figures, "a")) {
+            std::fprintf(f, "%f %f %f %f %f %f\n", there.wallMs, there.cpuMs, back.wallMs, back.cpuMs,
+                         coldMedian.wallMs, coldMedian.cpuMs);
+            std::fclose(f);
+        }
+    // The figures the parent reads stay on the last line of standard output.
     std::printf("%.3f %.3f %s\n", menuAt, cpuAtMenu, menu.c_str());
     std::fflush(stdout);
     std::_Exit(0);
@@ -130,7 +162,10 @@ int main(int argc, char** argv) {
     const std::string dir = programFolder(argc, argv, 2, "lurvenko", "skat.gob");
     if (dir.empty())
         return 0;
-    setenv("XDG_DATA_HOME", TovTest::makeTempDir("skat-bench").c_str(), 1);
+    const std::string home = TovTest::makeTempDir("skat-bench");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string figures = home + "/switch-figures.txt";
+    setenv(kFiguresVariable, figures.c_str(), 1);
     TovTest::prepareHeadlessEnvironment();
     char self[4096];
     const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -154,6 +189,26 @@ int main(int argc, char** argv) {
     if (!later.empty()) {
         std::sort(later.begin(), later.end());
         std::printf("  later starts: median %.1f ms, max %.1f ms\n", later[later.size() / 2], later.back());
+    }
+    // The design switch of every sample: medians over the samples.
+    std::vector<SwitchTime> there, back, cold;
+    if (std::FILE* f = std::fopen(figures.c_str(), "r")) {
+        SwitchTime a, b, c;
+        while (std::fscanf(f, "%lf %lf %lf %lf %lf %lf", &a.wallMs, &a.cpuMs, &b.wallMs, &b.cpuMs, &c.wallMs,
+                           &c.cpuMs) == 6) {
+            there.push_back(a);
+            back.push_back(b);
+            cold.push_back(c);
+        }
+        std::fclose(f);
+        std::remove(figures.c_str());
+    }
+    if (!there.empty()) {
+        const SwitchTime m1 = median(there), m2 = median(back), m3 = median(cold);
+        std::printf("design switch on the options page, drawn, median of %zu samples:\n", there.size());
+        std::printf("  other look decoded ahead: %.1f ms (%.1f ms CPU); back: %.1f ms (%.1f ms CPU)\n", m1.wallMs,
+                    m1.cpuMs, m2.wallMs, m2.cpuMs);
+        std::printf("  nothing decoded ahead:    %.1f ms (%.1f ms CPU)\n", m3.wallMs, m3.cpuMs);
     }
     return 0;
 }
