@@ -599,6 +599,15 @@ uint64_t rectBits(const SDL_Rect* r) {
            uint64_t(uint16_t(r->h)) ^ (uint64_t(r->w >> 16) << 40) ^ (uint64_t(r->h >> 16) << 24);
 }
 
+// What a copy to dst turned by angle about center (dst's middle when null) may
+// touch, with a margin for SDL rounding a turned copy's corners to whole pixels.
+TurnedBounds turnedCopyBounds(const SDL_Rect& dst, double angle, const SDL_Point* center) {
+    constexpr double kTurnMargin = 2.0;
+    const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(dst.w * 0.5, dst.h * 0.5);
+    const TurnedBounds box = turnedBounds(dst.x, dst.y, dst.w, dst.h, angle, turn);
+    return {box.left - kTurnMargin, box.top - kTurnMargin, box.right + kTurnMargin, box.bottom + kTurnMargin};
+}
+
 } // namespace
 
 void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
@@ -647,18 +656,8 @@ bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const
         if (!SDL_IntersectRect(&area, &clip, &area)) return true;
     }
     if (area.w <= 0 || area.h <= 0) return false;  // nothing known to test against
-    const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(dst.w * 0.5, dst.h * 0.5);
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (const TovPoint& corner : turnedCorners(dst.x, dst.y, dst.w, dst.h, angle, turn)) {
-        left = std::min(left, corner.x);
-        right = std::max(right, corner.x);
-        top = std::min(top, corner.y);
-        bottom = std::max(bottom, corner.y);
-    }
-    // a margin for SDL's rounding of turned copies
-    constexpr double kMargin = 2.0;
-    return right + kMargin < area.x || bottom + kMargin < area.y || left - kMargin > area.x + area.w ||
-           top - kMargin > area.y + area.h;
+    const TurnedBounds box = turnedCopyBounds(dst, angle, center);
+    return box.right < area.x || box.bottom < area.y || box.left > area.x + area.w || box.top > area.y + area.h;
 }
 
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
@@ -678,26 +677,12 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
         int textureW = 0, textureH = 0;
         SDL_QueryTexture(texture->getSDLTexture(), nullptr, nullptr, &textureW, &textureH);
         const SDL_Rect to = dst ? *dst : SDL_Rect{0, 0, m_targetWidth, m_targetHeight};
-        double left = to.x, top = to.y, right = double(to.x) + to.w, bottom = double(to.y) + to.h;
-        if (angle != 0.0) {
-            const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(to.w * 0.5, to.h * 0.5);
-            left = top = 1e300;
-            right = bottom = -1e300;
-            for (const TovPoint& corner : turnedCorners(to.x, to.y, to.w, to.h, angle, turn)) {
-                left = std::min(left, corner.x);
-                right = std::max(right, corner.x);
-                top = std::min(top, corner.y);
-                bottom = std::max(bottom, corner.y);
-            }
-            // SDL rounds a turned copy's corners to whole pixels
-            constexpr double kTurnMargin = 2.0;
-            left -= kTurnMargin;
-            top -= kTurnMargin;
-            right += kTurnMargin;
-            bottom += kTurnMargin;
-        }
+        const TurnedBounds box = angle != 0.0 ? turnedCopyBounds(to, angle, center)
+                                              : TurnedBounds{double(to.x), double(to.y), double(to.x) + to.w,
+                                                             double(to.y) + to.h};
         const bool ownSize = (src ? src->w : textureW) == to.w && (src ? src->h : textureH) == to.h;
-        endDraw(outer, left, top, right, bottom, ownSize && angle == 0.0 && flip == 0 && !m_motionDraw);
+        endDraw(outer, box.left, box.top, box.right, box.bottom,
+                ownSize && angle == 0.0 && flip == 0 && !m_motionDraw);
         return;
     }
     copyExNow(texture->getSDLTexture(), src, dst, angle, center, flip);
