@@ -227,18 +227,12 @@ const TovFlatLayers::Placed* TovFlatLayers::place(SDL_Renderer* renderer, const 
     placesAheadLeft -= ahead ? 1 : 0;
     // The copy's bounds from its corner; where it lands inside them does not depend on
     // where the corner lies, since the corner is a whole pixel.
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (const TovPoint& c : turnedCorners(0, 0, dst.w, dst.h, angle, TovPoint(centre.x, centre.y))) {
-        left = std::min(left, c.x);
-        right = std::max(right, c.x);
-        top = std::min(top, c.y);
-        bottom = std::max(bottom, c.y);
-    }
+    const TurnedBounds box = turnedBounds(0, 0, dst.w, dst.h, angle, TovPoint(centre.x, centre.y));
     auto placed = std::make_unique<Placed>();
-    placed->dx = int(std::floor(left)) - kPlaceMargin;
-    placed->dy = int(std::floor(top)) - kPlaceMargin;
-    placed->width = int(std::ceil(right)) + kPlaceMargin - placed->dx;
-    placed->height = int(std::ceil(bottom)) + kPlaceMargin - placed->dy;
+    placed->dx = int(std::floor(box.left)) - kPlaceMargin;
+    placed->dy = int(std::floor(box.top)) - kPlaceMargin;
+    placed->width = int(std::ceil(box.right)) + kPlaceMargin - placed->dx;
+    placed->height = int(std::ceil(box.bottom)) + kPlaceMargin - placed->dy;
     const SDL_Rect into{-placed->dx, -placed->dy, dst.w, dst.h};
     std::vector<Uint32> argb;
     placed->picture = drawnAlone(renderer, placed->width, placed->height, argb, [&] {

@@ -241,7 +241,9 @@ TovSDLSpriteRenderer::TovSDLSpriteRenderer(SDL_Renderer* renderer) : m_renderer(
                        std::strcmp(info.name, "software") == 0;
 }
 
-TovSDLSpriteRenderer::~TovSDLSpriteRenderer() = default;
+TovSDLSpriteRenderer::~TovSDLSpriteRenderer() {
+    if (m_cutPicture) SDL_DestroyTexture(m_cutPicture);
+}
 
 void TovSDLSpriteRenderer::resetState() {
     drawHeld();
@@ -599,6 +601,15 @@ uint64_t rectBits(const SDL_Rect* r) {
            uint64_t(uint16_t(r->h)) ^ (uint64_t(r->w >> 16) << 40) ^ (uint64_t(r->h >> 16) << 24);
 }
 
+// What a copy to dst turned by angle about center (dst's middle when null) may
+// touch, with a margin for SDL rounding a turned copy's corners to whole pixels.
+TurnedBounds turnedCopyBounds(const SDL_Rect& dst, double angle, const SDL_Point* center) {
+    constexpr double kTurnMargin = 2.0;
+    const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(dst.w * 0.5, dst.h * 0.5);
+    const TurnedBounds box = turnedBounds(dst.x, dst.y, dst.w, dst.h, angle, turn);
+    return {box.left - kTurnMargin, box.top - kTurnMargin, box.right + kTurnMargin, box.bottom + kTurnMargin};
+}
+
 } // namespace
 
 void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
@@ -619,6 +630,7 @@ void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src,
 
 void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
     if (!m_signing && frameShut()) return;
+    if (!m_signing && dst && copyCutScaled(texture->getSDLTexture(), src, *dst)) return;
     if (holds()) {
         holdWhole(texture->getSDLTexture(), src, dst, false, 0.0, nullptr, 0);
         return;
@@ -631,10 +643,72 @@ void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const 
         SDL_QueryTexture(texture->getSDLTexture(), nullptr, nullptr, &textureW, &textureH);
         const SDL_Rect to = dst ? *dst : SDL_Rect{0, 0, m_targetWidth, m_targetHeight};
         const bool ownSize = (src ? src->w : textureW) == to.w && (src ? src->h : textureH) == to.h;
-        endDraw(outer, to.x, to.y, double(to.x) + to.w, double(to.y) + to.h, ownSize);
+        endDraw(outer, to.x, to.y, double(to.x) + to.w, double(to.y) + to.h, ownSize || m_softwareRaster);
         return;
     }
     SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
+}
+
+bool TovSDLSpriteRenderer::copyCutScaled(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
+    if (!m_softwareRaster || !m_frameClipOn || SDL_GetRenderTarget(m_renderer) != m_frameTarget) return false;
+    int textureW = 0, textureH = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &textureW, &textureH);
+    if ((src ? src->w : textureW) == dst.w && (src ? src->h : textureH) == dst.h) return false;  // cut exactly
+    const SDL_Rect frame{m_frameClip[0], m_frameClip[1], m_frameClip[2], m_frameClip[3]};
+    SDL_Rect uncut{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&dst, &frame, &uncut) || SDL_RectEquals(&uncut, &dst)) return false;
+    if (m_clipRect && !(m_clipRect->width() * m_clipRect->height() > 0.f)) return false;
+    // The clip in force: the frame clip, cut to the one set.
+    SDL_Rect clip{0, 0, 0, 0}, inside{0, 0, 0, 0};
+    SDL_RenderGetClipRect(m_renderer, &clip);
+    if (!SDL_IntersectRect(&dst, &clip, &inside)) return false;
+    Uint32 format = 0;
+    int frameW = 0, frameH = 0;
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    if (SDL_QueryTexture(m_frameTarget, &format, nullptr, &frameW, &frameH) != 0 || viewport.x != 0 ||
+        viewport.y != 0 || viewport.w != frameW || viewport.h != frameH)
+        return false;
+    int pictureW = 0, pictureH = 0;
+    Uint32 pictureFormat = 0;
+    if (m_cutPicture && (SDL_QueryTexture(m_cutPicture, &pictureFormat, nullptr, &pictureW, &pictureH) != 0 ||
+                         pictureFormat != format || pictureW != frameW || pictureH != frameH)) {
+        SDL_DestroyTexture(m_cutPicture);
+        m_cutPicture = nullptr;
+    }
+    if (!m_cutPicture) m_cutPicture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, frameW, frameH);
+    if (!m_cutPicture) return false;
+    drawHeld();
+    // The copy lands as on the frame: the same size, the clip set (not the frame clip).
+    SDL_BlendMode frameMode = SDL_BLENDMODE_NONE;
+    Uint8 frameR = 255, frameG = 255, frameB = 255, frameA = 255;
+    SDL_GetTextureBlendMode(m_frameTarget, &frameMode);
+    SDL_GetTextureColorMod(m_frameTarget, &frameR, &frameG, &frameB);
+    SDL_GetTextureAlphaMod(m_frameTarget, &frameA);
+    SDL_SetTextureBlendMode(m_frameTarget, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(m_frameTarget, 255, 255, 255);
+    SDL_SetTextureAlphaMod(m_frameTarget, 255);
+    SDL_SetTextureBlendMode(m_cutPicture, SDL_BLENDMODE_NONE);
+    const bool aside = SDL_SetRenderTarget(m_renderer, m_cutPicture) == 0;
+    if (aside) {
+        SDL_RenderCopy(m_renderer, m_frameTarget, &inside, &inside);
+        if (m_clipRect) {
+            const SDL_Rect set = pixelRect(*m_clipRect);
+            SDL_RenderSetClipRect(m_renderer, &set);
+        }
+        SDL_RenderCopy(m_renderer, texture, src, &dst);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    }
+    SDL_SetTextureBlendMode(m_frameTarget, frameMode);
+    SDL_SetTextureColorMod(m_frameTarget, frameR, frameG, frameB);
+    SDL_SetTextureAlphaMod(m_frameTarget, frameA);
+    // Switching targets drops the frame's clip: it is put back.
+    const bool back =
+        SDL_GetRenderTarget(m_renderer) == m_frameTarget || SDL_SetRenderTarget(m_renderer, m_frameTarget) == 0;
+    SDL_RenderSetClipRect(m_renderer, &clip);
+    if (!aside) return false;
+    if (back) SDL_RenderCopy(m_renderer, m_cutPicture, &inside, &inside);
+    return true;
 }
 
 bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const SDL_Point* center) const {
@@ -647,18 +721,8 @@ bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const
         if (!SDL_IntersectRect(&area, &clip, &area)) return true;
     }
     if (area.w <= 0 || area.h <= 0) return false;  // nothing known to test against
-    const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(dst.w * 0.5, dst.h * 0.5);
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (const TovPoint& corner : turnedCorners(dst.x, dst.y, dst.w, dst.h, angle, turn)) {
-        left = std::min(left, corner.x);
-        right = std::max(right, corner.x);
-        top = std::min(top, corner.y);
-        bottom = std::max(bottom, corner.y);
-    }
-    // a margin for SDL's rounding of turned copies
-    constexpr double kMargin = 2.0;
-    return right + kMargin < area.x || bottom + kMargin < area.y || left - kMargin > area.x + area.w ||
-           top - kMargin > area.y + area.h;
+    const TurnedBounds box = turnedCopyBounds(dst, angle, center);
+    return box.right < area.x || box.bottom < area.y || box.left > area.x + area.w || box.top > area.y + area.h;
 }
 
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
@@ -678,26 +742,12 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
         int textureW = 0, textureH = 0;
         SDL_QueryTexture(texture->getSDLTexture(), nullptr, nullptr, &textureW, &textureH);
         const SDL_Rect to = dst ? *dst : SDL_Rect{0, 0, m_targetWidth, m_targetHeight};
-        double left = to.x, top = to.y, right = double(to.x) + to.w, bottom = double(to.y) + to.h;
-        if (angle != 0.0) {
-            const TovPoint turn = center ? TovPoint(center->x, center->y) : TovPoint(to.w * 0.5, to.h * 0.5);
-            left = top = 1e300;
-            right = bottom = -1e300;
-            for (const TovPoint& corner : turnedCorners(to.x, to.y, to.w, to.h, angle, turn)) {
-                left = std::min(left, corner.x);
-                right = std::max(right, corner.x);
-                top = std::min(top, corner.y);
-                bottom = std::max(bottom, corner.y);
-            }
-            // SDL rounds a turned copy's corners to whole pixels
-            constexpr double kTurnMargin = 2.0;
-            left -= kTurnMargin;
-            top -= kTurnMargin;
-            right += kTurnMargin;
-            bottom += kTurnMargin;
-        }
+        const TurnedBounds box = angle != 0.0 ? turnedCopyBounds(to, angle, center)
+                                              : TurnedBounds{double(to.x), double(to.y), double(to.x) + to.w,
+                                                             double(to.y) + to.h};
         const bool ownSize = (src ? src->w : textureW) == to.w && (src ? src->h : textureH) == to.h;
-        endDraw(outer, left, top, right, bottom, ownSize && angle == 0.0 && flip == 0 && !m_motionDraw);
+        endDraw(outer, box.left, box.top, box.right, box.bottom,
+                ownSize && angle == 0.0 && flip == 0 && !m_motionDraw);
         return;
     }
     copyExNow(texture->getSDLTexture(), src, dst, angle, center, flip);

@@ -61,7 +61,8 @@ public:
     // A signing pass may also keep its draws one by one, each with the pixels it may touch,
     // so the loop can tell which part of the frame changed. exact: drawn under a clip that
     // cuts it, its pixels inside are those it leaves drawn whole (a copy at its own size, a
-    // fill); a scaled or turned copy may sample its picture otherwise when cut.
+    // fill, and on the software renderer a scaled copy); a turned copy, or a scaled one on
+    // another renderer, may sample its picture otherwise when cut.
     struct SignedDraw {
         uint64_t hash = 0;
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -187,6 +188,12 @@ private:
                      const SDL_Point* center, int flip);
     // Whether dst turned by angle about center lies wholly outside the target's drawable area.
     bool missesTarget(const SDL_Rect& dst, double angle, const SDL_Point* center) const;
+    // SDL's software renderer scales a copy that a clip cuts from the cut's corner, so inside
+    // the cut it samples its picture otherwise than drawn whole. Such a copy into the frame
+    // is drawn whole on a picture of the frame's size, over the frame's pixels under the
+    // cut, and only the cut part is copied back. False when the copy is not cut (or the
+    // picture cannot be made): it is then drawn as it is.
+    bool copyCutScaled(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
 
     // A copy held back in a batch: a copyExWithCore as a 4 x 4 grid whose middle cell is the
     // core, or any other copy, drawn whole in its turn as it was asked for.
@@ -219,6 +226,7 @@ private:
     SDL_Texture* m_frameTarget = nullptr;
     bool m_frameShut = false;
     bool m_softwareRaster = false; // turned copies in motion as textured triangles
+    SDL_Texture* m_cutPicture = nullptr; // the frame's size, for copyCutScaled
     bool m_batching = false;
     static constexpr size_t kMostHeld = 128;
     std::vector<HeldCopy> m_held;

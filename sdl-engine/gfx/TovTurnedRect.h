@@ -3,6 +3,7 @@
 
 #include "core/TovGeometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,6 +22,21 @@ inline std::array<TovPoint, 4> turnedCorners(double x, double y, double w, doubl
         corners[k] = TovPoint(pivotX + dx * cosA - dy * sinA, pivotY + dx * sinA + dy * cosA);
     }
     return corners;
+}
+
+// The box holding those corners: what a turned copy may touch before SDL rounds it.
+struct TurnedBounds {
+    double left, top, right, bottom;
+};
+inline TurnedBounds turnedBounds(double x, double y, double w, double h, double degrees, const TovPoint& centre) {
+    TurnedBounds box{1e300, 1e300, -1e300, -1e300};
+    for (const TovPoint& corner : turnedCorners(x, y, w, h, degrees, centre)) {
+        box.left = std::min(box.left, corner.x);
+        box.right = std::max(box.right, corner.x);
+        box.top = std::min(box.top, corner.y);
+        box.bottom = std::max(box.bottom, corner.y);
+    }
+    return box;
 }
 
 } // namespace TovEngine

@@ -4,10 +4,10 @@
 // audio, a user folder of its own, a display with one mode and the intro
 // skipped.
 
-#include "DisplayAdapter.h"
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "RommeProgram.h"
+#include "StandInDisplay.h"
 #include "TestFiles.h"
 
 #include <unistd.h>
@@ -56,16 +56,7 @@ inline bool prepareProcess(const std::string& folder, unsigned width, unsigned h
         std::ofstream(folder + "/xdg/Romme/profile.prf") << profile;
     }
     Logger::instance().setQuiet(true);
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    D3DDISPLAYMODE mode;
-    mode.Width = width;
-    mode.Height = height;
-    mode.RefreshRate = 60;
-    mode.Format = D3DFMT_X8R8G8B8;
-    adapter->allModes.push_back(mode);
-    adapter->desktopWidth = adapter->workWidth = static_cast<int>(width);
-    adapter->desktopHeight = adapter->workHeight = static_cast<int>(height);
-    platform::setDisplayAdapter(std::move(adapter));
+    TovTest::useStandInAdapter({{width, height}}, width, height);
     IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
     return true;
 }

@@ -26,6 +26,17 @@ std::string describe(const TovRect& r) {
     return o.str();
 }
 
+// Where the label's text lands when laid out in the rectangle as drawn, without drawing it.
+TovRect textAsLaidOut(TovLabel& label, const TovRect& rect, TovRenderContext& context) {
+    const int32_t flags = label.flags;
+    label.flags |= 0x100;
+    label.drawLayers(context, rect, TovColor(1, 1, 1), 1.0);
+    label.flags = flags;
+    TovRect text = label.textBounds;
+    text.normalize();
+    return text;
+}
+
 } // namespace
 
 class ClickWalk : public ScreenWalk {};
@@ -95,14 +106,8 @@ int ScreenWalk::checkTexts(Part part) {
             auto* l = dynamic_cast<TovLabel*>(w);
             if (!l || !l->font || !drawn(l, top) || l->displayString(*app->getRenderContext()).empty())
                 continue;
-            // Laid out as drawn, without drawing.
             const TovRect r = l->screenContentRect(screen());
-            const int32_t flags = l->flags;
-            l->flags |= 0x100;
-            l->drawLayers(*app->getRenderContext(), r, TovColor(1, 1, 1), 1.0);
-            l->flags = flags;
-            TovRect t = l->textBounds;
-            t.normalize();
+            TovRect t = textAsLaidOut(*l, r, *app->getRenderContext());
             if (std::getenv("DKSCREENS_TRACE"))
                 std::printf("%s %s text %s rect %s\n", stop.c_str(), l->name().c_str(), describe(t).c_str(),
                             describe(r).c_str());
@@ -162,13 +167,7 @@ TEST_P(TextFitWalk, TheEvaluationOpensAtTheCalculationsFirstLine) {
         ASSERT_TRUE(text && title && view);
         harness->frame(16);
         auto laidOut = [&](TovLabel* l) {
-            const int32_t flags = l->flags;
-            l->flags |= 0x100;
-            l->drawLayers(*app->getRenderContext(), l->screenContentRect(screen()), TovColor(1, 1, 1), 1.0);
-            l->flags = flags;
-            TovRect t = l->textBounds;
-            t.normalize();
-            return t;
+            return textAsLaidOut(*l, l->screenContentRect(screen()), *app->getRenderContext());
         };
         const TovRect calc = laidOut(text), head = laidOut(title), v = view->screenContentRect(screen());
         const float tol = 2.f;
@@ -204,12 +203,7 @@ TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
                 auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
                 ASSERT_NE(l, nullptr) << name;
                 const TovRect r = l->screenContentRect(screen());
-                const int32_t flags = l->flags;
-                l->flags |= 0x100;
-                l->drawLayers(*app->getRenderContext(), r, TovColor(1, 1, 1), 1.0);
-                l->flags = flags;
-                TovRect t = l->textBounds;
-                t.normalize();
+                const TovRect t = textAsLaidOut(*l, r, *app->getRenderContext());
                 heights.push_back(t.bottom - t.top);
                 EXPECT_TRUE(t.left >= r.left - 2 && t.right <= r.right + 2)
                     << name << " \"" << l->getText() << "\" " << describe(t) << " outside " << describe(r);

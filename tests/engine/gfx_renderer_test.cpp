@@ -565,6 +565,71 @@ TEST_F(GfxRenderer, APlacedPictureLooksAsThePictureTurnedWhereverItLies) {
 
 // A window closed to a point has a rectangle without area: whichever way it is drawn,
 // no pixel may change, also where the point lies between pixels.
+// A scaled copy that only part of the frame is drawn anew cuts leaves there the pixels it
+// leaves drawn whole (SDL would scale the cut copy from the cut's corner and sample its
+// picture otherwise), so the signing pass records it as cut exactly and the changed part
+// need not take it whole.
+TEST_F(GfxRenderer, AScaledCopyCutByThePartDrawnAnewLeavesThePixelsOfTheWholeCopy) {
+    // Every texel its own colour, not opaque: a texel sampled elsewhere or blended twice shows.
+    constexpr int kW = 7, kH = 5, kSide = 96;
+    auto tex = std::make_unique<TovStaticTexture>(nullptr, renderer, "scaled", "", kW, kH, nullptr);
+    tex->create(nullptr, true);
+    std::vector<uint32_t> texels(kW * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        texels[i] = 0xC0000000u | uint32_t(i * 37 % 256) << 16 | uint32_t(i * 91 % 256) << 8 | uint32_t(i * 53 % 256);
+    SDL_UpdateTexture(tex->getSDLTexture(), nullptr, texels.data(), kW * 4);
+    SDL_SetTextureBlendMode(tex->getSDLTexture(), SDL_BLENDMODE_BLEND);
+
+    TovSDLSpriteRenderer sr(renderer);
+    TovSDLRenderToTexture frame(renderer, kSide, kSide);
+    SDL_Texture* frameTexture = frame.getTexture()->getSDLTexture();
+    const SDL_Rect dst{9, 14, 71, 47};
+    const TovRect setClip(4.f, 4.f, 88.f, 88.f);
+    // The frame drawn over a red one: whole, or only the part given.
+    auto frameAfter = [&](const SDL_Rect* part) {
+        frame.begin();
+        SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        sr.setFrameClip(part, frameTexture);
+        sr.clear(TovColor(0.1, 0.3, 0.5));
+        sr.pushClip(setClip);
+        sr.setAlpha(0.8);
+        sr.copy(tex.get(), nullptr, &dst);
+        sr.popClip();
+        sr.resetState();
+        sr.setFrameClip(nullptr, nullptr);
+        std::vector<uint32_t> pixels(kSide * kSide);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kSide * 4);
+        frame.end();
+        return pixels;
+    };
+    const std::vector<uint32_t> whole = frameAfter(nullptr);
+    const SDL_Rect parts[] = {{30, 20, 17, 13}, {0, 0, 23, 31}, {50, 40, 46, 56}, {13, 50, 60, 3}};
+    for (const SDL_Rect& part : parts) {
+        SCOPED_TRACE(testing::Message() << "part at " << part.x << "," << part.y << ", " << part.w << " x " << part.h);
+        const std::vector<uint32_t> cut = frameAfter(&part);
+        int differing = 0, outside = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool inPart = x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h;
+                if (inPart)
+                    differing += cut[y * kSide + x] != whole[y * kSide + x] ? 1 : 0;
+                else
+                    outside += cut[y * kSide + x] != 0xFFFF0000u ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(outside, 0); // nothing lands beside the part
+    }
+
+    sr.beginSignature();
+    sr.beginRecording(kSide, kSide);
+    sr.copy(tex.get(), nullptr, &dst);
+    sr.endRecording();
+    sr.endSignature();
+    ASSERT_EQ(sr.recordedDraws().size(), 1u);
+    EXPECT_TRUE(sr.recordedDraws()[0].exact);
+}
+
 TEST_F(GfxRenderer, ARectangleWithoutAreaDrawsNoPixel) {
     auto tex = texture(8, 8);
     TovSDLSpriteRenderer sr(renderer);

@@ -22,6 +22,7 @@
 #include "ProfilKiv.h"
 #include "RecordingDevice.h"
 #include "RommeProgram.h"
+#include "StandInDisplay.h"
 #include "StyleKiv.h"
 #include "TastaturLayout.h"
 #include "TextCodec.h"
@@ -234,15 +235,8 @@ protected:
     }
 
     // A display whose desktop and only mode have that size.
-    static void useDisplayOfSize(int width, int height) {
-        auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-        D3DDISPLAYMODE mode;
-        mode.Width = adapter->desktopWidth = adapter->workWidth = width;
-        mode.Height = adapter->desktopHeight = adapter->workHeight = height;
-        mode.RefreshRate = 60;
-        mode.Format = D3DFMT_X8R8G8B8;
-        adapter->allModes.push_back(mode);
-        platform::setDisplayAdapter(std::move(adapter));
+    static void useDisplayOfSize(unsigned width, unsigned height) {
+        TovTest::useStandInAdapter({{width, height}}, width, height);
     }
 
     // The program's packed data in place of the fixture's files; false when

@@ -8,6 +8,7 @@
 #include "KarteKiv.h"
 #include "OptionenMenuKiv.h"
 #include "RommeKiv.h"
+#include "ScreenPicture.h"
 
 #include <cstring>
 
@@ -216,12 +217,7 @@ protected:
         const std::vector<uint8_t> shown = screen();
         engine().requestRedraw();
         app.onRender(); // nothing advances in between
-        const std::vector<uint8_t> fresh = screen();
-        EXPECT_EQ(shown.size(), fresh.size());
-        size_t differing = 0;
-        for (size_t i = 0; i + 3 < std::min(shown.size(), fresh.size()); i += 4)
-            differing += std::memcmp(&shown[i], &fresh[i], 4) != 0 ? 1 : 0;
-        return differing;
+        return TovTest::differingRgbaPixels(shown, screen());
     }
 };
 

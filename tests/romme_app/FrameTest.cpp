@@ -71,18 +71,7 @@ TEST_F(AppFixture, FocusLossShowsThePauseOverlayAndStopsGameTime) {
 // A resolution change resets the device: from then on the mouse is held to
 // the new screen's size, not to the one the program started with.
 TEST_F(AppFixture, AfterAResolutionChangeTheMouseReachesTheWholeNewScreen) {
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    for (const auto& [width, height] : {std::pair{1024u, 768u}, std::pair{1280u, 1024u}}) {
-        D3DDISPLAYMODE mode;
-        mode.Width = width;
-        mode.Height = height;
-        mode.RefreshRate = 60;
-        mode.Format = D3DFMT_X8R8G8B8;
-        adapter->allModes.push_back(mode);
-    }
-    adapter->desktopWidth = adapter->workWidth = 1280;
-    adapter->desktopHeight = adapter->workHeight = 1024;
-    platform::setDisplayAdapter(std::move(adapter));
+    TovTest::useStandInAdapter({{1024, 768}, {1280, 1024}}, 1280, 1024);
     runProgram([&](QuendalRommeKiv&) {
         DirectInputInterface& input = DirectInputInterface::instance();
         DisplayDevice& display = GraphicsSystem::instance().display();

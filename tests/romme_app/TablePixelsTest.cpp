@@ -5,8 +5,7 @@
 
 #include "KarteKiv.h"
 #include "RommeKiv.h"
-
-#include <cstring>
+#include "ScreenPicture.h"
 
 namespace RommeAppTest {
 
@@ -49,14 +48,6 @@ protected:
         EXPECT_TRUE(device && device->readPixels(pixels));
         return pixels;
     }
-
-    static size_t differingPixels(const std::vector<uint8_t>& one, const std::vector<uint8_t>& other) {
-        EXPECT_EQ(one.size(), other.size());
-        size_t differing = 0;
-        for (size_t i = 0; i + 3 < std::min(one.size(), other.size()); i += 4)
-            differing += std::memcmp(&one[i], &other[i], 4) != 0 ? 1 : 0;
-        return differing;
-    }
 };
 
 } // namespace
@@ -82,7 +73,7 @@ TEST_F(TableOnScreen, AStencilClearAsAPlainFillLeavesTheTablesPixelsAsAMaskedCle
             platform::setGLStencilClearShortcut(true);
             const std::vector<uint8_t> filled = drawnTable(running);
             ASSERT_FALSE(masked.empty());
-            EXPECT_EQ(differingPixels(masked, filled), 0u);
+            EXPECT_EQ(TovTest::differingRgbaPixels(masked, filled), 0u);
             for (int i = 0; i < 4000; ++i) {
                 PlayerKiv* current = game->getCurrentPlayer();
                 if (current && current->isHuman() && !anyCardMoving(*game)) break;

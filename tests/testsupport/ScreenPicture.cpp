@@ -166,6 +166,14 @@ double shareDiffering(const ScreenPicture& screen, const ScreenPicture& referenc
     return all ? static_cast<double>(differing) / static_cast<double>(all) : 0.0;
 }
 
+size_t differingRgbaPixels(const std::vector<uint8_t>& one, const std::vector<uint8_t>& other) {
+    const size_t common = std::min(one.size(), other.size()) / 4;
+    size_t differing = std::max(one.size(), other.size()) / 4 - common;
+    for (size_t pixel = 0; pixel < common; ++pixel)
+        differing += std::memcmp(&one[pixel * 4], &other[pixel * 4], 4) != 0 ? 1 : 0;
+    return differing;
+}
+
 PixelRect extentOf(const ScreenPicture& screen, const PixelRect& region, const std::function<bool(uint32_t)>& passes,
                    double share) {
     const PixelRect clipped{std::max(0, region.left), std::max(0, region.top), std::min(screen.width, region.right),

@@ -3,6 +3,7 @@
 // program tests share: whether a picture (a button's texture, a card) lies
 // in a rectangle, whether the window is filled to its edges.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -84,6 +85,10 @@ EdgeBlack blackAlongEdges(const ScreenPicture& screen, int depth = 4);
 // reference picture of the same size by more than the tolerance per channel.
 double shareDiffering(const ScreenPicture& screen, const ScreenPicture& reference, const PixelRect& rect,
                       int tolerance = 24);
+
+// How many pixels of two RGBA blocks read from the device differ at all; a
+// pixel that only one block has counts as differing.
+size_t differingRgbaPixels(const std::vector<uint8_t>& one, const std::vector<uint8_t>& other);
 
 // The smallest rectangle holding the region's columns (clipped to the
 // screen) in which at least the given share of pixels pass, and within them

@@ -59,6 +59,8 @@ protected:
         engine().getWindow().setHardwareCursor(true);
     }
     void TearDown() override {
+        engine().onRender.disconnect(&painter);
+        if (platform::renderDevice() == &device) platform::setRenderDevice(nullptr);
         engine().resetForTests();
         platform::FakeClock::uninstall();
         platform::setWindowBackend(nullptr);
@@ -68,8 +70,26 @@ protected:
     static VelkorEngine& engine() { return VelkorEngine::instance(); }
     platform::FakeWindowBackend::Window* window() { return backend->find(engine().getWindow().getHandle()); }
 
+    // A program whose picture never changes, drawn at 50 frames a second on a
+    // recording device; painter.drawn counts the frames actually drawn.
+    struct Painter : sigslot::has_slots {
+        int drawn = 0;
+        void render() {
+            auto draw = [] { platform::renderDevice()->clear(platform::CLEAR_TARGET, 0, 1, 0); };
+            if (!VelkorEngine::instance().frameUnchanged(draw)) ++drawn;
+        }
+    };
+    bool paintAStillPicture() {
+        platform::setRenderDevice(&device);
+        engine().onRender.connect(&painter, &Painter::render);
+        engine().setRenderRate(50);
+        return D3DInterface::instance().createWindow(engine().getInitParams().display);
+    }
+
     platform::FakeWindowBackend* backend = nullptr;
     platform::FakeClock clock;
+    platform::RecordingDevice device;
+    Painter painter;
 };
 
 TEST_F(EngineTest, OneSecondStepGivesOneTickOfEachKindAndHalfLeft) {
@@ -113,18 +133,7 @@ TEST_F(EngineTest, SixHundredUpdatesAndFiftyRendersASecond) {
 // frame ticks, never longer than 100 ms (also when ticks are owed after a
 // stall), and a waiting message is taken at once.
 TEST_F(EngineTest, AKeptFrameWaitsForTheNextRenderTick) {
-    platform::RecordingDevice device;
-    platform::setRenderDevice(&device);
-    struct Painter : sigslot::has_slots {
-        int drawn = 0;
-        void render() {
-            auto draw = [] { platform::renderDevice()->clear(platform::CLEAR_TARGET, 0, 1, 0); };
-            if (!VelkorEngine::instance().frameUnchanged(draw)) ++drawn;
-        }
-    } painter;
-    engine().onRender.connect(&painter, &Painter::render);
-    engine().setRenderRate(50);
-    ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
+    ASSERT_TRUE(paintAStillPicture());
     Counter counter;
     counter.connect(engine());
     ASSERT_TRUE(engine().beginRun());
@@ -155,8 +164,6 @@ TEST_F(EngineTest, AKeptFrameWaitsForTheNextRenderTick) {
     EXPECT_EQ(clock.slept, beforeMessage);
     engine().runPass(); // the exposed window is drawn again
     EXPECT_EQ(painter.drawn, 2);
-    engine().onRender.disconnect(&painter);
-    platform::setRenderDevice(nullptr);
 }
 
 // A kept frame lets the loop sleep for as long as the program says nothing
@@ -164,20 +171,9 @@ TEST_F(EngineTest, AKeptFrameWaitsForTheNextRenderTick) {
 // one tick of each kind, stepped before the input that ended the sleep is
 // dispatched, so what that input starts begins at its own moment.
 TEST_F(EngineTest, AStillPictureSleepsUntilTheProgramsNextChange) {
-    platform::RecordingDevice device;
-    platform::setRenderDevice(&device);
-    struct Painter : sigslot::has_slots {
-        int drawn = 0;
-        void render() {
-            auto draw = [] { platform::renderDevice()->clear(platform::CLEAR_TARGET, 0, 1, 0); };
-            if (!VelkorEngine::instance().frameUnchanged(draw)) ++drawn;
-        }
-    } painter;
-    engine().onRender.connect(&painter, &Painter::render);
-    engine().setRenderRate(50);
+    ASSERT_TRUE(paintAStillPicture());
     double still = 0;
     engine().setStillSeconds([&] { return still; });
-    ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
     std::vector<std::string> order;
     Counter counter;
     counter.onUpdateAction = [&] {
@@ -238,9 +234,7 @@ TEST_F(EngineTest, AStillPictureSleepsUntilTheProgramsNextChange) {
     engine().runPass(); // its picture, at once
     EXPECT_EQ(order, (std::vector<std::string>{"tick 0", "tick 120", "input", "tick 0"}));
     EXPECT_EQ(painter.drawn, 2);
-    engine().onRender.disconnect(&painter);
     engine().onWindowMessage.disconnect(&messages);
-    platform::setRenderDevice(nullptr);
 }
 
 TEST_F(EngineTest, ExitPaths) {

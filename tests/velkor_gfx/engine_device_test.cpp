@@ -8,6 +8,7 @@
 #include "GraphicsSystem.h"
 #include "Logger.h"
 #include "RecordingDevice.h"
+#include "StandInDisplay.h"
 #include "Texture.h"
 #include "TextureManager.h"
 #include "VelkorClock.h"
@@ -29,40 +30,10 @@ struct RenderCounter : sigslot::has_slots {
 class EngineDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        Logger::instance().setQuiet(true);
-        auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-        for (auto [w, h] : {std::pair{800u, 600u}, {1024u, 768u}}) {
-            D3DDISPLAYMODE m;
-            m.Width = w;
-            m.Height = h;
-            m.RefreshRate = 60;
-            m.Format = D3DFMT_X8R8G8B8;
-            adapter->allModes.push_back(m);
-        }
-        adapter->desktopWidth = 1024;
-        adapter->desktopHeight = 768;
-        adapter->workWidth = 1024;
-        adapter->workHeight = 768;
-        fakeAdapter = adapter.get();
-        platform::setDisplayAdapter(std::move(adapter));
-        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-        clock.install();
-        engine().resetForTests();
-        GraphicsSystem::instance().useRecordingDevice(true);
-        DisplayConfig& display = engine().getInitParams().display;
-        display.width = 800;
-        display.height = 600;
-        display.windowed = true;
-        display.useIncludeResList = true;
-        display.includeRes = {{800, 600}};
+        fakeAdapter = &TovTest::useStandInAdapter({{800, 600}, {1024, 768}}, 1024, 768);
+        TovTest::prepareEngineOnRecordingDevice(clock, {{800, 600}});
     }
-    void TearDown() override {
-        engine().resetForTests();
-        platform::setRenderDevice(nullptr);
-        platform::FakeClock::uninstall();
-        platform::setWindowBackend(nullptr);
-        Logger::instance().setQuiet(false);
-    }
+    void TearDown() override { TovTest::stopEngineOnRecordingDevice(); }
     static VelkorEngine& engine() { return VelkorEngine::instance(); }
     platform::FakeClock clock;
     platform::FakeDisplayAdapter* fakeAdapter = nullptr;

@@ -15,6 +15,7 @@
 #include "RenderPass.h"
 #include "RecordingDevice.h"
 #include "RenderManager.h"
+#include "StandInDisplay.h"
 #include "VelkorClock.h"
 #include "WindowSystem.h"
 
@@ -41,30 +42,10 @@ inline std::ostream& operator<<(std::ostream& out, const Desc& d) {
 class RenderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Logger::instance().setQuiet(true);
-        auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-        for (auto [w, h] : {std::pair{1024u, 768u}, {1280u, 720u}, {1366u, 768u}, {320u, 240u}}) {
-            D3DDISPLAYMODE m;
-            m.Width = w;
-            m.Height = h;
-            m.RefreshRate = 60;
-            m.Format = D3DFMT_X8R8G8B8;
-            adapter->allModes.push_back(m);
-        }
-        adapter->desktopWidth = adapter->workWidth = 1366;
-        adapter->desktopHeight = adapter->workHeight = 768;
-        platform::setDisplayAdapter(std::move(adapter));
-        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-        clock.install();
-        engine().resetForTests();
+        const TovTest::DisplaySizes sizes = {{1024, 768}, {1280, 720}, {1366, 768}, {320, 240}};
+        TovTest::useStandInAdapter(sizes, 1366, 768);
+        TovTest::prepareEngineOnRecordingDevice(clock, sizes);
         resetRenderSettings();
-        GraphicsSystem::instance().useRecordingDevice(true);
-        DisplayConfig& display = engine().getInitParams().display;
-        display.width = 1024;
-        display.height = 768;
-        display.windowed = true;
-        display.useIncludeResList = true;
-        display.includeRes = {{1024, 768}, {1280, 720}, {1366, 768}, {320, 240}};
         ASSERT_TRUE(engine().init());
         ASSERT_NE(recording(), nullptr);
     }
@@ -85,11 +66,7 @@ protected:
         display().onDeviceLost.emit();
         while (!m.getDeferredRenderer().activeLights.empty())
             m.getDeferredRenderer().removeActiveLight(m.getDeferredRenderer().activeLights.front());
-        engine().resetForTests();
-        platform::setRenderDevice(nullptr);
-        platform::FakeClock::uninstall();
-        platform::setWindowBackend(nullptr);
-        Logger::instance().setQuiet(false);
+        TovTest::stopEngineOnRecordingDevice();
     }
 
     static VelkorEngine& engine() { return VelkorEngine::instance(); }

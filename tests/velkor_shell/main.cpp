@@ -19,6 +19,7 @@
 #include "GuiDemo.h"
 #include "Slideshow.h"
 #include "SoundManager.h"
+#include "StandInDisplay.h"
 #include "StartupConfig.h"
 #include "IntroVideo.h"
 #include "Logger.h"
@@ -162,23 +163,17 @@ namespace {
 void installModesFromEnvironment() {
     const char* text = std::getenv("VELKOR_SHELL_MODES");
     if (!text) return;
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
+    TovTest::DisplaySizes sizes;
     unsigned width = 0, height = 0;
     int used = 0;
     while (std::sscanf(text, " %ux%u%n", &width, &height, &used) == 2) {
-        D3DDISPLAYMODE mode;
-        mode.Width = width;
-        mode.Height = height;
-        mode.RefreshRate = 60;
-        mode.Format = D3DFMT_X8R8G8B8;
-        adapter->allModes.push_back(mode);
-        adapter->desktopWidth = width;
-        adapter->desktopHeight = height;
-        adapter->workWidth = static_cast<int>(width);
-        adapter->workHeight = static_cast<int>(height);
+        sizes.emplace_back(width, height);
         text += used;
     }
-    platform::setDisplayAdapter(std::move(adapter));
+    if (sizes.empty())
+        platform::setDisplayAdapter(std::make_unique<platform::FakeDisplayAdapter>());
+    else  // the desktop has the last size
+        TovTest::useStandInAdapter(sizes, sizes.back().first, sizes.back().second);
 }
 } // namespace
 

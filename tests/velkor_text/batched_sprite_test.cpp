@@ -10,6 +10,7 @@
 #include "WindowSystem.h"
 #include "OffscreenGL.h"
 #include "RecordingDevice.h"
+#include "StandInDisplay.h"
 #include "Texture.h"
 
 #include <SDL.h>
@@ -283,31 +284,10 @@ TEST(BatchedSpriteOnGL, WorldQuadsFollowTheCameraAndTheTechniques) {
 // through and the batched one beside it, which keeps its buffers only while
 // the device is not being reset.
 TEST(SpriteSet, TheBatchedSpriteFollowsTheDeviceBesideTheD3DXSprite) {
-    Logger::instance().setQuiet(true);
-    auto adapter = std::make_unique<platform::FakeDisplayAdapter>();
-    for (auto [w, h] : {std::pair{800u, 600u}, {1024u, 768u}}) {
-        D3DDISPLAYMODE m;
-        m.Width = w;
-        m.Height = h;
-        m.RefreshRate = 60;
-        m.Format = D3DFMT_X8R8G8B8;
-        adapter->allModes.push_back(m);
-    }
-    adapter->desktopWidth = adapter->workWidth = 1024;
-    adapter->desktopHeight = adapter->workHeight = 768;
-    platform::setDisplayAdapter(std::move(adapter));
-    platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+    TovTest::useStandInAdapter({{800, 600}, {1024, 768}}, 1024, 768);
     platform::FakeClock clock;
-    clock.install();
+    TovTest::prepareEngineOnRecordingDevice(clock, {{800, 600}, {1024, 768}});
     VelkorEngine& engine = VelkorEngine::instance();
-    engine.resetForTests();
-    GraphicsSystem::instance().useRecordingDevice(true);
-    DisplayConfig& display = engine.getInitParams().display;
-    display.width = 800;
-    display.height = 600;
-    display.windowed = true;
-    display.useIncludeResList = true;
-    display.includeRes = {{800, 600}, {1024, 768}};
     installFontSystem();
     ASSERT_TRUE(engine.init());
 
@@ -332,10 +312,6 @@ TEST(SpriteSet, TheBatchedSpriteFollowsTheDeviceBesideTheD3DXSprite) {
     batched->End();
     effect->decRefCount();
 
-    engine.resetForTests();
-    platform::setRenderDevice(nullptr);
-    platform::FakeClock::uninstall();
-    platform::setWindowBackend(nullptr);
+    TovTest::stopEngineOnRecordingDevice();
     platform::setDisplayAdapter(nullptr);
-    Logger::instance().setQuiet(false);
 }
