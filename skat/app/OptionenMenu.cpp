@@ -197,8 +197,9 @@ options::ZeilenUmgebung sliderEnv(LurvenkoApplication& app) {
     env.findFont = [&app](const std::string& name) { return app.getFontManager()->findFont(name); };
     env.valueFont = "FONT_TEXT2_SMALL_DESIGN1";
     env.labelPrefix = "LABEL";
-    // the value above the bar: the knob passes under any place on the bar
-    env.sliderLabel = TovRect(0.4f, -0.75f, 0.6f, -0.05f);
+    // the value on the heading's line above the plus arrow: the knob passes under any
+    // place on the bar, and a long heading reaches the bar's middle
+    env.sliderLabel = TovRect(0.95f, -0.75f, 1.3f, -0.05f);
     env.left = 0.25f;
     env.right = 0.75f;
     env.leftHori = 0.2f;
