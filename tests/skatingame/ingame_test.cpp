@@ -691,7 +691,9 @@ TEST_F(SkatTable, MainMenuTakesTheFirstClickWhileTheFinishedWindowComesIn) {
         ASSERT_EQ(current(), "MENU_INGAME");
         ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
         app->partie->runde = unsigned(app->partie->maxRunden);
+        idleStepMs = 16;
         ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
+        idleStepMs = 400;
         for (int i = 0; i < delay; ++i)
             harness->frame(16);
         TovWindow* button = menus().findWindow("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
@@ -699,8 +701,13 @@ TEST_F(SkatTable, MainMenuTakesTheFirstClickWhileTheFinishedWindowComesIn) {
         const TovRect r = button->screenContentRect(screen);
         const int x = int((r.left + r.right) / 2 * app->getWindowWidth() / screen.right);
         const int y = int((r.top + r.bottom) / 2 * app->getWindowHeight() / screen.bottom);
-        if (y < 0 || y >= app->getWindowHeight())
-            continue; // not on the screen yet
+        if (y < 0 || y >= app->getWindowHeight()) {
+            // not on the screen yet
+            settle();
+            click("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
+            settle();
+            continue;
+        }
         harness->mouseMove(x, y);
         harness->mouseButton(x, y, true);
         for (int i = 0; i < 6; ++i)
@@ -713,6 +720,29 @@ TEST_F(SkatTable, MainMenuTakesTheFirstClickWhileTheFinishedWindowComesIn) {
             settle();
         }
     }
+    // A press made on the table before the window came, let go once its button lies under
+    // the pointer, is no click on that button.
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    TovWindow* button = menus().findWindow("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
+    TovWindow* panel = menus().findWindow("PANEL_INGAME_PARTY_FINISHED");
+    const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+    panel->setDesign(app->designFor("inside"));
+    const TovRect r = button->screenContentRect(screen);
+    panel->setDesign(app->designFor("outside"));
+    const int x = int((r.left + r.right) / 2 * app->getWindowWidth() / screen.right);
+    const int y = int((r.top + r.bottom) / 2 * app->getWindowHeight() / screen.bottom);
+    harness->mouseMove(x, y);
+    harness->mouseButton(x, y, true);
+    harness->frame(16);
+    app->partie->runde = unsigned(app->partie->maxRunden);
+    for (int i = 0; i < 40; ++i)
+        harness->frame(16);
+    ASSERT_TRUE(matchFinished());
+    harness->mouseButton(x, y, false);
+    settle();
+    EXPECT_EQ(current(), "MENU_INGAME") << "a press made before the window came clicked its button";
 }
 
 // Options or help asked for over the table while a menu switch runs never open; the
