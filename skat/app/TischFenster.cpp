@@ -1,11 +1,14 @@
 #include "app/TischFenster.h"
 
+#include "ingame/PunkteTabelleView.h"
+
 #include "app/LurvenkoApplication.h"
 #include "app/LurvenkoBau.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
 #include "ingame/IngameFenster.h"
+#include "ingame/PunkteTabelleView.h"
 #include "menu/ScreenBuilder.h"
 #include "view/PartieView.h"
 
@@ -78,6 +81,10 @@ bool buildTischFenster(LurvenkoApplication& app) {
         return false;
     LurvenkoBau bau(app);
     ingame::buildPunkteTabelleWindow(bau, *root, 3, "TEXT_ROUND_SHORTCUT", tabellenPlatz());
+    // The whole list at one size, the row numbers wide enough for two digits and apart
+    // from the user's figures; the last column ends before the scroll mark.
+    if (auto* liste = dynamic_cast<view::PunkteTabelleView*>(menus->findWindow("SCROLLABLE_INGAME_PUNKTETABELLE")))
+        liste->setSatz({0.07, 0.1, true, 0.29});
     // The names: the user's row below the others'.
     TovWindow* letzterStich =
         ingame::buildLetzterStichWindow(bau, *root, ingame::LetzterStichSitze{3, letzterStichPlatz, {1, 0, 0}});

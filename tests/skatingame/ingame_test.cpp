@@ -16,7 +16,9 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovWindow.h"
+#include "model/PunkteTabelle.h"
 #include "model/SimpleChat.h"
 #include "model/SkatKarte.h"
 #include "model/SkatPartie.h"
@@ -1769,6 +1771,75 @@ TEST_F(SkatTableGeometry, TheRamschLineStaysReadableOverTheTrick) {
             harness->frame(16);
             harness->saveFrame(std::string("skattable_ramsch_") + (landscape ? "landscape" : "portrait"));
         }
+    }
+}
+
+// The score list of a long match as the user reads it, in both orientations: every
+// figure at one size whatever its length ("(-240) -240" not smaller than "-"), the row
+// numbers at that size too, each row number apart from the figures beside it.
+TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    model::PunkteTabelle& table = app->partie->getPunkteTabelle();
+    table.clear();
+    const std::vector<std::vector<int>> rows = {
+        {0, 23, 0}, {-240, 0, 0}, {0, 0, 1080}, {-46, 0, 0}, {0, -192, 0}, {96, 0, 0},
+        {0, 0, 0},  {0, 0, -264}, {0, 48, 0},   {-2112, 0, 0}, {0, 0, 24}, {72, 0, 0}};
+    for (const std::vector<int>& r : rows)
+        table.addRow(r);
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        harness->frames(3, 16);
+        click("BUTTON_INGAME_MENUBAR_POINTS");
+        settle();
+        ASSERT_TRUE(app->scoreTableOpen);
+        TovRenderContext& ctx = *app->getRenderContext();
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        // the texts as drawn, row by row (the table scrolled to each row first)
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_INGAME_PUNKTETABELLE"));
+        ASSERT_NE(view, nullptr);
+        auto textOf = [&](int row, int col) {
+            auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_ROW" + std::to_string(row) +
+                                                                 "_COL" + std::to_string(col)));
+            EXPECT_NE(l, nullptr) << row << "," << col;
+            if (!l)
+                return TovRect();
+            const int32_t flags = l->flags;
+            l->flags |= TEXT_MEASURE_ONLY;
+            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            return t;
+        };
+        // the height of a figure's digits: "-" alone has none to compare
+        std::vector<float> heights;
+        for (int row = 0; row < int(rows.size()); ++row) {
+            const TovRect number = textOf(row, 0);
+            heights.push_back(number.bottom - number.top);
+            for (int seat = 0; seat < 3; ++seat) {
+                if (rows[size_t(row)][size_t(seat)] == 0)
+                    continue;
+                const TovRect figure = textOf(row, seat + 1);
+                heights.push_back(figure.bottom - figure.top);
+                if (seat == 0) {
+                    const float gap = figure.left - number.right;
+                    EXPECT_GE(gap, 0.3f * (figure.bottom - figure.top))
+                        << "row " << row + 1 << ": its number touches the figures beside it (gap " << gap << " px)";
+                }
+            }
+        }
+        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+        EXPECT_GT(*low, 0.9f * *high) << "texts of the list set at different sizes: " << *low << " to " << *high;
+        if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
+            setenv("CG_TEST_OUTPUT", folder, 1);
+            harness->saveFrame(std::string("skattable_scorelist_") + (landscape ? "landscape" : "portrait"));
+        }
+        click("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+        settle();
     }
 }
 
