@@ -15,6 +15,7 @@
 #include "profile/KartenTexturSet.h"
 #include "sound/TovMusicPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -729,6 +730,30 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
     }
 }
 
+
+// The card-naming choices stand side by side: their words share one size in both
+// orientations and languages (the longest one was set smaller than the rest).
+TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
+    start();
+    openFromMainMenu();
+    click("BUTTON_OPTIONS_TABBAR_GFX");
+    for (const bool landscape : {true, false})
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape" : "portrait") + (language ? " English" : " German"));
+            harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+            app->getLocalization()->setLanguage(language);
+            settle();
+            std::vector<float> heights;
+            for (int i = 0; i < 7; ++i) {
+                auto* l = find<TovLabel>("LABEL_OPTIONS_GFX_CARDNAME_" + std::to_string(i));
+                ASSERT_NE(l, nullptr) << i;
+                const TovRect t = textOf(l);
+                heights.push_back(t.bottom - t.top);
+            }
+            const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+            EXPECT_GT(*low, 0.9f * *high) << "a card naming set smaller than the others: " << *low << " to " << *high;
+        }
+}
 
 // The players page shows the random button's caption readable on its light face and,
 // above each picture, whose seat it is.
