@@ -1834,6 +1834,24 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
         }
         const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
         EXPECT_GT(*low, 0.9f * *high) << "texts of the list set at different sizes: " << *low << " to " << *high;
+        // the numbers' heading "Nr." at the size of the names' headings
+        auto headingHeight = [&](const std::string& name) {
+            auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
+            EXPECT_NE(l, nullptr) << name;
+            if (!l)
+                return 0.f;
+            const int32_t flags = l->flags;
+            l->flags |= TEXT_MEASURE_ONLY;
+            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            return t.bottom - t.top;
+        };
+        const float numbersHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE0");
+        const float namesHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE1");
+        EXPECT_GT(numbersHeading, 0.85f * namesHeading)
+            << "the numbers' heading is set smaller: " << numbersHeading << " to " << namesHeading;
         if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
             setenv("CG_TEST_OUTPUT", folder, 1);
             harness->saveFrame(std::string("skattable_scorelist_") + (landscape ? "landscape" : "portrait"));
