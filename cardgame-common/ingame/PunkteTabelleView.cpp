@@ -19,7 +19,29 @@ namespace view {
 
 namespace {
 constexpr int kLayer = 3;
-constexpr double kErsteSpalte = 0.025;
+
+// Cells whose text may be the widest of their kind: the longest texts, one per shape
+// (digits count alike). Every cell of a rect size fits at the scale the widest needs.
+std::vector<TovLabel*> breiteste(const std::vector<TovLabel*>& cells) {
+    size_t longest = 0;
+    for (const TovLabel* l : cells)
+        longest = std::max(longest, l->getText().size());
+    std::vector<TovLabel*> out;
+    std::vector<std::string> shapes;
+    for (TovLabel* l : cells) {
+        std::string shape = l->getText();
+        if (shape.size() + 1 < longest)
+            continue;
+        for (char& c : shape)
+            if (c >= '0' && c <= '9')
+                c = '0';
+        if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end())
+            continue;
+        shapes.push_back(shape);
+        out.push_back(l);
+    }
+    return out;
+}
 } // namespace
 
 PunkteTabelleView::PunkteTabelleView(const std::string& name, TovFontManager* fm, double breite,
@@ -47,6 +69,8 @@ void PunkteTabelleView::rebuildRows() {
         return;
     const int seats = tabelle->getSeatCount();
     TovFontRecord* font = fontManager ? fontManager->findFont(fontName) : nullptr;
+    const double ersteSpalte = satz.nummernBreite;
+    std::vector<TovLabel*> numbers, figures;
     for (int r = 0; r < n; ++r) {
         std::vector<TovLabel*> seatCells;
         const float top = float(r) / float(n);
@@ -63,15 +87,15 @@ void PunkteTabelleView::rebuildRows() {
             d.colour = TovColor(0, 0, 0);
             d.drawPass = kLayer;
             if (c == 0) {
-                d.rect = TovRect(0.f, top, float(kErsteSpalte), bottom);
+                d.rect = TovRect(0.f, top, float(ersteSpalte), bottom);
                 label->flags = TEXT_CENTER_H | TEXT_CENTER_V;
                 label->setText(std::to_string(r + 1) + ".");
             } else {
                 const int p = c - 1;
                 // The whole column: cut narrower, a solo's triple figures shrank below the
                 // size of the other columns.
-                d.rect = TovRect(float(kErsteSpalte + p * spaltenBreite), top,
-                                 float(kErsteSpalte + (p + 1) * spaltenBreite), bottom);
+                d.rect = TovRect(float(ersteSpalte + (p + satz.luecke) * spaltenBreite), top,
+                                 float(ersteSpalte + (p + 1) * spaltenBreite), bottom);
                 label->flags = TEXT_ALIGN_RIGHT | TEXT_CENTER_V;
                 const auto& punkte = tabelle->PointsPlayer[size_t(p)];
                 const auto& summen = tabelle->PointsAccumPlayer[size_t(p)];
@@ -88,10 +112,27 @@ void PunkteTabelleView::rebuildRows() {
             }
             if (c > 0)
                 seatCells.push_back(label);
+            else
+                numbers.push_back(label);
         }
         // a row's figures at one size: a soloist's longer ones would shrink alone
-        TovLabel::shareTextScale(seatCells);
+        if (!satz.eineGroesse)
+            TovLabel::shareTextScale(seatCells);
+        figures.insert(figures.end(), seatCells.begin(), seatCells.end());
     }
+    if (!satz.eineGroesse)
+        return;
+    // The whole list at one size: each text fits at the scale its widest fellows need.
+    std::vector<TovLabel*> widest = breiteste(figures);
+    for (TovLabel* l : breiteste(numbers))
+        widest.push_back(l);
+    for (std::vector<TovLabel*>* cells : {&figures, &numbers})
+        for (TovLabel* l : *cells) {
+            l->sameScaleAs.clear();
+            for (TovLabel* w : widest)
+                if (w != l)
+                    l->sameScaleAs.push_back(w);
+        }
 }
 
 void PunkteTabelleView::drawRoundSeparators(TovRenderContext& ctx, const TovRect& r) {

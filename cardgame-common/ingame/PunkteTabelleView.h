@@ -38,11 +38,28 @@ public:
     // "-" for 0 points, else "(points) total".
     static std::string zellenText(int punkte, int summe);
 
+    // How a program sets its list (taken at the next rebuild): the row numbers' column
+    // width, the free part at the left of each seat column (a share of the column), and
+    // whether all figures and row numbers share one text size (else each row's figures do).
+    // A seat column's width above 0 replaces the one given at construction.
+    struct Satz {
+        double nummernBreite = 0.025;
+        double luecke = 0.0;
+        bool eineGroesse = false;
+        double spaltenBreite = 0.0;
+    };
+    void setSatz(const Satz& s) {
+        satz = s;
+        if (s.spaltenBreite > 0.0)
+            spaltenBreite = s.spaltenBreite;
+    }
+
 private:
     TovEngine::TovFontManager* fontManager;
     const model::PunkteTabelle* tabelle = nullptr;
     double spaltenBreite;
     std::string fontName;
+    Satz satz;
 };
 
 } // namespace view

@@ -6,6 +6,7 @@
 #include "core/TovClock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace TovEngine {
 
@@ -27,12 +28,16 @@ bool TovButton::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& s
         const TovRect& cf = contentFractions;
         l = TovPoint(cf.left + l.x * (double(cf.right) - cf.left), cf.top + l.y * (double(cf.bottom) - cf.top));
     }
-    const bool inside = l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0;
+    const bool onButton = l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0;
+    const bool stillAimed = clickWhereAimed && pressed && std::abs(ev.nx - pressPoint.x) <= 0.01 &&
+                            std::abs(ev.ny - pressPoint.y) <= 0.01;
+    const bool inside = onButton || stillAimed;
     const bool h = TovWindow::handleMouseEvent(ev, state, p);
     if (!h && inputEnabled.value() > 0.8 && inside) {
         if (!pressed && ev.type == TOV_MOUSE_DOWN && ev.button == TOV_MOUSE_LEFT) {
             pressed = true;
             pressTicks = tovTicks();
+            pressPoint = TovPoint(ev.nx, ev.ny);
             if (mode == Push) {
                 checked = true;
                 applyStateDesign();

@@ -135,9 +135,13 @@ void LurvenkoApplication::buildIngameMenu() {
         {"LABEL_INGAME_SCREEN_CENTER_MESSAGE0", "TEXT_RAMSCHEN", fr(0, 0.36, 1, 0.44), fr(0, 0.2, 1, 0.28)},
         {"LABEL_INGAME_SCREEN_CENTER_MESSAGE1", "TEXT_BOCKRUNDE", fr(0, 0.46, 1, 0.54), fr(0, 0.3, 1, 0.4)}};
     for (const Zentrum& z : centre) {
+        // The trick lies where the lines are: they are drawn over the cards, the word in
+        // white on a dark rim of itself, so it reads over a card's white face too. The line
+        // holds both; a window's colour would tint its children.
         auto* label = new TovLabel(z.name, z.key);
         root->addChild(label);
         TovWindowDesign d;
+        d.drawPass = 1;
         d.opacity = 0.8;
         d.rect = z.normal;
         label->addDesign(d, "normal");
@@ -149,9 +153,27 @@ void LurvenkoApplication::buildIngameMenu() {
         label->addDesign(d, "hidden");
         label->addDesign(d, "hidden_hori");
         label->setDesign("hidden");
-        label->font = fontManager->findFont("FONT_TEXT_NORMAL_DESIGN1");
-        label->flags = kMitte;
-        label->fitToRect = true;
+        std::vector<TovLabel*> rimAndWord;
+        for (const char* part : {"_RIM", "_WORD"}) {
+            auto* text = new TovLabel(z.name + std::string(part), z.key);
+            label->addChild(text);
+            TovWindowDesign w;
+            w.drawPass = 1;
+            w.rect = fr(0, 0, 1, 1);
+            if (rimAndWord.empty())
+                w.colour = TovColor(0.1, 0.1, 0.1);
+            text->addDesign(w, "normal");
+            text->addDesign(w, "normal_hori");
+            text->setDesign("normal");
+            text->font = fontManager->findFont("FONT_TEXT_NORMAL_DESIGN1");
+            text->flags = kMitte;
+            text->fitToRect = true;
+            // one size for the rim and the word, so they lie on each other
+            text->shrinkOnly = true;
+            rimAndWord.push_back(text);
+        }
+        rimAndWord[0]->outline = 3;
+        TovLabel::shareTextScale(rimAndWord);
     }
 }
 

@@ -590,8 +590,11 @@ void LurvenkoApplication::registerButton(const std::string& name, ButtonHandler 
 }
 
 void LurvenkoApplication::connectButton(TovButton* button) {
-    if (button)
-        button->clicked.connect([this](TovButton& b) { onButton(b); });
+    if (!button)
+        return;
+    // a button pressed while its window still slides in clicks where the user aimed
+    button->clickWhereAimed = true;
+    button->clicked.connect([this](TovButton& b) { onButton(b); });
 }
 
 int LurvenkoApplication::clickStep(const TovButton& button) { return button.getClickPoint().x > 0.5 ? 1 : -1; }

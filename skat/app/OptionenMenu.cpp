@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace TovEngine;
 
@@ -197,8 +198,9 @@ options::ZeilenUmgebung sliderEnv(LurvenkoApplication& app) {
     env.findFont = [&app](const std::string& name) { return app.getFontManager()->findFont(name); };
     env.valueFont = "FONT_TEXT2_SMALL_DESIGN1";
     env.labelPrefix = "LABEL";
-    // the value above the bar: the knob passes under any place on the bar
-    env.sliderLabel = TovRect(0.4f, -0.75f, 0.6f, -0.05f);
+    // the value on the heading's line above the plus arrow: the knob passes under any
+    // place on the bar, and a long heading reaches the bar's middle
+    env.sliderLabel = TovRect(0.95f, -0.75f, 1.3f, -0.05f);
     env.left = 0.25f;
     env.right = 0.75f;
     env.leftHori = 0.2f;
@@ -401,15 +403,18 @@ void LurvenkoApplication::buildOptionsGfxPage() {
 
     bau.label(content, "LABEL_OPTIONS_GFX_CARDNAMES", "TEXT_CARDNAMES", rect(0, 2.18, 0.5, 2.23),
               rectL(0, 1.65, 0.5, 1.7));
+    std::vector<TovLabel*> names;
     for (int i = 0; i < kCardNamingStyles; ++i) {
         const double column = 0.5 * (i / 4), row = 0.12 * (i % 4), down = 0.1 * i;
         const std::string n = std::to_string(i);
         bau.radio(content, "RADIOBUTTON_OPTIONS_CARDNAME_" + n, kCardName, rect(0, 2.23 + down, 0.9, 2.31 + down),
                   rectL(column, 1.7 + row, column + 0.4, 1.8 + row));
-        bau.label(content, "LABEL_OPTIONS_GFX_CARDNAME_" + n, "TEXT_CARDNAMES_" + n,
-                  rect(0.12, 2.247 + down, 0.9, 2.295 + down),
-                  rectL(column + 0.08, 1.733 + row, column + 0.4, 1.78 + row));
+        names.push_back(bau.label(content, "LABEL_OPTIONS_GFX_CARDNAME_" + n, "TEXT_CARDNAMES_" + n,
+                                  rect(0.12, 2.247 + down, 0.9, 2.295 + down),
+                                  rectL(column + 0.08, 1.733 + row, column + 0.4, 1.78 + row)));
     }
+    // the choices side by side at one size: the longest would otherwise shrink alone
+    TovLabel::shareTextScale(names);
     connectGroup(kCardName);
     refreshOptionsPreviews();
 }

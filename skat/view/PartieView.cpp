@@ -146,8 +146,8 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
 PartieView::PartieView(IPartieViewHandler* app, model::SkatPartie* p, profile::KartenTexturSet* texturSet,
                        TovEngine::TovSoundManager* sm)
     : BasicKartenTischView<SkatKartenModell>(kStapelAnzahl), application(app), partie(p), soundManager(sm) {
-    // Skat and trick above the question panels: the game choice shows the Skat in its slots.
-    drawLayers = {{22, 8, 9, 10, 4, 5, 6, 16, 17, 18, 12, 13, 14, 1, 2}, {21, 20, 0}};
+    // The table lies under the windows; only the Skat in the game choice's slots lies above them.
+    drawLayers = {{22, 8, 9, 10, 4, 5, 6, 16, 17, 18, 12, 13, 14, 1, 2, 20, 0}, {}};
     hitStapel = {0, 21};
     playSound = [this](const std::string& name, double volume) {
         if (soundManager)
@@ -200,14 +200,14 @@ void PartieView::layoutSkatStapel(bool table, bool fan) {
     if (!skat)
         return;
     applySkatSkatLayout(*skat, table, fan, landscape);
-    // Face down below the top bar, the Skat lies under the bid question; in its slots or
-    // fanned it lies above the question panels.
+    // In the game choice's slots the Skat lies over its window; else with the table, below
+    // the trick and the hand.
     for (std::vector<int>& layer : drawLayers)
         layer.erase(std::remove(layer.begin(), layer.end(), kSkat), layer.end());
-    if (table || fan)
-        drawLayers[1].insert(drawLayers[1].begin(), kSkat);
+    if (table)
+        drawLayers[1].push_back(kSkat);
     else
-        drawLayers[0].push_back(kSkat);
+        drawLayers[0].insert(std::find(drawLayers[0].begin(), drawLayers[0].end(), int(kStich)), kSkat);
     skat->syncKarten();
     skat->layoutKarten(nullptr, true);
 }

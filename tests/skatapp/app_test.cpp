@@ -27,6 +27,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -560,7 +561,22 @@ protected:
 };
 
 TEST_P(SkatTextFitWalk, EveryTextFitsInEveryMenu) {
-    const int seen = walkEveryMenu([&](const std::string& stop) { return checkTexts(stop); }, true);
+    // with CG_SCREENSHOT_DIR set each stop is written there for looking at
+    const char* folder = std::getenv("CG_SCREENSHOT_DIR");
+    if (folder && *folder)
+        setenv("CG_TEST_OUTPUT", folder, 1);
+    const int seen = walkEveryMenu(
+        [&](const std::string& stop) {
+            if (folder && *folder) {
+                const auto [landscape, language] = GetParam();
+                std::string name = "skatmenu_" + std::string(landscape ? "landscape_" : "portrait_") +
+                                   (language ? "en_" : "de_") + stop;
+                std::replace(name.begin(), name.end(), ' ', '_');
+                harness->saveFrame(name);
+            }
+            return checkTexts(stop);
+        },
+        true);
     EXPECT_GT(seen, 60);
 }
 

@@ -15,6 +15,7 @@
 #include "profile/KartenTexturSet.h"
 #include "sound/TovMusicPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -678,23 +679,39 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
         EXPECT_TRUE(t.left >= frame.left + border && t.top >= frame.top + border)
             << "headline at " << t.left << "," << t.top << ", frame at " << frame.left << "," << frame.top;
 
-        // a slider's value clear of its knob, at either end and in the middle
+        // a slider's value clear of its knob (at either end and in the middle) and of its
+        // row's heading, in both languages
         click(tabs[0]);
-        for (const char* name : {"SLIDER_OPTIONS_MUSIC", "SLIDER_OPTIONS_ROUNDLIMIT"}) {
-            auto* slider = find<TovSlider>(name);
-            ASSERT_NE(slider, nullptr);
-            const double old = slider->value;
-            for (const double at : {0.0, 0.5, 1.0}) {
-                slider->value = slider->minimum + at * (slider->maximum - slider->minimum);
+        const std::pair<const char*, const char*> sliders[] = {
+            {"SLIDER_OPTIONS_ROUNDLIMIT", "LABEL_OPTIONS_GENERAL_ROUNDLIMIT"},
+            {"SLIDER_OPTIONS_MUSIC", "LABEL_OPTIONS_GENERAL_MUSIC"},
+            {"SLIDER_OPTIONS_SOUND", "LABEL_OPTIONS_GENERAL_SOUND"},
+            {"SLIDER_OPTIONS_VIRTUALRESOLUTION", "LABEL_OPTIONS_GENERAL_VIRTUALRESOLUTION"}};
+        for (const int language : {0, 1}) {
+            app->getLocalization()->setLanguage(language);
+            for (const auto& [name, heading] : sliders) {
+                SCOPED_TRACE(std::string(name) + (language ? " English" : " German"));
+                auto* slider = find<TovSlider>(name);
+                ASSERT_NE(slider, nullptr);
+                const double old = slider->value;
+                // the resolution's value changes the screen: it is looked at where it stands
+                const bool resolution = std::strcmp(name, "SLIDER_OPTIONS_VIRTUALRESOLUTION") == 0;
+                for (const double at : {0.0, 0.5, 1.0}) {
+                    if (!resolution)
+                        slider->value = slider->minimum + at * (slider->maximum - slider->minimum);
+                    slider->applyValue();
+                    harness->frames(3, 100);
+                    const TovRect knob = rectOf(std::string("SLIDABLE_") + name);
+                    const TovRect value = textOf(find<TovLabel>(std::string("LABEL") + name));
+                    const TovRect title = textOf(find<TovLabel>(heading));
+                    EXPECT_FALSE(overlap(knob, value)) << "at " << slider->value << ": the value under the knob";
+                    EXPECT_FALSE(overlap(title, value)) << "at " << slider->value << ": the value on the heading";
+                }
+                slider->value = old;
                 slider->applyValue();
-                harness->frames(3, 100);
-                const TovRect knob = rectOf(std::string("SLIDABLE_") + name);
-                const TovRect value = textOf(find<TovLabel>(std::string("LABEL") + name));
-                EXPECT_FALSE(overlap(knob, value)) << name << " at " << slider->value << ": the value under the knob";
             }
-            slider->value = old;
-            slider->applyValue();
         }
+        app->getLocalization()->setLanguage(0);
 
         // one wheel notch over the general page moves it by one row
         const TovRect v = rectOf(views[0]);
@@ -713,6 +730,30 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
     }
 }
 
+
+// The card-naming choices stand side by side: their words share one size in both
+// orientations and languages (the longest one was set smaller than the rest).
+TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
+    start();
+    openFromMainMenu();
+    click("BUTTON_OPTIONS_TABBAR_GFX");
+    for (const bool landscape : {true, false})
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape" : "portrait") + (language ? " English" : " German"));
+            harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+            app->getLocalization()->setLanguage(language);
+            settle();
+            std::vector<float> heights;
+            for (int i = 0; i < 7; ++i) {
+                auto* l = find<TovLabel>("LABEL_OPTIONS_GFX_CARDNAME_" + std::to_string(i));
+                ASSERT_NE(l, nullptr) << i;
+                const TovRect t = textOf(l);
+                heights.push_back(t.bottom - t.top);
+            }
+            const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+            EXPECT_GT(*low, 0.9f * *high) << "a card naming set smaller than the others: " << *low << " to " << *high;
+        }
+}
 
 // The players page shows the random button's caption readable on its light face and,
 // above each picture, whose seat it is.

@@ -6,6 +6,7 @@
 #include "../skatapp/SkatProgramTest.h"
 #include "app/TischFenster.h"
 
+#include "TestFiles.h"
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
@@ -15,7 +16,9 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovWindow.h"
+#include "model/PunkteTabelle.h"
 #include "model/SimpleChat.h"
 #include "model/SkatKarte.h"
 #include "model/SkatPartie.h"
@@ -676,6 +679,72 @@ TEST_F(SkatTable, MatchesByClicksWithClicksOnTheEmptyHandDuringEachLastTrick) {
         ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400)) << match;
         EXPECT_TRUE(app->partie->getPunkteTabelle().PointsPlayer[0].empty());
     }
+}
+
+// The match-finished window's "main menu" takes the first click a user gives it, also
+// while the window is still coming in: pressed where the button is drawn at that moment,
+// held a short while without moving and let go.
+TEST_F(SkatTable, MainMenuTakesTheFirstClickWhileTheFinishedWindowComesIn) {
+    start();
+    for (const int delay : {0, 1, 3, 6, 10, 20}) {
+        SCOPED_TRACE("pressed " + std::to_string(delay) + " frames after the window began to come");
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        ASSERT_EQ(current(), "MENU_INGAME");
+        ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+        app->partie->runde = unsigned(app->partie->maxRunden);
+        idleStepMs = 16;
+        ASSERT_TRUE(playUntil([&] { return matchFinished(); }, 50));
+        idleStepMs = 400;
+        for (int i = 0; i < delay; ++i)
+            harness->frame(16);
+        TovWindow* button = menus().findWindow("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect r = button->screenContentRect(screen);
+        const int x = int((r.left + r.right) / 2 * app->getWindowWidth() / screen.right);
+        const int y = int((r.top + r.bottom) / 2 * app->getWindowHeight() / screen.bottom);
+        if (y < 0 || y >= app->getWindowHeight()) {
+            // not on the screen yet
+            settle();
+            click("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
+            settle();
+            continue;
+        }
+        harness->mouseMove(x, y);
+        harness->mouseButton(x, y, true);
+        for (int i = 0; i < 6; ++i)
+            harness->frame(16);
+        harness->mouseButton(x, y, false);
+        settle();
+        EXPECT_EQ(current(), "MENU_MAIN") << "the click at " << x << "," << y << " did nothing";
+        if (current() != "MENU_MAIN") {
+            click("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
+            settle();
+        }
+    }
+    // A press made on the table before the window came, let go once its button lies under
+    // the pointer, is no click on that button.
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    TovWindow* button = menus().findWindow("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
+    TovWindow* panel = menus().findWindow("PANEL_INGAME_PARTY_FINISHED");
+    const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+    panel->setDesign(app->designFor("inside"));
+    const TovRect r = button->screenContentRect(screen);
+    panel->setDesign(app->designFor("outside"));
+    const int x = int((r.left + r.right) / 2 * app->getWindowWidth() / screen.right);
+    const int y = int((r.top + r.bottom) / 2 * app->getWindowHeight() / screen.bottom);
+    harness->mouseMove(x, y);
+    harness->mouseButton(x, y, true);
+    harness->frame(16);
+    app->partie->runde = unsigned(app->partie->maxRunden);
+    for (int i = 0; i < 40; ++i)
+        harness->frame(16);
+    ASSERT_TRUE(matchFinished());
+    harness->mouseButton(x, y, false);
+    settle();
+    EXPECT_EQ(current(), "MENU_INGAME") << "a press made before the window came clicked its button";
 }
 
 // Options or help asked for over the table while a menu switch runs never open; the
@@ -1600,6 +1669,195 @@ TEST_F(SkatTableGeometry, GameChoiceTogglesShareOneTextSize) {
             const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
             EXPECT_GT(*low, 0.85f * *high) << "one toggle's word is set smaller than the others': " << heights[0] << " " << heights[1] << " " << heights[2] << " " << heights[3];
         }
+    }
+}
+
+// In a Ramsch deal the centre line says so while the tricks are played, in both
+// orientations: where a card of the trick or the hand lies under its word, the word is
+// drawn over the card and stands out from it (its pixels differ clearly from the card's).
+TEST_F(SkatTableGeometry, TheRamschLineStaysReadableOverTheTrick) {
+    seed = 4242;
+    bidYes = false;
+    start();
+    profile::aktuellesSkatProfil().regelOptionen.RamschNachAlleWeg = true;
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return spiel() && spiel()->ramsch && app->partie->getStich().size() == 2; }, 4000));
+    auto* line = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0"));
+    ASSERT_NE(line, nullptr);
+    std::vector<TovLabel*> texts;
+    {
+        std::vector<TovWindow*> all;
+        line->collectSubtree(all);
+        for (TovWindow* w : all)
+            if (auto* l = dynamic_cast<TovLabel*>(w))
+                texts.push_back(l);
+    }
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        restCards();
+        harness->frames(20, 50);
+        ASSERT_EQ(line->getDesignName().rfind("normal", 0), 0u) << "the Ramsch line is not shown";
+        TovRenderContext& ctx = *app->getRenderContext();
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        // where the line's text is drawn
+        float wl = 1e9f, wt = 1e9f, wr = -1e9f, wb = -1e9f;
+        for (TovLabel* l : texts) {
+            if (!l->font)
+                continue;
+            const int32_t flags = l->flags;
+            l->flags |= TEXT_MEASURE_ONLY;
+            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            wl = std::min(wl, t.left);
+            wt = std::min(wt, t.top);
+            wr = std::max(wr, t.right);
+            wb = std::max(wb, t.bottom);
+        }
+        const TovRect word(wl, wt, wr, wb);
+        ASSERT_GT(word.right - word.left, 4.f);
+        // the frame with the word and without it (its labels without a font draw nothing)
+        app->requestRedraw();
+        harness->frame(16);
+        SDL_Surface* with = harness->readFrame();
+        std::vector<TovFontRecord*> fonts;
+        for (TovLabel* l : texts) {
+            fonts.push_back(l->font);
+            l->font = nullptr;
+        }
+        app->requestRedraw();
+        harness->frame(16);
+        SDL_Surface* without = harness->readFrame();
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i]->font = fonts[i];
+        ASSERT_TRUE(with && without);
+        const double sx = double(with->w) / screen.right, sy = double(with->h) / screen.bottom;
+        int covered = 0;
+        for (int nr : {view::PartieView::kStich, view::PartieView::kHand, view::PartieView::kSkat})
+            for (model::Karte* k : app->partie->getStapel(nr)->getKarten()) {
+                const TovRect c = boundsOf(k);
+                // the card's middle part under the word: its corners may be turned away
+                const float left = std::max(word.left, c.left + 0.25f * (c.right - c.left));
+                const float right = std::min(word.right, c.right - 0.25f * (c.right - c.left));
+                const float top = std::max(word.top, c.top + 0.1f * (c.bottom - c.top));
+                const float bottom = std::min(word.bottom, c.bottom - 0.1f * (c.bottom - c.top));
+                if (right - left < 8 || bottom - top < 4)
+                    continue;
+                ++covered;
+                int changed = 0, all = 0;
+                for (int y = int(top * sy); y < int(bottom * sy); ++y)
+                    for (int x = int(left * sx); x < int(right * sx); ++x) {
+                        const uint32_t a = TovTest::surfacePixel(with, x, y), b = TovTest::surfacePixel(without, x, y);
+                        int d = 0;
+                        for (int shift : {0, 8, 16})
+                            d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                        changed += d > 150 ? 1 : 0;
+                        ++all;
+                    }
+                EXPECT_GT(changed, all / 20) << "the word Ramsch does not stand out over card " << k->id
+                                             << " of stack " << nr << " (" << changed << " of " << all
+                                             << " pixels changed)";
+            }
+        SDL_FreeSurface(with);
+        SDL_FreeSurface(without);
+        EXPECT_GT(covered, 0) << "no card under the word: the case is not shown";
+        if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
+            setenv("CG_TEST_OUTPUT", folder, 1);
+            app->requestRedraw();
+            harness->frame(16);
+            harness->saveFrame(std::string("skattable_ramsch_") + (landscape ? "landscape" : "portrait"));
+        }
+    }
+}
+
+// The score list of a long match as the user reads it, in both orientations: every
+// figure at one size whatever its length ("(-240) -240" not smaller than "-"), the row
+// numbers at that size too, each row number apart from the figures beside it.
+TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return human() && human()->hand.size() == 10; }, 400));
+    model::PunkteTabelle& table = app->partie->getPunkteTabelle();
+    table.clear();
+    const std::vector<std::vector<int>> rows = {
+        {0, 23, 0}, {-240, 0, 0}, {0, 0, 1080}, {-46, 0, 0}, {0, -192, 0}, {96, 0, 0},
+        {0, 0, 0},  {0, 0, -264}, {0, 48, 0},   {-2112, 0, 0}, {0, 0, 24}, {72, 0, 0}};
+    for (const std::vector<int>& r : rows)
+        table.addRow(r);
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+        harness->frames(3, 16);
+        click("BUTTON_INGAME_MENUBAR_POINTS");
+        settle();
+        ASSERT_TRUE(app->scoreTableOpen);
+        TovRenderContext& ctx = *app->getRenderContext();
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        // the texts as drawn, row by row (the table scrolled to each row first)
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_INGAME_PUNKTETABELLE"));
+        ASSERT_NE(view, nullptr);
+        auto textOf = [&](int row, int col) {
+            auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_ROW" + std::to_string(row) +
+                                                                 "_COL" + std::to_string(col)));
+            EXPECT_NE(l, nullptr) << row << "," << col;
+            if (!l)
+                return TovRect();
+            const int32_t flags = l->flags;
+            l->flags |= TEXT_MEASURE_ONLY;
+            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            return t;
+        };
+        // the height of a figure's digits: "-" alone has none to compare
+        std::vector<float> heights;
+        for (int row = 0; row < int(rows.size()); ++row) {
+            const TovRect number = textOf(row, 0);
+            heights.push_back(number.bottom - number.top);
+            for (int seat = 0; seat < 3; ++seat) {
+                if (rows[size_t(row)][size_t(seat)] == 0)
+                    continue;
+                const TovRect figure = textOf(row, seat + 1);
+                heights.push_back(figure.bottom - figure.top);
+                if (seat == 0) {
+                    const float gap = figure.left - number.right;
+                    EXPECT_GE(gap, 0.3f * (figure.bottom - figure.top))
+                        << "row " << row + 1 << ": its number touches the figures beside it (gap " << gap << " px)";
+                }
+            }
+        }
+        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+        EXPECT_GT(*low, 0.9f * *high) << "texts of the list set at different sizes: " << *low << " to " << *high;
+        // the numbers' heading "Nr." at the size of the names' headings
+        auto headingHeight = [&](const std::string& name) {
+            auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
+            EXPECT_NE(l, nullptr) << name;
+            if (!l)
+                return 0.f;
+            const int32_t flags = l->flags;
+            l->flags |= TEXT_MEASURE_ONLY;
+            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+            l->flags = flags;
+            TovRect t = l->textBounds;
+            t.normalize();
+            return t.bottom - t.top;
+        };
+        const float numbersHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE0");
+        const float namesHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE1");
+        EXPECT_GT(numbersHeading, 0.85f * namesHeading)
+            << "the numbers' heading is set smaller: " << numbersHeading << " to " << namesHeading;
+        if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
+            setenv("CG_TEST_OUTPUT", folder, 1);
+            harness->saveFrame(std::string("skattable_scorelist_") + (landscape ? "landscape" : "portrait"));
+        }
+        click("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+        settle();
     }
 }
 
