@@ -591,6 +591,12 @@ void IngameScreens::closeSpeechBubble(int n, bool big) {
         refitTopBubble();
 }
 
+bool IngameScreens::bildschirmGroesse(int& breite, int& hoehe) const {
+    breite = app.getLogicalWidth();
+    hoehe = app.getLogicalHeight();
+    return breite > 0 && hoehe > 0;
+}
+
 void IngameScreens::resetForNewDeal() {
     app.grabbedKarteView = nullptr;
     for (int n = 0; n < 4; ++n) {

@@ -67,6 +67,7 @@ public:
     void onSpielartFestgelegt() override;
     void onParteienGeklaert() override;
     void resetForNewDeal() override;
+    bool bildschirmGroesse(int& breite, int& hoehe) const override;
     // Every in-game panel, question and bubble off the table, their flags cleared.
     void resetOverlays() override;
     void registerVoiceOver() override;

@@ -7,6 +7,12 @@
 #include "model/Player.h"
 #include "view/PartieView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 using namespace dkscreens;
 
 class TableLayout : public ScreenWalk {};
@@ -54,6 +60,108 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
         panel->setDesign(before);
     }
 }
+
+// The table at the window sizes of common screens (the window takes the desktop's size).
+class TableAtScreenSizes : public ScreenWalk {
+protected:
+    struct Size {
+        int width, height;
+    };
+    static constexpr Size kSizes[] = {{1024, 768}, {1280, 1024}, {1280, 800}, {1920, 1080}, {1366, 768},
+                                      {768, 1024}, {1024, 1280}, {800, 1280}, {1080, 1920}, {768, 1366}};
+
+    void startAt(int w, int h, const std::string& profile) {
+        width = w;
+        height = h;
+        landscape = w > h;
+        std::filesystem::create_directories(folder.userFolder);
+        std::ofstream(folder.userFolder + "profile0.yaml")
+            << "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: 0\nKartenFlugGeschwindigkeit: 3\n" << profile;
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        settle();
+        tours().enabled = false;
+        while (TovWindow* shown = tours().getShownWindow())
+            go(shown->findChild(
+                "BUTTON_TUTORIAL_" + shown->name().substr(std::string("WND_OVERLAY_TUTORIAL_").size()) + "_OK", false));
+        // every frame drawn whole, so each card's last draw is where it lies now
+        app->setFrameReuse(false, false, false);
+    }
+    void resizeTo(const Size& s) {
+        width = s.width;
+        height = s.height;
+        landscape = s.width > s.height;
+        harness->resizeWindow(s.width, s.height);
+        settle(5);
+    }
+    // Dealt without drawing until the user is asked for a reservation.
+    void dealToTheFirstQuestion() {
+        app->startIngame(nullptr, true);
+        app->suspended = true;
+        for (int i = 0; i < 3000 && app->pendingFrage123 == 0; ++i)
+            harness->frame(16);
+        app->suspended = false;
+        ASSERT_NE(app->pendingFrage123, 0) << "the deal did not finish";
+        settle();
+    }
+    // The horizontal reach of a card as last drawn, turn included, in logical pixels.
+    static std::pair<float, float> drawnReach(const view::KarteView& v) {
+        const view::KarteDrawInfo& d = v.getLastDraw();
+        const double a = d.angle * M_PI / 180.0;
+        const double cx = d.pixelRect.left + d.pixelCentre.x;
+        const double half = 0.5 * d.pixelRect.width() * std::fabs(std::cos(a)) +
+                            0.5 * d.pixelRect.height() * std::fabs(std::sin(a));
+        return {float(cx - half), float(cx + half)};
+    }
+    std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
+};
+constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
+
+// Every card of the user's hand lies inside the window's width, in every hand layout
+// (the halved hands run off the bottom edge on purpose, never off a side).
+TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
+    startAt(1024, 768, "");
+    dealToTheFirstQuestion();
+    profile::ProfilDaten* profil = profile::ProfilManager::instance()->current;
+    ASSERT_NE(profil, nullptr);
+    model::Player* user = app->partie->getPlayer(0);
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->getHand().karteListe().size(), 12u);
+    int checked = 0;
+    auto expectInside = [&](const std::string& layout) {
+        const float right = float(app->getLogicalWidth());
+        float lo = right, hi = 0.f;
+        for (model::Karte* k : user->getHand().karteListe()) {
+            const auto reach = drawnReach(*app->partieView->getKarteView(k));
+            lo = std::min(lo, reach.first);
+            hi = std::max(hi, reach.second);
+        }
+        EXPECT_TRUE(lo >= 0.f && hi <= right)
+            << sizeName() << ", " << layout << ": cards reach " << lo << " to " << hi << " of " << right;
+        ++checked;
+    };
+    for (const Size& size : kSizes) {
+        // the resize alone lays the hand out for the new screen
+        resizeTo(size);
+        expectInside("after the resize");
+        harness->saveFrame("dkscreens_hand_" + sizeName());
+        for (int ausrichtung = 0; ausrichtung < 4; ++ausrichtung)
+            for (bool half : {false, true}) {
+                profil->kartenOptionen.KartenAusrichtung = ausrichtung;
+                profil->kartenOptionen.KartenZurHaelfteAnzeigen = half;
+                app->partieView->applyLayout();
+                app->partieView->syncAllStapel();
+                app->partieView->layoutAllStapel();
+                settle(4);
+                expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""));
+            }
+        profil->kartenOptionen.KartenAusrichtung = 3;
+        profil->kartenOptionen.KartenZurHaelfteAnzeigen = false;
+    }
+    EXPECT_EQ(checked, int(std::size(kSizes)) * 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
                          variantName);
