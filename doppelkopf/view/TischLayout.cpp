@@ -160,15 +160,17 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
         {9, Pile, {0.1, 0.17}, {0.0, 0.11}, -40, 0.5},
         {10, Pile, {0.3, 0.17}, {0.3, 0.11}, -30, 0.5},
         {11, Pile, {0.9, 0.17}, {1.0, 0.11}, 40, 0.5},
+        // The dealer's and the shuffle piles, and the deck, lie beside the players' panels
+        // (they lay on the dealer's own panel, the deck on the top seat's picture).
         {12, Pile, land(512, 640), port(384, 820), 0, 1},
-        {13, Pile, land(100, 250), port(200, 200), 90, 1},
-        {14, Pile, land(512, 130), port(384, 200), 180, 1},
-        {15, Pile, land(924, 250), port(568, 200), -90, 1},
+        {13, Pile, land(145, 250), port(290, 336), 90, 1},
+        {14, Pile, land(512, 205), port(384, 330), 180, 1},
+        {15, Pile, land(879, 250), port(478, 336), -90, 1},
         {16, Pile, land(542, 640), port(414, 820), 0, 1},
-        {17, Pile, land(100, 220), port(200, 170), 90, 1},
-        {18, Pile, land(542, 130), port(414, 200), 180, 1},
-        {19, Pile, land(924, 220), port(568, 170), -90, 1},
-        {22, Pile, {0.5, 0.3}, {0.5, 0.3}, 0, 1},
+        {17, Pile, land(145, 220), port(290, 306), 90, 1},
+        {18, Pile, land(542, 205), port(414, 330), 180, 1},
+        {19, Pile, land(879, 220), port(478, 306), -90, 1},
+        {22, Pile, {0.5, 0.3}, {0.5, 0.33}, 0, 1},
     };
     for (const StapelZeile& z : zeilen) {
         KartenStapelLayout* s = at(z.nummer);

@@ -104,14 +104,18 @@ protected:
         ASSERT_NE(app->pendingFrage123, 0) << "the deal did not finish";
         settle();
     }
-    // The horizontal reach of a card as last drawn, turn included, in logical pixels.
-    static std::pair<float, float> drawnReach(const view::KarteView& v) {
+    // The box a card covers as last drawn, turn included, in logical pixels.
+    static TovRect drawnBox(const view::KarteView& v) {
         const view::KarteDrawInfo& d = v.getLastDraw();
-        const double a = d.angle * M_PI / 180.0;
-        const double cx = d.pixelRect.left + d.pixelCentre.x;
-        const double half = 0.5 * d.pixelRect.width() * std::fabs(std::cos(a)) +
-                            0.5 * d.pixelRect.height() * std::fabs(std::sin(a));
-        return {float(cx - half), float(cx + half)};
+        const double a = d.angle * M_PI / 180.0, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        const double cx = d.pixelRect.left + d.pixelCentre.x, cy = d.pixelRect.top + d.pixelCentre.y;
+        const double hw = 0.5 * (d.pixelRect.width() * c + d.pixelRect.height() * s);
+        const double hh = 0.5 * (d.pixelRect.width() * s + d.pixelRect.height() * c);
+        return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
+    }
+    static std::pair<float, float> drawnReach(const view::KarteView& v) {
+        const TovRect b = drawnBox(v);
+        return {b.left, b.right};
     }
     std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
 };
@@ -159,6 +163,51 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
         profil->kartenOptionen.KartenZurHaelfteAnzeigen = false;
     }
     EXPECT_EQ(checked, int(std::size(kSizes)) * 9);
+}
+
+// The deck, and each seat's dealing and shuffling piles, lie beside the players' panels
+// (with and without the pictures), in both orientations.
+TEST_P(TableAtScreenSizes, NoPileOfTheDealLiesOnAPlayersPanel) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false}) {
+            SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : ""));
+            startAt(land ? 1024 : 768, land ? 768 : 1024, pictures ? "ShowProfilBilder: 1\n" : "");
+            dealToTheFirstQuestion();
+            model::Partie* partie = app->partie;
+            const std::string set = pictures ? "" : "_MINI";
+            TovRect panels[4];
+            for (int seat = 0; seat < 4; ++seat)
+                panels[seat] = menus().findWindow("WND_INGAME_PLAYER" + std::to_string(seat) + set)
+                                   ->screenContentRect(screen());
+            for (int pile : {22, 12, 13, 14, 15, 16, 17, 18, 19}) {
+                model::KartenStapel* hand = partie->getStapel(pile == 22 ? 0 : (pile - 12) % 4);
+                partie->moveAllKarten(hand, partie->getStapel(pile));
+                settle(4);
+                const std::vector<model::Karte*>& cards = partie->getStapel(pile)->karteListe();
+                ASSERT_FALSE(cards.empty());
+                TovRect box = drawnBox(*app->partieView->getKarteView(cards.front()));
+                for (model::Karte* k : cards) {
+                    const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+                    box = TovRect(std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
+                                  std::max(box.bottom, b.bottom));
+                }
+                for (int seat = 0; seat < 4; ++seat) {
+                    const TovRect i = box.intersect(panels[seat]);
+                    EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                        << "pile " << pile << " at " << box.left << "," << box.top << "-" << box.right << ","
+                        << box.bottom << " lies on seat " << seat << "'s panel " << panels[seat].left << ","
+                        << panels[seat].top << "-" << panels[seat].right << "," << panels[seat].bottom;
+                }
+                if (pile == 15 || pile == 14)
+                    harness->saveFrame("dkscreens_pile" + std::to_string(pile) + (land ? "_landscape" : "_portrait") +
+                                       (pictures ? "_pictures" : ""));
+                partie->moveAllKarten(partie->getStapel(pile), hand);
+            }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
