@@ -9,6 +9,7 @@
 #include "view/IngameSetup.h"
 
 #include <array>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -134,6 +135,8 @@ private:
     TovEngine::TovRect bigBubbleArea(int seat, const std::string& mini) const;
     bool bigBubbleOpen(int seat, const std::string& mini) const;
     void refitTopBubble();
+    std::vector<TovEngine::TovRect> openQuestionRects() const;
+    void refitOpenBubbles();
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");
     TovEngine::TovLabel* ingameLabel(TovEngine::TovWindow* parent, const std::string& name, const TovEngine::TovRect& r,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,6 +209,93 @@ TEST_P(TableAtScreenSizes, NoPileOfTheDealLiesOnAPlayersPanel) {
             harness.reset();
             app.reset();
         }
+}
+
+// While the user is asked, what the others said stays readable: no question panel lies on
+// an open speech bubble, short answers (as the reservations give them) or long calls (a
+// reservation's kind, a solo) that were open when the question came.
+TEST_P(TableAtScreenSizes, AQuestionLeavesTheOpenSpeechBubblesFree) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false})
+            for (int lang : {0, 1}) {
+                SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : "") +
+                             (lang ? ", English" : ", German"));
+                startAt(land ? 1024 : 768, land ? 768 : 1024,
+                        std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " + std::to_string(lang) +
+                            "\n");
+                auto* screens = ingame::IngameScreens::of(*app);
+                ASSERT_NE(screens, nullptr);
+                app->startIngame(nullptr, true);
+                // laid out without drawing (the windows' places do not need it)
+                auto quiet = [&](int frames) {
+                    app->suspended = true;
+                    harness->frames(frames, 16);
+                    app->suspended = false;
+                };
+                quiet(20);
+                TovLocalization* loc = app->getLocalization();
+                const std::string set = pictures ? "" : "_MINI";
+                const struct {
+                    const char* name;
+                    bool small;
+                    std::string texts[4];
+                } said[] = {
+                    {"answers", true,
+                     {loc->getText("TEXT_GESUND"), loc->getText("TEXT_VORBEHALT"), loc->getText("TEXT_GESUND"),
+                      loc->getText("TEXT_VORBEHALT")}},
+                    {"calls", false,
+                     {loc->getText("TEXT_VORBEHALT"), loc->getText("TEXT_HOCHZEIT"),
+                      loc->getText("TEXT_FLEISCHLOSER"),
+                      loc->getText("TEXT_KEINE90") + ", " + loc->getText("TEXT_KONTRA")}},
+                };
+                for (const auto& s : said)
+                    for (bool yesNo : {false, true}) {
+                        SCOPED_TRACE(std::string(s.name) + (yesNo ? ", yes/no" : ", three answers"));
+                        for (int seat = 0; seat < 4; ++seat)
+                            screens->openSpeechBubble(seat, s.texts[seat], s.small, 1000.0);
+                        quiet(2);
+                        if (yesNo)
+                            screens->showJaNeinQuestion(3, loc->getText("TEXT_ABFRAGE_HOCHZEIT"));
+                        else
+                            screens->show123Question(1, true, true, true, loc->getText("TEXT_ABFRAGE_VORBEHALTSMELDUNG"),
+                                                     "1", "2", "3");
+                        quiet(30);
+                        const TovRect q =
+                            menus()
+                                .findWindow(yesNo ? "PANEL_INGAME_SPIELABFRAGE_JANEIN" : "PANEL_INGAME_SPIELABFRAGE_123")
+                                ->screenContentRect(screen());
+                        for (int seat = 0; seat < 4; ++seat) {
+                            const std::string bubble =
+                                s.small ? "WND_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_SMALL"
+                                        : "FRAME_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_BIG";
+                            const TovRect b = menus().findWindow(bubble)->screenContentRect(screen());
+                            EXPECT_GT(b.width() * b.height(), 0.f) << bubble;
+                            const TovRect i = b.intersect(q);
+                            EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                                << "the question " << q.left << "," << q.top << "-" << q.right << "," << q.bottom
+                                << " covers seat " << seat << "'s bubble " << b.left << "," << b.top << "-" << b.right
+                                << "," << b.bottom;
+                        }
+                        if (lang == 0 && s.small && !yesNo && std::getenv("CG_TEST_OUTPUT")) {
+                            settle(1);
+                            harness->saveFrame(std::string("dkscreens_question_over_bubbles_") +
+                                               (land ? "landscape" : "portrait") + (pictures ? "_pictures" : ""));
+                        }
+                        if (yesNo)
+                            screens->answerJaNein(false);
+                        else
+                            screens->answer123(1);
+                        for (int seat = 0; seat < 4; ++seat) {
+                            screens->closeSpeechBubble(seat, true);
+                            screens->closeSpeechBubble(seat, false);
+                        }
+                        quiet(25);
+                    }
+                app->endMatch();
+                harness->finish();
+                harness.reset();
+                app.reset();
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
