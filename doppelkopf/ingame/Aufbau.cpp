@@ -639,7 +639,7 @@ void outsideInside(TovWindow* panel, const TovRect& in, const TovRect& inH, cons
 // of the side and top seats) and above the user's hand and bubble, so that a player reads
 // what the others said and sees the own cards while deciding. The panel the tables give
 // reached over all of them.
-const TovRect kFrageP = pxP(40, 368, 728, 640);
+const TovRect kFrageP = pxP(40, 364, 728, 620);
 const TovRect kFrageL = pxL(268, 220, 756, 430);
 
 TovWindow* wholeParent(const std::string& name) {

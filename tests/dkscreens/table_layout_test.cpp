@@ -149,6 +149,12 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
         // the resize alone lays the hand out for the new screen
         resizeTo(size);
         expectInside("after the resize");
+        // the asking question leaves the cards' corners free
+        float handTop = float(app->getLogicalHeight());
+        for (model::Karte* k : user->getHand().karteListe())
+            handTop = std::min(handTop, drawnBox(*app->partieView->getKarteView(k)).top);
+        const TovRect question = menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123")->screenContentRect(screen());
+        EXPECT_LE(question.bottom, handTop + 1.f) << sizeName() << ": the question reaches into the hand";
         harness->saveFrame("dkscreens_hand_" + sizeName());
         for (int ausrichtung = 0; ausrichtung < 4; ++ausrichtung)
             for (bool half : {false, true}) {
