@@ -70,7 +70,7 @@ void PunkteTabelleView::rebuildRows() {
                 const int p = c - 1;
                 // The whole column: cut narrower, a solo's triple figures shrank below the
                 // size of the other columns.
-                d.rect = TovRect(float(kErsteSpalte + p * spaltenBreite), top,
+                d.rect = TovRect(float(kErsteSpalte + p * spaltenBreite + zellenAbstand), top,
                                  float(kErsteSpalte + (p + 1) * spaltenBreite), bottom);
                 label->flags = TEXT_ALIGN_RIGHT | TEXT_CENTER_V;
                 const auto& punkte = tabelle->PointsPlayer[size_t(p)];

@@ -35,6 +35,10 @@ public:
     void rebuildRows();
     void drawRoundSeparators(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& viewRect);
 
+    // Air before each seat's figures, as a fraction of the view's width (0: the figures may
+    // reach the deal's number). Takes effect at the next rebuildRows.
+    void setZellenAbstand(double abstand) { zellenAbstand = abstand; }
+
     // "-" for 0 points, else "(points) total".
     static std::string zellenText(int punkte, int summe);
 
@@ -43,6 +47,7 @@ private:
     const model::PunkteTabelle* tabelle = nullptr;
     double spaltenBreite;
     std::string fontName;
+    double zellenAbstand = 0.0;
 };
 
 } // namespace view
