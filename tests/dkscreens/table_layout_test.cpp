@@ -5,6 +5,7 @@
 
 #include "model/Partie.h"
 #include "model/Player.h"
+#include "model/SpielAuswertung.h"
 #include "view/PartieView.h"
 
 #include <algorithm>
@@ -302,6 +303,52 @@ TEST_P(TableAtScreenSizes, AQuestionLeavesTheOpenSpeechBubblesFree) {
                 harness.reset();
                 app.reset();
             }
+}
+
+// The evaluation leaves the top bar's chat and score buttons free at every screen size,
+// also when the window is resized (or turned) while the evaluation is open or sliding in.
+TEST_P(TableAtScreenSizes, TheEvaluationLeavesTheTopBarsButtonsFree) {
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        startAt(1024, 768, animated ? "AnimateMenus: 1\n" : "");
+        auto* screens = ingame::IngameScreens::of(*app);
+        ASSERT_NE(screens, nullptr);
+        app->startIngame(nullptr, true);
+        settle(20);
+        model::SimpleSpielAuswertung ausw;
+        for (int lang = 0; lang < 2; ++lang)
+            ausw.texte[size_t(lang)] = "Normalspiel\nRe: 151\n\n- gewonnen, +1\n- Doppelkopf, +1\n\nRe 2\nKontra -2";
+        screens->onSpielAuswertung(ausw);
+        for (const Size& size : kSizes) {
+            for (int frames : {1, 40}) {
+                // placed without drawing: where the windows lie needs no picture
+                width = size.width;
+                height = size.height;
+                landscape = size.width > size.height;
+                harness->resizeWindow(size.width, size.height);
+                app->suspended = true;
+                harness->frames(frames, 16);
+                app->suspended = false;
+                const TovRect panel = menus().findWindow("PANEL_INGAME_AUSWERTUNG")->screenContentRect(screen());
+                for (const char* name : {"BUTTON_INGAME_MENUBAR_CHAT", "BUTTON_INGAME_MENUBAR_POINTS"}) {
+                    auto* b = dynamic_cast<TovButton*>(menus().findWindow(name));
+                    ASSERT_NE(b, nullptr);
+                    const TovRect r = b->screenContentRect(screen());
+                    const TovRect i = r.intersect(panel);
+                    EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                        << sizeName() << " after " << frames << " frames: the evaluation " << panel.left << ","
+                        << panel.top << "-" << panel.right << "," << panel.bottom << " covers " << name << " "
+                        << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+                    if (frames > 5)
+                        EXPECT_TRUE(pressable(b)) << sizeName() << ": " << name;
+                }
+            }
+        }
+        app->endMatch();
+        harness->finish();
+        harness.reset();
+        app.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
