@@ -48,6 +48,8 @@ public:
         bool eineGroesse = false;
         double spaltenBreite = 0.0;
     };
+    const Satz& getSatz() const { return satz; }
+    double getSpaltenBreite() const { return spaltenBreite; }
     void setSatz(const Satz& s) {
         satz = s;
         if (s.spaltenBreite > 0.0)

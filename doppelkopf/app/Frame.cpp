@@ -273,6 +273,8 @@ void QuendalDoppelkopfNeuApplication::exit() {
 
 void QuendalDoppelkopfNeuApplication::onOrientationChanged(bool isLandscape) {
     if (partieView) {
+        // the hand follows the screen's proportions, which a resize changes also without a turn
+        partieView->applyLayout();
         partieView->layoutAllStapel();
         if (grabbedKarteView && !letzterStichShown) {
             grabbedKarteView = nullptr;

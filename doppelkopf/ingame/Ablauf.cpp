@@ -493,19 +493,79 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini) const {
         if (bigBubbleOpen(side, mini))
             sidesTop = std::min(sidesTop, side == 1 ? left.top : right.top);
     const float sidesBottom = bottom.top - air;
+    TovRect area;
     switch (seat) {
     case 0:
-        return TovRect(std::max(air, bottom.left), bottom.top, root.right - air, std::min(bottom.bottom, root.bottom));
+        area = TovRect(std::max(air, bottom.left), bottom.top, root.right - air, std::min(bottom.bottom, root.bottom));
+        break;
     case 1:
-        return TovRect(std::max(air, left.left), left.top, std::min(left.right, centre - air), sidesBottom);
+        area = TovRect(std::max(air, left.left), left.top, std::min(left.right, centre - air), sidesBottom);
+        break;
     case 2:
-        return TovRect(air, std::max(0.f, top.top), std::min(top.right, root.right - air),
+        area = TovRect(air, std::max(0.f, top.top), std::min(top.right, root.right - air),
                        std::min(top.bottom, sidesTop - air));
+        break;
     case 3:
-        return TovRect(std::max(right.left, centre + air), right.top, std::min(right.right, root.right - air),
+        area = TovRect(std::max(right.left, centre + air), right.top, std::min(right.right, root.right - air),
                        sidesBottom);
+        break;
     default:
         return TovRect(0.f, 0.f, 0.f, 0.f);
+    }
+    // An open question keeps its place: the bubble takes the larger part of its area beside
+    // or above (below) the panel that still holds the corner the bubble grows from.
+    const TovRect designedRect = designed(seat);
+    const TovRect f = bigBubbleOpened(seat, !mini.empty(), landscape());
+    const TovPoint corner(f.left >= 0.f ? designedRect.left : designedRect.right,
+                          f.top >= 0.f ? designedRect.top : designedRect.bottom);
+    for (const TovRect& q : openQuestionRects()) {
+        if (!(area.left < q.right && q.left < area.right && area.top < q.bottom && q.top < area.bottom))
+            continue;
+        const TovRect parts[4] = {
+            TovRect(area.left, area.top, area.right, std::max(area.top, q.top - air)),
+            TovRect(area.left, std::min(area.bottom, q.bottom + air), area.right, area.bottom),
+            TovRect(area.left, area.top, std::max(area.left, q.left - air), area.bottom),
+            TovRect(std::min(area.right, q.right + air), area.top, area.right, area.bottom),
+        };
+        TovRect best(area.left, area.top, area.left, area.top);
+        for (const TovRect& part : parts) {
+            const bool holdsCorner = corner.x >= part.left - 1.f && corner.x <= part.right + 1.f &&
+                                     corner.y >= part.top - 1.f && corner.y <= part.bottom + 1.f;
+            if (holdsCorner && part.width() * part.height() > best.width() * best.height())
+                best = part;
+        }
+        area = best;
+    }
+    return area;
+}
+
+// The rectangles of the question panels that are asking now, where they come to rest.
+std::vector<TovRect> IngameScreens::openQuestionRects() const {
+    std::vector<TovRect> out;
+    const float w = float(app.getLogicalWidth()), h = float(app.getLogicalHeight());
+    const struct {
+        const char* panel;
+        bool asking;
+    } questions[] = {{"PANEL_INGAME_SPIELABFRAGE_123", app.pendingFrage123 != 0},
+                     {"PANEL_INGAME_SPIELABFRAGE_JANEIN", app.pendingFrageJaNein != 0}};
+    for (const auto& q : questions) {
+        TovWindow* panel = q.asking ? find(q.panel) : nullptr;
+        if (const TovWindowDesign* d = panel ? panel->findDesign(hori("inside")) : nullptr)
+            out.emplace_back(d->rect.left * w, d->rect.top * h, d->rect.right * w, d->rect.bottom * h);
+    }
+    return out;
+}
+
+// Open bubbles are laid out again when a question opens or closes beside them.
+void IngameScreens::refitOpenBubbles() {
+    const std::string mini = showProfilBilder() ? "" : "_MINI";
+    for (int seat : {0, 1, 3, 2}) {
+        if (!bigBubbleOpen(seat, mini))
+            continue;
+        TovLabel* l = label("LABEL_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG");
+        fitBigBubble(seat, mini, l ? l->getText() : std::string());
+        if (TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG"))
+            frame->reapplyDesign(animate());
     }
 }
 
@@ -591,6 +651,12 @@ void IngameScreens::closeSpeechBubble(int n, bool big) {
         refitTopBubble();
 }
 
+bool IngameScreens::bildschirmGroesse(int& breite, int& hoehe) const {
+    breite = app.getLogicalWidth();
+    hoehe = app.getLogicalHeight();
+    return breite > 0 && hoehe > 0;
+}
+
 void IngameScreens::resetForNewDeal() {
     app.grabbedKarteView = nullptr;
     for (int n = 0; n < 4; ++n) {
@@ -623,6 +689,7 @@ void IngameScreens::showJaNeinQuestion(int id, const std::string& t) {
         SDL_Log("yes/no question %d replaces the pending question %d", id, app.pendingFrageJaNein);
     change("PANEL_INGAME_SPIELABFRAGE_JANEIN", "inside");
     app.pendingFrageJaNein = id;
+    refitOpenBubbles();
     setText("LABEL_INGAME_SPIELABFRAGE_JANEIN", t);
     refreshBars();
 }
@@ -633,6 +700,7 @@ void IngameScreens::show123Question(int id, bool e1, bool e2, bool e3, const std
         SDL_Log("three-answer question %d replaces the pending question %d", id, app.pendingFrage123);
     change("PANEL_INGAME_SPIELABFRAGE_123", "inside");
     app.pendingFrage123 = id;
+    refitOpenBubbles();
     setText("LABEL_INGAME_SPIELABFRAGE_123", t);
     const bool enabled[3] = {e1, e2, e3};
     const std::string* answers[3] = {&a1, &a2, &a3};
@@ -744,6 +812,7 @@ void IngameScreens::answerJaNein(bool yes) {
         }
     }
     app.pendingFrageJaNein = 0;
+    refitOpenBubbles();
     refreshBars();
 }
 
@@ -785,6 +854,7 @@ bool IngameScreens::answer123(int n) {
     }
     change("PANEL_INGAME_SPIELABFRAGE_123", "outside");
     app.pendingFrage123 = 0;
+    refitOpenBubbles();
     refreshBars();
     return true;
 }

@@ -635,6 +635,13 @@ void outsideInside(TovWindow* panel, const TovRect& in, const TovRect& inH, cons
     panel->setDesign("outside");
 }
 
+// Where the question panels lie while asking: below the seats' short answers (the bubbles
+// of the side and top seats) and above the user's hand and bubble, so that a player reads
+// what the others said and sees the own cards while deciding. The panel the tables give
+// reached over all of them.
+const TovRect kFrageP = pxP(40, 364, 728, 620);
+const TovRect kFrageL = pxL(268, 220, 756, 430);
+
 TovWindow* wholeParent(const std::string& name) {
     auto* w = new TovWindow(name);
     TovWindowDesign d;
@@ -658,9 +665,8 @@ void IngameScreens::buildJaNeinQuestionWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 76, 790, 456), pxP(50, -774, 710, -414),
-                  pxL(230, -758, 790, -378), d);
-    ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_JANEIN", px(4, 10, 24, 15, 28, 44), TovColor(0, 0, 0), "",
+    outsideInside(panel, kFrageP, kFrageL, menu::moved(kFrageP, 0.f, -1.f), menu::moved(kFrageL, 0.f, -1.f), d);
+    ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_JANEIN", fr(0.143, 0.1, 0.857, 0.34), TovColor(0, 0, 0), "",
                 "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
     for (int yes = 0; yes < 2; ++yes) {
         const std::string name = yes ? "BUTTON_INGAME_SPIELABFRAGE_JANEIN_YES" : "BUTTON_INGAME_SPIELABFRAGE_JANEIN_NO";
@@ -669,7 +675,7 @@ void IngameScreens::buildJaNeinQuestionWindow() {
         panel->addChild(b);
         TovWindowDesign bd;
         bd.drawPass = 2;
-        bd.rect = yes ? px(19, 24, 24, 34, 28, 44) : px(4, 24, 9, 34, 28, 44);
+        bd.rect = yes ? fr(0.679, 0.4, 0.857, 0.88) : fr(0.143, 0.4, 0.321, 0.88);
         layer(bd, tex);
         b->addDesign(bd, "normal");
         b->addDesign(bd, "normal_hori");
@@ -693,9 +699,8 @@ void IngameScreens::build123QuestionWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(50, 250, 710, 610), pxL(230, 76, 790, 456), pxP(50, -774, 710, -414),
-                  pxL(230, -758, 790, -378), d);
-    ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_123", px(1, 3, 6, 8, 7, 44), TovColor(0, 0, 0), "",
+    outsideInside(panel, kFrageP, kFrageL, menu::moved(kFrageP, 0.f, -1.f), menu::moved(kFrageL, 0.f, -1.f), d);
+    ingameLabel(panel, "LABEL_INGAME_SPIELABFRAGE_123", fr(1.0 / 7, 0.06, 6.0 / 7, 0.22), TovColor(0, 0, 0), "",
                 "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
     for (int n = 1; n <= 3; ++n) {
         const std::string name = "BUTTON_INGAME_SPIELABFRAGE_123_" + std::to_string(n);
@@ -703,7 +708,7 @@ void IngameScreens::build123QuestionWindow() {
         panel->addChild(wrap);
         TovWindowDesign wd;
         wd.drawPass = 2;
-        wd.rect = px(1, 10 + 9 * (n - 1), 6, 17 + 9 * (n - 1), 7, 44);
+        wd.rect = fr(1.0 / 7, 0.26 + 0.235 * (n - 1), 6.0 / 7, 0.44 + 0.235 * (n - 1));
         wrap->addDesign(wd, "manual_normal");
         wrap->addDesign(wd, "manual_normal_hori");
         wd.opacity = 0.5;
@@ -723,9 +728,11 @@ void IngameScreens::build123QuestionWindow() {
         b->addDesign(bd, "pressed_hori");
         b->setDesign("normal");
         app.connectButton(b);
-        TovLabel* l = ingameLabel(b, "LABEL_INGAME_SPIELABFRAGE_123_" + std::to_string(n), fr(0.2, 0.2, 0.8, 0.8),
+        TovLabel* l = ingameLabel(b, "LABEL_INGAME_SPIELABFRAGE_123_" + std::to_string(n), fr(0.2, 0.1, 0.8, 0.9),
                                   TovColor(0, 0, 0), "", "FONT_TEXT_SMALL_DESIGN0", 0x30 | 0x200, true);
-        l->fitToRect = false;
+        // at the font's size where the narrower panel's buttons hold it, else shrunk into them
+        l->fitToRect = true;
+        l->shrinkOnly = true;
     }
 }
 

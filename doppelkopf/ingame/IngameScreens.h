@@ -9,6 +9,7 @@
 #include "view/IngameSetup.h"
 
 #include <array>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,7 @@ public:
     void onSpielartFestgelegt() override;
     void onParteienGeklaert() override;
     void resetForNewDeal() override;
+    bool bildschirmGroesse(int& breite, int& hoehe) const override;
     // Every in-game panel, question and bubble off the table, their flags cleared.
     void resetOverlays() override;
     void registerVoiceOver() override;
@@ -133,6 +135,8 @@ private:
     TovEngine::TovRect bigBubbleArea(int seat, const std::string& mini) const;
     bool bigBubbleOpen(int seat, const std::string& mini) const;
     void refitTopBubble();
+    std::vector<TovEngine::TovRect> openQuestionRects() const;
+    void refitOpenBubbles();
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");
     TovEngine::TovLabel* ingameLabel(TovEngine::TovWindow* parent, const std::string& name, const TovEngine::TovRect& r,

@@ -81,6 +81,12 @@ void IngameExtras::buildPunkteTabelleWindow() {
         menu::DoppelkopfBau bau(app);
         ingame::buildPunkteTabelleWindow(bau, *root, 4, "TEXT_GAME_SHORTCUT",
                                          {menu::pxP(8, 238, 753, 800), menu::pxL(155, 70, 868, 768)});
+        // a solo's long figures fill the user's column up to the deal's number beside it
+        if (auto* v = dynamic_cast<view::PunkteTabelleView*>(find("SCROLLABLE_INGAME_PUNKTETABELLE"))) {
+            auto satz = v->getSatz();
+            satz.luecke = 0.02 / v->getSpaltenBreite(); // 0.02 of the view's width
+            v->setSatz(satz);
+        }
     }
 }
 

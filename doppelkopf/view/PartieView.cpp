@@ -1,5 +1,9 @@
 #include "view/PartieView.h"
 
+#include "gfx/TovTextureDescription.h"
+
+#include <algorithm>
+
 #include "model/Partie.h"
 #include "model/Player.h"
 #include "model/Spiel.h"
@@ -70,7 +74,26 @@ TischLayoutOptionen PartieView::profilOptionen() {
     return o;
 }
 
-void PartieView::applyLayout() { applyLayout(profilOptionen()); }
+void PartieView::applyLayout() {
+    TischLayoutOptionen o = profilOptionen();
+    int breite = 0, hoehe = 0;
+    if (application && application->bildschirmGroesse(breite, hoehe) && breite > 0 && hoehe > 0) {
+        // the other orientation is the screen turned
+        const double quer = double(std::max(breite, hoehe)) / double(std::min(breite, hoehe));
+        o.seitenverhaeltnis[0] = quer;
+        o.seitenverhaeltnis[1] = 1.0 / quer;
+    }
+    for (const auto& v : karteViews)
+        if (v && v->frontRegion) {
+            TovRect face = v->frontRegion->getRect();
+            if (!(v->cardSize.x == 6.0 && v->cardSize.y == 9.0))
+                face = narrowedSource(face);
+            if (face.height() > 0.f && face.width() > 0.f)
+                o.kartenSeitenverhaeltnis = double(face.width()) / face.height();
+            break;
+        }
+    applyLayout(o);
+}
 
 void PartieView::applyLayout(const TischLayoutOptionen& optionen) {
     std::vector<KartenStapelLayout*> stapel;

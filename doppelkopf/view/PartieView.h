@@ -27,6 +27,12 @@ public:
     virtual void onSpielartFestgelegt() = 0;
     virtual void onParteienGeklaert() = 0;
     virtual void resetForNewDeal() = 0;
+    // The screen's size in logical pixels, when known: the hand is fitted into its width.
+    virtual bool bildschirmGroesse(int& breite, int& hoehe) const {
+        (void)breite;
+        (void)hoehe;
+        return false;
+    }
 };
 
 class PartieView : public BasicKartenTischView<DkKartenModell> {

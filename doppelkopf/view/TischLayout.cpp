@@ -1,5 +1,8 @@
 #include "view/TischLayout.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace view {
 
 namespace {
@@ -45,7 +48,74 @@ struct StapelZeile {
     double rotation, scale;
 };
 
+// Width and height of a card of the given scale as drawn, in fractions of the screen's
+// width (the card is fitted into its nominal box keeping the face's proportions).
+TovPoint kartenGroesse(double scale, double screenAspect, double cardAspect) {
+    const double unit = 0.025;
+    const double boxW = unit * 6.0 * scale, boxH = unit * 9.0 * scale / screenAspect;
+    if (boxW / boxH > cardAspect)
+        return {boxH * cardAspect, boxH};
+    return {boxW, boxW / cardAspect};
+}
+
 } // namespace
+
+void fitHandIntoWidth(KartenStapelLayout& s, int h, double screenAspect, double cardAspect) {
+    if (!(screenAspect > 0.0) || !(cardAspect > 0.0))
+        return;
+    const int n = kHandKarten;
+    const bool fan = s.placementKind == Fan;
+    const double spread = fan ? s.fanSpread : 1.0;
+    double scale = s.scale[h].target();
+    double step = s.effectiveSpacing(h, n) * spread * scale;
+    const double anchor = s.anchorTarget(h == 0).x;
+    // Half the horizontal reach of the outermost cards, turned as the fan turns them.
+    auto outerHalf = [&](double k) {
+        const TovPoint c = kartenGroesse(k, screenAspect, cardAspect);
+        const double a = fan ? std::fabs(s.fanDegrees * (0.5 - n / 2.0)) * M_PI / 180.0 : 0.0;
+        return 0.5 * (c.x * std::cos(a) + c.y * std::sin(a));
+    };
+    const double margin = 0.005, band = 1.0 - 2.0 * margin;
+    double width = (n - 1) * step + 2.0 * outerHalf(scale);
+    if (width > band) {
+        const double minStepPerCard = 0.2;
+        step = (band - 2.0 * outerHalf(scale)) / (n - 1);
+        const double minStep = minStepPerCard * kartenGroesse(scale, screenAspect, cardAspect).x;
+        if (step < minStep) {
+            // all sizes scale with the cards: the reach of the closest fan at scale 1
+            const double perScale = (n - 1) * minStepPerCard * kartenGroesse(1.0, screenAspect, cardAspect).x +
+                                    2.0 * outerHalf(1.0);
+            scale = band / perScale;
+            step = minStepPerCard * kartenGroesse(scale, screenAspect, cardAspect).x;
+            s.setScaleNow(scale, h == 0);
+        }
+        const double factor = step / (s.effectiveSpacing(h, n) * spread * scale);
+        // per orientation: the spacing by count carries its own values for each
+        if (!s.countDependentSpacing) {
+            for (int o = 0; o < 2; ++o) {
+                s.spacingFew[o] = s.spacingMany[o] = s.spacing;
+                s.fewCount[o] = 0;
+                s.manyCount[o] = 0;
+            }
+            s.countDependentSpacing = true;
+        }
+        s.spacingFew[h] *= factor;
+        s.spacingMany[h] *= factor;
+        width = (n - 1) * step + 2.0 * outerHalf(scale);
+    }
+    // moved in, as little as the screen needs
+    const double left = anchor - 0.5 * width, right = anchor + 0.5 * width;
+    double shift = 0.0;
+    if (left < margin)
+        shift = margin - left;
+    else if (right > 1.0 - margin)
+        shift = 1.0 - margin - right;
+    if (shift != 0.0) {
+        TovPoint a = s.anchorTarget(h == 0);
+        a.x += shift;
+        s.setAnchorNow(h == 0, a);
+    }
+}
 
 void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const TischLayoutOptionen& o) {
     auto at = [&](int nr) -> KartenStapelLayout* { return nr < int(stapel.size()) ? stapel[nr] : nullptr; };
@@ -69,6 +139,11 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
             s->fewCount[h] = 4;
             s->manyCount[h] = 12;
         }
+        // The table's spreads are fractions of the screen's width while a card's size follows
+        // its height too: on screens other than the reference ones (and, in portrait, on
+        // those too) the outer cards ran past the sides.
+        for (int h = 0; h < 2; ++h)
+            fitHandIntoWidth(*s, h, o.seitenverhaeltnis[h], o.kartenSeitenverhaeltnis);
     }
 
     const bool bilder = o.showProfilBilder;
@@ -85,15 +160,17 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
         {9, Pile, {0.1, 0.17}, {0.0, 0.11}, -40, 0.5},
         {10, Pile, {0.3, 0.17}, {0.3, 0.11}, -30, 0.5},
         {11, Pile, {0.9, 0.17}, {1.0, 0.11}, 40, 0.5},
+        // The dealer's and the shuffle piles, and the deck, lie beside the players' panels
+        // (they lay on the dealer's own panel, the deck on the top seat's picture).
         {12, Pile, land(512, 640), port(384, 820), 0, 1},
-        {13, Pile, land(100, 250), port(200, 200), 90, 1},
-        {14, Pile, land(512, 130), port(384, 200), 180, 1},
-        {15, Pile, land(924, 250), port(568, 200), -90, 1},
+        {13, Pile, land(145, 250), port(290, 336), 90, 1},
+        {14, Pile, land(512, 205), port(384, 330), 180, 1},
+        {15, Pile, land(879, 250), port(478, 336), -90, 1},
         {16, Pile, land(542, 640), port(414, 820), 0, 1},
-        {17, Pile, land(100, 220), port(200, 170), 90, 1},
-        {18, Pile, land(542, 130), port(414, 200), 180, 1},
-        {19, Pile, land(924, 220), port(568, 170), -90, 1},
-        {22, Pile, {0.5, 0.3}, {0.5, 0.3}, 0, 1},
+        {17, Pile, land(145, 220), port(290, 306), 90, 1},
+        {18, Pile, land(542, 205), port(414, 330), 180, 1},
+        {19, Pile, land(879, 220), port(478, 306), -90, 1},
+        {22, Pile, {0.5, 0.3}, {0.5, 0.33}, 0, 1},
     };
     for (const StapelZeile& z : zeilen) {
         KartenStapelLayout* s = at(z.nummer);

@@ -195,20 +195,30 @@ TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
         if (stop != "score table")
             return;
         harness->frame(16);
+        if (std::getenv("CG_TEST_OUTPUT"))
+            harness->saveFrame(std::string("dkscreens_score_rows_") + (landscape ? "landscape" : "portrait") +
+                               (language ? "_en" : "_de"));
         for (int row = 0; row < 5; ++row) {
             std::vector<float> heights;
-            for (int column = 1; column <= 4; ++column) {
+            TovRect texts[5];
+            for (int column = 0; column <= 4; ++column) {
                 const std::string name =
                     "LABEL_INGAME_PUNKTETABELLE_ROW" + std::to_string(row) + "_COL" + std::to_string(column);
                 auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
                 ASSERT_NE(l, nullptr) << name;
                 const TovRect r = l->screenContentRect(screen());
                 const TovRect t = textAsLaidOut(*l, r, *app->getRenderContext());
+                texts[column] = t;
+                if (column == 0)
+                    continue;
                 heights.push_back(t.bottom - t.top);
                 EXPECT_TRUE(t.left >= r.left - 2 && t.right <= r.right + 2)
                     << name << " \"" << l->getText() << "\" " << describe(t) << " outside " << describe(r);
                 ++checked;
             }
+            // the row's number stands apart from the user's figures beside it
+            EXPECT_GE(texts[1].left - texts[0].right, 0.3f * (texts[1].bottom - texts[1].top))
+                << "row " << row << ": number " << describe(texts[0]) << " touches the figures " << describe(texts[1]);
             for (size_t column = 1; column < heights.size(); ++column)
                 EXPECT_NEAR(heights[column], heights[0], 1.0)
                     << "row " << row << ": column " << column + 1 << " is set at another size than the user's";

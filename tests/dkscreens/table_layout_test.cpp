@@ -5,7 +5,15 @@
 
 #include "model/Partie.h"
 #include "model/Player.h"
+#include "model/SpielAuswertung.h"
 #include "view/PartieView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace dkscreens;
 
@@ -54,6 +62,296 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
         panel->setDesign(before);
     }
 }
+
+// The table at the window sizes of common screens (the window takes the desktop's size).
+class TableAtScreenSizes : public ScreenWalk {
+protected:
+    struct Size {
+        int width, height;
+    };
+    static constexpr Size kSizes[] = {{1024, 768}, {1280, 1024}, {1280, 800}, {1920, 1080}, {1366, 768},
+                                      {768, 1024}, {1024, 1280}, {800, 1280}, {1080, 1920}, {768, 1366}};
+
+    void startAt(int w, int h, const std::string& profile) {
+        width = w;
+        height = h;
+        landscape = w > h;
+        std::filesystem::create_directories(folder.userFolder);
+        std::ofstream(folder.userFolder + "profile0.yaml")
+            << "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: 0\nKartenFlugGeschwindigkeit: 3\n" << profile;
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
+        harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+        settle();
+        tours().enabled = false;
+        while (TovWindow* shown = tours().getShownWindow())
+            go(shown->findChild(
+                "BUTTON_TUTORIAL_" + shown->name().substr(std::string("WND_OVERLAY_TUTORIAL_").size()) + "_OK", false));
+        // every frame drawn whole, so each card's last draw is where it lies now
+        app->setFrameReuse(false, false, false);
+    }
+    void resizeTo(const Size& s) {
+        width = s.width;
+        height = s.height;
+        landscape = s.width > s.height;
+        harness->resizeWindow(s.width, s.height);
+        settle(5);
+    }
+    // Dealt without drawing until the user is asked for a reservation.
+    void dealToTheFirstQuestion() {
+        app->startIngame(nullptr, true);
+        app->suspended = true;
+        for (int i = 0; i < 3000 && app->pendingFrage123 == 0; ++i)
+            harness->frame(16);
+        app->suspended = false;
+        ASSERT_NE(app->pendingFrage123, 0) << "the deal did not finish";
+        settle();
+    }
+    // The box a card covers as last drawn, turn included, in logical pixels.
+    static TovRect drawnBox(const view::KarteView& v) {
+        const view::KarteDrawInfo& d = v.getLastDraw();
+        const double a = d.angle * M_PI / 180.0, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        const double cx = d.pixelRect.left + d.pixelCentre.x, cy = d.pixelRect.top + d.pixelCentre.y;
+        const double hw = 0.5 * (d.pixelRect.width() * c + d.pixelRect.height() * s);
+        const double hh = 0.5 * (d.pixelRect.width() * s + d.pixelRect.height() * c);
+        return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
+    }
+    static std::pair<float, float> drawnReach(const view::KarteView& v) {
+        const TovRect b = drawnBox(v);
+        return {b.left, b.right};
+    }
+    std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
+};
+constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
+
+// Every card of the user's hand lies inside the window's width, in every hand layout
+// (the halved hands run off the bottom edge on purpose, never off a side).
+TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
+    startAt(1024, 768, "");
+    dealToTheFirstQuestion();
+    profile::ProfilDaten* profil = profile::ProfilManager::instance()->current;
+    ASSERT_NE(profil, nullptr);
+    model::Player* user = app->partie->getPlayer(0);
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->getHand().karteListe().size(), 12u);
+    int checked = 0;
+    auto expectInside = [&](const std::string& layout) {
+        const float right = float(app->getLogicalWidth());
+        float lo = right, hi = 0.f;
+        for (model::Karte* k : user->getHand().karteListe()) {
+            const auto reach = drawnReach(*app->partieView->getKarteView(k));
+            lo = std::min(lo, reach.first);
+            hi = std::max(hi, reach.second);
+        }
+        EXPECT_TRUE(lo >= 0.f && hi <= right)
+            << sizeName() << ", " << layout << ": cards reach " << lo << " to " << hi << " of " << right;
+        ++checked;
+    };
+    for (const Size& size : kSizes) {
+        // the resize alone lays the hand out for the new screen
+        resizeTo(size);
+        expectInside("after the resize");
+        // the asking question leaves the cards' corners free
+        float handTop = float(app->getLogicalHeight());
+        for (model::Karte* k : user->getHand().karteListe())
+            handTop = std::min(handTop, drawnBox(*app->partieView->getKarteView(k)).top);
+        const TovRect question = menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123")->screenContentRect(screen());
+        EXPECT_LE(question.bottom, handTop + 1.f) << sizeName() << ": the question reaches into the hand";
+        harness->saveFrame("dkscreens_hand_" + sizeName());
+        for (int ausrichtung = 0; ausrichtung < 4; ++ausrichtung)
+            for (bool half : {false, true}) {
+                profil->kartenOptionen.KartenAusrichtung = ausrichtung;
+                profil->kartenOptionen.KartenZurHaelfteAnzeigen = half;
+                app->partieView->applyLayout();
+                app->partieView->syncAllStapel();
+                app->partieView->layoutAllStapel();
+                settle(4);
+                expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""));
+            }
+        profil->kartenOptionen.KartenAusrichtung = 3;
+        profil->kartenOptionen.KartenZurHaelfteAnzeigen = false;
+    }
+    EXPECT_EQ(checked, int(std::size(kSizes)) * 9);
+}
+
+// The deck, and each seat's dealing and shuffling piles, lie beside the players' panels
+// (with and without the pictures), in both orientations.
+TEST_P(TableAtScreenSizes, NoPileOfTheDealLiesOnAPlayersPanel) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false}) {
+            SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : ""));
+            startAt(land ? 1024 : 768, land ? 768 : 1024, pictures ? "ShowProfilBilder: 1\n" : "");
+            dealToTheFirstQuestion();
+            model::Partie* partie = app->partie;
+            const std::string set = pictures ? "" : "_MINI";
+            TovRect panels[4];
+            for (int seat = 0; seat < 4; ++seat)
+                panels[seat] = menus().findWindow("WND_INGAME_PLAYER" + std::to_string(seat) + set)
+                                   ->screenContentRect(screen());
+            for (int pile : {22, 12, 13, 14, 15, 16, 17, 18, 19}) {
+                model::KartenStapel* hand = partie->getStapel(pile == 22 ? 0 : (pile - 12) % 4);
+                partie->moveAllKarten(hand, partie->getStapel(pile));
+                settle(4);
+                const std::vector<model::Karte*>& cards = partie->getStapel(pile)->karteListe();
+                ASSERT_FALSE(cards.empty());
+                TovRect box = drawnBox(*app->partieView->getKarteView(cards.front()));
+                for (model::Karte* k : cards) {
+                    const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+                    box = TovRect(std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
+                                  std::max(box.bottom, b.bottom));
+                }
+                for (int seat = 0; seat < 4; ++seat) {
+                    const TovRect i = box.intersect(panels[seat]);
+                    EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                        << "pile " << pile << " at " << box.left << "," << box.top << "-" << box.right << ","
+                        << box.bottom << " lies on seat " << seat << "'s panel " << panels[seat].left << ","
+                        << panels[seat].top << "-" << panels[seat].right << "," << panels[seat].bottom;
+                }
+                if (pile == 15 || pile == 14)
+                    harness->saveFrame("dkscreens_pile" + std::to_string(pile) + (land ? "_landscape" : "_portrait") +
+                                       (pictures ? "_pictures" : ""));
+                partie->moveAllKarten(partie->getStapel(pile), hand);
+            }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
+}
+
+// While the user is asked, what the others said stays readable: no question panel lies on
+// an open speech bubble, short answers (as the reservations give them) or long calls (a
+// reservation's kind, a solo) that were open when the question came.
+TEST_P(TableAtScreenSizes, AQuestionLeavesTheOpenSpeechBubblesFree) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false})
+            for (int lang : {0, 1}) {
+                SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : "") +
+                             (lang ? ", English" : ", German"));
+                startAt(land ? 1024 : 768, land ? 768 : 1024,
+                        std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " + std::to_string(lang) +
+                            "\n");
+                auto* screens = ingame::IngameScreens::of(*app);
+                ASSERT_NE(screens, nullptr);
+                app->startIngame(nullptr, true);
+                // laid out without drawing (the windows' places do not need it)
+                auto quiet = [&](int frames) {
+                    app->suspended = true;
+                    harness->frames(frames, 16);
+                    app->suspended = false;
+                };
+                quiet(20);
+                TovLocalization* loc = app->getLocalization();
+                const std::string set = pictures ? "" : "_MINI";
+                const struct {
+                    const char* name;
+                    bool small;
+                    std::string texts[4];
+                } said[] = {
+                    {"answers", true,
+                     {loc->getText("TEXT_GESUND"), loc->getText("TEXT_VORBEHALT"), loc->getText("TEXT_GESUND"),
+                      loc->getText("TEXT_VORBEHALT")}},
+                    {"calls", false,
+                     {loc->getText("TEXT_VORBEHALT"), loc->getText("TEXT_HOCHZEIT"),
+                      loc->getText("TEXT_FLEISCHLOSER"),
+                      loc->getText("TEXT_KEINE90") + ", " + loc->getText("TEXT_KONTRA")}},
+                };
+                for (const auto& s : said)
+                    for (bool yesNo : {false, true}) {
+                        SCOPED_TRACE(std::string(s.name) + (yesNo ? ", yes/no" : ", three answers"));
+                        for (int seat = 0; seat < 4; ++seat)
+                            screens->openSpeechBubble(seat, s.texts[seat], s.small, 1000.0);
+                        quiet(2);
+                        if (yesNo)
+                            screens->showJaNeinQuestion(3, loc->getText("TEXT_ABFRAGE_HOCHZEIT"));
+                        else
+                            screens->show123Question(1, true, true, true, loc->getText("TEXT_ABFRAGE_VORBEHALTSMELDUNG"),
+                                                     "1", "2", "3");
+                        quiet(30);
+                        const TovRect q =
+                            menus()
+                                .findWindow(yesNo ? "PANEL_INGAME_SPIELABFRAGE_JANEIN" : "PANEL_INGAME_SPIELABFRAGE_123")
+                                ->screenContentRect(screen());
+                        for (int seat = 0; seat < 4; ++seat) {
+                            const std::string bubble =
+                                s.small ? "WND_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_SMALL"
+                                        : "FRAME_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_BIG";
+                            const TovRect b = menus().findWindow(bubble)->screenContentRect(screen());
+                            EXPECT_GT(b.width() * b.height(), 0.f) << bubble;
+                            const TovRect i = b.intersect(q);
+                            EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                                << "the question " << q.left << "," << q.top << "-" << q.right << "," << q.bottom
+                                << " covers seat " << seat << "'s bubble " << b.left << "," << b.top << "-" << b.right
+                                << "," << b.bottom;
+                        }
+                        if (lang == 0 && s.small && !yesNo && std::getenv("CG_TEST_OUTPUT")) {
+                            settle(1);
+                            harness->saveFrame(std::string("dkscreens_question_over_bubbles_") +
+                                               (land ? "landscape" : "portrait") + (pictures ? "_pictures" : ""));
+                        }
+                        if (yesNo)
+                            screens->answerJaNein(false);
+                        else
+                            screens->answer123(1);
+                        for (int seat = 0; seat < 4; ++seat) {
+                            screens->closeSpeechBubble(seat, true);
+                            screens->closeSpeechBubble(seat, false);
+                        }
+                        quiet(25);
+                    }
+                app->endMatch();
+                harness->finish();
+                harness.reset();
+                app.reset();
+            }
+}
+
+// The evaluation leaves the top bar's chat and score buttons free at every screen size,
+// also when the window is resized (or turned) while the evaluation is open or sliding in.
+TEST_P(TableAtScreenSizes, TheEvaluationLeavesTheTopBarsButtonsFree) {
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        startAt(1024, 768, animated ? "AnimateMenus: 1\n" : "");
+        auto* screens = ingame::IngameScreens::of(*app);
+        ASSERT_NE(screens, nullptr);
+        app->startIngame(nullptr, true);
+        settle(20);
+        model::SimpleSpielAuswertung ausw;
+        for (int lang = 0; lang < 2; ++lang)
+            ausw.texte[size_t(lang)] = "Normalspiel\nRe: 151\n\n- gewonnen, +1\n- Doppelkopf, +1\n\nRe 2\nKontra -2";
+        screens->onSpielAuswertung(ausw);
+        for (const Size& size : kSizes) {
+            for (int frames : {1, 40}) {
+                // placed without drawing: where the windows lie needs no picture
+                width = size.width;
+                height = size.height;
+                landscape = size.width > size.height;
+                harness->resizeWindow(size.width, size.height);
+                app->suspended = true;
+                harness->frames(frames, 16);
+                app->suspended = false;
+                const TovRect panel = menus().findWindow("PANEL_INGAME_AUSWERTUNG")->screenContentRect(screen());
+                for (const char* name : {"BUTTON_INGAME_MENUBAR_CHAT", "BUTTON_INGAME_MENUBAR_POINTS"}) {
+                    auto* b = dynamic_cast<TovButton*>(menus().findWindow(name));
+                    ASSERT_NE(b, nullptr);
+                    const TovRect r = b->screenContentRect(screen());
+                    const TovRect i = r.intersect(panel);
+                    EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                        << sizeName() << " after " << frames << " frames: the evaluation " << panel.left << ","
+                        << panel.top << "-" << panel.right << "," << panel.bottom << " covers " << name << " "
+                        << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+                    if (frames > 5)
+                        EXPECT_TRUE(pressable(b)) << sizeName() << ": " << name;
+                }
+            }
+        }
+        app->endMatch();
+        harness->finish();
+        harness.reset();
+        app.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
                          variantName);

@@ -16,6 +16,8 @@ TEST(TischLayout, FollowsTheCardOptionsAndReappliesCleanly) {
     view::KartenStapelLayout& stich = *stapel[20];
 
     view::TischLayoutOptionen o;
+    // the table as it stands, not fitted into a screen's width
+    o.seitenverhaeltnis[0] = o.seitenverhaeltnis[1] = 0.0;
     o.kartenAusrichtung = 2;
     o.zurHaelfte = true;
     o.stichAusrichtung = 0;
