@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <vector>
 
@@ -85,12 +86,16 @@ void printFrameCost(platform::RecordingDevice& device, int width, int height) {
     }
     // Every clear fills the whole target (a stencil-only one too, on a
     // software rasteriser), as a full-screen quad would.
-    size_t clears = 0;
-    for (const std::wstring& line : device.log) clears += line.rfind(L"clear ", 0) == 0;
+    size_t clears = 0, colourClears = 0;
+    for (const std::wstring& line : device.log) {
+        if (line.rfind(L"clear ", 0) != 0) continue;
+        ++clears;
+        colourClears += (std::wcstoul(line.c_str() + 6, nullptr, 10) & platform::CLEAR_TARGET) != 0;
+    }
     std::fprintf(stderr, "frame cost: %zu draws, %zu quads, covered %.2f screens (blended %.2f, minified %.2f), "
-                 "%zu full-screen quads, %zu blended draws, %zu clears\n",
+                 "%zu full-screen quads, %zu blended draws, %zu clears (%zu of the colour)\n",
                  device.draws.size(), quads, covered / screen, blended / screen, minified / screen, fullScreen,
-                 blendedDraws, clears);
+                 blendedDraws, clears, colourClears);
     for (const auto& [id, entry] : perTexture) {
         if (entry.first < 0.02 * screen) continue;
         const auto found = device.textures.find(id);

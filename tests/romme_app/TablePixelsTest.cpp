@@ -131,4 +131,24 @@ TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawn
     });
 }
 
+// With an opaque background over the screen the frame skips clearing the
+// colour: whatever the target held before, the table looks the same.
+TEST_F(TableOnScreen, TheTableLooksTheSameWhateverTheTargetHeldBefore) {
+    runProgram([&](QuendalRommeKiv& running) {
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        ASSERT_NE(device, nullptr);
+        pass(100);
+        for (bool inGame : {false, true}) {
+            SCOPED_TRACE(inGame ? "table" : "main menu");
+            if (inGame) running.startSoloGame();
+            pass(3);
+            const std::vector<uint8_t> cleared = drawnTable(running);
+            device->clear(platform::CLEAR_TARGET, 0xFFFF00FFu, 1.0f, 0);
+            const std::vector<uint8_t> overMagenta = drawnTable(running);
+            ASSERT_FALSE(cleared.empty());
+            EXPECT_EQ(TovTest::differingRgbaPixels(cleared, overMagenta), 0u);
+        }
+    });
+}
+
 } // namespace RommeAppTest
