@@ -69,6 +69,19 @@ bool BaseSprite::DrawTexture2D(Texture2D* texture, const RECT* source, const D3D
     return DrawSprite2D(texture->getNativeTexture(), &src, scaling, rotationCentre, rotation, translation, colour);
 }
 
+bool BaseSprite::DrawSprite2DPart(const NativeTexturePtr* texture, const RECT& source, const RECT& part,
+                                  const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotationCentre, const float* rotation,
+                                  const D3DXVECTOR2* translation, const D3DCOLOR* colour) {
+    // The part's corner lies scaled by the offset from the source's: moving
+    // the rotation centre and the translation by it places the part the same.
+    const D3DXVECTOR2 scale = scaling ? *scaling : D3DXVECTOR2(1, 1);
+    const D3DXVECTOR2 offset(scale.x * static_cast<float>(part.left - source.left),
+                             scale.y * static_cast<float>(part.top - source.top));
+    const D3DXVECTOR2 centre = (rotationCentre ? *rotationCentre : D3DXVECTOR2()) - offset;
+    const D3DXVECTOR2 moved = (translation ? *translation : D3DXVECTOR2()) + offset;
+    return DrawSprite2D(texture, &part, scaling, &centre, rotation, &moved, colour);
+}
+
 bool BaseSprite::DrawTexture3D(Texture2D* texture, const RECT* source, const D3DXVECTOR3* scaling,
                                const D3DXQUATERNION* rotation, const D3DXVECTOR3* translation,
                                const D3DXVECTOR3* centre, const D3DCOLOR* colour) {
@@ -164,13 +177,20 @@ platform::DrawState D3DXSprite::drawState() const {
 }
 
 bool D3DXSprite::queue(const NativeTexturePtr& texture, const RECT& source, const D3DXMATRIX& m,
-                       const D3DXVECTOR3& centre, D3DCOLOR colour) {
+                       const D3DXVECTOR3& centre, D3DCOLOR colour, const RECT* part) {
     if (!open_ || !texture) return false;
     const float w = static_cast<float>(source.right - source.left), h = static_cast<float>(source.bottom - source.top);
     if (w == 0 || h == 0) return true; // nothing to see, nothing wrong
-    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const RECT& drawn = part ? *part : source;
+    if (drawn.right == drawn.left || drawn.bottom == drawn.top) return true;
+    // The part's corners in the source's own frame, by the same arithmetic
+    // as the whole's, so that parts and the whole share their corners.
+    const float x0 = static_cast<float>(drawn.left - source.left), y0 = static_cast<float>(drawn.top - source.top);
+    const float x1 = drawn.right == source.right ? w : static_cast<float>(drawn.right - source.left);
+    const float y1 = drawn.bottom == source.bottom ? h : static_cast<float>(drawn.bottom - source.top);
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     const float texW = static_cast<float>(texture->width), texH = static_cast<float>(texture->height);
-    const float u0 = source.left / texW, u1 = source.right / texW, v0 = source.top / texH, v1 = source.bottom / texH;
+    const float u0 = drawn.left / texW, u1 = drawn.right / texW, v0 = drawn.top / texH, v1 = drawn.bottom / texH;
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     platform::QuadVertex quad[4];
     for (int i = 0; i < 4; ++i) {
@@ -232,6 +252,17 @@ bool D3DXSprite::DrawSprite2D(const NativeTexturePtr* texture, const RECT* sourc
     D3DXMatrixTransformation2D(&m, nullptr, 0.0f, scaling, rotationCentre, rotation ? *rotation : 0.0f, translation);
     const RECT src = source ? *source : RECT{0, 0, (*texture)->width, (*texture)->height};
     return queue(*texture, src, m, D3DXVECTOR3(), colour ? *colour : 0xFFFFFFFFu);
+}
+
+bool D3DXSprite::DrawSprite2DPart(const NativeTexturePtr* texture, const RECT& source, const RECT& part,
+                                  const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotationCentre, const float* rotation,
+                                  const D3DXVECTOR2* translation, const D3DCOLOR* colour) {
+    if (!texture || !*texture) return false;
+    if (part.left < source.left || part.top < source.top || part.right > source.right || part.bottom > source.bottom)
+        return false;
+    D3DXMATRIX m;
+    D3DXMatrixTransformation2D(&m, nullptr, 0.0f, scaling, rotationCentre, rotation ? *rotation : 0.0f, translation);
+    return queue(*texture, source, m, D3DXVECTOR3(), colour ? *colour : 0xFFFFFFFFu, &part);
 }
 
 bool D3DXSprite::DrawSprite3D(const NativeTexturePtr* texture, const RECT* source, const D3DXVECTOR3* scaling,

@@ -48,6 +48,12 @@ public:
     virtual bool DrawSprite3D(const NativeTexturePtr* texture, const RECT* source, const D3DXVECTOR3* scaling,
                               const D3DXQUATERNION* rotation, const D3DXVECTOR3* translation,
                               const D3DXVECTOR3* centre, const D3DCOLOR* colour) = 0;
+    // The texels of part (inside source) where DrawSprite2D of the whole
+    // source puts them, so that the parts of a picture drawn one by one meet
+    // without gaps; a part equal to the source draws the whole.
+    virtual bool DrawSprite2DPart(const NativeTexturePtr* texture, const RECT& source, const RECT& part,
+                                  const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotationCentre, const float* rotation,
+                                  const D3DXVECTOR2* translation, const D3DCOLOR* colour);
     virtual bool DrawTexture3D(Texture2D* texture, const RECT* source, const D3DXVECTOR3* scaling,
                                const D3DXQUATERNION* rotation, const D3DXVECTOR3* translation,
                                const D3DXVECTOR3* centre, const D3DCOLOR* colour);
@@ -73,6 +79,9 @@ public:
     bool DrawSprite3D(const NativeTexturePtr* texture, const RECT* source, const D3DXVECTOR3* scaling,
                       const D3DXQUATERNION* rotation, const D3DXVECTOR3* translation, const D3DXVECTOR3* centre,
                       const D3DCOLOR* colour) override;
+    bool DrawSprite2DPart(const NativeTexturePtr* texture, const RECT& source, const RECT& part,
+                          const D3DXVECTOR2* scaling, const D3DXVECTOR2* rotationCentre, const float* rotation,
+                          const D3DXVECTOR2* translation, const D3DCOLOR* colour) override;
 
     // Clipping state: pending quads are drawn with the old state first.
     void setDrawState(const platform::DrawState& state);
@@ -90,8 +99,9 @@ public:
 
 private:
     // One quad: its texture, its four corners.
+    // part: the texels drawn, inside source (all of it by default).
     bool queue(const NativeTexturePtr& texture, const RECT& source, const D3DXMATRIX& transform,
-               const D3DXVECTOR3& centre, D3DCOLOR colour);
+               const D3DXVECTOR3& centre, D3DCOLOR colour, const RECT* part = nullptr);
 
     // Quads of one texture drawn by one device call, with the box they cover.
     struct Run {

@@ -19,6 +19,9 @@ namespace {
 GUIWindowHost* windowHost = nullptr;
 bool qualityStencil = false;
 bool stencilShortageLogged = false;
+// Whether the tree being drawn has cleared the stencil: a tree clears it only
+// when one of its windows clips, as a clear fills the whole target.
+bool treeStencilCleared = false;
 
 std::map<std::wstring, GUIWidgetMaker>& widgetMakers() {
     static std::map<std::wstring, GUIWidgetMaker> makers;
@@ -922,12 +925,7 @@ void GUIWindow::stencilPass(int& counter, int parentBit, const FloatRect& clip, 
     stencilBit = -1;
     scissorClip_ = false;
     if (!options_.visible) return;
-    if (create) {
-        BaseSprite* sprite = guiSprite();
-        if (sprite && sprite->IsInBegin()) sprite->End();
-        if (platform::RenderDevice* d = device()) d->clear(platform::CLEAR_STENCIL, 0xff646464, 1.0f, 1);
-        if (sprite) sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-    }
+    if (create) treeStencilCleared = false;
     int bitForChildren = parentBit;
     if (options_.drawInClientOnly && meets(clip)) {
         const int nextBit = qualityStencil ? counter + 1 : parentBit + 1;
@@ -941,6 +939,13 @@ void GUIWindow::stencilPass(int& counter, int parentBit, const FloatRect& clip, 
                                              L"\" and later ones clip to their rectangles");
             }
         } else {
+            if (!treeStencilCleared) {
+                BaseSprite* sprite = guiSprite();
+                if (sprite && sprite->IsInBegin()) sprite->End();
+                if (platform::RenderDevice* d = device()) d->clear(platform::CLEAR_STENCIL, 0xff646464, 1.0f, 1);
+                if (sprite) sprite->Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+                treeStencilCleared = true;
+            }
             platform::DrawState write = currentState();
             write.stencilEnabled = true;
             write.stencilFunc = platform::CompareFunc::Equal;
@@ -967,6 +972,8 @@ void GUIWindow::stencilPass(int& counter, int parentBit, const FloatRect& clip, 
         platform::DrawState colour = stencilTest(1);
         colour.stencilWriteMask = 0xFF;
         colour.colourWrite = true;
+        // Without a clip in the tree the test on the cleared bit would pass everywhere.
+        colour.stencilEnabled = treeStencilCleared;
         setState(colour);
     }
 }

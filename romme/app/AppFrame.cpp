@@ -32,6 +32,7 @@
 #include "RenderDevice.h"
 #include "RommeKiv.h"
 #include "Sprite.h"
+#include "Texels.h"
 #include "SpriteLayout.h"
 #include "Texture.h"
 
@@ -123,14 +124,17 @@ void QuendalRommeKiv::drawFrame() {
     D3DInterface& graphics = D3DInterface::instance();
     platform::RenderDevice* device = graphics.getDevice();
     if (!device) return;
-    device->clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
-    D3DXSprite& sprite = graphics.getSprite();
-    const FloatRect screen = backBufferRect(*device);
     ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
-    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
     const unsigned backgroundIndex = profile ? profile->getBG() : 0u;
     Texture2D* background =
         inGame ? (backgroundIndex < 10 ? backgroundTextures[backgroundIndex + 1] : nullptr) : backgroundTextures[0];
+    // An opaque background stretched over the screen paints every pixel: the
+    // colour needs no clear, which a software rasteriser pays for per pixel.
+    const unsigned clearColour = background && backgroundOpaque(background) ? 0u : platform::CLEAR_TARGET;
+    device->clear(clearColour | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
+    D3DXSprite& sprite = graphics.getSprite();
+    const FloatRect screen = backBufferRect(*device);
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
     if (background) {
         const unsigned stretch = SDP_SCALE;
         sprite.DrawTextureInRect(background, nullptr, &screen, &stretch, &stretch, nullptr);
@@ -164,6 +168,32 @@ void QuendalRommeKiv::drawFrame() {
     }
     device->setState(frameStart);
     device->present();
+}
+
+bool QuendalRommeKiv::backgroundOpaque(Texture2D* background) {
+    const NativeTexturePtr* native = background->getNativeTexture();
+    if (!native || !*native) return false;
+    const RECT area = background->getRect();
+    if (checkedBackground.lock() == *native && checkedBackgroundRect.left == area.left &&
+        checkedBackgroundRect.top == area.top && checkedBackgroundRect.right == area.right &&
+        checkedBackgroundRect.bottom == area.bottom)
+        return checkedBackgroundOpaque;
+    const NativeTexture& texture = **native;
+    const unsigned texel = texelSize(texture.format);
+    bool opaque = texel != 0 && area.left >= 0 && area.top >= 0 && area.right <= texture.width &&
+                  area.bottom <= texture.height && area.right > area.left && area.bottom > area.top &&
+                  texture.bits.size() >= static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height);
+    for (int y = area.top; opaque && y < area.bottom; ++y)
+        for (int x = area.left; opaque && x < area.right; ++x) {
+            float rgba[4] = {0, 0, 0, 0};
+            readTexelAs(texture.format, &texture.bits[static_cast<size_t>(y) * texture.pitch + static_cast<size_t>(x) * texel],
+                        rgba);
+            opaque = rgba[3] >= 1.0f;
+        }
+    checkedBackground = *native;
+    checkedBackgroundRect = area;
+    checkedBackgroundOpaque = opaque;
+    return opaque;
 }
 
 void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {

@@ -4,6 +4,7 @@
 // draws the game on the engine's ticks, dispatches every click on a window
 // and writes the name lists when it goes.
 
+#include "Win32Types.h"
 #include "sigslot.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ class GUIMenuN;
 class GUIWindow;
 class MouseState;
 class Texture2D;
+struct NativeTexture;
 enum VelkorMouseButton : int;
 enum VelkorAchse : int;
 } // namespace Velkor
@@ -122,6 +124,11 @@ private:
     float realStep = 0;
     bool appActive = true;
     Velkor::Texture2D* backgroundTextures[11] = {};
+    // Whether a background's pixels are all opaque, for the last one asked.
+    bool backgroundOpaque(Velkor::Texture2D* background);
+    std::weak_ptr<Velkor::NativeTexture> checkedBackground;
+    Velkor::RECT checkedBackgroundRect;
+    bool checkedBackgroundOpaque = false;
     bool inGame = false;
     std::unique_ptr<RommeKiv> game;
     std::unique_ptr<MessageMenusKiv> messageMenus;

@@ -11,6 +11,7 @@
 
 class KartenstapelKiv;
 class PlayerKiv;
+struct CoverShape;
 namespace Velkor {
 class BaseSprite;
 }
@@ -113,6 +114,13 @@ public:
     // Which face pictures the hit test reads: those the table was last drawn with.
     static bool germanPictures;
     void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
+    // The opaque inside of the picture draw shows, on the screen; empty when
+    // it has none.
+    CoverShape cover(const CardDrawOptions& options);
+    // Drawn without what the covers hide: covers[0] is this card's own (null
+    // when it has none), which hides only its shadow; covers[1..count) are
+    // those of the cards drawn over it.
+    void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options, const CoverShape* const* covers, size_t count);
     void onStyleChanged();
 
     // Meld tests on the card's group.

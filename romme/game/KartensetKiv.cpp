@@ -128,3 +128,13 @@ const CardShadowPicture& KartensetKiv::shadowOf(Velkor::Texture2D* face, const C
         shadow->second = composeCardShadow(atlas, area, look);
     return shadow->second;
 }
+
+const OpaqueInside& KartensetKiv::insideOf(Velkor::Texture2D* picture) const {
+    auto [known, fresh] = insides.try_emplace(picture);
+    if (fresh && picture) {
+        const Velkor::NativeTexturePtr* native = picture->getNativeTexture();
+        if (native && *native)
+            known->second = findOpaqueInside(**native, picture->getRect());
+    }
+    return known->second;
+}

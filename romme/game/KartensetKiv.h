@@ -2,6 +2,7 @@
 // The pictures of one deck: faces in a German and an English variant, four
 // backs, the mark and invalid overlays and the pile underlay.
 
+#include "CardCover.h"
 #include "CardShadow.h"
 #include "NamedObject.h"
 
@@ -32,6 +33,8 @@ public:
     // The shadow picture of a face in a look, made on first use and shared by
     // faces of the same pixels; null texture when the face cannot be read.
     const CardShadowPicture& shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const;
+    // The picture's opaque inside, found on first use.
+    const OpaqueInside& insideOf(Velkor::Texture2D* picture) const;
 
     static const wchar_t* const SUIT_PARTS[4];
     static const wchar_t* const RANK_PARTS[13];
@@ -48,4 +51,5 @@ private:
     // Faces by the hash of their pixels (alpha only where the tint is black).
     mutable std::map<std::pair<const Velkor::Texture2D*, bool>, uint64_t> faceHashes;
     mutable std::map<std::pair<uint64_t, CardShadowLook>, CardShadowPicture> shadows;
+    mutable std::map<const Velkor::Texture2D*, OpaqueInside> insides;
 };

@@ -1,5 +1,7 @@
 #include "RommeKiv.h"
 
+#include "CardCover.h"
+
 #include "CPURommePlayerKiv.h"
 #include "GameTexts.h"
 #include "HumanRommePlayerKiv.h"
@@ -406,6 +408,8 @@ void RommeKiv::computeTableArea() {
         tableArea.top = static_cast<int>(std::ceil(barBottom));
 }
 
+bool RommeKiv::skipHiddenCardParts = true;
+
 void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
     // A press is judged by the pictures on the screen: in English the jacks
     // and queens have their own, and the German ones lie unused (and put
@@ -419,12 +423,24 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
     if (stock)
         stock->draw(sprite);
     const unsigned count = static_cast<unsigned>(players.size());
+    std::vector<KarteKiv*>& sequence = drawSequence;
+    sequence.clear();
     for (KarteKiv* card : drawOrder)
         if (static_cast<unsigned>(card->getOwnerId()) >= count)
-            card->draw(sprite, options);
+            sequence.push_back(card);
     for (KarteKiv* card : drawOrder)
         if (static_cast<unsigned>(card->getOwnerId()) < count)
-            card->draw(sprite, options);
+            sequence.push_back(card);
+    // Each card leaves out what the cards drawn after it paint over.
+    drawCovers.resize(sequence.size());
+    drawCoverOrder.assign(sequence.size(), nullptr);
+    if (skipHiddenCardParts)
+        for (size_t i = 0; i < sequence.size(); ++i) {
+            drawCovers[i] = sequence[i]->cover(options);
+            drawCoverOrder[i] = &drawCovers[i];
+        }
+    for (size_t i = 0; i < sequence.size(); ++i)
+        sequence[i]->draw(sprite, options, drawCoverOrder.data() + i, sequence.size() - i);
     for (PlayerKiv* player : players)
         player->drawData(sprite);
     sprite.End();

@@ -4,6 +4,7 @@
 // with penalties, statistics and the next opener. The players' moves are the
 // human and computer players'.
 
+#include "CardCover.h"
 #include "GameKiv.h"
 #include "Random.h"
 
@@ -61,6 +62,9 @@ public:
     void onDeviceReset();
     // Back to front: the pile underlays, the cards of nobody, the players' cards.
     void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
+    // Whether a card leaves out what the cards drawn over it hide (the same
+    // picture either way); off draws every card whole.
+    static bool skipHiddenCardParts;
 
     KartenstapelKiv* getStock() const { return stock; }
     KartenstapelKiv* getDiscardPile() const { return discardPile; }
@@ -107,6 +111,10 @@ private:
     // engine stream also serves each screen's animations.
     Velkor::KissState roundRandom;
     PlayerFactory makePlayer;
+    // The frame's cards in drawing order with their covers, kept for their storage.
+    std::vector<KarteKiv*> drawSequence;
+    std::vector<CoverShape> drawCovers;
+    std::vector<const CoverShape*> drawCoverOrder;
 };
 
 class RommeKiv::RommeUndoData : public GameKiv::GameUndoData {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <vector>
 
@@ -83,10 +84,18 @@ void printFrameCost(platform::RecordingDevice& device, int width, int height) {
             ++blendedDraws;
         }
     }
+    // Every clear fills the whole target (a stencil-only one too, on a
+    // software rasteriser), as a full-screen quad would.
+    size_t clears = 0, colourClears = 0;
+    for (const std::wstring& line : device.log) {
+        if (line.rfind(L"clear ", 0) != 0) continue;
+        ++clears;
+        colourClears += (std::wcstoul(line.c_str() + 6, nullptr, 10) & platform::CLEAR_TARGET) != 0;
+    }
     std::fprintf(stderr, "frame cost: %zu draws, %zu quads, covered %.2f screens (blended %.2f, minified %.2f), "
-                 "%zu full-screen quads, %zu blended draws\n",
+                 "%zu full-screen quads, %zu blended draws, %zu clears (%zu of the colour)\n",
                  device.draws.size(), quads, covered / screen, blended / screen, minified / screen, fullScreen,
-                 blendedDraws);
+                 blendedDraws, clears, colourClears);
     for (const auto& [id, entry] : perTexture) {
         if (entry.first < 0.02 * screen) continue;
         const auto found = device.textures.find(id);
@@ -150,6 +159,7 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
         }
         if (auto* recording = dynamic_cast<platform::RecordingDevice*>(renderDevice)) {
             recording->draws.clear();
+            recording->log.clear();
             clock.update();
             app.onUpdate();
             app.onRender();

@@ -7,6 +7,8 @@
 #include "RommeKiv.h"
 #include "ScreenPicture.h"
 
+#include <cstdlib>
+
 namespace RommeAppTest {
 
 namespace {
@@ -79,6 +81,72 @@ TEST_F(TableOnScreen, AStencilClearAsAPlainFillLeavesTheTablesPixelsAsAMaskedCle
                 if (current && current->isHuman() && !anyCardMoving(*game)) break;
                 pass();
             }
+        }
+    });
+}
+
+// Cards leave out what the cards drawn over them hide: the stacked stock,
+// the fanned hands and every shadow under a card. The table must look as
+// with every card drawn whole, but for the rasteriser's rounding on a part's
+// own triangles: a texture read by one step, now and then a pixel centre on
+// a card's turned edge (measured: about 40 of 786,432 pixels, 3 or 4 of them
+// by more than a step).
+TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawnWhole) {
+    runProgram([&](QuendalRommeKiv& running) {
+        ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
+        pass(100);
+        running.startSoloGame();
+        RommeKiv* game = running.getGame();
+        ASSERT_NE(game, nullptr);
+        for (int i = 0; i < 400 && !anyCardMoving(*game); ++i) pass();
+        pass(3);
+        ASSERT_TRUE(anyCardMoving(*game));
+        for (const char* moment : {"cards in flight", "table waiting for the user"}) {
+            SCOPED_TRACE(moment);
+            RommeKiv::skipHiddenCardParts = false;
+            const std::vector<uint8_t> whole = drawnTable(running);
+            RommeKiv::skipHiddenCardParts = true;
+            const std::vector<uint8_t> parts = drawnTable(running);
+            ASSERT_FALSE(whole.empty());
+            ASSERT_EQ(whole.size(), parts.size());
+            // Pixels off by more than a step: centres on a card's edge, which
+            // a part's own copy of the edge can put on the other side.
+            size_t beyondRounding = 0;
+            for (size_t i = 0; i + 3 < whole.size(); i += 4)
+                for (size_t channel = 0; channel < 3; ++channel)
+                    if (std::abs(static_cast<int>(whole[i + channel]) - static_cast<int>(parts[i + channel])) > 1) {
+                        ++beyondRounding;
+                        break;
+                    }
+            const size_t pixels = whole.size() / 4;
+            EXPECT_LE(TovTest::differingRgbaPixels(whole, parts), pixels / 10000) << "of " << pixels;
+            EXPECT_LE(beyondRounding, 10u);
+            for (int i = 0; i < 4000; ++i) {
+                PlayerKiv* current = game->getCurrentPlayer();
+                if (current && current->isHuman() && !anyCardMoving(*game)) break;
+                pass();
+            }
+        }
+        RommeKiv::skipHiddenCardParts = true;
+    });
+}
+
+// With an opaque background over the screen the frame skips clearing the
+// colour: whatever the target held before, the table looks the same.
+TEST_F(TableOnScreen, TheTableLooksTheSameWhateverTheTargetHeldBefore) {
+    runProgram([&](QuendalRommeKiv& running) {
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        ASSERT_NE(device, nullptr);
+        pass(100);
+        for (bool inGame : {false, true}) {
+            SCOPED_TRACE(inGame ? "table" : "main menu");
+            if (inGame) running.startSoloGame();
+            pass(3);
+            const std::vector<uint8_t> cleared = drawnTable(running);
+            device->clear(platform::CLEAR_TARGET, 0xFFFF00FFu, 1.0f, 0);
+            const std::vector<uint8_t> overMagenta = drawnTable(running);
+            ASSERT_FALSE(cleared.empty());
+            EXPECT_EQ(TovTest::differingRgbaPixels(cleared, overMagenta), 0u);
         }
     });
 }

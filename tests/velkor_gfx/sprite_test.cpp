@@ -635,3 +635,50 @@ TEST_F(SpriteOnGL, ALostDeviceGivesBackTheSameFrame) {
     EXPECT_EQ(target.native()->width, 8);
     std::filesystem::remove_all(dir);
 }
+
+// A picture drawn in parts (what a card over it leaves to be seen) must put
+// each part's texels where the whole puts them, with the whole's own corners
+// on its outline and the same corner where two parts meet: the rasteriser
+// then covers each pixel once, as with the whole.
+TEST_F(SpriteRecording, PartsOfAPictureShareTheCornersOfTheWhole) {
+    const NativeTexturePtr* native = texture->getNativeTexture();
+    const RECT source{0, 0, 16, 8};
+    const D3DXVECTOR2 scale(3.7f, 5.3f), pivot(11.0f, 9.0f), position(101.3f, 57.9f);
+    const float angle = 0.4f;
+    auto corners = [&](const RECT& part) {
+        device.draws.clear();
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        EXPECT_TRUE(sprite.DrawSprite2DPart(native, source, part, &scale, &pivot, &angle, &position, nullptr));
+        sprite.End();
+        EXPECT_EQ(device.draws.size(), 1u);
+        return device.draws.empty() ? std::vector<platform::QuadVertex>{} : device.draws[0].corners;
+    };
+    auto same = [](const platform::QuadVertex& a, const platform::QuadVertex& b) {
+        return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v;
+    };
+    const std::vector<platform::QuadVertex> whole = corners(source);
+    const std::vector<platform::QuadVertex> left = corners(RECT{0, 0, 5, 8}), right = corners(RECT{5, 0, 16, 8});
+    ASSERT_EQ(whole.size(), 4u);
+    ASSERT_EQ(left.size(), 4u);
+    ASSERT_EQ(right.size(), 4u);
+    // Corners: top left, top right, bottom right, bottom left.
+    EXPECT_TRUE(same(left[0], whole[0]));
+    EXPECT_TRUE(same(left[3], whole[3]));
+    EXPECT_TRUE(same(right[1], whole[1]));
+    EXPECT_TRUE(same(right[2], whole[2]));
+    EXPECT_TRUE(same(left[1], right[0]));
+    EXPECT_TRUE(same(left[2], right[3]));
+    // The whole drawn as a part is the plain draw.
+    device.draws.clear();
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    sprite.DrawSprite2D(native, &source, &scale, &pivot, &angle, &position, nullptr);
+    sprite.End();
+    ASSERT_EQ(device.draws.size(), 1u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(same(device.draws[0].corners[i], whole[i])) << i;
+    // A part reaching past the source draws nothing.
+    device.draws.clear();
+    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+    EXPECT_FALSE(sprite.DrawSprite2DPart(native, source, RECT{4, 0, 17, 8}, &scale, &pivot, &angle, &position, nullptr));
+    sprite.End();
+    EXPECT_TRUE(device.draws.empty());
+}

@@ -116,6 +116,37 @@ TEST_F(GuiDrawing, StencilBitsInNormalAndQualityMode) {
     EXPECT_TRUE(device.current.colourWrite);
 }
 
+// A clear fills the whole target, which a software rasteriser pays for per
+// pixel: only a tree that clips clears the stencil, and a tree that does not
+// paints untested (the test on the cleared bit would pass everywhere).
+TEST_F(GuiDrawing, OnlyATreeThatClipsClearsTheStencil) {
+    guitest::TestHost host;
+    const std::wstring plainWindow = L"<WINDOW NAME=\"plain\"><WINDOW_PARAMS><GUIRECT><POS_TL/><SIZE X_OFF=\"100\" "
+                                     L"Y_OFF=\"100\"/></GUIRECT><DRAWOPTIONS TEX_NORMAL=\"voll\"/></WINDOW_PARAMS>"
+                                     L"</WINDOW>";
+    const XMLNode plainTree = markup(plainWindow);
+    const XMLNode clippingTree = markup(clipWindow(L"clipping", 0, L""));
+    GUIWindow* plain = host.addTop(createGUIWindow(TovTest::markupRoot(plainTree)));
+    GUIWindow* clipping = host.addTop(createGUIWindow(TovTest::markupRoot(clippingTree)));
+    struct Case {
+        GUIWindow* tree;
+        size_t clears;
+        bool tested;
+    };
+    // The clipping tree after the plain one too: the plain one must not leave it uncleared.
+    for (const Case& c : {Case{plain, 0, false}, Case{clipping, 1, true}, Case{plain, 0, false}, Case{clipping, 1, true}}) {
+        device.draws.clear();
+        device.log.clear();
+        c.tree->drawTree(true);
+        size_t clears = 0;
+        for (const std::wstring& line : device.log) clears += line == L"clear 4 4284769380 1";
+        EXPECT_EQ(clears, c.clears) << c.tree->getName();
+        ASSERT_FALSE(device.draws.empty());
+        EXPECT_TRUE(device.draws.back().state.colourWrite);
+        EXPECT_EQ(device.draws.back().state.stencilEnabled, c.tested) << c.tree->getName();
+    }
+}
+
 TEST_F(GuiDrawing, PastTheLastStencilBitChildrenClipToTheRectangle) {
     guitest::TestHost host;
     std::wstring tree;
