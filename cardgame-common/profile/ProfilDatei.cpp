@@ -11,10 +11,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/TovFileSystem.h"
+#include "profile/YamlFelder.h"
 
 namespace profile {
 
@@ -30,12 +34,8 @@ namespace {
 
 bool alsZahl(const YAML::Node& node, double& value)
 {
-    try {
-        value = node.as<double>();
-        return true;
-    } catch (const YAML::Exception&) {
-        return false;
-    }
+    // the converter answers no where as<>() would throw
+    return YAML::convert<double>::decode(node, value);
 }
 
 bool gleicheSkalare(const YAML::Node& datei, const YAML::Node& neu)
@@ -81,9 +81,8 @@ void vergleiche(const YAML::Node& datei, const YAML::Node& neu, const std::strin
             if (!eintrag.first.IsScalar())
                 continue;
             const std::string key = eintrag.first.Scalar();
-            const YAML::Node gegen = neu[key];
-            if (gegen.IsDefined())
-                vergleiche(eintrag.second, gegen, ort.empty() ? key : ort + "/" + key, ungeprueft, mangel);
+            if (const std::optional<YAML::Node> gegen = wertIn(neu, key); gegen && gegen->IsDefined())
+                vergleiche(eintrag.second, *gegen, ort.empty() ? key : ort + "/" + key, ungeprueft, mangel);
         }
         break;
     default:
@@ -91,23 +90,37 @@ void vergleiche(const YAML::Node& datei, const YAML::Node& neu, const std::strin
     }
 }
 
-// "a/b": key b of the map under a; only asked when a is a map in the file.
-bool schluesselFehlt(const YAML::Node& root, const std::string& pfad)
+// The required keys the file lacks. "a/b" is key b of the map under a, asked
+// only when a is a map in the file. Each map's keys are gathered once.
+void fehlendeSchluessel(const YAML::Node& root, const std::vector<std::string>& pfade,
+                        std::vector<std::string>& mangel)
 {
-    YAML::Node node = root;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = pfad.find('/', start);
-        const std::string key = pfad.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!node.IsMap())
-            return false;
-        const YAML::Node kind = node[key];
-        if (slash == std::string::npos)
-            return !kind.IsDefined();
-        if (!kind.IsDefined())
-            return false;
-        node.reset(kind);
-        start = slash + 1;
+    // keys of the map at each parent path; none when it is no map in the file
+    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> schluesselUnter;
+    for (const std::string& pfad : pfade) {
+        const size_t letzter = pfad.rfind('/');
+        const std::string eltern = letzter == std::string::npos ? std::string() : pfad.substr(0, letzter);
+        auto [eintrag, neu] = schluesselUnter.try_emplace(eltern);
+        if (neu) {
+            std::optional<YAML::Node> node = root;
+            for (size_t start = 0; start < eltern.size() && node;) {
+                const size_t slash = std::min(eltern.find('/', start), eltern.size());
+                // emplace, not assign: assigning a node writes into the tree
+                if (std::optional<YAML::Node> kind = wertIn(*node, eltern.substr(start, slash - start)))
+                    node.emplace(*kind);
+                else
+                    node.reset();
+                start = slash + 1;
+            }
+            if (node && node->IsMap()) {
+                eintrag->second.emplace();
+                for (const auto& kind : *node)
+                    if (kind.first.IsScalar())
+                        eintrag->second->insert(kind.first.Scalar());
+            }
+        }
+        if (eintrag->second && !eintrag->second->count(pfad.substr(letzter + 1)))
+            mangel.push_back(pfad + " (missing)");
     }
 }
 
@@ -224,10 +237,8 @@ LadeErgebnis ProfilDatei::pruefeText(const std::string& text, const ProfilEinles
         std::vector<std::string> verworfen;
         einlesen(root, zurueck, verworfen);
         mangel.insert(mangel.end(), verworfen.begin(), verworfen.end());
-        if (!pruefung.erkennungsSchluessel.empty() && root[pruefung.erkennungsSchluessel].IsDefined())
-            for (const std::string& key : pruefung.pflichtSchluessel)
-                if (schluesselFehlt(root, key))
-                    mangel.push_back(key + " (missing)");
+        if (!pruefung.erkennungsSchluessel.empty() && wertIn(root, pruefung.erkennungsSchluessel))
+            fehlendeSchluessel(root, pruefung.pflichtSchluessel, mangel);
         vergleiche(root, zurueck, "", pruefung.ungeprueft, mangel);
     } catch (const std::exception& e) {
         logError("Profile does not parse: %s", e.what());

@@ -59,20 +59,12 @@ int zeichenZuKartenId(char c) {
 }
 
 namespace {
-// the ids of a fresh deck in deck order, as the current rules say
+// the ids of a fresh deck in deck order, as the current rules say: the ids
+// and draws of a created and shuffled stack, without building its cards
 std::vector<int> deckIds(bool mischen) {
-    KartenStapel temp(23);
-    temp.createDeck();
+    std::vector<int> ids = KartenStapel::deckKartenIds();
     if (mischen)
-        temp.shuffle();
-    std::vector<Karte*> karten = temp.getKarten();
-    std::vector<int> ids;
-    for (Karte* k : karten)
-        ids.push_back(k->kartenId);
-    for (Karte* k : karten) {
-        temp.removeKarte(k);
-        delete k;
-    }
+        KartenStapel::mische(ids);
     return ids;
 }
 } // namespace

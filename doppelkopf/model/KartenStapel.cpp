@@ -124,36 +124,35 @@ void KartenStapel::sortKarten(const KarteSortierer* ordnung) {
     renumber();
 }
 
-void KartenStapel::createDeck() {
+std::vector<int> KartenStapel::deckKartenIds() {
     const bool ohneNeunen = aktuelleRegeln().SpielOhneNeunen;
-    int lauf = 0, slot = 0;
+    std::vector<int> ids;
+    int slot = 0;
     for (int kopie = 0; kopie < 2; ++kopie)
         for (int w = Neun; w <= Ass; ++w)
-            for (int f = Karo; f <= Kreuz; ++f, ++slot) {
-                if (ohneNeunen && w == Neun)
-                    continue;
-                Karte* k = new Karte(static_cast<Farbe>(f), static_cast<Wert>(w));
-                k->laufNummer = lauf++;
-                k->kartenId = slot;
-                addKarte(k);
-            }
+            for (int f = Karo; f <= Kreuz; ++f, ++slot)
+                if (!ohneNeunen || w != Neun)
+                    ids.push_back(slot);
+    return ids;
+}
+
+void KartenStapel::createDeck() {
+    int lauf = 0;
+    // an id counts suits fastest, then values, then the two copies
+    for (int id : deckKartenIds()) {
+        Karte* k = new Karte(static_cast<Farbe>(id % 4), static_cast<Wert>(id / 4 % 6));
+        k->laufNummer = lauf++;
+        k->kartenId = id;
+        addKarte(k);
+    }
     renumber();
     changed();
 }
 
 void KartenStapel::shuffle() {
-    const std::size_t n = karten.size();
-    if (n < 2)
+    if (karten.size() < 2)
         return;
-    std::vector<Karte*> slots(n, nullptr);
-    for (Karte* k : karten) {
-        std::size_t i;
-        do {
-            i = static_cast<std::size_t>(std::rand()) % n;
-        } while (slots[i] != nullptr);
-        slots[i] = k;
-    }
-    karten = std::move(slots);
+    mische(karten);
     renumber();
 }
 

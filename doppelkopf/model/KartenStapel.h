@@ -2,6 +2,7 @@
 #pragma once
 #include "model/Karte.h"
 #include <array>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,11 @@ public:
     // creates the cards of a new deck (the caller owns them) and appends them
     void createDeck();
     void shuffle();
+    // the card ids of a new deck in deck order (current profile's rules)
+    static std::vector<int> deckKartenIds();
+    // the order shuffle() gives, with the same draws from rand()
+    template <class T>
+    static void mische(std::vector<T>& liste);
     // 40 without nines, else 48 (current profile's rules)
     static int getKartenAnzahlImSpiel();
 
@@ -58,5 +64,24 @@ private:
     int stapelId;
     std::vector<Karte*> karten;
 };
+
+template <class T>
+void KartenStapel::mische(std::vector<T>& liste)
+{
+    const std::size_t n = liste.size();
+    if (n < 2)
+        return;
+    std::vector<T> plaetze(n);
+    std::vector<bool> belegt(n, false);
+    for (T& eintrag : liste) {
+        std::size_t i;
+        do {
+            i = static_cast<std::size_t>(std::rand()) % n;
+        } while (belegt[i]);
+        belegt[i] = true;
+        plaetze[i] = std::move(eintrag);
+    }
+    liste = std::move(plaetze);
+}
 
 } // namespace model

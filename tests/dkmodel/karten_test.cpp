@@ -300,3 +300,45 @@ TEST(KartenMischung, ApplyPutsTheStackInRecordedOrder) {
         delete k;
     }
 }
+
+// A seed must deal what it dealt before (a resumed match draws on after the
+// loaded shuffles): the codes and the next draw were taken from the stack
+// that built and shuffled real cards.
+TEST(KartenMischung, ASeedShufflesAsTheCardStackDid) {
+    struct Fall {
+        bool ohneNeunen;
+        unsigned seed;
+        const char* code;
+        int naechsterZug;
+    };
+    const Fall faelle[] = {
+        {false, 1, "cQBkEjO0H26G78Lhi4D3UR1SbT9aePZ5XVfCdgKIFMNAWJYl", 1139901474},
+        {false, 4711, "9XRCKQ4LDNHIg2V0hSbMcWejaJ5FYdEk61AT837PfiOZUBlG", 92795198},
+        {true, 1, "jbEIZd5NMCGLBVe9K6UHJDT4XcAFhSgkl8f7aiYW", 1186452551},
+        {true, 4711, "BTASDk9VacHIX6GbEWNMf7glJ5dKU8C4ehLYijFZ", 387632216},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.seed) + (f.ohneNeunen ? " without nines" : " with nines"));
+        standardProfil();
+        standardRegeln().SpielOhneNeunen = f.ohneNeunen;
+        std::srand(f.seed);
+        const KartenMischung m;
+        EXPECT_EQ(m.getCode(), f.code);
+        EXPECT_EQ(std::rand(), f.naechsterZug);
+
+        std::srand(f.seed);
+        KartenStapel deck(1);
+        deck.createDeck();
+        deck.shuffle();
+        std::string gemischt;
+        for (Karte* k : deck.getKarten())
+            gemischt += kartenIdZuZeichen(k->kartenId);
+        EXPECT_EQ(gemischt, f.code);
+        EXPECT_EQ(std::rand(), f.naechsterZug);
+        for (Karte* k : deck.getKarten()) {
+            deck.removeKarte(k);
+            delete k;
+        }
+    }
+    standardProfil();
+}

@@ -2,6 +2,7 @@
 // saved match resumed and dealt.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <SDL.h>
@@ -31,23 +32,35 @@ struct Einmal {
 
 } // namespace
 
+// Each input builds and drops a few thousand YAML nodes. ASan's default
+// quarantine hands out fresh pages for all of them and the page faults cost
+// more than the reader; a small one reuses warm memory and still catches a
+// use after free within one input.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Einmal einmal;
+    // Shuffles a saved match lacks are drawn from rand(): from the same
+    // state for every input, so an input found here does the same alone.
+    std::srand(1);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    profile::ProfilManager* pm = profile::ProfilManager::instance();
-    profile::ProfilDaten& p = *pm->current;
+    // The resumed match plays by the read rules, so the profile becomes the
+    // current one; it is let go again at the end, so no input leaves memory
+    // behind (libFuzzer runs an input that does a second time, to look for a leak).
+    profile::ProfilDaten& p = *profile::ProfilManager::instance()->current;
     p = profile::ProfilDaten();
     const profile::LadeErgebnis e = profile::ProfilManager::readProfileText(text, p);
-    if (e != profile::LadeErgebnis::Geladen && e != profile::LadeErgebnis::Unvollstaendig)
-        return 0;
-    // What was read is written again (the round trip is the profile tests'; the
-    // writer must cope with any values the reader let through).
-    profile::ProfilManager::writeProfileText(p);
-    if (p.spielstand) {
-        model::Partie partie(nullptr, p.spielstand.get());
-        for (int i = 0; i < 40; ++i)
-            partie.update(0.5);
+    if (e == profile::LadeErgebnis::Geladen || e == profile::LadeErgebnis::Unvollstaendig) {
+        // What was read is written again (the round trip is the profile tests';
+        // the writer must cope with any values the reader let through).
+        profile::ProfilManager::writeProfileText(p);
+        if (p.spielstand) {
+            model::Partie partie(nullptr, p.spielstand.get());
+            for (int i = 0; i < 40; ++i)
+                partie.update(0.5);
+        }
     }
+    p = profile::ProfilDaten();
     return 0;
 }

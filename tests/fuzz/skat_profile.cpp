@@ -15,6 +15,12 @@ namespace {
 void quiet(void*, int, SDL_LogPriority, const char*) {}
 } // namespace
 
+// Each input builds and drops a few thousand YAML nodes. ASan's default
+// quarantine hands out fresh pages for all of them and the page faults cost
+// more than the reader; a small one reuses warm memory and still catches a
+// use after free within one input.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool init = [] {
@@ -23,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)init;
+    // Shuffles the saved match lacks are drawn from rand(): from the same
+    // state for every input, so an input found here does the same alone.
+    std::srand(1);
     const std::string text(reinterpret_cast<const char*>(data), size);
     profile::SkatProfilDaten p;
     const profile::LadeErgebnis e = profile::SkatProfilManager::readProfileText(text, p);

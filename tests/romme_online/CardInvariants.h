@@ -4,33 +4,61 @@
 // ring-free, move targets finite.
 #include "RommeKiv.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <vector>
 
 namespace onlinetest {
 
+// Runs after every packet in the fuzzer: one sorted list of what the piles
+// hold, and each chain walked once, keep it linear in the cards.
 inline bool cardsWhole(RommeKiv& game, size_t cardCount) {
     const std::vector<KarteKiv*>& cards = game.karteList();
     if (cards.size() != cardCount) return false;
-    std::map<const KarteKiv*, int> seen;
+    std::vector<const KarteKiv*> listed;
+    listed.reserve(cards.size());
     std::vector<KartenstapelKiv*> piles{game.getStock(), game.getDiscardPile(), game.getFinishedPile()};
     for (int i = 0; i < game.getPlayerCount(); ++i) piles.push_back(game.getPlayer(i)->getHandPile());
     for (KartenstapelKiv* pile : piles) {
         if (!pile) continue;
         for (KarteKiv* card : pile->karteList()) {
             if (card->getStapel() != pile) return false;
-            ++seen[card];
+            listed.push_back(card);
         }
     }
+    std::sort(listed.begin(), listed.end());
+    // the steps from each card of the game to its chain's end, once known
+    std::vector<const KarteKiv*> sortedCards(cards.begin(), cards.end());
+    std::sort(sortedCards.begin(), sortedCards.end());
+    std::vector<size_t> stepsToEnd(sortedCards.size(), SIZE_MAX);
+    auto positionOf = [&](const KarteKiv* card) {
+        const auto at = std::lower_bound(sortedCards.begin(), sortedCards.end(), card);
+        return at != sortedCards.end() && *at == card ? size_t(at - sortedCards.begin()) : SIZE_MAX;
+    };
+    std::vector<size_t> path;
     for (KarteKiv* card : cards) {
-        if (seen[card] != (card->getStapel() ? 1 : 0)) return false;
+        const auto [first, last] = std::equal_range(listed.begin(), listed.end(), card);
+        if (last - first != (card->getStapel() ? 1 : 0)) return false;
         if (KarteKiv* next = card->getNextKarte(); next && next->getPrevKarte() != card) return false;
         if (KarteKiv* prev = card->getPrevKarte(); prev && prev->getNextKarte() != card) return false;
+        // ring-free: the chain from here holds at most one card more than the game
+        path.clear();
         const KarteKiv* walk = card;
         size_t steps = 0;
-        while (walk && steps <= cards.size()) walk = walk->getNextKarte(), ++steps;
-        if (walk) return false;
+        while (walk && steps <= cards.size()) {
+            const size_t position = positionOf(walk);
+            if (position != SIZE_MAX && stepsToEnd[position] != SIZE_MAX) {
+                steps += stepsToEnd[position];
+                walk = nullptr;
+                break;
+            }
+            path.push_back(position);
+            walk = walk->getNextKarte(), ++steps;
+        }
+        if (walk || steps > cards.size() + 1) return false;
+        for (size_t i = 0; i < path.size(); ++i)
+            if (path[i] != SIZE_MAX) stepsToEnd[path[i]] = steps - i;
         const D3DXVECTOR2 target = card->getPosition(false);
         if (!std::isfinite(target.x) || !std::isfinite(target.y)) return false;
     }
