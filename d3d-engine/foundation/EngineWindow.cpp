@@ -64,6 +64,9 @@ bool EngineWindow::create() {
     appliedWidth_ = requestedWidth_;
     appliedHeight_ = requestedHeight_;
     appliedTitle_ = requestedTitle_;
+    // A new window is framed whatever an earlier one was; a wanted full screen comes with apply().
+    appliedFullscreen_ = false;
+    style_ = WS_FRAMED;
     int x = 0, y = 0;
     centreOnDesktop(requestedWidth_, requestedHeight_, x, y);
     HWND handle = platform::windowBackend().create(appliedTitle_, x, y, requestedWidth_, requestedHeight_);

@@ -370,6 +370,25 @@ TEST_F(EngineTest, IntroVideoFromAFile) {
     }
 }
 
+TEST_F(EngineTest, AWindowMadeAfterAFullScreenOneStartsFramed) {
+    EngineWindow& win = engine().getWindow();
+    win.setSize(800, 600, false);
+    win.setFullscreen(true, false);
+    ASSERT_TRUE(win.create());
+    win.apply();
+    ASSERT_TRUE(win.isFullscreen());
+    win.destroy();
+    win.setFullscreen(false, false);
+    ASSERT_TRUE(win.create());
+    EXPECT_FALSE(win.isFullscreen());
+    EXPECT_FALSE(window()->borderless);
+    // A resize keeps the framed window's centre instead of leaving a full screen.
+    backend->setBounds(win.getHandle(), 100, 100, 800, 600);
+    win.setSize(400, 200, true);
+    EXPECT_EQ(window()->outer.left, 300);
+    EXPECT_EQ(window()->outer.top, 300);
+}
+
 TEST_F(EngineTest, WindowSizesModesAndSignals) {
     EngineWindow& win = engine().getWindow();
     struct Spy : sigslot::has_slots {
@@ -379,6 +398,7 @@ TEST_F(EngineTest, WindowSizesModesAndSignals) {
     } spy;
     win.onSizeChanged.connect(&spy, &Spy::size);
     win.onModeChanged.connect(&spy, &Spy::mode);
+    win.setFullscreen(false, false);
     win.setSize(800, 600, false);
     win.setIconImage(std::vector<unsigned char>(64, 1));
     ASSERT_TRUE(win.create());
