@@ -15,11 +15,13 @@
 #include "GUIWindow.h"
 #include "GraphicsSystem.h"
 #include "InputStates.h"
+#include "KarteKiv.h"
 #include "DirectInputInterface.h"
 #include "IntroVideo.h"
 #include "Logger.h"
 #include "NamenManagerKiv.h"
 #include "ProfilKiv.h"
+#include "RommeKiv.h"
 #include "RecordingDevice.h"
 #include "RommeProgram.h"
 #include "StandInDisplay.h"
@@ -274,6 +276,32 @@ protected:
         for (int i = 0; i < count; ++i) {
             clock.now += 20;
             engine().runPass();
+        }
+    }
+
+    static bool anyCardMoving(RommeKiv& game) {
+        for (KarteKiv* card : game.karteList())
+            if (card->isMoving()) return true;
+        return false;
+    }
+
+    // Starts a solo game and passes until its dealt cards are in flight;
+    // null when no game came or no card moved.
+    RommeKiv* dealtTableInFlight(QuendalRommeKiv& running) {
+        running.startSoloGame();
+        RommeKiv* game = running.getGame();
+        if (!game) return nullptr;
+        for (int i = 0; i < 400 && !anyCardMoving(*game); ++i) pass();
+        pass(3);
+        return anyCardMoving(*game) ? game : nullptr;
+    }
+
+    // Passes until the user is to play and no card moves.
+    void passUntilTheUsersTurn(RommeKiv& game) {
+        for (int i = 0; i < 4000; ++i) {
+            PlayerKiv* current = game.getCurrentPlayer();
+            if (current && current->isHuman() && !anyCardMoving(game)) break;
+            pass();
         }
     }
 

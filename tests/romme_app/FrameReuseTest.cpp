@@ -31,12 +31,6 @@ protected:
         for (int i = 0; i < count; ++i) engine().runPass();
     }
 
-    static bool anyCardMoving(RommeKiv& game) {
-        for (KarteKiv* card : game.karteList())
-            if (card->isMoving()) return true;
-        return false;
-    }
-
     // Until the screen holds still: a few render ticks in a row keep their frame.
     static void settle() {
         for (int i = 0; i < 400; ++i) {
@@ -258,18 +252,10 @@ TEST_F(FrameReuseOnScreen, TheFrameLeftOnScreenEqualsAFreshDrawOfTheSameState) {
         pass(40);
 
         // A dealt table with shadows: cards in flight, then the table waiting for the user.
-        running.startSoloGame();
-        RommeKiv* game = running.getGame();
+        RommeKiv* game = dealtTableInFlight(running);
         ASSERT_NE(game, nullptr);
-        for (int i = 0; i < 400 && !anyCardMoving(*game); ++i) pass();
-        pass(3);
-        ASSERT_TRUE(anyCardMoving(*game));
         EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "cards in flight";
-        for (int i = 0; i < 4000; ++i) {
-            PlayerKiv* current = game->getCurrentPlayer();
-            if (current && current->isHuman() && !anyCardMoving(*game)) break;
-            pass();
-        }
+        passUntilTheUsersTurn(*game);
         settle();
         EXPECT_EQ(differenceToAFreshDraw(running), 0u) << "table waiting for the user";
     });

@@ -35,12 +35,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    static bool anyCardMoving(RommeKiv& game) {
-        for (KarteKiv* card : game.karteList())
-            if (card->isMoving()) return true;
-        return false;
-    }
-
     // The table as it stands, drawn anew.
     static std::vector<uint8_t> drawnTable(QuendalRommeKiv& app) {
         engine().requestRedraw();
@@ -62,12 +56,8 @@ TEST_F(TableOnScreen, AStencilClearAsAPlainFillLeavesTheTablesPixelsAsAMaskedCle
     runProgram([&](QuendalRommeKiv& running) {
         ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
         pass(100);
-        running.startSoloGame();
-        RommeKiv* game = running.getGame();
+        RommeKiv* game = dealtTableInFlight(running);
         ASSERT_NE(game, nullptr);
-        for (int i = 0; i < 400 && !anyCardMoving(*game); ++i) pass();
-        pass(3);
-        ASSERT_TRUE(anyCardMoving(*game));
         for (const char* moment : {"cards in flight", "table waiting for the user"}) {
             SCOPED_TRACE(moment);
             platform::setGLStencilClearShortcut(false);
@@ -76,11 +66,7 @@ TEST_F(TableOnScreen, AStencilClearAsAPlainFillLeavesTheTablesPixelsAsAMaskedCle
             const std::vector<uint8_t> filled = drawnTable(running);
             ASSERT_FALSE(masked.empty());
             EXPECT_EQ(TovTest::differingRgbaPixels(masked, filled), 0u);
-            for (int i = 0; i < 4000; ++i) {
-                PlayerKiv* current = game->getCurrentPlayer();
-                if (current && current->isHuman() && !anyCardMoving(*game)) break;
-                pass();
-            }
+            passUntilTheUsersTurn(*game);
         }
     });
 }
@@ -95,12 +81,8 @@ TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawn
     runProgram([&](QuendalRommeKiv& running) {
         ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
         pass(100);
-        running.startSoloGame();
-        RommeKiv* game = running.getGame();
+        RommeKiv* game = dealtTableInFlight(running);
         ASSERT_NE(game, nullptr);
-        for (int i = 0; i < 400 && !anyCardMoving(*game); ++i) pass();
-        pass(3);
-        ASSERT_TRUE(anyCardMoving(*game));
         for (const char* moment : {"cards in flight", "table waiting for the user"}) {
             SCOPED_TRACE(moment);
             RommeKiv::skipHiddenCardParts = false;
@@ -121,11 +103,7 @@ TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawn
             const size_t pixels = whole.size() / 4;
             EXPECT_LE(TovTest::differingRgbaPixels(whole, parts), pixels / 10000) << "of " << pixels;
             EXPECT_LE(beyondRounding, 10u);
-            for (int i = 0; i < 4000; ++i) {
-                PlayerKiv* current = game->getCurrentPlayer();
-                if (current && current->isHuman() && !anyCardMoving(*game)) break;
-                pass();
-            }
+            passUntilTheUsersTurn(*game);
         }
         RommeKiv::skipHiddenCardParts = true;
     });
