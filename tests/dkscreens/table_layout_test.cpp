@@ -17,7 +17,21 @@
 
 using namespace dkscreens;
 
-class TableLayout : public ScreenWalk {};
+class DealtTable : public ScreenWalk {
+protected:
+    // Dealt without drawing until the user is asked for a reservation.
+    void dealToTheFirstQuestion() {
+        app->startIngame(nullptr, true);
+        app->suspended = true;
+        for (int i = 0; i < 3000 && app->pendingFrage123 == 0; ++i)
+            harness->frame(16);
+        app->suspended = false;
+        ASSERT_NE(app->pendingFrage123, 0) << "the deal did not finish";
+        settle();
+    }
+};
+
+class TableLayout : public DealtTable {};
 
 TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
     start();
@@ -26,14 +40,7 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
         go(shown->findChild("BUTTON_TUTORIAL_" + shown->name().substr(std::string("WND_OVERLAY_TUTORIAL_").size()) +
                                 "_OK",
                             false));
-    app->startIngame(nullptr, true);
-    // Dealt without drawing until the user is asked for a reservation.
-    app->suspended = true;
-    for (int i = 0; i < 3000 && app->pendingFrage123 == 0; ++i)
-        harness->frame(16);
-    app->suspended = false;
-    ASSERT_NE(app->pendingFrage123, 0) << "the deal did not finish";
-    settle();
+    ASSERT_NO_FATAL_FAILURE(dealToTheFirstQuestion());
     TovWindow* bar = menus().findWindow("WND_INGAME_MENUBAR");
     ASSERT_NE(bar, nullptr);
     const float barBottom = bar->screenContentRect(screen()).bottom / screen().bottom;
@@ -64,7 +71,7 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
 }
 
 // The table at the window sizes of common screens (the window takes the desktop's size).
-class TableAtScreenSizes : public ScreenWalk {
+class TableAtScreenSizes : public DealtTable {
 protected:
     struct Size {
         int width, height;
@@ -95,16 +102,6 @@ protected:
         landscape = s.width > s.height;
         harness->resizeWindow(s.width, s.height);
         settle(5);
-    }
-    // Dealt without drawing until the user is asked for a reservation.
-    void dealToTheFirstQuestion() {
-        app->startIngame(nullptr, true);
-        app->suspended = true;
-        for (int i = 0; i < 3000 && app->pendingFrage123 == 0; ++i)
-            harness->frame(16);
-        app->suspended = false;
-        ASSERT_NE(app->pendingFrage123, 0) << "the deal did not finish";
-        settle();
     }
     // The box a card covers as last drawn, turn included, in logical pixels.
     static TovRect drawnBox(const view::KarteView& v) {
