@@ -5,7 +5,7 @@
 #include "Files.h"
 #include "FontManager.h"
 #include "GraphicsSystem.h"
-#include "Logger.h"
+#include "PackedFonts.h"
 #include "RecordingDevice.h"
 #include "Sprite.h"
 #include "Texture.h"
@@ -54,28 +54,12 @@ size_t inkedTexels(const BitmapFontData& data) {
 class GlyphPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        Logger::instance().setQuiet(true);
         GraphicsSystem::instance(); // the display's loss and reset reach the textures and fonts
-        platform::setRenderDevice(&device);
-        sprite.OnCreateDevice();
-        GOBRegistry::instance().reset();
-        GOBRegistry::instance().addSearchFolder(widen(ROMME_STAGE));
-        installFontSystem();
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(&sprite);
+        PackedFonts::open(&device, sprite);
     }
-    void TearDown() override {
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(nullptr);
-        GOBRegistry::instance().reset();
-        platform::setRenderDevice(nullptr);
-    }
-    static std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    void TearDown() override { PackedFonts::close(); }
     BitmapFont* loadPauseFont() {
-        XMLNode root;
-        if (!loadXMLNode(root, kFontList, 1)) return nullptr;
-        FontManager::instance().loadFontFile(root);
-        FontManager::instance().createAllFonts();
+        if (!PackedFonts::makeFonts(kFontList, 1)) return nullptr;
         return dynamic_cast<BitmapFont*>(FontManager::instance().findFont(L"pause"));
     }
     platform::RecordingDevice device;

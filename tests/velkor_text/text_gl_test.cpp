@@ -2,7 +2,7 @@
 // driver) with the fonts the build packs.
 #include "Files.h"
 #include "FontManager.h"
-#include "Logger.h"
+#include "PackedFonts.h"
 #include "RenderDevice.h"
 #include "Sprite.h"
 #include "Texture.h"
@@ -32,22 +32,9 @@ protected:
     void SetUp() override {
         ASSERT_NE(window, nullptr) << SDL_GetError();
         ASSERT_NE(device, nullptr);
-        Logger::instance().setQuiet(true);
-        platform::setRenderDevice(device);
-        sprite.OnCreateDevice();
-        GOBRegistry::instance().reset();
-        GOBRegistry::instance().addSearchFolder(widen(ROMME_STAGE));
-        installFontSystem();
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(&sprite);
+        PackedFonts::open(device, sprite);
     }
-    void TearDown() override {
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(nullptr);
-        GOBRegistry::instance().reset();
-        platform::setRenderDevice(nullptr);
-    }
-    static std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+    void TearDown() override { PackedFonts::close(); }
 
     static inline SDL_Window* window = nullptr;
     static inline platform::RenderDevice* device = nullptr;
@@ -58,13 +45,10 @@ protected:
 
 TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
     FontManager& fonts = FontManager::instance();
-    XMLNode root;
-    ASSERT_TRUE(loadXMLNode(root, LR"(<FONTS>
+    ASSERT_TRUE(PackedFonts::makeFonts(LR"(<FONTS>
         <BITMAPFONT NAME="title" FONT_NAME="Arial" HEIGHT="40" SCALE_WITH_SCREEN="0" CREATE_BITMAP_FONT_DATA="1">
           <CREATE_PARAMS><FONTSTYLE COLOR_VG="FFFFFFFF" COLOR_HG="FF000000" DRAW_HG="1" RADIUS="2" RINGS="2" SAMPLES="8" SHADOW="2 2"/></CREATE_PARAMS>
         </BITMAPFONT></FONTS>)", 1));
-    fonts.loadFontFile(root);
-    fonts.createAllFonts();
     auto* font = dynamic_cast<BitmapFont*>(fonts.findFont(L"title"));
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->data, nullptr) << "Liberation Sans was not found in the packed fonts";
@@ -130,10 +114,7 @@ TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
 
 TEST_F(TextOnGL, ProgramFontListDrawsEveryFontAndStyle) {
     FontManager& fonts = FontManager::instance();
-    XMLNode root;
-    ASSERT_TRUE(loadXMLNode(root, L"data\\fonts.fnt", 0));
-    fonts.loadFontFile(root);
-    fonts.createAllFonts();
+    ASSERT_TRUE(PackedFonts::makeFonts(L"data\\fonts.fnt", 0));
     for (const wchar_t* style : {L"default", L"PauseText", L"INGAME_PLAYER_AKTIV"})
         EXPECT_NE(fonts.findFontStyle(style), nullptr) << style;
     // The baked glyph set reads back whole, the characters the markup reserves included.
@@ -178,13 +159,21 @@ namespace {
 
 // The system font "source" (Liberation Sans through the face table) at 24 pixels.
 D3DXFont* loadSourceFont() {
-    XMLNode root;
-    if (!loadXMLNode(root, LR"(<FONTS><D3DXFONT NAME="source" FONT_NAME="Arial" HEIGHT="24" SIZE="700"
+    if (!PackedFonts::makeFonts(LR"(<FONTS><D3DXFONT NAME="source" FONT_NAME="Arial" HEIGHT="24" SIZE="700"
                                   SCALE_WITH_SCREEN="0"/></FONTS>)", 1))
         return nullptr;
-    FontManager::instance().loadFontFile(root);
-    FontManager::instance().createAllFonts();
     return dynamic_cast<D3DXFont*>(FontManager::instance().findFont(L"source"));
+}
+
+// What a table of cells reads of the face: which characters it has and their widths.
+GlyphMetrics metricsOf(platform::FontFace& face) {
+    return GlyphMetrics{[&face](uint32_t code) { return face.hasChar(code); },
+                        [&face](uint32_t code, float& a, float& b, float& c) {
+                            const platform::GlyphWidths widths = face.widths(code);
+                            a = widths.a;
+                            b = widths.b;
+                            c = widths.c;
+                        }};
 }
 
 // The cells of the printable ASCII characters for the font in the style.
@@ -192,16 +181,8 @@ GlyphBuildTable tableFor(D3DXFont& source, const std::wstring& styleMarkup) {
     XMLNode params;
     loadXMLNode(params, L"<CREATE_PARAMS SPACE=\"1\"><RANGE START=\"33\" END=\"126\"/>" + styleMarkup + L"</CREATE_PARAMS>",
                 1);
-    platform::FontFace& face = *source.face();
-    GlyphMetrics metrics{[&face](uint32_t code) { return face.hasChar(code); },
-                         [&face](uint32_t code, float& a, float& b, float& c) {
-                             const platform::GlyphWidths widths = face.widths(code);
-                             a = widths.a;
-                             b = widths.b;
-                             c = widths.c;
-                         }};
     GlyphBuildTable table;
-    buildGlyphTable(table, &params, source.scaledHeight(), {}, metrics);
+    buildGlyphTable(table, &params, source.scaledHeight(), {}, metricsOf(*source.face()));
     return table;
 }
 
@@ -297,10 +278,7 @@ TEST_F(TextOnGL, PagesDrawnThroughTheTargetMatchTheRasterisedPages) {
 // letters in a black outline, pixel for pixel within the pages' rounding.
 TEST_F(TextOnGL, ProgramPauseTextReadsAsFromRasterisedPages) {
     FontManager& fonts = FontManager::instance();
-    XMLNode root;
-    ASSERT_TRUE(loadXMLNode(root, L"data\\fonts.fnt", 0));
-    fonts.loadFontFile(root);
-    fonts.createAllFonts();
+    ASSERT_TRUE(PackedFonts::makeFonts(L"data\\fonts.fnt", 0));
     auto* font = dynamic_cast<BitmapFont*>(fonts.findFont(L"PauseFont"));
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->data, nullptr);
@@ -311,15 +289,8 @@ TEST_F(TextOnGL, ProgramPauseTextReadsAsFromRasterisedPages) {
     source.create();
     ASSERT_NE(source.face(), nullptr);
     platform::FontFace& face = *source.face();
-    GlyphMetrics metrics{[&face](uint32_t code) { return face.hasChar(code); },
-                         [&face](uint32_t code, float& a, float& b, float& c) {
-                             const platform::GlyphWidths widths = face.widths(code);
-                             a = widths.a;
-                             b = widths.b;
-                             c = widths.c;
-                         }};
     GlyphBuildTable table;
-    buildGlyphTable(table, &font->createParams, source.scaledHeight(), defaultGlyphCharacters(), metrics);
+    buildGlyphTable(table, &font->createParams, source.scaledHeight(), defaultGlyphCharacters(), metricsOf(face));
     auto* rasterised = new BitmapFontData(table, face, source.scaledHeight());
     rasterised->heightFactor = font->data->heightFactor;
     ASSERT_EQ(rasterised->glyphs.size(), font->data->glyphs.size());
