@@ -1420,6 +1420,17 @@ protected:
         TovWindow* w = menus().findWindow(name);
         return w ? w->screenContentRect(root) : TovRect();
     }
+    // Where a label's text lands when drawn in its place on the screen: laid out, not drawn.
+    TovRect textBoundsOf(TovLabel& label) {
+        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const int32_t flags = label.flags;
+        label.flags |= TEXT_MEASURE_ONLY;
+        label.drawLayers(*app->getRenderContext(), label.screenContentRect(screen), TovColor(1, 1, 1), 1.0);
+        label.flags = flags;
+        TovRect t = label.textBounds;
+        t.normalize();
+        return t;
+    }
     // A card's bounds as drawn last, in pixels.
     TovRect boundsOf(model::Karte* k) {
         const double width = app->getLogicalWidth(), height = app->getLogicalHeight();
@@ -1469,12 +1480,7 @@ protected:
                 continue;
             ASSERT_NE(label->font, nullptr) << label->name() << " holds \"" << text << "\" without a font";
             const TovRect box = label->screenContentRect(screen);
-            const int32_t flags = label->flags;
-            label->flags |= TEXT_MEASURE_ONLY;
-            label->drawLayers(ctx, box, TovColor(1, 1, 1), 1.0);
-            label->flags = flags;
-            TovRect t = label->textBounds;
-            t.normalize();
+            const TovRect t = textBoundsOf(*label);
             EXPECT_TRUE(t.left >= box.left - 4 && t.right <= box.right + 4 && t.top >= box.top - 4 &&
                         t.bottom <= box.bottom + 4)
                 << label->name() << " \"" << text << "\" runs out of its label";
@@ -1616,15 +1622,8 @@ TEST_F(SkatTableGeometry, TheBidQuestionLeavesTheOtherPlayersBubblesReadable) {
             for (const char* part : {"LABEL_INGAME_REIZENFRAGE", "BUTTON_INGAME_REIZENFRAGE_NO",
                                      "BUTTON_INGAME_REIZENFRAGE_YES"}) {
                 TovRect r = rectOf(part);
-                if (auto* l = dynamic_cast<TovLabel*>(menus().findWindow(part))) {
-                    TovRenderContext& ctx = *app->getRenderContext();
-                    const int32_t flags = l->flags;
-                    l->flags |= TEXT_MEASURE_ONLY;
-                    l->drawLayers(ctx, r, TovColor(1, 1, 1), 1.0);
-                    l->flags = flags;
-                    r = l->textBounds;
-                    r.normalize();
-                }
+                if (auto* l = dynamic_cast<TovLabel*>(menus().findWindow(part)))
+                    r = textBoundsOf(*l);
                 EXPECT_FALSE(overlap(bubble, r)) << "seat " << seat << "'s bubble covers " << part << " at " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " bubble " << bubble.left << "," << bubble.top << " " << bubble.right << "," << bubble.bottom;
             }
         }
@@ -1650,19 +1649,12 @@ TEST_F(SkatTableGeometry, GameChoiceTogglesShareOneTextSize) {
             harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
             harness->frames(3, 16);
             settle();
-            TovRenderContext& ctx = *app->getRenderContext();
-            const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
             std::vector<float> heights;
             for (const char* which : {"HAND", "SCHNEIDER", "SCHWARZ", "OUVERT"}) {
                 auto* l = dynamic_cast<TovLabel*>(menus().findWindow(std::string("LABEL_INGAME_SPIELWAHL_") + which));
                 ASSERT_NE(l, nullptr) << which;
                 const TovRect button = rectOf(std::string("BUTTON_INGAME_SPIELWAHL_") + which);
-                const int32_t flags = l->flags;
-                l->flags |= TEXT_MEASURE_ONLY;
-                l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
-                l->flags = flags;
-                TovRect t = l->textBounds;
-                t.normalize();
+                const TovRect t = textBoundsOf(*l);
                 heights.push_back(t.bottom - t.top);
                 EXPECT_TRUE(t.left >= button.left && t.right <= button.right) << which << " runs out of its button";
             }
@@ -1700,19 +1692,13 @@ TEST_F(SkatTableGeometry, TheRamschLineStaysReadableOverTheTrick) {
         restCards();
         harness->frames(20, 50);
         ASSERT_EQ(line->getDesignName().rfind("normal", 0), 0u) << "the Ramsch line is not shown";
-        TovRenderContext& ctx = *app->getRenderContext();
         const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
         // where the line's text is drawn
         float wl = 1e9f, wt = 1e9f, wr = -1e9f, wb = -1e9f;
         for (TovLabel* l : texts) {
             if (!l->font)
                 continue;
-            const int32_t flags = l->flags;
-            l->flags |= TEXT_MEASURE_ONLY;
-            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
-            l->flags = flags;
-            TovRect t = l->textBounds;
-            t.normalize();
+            const TovRect t = textBoundsOf(*l);
             wl = std::min(wl, t.left);
             wt = std::min(wt, t.top);
             wr = std::max(wr, t.right);
@@ -1796,8 +1782,6 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
         click("BUTTON_INGAME_MENUBAR_POINTS");
         settle();
         ASSERT_TRUE(app->scoreTableOpen);
-        TovRenderContext& ctx = *app->getRenderContext();
-        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
         // the texts as drawn, row by row (the table scrolled to each row first)
         auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_INGAME_PUNKTETABELLE"));
         ASSERT_NE(view, nullptr);
@@ -1805,15 +1789,7 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
             auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_ROW" + std::to_string(row) +
                                                                  "_COL" + std::to_string(col)));
             EXPECT_NE(l, nullptr) << row << "," << col;
-            if (!l)
-                return TovRect();
-            const int32_t flags = l->flags;
-            l->flags |= TEXT_MEASURE_ONLY;
-            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
-            l->flags = flags;
-            TovRect t = l->textBounds;
-            t.normalize();
-            return t;
+            return l ? textBoundsOf(*l) : TovRect();
         };
         // the height of a figure's digits: "-" alone has none to compare
         std::vector<float> heights;
@@ -1840,12 +1816,7 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
             EXPECT_NE(l, nullptr) << name;
             if (!l)
                 return 0.f;
-            const int32_t flags = l->flags;
-            l->flags |= TEXT_MEASURE_ONLY;
-            l->drawLayers(ctx, l->screenContentRect(screen), TovColor(1, 1, 1), 1.0);
-            l->flags = flags;
-            TovRect t = l->textBounds;
-            t.normalize();
+            const TovRect t = textBoundsOf(*l);
             return t.bottom - t.top;
         };
         const float numbersHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE0");
