@@ -8,6 +8,7 @@
 #include "ScreenPicture.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace RommeAppTest {
 
@@ -44,6 +45,29 @@ protected:
         EXPECT_TRUE(device && device->readPixels(pixels));
         return pixels;
     }
+
+    // The dealt table at two moments, cards in flight and then waiting for the
+    // user: drawn with a setting off and then on, the two pictures compared.
+    void compareTheDealtTableDrawnBothWays(
+        const std::function<void(bool on)>& setting,
+        const std::function<void(const std::vector<uint8_t>& off, const std::vector<uint8_t>& on)>& compare) {
+        runProgram([&](QuendalRommeKiv& running) {
+            ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
+            pass(100);
+            RommeKiv* game = dealtTableInFlight(running);
+            ASSERT_NE(game, nullptr);
+            for (const char* moment : {"cards in flight", "table waiting for the user"}) {
+                SCOPED_TRACE(moment);
+                setting(false);
+                const std::vector<uint8_t> off = drawnTable(running);
+                setting(true);
+                const std::vector<uint8_t> on = drawnTable(running);
+                compare(off, on);
+                if (HasFatalFailure()) return;
+                passUntilTheUsersTurn(*game);
+            }
+        });
+    }
 };
 
 } // namespace
@@ -53,22 +77,11 @@ protected:
 // The table with its clipped windows, cards in flight and at rest, must look
 // the same either way.
 TEST_F(TableOnScreen, AStencilClearAsAPlainFillLeavesTheTablesPixelsAsAMaskedClear) {
-    runProgram([&](QuendalRommeKiv& running) {
-        ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
-        pass(100);
-        RommeKiv* game = dealtTableInFlight(running);
-        ASSERT_NE(game, nullptr);
-        for (const char* moment : {"cards in flight", "table waiting for the user"}) {
-            SCOPED_TRACE(moment);
-            platform::setGLStencilClearShortcut(false);
-            const std::vector<uint8_t> masked = drawnTable(running);
-            platform::setGLStencilClearShortcut(true);
-            const std::vector<uint8_t> filled = drawnTable(running);
-            ASSERT_FALSE(masked.empty());
-            EXPECT_EQ(TovTest::differingRgbaPixels(masked, filled), 0u);
-            passUntilTheUsersTurn(*game);
-        }
-    });
+    compareTheDealtTableDrawnBothWays([](bool filled) { platform::setGLStencilClearShortcut(filled); },
+                                      [](const std::vector<uint8_t>& masked, const std::vector<uint8_t>& filled) {
+                                          ASSERT_FALSE(masked.empty());
+                                          EXPECT_EQ(TovTest::differingRgbaPixels(masked, filled), 0u);
+                                      });
 }
 
 // Cards leave out what the cards drawn over them hide: the stacked stock,
@@ -78,17 +91,9 @@ TEST_F(TableOnScreen, AStencilClearAsAPlainFillLeavesTheTablesPixelsAsAMaskedCle
 // a card's turned edge (measured: about 40 of 786,432 pixels, 3 or 4 of them
 // by more than a step).
 TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawnWhole) {
-    runProgram([&](QuendalRommeKiv& running) {
-        ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
-        pass(100);
-        RommeKiv* game = dealtTableInFlight(running);
-        ASSERT_NE(game, nullptr);
-        for (const char* moment : {"cards in flight", "table waiting for the user"}) {
-            SCOPED_TRACE(moment);
-            RommeKiv::skipHiddenCardParts = false;
-            const std::vector<uint8_t> whole = drawnTable(running);
-            RommeKiv::skipHiddenCardParts = true;
-            const std::vector<uint8_t> parts = drawnTable(running);
+    compareTheDealtTableDrawnBothWays(
+        [](bool parts) { RommeKiv::skipHiddenCardParts = parts; },
+        [](const std::vector<uint8_t>& whole, const std::vector<uint8_t>& parts) {
             ASSERT_FALSE(whole.empty());
             ASSERT_EQ(whole.size(), parts.size());
             // Pixels off by more than a step: centres on a card's edge, which
@@ -103,10 +108,8 @@ TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawn
             const size_t pixels = whole.size() / 4;
             EXPECT_LE(TovTest::differingRgbaPixels(whole, parts), pixels / 10000) << "of " << pixels;
             EXPECT_LE(beyondRounding, 10u);
-            passUntilTheUsersTurn(*game);
-        }
-        RommeKiv::skipHiddenCardParts = true;
-    });
+        });
+    RommeKiv::skipHiddenCardParts = true;
 }
 
 // With an opaque background over the screen the frame skips clearing the
