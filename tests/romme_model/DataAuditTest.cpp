@@ -1,7 +1,6 @@
 // The game data in romme.gob as the code looks it up: seven card sets of 68
 // pictures with transparent outsides, the styles, the name lists and the
 // texts of both languages.
-#include "AppInfo.h"
 #include "Files.h"
 #include "KartensetKiv.h"
 #include "Language.h"
@@ -12,27 +11,19 @@
 #include "XMLFile.h"
 #include "XMLNode.h"
 
-#include "TestFiles.h"
+#include "RommeArchiveFolder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 using namespace Velkor;
 
 TEST(RommeData, CardSetsStylesNamesAndTexts) {
-    const std::string gob = CG_BINARY_DIR "/bin/romme/romme.gob";
-    if (!std::filesystem::exists(gob))
+    if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive()))
         GTEST_SKIP() << "built without data";
-    const std::string oldDir = std::filesystem::current_path().string();
-    const std::string dir = TovTest::makeTempDir("romme_data");
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    AppInfo::instance().refreshWorkingFolder();
-    GOBRegistry::instance().reset();
-    std::filesystem::copy_file(gob, dir + "/romme.gob");
-    GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
-    GOBRegistry::instance().rebuildDefaultOrder(1);
+    TovTest::RommeArchiveFolder folder;
+    ASSERT_TRUE(folder.enter("romme_data"));
     platform::RecordingDevice device;
     platform::setRenderDevice(&device);
     {
@@ -97,8 +88,5 @@ TEST(RommeData, CardSetsStylesNamesAndTexts) {
                   L"Eva: 12 penalty points this round, 40 in all");
     }
     platform::setRenderDevice(nullptr);
-    GOBRegistry::instance().reset();
-    ASSERT_EQ(chdir(oldDir.c_str()), 0);
-    AppInfo::instance().refreshWorkingFolder();
-    std::filesystem::remove_all(dir);
+    folder.leave();
 }

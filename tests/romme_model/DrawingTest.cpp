@@ -1,7 +1,6 @@
 // Cards drawn on the recording device with a generated card set: shadow
 // picture, face, invalid and mark overlays in their colours, backs by type,
 // and the pixel-exact hit test reading the face's alpha.
-#include "AppInfo.h"
 #include "Files.h"
 #include "KarteKiv.h"
 #include "KartensetKiv.h"
@@ -12,10 +11,9 @@
 #include "XMLNode.h"
 
 #include "OffscreenGL.h"
-#include "TestFiles.h"
+#include "RommeArchiveFolder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,16 +29,8 @@ namespace {
 // registry; undone at the end of the scope.
 class CardSetInUse {
 public:
-    CardSetInUse() : oldDir(std::filesystem::current_path().string()) {
-        const std::string gob = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(gob)) return;
-        dir = TovTest::makeTempDir("romme_drawing");
-        if (chdir(dir.c_str()) != 0) return;
-        AppInfo::instance().refreshWorkingFolder();
-        GOBRegistry::instance().reset();
-        std::filesystem::copy_file(gob, dir + "/romme.gob");
-        GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
-        GOBRegistry::instance().rebuildDefaultOrder(1);
+    CardSetInUse() {
+        if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive()) || !folder.enter("romme_drawing")) return;
         StyleManagerKiv::instance().clear();
         XMLNode root;
         if (!loadXMLNode(root, L"data\\Kartenset1.set", 0)) return;
@@ -50,15 +40,12 @@ public:
     }
     ~CardSetInUse() {
         StyleManagerKiv::instance().clear();
-        GOBRegistry::instance().reset();
-        if (chdir(oldDir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir;
-        AppInfo::instance().refreshWorkingFolder();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        folder.leave();
     }
     KartensetKiv* set = nullptr;
 
 private:
-    std::string oldDir, dir;
+    TovTest::RommeArchiveFolder folder;
 };
 
 // Colours of the recorded quads, in order, one per quad.

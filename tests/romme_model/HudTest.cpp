@@ -3,7 +3,6 @@
 // player's windows lie on its rectangles, the turn and data backgrounds follow
 // the player's state, the name and total are written into the data plate, and
 // the button bar shows its undo button only while the current player can act.
-#include "AppInfo.h"
 #include "Files.h"
 #include "FontManager.h"
 #include "GUIButton.h"
@@ -24,13 +23,12 @@
 #include "XMLFile.h"
 #include "XMLNode.h"
 
-#include "TestFiles.h"
+#include "RommeArchiveFolder.h"
 #include "OffscreenGL.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -52,19 +50,11 @@ protected:
     }
 
     void SetUp() override {
-        const std::string gob = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(gob))
+        if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive()))
             GTEST_SKIP() << "built without data";
         ASSERT_NE(device, nullptr) << SDL_GetError();
         Logger::instance().setQuiet(true);
-        oldDir = std::filesystem::current_path().string();
-        dir = TovTest::makeTempDir("romme_hud");
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        AppInfo::instance().refreshWorkingFolder();
-        GOBRegistry::instance().reset();
-        std::filesystem::copy_file(gob, dir + "/romme.gob");
-        GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
-        GOBRegistry::instance().rebuildDefaultOrder(1);
+        ASSERT_TRUE(folder.enter("romme_hud"));
         platform::setRenderDevice(device);
         ASSERT_TRUE(sprite.OnCreateDevice());
         setGuiSprite(&sprite);
@@ -107,7 +97,7 @@ protected:
     }
 
     void TearDown() override {
-        if (oldDir.empty())
+        if (!folder.entered())
             return;
         game.reset();
         StyleManagerKiv::instance().clear();
@@ -119,11 +109,8 @@ protected:
         setGuiSprite(nullptr);
         FontManager::instance().clear();
         FontManager::instance().setEngineSprite(nullptr);
-        GOBRegistry::instance().reset();
         platform::setRenderDevice(nullptr);
-        ASSERT_EQ(chdir(oldDir.c_str()), 0);
-        AppInfo::instance().refreshWorkingFolder();
-        std::filesystem::remove_all(dir);
+        folder.leave();
     }
 
     // Four human seats, dealt, the opener on turn.
@@ -184,7 +171,7 @@ protected:
 
     static inline SDL_Window* window = nullptr;
     static inline platform::RenderDevice* device = nullptr;
-    std::string oldDir, dir;
+    TovTest::RommeArchiveFolder folder;
     D3DXSprite sprite;
     TextureManager textures;
     LanguageManager languages;

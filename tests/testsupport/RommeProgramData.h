@@ -4,7 +4,6 @@
 // the GUI.
 #pragma once
 
-#include "AppInfo.h"
 #include "Files.h"
 #include "FontManager.h"
 #include "GUIButton.h"
@@ -15,10 +14,10 @@
 #include "Language.h"
 #include "Logger.h"
 #include "OffscreenGL.h"
+#include "RommeArchiveFolder.h"
 #include "RenderDevice.h"
 #include "Sprite.h"
 #include "SpriteLayout.h"
-#include "TestFiles.h"
 #include "Texture.h"
 #include "TextureManager.h"
 #include "XMLFile.h"
@@ -26,7 +25,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -48,19 +46,11 @@ protected:
     // configuration has it) and the menus.
     static void openProgramData(const char* windowTitle, const char* tempName, bool withSplash,
                                 std::initializer_list<const wchar_t*> textureLists) {
-        gob = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(gob)) return;
+        if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive())) return;
         TestGL::openOffscreenGL(windowTitle, screenWidth, screenHeight, window, device);
         if (!device) return;
         Logger::instance().setQuiet(true);
-        oldDir = std::filesystem::current_path().string();
-        dir = TovTest::makeTempDir(tempName);
-        if (chdir(dir.c_str()) != 0) return;
-        AppInfo::instance().refreshWorkingFolder();
-        GOBRegistry::instance().reset();
-        std::filesystem::copy_file(gob, dir + "/romme.gob");
-        GOBRegistry::instance().addArchive(new GOBFile(L"BASEGOB", L"romme.gob", 0));
-        GOBRegistry::instance().rebuildDefaultOrder(1);
+        if (!folder.enter(tempName)) return;
         platform::setRenderDevice(device);
         sprite = new D3DXSprite;
         sprite->OnCreateDevice();
@@ -107,13 +97,11 @@ protected:
         delete textures;
         delete languages;
         delete sprite;
-        GOBRegistry::instance().reset();
         platform::setRenderDevice(nullptr);
-        if (chdir(oldDir.c_str()) == 0) AppInfo::instance().refreshWorkingFolder();
-        std::filesystem::remove_all(dir);
+        folder.leave();
     }
     void SetUp() override {
-        if (!std::filesystem::exists(gob)) GTEST_SKIP() << "built without data";
+        if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive())) GTEST_SKIP() << "built without data";
         ASSERT_TRUE(ready) << SDL_GetError();
     }
 
@@ -140,7 +128,7 @@ protected:
         return nullptr;
     }
 
-    static inline std::string gob, oldDir, dir;
+    static inline TovTest::RommeArchiveFolder folder;
     static inline SDL_Window* window = nullptr;
     static inline platform::RenderDevice* device = nullptr;
     static inline D3DXSprite* sprite = nullptr;
