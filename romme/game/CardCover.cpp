@@ -1,7 +1,6 @@
 #include "CardCover.h"
 
-#include "Texels.h"
-#include "Texture.h"
+#include "PictureTexels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,32 +8,28 @@
 OpaqueInside findOpaqueInside(const Velkor::NativeTexture& texture, const Velkor::RECT& source) {
     OpaqueInside none;
     const int width = source.right - source.left, height = source.bottom - source.top;
-    const unsigned texel = Velkor::texelSize(texture.format);
-    if (width < 3 || height < 3 || source.left < 0 || source.top < 0 || source.right > texture.width ||
-        source.bottom > texture.height || texel == 0 ||
-        texture.bits.size() < static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height))
+    if (width < 3 || height < 3)
         return none;
     // Each row's opaque texels as one run [first, last]; a row whose opaque
     // texels are not one run counts as having none.
     std::vector<int> first(static_cast<size_t>(height), 0), last(static_cast<size_t>(height), -1);
-    for (int y = 0; y < height; ++y) {
-        int runFirst = -1, runLast = -2, count = 0;
-        for (int x = 0; x < width; ++x) {
-            float rgba[4] = {0, 0, 0, 0};
-            Velkor::readTexelAs(texture.format,
-                                &texture.bits[static_cast<size_t>(source.top + y) * texture.pitch +
-                                              static_cast<size_t>(source.left + x) * texel],
-                                rgba);
-            if (rgba[3] < 1.0f) continue;
-            if (runFirst < 0) runFirst = x;
-            runLast = x;
-            ++count;
+    std::vector<int> count(static_cast<size_t>(height), 0);
+    const bool read = visitTexels(texture, source, [&](int x, int y, const float rgba[4]) {
+        if (rgba[3] >= 1.0f) {
+            const size_t row = static_cast<size_t>(y);
+            if (count[row]++ == 0)
+                first[row] = x;
+            last[row] = x;
         }
-        if (count > 0 && count == runLast - runFirst + 1) {
-            first[static_cast<size_t>(y)] = runFirst;
-            last[static_cast<size_t>(y)] = runLast;
+        return true;
+    });
+    if (!read)
+        return none;
+    for (size_t row = 0; row < count.size(); ++row)
+        if (count[row] != last[row] - first[row] + 1) {
+            first[row] = 0;
+            last[row] = -1;
         }
-    }
     // A texel is safe when it and its eight neighbours are opaque: a bilinear
     // read anywhere on it takes opaque texels only. Texels beyond the source
     // (its neighbours in an atlas) count as not opaque.

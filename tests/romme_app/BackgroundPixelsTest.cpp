@@ -1,0 +1,90 @@
+// The background at window sizes other than its own, on the GL device
+// (SDL's offscreen driver) with the program's data: stretched once into a
+// picture of the window's size and copied each frame, it must look as the
+// device's own filtered stretch of every frame.
+#include "AppFixture.h"
+
+#include "ScreenPicture.h"
+
+#include <cstdlib>
+
+namespace RommeAppTest {
+
+namespace {
+
+struct WindowSize {
+    unsigned width, height;
+};
+void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
+class BackgroundOnScreen : public AppFixture, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (!usePackedData()) GTEST_SKIP() << "built without data";
+        writeProfile("Erika", " SCHATTEN=\"1\"");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        platform::setWindowBackend(nullptr);
+        GraphicsSystem::instance().useRecordingDevice(false);
+        useDisplayOfSize(GetParam().width, GetParam().height);
+    }
+    void TearDown() override {
+        QuendalRommeKiv::fitBackgroundOnce = true;
+        AppFixture::TearDown();
+    }
+
+    static std::vector<uint8_t> drawn(QuendalRommeKiv& app, bool fitOnce) {
+        QuendalRommeKiv::fitBackgroundOnce = fitOnce;
+        engine().requestRedraw();
+        app.onRender();
+        std::vector<uint8_t> pixels;
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        EXPECT_TRUE(device && device->readPixels(pixels));
+        return pixels;
+    }
+};
+
+} // namespace
+
+// The filter's weights are rounded differently on the CPU than in the
+// rasteriser: a pixel may differ by a step in a channel, never more.
+TEST_P(BackgroundOnScreen, AFittedBackgroundLooksAsOneStretchedEveryFrame) {
+    runProgram([&](QuendalRommeKiv& running) {
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(device->width(), static_cast<int>(GetParam().width));
+        ASSERT_EQ(device->height(), static_cast<int>(GetParam().height));
+        pass(100);
+        for (bool inGame : {false, true}) {
+            SCOPED_TRACE(inGame ? "table" : "main menu");
+            if (inGame) {
+                running.startSoloGame();
+                pass(3);
+            }
+            const std::vector<uint8_t> stretched = drawn(running, false);
+            const std::vector<uint8_t> fitted = drawn(running, true);
+            ASSERT_FALSE(stretched.empty());
+            ASSERT_EQ(stretched.size(), fitted.size());
+            size_t beyondAStep = 0, differing = 0;
+            for (size_t i = 0; i + 3 < stretched.size(); i += 4) {
+                int most = 0;
+                for (size_t channel = 0; channel < 3; ++channel)
+                    most = std::max(most, std::abs(static_cast<int>(stretched[i + channel]) -
+                                                   static_cast<int>(fitted[i + channel])));
+                differing += most > 0;
+                beyondAStep += most > 1;
+            }
+            EXPECT_EQ(beyondAStep, 0u) << differing << " of " << stretched.size() / 4 << " pixels differ";
+            RecordProperty(inGame ? "differingAtTheTable" : "differingInTheMenu", static_cast<int>(differing));
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BackgroundOnScreen,
+                         ::testing::Values(WindowSize{1280, 1024}, WindowSize{800, 600}, WindowSize{1366, 768}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+} // namespace RommeAppTest
