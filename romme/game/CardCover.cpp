@@ -85,6 +85,25 @@ OpaqueInside findOpaqueInside(const Velkor::NativeTexture& texture, const Velkor
     return inside;
 }
 
+PlacedPicture placeTile(const Velkor::SpriteTile& tile) {
+    Velkor::D3DXMATRIX m;
+    Velkor::D3DXMatrixTransformation2D(&m, nullptr, 0.0f, &tile.scale, &tile.pivot, tile.angle, &tile.position);
+    Velkor::D3DXVECTOR2 origin, across, down;
+    const Velkor::D3DXVECTOR2 zero(0, 0), unitX(1, 0), unitY(0, 1);
+    Velkor::D3DXVec2TransformCoord(&origin, &zero, &m);
+    Velkor::D3DXVec2TransformCoord(&across, &unitX, &m);
+    Velkor::D3DXVec2TransformCoord(&down, &unitY, &m);
+    PlacedPicture placed;
+    placed.source = tile.source;
+    placed.originX = origin.x;
+    placed.originY = origin.y;
+    placed.acrossX = static_cast<double>(across.x) - origin.x;
+    placed.acrossY = static_cast<double>(across.y) - origin.y;
+    placed.downX = static_cast<double>(down.x) - origin.x;
+    placed.downY = static_cast<double>(down.y) - origin.y;
+    return placed;
+}
+
 bool CoverShape::holds(double x, double y, double margin) const {
     for (size_t i = 0; i < normalX.size(); ++i)
         if (normalX[i] * x + normalY[i] * y < offset[i] + margin) return false;
@@ -142,8 +161,6 @@ constexpr double kMargin = 0.05;
 // at more quads to set up.
 constexpr double kCellPixels = 6.0;
 constexpr int kMostCells = 64;
-// The covers drawn soonest over a picture hide nearly all that is hidden.
-constexpr size_t kMostCovers = 2;
 
 // One edge of a cover seen from a row of the picture's cells: the cell
 // whose corner is texel (x, y) lies on the inner side when
@@ -155,7 +172,7 @@ struct EdgeInTexels {
 } // namespace
 
 void visibleParts(const PlacedPicture& picture, const CoverShape* const* covers, size_t count,
-                  std::vector<Velkor::RECT>& parts) {
+                  std::vector<Velkor::RECT>& parts, size_t mostCovers) {
     parts.clear();
     const int width = picture.source.right - picture.source.left, height = picture.source.bottom - picture.source.top;
     if (width <= 0 || height <= 0) return;
@@ -181,7 +198,7 @@ void visibleParts(const PlacedPicture& picture, const CoverShape* const* covers,
     thread_local std::vector<size_t> coverEnds;
     edges.clear();
     coverEnds.clear();
-    for (size_t i = 0; i < count && coverEnds.size() < kMostCovers; ++i) {
+    for (size_t i = 0; i < count && coverEnds.size() < mostCovers; ++i) {
         const CoverShape* cover = covers[i];
         if (!cover || cover->empty() || cover->right <= left || cover->left >= right || cover->bottom <= top ||
             cover->top >= bottom)
