@@ -1,10 +1,13 @@
-// The background at window sizes other than its own, on the GL device
-// (SDL's offscreen driver) with the program's data: stretched once into a
-// picture of the window's size and copied each frame, it must look as the
-// device's own filtered stretch of every frame.
+// The table at window sizes other than the background's own, on the GL
+// device (SDL's offscreen driver) with the program's data: the background
+// stretched once into a picture of the window's size and copied each frame
+// must look as the device's own filtered stretch of every frame, and a
+// four-seat table whose cards and players' windows leave out what the cards
+// hide must look as drawn whole.
 #include "AppFixture.h"
 
 #include "ScreenPicture.h"
+#include "SpielParamsMenuKiv.h"
 
 #include <cstdlib>
 
@@ -31,11 +34,13 @@ protected:
     }
     void TearDown() override {
         QuendalRommeKiv::fitBackgroundOnce = true;
+        RommeKiv::skipHiddenCardParts = true;
         AppFixture::TearDown();
     }
 
-    static std::vector<uint8_t> drawn(QuendalRommeKiv& app, bool fitOnce) {
+    static std::vector<uint8_t> drawn(QuendalRommeKiv& app, bool fitOnce, bool skipHidden = true) {
         QuendalRommeKiv::fitBackgroundOnce = fitOnce;
+        RommeKiv::skipHiddenCardParts = skipHidden;
         engine().requestRedraw();
         app.onRender();
         std::vector<uint8_t> pixels;
@@ -77,6 +82,38 @@ TEST_P(BackgroundOnScreen, AFittedBackgroundLooksAsOneStretchedEveryFrame) {
             }
             EXPECT_EQ(beyondAStep, 0u) << differing << " of " << stretched.size() / 4 << " pixels differ";
             RecordProperty(inGame ? "differingAtTheTable" : "differingInTheMenu", static_cast<int>(differing));
+        }
+    });
+}
+
+// Every seat's window lies under its hand: the side seats' upright ones
+// too. As with the cards' own parts, the rasteriser may round a part's
+// edge otherwise than the whole's, now and then by more than a step.
+TEST_P(BackgroundOnScreen, AFourSeatTableLeavingOutWhatCardsHideLooksAsDrawnWhole) {
+    runProgram([&](QuendalRommeKiv& running) {
+        ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
+        pass(100);
+        running.rules().soloCpuPlayers = 3;
+        RommeKiv* game = dealtTableInFlight(running);
+        ASSERT_NE(game, nullptr);
+        ASSERT_EQ(game->getPlayerCount(), 4);
+        for (const char* moment : {"cards in flight", "table waiting for the user"}) {
+            SCOPED_TRACE(moment);
+            const std::vector<uint8_t> whole = drawn(running, true, false);
+            const std::vector<uint8_t> parts = drawn(running, true, true);
+            ASSERT_FALSE(whole.empty());
+            ASSERT_EQ(whole.size(), parts.size());
+            size_t beyondAStep = 0;
+            for (size_t i = 0; i + 3 < whole.size(); i += 4)
+                for (size_t channel = 0; channel < 3; ++channel)
+                    if (std::abs(static_cast<int>(whole[i + channel]) - static_cast<int>(parts[i + channel])) > 1) {
+                        ++beyondAStep;
+                        break;
+                    }
+            const size_t pixels = whole.size() / 4;
+            EXPECT_LE(TovTest::differingRgbaPixels(whole, parts), pixels / 10000) << "of " << pixels;
+            EXPECT_LE(beyondAStep, 10u);
+            passUntilTheUsersTurn(*game);
         }
     });
 }
