@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -42,16 +43,21 @@ Velkor::NativeTexturePtr stretchedPicture(const Velkor::NativeTexture& texture, 
     // The texels as the device holds them: 8 bits a channel. Clamping reaches
     // past the source to the picture's edges, so all of it is read.
     std::vector<uint8_t> held(static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4);
-    visitTexels(texture, whole, [&](int x, int y, const float rgba[4]) {
-        Velkor::writeTexelAs(Velkor::D3DFMT_A8R8G8B8,
-                             &held[(static_cast<size_t>(y) * static_cast<size_t>(texture.width) + static_cast<size_t>(x)) * 4],
-                             rgba);
-        return true;
-    });
+    const size_t heldPitch = static_cast<size_t>(texture.width) * 4;
+    if (texture.format == Velkor::D3DFMT_A8R8G8B8) {
+        for (int y = 0; y < texture.height; ++y)
+            std::memcpy(&held[static_cast<size_t>(y) * heldPitch],
+                        &texture.bits[static_cast<size_t>(y) * static_cast<size_t>(texture.pitch)], heldPitch);
+    } else {
+        visitTexels(texture, whole, [&](int x, int y, const float rgba[4]) {
+            Velkor::writeTexelAs(Velkor::D3DFMT_A8R8G8B8,
+                                 &held[static_cast<size_t>(y) * heldPitch + static_cast<size_t>(x) * 4], rgba);
+            return true;
+        });
+    }
     const std::vector<Tap> columns = tapsAlong(source.left, sourceWidth, width, texture.width);
     const std::vector<Tap> rows = tapsAlong(source.top, sourceHeight, height, texture.height);
     auto picture = std::make_shared<Velkor::NativeTexture>(width, height, Velkor::D3DFMT_A8R8G8B8);
-    const size_t heldPitch = static_cast<size_t>(texture.width) * 4;
     for (int y = 0; y < height; ++y) {
         const Tap& row = rows[static_cast<size_t>(y)];
         const uint8_t* upper = &held[static_cast<size_t>(row.first) * heldPitch];
