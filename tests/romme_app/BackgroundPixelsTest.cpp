@@ -41,12 +41,7 @@ protected:
     static std::vector<uint8_t> drawn(QuendalRommeKiv& app, bool fitOnce, bool skipHidden = true) {
         QuendalRommeKiv::fitBackgroundOnce = fitOnce;
         RommeKiv::skipHiddenCardParts = skipHidden;
-        engine().requestRedraw();
-        app.onRender();
-        std::vector<uint8_t> pixels;
-        platform::RenderDevice* device = D3DInterface::instance().getDevice();
-        EXPECT_TRUE(device && device->readPixels(pixels));
-        return pixels;
+        return drawnAnew(app);
     }
 };
 
@@ -71,16 +66,9 @@ TEST_P(BackgroundOnScreen, AFittedBackgroundLooksAsOneStretchedEveryFrame) {
             const std::vector<uint8_t> fitted = drawn(running, true);
             ASSERT_FALSE(stretched.empty());
             ASSERT_EQ(stretched.size(), fitted.size());
-            size_t beyondAStep = 0, differing = 0;
-            for (size_t i = 0; i + 3 < stretched.size(); i += 4) {
-                int most = 0;
-                for (size_t channel = 0; channel < 3; ++channel)
-                    most = std::max(most, std::abs(static_cast<int>(stretched[i + channel]) -
-                                                   static_cast<int>(fitted[i + channel])));
-                differing += most > 0;
-                beyondAStep += most > 1;
-            }
-            EXPECT_EQ(beyondAStep, 0u) << differing << " of " << stretched.size() / 4 << " pixels differ";
+            const size_t differing = TovTest::rgbPixelsBeyond(stretched, fitted, 0);
+            EXPECT_EQ(TovTest::rgbPixelsBeyond(stretched, fitted, 1), 0u)
+                << differing << " of " << stretched.size() / 4 << " pixels differ";
             RecordProperty(inGame ? "differingAtTheTable" : "differingInTheMenu", static_cast<int>(differing));
         }
     });
@@ -103,16 +91,9 @@ TEST_P(BackgroundOnScreen, AFourSeatTableLeavingOutWhatCardsHideLooksAsDrawnWhol
             const std::vector<uint8_t> parts = drawn(running, true, true);
             ASSERT_FALSE(whole.empty());
             ASSERT_EQ(whole.size(), parts.size());
-            size_t beyondAStep = 0;
-            for (size_t i = 0; i + 3 < whole.size(); i += 4)
-                for (size_t channel = 0; channel < 3; ++channel)
-                    if (std::abs(static_cast<int>(whole[i + channel]) - static_cast<int>(parts[i + channel])) > 1) {
-                        ++beyondAStep;
-                        break;
-                    }
             const size_t pixels = whole.size() / 4;
             EXPECT_LE(TovTest::differingRgbaPixels(whole, parts), pixels / 10000) << "of " << pixels;
-            EXPECT_LE(beyondAStep, 10u);
+            EXPECT_LE(TovTest::rgbPixelsBeyond(whole, parts, 1), 10u);
             passUntilTheUsersTurn(*game);
         }
     });
