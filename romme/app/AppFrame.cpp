@@ -25,6 +25,7 @@
 #include "MultiplayerControllerKiv.h"
 #include "MusicManager.h"
 #include "OptionenMenuKiv.h"
+#include "PictureTexels.h"
 #include "SpielParamsMenuKiv.h"
 #include "MyGlobals.h"
 #include "NamenManagerKiv.h"
@@ -32,7 +33,6 @@
 #include "RenderDevice.h"
 #include "RommeKiv.h"
 #include "Sprite.h"
-#include "Texels.h"
 #include "SpriteLayout.h"
 #include "Texture.h"
 
@@ -135,7 +135,12 @@ void QuendalRommeKiv::drawFrame() {
     D3DXSprite& sprite = graphics.getSprite();
     const FloatRect screen = backBufferRect(*device);
     sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-    if (background) {
+    if (const NativeTexturePtr* fitted =
+            background ? backgroundAtScreenSize(background, device->width(), device->height()) : nullptr) {
+        const RECT whole{0, 0, (*fitted)->width, (*fitted)->height};
+        const D3DXVECTOR2 corner(0, 0);
+        sprite.DrawSprite2D(fitted, &whole, nullptr, nullptr, nullptr, &corner, nullptr);
+    } else if (background) {
         const unsigned stretch = SDP_SCALE;
         sprite.DrawTextureInRect(background, nullptr, &screen, &stretch, &stretch, nullptr);
     }
@@ -170,6 +175,28 @@ void QuendalRommeKiv::drawFrame() {
     device->present();
 }
 
+bool QuendalRommeKiv::fitBackgroundOnce = true;
+
+// A stretched background is filtered at every pixel of every frame, which a
+// software rasteriser pays for; a picture of the screen's size is a copy.
+const NativeTexturePtr* QuendalRommeKiv::backgroundAtScreenSize(Texture2D* background, int width, int height) {
+    const NativeTexturePtr* native = background->getNativeTexture();
+    if (!fitBackgroundOnce || !native || !*native) return nullptr;
+    const RECT area = background->getRect();
+    if (area.right - area.left == width && area.bottom - area.top == height) return nullptr;
+    FittedBackground& fitted = fittedBackground;
+    if (fitted.from.lock() != *native || fitted.rect.left != area.left || fitted.rect.top != area.top ||
+        fitted.rect.right != area.right || fitted.rect.bottom != area.bottom || fitted.width != width ||
+        fitted.height != height) {
+        fitted.picture = stretchedPicture(**native, area, width, height);
+        fitted.from = *native;
+        fitted.rect = area;
+        fitted.width = width;
+        fitted.height = height;
+    }
+    return fitted.picture ? &fitted.picture : nullptr;
+}
+
 bool QuendalRommeKiv::backgroundOpaque(Texture2D* background) {
     const NativeTexturePtr* native = background->getNativeTexture();
     if (!native || !*native) return false;
@@ -178,18 +205,12 @@ bool QuendalRommeKiv::backgroundOpaque(Texture2D* background) {
         checkedBackgroundRect.top == area.top && checkedBackgroundRect.right == area.right &&
         checkedBackgroundRect.bottom == area.bottom)
         return checkedBackgroundOpaque;
-    const NativeTexture& texture = **native;
-    const unsigned texel = texelSize(texture.format);
-    bool opaque = texel != 0 && area.left >= 0 && area.top >= 0 && area.right <= texture.width &&
-                  area.bottom <= texture.height && area.right > area.left && area.bottom > area.top &&
-                  texture.bits.size() >= static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height);
-    for (int y = area.top; opaque && y < area.bottom; ++y)
-        for (int x = area.left; opaque && x < area.right; ++x) {
-            float rgba[4] = {0, 0, 0, 0};
-            readTexelAs(texture.format, &texture.bits[static_cast<size_t>(y) * texture.pitch + static_cast<size_t>(x) * texel],
-                        rgba);
-            opaque = rgba[3] >= 1.0f;
-        }
+    bool opaque = true;
+    const bool read = visitTexels(**native, area, [&](int, int, const float rgba[4]) {
+        opaque = rgba[3] >= 1.0f;
+        return opaque;
+    });
+    opaque = read && opaque;
     checkedBackground = *native;
     checkedBackgroundRect = area;
     checkedBackgroundOpaque = opaque;

@@ -105,6 +105,10 @@ public:
     std::string getHostServerName() const;
     // Fills the empty table-name field with the profile's name.
     void suggestTableName();
+    // A background of another size than the screen is stretched once into a
+    // picture of the screen's size and drawn texel for texel; off, every
+    // frame stretches it (tests compare the two).
+    static bool fitBackgroundOnce;
 
 private:
     void loadDataFiles();
@@ -129,6 +133,15 @@ private:
     std::weak_ptr<Velkor::NativeTexture> checkedBackground;
     Velkor::RECT checkedBackgroundRect;
     bool checkedBackgroundOpaque = false;
+    // The background stretched to the screen; null where the background is
+    // drawn as it is (its own size, or a picture that cannot be read).
+    const std::shared_ptr<Velkor::NativeTexture>* backgroundAtScreenSize(Velkor::Texture2D* background, int width, int height);
+    struct FittedBackground {
+        std::weak_ptr<Velkor::NativeTexture> from;
+        Velkor::RECT rect{};
+        int width = 0, height = 0;
+        std::shared_ptr<Velkor::NativeTexture> picture;
+    } fittedBackground;
     bool inGame = false;
     std::unique_ptr<RommeKiv> game;
     std::unique_ptr<MessageMenusKiv> messageMenus;

@@ -1,7 +1,6 @@
 #include "CardCover.h"
 
-#include "Texels.h"
-#include "Texture.h"
+#include "PictureTexels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,32 +8,28 @@
 OpaqueInside findOpaqueInside(const Velkor::NativeTexture& texture, const Velkor::RECT& source) {
     OpaqueInside none;
     const int width = source.right - source.left, height = source.bottom - source.top;
-    const unsigned texel = Velkor::texelSize(texture.format);
-    if (width < 3 || height < 3 || source.left < 0 || source.top < 0 || source.right > texture.width ||
-        source.bottom > texture.height || texel == 0 ||
-        texture.bits.size() < static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height))
+    if (width < 3 || height < 3)
         return none;
     // Each row's opaque texels as one run [first, last]; a row whose opaque
     // texels are not one run counts as having none.
     std::vector<int> first(static_cast<size_t>(height), 0), last(static_cast<size_t>(height), -1);
-    for (int y = 0; y < height; ++y) {
-        int runFirst = -1, runLast = -2, count = 0;
-        for (int x = 0; x < width; ++x) {
-            float rgba[4] = {0, 0, 0, 0};
-            Velkor::readTexelAs(texture.format,
-                                &texture.bits[static_cast<size_t>(source.top + y) * texture.pitch +
-                                              static_cast<size_t>(source.left + x) * texel],
-                                rgba);
-            if (rgba[3] < 1.0f) continue;
-            if (runFirst < 0) runFirst = x;
-            runLast = x;
-            ++count;
+    std::vector<int> count(static_cast<size_t>(height), 0);
+    const bool read = visitTexels(texture, source, [&](int x, int y, const float rgba[4]) {
+        if (rgba[3] >= 1.0f) {
+            const size_t row = static_cast<size_t>(y);
+            if (count[row]++ == 0)
+                first[row] = x;
+            last[row] = x;
         }
-        if (count > 0 && count == runLast - runFirst + 1) {
-            first[static_cast<size_t>(y)] = runFirst;
-            last[static_cast<size_t>(y)] = runLast;
+        return true;
+    });
+    if (!read)
+        return none;
+    for (size_t row = 0; row < count.size(); ++row)
+        if (count[row] != last[row] - first[row] + 1) {
+            first[row] = 0;
+            last[row] = -1;
         }
-    }
     // A texel is safe when it and its eight neighbours are opaque: a bilinear
     // read anywhere on it takes opaque texels only. Texels beyond the source
     // (its neighbours in an atlas) count as not opaque.
@@ -88,6 +83,25 @@ OpaqueInside findOpaqueInside(const Velkor::NativeTexture& texture, const Velkor
     }
     inside.cut = low;
     return inside;
+}
+
+PlacedPicture placeTile(const Velkor::SpriteTile& tile) {
+    Velkor::D3DXMATRIX m;
+    Velkor::D3DXMatrixTransformation2D(&m, nullptr, 0.0f, &tile.scale, &tile.pivot, tile.angle, &tile.position);
+    Velkor::D3DXVECTOR2 origin, across, down;
+    const Velkor::D3DXVECTOR2 zero(0, 0), unitX(1, 0), unitY(0, 1);
+    Velkor::D3DXVec2TransformCoord(&origin, &zero, &m);
+    Velkor::D3DXVec2TransformCoord(&across, &unitX, &m);
+    Velkor::D3DXVec2TransformCoord(&down, &unitY, &m);
+    PlacedPicture placed;
+    placed.source = tile.source;
+    placed.originX = origin.x;
+    placed.originY = origin.y;
+    placed.acrossX = static_cast<double>(across.x) - origin.x;
+    placed.acrossY = static_cast<double>(across.y) - origin.y;
+    placed.downX = static_cast<double>(down.x) - origin.x;
+    placed.downY = static_cast<double>(down.y) - origin.y;
+    return placed;
 }
 
 bool CoverShape::holds(double x, double y, double margin) const {
@@ -147,8 +161,6 @@ constexpr double kMargin = 0.05;
 // at more quads to set up.
 constexpr double kCellPixels = 6.0;
 constexpr int kMostCells = 64;
-// The covers drawn soonest over a picture hide nearly all that is hidden.
-constexpr size_t kMostCovers = 2;
 
 // One edge of a cover seen from a row of the picture's cells: the cell
 // whose corner is texel (x, y) lies on the inner side when
@@ -160,7 +172,7 @@ struct EdgeInTexels {
 } // namespace
 
 void visibleParts(const PlacedPicture& picture, const CoverShape* const* covers, size_t count,
-                  std::vector<Velkor::RECT>& parts) {
+                  std::vector<Velkor::RECT>& parts, size_t mostCovers) {
     parts.clear();
     const int width = picture.source.right - picture.source.left, height = picture.source.bottom - picture.source.top;
     if (width <= 0 || height <= 0) return;
@@ -186,7 +198,7 @@ void visibleParts(const PlacedPicture& picture, const CoverShape* const* covers,
     thread_local std::vector<size_t> coverEnds;
     edges.clear();
     coverEnds.clear();
-    for (size_t i = 0; i < count && coverEnds.size() < kMostCovers; ++i) {
+    for (size_t i = 0; i < count && coverEnds.size() < mostCovers; ++i) {
         const CoverShape* cover = covers[i];
         if (!cover || cover->empty() || cover->right <= left || cover->left >= right || cover->bottom <= top ||
             cover->top >= bottom)

@@ -5,6 +5,7 @@
 // not drawn. A software rasteriser pays for every pixel of every layer, and
 // a stacked pile or a fanned hand is mostly hidden layers.
 
+#include "SpriteLayout.h"
 #include "Win32Types.h"
 
 #include <cstddef>
@@ -25,6 +26,9 @@ struct PlacedPicture {
     double screenX(double x, double y) const { return originX + x * acrossX + y * downX; }
     double screenY(double x, double y) const { return originY + x * acrossY + y * downY; }
 };
+
+// Where the sprite puts the texels of one tile it draws.
+PlacedPicture placeTile(const Velkor::SpriteTile& tile);
 
 // A convex region of a picture's texels, counted from the source's top-left
 // corner, that reads fully opaque under bilinear filtering: the box
@@ -54,6 +58,7 @@ CoverShape placeCover(const PlacedPicture& picture, const OpaqueInside& inside);
 // The parts of the picture's source (texel rectangles, whole cells of a few
 // pixels) that the covers leave to be seen: none when it is hidden, the
 // whole source alone when nothing covers any of it. The covers are those
-// drawn over the picture; a cell is hidden when one cover holds all of it.
+// drawn over the picture, the first mostCovers of them that meet it; a cell
+// is hidden when one cover holds all of it.
 void visibleParts(const PlacedPicture& picture, const CoverShape* const* covers, size_t count,
-                  std::vector<Velkor::RECT>& parts);
+                  std::vector<Velkor::RECT>& parts, size_t mostCovers = 2);

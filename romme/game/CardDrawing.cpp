@@ -58,21 +58,7 @@ BoxedPicture boxPicture(const Velkor::RECT& source, const FloatBox& box, float a
     if (tiles.size() != 1)
         return boxed;
     boxed.tile = tiles.front();
-    Velkor::D3DXMATRIX m;
-    Velkor::D3DXMatrixTransformation2D(&m, nullptr, 0.0f, &boxed.tile.scale, &boxed.tile.pivot, boxed.tile.angle,
-                                       &boxed.tile.position);
-    D3DXVECTOR2 origin, across, down;
-    const D3DXVECTOR2 zero(0, 0), unitX(1, 0), unitY(0, 1);
-    Velkor::D3DXVec2TransformCoord(&origin, &zero, &m);
-    Velkor::D3DXVec2TransformCoord(&across, &unitX, &m);
-    Velkor::D3DXVec2TransformCoord(&down, &unitY, &m);
-    boxed.placed.source = boxed.tile.source;
-    boxed.placed.originX = origin.x;
-    boxed.placed.originY = origin.y;
-    boxed.placed.acrossX = static_cast<double>(across.x) - origin.x;
-    boxed.placed.acrossY = static_cast<double>(across.y) - origin.y;
-    boxed.placed.downX = static_cast<double>(down.x) - origin.x;
-    boxed.placed.downY = static_cast<double>(down.y) - origin.y;
+    boxed.placed = placeTile(boxed.tile);
     boxed.valid = true;
     return boxed;
 }

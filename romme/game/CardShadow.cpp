@@ -1,6 +1,6 @@
 #include "CardShadow.h"
 
-#include "Texels.h"
+#include "PictureTexels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,7 @@ bool CardShadowLook::operator<(const CardShadowLook& other) const {
 CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Velkor::RECT& face, const CardShadowLook& look) {
     CardShadowPicture picture;
     const int faceWidth = face.right - face.left, faceHeight = face.bottom - face.top;
-    const unsigned texel = Velkor::texelSize(atlas.format);
-    if (faceWidth <= 0 || faceHeight <= 0 || face.left < 0 || face.top < 0 || face.right > atlas.width ||
-        face.bottom > atlas.height || texel == 0 || look.samples <= 0 || look.rings <= 0 ||
+    if (!texelsReadable(atlas, face) || look.samples <= 0 || look.rings <= 0 ||
         !std::isfinite(look.radius) || look.width <= 0 || look.height <= 0 || look.width > 4096 ||
         look.height > 4096)
         return picture;
@@ -30,18 +28,13 @@ CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Ve
     // of one texel so that bilinear reads near the edge need no tests.
     const int stride = faceWidth + 2;
     std::vector<float> source(static_cast<size_t>(stride) * (faceHeight + 2) * 4, 0.0f);
-    for (int y = 0; y < faceHeight; ++y)
-        for (int x = 0; x < faceWidth; ++x) {
-            float rgba[4] = {0, 0, 0, 0};
-            Velkor::readTexelAs(atlas.format,
-                                &atlas.bits[static_cast<size_t>(face.top + y) * atlas.pitch +
-                                            static_cast<size_t>(face.left + x) * texel],
-                                rgba);
-            float* out = &source[(static_cast<size_t>(y + 1) * stride + x + 1) * 4];
-            const float alpha = rgba[3] * tint[3];
-            for (int c = 0; c < 3; ++c) out[c] = rgba[c] * tint[c] * alpha;
-            out[3] = alpha;
-        }
+    visitTexels(atlas, face, [&](int x, int y, const float rgba[4]) {
+        float* out = &source[(static_cast<size_t>(y + 1) * stride + x + 1) * 4];
+        const float alpha = rgba[3] * tint[3];
+        for (int c = 0; c < 3; ++c) out[c] = rgba[c] * tint[c] * alpha;
+        out[3] = alpha;
+        return true;
+    });
 
     picture.margin = static_cast<int>(std::ceil(std::min(std::fabs(look.radius), 256.0f))) + 1;
     const int width = look.width + 2 * picture.margin, height = look.height + 2 * picture.margin;

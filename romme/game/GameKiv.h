@@ -169,7 +169,10 @@ public:
     virtual bool isTurnFinished(const bool& wentOut) = 0;
     virtual void updateTurn(float dt) = 0;
     virtual void setDran(const bool& value) { dran = value; }
-    virtual void drawInfo(Velkor::BaseSprite& sprite) { (void)sprite; }
+    // Under the cards: what the covers (the cards drawn later) hide need not be drawn.
+    virtual void drawInfo(Velkor::BaseSprite& sprite, const CoverShape* const* covers, size_t count) {
+        (void)sprite, (void)covers, (void)count;
+    }
     virtual void drawData(Velkor::BaseSprite& sprite) { (void)sprite; }
     virtual void layout(const float& speed);
     virtual void resetForRound(const bool& resetTotal) = 0;

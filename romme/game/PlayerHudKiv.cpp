@@ -1,10 +1,15 @@
 #include "PlayerHudKiv.h"
 
+#include "CardCover.h"
+#include "Sprite.h"
 #include "FontManager.h"
 #include "GUISystem.h"
+#include "GUIWindow.h"
 #include "GameKiv.h"
 
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,65 @@ Velkor::GUIWindow* PlayerHudKiv::dataWindow(bool network, int index) const {
 void PlayerHudKiv::drawInBatch(Velkor::GUIWindow* window) {
     if (window)
         window->drawTree(false);
+}
+
+namespace {
+
+// A window that paints nothing but its normal picture stretched over its
+// rectangle, as the plain drawer does: no other layer, no children, no
+// hover, no clipping.
+Velkor::Texture2D* plainPicture(Velkor::GUIWindow& window) {
+    const Velkor::GUIDrawOptions& options = window.getDrawOptions();
+    const Velkor::GUIWindowDrawer& drawer = window.getDrawer();
+    const Velkor::GUIWindow* fader =
+        window.getOptions().activateParent && window.getParent() ? window.getParent() : &window;
+    if (typeid(drawer) != typeid(Velkor::GUIWindowDrawer) || !window.getOptions().visible ||
+        window.getOptions().drawInClientOnly || !window.getChildren().empty() || !window.isEnabledUpward() ||
+        fader->getHoverFade() != 0 || options.aniNormal || options.aniBackground || options.aniForeground ||
+        options.getBackgroundTexture() || options.getForegroundTexture() || options.drawType.x != Velkor::SDP_SCALE ||
+        options.drawType.y != Velkor::SDP_SCALE)
+        return nullptr;
+    return options.getNormalTexture();
+}
+
+} // namespace
+
+void PlayerHudKiv::drawUnder(Velkor::BaseSprite& sprite, Velkor::GUIWindow* window, const CoverShape* const* covers,
+                             size_t count) {
+    if (!window)
+        return;
+    Velkor::Texture2D* picture = count > 0 ? plainPicture(*window) : nullptr;
+    if (!picture || !picture->getNativeTexture()) {
+        drawInBatch(window);
+        return;
+    }
+    const Velkor::GUIDrawOptions& options = window->getDrawOptions();
+    const Velkor::GUIWindowDrawer& drawer = window->getDrawer();
+    const Velkor::FloatRect& rect = window->rect();
+    const Velkor::FloatRect area = options.drawUseFrect ? rect
+                                                        : Velkor::FloatRect(std::trunc(rect.left), std::trunc(rect.top),
+                                                                            std::trunc(rect.right), std::trunc(rect.bottom));
+    const Velkor::D3DXCOLOR base = drawer.getColor();
+    const Velkor::D3DXCOLOR& modulate = options.modulateColor;
+    const Velkor::D3DXCOLOR colour(base.r * modulate.r, base.g * modulate.g, base.b * modulate.b,
+                                   static_cast<float>(base.a * modulate.a * window->getAlphaInTree()));
+    if (colour.a == 0)
+        return;
+    const Velkor::SpritePlacement placement(area, drawer.rotation, drawer.rotationCentre, 1);
+    std::vector<Velkor::SpriteTile> tiles;
+    Velkor::splitSpritePlacement(tiles, placement, picture->getRect(), Velkor::SDP_SCALE, Velkor::SDP_SCALE);
+    if (tiles.size() != 1) {
+        drawInBatch(window);
+        return;
+    }
+    const Velkor::SpriteTile& tile = tiles.front();
+    // A hand is many cards side by side: each hides a stretch of the window.
+    thread_local std::vector<Velkor::RECT> parts;
+    visibleParts(placeTile(tile), covers, count, parts, count);
+    const Velkor::D3DCOLOR packed = Velkor::packColor(colour);
+    for (const Velkor::RECT& part : parts)
+        sprite.DrawSprite2DPart(picture->getNativeTexture(), tile.source, part, &tile.scale, &tile.pivot, &tile.angle,
+                                &tile.position, &packed);
 }
 
 namespace {

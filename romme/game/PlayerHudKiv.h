@@ -7,6 +7,7 @@
 
 #include "Win32Types.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Velkor {
@@ -14,6 +15,7 @@ class BaseSprite;
 class GUIWindow;
 }
 struct FloatRectLRTB;
+struct CoverShape;
 
 class PlayerHudKiv {
 public:
@@ -38,6 +40,10 @@ public:
     Velkor::GUIWindow* undoButton() const { return undo; }
     // Drawn inside the caller's sprite batch.
     static void drawInBatch(Velkor::GUIWindow* window);
+    // The same for a window under cards: a plain stretched picture leaves
+    // out the parts the covers hide; any other window is drawn whole.
+    static void drawUnder(Velkor::BaseSprite& sprite, Velkor::GUIWindow* window, const CoverShape* const* covers,
+                          size_t count);
 
 private:
     Velkor::GUIWindow* turn[variantCount] = {};

@@ -416,12 +416,6 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
     // aside unloaded), so a hit test on them would miss the card.
     KarteKiv::germanPictures = options.german;
     sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
-    for (PlayerKiv* player : players)
-        player->drawInfo(sprite);
-    if (discardPile)
-        discardPile->draw(sprite);
-    if (stock)
-        stock->draw(sprite);
     const unsigned count = static_cast<unsigned>(players.size());
     std::vector<KarteKiv*>& sequence = drawSequence;
     sequence.clear();
@@ -439,6 +433,13 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
             drawCovers[i] = sequence[i]->cover(options);
             drawCoverOrder[i] = &drawCovers[i];
         }
+    // The players' windows under the hands leave out what the cards hide.
+    for (PlayerKiv* player : players)
+        player->drawInfo(sprite, drawCoverOrder.data(), skipHiddenCardParts ? sequence.size() : 0);
+    if (discardPile)
+        discardPile->draw(sprite);
+    if (stock)
+        stock->draw(sprite);
     for (size_t i = 0; i < sequence.size(); ++i)
         sequence[i]->draw(sprite, options, drawCoverOrder.data() + i, sequence.size() - i);
     for (PlayerKiv* player : players)
@@ -698,12 +699,12 @@ void RommePlayerKiv::RommePlayerUndoData::restore() {
 
 bool compareByPenalty(PlayerKiv* a, PlayerKiv* b) { return a->getPenalty() < b->getPenalty(); }
 
-void RommePlayerKiv::drawInfo(Velkor::BaseSprite& sprite) {
-    (void)sprite; // the windows and the text go into the batch the game opened
+void RommePlayerKiv::drawInfo(Velkor::BaseSprite& sprite, const CoverShape* const* covers, size_t count) {
+    // the windows and the text go into the batch the game opened
     const bool vertical = seat == 2 || seat == 3;
     const int variant = PlayerHudKiv::variantIndex(vertical, hasComeOutFlag, dran);
     if (hud)
-        PlayerHudKiv::drawInBatch(hud->turnWindow(variant));
+        PlayerHudKiv::drawUnder(sprite, hud->turnWindow(variant), covers, count);
     if (netPlayer && remote)
         return;
     drawPlayerText(getPlateText(dataRect), dataRect, dran, seat);

@@ -140,7 +140,7 @@ public:
     void resetForRound(const bool& resetTotal) override;
     int getPenalty() override;
     bool canAct() override { return true; }
-    void drawInfo(Velkor::BaseSprite& sprite) override;
+    void drawInfo(Velkor::BaseSprite& sprite, const CoverShape* const* covers, size_t count) override;
     void drawData(Velkor::BaseSprite& sprite) override;
     void saveFlags(PlayerFlags& record) const override;
     void loadFlags(const PlayerFlags& record) override;

@@ -296,6 +296,16 @@ protected:
         return anyCardMoving(*game) ? game : nullptr;
     }
 
+    // The screen as it stands, drawn anew and read back from the device.
+    static std::vector<uint8_t> drawnAnew(QuendalRommeKiv& app) {
+        engine().requestRedraw();
+        app.onRender();
+        std::vector<uint8_t> pixels;
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        EXPECT_TRUE(device && device->readPixels(pixels));
+        return pixels;
+    }
+
     // Passes until the user is to play and no card moves.
     void passUntilTheUsersTurn(RommeKiv& game) {
         for (int i = 0; i < 4000; ++i) {

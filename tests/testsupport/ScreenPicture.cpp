@@ -174,6 +174,19 @@ size_t differingRgbaPixels(const std::vector<uint8_t>& one, const std::vector<ui
     return differing;
 }
 
+size_t rgbPixelsBeyond(const std::vector<uint8_t>& one, const std::vector<uint8_t>& other, int steps) {
+    const size_t common = std::min(one.size(), other.size()) / 4;
+    size_t beyond = std::max(one.size(), other.size()) / 4 - common;
+    for (size_t pixel = 0; pixel < common; ++pixel)
+        for (size_t channel = 0; channel < 3; ++channel)
+            if (std::abs(static_cast<int>(one[pixel * 4 + channel]) - static_cast<int>(other[pixel * 4 + channel])) >
+                steps) {
+                ++beyond;
+                break;
+            }
+    return beyond;
+}
+
 PixelRect extentOf(const ScreenPicture& screen, const PixelRect& region, const std::function<bool(uint32_t)>& passes,
                    double share) {
     const PixelRect clipped{std::max(0, region.left), std::max(0, region.top), std::min(screen.width, region.right),

@@ -89,6 +89,9 @@ double shareDiffering(const ScreenPicture& screen, const ScreenPicture& referenc
 // How many pixels of two RGBA blocks read from the device differ at all; a
 // pixel that only one block has counts as differing.
 size_t differingRgbaPixels(const std::vector<uint8_t>& one, const std::vector<uint8_t>& other);
+// How many pixels of two such blocks differ by more than the given steps in
+// a colour channel (red, green or blue); a pixel only one has counts.
+size_t rgbPixelsBeyond(const std::vector<uint8_t>& one, const std::vector<uint8_t>& other, int steps);
 
 // The smallest rectangle holding the region's columns (clipped to the
 // screen) in which at least the given share of pixels pass, and within them
