@@ -88,15 +88,19 @@ std::string abgeschnitten(double anteil) {
     return ganz.substr(0, size_t(double(ganz.size()) * anteil));
 }
 
+// Prepares a folder holding one profile with the text made by `text`; that text must survive.
+std::function<std::string(const std::string&)> profilMit(std::string (*text)()) {
+    return [text](const std::string& o) {
+        const std::string t = text();
+        schreib(o + "profile0.yaml", t);
+        return t;
+    };
+}
+
 const Fall kFaelle[] = {
     {"Intact", [](const std::string& o) { schreib(o + "profile0.yaml", ganzesProfil()); return std::string(); },
      Anzeige::Nichts, "", false, false},
-    {"UnreadableFile",
-     [](const std::string& o) {
-         const std::string t = ganzesProfil();
-         schreib(o + "profile0.yaml", t);
-         return t;
-     },
+    {"UnreadableFile", profilMit(ganzesProfil),
      Anzeige::Unlesbar, "cannot be read", true, false,
      [](profile::ProfilManager& m) {
          m.setLeser([](const std::string&, std::string&) {
@@ -119,47 +123,28 @@ const Fall kFaelle[] = {
          return std::string();
      },
      Anzeige::OrdnerUnbenutzbar, "cannot be used", true, false},
-    {"TruncatedAtAThird", [](const std::string& o) { const auto t = abgeschnitten(0.33); schreib(o + "profile0.yaml", t); return t; },
+    {"TruncatedAtAThird", profilMit([] { return abgeschnitten(0.33); }),
      Anzeige::BeiseiteGelegt, "profile0.yaml.broken", false, true},
-    {"TruncatedInTheSavedMatch", [](const std::string& o) { const auto t = abgeschnitten(0.7); schreib(o + "profile0.yaml", t); return t; },
+    {"TruncatedInTheSavedMatch", profilMit([] { return abgeschnitten(0.7); }),
      Anzeige::BeiseiteGelegt, "profile0.yaml.broken", false, true},
     {"TruncatedInsideANumber",
-     [](const std::string& o) {
+     profilMit([] {
          const std::string ganz = ganzesProfil();
-         const std::string t = ganz.substr(0, ganz.find("AnzSpieleGespielt: 11") + 20);
-         schreib(o + "profile0.yaml", t);
-         return t;
-     },
+         return ganz.substr(0, ganz.find("AnzSpieleGespielt: 11") + 20);
+     }),
      Anzeige::BeiseiteGelegt, "profile0.yaml.broken", false, true},
-    {"AllZeros",
-     [](const std::string& o) {
-         const std::string t(4096, '\0');
-         schreib(o + "profile0.yaml", t);
-         return t;
-     },
+    {"AllZeros", profilMit([] { return std::string(4096, '\0'); }),
      Anzeige::BeiseiteGelegt, "Damaged profile kept", false, true},
-    {"KeyMissing",
-     [](const std::string& o) {
-         const std::string t = setzeWert(ganzesProfil(), "SoundVolume", nullptr);
-         schreib(o + "profile0.yaml", t);
-         return t;
-     },
+    {"KeyMissing", profilMit([] { return setzeWert(ganzesProfil(), "SoundVolume", nullptr); }),
      Anzeige::BeiseiteGelegt, "SoundVolume (missing)", false, true},
-    {"OutOfRange",
-     [](const std::string& o) {
-         const std::string t = setzeWert(ganzesProfil(), "MaxRunden", "30000");
-         schreib(o + "profile0.yaml", t);
-         return t;
-     },
+    {"OutOfRange", profilMit([] { return setzeWert(ganzesProfil(), "MaxRunden", "30000"); }),
      Anzeige::BeiseiteGelegt, "MaxRunden", false, true},
     {"BadStatistics",
-     [](const std::string& o) {
+     profilMit([] {
          std::string t = setzeWert(ganzesProfil(), "AnzSpieleGewonnen", "viele");
          t = setzeWert(t, "AnzSpieleVerloren", "-4");
-         t = setzeWert(t, "GespielteZeitInSec", ".nan");
-         schreib(o + "profile0.yaml", t);
-         return t;
-     },
+         return setzeWert(t, "GespielteZeitInSec", ".nan");
+     }),
      Anzeige::BeiseiteGelegt, "AnzSpieleVerloren", false, true},
     {"LeftoverTemporaries",
      [](const std::string& o) {
@@ -168,12 +153,7 @@ const Fall kFaelle[] = {
          return std::string();
      },
      Anzeige::Nichts, "interrupted save", false, false},
-    {"FullDisk",
-     [](const std::string& o) {
-         const std::string t = ganzesProfil();
-         schreib(o + "profile0.yaml", t);
-         return t;
-     },
+    {"FullDisk", profilMit(ganzesProfil),
      Anzeige::Nichts, "Saving", true, false,
      [](profile::ProfilManager& m) {
          m.setSchreiber([](const std::string& pfad, const std::string&) {

@@ -75,13 +75,17 @@ TEST_F(AppFixture, ASoloGameRunsFromStartThroughTheEvaluationBackToTheMainMenu) 
 
 TEST_F(AppFixture, SettingsAreStoredOnlyIntoAnActiveProfile) {
     runProgram([&](QuendalRommeKiv& running) {
+        // A solo and an online rule edited, then both rule menus left.
+        const auto editRulesAndLeave = [&] {
+            running.rules().soloCpuPlayers = 2;
+            running.rules().soloParamsChanged = true;
+            running.rules().onlineSpielParams.ANZ_DECKS = 3;
+            running.rules().onlineParamsChanged = true;
+            click(L"E_Abbrechen");
+            click(L"MP_SpielParamsBack");
+        };
         ASSERT_EQ(ProfilManagerKiv::instance().getActiveProfil(), nullptr);
-        running.rules().soloCpuPlayers = 2;
-        running.rules().soloParamsChanged = true;
-        running.rules().onlineSpielParams.ANZ_DECKS = 3;
-        running.rules().onlineParamsChanged = true;
-        click(L"E_Abbrechen");
-        click(L"MP_SpielParamsBack");
+        editRulesAndLeave();
         EXPECT_TRUE(running.rules().soloParamsChanged);
         EXPECT_TRUE(running.rules().onlineParamsChanged);
         EXPECT_EQ(activeMenu(), L"MULTIPLAYER_HOST_WAITCLIENTS_MENU");
@@ -93,12 +97,7 @@ TEST_F(AppFixture, SettingsAreStoredOnlyIntoAnActiveProfile) {
         ProfilKiv* made = ProfilManagerKiv::instance().getActiveProfil();
         ASSERT_NE(made, nullptr);
         // A new active profile brings its own settings; edits made now are stored.
-        running.rules().soloCpuPlayers = 2;
-        running.rules().soloParamsChanged = true;
-        running.rules().onlineSpielParams.ANZ_DECKS = 3;
-        running.rules().onlineParamsChanged = true;
-        click(L"E_Abbrechen");
-        click(L"MP_SpielParamsBack");
+        editRulesAndLeave();
         EXPECT_FALSE(running.rules().soloParamsChanged);
         EXPECT_FALSE(running.rules().onlineParamsChanged);
         EXPECT_EQ(made->getCpuCount(), 2);

@@ -23,6 +23,7 @@
 #include "XMLFile.h"
 #include "XMLNode.h"
 
+#include "GuiRelease.h"
 #include "RommeArchiveFolder.h"
 #include "OffscreenGL.h"
 
@@ -101,14 +102,8 @@ protected:
             return;
         game.reset();
         StyleManagerKiv::instance().clear();
-        GUISystem::instance().clear();
+        TovTest::releaseGuiAndFonts();
         setGameLanguages(nullptr);
-        setGuiLanguage(nullptr);
-        setGuiTextRenderer(nullptr);
-        setGuiTextureManager(nullptr);
-        setGuiSprite(nullptr);
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(nullptr);
         platform::setRenderDevice(nullptr);
         folder.leave();
     }

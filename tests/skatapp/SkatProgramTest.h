@@ -6,6 +6,8 @@
 
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
+#include "gfx/TovRenderContext.h"
+#include "gfx/TovTextTexture.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
@@ -104,6 +106,19 @@ protected:
         return l ? l->getText() : std::string("<none>");
     }
     std::string text(const char* key) { return app->getLocalization()->getText(key); }
+    // The screen in the program's logical units, as its windows are laid out on it.
+    TovRect screen() { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
+    // Where a label's text lands when drawn in its place on the screen: laid out, not drawn.
+    TovRect textBoundsOf(TovLabel& label) {
+        const int32_t flags = label.flags;
+        label.flags |= TovEngine::TEXT_MEASURE_ONLY;
+        label.drawLayers(*app->getRenderContext(), label.screenContentRect(screen()), TovEngine::TovColor(1, 1, 1),
+                         1.0);
+        label.flags = flags;
+        TovRect t = label.textBounds;
+        t.normalize();
+        return t;
+    }
     profile::SkatProfilDaten& profil() { return *profile::SkatProfilManager::instance()->aktuell; }
     std::string profileFile() { return readFile(profile::SkatProfilManager::profileFileName(userFolder, 0)); }
 

@@ -470,7 +470,6 @@ TEST_F(SkatProgram, MainMenuCopyrightAndButtonCaptionsFit) {
 // their end).
 class SkatTextFitWalk : public SkatProgram, public ::testing::WithParamInterface<std::tuple<bool, int>> {
 protected:
-    TovRect screen() { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
     bool drawn(TovWindow* w) {
         for (TovWindow* x = w; x; x = x->getParent()) {
             if (!(x->visible.value() > 0.0) || !(x->opacity.value() > 0.01))
@@ -503,12 +502,7 @@ protected:
                 continue;
             // a label inside a scrolled view counts where the view shows it
             const TovRect box = label->screenContentRect(s);
-            const int32_t flags = label->flags;
-            label->flags |= TEXT_MEASURE_ONLY;
-            label->drawLayers(ctx, box, TovColor(1, 1, 1), 1.0);
-            label->flags = flags;
-            TovRect t = label->textBounds;
-            t.normalize();
+            const TovRect t = textBoundsOf(*label);
             ++seen;
             EXPECT_TRUE(t.left >= box.left - 4 && t.right <= box.right + 4 && t.top >= box.top - 4 &&
                         t.bottom <= box.bottom + 4)

@@ -567,7 +567,6 @@ INSTANTIATE_TEST_SUITE_P(Orientation, SkatOptionsScreens, ::testing::Bool());
 // inside the frame, a slider's value clear of its knob, and a wheel notch moves one row.
 class SkatOptionsLayout : public SkatOptions {
 protected:
-    TovRect screen() { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
     TovRect rectOf(const std::string& name) {
         TovWindow* w = menus().findWindow(name);
         return w ? w->screenContentRect(screen()) : TovRect();
@@ -580,16 +579,6 @@ protected:
             if (!(x->visible.value() > 0.0) || !(x->opacity.value() > 0.01))
                 return false;
         return true;
-    }
-    TovRect textOf(TovLabel* label) {
-        TovRenderContext& ctx = *app->getRenderContext();
-        const int32_t flags = label->flags;
-        label->flags |= TEXT_MEASURE_ONLY;
-        label->drawLayers(ctx, label->screenContentRect(screen()), TovColor(1, 1, 1), 1.0);
-        label->flags = flags;
-        TovRect t = label->textBounds;
-        t.normalize();
-        return t;
     }
     // The part of a window its picture covers (a picture that keeps its aspect fills less).
     TovRect drawnRect(const std::string& name) {
@@ -674,7 +663,7 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
         // the headline inside the frame, clear of its border
         auto* headline = find<TovLabel>("LABEL_OPTIONS_HEADLINE");
         ASSERT_NE(headline, nullptr);
-        const TovRect t = textOf(headline);
+        const TovRect t = textBoundsOf(*headline);
         const float border = 0.025f * (frame.right - frame.left);
         EXPECT_TRUE(t.left >= frame.left + border && t.top >= frame.top + border)
             << "headline at " << t.left << "," << t.top << ", frame at " << frame.left << "," << frame.top;
@@ -702,8 +691,8 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
                     slider->applyValue();
                     harness->frames(3, 100);
                     const TovRect knob = rectOf(std::string("SLIDABLE_") + name);
-                    const TovRect value = textOf(find<TovLabel>(std::string("LABEL") + name));
-                    const TovRect title = textOf(find<TovLabel>(heading));
+                    const TovRect value = textBoundsOf(*find<TovLabel>(std::string("LABEL") + name));
+                    const TovRect title = textBoundsOf(*find<TovLabel>(heading));
                     EXPECT_FALSE(overlap(knob, value)) << "at " << slider->value << ": the value under the knob";
                     EXPECT_FALSE(overlap(title, value)) << "at " << slider->value << ": the value on the heading";
                 }
@@ -747,7 +736,7 @@ TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
             for (int i = 0; i < 7; ++i) {
                 auto* l = find<TovLabel>("LABEL_OPTIONS_GFX_CARDNAME_" + std::to_string(i));
                 ASSERT_NE(l, nullptr) << i;
-                const TovRect t = textOf(l);
+                const TovRect t = textBoundsOf(*l);
                 heights.push_back(t.bottom - t.top);
             }
             const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
@@ -777,7 +766,7 @@ TEST_F(SkatOptionsLayout, PlayersPageShowsItsCaptionAndSeatTitles) {
             ASSERT_NE(title, nullptr) << name;
             EXPECT_EQ(title->displayString(*app->getRenderContext()),
                       text(seat == 1 ? "TEXT_PLAYER1" : "TEXT_PLAYER2"));
-            const TovRect t = textOf(title), frame = rectOf("BUTTON_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_FRAME");
+            const TovRect t = textBoundsOf(*title), frame = rectOf("BUTTON_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_FRAME");
             EXPECT_LE(t.bottom, frame.top + 2.f) << name << " not above its picture";
             EXPECT_FALSE(overlap(t, random)) << name << " under the random button";
             if (seat == 1 || landscape)

@@ -1420,17 +1420,6 @@ protected:
         TovWindow* w = menus().findWindow(name);
         return w ? w->screenContentRect(root) : TovRect();
     }
-    // Where a label's text lands when drawn in its place on the screen: laid out, not drawn.
-    TovRect textBoundsOf(TovLabel& label) {
-        const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
-        const int32_t flags = label.flags;
-        label.flags |= TEXT_MEASURE_ONLY;
-        label.drawLayers(*app->getRenderContext(), label.screenContentRect(screen), TovColor(1, 1, 1), 1.0);
-        label.flags = flags;
-        TovRect t = label.textBounds;
-        t.normalize();
-        return t;
-    }
     // A card's bounds as drawn last, in pixels.
     TovRect boundsOf(model::Karte* k) {
         const double width = app->getLogicalWidth(), height = app->getLogicalHeight();

@@ -11,6 +11,7 @@
 #include "GUILabel.h"
 #include "GUIMenu.h"
 #include "GUISystem.h"
+#include "GuiRelease.h"
 #include "Language.h"
 #include "Logger.h"
 #include "OffscreenGL.h"
@@ -87,13 +88,7 @@ protected:
         BaseTexture::suspendOnLoad = false;
         if (!sprite) return;
         GUIMenuManagerN::instance().clear();
-        GUISystem::instance().clear();
-        setGuiLanguage(nullptr);
-        setGuiTextRenderer(nullptr);
-        setGuiTextureManager(nullptr);
-        setGuiSprite(nullptr);
-        FontManager::instance().clear();
-        FontManager::instance().setEngineSprite(nullptr);
+        TovTest::releaseGuiAndFonts();
         delete textures;
         delete languages;
         delete sprite;
