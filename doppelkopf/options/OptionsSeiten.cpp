@@ -277,36 +277,18 @@ void OptionsMenu::buildPlayersOptionsPage() {
     }
 
     struct Sitz {
-        TovRect back, backL, frame, frameL, name, nameL;
+        TovRect frame, frameL, name, nameL;
     };
     static const Sitz kSitze[] = {
-        {{0.31f, 0.0912f, 0.64f, 0.2208f}, {0.12f, 0.11609f, 0.38f, 0.32383f}, {0.25f, 0.0864f, 0.7f, 0.2304f},
-         {0.07f, 0.10998f, 0.43f, 0.33605f}, {0.15f, 0.2448f, 0.85f, 0.2928f}, {0.05f, 0.34827f, 0.45f, 0.4277f}},
-        {{0.31f, 0.336f, 0.64f, 0.4704f}, {0.62f, 0.11609f, 0.88f, 0.32383f}, {0.25f, 0.336f, 0.7f, 0.48f},
-         {0.57f, 0.10998f, 0.93f, 0.33605f}, {0.15f, 0.4944f, 0.85f, 0.5424f}, {0.55f, 0.34827f, 0.95f, 0.4277f}},
-        {{0.31f, 0.576f, 0.64f, 0.7104f}, {0.12f, 0.51324f, 0.38f, 0.72098f}, {0.25f, 0.576f, 0.7f, 0.72f},
-         {0.07f, 0.50713f, 0.43f, 0.7332f}, {0.15f, 0.7344f, 0.85f, 0.7824f}, {0.05f, 0.74542f, 0.45f, 0.82485f}}};
+        {{0.25f, 0.0864f, 0.7f, 0.2304f}, {0.07f, 0.10998f, 0.43f, 0.33605f}, {0.15f, 0.2448f, 0.85f, 0.2928f},
+         {0.05f, 0.34827f, 0.45f, 0.4277f}},
+        {{0.25f, 0.336f, 0.7f, 0.48f}, {0.57f, 0.10998f, 0.93f, 0.33605f}, {0.15f, 0.4944f, 0.85f, 0.5424f},
+         {0.55f, 0.34827f, 0.95f, 0.4277f}},
+        {{0.25f, 0.576f, 0.7f, 0.72f}, {0.07f, 0.50713f, 0.43f, 0.7332f}, {0.15f, 0.7344f, 0.85f, 0.7824f},
+         {0.05f, 0.74542f, 0.45f, 0.82485f}}};
     for (int seat = 1; seat <= 3; ++seat) {
         const Sitz& z = kSitze[seat - 1];
         const std::string prefix = "WND_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat);
-
-        auto* back = new TovWindow(prefix + "_BACK");
-        content->addChild(back);
-        {
-            TovWindowDesign d;
-            app.setLayer(d, "normal", "PANEL_OPTIONS_NORMALBG");
-            twoDesigns(back, d, z.back, z.backL);
-            back->setDesign("normal");
-        }
-        auto* image = new TovWindow(prefix + "_IMAGE");
-        back->addChild(image);
-        for (int b = 0; b < 12; ++b) {
-            TovWindowDesign d;
-            app.setLayer(d, "normal", "IMAGE_PROFILBILD" + std::to_string(b));
-            image->addDesign(d, "IMAGE_PROFILBILD" + std::to_string(b));
-        }
-        image->disableCrossfade();
-        image->setDesign("IMAGE_PROFILBILD0");
 
         auto* frame = new TovButton("BUTTON_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_FRAME", TovButton::Push);
         content->addChild(frame);
@@ -318,6 +300,28 @@ void OptionsMenu::buildPlayersOptionsPage() {
             frame->setDesign("normal");
             app.connectButton(frame);
         }
+        // The picture lies in the frame's opening (the frame picture is 358 x 257 pixels):
+        // placed beside the frame it stuck out above and below once the page stretches its
+        // rows to the view's height.
+        auto* back = new TovWindow(prefix + "_BACK");
+        frame->addChild(back);
+        {
+            TovWindowDesign d;
+            app.setLayer(d, "normal", "PANEL_OPTIONS_NORMALBG");
+            const TovRect opening(45.f / 358.f, 10.f / 257.f, 313.f / 358.f, 238.f / 257.f);
+            twoDesigns(back, d, opening, opening);
+            back->setKeepAspect(true);
+            back->setDesign("normal");
+        }
+        auto* image = new TovWindow(prefix + "_IMAGE");
+        back->addChild(image);
+        for (int b = 0; b < 12; ++b) {
+            TovWindowDesign d;
+            app.setLayer(d, "normal", "IMAGE_PROFILBILD" + std::to_string(b));
+            image->addDesign(d, "IMAGE_PROFILBILD" + std::to_string(b));
+        }
+        image->disableCrossfade();
+        image->setDesign("IMAGE_PROFILBILD0");
 
         auto* plate = new TovWindow(prefix + "_NAME");
         content->addChild(plate);

@@ -382,3 +382,38 @@ TEST_F(OptionsTest, ScreenshotsOfTheFourPages) {
         }
     }
 }
+
+// Each opponent's picture lies in its frame's opening as the user sees it, upright, in
+// landscape and on a 5:4 screen: the page stretches its rows to the view's height, and a
+// picture placed beside its frame instead of in it stuck out above and below.
+TEST_F(OptionsTest, OpponentPicturesLieInTheirFrames) {
+    // the opening of the frame picture (358 x 257 pixels)
+    const TovRect opening(45.f / 358.f, 10.f / 257.f, 313.f / 358.f, 238.f / 257.f);
+    const struct {
+        int width, height;
+    } screens[] = {{768, 1024}, {1024, 768}, {1280, 1024}};
+    start();
+    openOptions();
+    click("BUTTON_OPTIONS_TABBAR_PLAYER");
+    settle();
+    for (const auto& s : screens) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        harness->resizeWindow(s.width, s.height);
+        settle();
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        for (int seat = 1; seat <= 3; ++seat) {
+            SCOPED_TRACE("seat " + std::to_string(seat));
+            TovWindow* frame = win("BUTTON_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_FRAME");
+            TovWindow* image = win("WND_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_IMAGE");
+            ASSERT_TRUE(frame && image);
+            const TovRect f = frame->screenContentRect(root), i = image->screenContentRect(root);
+            const float fw = f.right - f.left, fh = f.bottom - f.top;
+            const TovRect hole(f.left + opening.left * fw, f.top + opening.top * fh, f.left + opening.right * fw,
+                               f.top + opening.bottom * fh);
+            EXPECT_TRUE(i.left >= hole.left - 2.f && i.right <= hole.right + 2.f && i.top >= hole.top - 2.f &&
+                        i.bottom <= hole.bottom + 2.f)
+                << "picture " << i.left << "," << i.top << " - " << i.right << "," << i.bottom << ", opening "
+                << hole.left << "," << hole.top << " - " << hole.right << "," << hole.bottom;
+        }
+    }
+}
