@@ -94,8 +94,9 @@ RahmenMasse RahmenMasse::doppelkopf() {
     m.cancelHori = {TovRect(0.028084f, 0.851511f, 0.124373f, 0.973719f), TovRect(0.031218f, 0.776699f, 0.114464f, 0.932039f)};
     m.ok = {TovRect(0.821288f, 0.850552f, 0.959264f, 0.955868f), TovRect(0.826211f, 0.837766f, 0.961538f, 0.970745f)};
     m.okHori = {TovRect(0.853561f, 0.779238f, 0.963892f, 0.923784f), TovRect(0.889698f, 0.776699f, 0.972945f, 0.932039f)};
-    m.headline = pxP(30, 25, 360, 100);
-    m.headlineHori = pxL(26, 25, 360, 100);
+    // The headline starts below the frame's gold border and the thin line within it.
+    m.headline = pxP(30, 50, 360, 100);
+    m.headlineHori = pxL(26, 46, 360, 100);
     const double edges[] = {0.029366, 0.258501, 0.487635, 0.71677, 0.945904};
     const double edgesHori[] = {42, 337, 632, 927, 1222};
     for (size_t i = 0; i < 4; ++i) {
@@ -207,7 +208,8 @@ RahmenTeile buildOptionenRahmen(const ZeilenUmgebung& env, TovMenu* menu, const 
         t.subtitle = new TovLabel("LABEL_OPTIONS_HEADLINE_SUBTITLE", "");
         t.root->addChild(t.subtitle);
         TovWindowDesign d;
-        const TovRect p = pxP(400, 25, 768, 100), l = pxL(360, 25, 1024, 100);
+        // centred on the headline beside it
+        const TovRect p = pxP(400, 50, 768, 100), l = pxL(360, 46, 1024, 100);
         d.rect = p;
         t.subtitle->addDesign(d, "normal");
         d.rect = l;

@@ -9,6 +9,8 @@
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
+#include "gfx/TovRenderContext.h"
+#include "gfx/TovTextTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
 #include "gui/TovLabel.h"
@@ -414,6 +416,37 @@ TEST_F(OptionsTest, OpponentPicturesLieInTheirFrames) {
                         i.bottom <= hole.bottom + 2.f)
                 << "picture " << i.left << "," << i.top << " - " << i.right << "," << i.bottom << ", opening "
                 << hole.left << "," << hole.top << " - " << hole.right << "," << hole.bottom;
+        }
+    }
+}
+
+// The headline's letters lie inside the frame, clear of its gold border and the thin line
+// within it, upright, in landscape and on a 5:4 screen, in both languages.
+TEST_F(OptionsTest, HeadlineKeepsOffTheFramesBorder) {
+    start();
+    openOptions();
+    for (const auto& [width, height] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}}) {
+        harness->resizeWindow(width, height);
+        settle();
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (language ? " en" : " de"));
+            if (app->getLocalization()->getLanguage() != language)
+                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
+            settle();
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            auto* headline = dynamic_cast<TovLabel*>(win("LABEL_OPTIONS_HEADLINE"));
+            TovWindow* frame = win("WND_OPTIONS_2");
+            ASSERT_TRUE(headline && frame);
+            const int32_t flags = headline->flags;
+            headline->flags |= TEXT_MEASURE_ONLY;
+            headline->drawLayers(*app->getRenderContext(), headline->screenContentRect(root), TovColor(1, 1, 1), 1.0);
+            headline->flags = flags;
+            TovRect text = headline->textBounds;
+            text.normalize();
+            const TovRect f = frame->screenContentRect(root);
+            // the border with its inner line takes 2 % of the frame's height
+            const float border = 0.02f * (f.bottom - f.top);
+            EXPECT_GE(text.top, f.top + border) << "letters from " << text.top << ", frame from " << f.top;
         }
     }
 }
