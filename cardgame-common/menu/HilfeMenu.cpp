@@ -80,8 +80,9 @@ HilfeRahmen buildHelpFrame(BildschirmBau& bau, TovMenuManager& menus, const Hilf
     root->addChild(headline);
     {
         struct Row { const char* name; TovRect r; };
-        const Row rows[] = {{"normal", r4(0.0391, 0.0244, 0.46875, 0.0977)},
-                            {"normal_hori", r4(0.0254, 0.0326, 0.3516, 0.1302)},
+        // The headline starts below the frame's gold border and the thin line within it.
+        const Row rows[] = {{"normal", r4(0.0391, 0.0488, 0.46875, 0.0977)},
+                            {"normal_hori", r4(0.0254, 0.0599, 0.3516, 0.1302)},
                             {"blendout", r4(0.0339, -0.9756, 0.46875, -0.9023)},
                             {"blendout_hori", r4(0.0254, -0.9674, 0.3516, -0.8698)}};
         for (const Row& r : rows) {

@@ -13,6 +13,7 @@
 #include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
+#include "gfx/TovTextTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -460,5 +461,34 @@ TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {
         app.reset();
         profile::ProfilManager::destroyInstance();
         fs::remove_all(userFolder);
+    }
+}
+
+// The headline's letters lie inside the frame, clear of its gold border and the thin line
+// within it, upright, in landscape and on a 5:4 screen.
+TEST_F(HelpTest, HeadlineKeepsOffTheFramesBorder) {
+    for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        start(w, h);
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        while (tours().getShownWindow())
+            click(okOf(tours().getShownWindow()));
+        settle();
+        const TovRect root(0.f, 0.f, float(w), float(h));
+        auto* headline = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HELP_HEADLINE"));
+        TovWindow* frame = menus().findWindow("WND_HELP_2");
+        ASSERT_TRUE(headline && frame);
+        const int32_t flags = headline->flags;
+        headline->flags |= TEXT_MEASURE_ONLY;
+        headline->drawLayers(*app->getRenderContext(), headline->screenContentRect(root), TovColor(1, 1, 1), 1.0);
+        headline->flags = flags;
+        TovRect text = headline->textBounds;
+        text.normalize();
+        const TovRect f = frame->screenContentRect(root);
+        // the border with its inner line takes 2 % of the frame's height
+        EXPECT_GE(text.top, f.top + 0.02f * (f.bottom - f.top)) << "letters from " << text.top << ", frame from " << f.top;
+        harness.reset();
+        app.reset();
     }
 }
