@@ -88,6 +88,9 @@ HilfeRahmen buildHelpFrame(BildschirmBau& bau, TovMenuManager& menus, const Hilf
         for (const Row& r : rows) {
             TovWindowDesign d1, d0;
             d1.rect = d0.rect = r.r;
+            // Look 1's landscape frame stands in from the screen's edge: the headline with it.
+            if (std::string(r.name) == "normal_hori")
+                d1.rect = links(r.r, 0.03125f);
             d1.colour = TovColor(254 / 255.0, 177 / 255.0, 40 / 255.0);
             d0.colour = werte.ueberschriftDesign0;
             dreifach(headline, r.name, d1, d0);
