@@ -654,17 +654,10 @@ TEST_F(SkatProgram, HelpHeadlineKeepsOffTheFramesBorder) {
         start(w, h);
         click("BUTTON_MAIN_HELP");
         ASSERT_EQ(current(), "MENU_HELP");
-        const TovRect root(0.f, 0.f, float(w), float(h));
         auto* headline = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HELP_HEADLINE"));
         TovWindow* frame = menus().findWindow("WND_HELP_2");
         ASSERT_TRUE(headline && frame);
-        const int32_t flags = headline->flags;
-        headline->flags |= TEXT_MEASURE_ONLY;
-        headline->drawLayers(*app->getRenderContext(), headline->screenContentRect(root), TovColor(1, 1, 1), 1.0);
-        headline->flags = flags;
-        TovRect text = headline->textBounds;
-        text.normalize();
-        const TovRect f = frame->screenContentRect(root);
+        const TovRect text = textBoundsOf(*headline), f = frame->screenContentRect(screen());
         // the border with its inner line takes 2 % of the frame's height and width
         EXPECT_GE(text.top, f.top + 0.02f * (f.bottom - f.top)) << "letters from " << text.top << ", frame from " << f.top;
         EXPECT_GE(text.left, f.left + 0.02f * (f.right - f.left))
