@@ -471,17 +471,6 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
     const int w = static_cast<int>(table.pageWidth), h = static_cast<int>(table.pageHeight);
     RenderToTexture target({0, 0, w, h}, D3DFMT_A8R8G8B8, D3DFMT_D24X8, true);
     target.recreate();
-    auto* copy = new Texture2D();
-    copy->canSuspend = false;
-    int copyPitch = 0;
-    uint8_t* copyBits = nullptr;
-    if (!copy->createEmpty(static_cast<unsigned>(w), static_cast<unsigned>(h), 1, 0, D3DFMT_A8R8G8B8, POOL_SYSTEMMEM) ||
-        !copy->lockRect(0, copyPitch, copyBits, RECT{0, 0, w, h}, 0)) {
-        logWarning(L"Glyph set " + getName() + L": no memory copy of a page");
-        copy->decRefCount();
-        loaded = false;
-        return;
-    }
     loaded = true;
 
     // Every character at once: the system font's glyphs are made in one go.
@@ -528,7 +517,7 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
         }
         for (float r : reach) reachKnown = reachKnown && std::isfinite(r);
     }
-    std::vector<float> texels;
+    std::vector<uint8_t> texels; // the target as read back: B, G, R, A
     for (int page = 0; page <= table.lastPage; ++page) {
         if (!target.beginScene()) {
             logWarning(L"Glyph set " + getName() + L": page " + std::to_wstring(page) + L" cannot be drawn");
@@ -592,20 +581,12 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
         int pitch = 0;
         uint8_t* bits = nullptr;
         if (!made || !spriteEnded || !sceneEnded ||
-            !device->readRenderTarget(target.getSurface(), texels, readWidth, readHeight) || readWidth != w ||
+            !device->readRenderTargetBytes(target.getSurface(), texels, readWidth, readHeight) || readWidth != w ||
             readHeight != h || !texture->lockRect(0, pitch, bits, RECT{0, 0, w, h}, 0)) {
             logWarning(L"Glyph set " + getName() + L": page " + std::to_wstring(page) + L" not copied");
             loaded = false;
         } else {
-            // The target as read back, in the memory copy's B, G, R, A bytes.
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const float* rgba = &texels[(static_cast<size_t>(y) * w + x) * 4];
-                    uint8_t* t = copyBits + static_cast<size_t>(y) * copyPitch + static_cast<size_t>(x) * 4;
-                    for (int i = 0; i < 4; ++i)
-                        t[i] = static_cast<uint8_t>(std::clamp(rgba[i == 3 ? 3 : 2 - i], 0.f, 1.f) * 255.f + 0.5f);
-                }
-            loadPage(copyBits, copyPitch, bits, pitch, w, h);
+            loadPage(texels.data(), w * 4, bits, pitch, w, h);
             for (size_t i = firstGlyph; i < glyphs.size(); ++i) measureGlyphInk(glyphs[i], bits, pitch, w, h);
             texture->unlockRect(0);
         }
@@ -616,8 +597,6 @@ void BitmapFontData::drawThroughTarget(const GlyphBuildTable& table, D3DXFont& s
         if (batching) batching->beginFlags = screenFlags;
         sprite.Resume();
     }
-    copy->unlockRect(0);
-    copy->decRefCount();
 }
 
 } // namespace Velkor

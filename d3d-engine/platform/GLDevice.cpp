@@ -656,6 +656,26 @@ public:
         return glGetError() == GL_NO_ERROR;
     }
 
+    // Reading floats converts every texel on the CPU; an 8-bit target's bytes
+    // are its values as they are.
+    bool readRenderTargetBytes(TextureId texture, std::vector<uint8_t>& bgra, int& w, int& h) override {
+        auto it = targets_.find(texture);
+        if (it == targets_.end()) return false;
+        const D3DFORMAT format = it->second.format;
+        if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)
+            return RenderDevice::readRenderTargetBytes(texture, bgra, w, h);
+        glFinish();
+        bindTexture(GL_TEXTURE_2D, it->second.texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        bgra.assign(static_cast<size_t>(it->second.width) * it->second.height * 4, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+        if (format == D3DFMT_X8R8G8B8)
+            for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 0xFF;
+        w = it->second.width;
+        h = it->second.height;
+        return glGetError() == GL_NO_ERROR;
+    }
+
     int multisampleSamples() const override { return samples_; }
     bool canRenderToTexture() const override { return true; }
 

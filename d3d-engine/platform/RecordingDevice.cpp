@@ -1,5 +1,6 @@
 #include "RecordingDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Velkor::platform {
@@ -13,6 +14,18 @@ RenderDevice*& current() {
 
 RenderDevice* renderDevice() { return current(); }
 void setRenderDevice(RenderDevice* device) { current() = device; }
+
+bool RenderDevice::readRenderTargetBytes(TextureId target, std::vector<uint8_t>& bgra, int& width, int& height) {
+    std::vector<float> rgba;
+    if (!readRenderTarget(target, rgba, width, height)) return false;
+    bgra.resize(rgba.size());
+    for (size_t texel = 0; texel + 3 < rgba.size(); texel += 4)
+        for (size_t i = 0; i < 4; ++i) {
+            const float value = std::clamp(rgba[texel + (i == 3 ? 3 : 2 - i)], 0.f, 1.f);
+            bgra[texel + i] = static_cast<uint8_t>(value * 255.f + 0.5f);
+        }
+    return true;
+}
 
 RenderDevice::~RenderDevice() {
     if (current() == this) current() = nullptr;

@@ -168,6 +168,9 @@ public:
     virtual bool readRenderTarget(TextureId target, std::vector<float>& rgba, int& width, int& height) {
         return false;
     }
+    // Level 0 as B, G, R, A bytes per texel, rows top to bottom: readRenderTarget's
+    // values rounded to bytes (an 8-bit target's own bytes).
+    virtual bool readRenderTargetBytes(TextureId target, std::vector<uint8_t>& bgra, int& width, int& height);
     // Whether draws into a target leave pixels that readRenderTarget returns
     // (a device that only records them does not).
     virtual bool canRenderToTexture() const { return false; }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace Velkor;
@@ -133,6 +134,53 @@ TEST(BlendStates, WhatEachBlendFunctionLeavesInATargetOnGL) {
         ASSERT_TRUE(device->readRenderTarget(target.getSurface(), rgba, width, height));
         for (int channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(rgba[(3 * 8 + 3) * 4 + channel], c.rgba[channel], 1.5f / 255) << "channel " << channel;
+    }
+    device->destroyTexture(texture);
+    platform::setRenderDevice(nullptr);
+}
+
+// The bytes read back from a target are its floats rounded, texel for texel,
+// with and without an alpha channel (the glyph pages are copied from them).
+TEST(RenderTargetTexture, BytesReadBackAreTheFloatsRounded) {
+    static SDL_Window* window = nullptr;
+    static platform::RenderDevice* device = nullptr;
+    if (!device) TestGL::openOffscreenGL("bytes", 32, 32, window, device);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    TestGL::useDevice(device, 32, 32);
+    // A ramp: every texel another colour and coverage.
+    std::vector<uint8_t> ramp(16 * 4 * 4);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i * 37 % 256);
+    const platform::TextureId texture = device->createTexture(16, 4, ramp.data());
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+        SCOPED_TRACE(format);
+        RenderToTexture target({0, 0, 24, 8}, format, D3DFMT_D24X8, false);
+        ASSERT_TRUE(target.recreate());
+        ASSERT_TRUE(target.beginScene());
+        device->clear(platform::CLEAR_TARGET, 0x6040A0C0u, 1.0f, 0);
+        const uint32_t tint = 0xC0FFE0A0u;
+        const platform::QuadVertex corners[4] = {
+            {1.5f, 0, 0, 0, tint}, {23, 0, 1, 0, tint}, {23, 7, 1, 1, tint}, {1.5f, 7, 0, 1, tint}};
+        device->drawQuads(texture, corners, 1);
+        ASSERT_TRUE(target.endScene());
+        std::vector<float> rgba;
+        std::vector<uint8_t> bgra;
+        int floatWidth = 0, floatHeight = 0, width = 0, height = 0;
+        ASSERT_TRUE(device->readRenderTarget(target.getSurface(), rgba, floatWidth, floatHeight));
+        ASSERT_TRUE(device->readRenderTargetBytes(target.getSurface(), bgra, width, height));
+        ASSERT_EQ(width, 24);
+        ASSERT_EQ(height, 8);
+        ASSERT_EQ(bgra.size(), rgba.size());
+        size_t differing = 0, distinct = 0;
+        for (size_t texel = 0; texel < rgba.size(); texel += 4) {
+            for (size_t i = 0; i < 4; ++i) {
+                const float value = rgba[texel + (i == 3 ? 3 : 2 - i)];
+                differing += bgra[texel + i] != static_cast<uint8_t>(std::lround(value * 255.f));
+            }
+            distinct += texel > 0 && std::memcmp(&bgra[texel], &bgra[texel - 4], 4) != 0;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(distinct, 100u) << "the drawing is a ramp, not a fill";
+        if (format == D3DFMT_X8R8G8B8) EXPECT_EQ(bgra[3], 0xFF);
     }
     device->destroyTexture(texture);
     platform::setRenderDevice(nullptr);
