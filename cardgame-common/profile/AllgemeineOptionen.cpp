@@ -35,7 +35,7 @@ void AllgemeineOptionen::setDefaults()
 namespace {
 
 // A share of the window in percent: 0, negative or NaN would leave nothing to draw on.
-void readProzent(const YAML::Node& map, double& feld)
+void readProzent(const MapFelder& map, double& feld)
 {
     double v = feld;
     if (readDoubleKey(map, "VirtualResolutionPercent", v) && v > 0.0 && v <= 100.0)
@@ -44,8 +44,9 @@ void readProzent(const YAML::Node& map, double& feld)
 
 } // namespace
 
-void AllgemeineOptionen::readYaml(const YAML::Node& map)
+void AllgemeineOptionen::readYaml(const YAML::Node& yaml)
 {
+    const MapFelder map(yaml);
     if (variante == ProfilVariante::Skat) {
         readProzent(map, virtualResolutionPercent);
         readIntKey(map, "BGIndex", bgIndex);
@@ -64,8 +65,9 @@ void AllgemeineOptionen::readYaml(const YAML::Node& map)
     // "GUIDesign" is written but never read back: the program always shows design 0.
 }
 
-void AllgemeineOptionen::writeYaml(YAML::Node& map) const
+void AllgemeineOptionen::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     writeDoubleKey(map, "VirtualResolutionPercent", virtualResolutionPercent);
     writeIntKey(map, "BGIndex", bgIndex);
     writeIntKey(map, "GUIDesign", guiDesign);

@@ -60,8 +60,9 @@ void KartenOptionen::setBezeichnerStd(int32_t n)
     }
 }
 
-void KartenOptionen::readYaml(const YAML::Node& map)
+void KartenOptionen::readYaml(const YAML::Node& yaml)
 {
+    const MapFelder map(yaml);
     if (variante == ProfilVariante::Skat) {
         readIntKey(map, "KartenSetIndex", KartenSetIndex);
         readIntKey(map, "DeckblattIndex", DeckblattIndex);
@@ -99,8 +100,9 @@ void KartenOptionen::readYaml(const YAML::Node& map)
     }
 }
 
-void KartenOptionen::writeYaml(YAML::Node& map) const
+void KartenOptionen::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     writeIntKey(map, "KartenSetIndex", KartenSetIndex);
     writeIntKey(map, "DeckblattIndex", DeckblattIndex);
     writeIntKey(map, "KartenAlter", KartenAlter);

@@ -76,15 +76,17 @@ void vergleiche(const YAML::Node& datei, const YAML::Node& neu, const std::strin
         for (size_t i = 0; i < datei.size(); ++i)
             vergleiche(datei[i], neu[i], ort + "[" + std::to_string(i) + "]", ungeprueft, mangel);
         break;
-    case YAML::NodeType::Map:
+    case YAML::NodeType::Map: {
+        const MapFelder gegenFelder(neu);
         for (const auto& eintrag : datei) {
             if (!eintrag.first.IsScalar())
                 continue;
             const std::string key = eintrag.first.Scalar();
-            if (const std::optional<YAML::Node> gegen = wertIn(neu, key); gegen && gegen->IsDefined())
+            if (const std::optional<YAML::Node> gegen = gegenFelder.wert(key); gegen && gegen->IsDefined())
                 vergleiche(eintrag.second, *gegen, ort.empty() ? key : ort + "/" + key, ungeprueft, mangel);
         }
         break;
+    }
     default:
         break;
     }

@@ -21,7 +21,7 @@ namespace {
 
 // Counters are never negative; a value that is not a count is refused and the
 // counter keeps its value.
-void readCountKey(const YAML::Node& map, const char* key, int32_t& value)
+void readCountKey(const MapFelder& map, const char* key, int32_t& value)
 {
     int32_t gelesen = value;
     if (readIntKey(map, key, gelesen) && gelesen >= 0)
@@ -30,8 +30,9 @@ void readCountKey(const YAML::Node& map, const char* key, int32_t& value)
 
 } // namespace
 
-void ProfilStatistik::readYaml(const YAML::Node& map)
+void ProfilStatistik::readYaml(const YAML::Node& yaml)
 {
+    const MapFelder map(yaml);
     readCountKey(map, "AnzPartienGespielt", anzPartienGespielt);
     readCountKey(map, "AnzSpieleGespielt", anzSpieleGespielt);
     readCountKey(map, "AnzRundenGespielt", anzRundenGespielt);
@@ -46,8 +47,9 @@ void ProfilStatistik::readYaml(const YAML::Node& map)
         readCountKey(map, "AnzEingemischteSpiele", anzEingemischteSpiele);
 }
 
-void ProfilStatistik::writeYaml(YAML::Node& map) const
+void ProfilStatistik::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     writeIntKey(map, "AnzPartienGespielt", anzPartienGespielt);
     writeIntKey(map, "AnzSpieleGespielt", anzSpieleGespielt);
     writeIntKey(map, "AnzRundenGespielt", anzRundenGespielt);

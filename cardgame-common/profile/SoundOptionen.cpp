@@ -15,8 +15,9 @@ void SoundOptionen::setDefaults()
     useVertonung = variante == ProfilVariante::Doppelkopf;
 }
 
-void SoundOptionen::readYaml(const YAML::Node& map)
+void SoundOptionen::readYaml(const YAML::Node& yaml)
 {
+    const MapFelder map(yaml);
     // Volumes are percentages; anything outside would over- or under-drive the mixer.
     if (readIntKey(map, "MusikVolume", musikVolume))
         musikVolume = clampInt(musikVolume, 0, 100);
@@ -26,8 +27,9 @@ void SoundOptionen::readYaml(const YAML::Node& map)
         readBoolKey(map, "UseVertonung", useVertonung);
 }
 
-void SoundOptionen::writeYaml(YAML::Node& map) const
+void SoundOptionen::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     writeIntKey(map, "MusikVolume", musikVolume);
     writeIntKey(map, "SoundVolume", soundVolume);
     if (variante == ProfilVariante::Doppelkopf)

@@ -21,8 +21,9 @@ void SpielerOptionen::setDefaults()
         seatKind = {1, 0, 0, 0};
 }
 
-void SpielerOptionen::readYaml(const YAML::Node& map)
+void SpielerOptionen::readYaml(const YAML::Node& yaml)
 {
+    const MapFelder map(yaml);
     const bool dk = variante == ProfilVariante::Doppelkopf;
     for (int i = 0; i < gespeicherteSitze(); ++i) {
         const std::string n = std::to_string(i);
@@ -36,8 +37,9 @@ void SpielerOptionen::readYaml(const YAML::Node& map)
         readBoolKey(map, "ShowProfilBilder", showProfilBilder);
 }
 
-void SpielerOptionen::writeYaml(YAML::Node& map) const
+void SpielerOptionen::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     const bool dk = variante == ProfilVariante::Doppelkopf;
     for (int i = 0; i < gespeicherteSitze(); ++i) {
         const std::string n = std::to_string(i);

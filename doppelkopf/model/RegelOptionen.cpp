@@ -1,7 +1,10 @@
 #include "model/RegelOptionen.h"
+#include <optional>
 #include <string>
 #include <vector>
 #include <yaml-cpp/yaml.h>
+
+#include "profile/YamlFelder.h"
 
 namespace model {
 
@@ -195,17 +198,16 @@ std::vector<Feld> felder(RegelOptionen& r) {
 void RegelOptionen::readYaml(const YAML::Node& map) {
     if (!map.IsMap())
         return;
+    const profile::MapFelder werte(map);
     for (const Feld& f : felder(*this)) {
-        const YAML::Node n = map[f.key];
-        if (!n || !n.IsScalar())
+        const std::optional<YAML::Node> n = werte.wert(f.key);
+        if (!n || !n->IsScalar())
             continue;
-        int alt = f.zahl ? *f.zahl : *f.flag;
+        const int alt = f.zahl ? *f.zahl : *f.flag;
+        // a value that does not convert leaves the field, as an unreadable one did
         int wert = alt;
-        try {
-            wert = n.as<int>();
-        } catch (const YAML::Exception&) {
+        if (!YAML::convert<int>::decode(*n, wert))
             wert = alt;
-        }
         if (f.zahl)
             *f.zahl = wert;
         else
@@ -214,8 +216,9 @@ void RegelOptionen::readYaml(const YAML::Node& map) {
 }
 
 void RegelOptionen::writeYaml(YAML::Node& map) const {
+    profile::MapSchreiber schreiber(map);
     for (const Feld& f : felder(const_cast<RegelOptionen&>(*this)))
-        map[f.key] = f.zahl ? *f.zahl : static_cast<int>(*f.flag);
+        profile::writeIntKey(schreiber, f.key, f.zahl ? *f.zahl : static_cast<int>(*f.flag));
 }
 
 } // namespace model

@@ -38,8 +38,9 @@ Spielstand Spielstand::fromPartie(const model::Partie& partie, const SpielerOpti
     return s;
 }
 
-void Spielstand::writeYaml(YAML::Node& map) const
+void Spielstand::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     writeIntKey(map, "MaxRunden", maxRunden);
     writeIntKey(map, "AnzSpieleGespielt", anzSpieleGespielt);
     writeIntKey(map, "ErsterGeberIndex", ersterGeberIndex);
@@ -57,23 +58,25 @@ void Spielstand::writeYaml(YAML::Node& map) const
         c.setEntries(chat);
         c.writeYaml(chatNode);
     }
-    map["Chat"] = chatNode;
+    yaml["Chat"] = chatNode;
     YAML::Node punkte(YAML::NodeType::Map);
     punkteTabelle.writeYaml(punkte);
-    map["PunkteTabelle"] = punkte;
+    yaml["PunkteTabelle"] = punkte;
     YAML::Node mischungen(YAML::NodeType::Map);
     for (size_t j = 0; j < kartenMischungen.size(); ++j) {
         YAML::Node m(YAML::NodeType::Map);
         kartenMischungen[j].writeYaml(m);
-        mischungen["KartenMischung" + std::to_string(j)] = m;
+        // each key is new: appended without the map's own search for it
+        mischungen.force_insert("KartenMischung" + std::to_string(j), m);
     }
-    map["KartenMischungen"] = mischungen;
+    yaml["KartenMischungen"] = mischungen;
 }
 
-void Spielstand::readYaml(const YAML::Node& map)
+void Spielstand::readYaml(const YAML::Node& yaml)
 {
-    if (!map.IsDefined() || !map.IsMap())
+    if (!yaml.IsDefined() || !yaml.IsMap())
         return; // "SaveGame" without a map: an empty saved match
+    const MapFelder map(yaml);
     // Counts and seats are held in range: a resumed match indexes its seats
     // and its shuffle list with them.
     if (readIntKey(map, "MaxRunden", maxRunden))
@@ -96,21 +99,22 @@ void Spielstand::readYaml(const YAML::Node& map)
         readDoubleKey(map, "PlayerLeichtSinnigkeitZuSpielenThreshold" + n, leichtsinnigkeitThreshold[i]);
         readBoolKey(map, "SpielerPflichtSoloGespielt" + n, pflichtSoloGespielt[i]);
     }
-    if (const YAML::Node p = map["PunkteTabelle"]; p.IsDefined()) {
+    if (const YAML::Node p = yaml["PunkteTabelle"]; p.IsDefined()) {
         punkteTabelle.clear();
         punkteTabelle.readYaml(p);
     }
-    if (const YAML::Node c = map["Chat"]; c.IsDefined()) {
+    if (const YAML::Node c = yaml["Chat"]; c.IsDefined()) {
         chat = model::SimpleChat::readEntries(c);
     }
     kartenMischungen.clear();
-    if (const YAML::Node m = map["KartenMischungen"]; m.IsDefined() && m.IsMap()) {
+    if (const YAML::Node m = yaml["KartenMischungen"]; m.IsDefined() && m.IsMap()) {
         const size_t anzahl = m.size();
+        const MapFelder eintraege(m);
         for (size_t j = 0; j < anzahl; ++j) {
-            const YAML::Node eintrag = m["KartenMischung" + std::to_string(j)];
+            const std::optional<YAML::Node> eintrag = eintraege.wert("KartenMischung" + std::to_string(j));
             model::KartenMischung mischung;
-            if (eintrag.IsDefined() && eintrag.IsMap())
-                mischung.readYaml(eintrag);
+            if (eintrag && eintrag->IsMap())
+                mischung.readYaml(*eintrag);
             kartenMischungen.push_back(mischung);
         }
     }

@@ -71,17 +71,18 @@ std::string SkatSpielstand::getPlayerName(int sitz) const
     return sitz >= 0 && sitz < kSitze ? PlayerName[static_cast<size_t>(sitz)] : std::string();
 }
 
-bool SkatSpielstand::readYaml(const YAML::Node& map, std::vector<std::string>* maengel)
+bool SkatSpielstand::readYaml(const YAML::Node& yaml, std::vector<std::string>* maengel)
 {
     auto mangel = [&](const std::string& was) {
         if (maengel)
             maengel->push_back("SaveGame (" + was + ")");
     };
-    if (!map.IsDefined() || !map.IsMap()) {
+    if (!yaml.IsDefined() || !yaml.IsMap()) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match is not a map; dropped");
         mangel("not a map; dropped");
         return false;
     }
+    const MapFelder map(yaml);
     readIntKey(map, "MaxRunden", MaxRunden);
     readIntKey(map, "AnzSpieleGespielt", AnzSpieleGespielt);
     readIntKey(map, "ErsterGeberIndex", ErsterGeberIndex);
@@ -102,9 +103,9 @@ bool SkatSpielstand::readYaml(const YAML::Node& map, std::vector<std::string>* m
         if (readStringKey(map, "PlayerName" + n, PlayerName[static_cast<size_t>(i)]))
             PlayerName[static_cast<size_t>(i)] = sauberName(PlayerName[static_cast<size_t>(i)]);
     }
-    if (const YAML::Node tabelle = map["PunkteTabelle"]; tabelle.IsDefined())
+    if (const YAML::Node tabelle = yaml["PunkteTabelle"]; tabelle.IsDefined())
         punkteTabelle.readYaml(tabelle);
-    if (const YAML::Node c = map["Chat"]; c.IsDefined()) {
+    if (const YAML::Node c = yaml["Chat"]; c.IsDefined()) {
         chat.clear();
         for (const model::ChatEntry& e : model::SimpleChat::readEntries(c))
             chat.emplace_back(sauberName(e.getSender()), textformat::narrow(textformat::widen(e.getText())));
@@ -113,7 +114,7 @@ bool SkatSpielstand::readYaml(const YAML::Node& map, std::vector<std::string>* m
     // the match deals exactly these shuffles: with one missing it would deal other cards
     const size_t benoetigt = static_cast<size_t>(MaxRunden * kSitze);
     size_t vorhanden = 0;
-    if (const YAML::Node mischungen = map["KartenMischungen"]; mischungen.IsDefined()) {
+    if (const YAML::Node mischungen = yaml["KartenMischungen"]; mischungen.IsDefined()) {
         if (!mischungen.IsMap()) {
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match: shuffles are not a map; dropped");
             mangel("shuffles are not a map; dropped");
@@ -121,10 +122,11 @@ bool SkatSpielstand::readYaml(const YAML::Node& map, std::vector<std::string>* m
         }
         vorhanden = mischungen.size();
         const size_t anzahl = std::min(vorhanden, benoetigt);
+        const MapFelder eintraege(mischungen);
         for (size_t i = 0; i < anzahl; ++i) {
-            const YAML::Node eintrag = mischungen["KartenMischung" + std::to_string(i)];
+            const std::optional<YAML::Node> eintrag = eintraege.wert("KartenMischung" + std::to_string(i));
             model::KartenMischung m;
-            if (!eintrag.IsDefined() || !m.readYaml(eintrag)) {
+            if (!eintrag || !m.readYaml(*eintrag)) {
                 SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Saved match: shuffle %zu missing or damaged; dropped", i);
                 mangel("shuffle " + std::to_string(i) + " missing or damaged; dropped");
                 return false;
@@ -146,8 +148,9 @@ bool SkatSpielstand::readYaml(const YAML::Node& map, std::vector<std::string>* m
     return true;
 }
 
-void SkatSpielstand::writeYaml(YAML::Node& map) const
+void SkatSpielstand::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     writeIntKey(map, "MaxRunden", MaxRunden);
     writeIntKey(map, "AnzSpieleGespielt", AnzSpieleGespielt);
     writeIntKey(map, "ErsterGeberIndex", ErsterGeberIndex);
@@ -163,17 +166,18 @@ void SkatSpielstand::writeYaml(YAML::Node& map) const
         chatNode.push_back(e.getSender());
         chatNode.push_back(e.getText());
     }
-    map["Chat"] = chatNode;
+    yaml["Chat"] = chatNode;
     YAML::Node tabelle(YAML::NodeType::Map);
     punkteTabelle.writeYaml(tabelle);
-    map["PunkteTabelle"] = tabelle;
+    yaml["PunkteTabelle"] = tabelle;
     YAML::Node mischungen(YAML::NodeType::Map);
     for (size_t i = 0; i < kartenMischungen.size(); ++i) {
         YAML::Node eintrag(YAML::NodeType::Map);
         kartenMischungen[i].writeYaml(eintrag);
-        mischungen["KartenMischung" + std::to_string(i)] = eintrag;
+        // each key is new: appended without the map's own search for it
+        mischungen.force_insert("KartenMischung" + std::to_string(i), eintrag);
     }
-    map["KartenMischungen"] = mischungen;
+    yaml["KartenMischungen"] = mischungen;
 }
 
 // ------------------------------------------------------------- SkatProfilDaten

@@ -7,6 +7,8 @@
 namespace model {
 inline namespace skat {
 
+using profile::MapFelder;
+using profile::MapSchreiber;
 using profile::readBoolKey;
 using profile::readIntKey;
 using profile::writeBoolKey;
@@ -40,8 +42,9 @@ void SkatRegelOptionen::setSpritzeZippe(bool an)
         SpritzeBock = Spritzen = true;
 }
 
-void SkatRegelOptionen::readYaml(const YAML::Node& map)
+void SkatRegelOptionen::readYaml(const YAML::Node& yaml)
 {
+    const MapFelder map(yaml);
     readIntKey(map, "MaxRunden", MaxRunden);
     readIntKey(map, "Difficulty", Difficulty);
     readBoolKey(map, "RamschNachAlleWeg", RamschNachAlleWeg);
@@ -59,8 +62,9 @@ void SkatRegelOptionen::readYaml(const YAML::Node& map)
     readBoolKey(map, "BockRundeNachSpritzeErfolg", BockRundeNachSpritzeErfolg);
 }
 
-void SkatRegelOptionen::writeYaml(YAML::Node& map) const
+void SkatRegelOptionen::writeYaml(YAML::Node& yaml) const
 {
+    MapSchreiber map(yaml);
     writeIntKey(map, "MaxRunden", MaxRunden);
     writeIntKey(map, "Difficulty", Difficulty);
     writeBoolKey(map, "RamschNachAlleWeg", RamschNachAlleWeg);
