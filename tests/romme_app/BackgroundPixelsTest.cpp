@@ -76,7 +76,11 @@ TEST_P(BackgroundOnScreen, AFittedBackgroundLooksAsOneStretchedEveryFrame) {
 
 // Every seat's window lies under its hand: the side seats' upright ones
 // too. As with the cards' own parts, the rasteriser may round a part's
-// edge otherwise than the whole's, now and then by more than a step.
+// edge otherwise than the whole's, now and then by more than a step. How
+// many edge pixels round apart depends on what the process drew before
+// (98-122 in 1,049,088 as the first table of a process, about 50 after
+// others), so up to 2 in 10,000 may differ; a part left out or misplaced
+// changes thousands, most by far more than a step.
 TEST_P(BackgroundOnScreen, AFourSeatTableLeavingOutWhatCardsHideLooksAsDrawnWhole) {
     runProgram([&](QuendalRommeKiv& running) {
         ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
@@ -92,7 +96,7 @@ TEST_P(BackgroundOnScreen, AFourSeatTableLeavingOutWhatCardsHideLooksAsDrawnWhol
             ASSERT_FALSE(whole.empty());
             ASSERT_EQ(whole.size(), parts.size());
             const size_t pixels = whole.size() / 4;
-            EXPECT_LE(TovTest::differingRgbaPixels(whole, parts), pixels / 10000) << "of " << pixels;
+            EXPECT_LE(TovTest::differingRgbaPixels(whole, parts), pixels / 5000) << "of " << pixels;
             EXPECT_LE(TovTest::rgbPixelsBeyond(whole, parts, 1), 10u);
             passUntilTheUsersTurn(*game);
         }
