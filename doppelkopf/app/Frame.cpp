@@ -88,13 +88,15 @@ bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersAnswer() const {
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
         return 0;
-    // A tutorial arrow swings for as long as its step is shown: a pass in which it moved
-    // less than a pixel draws nothing new, and sleeping then would make it jump.
-    if (const TovEngine::TovTutorialStep* step = tutorialManager->currentStep())
-        if (step->isShown() && !step->getArrows().empty())
-            return 0;
     // Menus wait for input; a finished sound or music track is seen within a quarter second.
     uint32_t wait = 250;
+    // A swinging tutorial arrow says when it next moves a pixel: sleeping longer would make
+    // it jump.
+    const double tourChange = tutorialManager->secondsToNextChange();
+    if (tourChange < wait / 1000.0)
+        wait = uint32_t(std::ceil(tourChange * 1000.0));
+    if (wait == 0)
+        return 0;
     // A tutorial window holds the match (its cards still land, which draws every pass).
     const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen && !tutorialManager->isShowing();
     if (matchRunning) {

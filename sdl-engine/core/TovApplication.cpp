@@ -406,6 +406,9 @@ void TovApplication::runPass() {
         const uint32_t wait = idleWaitMs();
         if (wait > sleep) {
             tovWaitForEvent(wait);
+            // The next pass is paced from the wake: counting the wait into it would run
+            // it and the one after back to back.
+            m_pacingMark = tovTicks();
             return;
         }
     }

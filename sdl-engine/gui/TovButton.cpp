@@ -29,7 +29,7 @@ bool TovButton::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& s
         l = TovPoint(cf.left + l.x * (double(cf.right) - cf.left), cf.top + l.y * (double(cf.bottom) - cf.top));
     }
     const bool onButton = l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0;
-    const bool stillAimed = clickWhereAimed && pressed && std::abs(ev.nx - pressPoint.x) <= 0.01 &&
+    const bool stillAimed = pressed && std::abs(ev.nx - pressPoint.x) <= 0.01 &&
                             std::abs(ev.ny - pressPoint.y) <= 0.01;
     const bool inside = onButton || stillAimed;
     const bool h = TovWindow::handleMouseEvent(ev, state, p);

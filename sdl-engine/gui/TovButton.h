@@ -29,9 +29,6 @@ public:
 
     bool checked = false;
     double holdDelay = 0.3;
-    // A press let go where it was made clicks even when the button has moved away from
-    // the pointer meanwhile (a window still sliding in): the user aimed at it.
-    bool clickWhereAimed = false;
     int32_t mode;
 
     boost::signals2::signal<void(TovButton&)> clicked;
@@ -44,6 +41,8 @@ protected:
 private:
     bool pressed = false;
     uint32_t pressTicks = 0;
+    // A press let go where it was made clicks even when the button has moved away from
+    // the pointer meanwhile (a window still sliding in): the user aimed at it.
     TovPoint pressPoint{0.0, 0.0};
     TovRadioGroup* radioGroup = nullptr;
     TovPoint clickPoint{0.0, 0.0};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace TovEngine {
 
@@ -122,6 +123,8 @@ bool isOnScreen(const TovWindow* w) {
 } // namespace
 
 void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
+    for (TovTutorialArrow& a : arrows)
+        a.drawn = false;
     TovTutorialManager* m = sequence ? sequence->getManager() : nullptr;
     if (!shown || !m || m->isShowingIn() || m->isHiding() || !m->arrowRegion || !ctx || !ctx->spriteRenderer)
         return;
@@ -147,7 +150,7 @@ void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
     sr->setBlendMode(1);
     const double sw = double(screen.right) - screen.left, sh = double(screen.bottom) - screen.top;
     const double diag = std::sqrt(sw * sw + sh * sh);
-    for (const TovTutorialArrow& a : arrows) {
+    for (TovTutorialArrow& a : arrows) {
         TovWindow* anchor = mm->findWindow(a.anchorName);
         if (!anchor || !isOnScreen(anchor))
             continue;
@@ -166,6 +169,10 @@ void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
         const TovPoint p = t + u * dist;
         const TovRect dst(float(p.x - length / 2.0), float(p.y - thickness / 2.0), float(p.x + length / 2.0),
                           float(p.y + thickness / 2.0));
+        a.drawn = true;
+        a.drawnRect = dst;
+        a.drawnVelocity = a.period > 0.0 ? u * ((a.endOffset - a.startOffset) / a.period * diag * a.speed * a.direction)
+                                         : TovPoint(0.0, 0.0);
         const double angle = (std::atan2(u.y, u.x) + M_PI) / M_PI * 180.0;
         sr->drawTextureEx(region.getTexture(), &dst, &region.rect, angle,
                           TovPoint(length / 2.0, thickness / 2.0), 0);
@@ -174,6 +181,38 @@ void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
     sr->setColor(TovColor(std::clamp(savedColour.r, 0.0, 1.0), std::clamp(savedColour.g, 0.0, 1.0),
                           std::clamp(savedColour.b, 0.0, 1.0)));
     sr->setBlendMode(savedBlend);
+}
+
+namespace {
+// Seconds until an edge moving at velocity (pixels a second) rounds to another whole pixel,
+// rounded down (left, top) or up (right, bottom) as a rectangle's pixel bounds are. A
+// thousandth of a pixel is left for the edge's float rounding: early rather than late.
+double secondsToNextPixel(double edge, double velocity, bool roundsUp) {
+    if (std::abs(velocity) < 1e-9)
+        return std::numeric_limits<double>::infinity();
+    const double whole = roundsUp ? std::ceil(edge) : std::floor(edge);
+    double pixels = velocity > 0.0 ? (roundsUp ? whole - edge : whole + 1.0 - edge)
+                                   : (roundsUp ? edge - (whole - 1.0) : edge - whole);
+    pixels = std::max(0.0, pixels - 1e-3);
+    return pixels / std::abs(velocity);
+}
+} // namespace
+
+double TovTutorialStep::secondsToNextChange() const {
+    double next = std::numeric_limits<double>::infinity();
+    if (!shown)
+        return next;
+    for (const TovTutorialArrow& a : arrows) {
+        if (!a.drawn || !(a.speed > 0.0) || !(a.period > 0.0))
+            continue;
+        // it turns at either end of its swing
+        next = std::min(next, (a.direction == 1 ? a.period - a.t : a.t) / a.speed);
+        const TovRect& r = a.drawnRect;
+        const TovPoint& v = a.drawnVelocity;
+        next = std::min({next, secondsToNextPixel(r.left, v.x, false), secondsToNextPixel(r.right, v.x, true),
+                         secondsToNextPixel(r.top, v.y, false), secondsToNextPixel(r.bottom, v.y, true)});
+    }
+    return std::max(0.0, next);
 }
 
 void TovTutorialStep::readYaml(const YAML::Node& sequenceMap) {
@@ -537,6 +576,13 @@ void TovTutorialManager::resetSeen() {
 void TovTutorialManager::drawArrows(TovRenderContext* ctx, const TovRect& screenRect) {
     if (TovTutorialStep* s = currentStep())
         s->drawArrow(ctx, screenRect);
+}
+
+double TovTutorialManager::secondsToNextChange() const {
+    if (showingIn || hiding)
+        return 0.0;
+    const TovTutorialStep* step = currentStep();
+    return step ? step->secondsToNextChange() : std::numeric_limits<double>::infinity();
 }
 
 void TovTutorialManager::readYaml(const YAML::Node& profile) {

@@ -35,6 +35,11 @@ struct TovTutorialArrow {
     std::string anchorName;
     TovPoint target;
     TovPoint targetHori;
+    // Where the last pass drew it (screen pixels) and how fast it moved there (pixels a
+    // second): it tells when it next reaches another pixel.
+    bool drawn = false;
+    TovRect drawnRect;
+    TovPoint drawnVelocity;
 };
 
 class TovTutorialStep {
@@ -57,6 +62,9 @@ public:
     }
     void updateArrows(double dt);
     void drawArrow(TovRenderContext* ctx, const TovRect& screenRect);
+    // Seconds until an arrow of the last pass moves onto another pixel or turns; infinity
+    // when none was drawn.
+    double secondsToNextChange() const;
     void readYaml(const YAML::Node& sequenceMap);
     void writeYaml(YAML::Node& sequenceMap) const;
 
@@ -152,6 +160,9 @@ public:
     void writeYaml(YAML::Node& profileMap) const;
     // Draws the arrows of the current step.
     void drawArrows(TovRenderContext* ctx, const TovRect& screenRect);
+    // Seconds until what the tours animate next looks different on screen: 0 while a
+    // tutorial window comes or goes, infinity when nothing of them moves.
+    double secondsToNextChange() const;
 
     TovMenuManager* getMenuManager() const { return menuManager; }
     TovWindow* getShownWindow() const { return shownWindow; }

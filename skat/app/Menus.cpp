@@ -592,8 +592,6 @@ void LurvenkoApplication::registerButton(const std::string& name, ButtonHandler 
 void LurvenkoApplication::connectButton(TovButton* button) {
     if (!button)
         return;
-    // a button pressed while its window still slides in clicks where the user aimed
-    button->clickWhereAimed = true;
     button->clicked.connect([this](TovButton& b) { onButton(b); });
 }
 

@@ -189,3 +189,83 @@ TEST(IngameAnswers, CalculationIsMeasuredForBothOrientationsWithoutResizing) {
     EXPECT_FALSE(fx.a.app->auswertungShown);
     EXPECT_TRUE(fx.a.app->partie->isAuswertungBestaetigt());
 }
+
+namespace {
+
+// A match with the deal skipped, its table shown at once (a menu switch takes no input);
+// from then on the windows slide in.
+void startAnimatedMatch(IngameApp& a) {
+    profile::ProfilDaten* p = a.profil();
+    p->allgemeineOptionen.animateMenus = false;
+    p->allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+    p->allgemeineOptionen.gameplaySpeed = 3;
+    a.app->startIngame(nullptr, true);
+    a.harness->frame(16);
+    p->allgemeineOptionen.animateMenus = true;
+}
+
+// Runs update by update until the user is asked for the reservation: its panel has just
+// begun to come in from above.
+bool untilTheReservationIsAsked(IngameApp& a) {
+    for (int i = 0; i < 20000 && a.app->pendingFrage123 == 0; ++i)
+        a.app->update(0.016);
+    return a.app->pendingFrage123 == 1;
+}
+
+// The window pixel at the middle of a window, where it is drawn now.
+bool middleOnScreen(IngameApp& a, const std::string& name, int& x, int& y) {
+    const TovEngine::TovRect screen(0.f, 0.f, float(a.app->getLogicalWidth()), float(a.app->getLogicalHeight()));
+    const TovEngine::TovRect r = a.window(name)->screenContentRect(screen);
+    x = int((r.left + r.right) / 2 * a.app->getWindowWidth() / screen.right);
+    y = int((r.top + r.bottom) / 2 * a.app->getWindowHeight() / screen.bottom);
+    return y >= 0 && y < a.app->getWindowHeight();
+}
+
+} // namespace
+
+// The reservation question takes the first click a user gives its answer, also while its
+// panel still comes in: pressed where the button is drawn at that moment, held a short
+// while without moving and let go. A press made before the panel came is no answer.
+TEST(IngameAnswers, TheReservationTakesTheFirstClickWhileItsPanelComesIn) {
+    int pressedMoving = 0;
+    for (const bool landscape : {false, true})
+        for (const int delay : {12, 15, 18}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape, " : "portrait, ") + "pressed " + std::to_string(delay) +
+                         " frames after the panel began to come");
+            IngameApp a(landscape ? 1024 : 768, landscape ? 768 : 1024);
+            startAnimatedMatch(a);
+            ASSERT_TRUE(untilTheReservationIsAsked(a));
+            ASSERT_FALSE(a.app->getMenuManager()->isSwitching());
+            a.harness->frames(delay, 16);
+            int x = 0, y = 0;
+            if (!middleOnScreen(a, "BUTTON_INGAME_SPIELABFRAGE_123_1", x, y))
+                continue;
+            pressedMoving += a.window("PANEL_INGAME_SPIELABFRAGE_123")->animatedRect().isMoving();
+            a.harness->mouseMove(x, y);
+            a.harness->mouseButton(x, y, true);
+            a.harness->frames(6, 16);
+            a.harness->mouseButton(x, y, false);
+            a.harness->frame(16);
+            EXPECT_EQ(a.app->pendingFrage123, 0) << "the click at " << x << "," << y << " did nothing";
+            EXPECT_TRUE(a.screens->human()->isAnswered(F::GesundOderVorbehaltFrage));
+        }
+    EXPECT_GE(pressedMoving, 4) << "too few presses while the panel still moved";
+
+    // Pressed on the table where the answer will be, let go once the panel rests there.
+    IngameApp a(768, 1024);
+    startAnimatedMatch(a);
+    TovEngine::TovWindow* panel = a.window("PANEL_INGAME_SPIELABFRAGE_123");
+    panel->setDesign("inside");
+    int x = 0, y = 0;
+    ASSERT_TRUE(middleOnScreen(a, "BUTTON_INGAME_SPIELABFRAGE_123_1", x, y));
+    panel->setDesign("outside");
+    a.harness->mouseMove(x, y);
+    a.harness->mouseButton(x, y, true);
+    a.harness->frame(16);
+    ASSERT_TRUE(untilTheReservationIsAsked(a));
+    a.harness->frames(40, 16);
+    ASSERT_FALSE(panel->animatedRect().isMoving());
+    a.harness->mouseButton(x, y, false);
+    a.harness->frame(16);
+    EXPECT_EQ(a.app->pendingFrage123, 1) << "a press made before the panel came answered it";
+}

@@ -140,9 +140,9 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);
 }
 
-// A tutorial arrow moves as long as its step is shown: the loop keeps its pacing then
-// (a pass in which the arrow moved less than a pixel draws nothing new; sleeping after it
-// made the arrow jump a quarter second at a time), and sleeps again once the tour ends.
+// A tutorial arrow moves as long as its step is shown: a pass in which it moved less than a
+// pixel draws nothing new, and the loop sleeps after it only until the arrow's next pixel
+// (a quarter second made it jump); once the tour ends it sleeps as before.
 TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     IngameApp a(1024, 768);
     a.app->startIngame(nullptr, true);
@@ -164,7 +164,26 @@ TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     a.run(60, 0.016);
     ASSERT_NE(tours.currentStep(), nullptr);
     ASSERT_FALSE(tours.currentStep()->getArrows().empty());
-    EXPECT_EQ(a.app->idleWaitMs(), 0u);
+    // Each pass comes when the loop would run it: after a pass that showed nothing new, once
+    // idleWaitMs has passed (at least the pacing); else at the pacing.
+    const TovEngine::TovTutorialArrow& arrow = tours.currentStep()->getArrows()[0];
+    a.harness->frame(16);
+    ASSERT_TRUE(arrow.drawn);
+    TovEngine::TovRect last = arrow.drawnRect;
+    uint32_t step = 16;
+    int stillPasses = 0;
+    for (int pass = 0; pass < 150; ++pass) {
+        const uint64_t presented = a.app->getPresentedFrames();
+        a.harness->frame(step);
+        const bool still = a.app->getPresentedFrames() == presented;
+        stillPasses += still;
+        step = still ? std::max<uint32_t>(16, a.app->idleWaitMs()) : 16;
+        ASSERT_TRUE(arrow.drawn);
+        EXPECT_LE(std::abs(arrow.drawnRect.left - last.left), 2.f) << "pass " << pass;
+        EXPECT_LE(std::abs(arrow.drawnRect.top - last.top), 2.f) << "pass " << pass;
+        last = arrow.drawnRect;
+    }
+    EXPECT_GT(stillPasses, 0) << "no pass in which the arrow stayed on its pixels";
 
     tours.finish();
     a.run(60, 0.016);

@@ -405,3 +405,23 @@ TEST(CoreApplication, AnIdleLoopSleepsUntilInputOrItsNextTimer) {
     h.frame(5);
     EXPECT_EQ(clock.slept(), 411u + 11u);
 }
+
+// A pass that follows a sleep until the next timer (a tutorial arrow's next pixel, say)
+// keeps the pacing: the sleep does not count as its own time, else it and the pass after
+// it would run back to back.
+TEST(CoreApplication, APassAfterAnIdleSleepKeepsThePacing) {
+    TovTest::FakeClock clock;
+    TovApplicationSettings s = TovTest::headlessSettings(320, 240);
+    s.waitWhenIdle = true;
+    LoopApp app(s);
+    app.still = true;
+    app.waitMs = 14;
+    TovTest::TestHarness h(app, &clock);
+    h.frame(5);  // draws: only the pacing
+    EXPECT_EQ(clock.slept(), 11u);
+    h.frame(5);  // still: sleeps until the timer
+    EXPECT_EQ(clock.slept(), 11u + 14u);
+    app.still = false;  // the timer's change is drawn
+    h.frame(2);
+    EXPECT_EQ(clock.slept(), 11u + 14u + 14u);
+}

@@ -10,6 +10,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace guitest;
 
@@ -204,6 +205,73 @@ TEST_F(Tutorials, ArrowPointsAtItsAnchor) {
         EXPECT_NEAR(c.dst.y + c.dst.h / 2.0, 30 + uy / ul * dist, 1.5);
         EXPECT_NEAR(c.angle, (std::atan2(uy, ux) + M_PI) / M_PI * 180.0, 0.01);
         EXPECT_EQ(rec.getAlpha(), 1.0);
+        tm->arrowRegion = nullptr;
+        tm.reset();
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
+// The loop may sleep until the arrow next looks different: sleeping a hair less than
+// it says never skips a pixel the arrow reaches (nor its turn), and most of its moments
+// are real changes, through a whole swing and back.
+TEST_F(Tutorials, TheArrowTellsWhenItNextMovesOntoAnotherPixel) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(sdl);
+    {
+        auto arrow = makeTexture(sdl, "arrow", 255, 0, 0);
+        TovTextureRegion region("arrow", arrow.get(), TovRect(0, 0, 64, 16));
+        tm->arrowRegion = &region;
+        RecordingRenderer rec;
+        TovRenderContext ctx;
+        ctx.spriteRenderer = &rec;
+        const TovRect screen(0, 0, 800, 600);
+        const auto drawn = [&] {
+            rec.copies.clear();
+            tm->drawArrows(&ctx, screen);
+            return rec.copies.size() == 1u ? rec.copies[0].dst : SDL_Rect{-1, -1, 0, 0};
+        };
+        const auto same = [](const SDL_Rect& a, const SDL_Rect& b) {
+            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+        };
+        const auto advance = [&](double seconds) {
+            mm->update(seconds);
+            tm->update(seconds);
+        };
+
+        EXPECT_EQ(tm->secondsToNextChange(), std::numeric_limits<double>::infinity());
+        ASSERT_TRUE(tm->startTutorial("TUTSEQ_INTRO"));
+        EXPECT_EQ(tm->secondsToNextChange(), 0.0); // the window comes in
+        frames(30);
+        SDL_Rect before = drawn();
+        ASSERT_GT(before.w, 0);
+        int moments = 0, changes = 0;
+        for (double elapsed = 0.0; elapsed < 2.5;) {
+            const double next = tm->secondsToNextChange();
+            ASSERT_LT(next, 0.1) << "at " << elapsed << " s";
+            const int direction = tm->currentStep()->getArrows()[0].direction;
+            if (next > 1e-6) {
+                advance(next * 0.98);
+                const SDL_Rect early = drawn();
+                ASSERT_TRUE(same(early, before)) << "moved " << early.x - before.x << "," << early.y - before.y
+                                                 << " px before its moment, at " << elapsed << " s";
+            }
+            const double rest = std::max(next * 0.04, 1e-4);
+            advance(rest);
+            elapsed += next * 0.98 + rest;
+            const SDL_Rect after = drawn();
+            ++moments;
+            changes += !same(after, before) || tm->currentStep()->getArrows()[0].direction != direction;
+            before = after;
+        }
+        // 50 px a second along the arrow, 30 across and 40 down: more than a hundred steps
+        EXPECT_GT(changes, 100);
+        EXPECT_GE(changes, moments * 9 / 10) << "moments without a change";
+
+        tm->finish();
+        frames(60);
+        EXPECT_EQ(tm->secondsToNextChange(), std::numeric_limits<double>::infinity());
         tm->arrowRegion = nullptr;
         tm.reset();
     }

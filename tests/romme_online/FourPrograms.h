@@ -55,16 +55,34 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
     _exit(127);
 }
 
-// The exit code; -1 after killing a program that overran.
-inline int waitExit(pid_t pid, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
+// Whether the program has ended; it is left to waitExit to collect.
+inline bool ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Whether any of the programs has ended: what the others wait for from it will not come.
+inline bool anyEnded(const std::map<std::string, pid_t>& programs) {
+    for (const auto& [role, pid] : programs)
+        if (ended(pid)) return true;
+    return false;
+}
+
+// The exit code; -1 after killing a program still running at the deadline.
+inline int waitExit(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
+}
+
+inline int waitExit(pid_t pid, int seconds) {
+    return waitExit(pid, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
 }
 
 struct Outcome {
@@ -78,11 +96,15 @@ inline const char* const kRoles[] = {"host", "c1", "c2", "c3"};
 // `program` is the test binary; the host's seed is pinned. `meanwhile` runs
 // once every program is started, before they are waited for. The program of
 // `lateRole` is started `lateMs` after the others, as a player who comes late.
-inline Outcome run(const std::string& program, const std::string& folder, int secondsEach = 80,
+// Each step waits for what it needs (the host's open table, the programs'
+// ends), not for a fixed time, so a loaded machine only makes the run slower;
+// what still runs `seconds` after the relay started is killed.
+inline Outcome run(const std::string& program, const std::string& folder, int seconds = 80,
                    const std::vector<std::string>& extraEnvironment = {},
                    const std::function<void(const std::map<std::string, pid_t>&)>& meanwhile = {},
                    const std::string& lateRole = {}, int lateMs = 0) {
     Outcome outcome;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int output[2];
     if (pipe(output) != 0) return outcome;
     const std::string relay = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
@@ -110,11 +132,12 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
         programs[role] = spawn({program, "--gtest_filter=ScriptedPlayer.PlaysItsRole"}, environment);
         // The clients search once the host's table is open.
         if (std::string(role) == "host")
-            for (int i = 0; i < 400 && !std::filesystem::exists(folder + "/host.ready"); ++i)
+            while (!std::filesystem::exists(folder + "/host.ready") && !ended(programs[role]) &&
+                   std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (meanwhile) meanwhile(programs);
-    for (const auto& [role, pid] : programs) outcome.exits[role] = waitExit(pid, secondsEach);
+    for (const auto& [role, pid] : programs) outcome.exits[role] = waitExit(pid, deadline);
     kill(relayPid, SIGTERM);
     outcome.relayExit = waitExit(relayPid, 5);
     return outcome;

@@ -107,6 +107,28 @@ protected:
         }
         return done();
     }
+    // Whether another program has ended: what this one waits for from it will not come.
+    bool anotherEnded() const {
+        for (const char* other : fourprograms::kRoles)
+            if (other != role && std::filesystem::exists(folder + "/" + other + ".exit")) return true;
+        return false;
+    }
+    // Waits for what the other programs do for as long as they all run: how soon they come
+    // depends on the machine's load (a late player's program first has to start), and the
+    // parent ends the whole run at its deadline. Each menu passed meanwhile is a step.
+    bool waitForOthers(const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        std::wstring menu = activeMenu();
+        while (!done() && !anotherEnded() && std::chrono::steady_clock::now() - start < std::chrono::minutes(2)) {
+            tick();
+            if (activeMenu() != menu) noteStep("menu " + wideToUtf8(menu = activeMenu()));
+        }
+        return done();
+    }
+    // When this program reached a step of the script, for the parent to show on a failure.
+    void noteStep(const std::string& what) {
+        appendLine(folder + "/" + role + ".steps", std::to_string(fourprograms::nowMs()) + " " + what);
+    }
     bool othersWrote(const std::string& suffix) const {
         for (const char* other : fourprograms::kRoles)
             if (other != role && !std::filesystem::exists(folder + "/" + other + suffix)) return false;
@@ -262,8 +284,9 @@ protected:
         if (auto* entry = dynamic_cast<GUIButton*>(panel->getChildren().front()); entry && entry->getLabel())
             note("listed " + wideToUtf8(entry->getLabel()->getText()));
         clickNamed(L"MPC_ConnectButton");
-        ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_CLIENT_WAITSTART_MENU"; }));
+        ASSERT_TRUE(waitForOthers([&] { return activeMenu() == L"MULTIPLAYER_CLIENT_WAITSTART_MENU"; }));
         note("connected " + wideToUtf8(shownText(L"MPCW_ConnectedWithLabel")));
+        noteStep("connected");
     }
 
     void hostTable(QuendalRommeKiv& app) {
@@ -282,11 +305,13 @@ protected:
         clickNamed(L"MPH_CreateServerButton");
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"; }));
         appendLine(folder + "/host.ready", "ready");
+        noteStep("table open");
         LobbyKiv& lobby = *app.getLobby();
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitForOthers([&] {
             if (activeMenu() == L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU") clickNamed(L"MPHWC_OKButton");
             return lobby.clients().size() == 3;
-        }, 20000));
+        }));
+        noteStep("three guests");
         clickNamed(L"MPHW_StartButton");
     }
 
@@ -539,8 +564,9 @@ protected:
     void playUntilDropped(QuendalRommeKiv& app) {
         RommeKiv& game = *app.getGame();
         appendLine(folder + "/" + role + ".playing", "playing");
+        noteStep("playing");
         // The host names who is on turn; on its own turn it plays one turn first.
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitForOthers([&] {
             if (!host) return std::filesystem::exists(folder + "/kill.time");
             PlayerKiv* current = game.getCurrentPlayer();
             PlayerKiv* me = game.findLocalNetPlayer();
@@ -557,13 +583,14 @@ protected:
             if (!std::filesystem::exists(folder + "/host.onturn"))
                 appendLine(folder + "/host.onturn", wideToUtf8(current->getName()));
             return std::filesystem::exists(folder + "/kill.time");
-        }, 20000));
+        }));
         // The player on turn is killed meanwhile; the others learn of it.
         const std::wstring told = host ? L"MULTIPLAYER_CONNECTION_LOST_MENU" : L"GENERALOKMENU";
         ASSERT_TRUE(waitFor([&] { return activeMenu() == told; }, 20000));
         const wchar_t* label = host ? L"MPCL_Label" : L"MPGO_Label";
         appendLine(folder + "/" + role + ".told", wideToUtf8(::findLabel(label)->getTextId()) + " " +
                                                        std::to_string(fourprograms::nowMs()));
+        noteStep("told");
         // The player ends the game from the message.
         clickWindow(GUISystem::instance().findWindow(host ? L"MPCL_OKButton" : L"MPGO_OKButton"));
         // The host leaves the table for the main menu; a client is back at the table search.
@@ -573,12 +600,15 @@ protected:
     }
 
     void script(QuendalRommeKiv& app) {
+        noteStep("main menu");
         clickNamed(L"H_Multiplayer");
         ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYERMENU"; }));
         if (host) hostTable(app);
         else joinAsClient(app);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitFor([&] { return activeMenu() == L"MULTIPLAYER_INGAME_MENU"; }));
+        // The host starts once the last guest is in, who may come late.
+        ASSERT_TRUE(waitForOthers([&] { return activeMenu() == L"MULTIPLAYER_INGAME_MENU"; }));
+        noteStep("at the table");
         if (!std::string(env("ROMME_SCRIPT_DROP")).empty()) {
             playUntilDropped(app);
             return;
@@ -609,6 +639,19 @@ protected:
     }
 };
 
+// Each program's steps, in milliseconds since the run began: where a failed run stood.
+void showSteps(const std::string& folder, long long since) {
+    for (const char* role : fourprograms::kRoles)
+        for (const std::string& line : readLines(folder + "/" + role + ".steps")) {
+            std::istringstream in(line);
+            long long at = 0;
+            std::string what;
+            in >> at;
+            std::getline(in, what);
+            std::printf("  %-4s %6lld ms %s\n", role, at - since, what.c_str());
+        }
+}
+
 TEST_F(ScriptedPlayer, PlaysItsRole) {
     if (std::string(env("ROMME_SCRIPT_ROLE")).empty()) GTEST_SKIP() << "run by FourPrograms only";
     runRole();
@@ -620,7 +663,17 @@ TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
     const std::string folder = TovTest::makeTempDir("romme_four");
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const fourprograms::Outcome outcome = fourprograms::run(self, folder);
+    const long long startedAt = fourprograms::nowMs();
+    // The steps each program reached, should anything below fail.
+    struct Steps {
+        const std::string& folder;
+        long long since;
+        ~Steps() {
+            if (::testing::Test::HasFailure()) showSteps(folder, since);
+        }
+    } steps{folder, startedAt};
+    // The round takes a quarter minute on a quiet machine; what still runs then is killed.
+    const fourprograms::Outcome outcome = fourprograms::run(self, folder, 55);
     ASSERT_TRUE(outcome.relayStarted);
     EXPECT_EQ(outcome.relayExit, 0);
     const std::map<std::string, int>& exits = outcome.exits;
@@ -702,17 +755,23 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
     const std::map<std::string, std::string> roleOf = {{"Anton", "c1"}, {"Berta", "c2"}, {"Carlo", "c3"}};
     std::string victim;
     long long killedAt = 0;
+    // The whole run: a few seconds on a quiet machine, and what still runs then is killed.
+    constexpr int kSeconds = 50;
+    const long long startedAt = fourprograms::nowMs();
     const fourprograms::Outcome outcome = fourprograms::run(
-        self, folder, 30, {"ROMME_SCRIPT_DROP=1"}, [&](const std::map<std::string, pid_t>& programs) {
-            for (int i = 0; i < 600; ++i) {
+        self, folder, kSeconds, {"ROMME_SCRIPT_DROP=1"}, [&](const std::map<std::string, pid_t>& programs) {
+            // Until every program plays, or one has ended and never will.
+            for (;;) {
                 bool ready = std::filesystem::exists(folder + "/host.onturn");
                 for (const char* role : fourprograms::kRoles)
                     ready = ready && std::filesystem::exists(folder + "/" + role + ".playing");
-                if (ready) break;
+                if (ready || fourprograms::anyEnded(programs) || fourprograms::nowMs() - startedAt > kSeconds * 1000)
+                    break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             const std::vector<std::string> onTurn = readLines(folder + "/host.onturn");
-            if (onTurn.empty() || !roleOf.count(onTurn.front())) return;
+            // A program that ended before the kill would be taken for the one killed.
+            if (onTurn.empty() || !roleOf.count(onTurn.front()) || fourprograms::anyEnded(programs)) return;
             victim = roleOf.at(onTurn.front());
             killedAt = fourprograms::nowMs();
             kill(programs.at(victim), SIGKILL);
@@ -720,7 +779,10 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
         },
         "c3", 5000);
     ASSERT_TRUE(outcome.relayStarted);
-    ASSERT_FALSE(victim.empty()) << "nobody came to play";
+    if (victim.empty()) {
+        showSteps(folder, startedAt);
+        FAIL() << "not everybody came to play, or a program ended before the kill";
+    }
     // The late player found the table, was taken in and came to the game.
     EXPECT_EQ(readLines(folder + "/c3.notes"), (std::vector<std::string>{"listed Hanna", "connected Verbunden mit Hanna"}));
     EXPECT_TRUE(std::filesystem::exists(folder + "/c3.playing"));
@@ -739,8 +801,8 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
         if (role != victim) toldWithin(role, "SERVER_CLOSED");
     for (const auto& [role, code] : outcome.exits)
         if (role != victim) EXPECT_EQ(code, 0) << role;
-    if (HasFailure()) std::printf("The programs' records stay in %s\n", folder.c_str());
-    else std::filesystem::remove_all(folder);
+    if (HasFailure()) showSteps(folder, startedAt);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
