@@ -447,6 +447,9 @@ void PlayerKiv::layout(const float& speed) {
     const float bigW = style.working.defaultSize.x * large.x, bigH = style.working.defaultSize.y * large.y;
     const float width = screen.x, height = screen.y;
     const float halfW = static_cast<float>(static_cast<int>(width) / 2);
+    // The side hands start below the corner piles: a full stock spreads down
+    // past its first card, and a three-seat deal leaves it fullest.
+    const float sideDrop = 0.3f;
     D3DXVECTOR2 pileAt, direction;
     switch (seat) {
     case 0: {
@@ -474,23 +477,24 @@ void PlayerKiv::layout(const float& speed) {
     }
     case 2: {
         const float b = 0.45f * (50 * ux + w);
-        handRect = {-50 * ux - b, w - b + 10 * ux, 1.7f * h - 10 * uy, height - 1.2f * bigH + 10 * uy};
+        handRect = {-50 * ux - b, w - b + 10 * ux, (1.7f + sideDrop) * h - 10 * uy, height - 1.2f * bigH + 10 * uy};
         const float right = handRect.right;
-        const float middle = (1.4f * h + height - 1.2f * bigH) / 2;
+        const float middle = ((1.4f + sideDrop) * h + height - 1.2f * bigH) / 2;
         dataRect = {right - 30 * ux, right - 30 * ux + 40 * uy, middle - 145 * ux, middle + 145 * ux};
         undoRect = {right - 30 * ux, right - 30 * ux + 40 * uy, middle - 145 * ux - 40 * uy, middle - 145 * ux};
-        pileAt = {0.32f * w - b, 2.4f * h};
+        pileAt = {0.32f * w - b, (2.4f + sideDrop) * h};
         direction = {0, 1};
         break;
     }
     default: {
         const float b = 0.45f * (50 * ux + w);
-        handRect = {width - w + b - 10 * ux, width + 50 * ux + b, 1.7f * h - 10 * uy, height - 1.2f * bigH + 10 * uy};
+        handRect = {width - w + b - 10 * ux, width + 50 * ux + b, (1.7f + sideDrop) * h - 10 * uy,
+                    height - 1.2f * bigH + 10 * uy};
         const float left = handRect.left;
-        const float middle = (1.4f * h + height - 1.2f * bigH) / 2;
+        const float middle = ((1.4f + sideDrop) * h + height - 1.2f * bigH) / 2;
         dataRect = {left + 30 * ux - 40 * uy, left + 30 * ux, middle - 145 * ux, middle + 145 * ux};
         undoRect = {left + 30 * ux - 40 * uy, left + 30 * ux, middle - 145 * ux - 40 * uy, middle - 145 * ux};
-        pileAt = {width - 0.32f * w + b, 2.4f * h};
+        pileAt = {width - 0.32f * w + b, (2.4f + sideDrop) * h};
         direction = {0, 1};
         break;
     }

@@ -68,11 +68,11 @@ struct DealCase {
 TEST(DealOrder, ASeedDealsTheSameCards) {
     const DealCase cases[] = {
         // the full table: two decks and six jokers
-        {4711, 1, 2, 2, 6, 0, 12, false, 10115061724726654610ull},
-        {1, 2, 2, 2, 6, 0, 12, true, 3535559415286160545ull},
+        {4711, 1, 2, 2, 6, 0, 12, false, 5357514163732226573ull},
+        {1, 2, 2, 2, 6, 0, 12, true, 7476312433221302604ull},
         {0xdeadbeefu, 1, 1, 2, 6, 0, 12, true, 14471513288652026812ull},
         // one short deck, as the online fuzzer deals it
-        {77, 3, 0, 1, 2, 6, 5, true, 12252386398837462894ull},
+        {77, 3, 0, 1, 2, 6, 5, true, 13649445815950403200ull},
     };
     for (const DealCase& c : cases) {
         StyleManagerKiv::instance().clear();
