@@ -10,6 +10,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace guitest;
@@ -95,6 +96,27 @@ protected:
     }
     TovTutorialSequence* seq() { return tm->findSequence("TUTSEQ_INTRO"); }
 
+    // Runs body with the tutorials' arrows drawn into a recording sprite
+    // renderer over an 800x600 screen; the manager is gone afterwards.
+    void withArrowsDrawn(const std::function<void(RecordingRenderer&, TovRenderContext&, const TovRect&)>& body) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_TRUE(sdl);
+        {
+            auto arrow = makeTexture(sdl, "arrow", 255, 0, 0);
+            TovTextureRegion region("arrow", arrow.get(), TovRect(0, 0, 64, 16));
+            tm->arrowRegion = &region;
+            RecordingRenderer rec;
+            TovRenderContext ctx;
+            ctx.spriteRenderer = &rec;
+            body(rec, ctx, TovRect(0, 0, 800, 600));
+            tm->arrowRegion = nullptr;
+            tm.reset();
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+
     std::unique_ptr<TovMenuManager> mm;
     std::unique_ptr<TovTextureManager> sheet;
     std::unique_ptr<TovTutorialManager> tm;
@@ -175,17 +197,7 @@ TEST_F(Tutorials, SkippingSeenStepsAndSwitchingOff) {
 }
 
 TEST_F(Tutorials, ArrowPointsAtItsAnchor) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_TRUE(sdl);
-    {
-        auto arrow = makeTexture(sdl, "arrow", 255, 0, 0);
-        TovTextureRegion region("arrow", arrow.get(), TovRect(0, 0, 64, 16));
-        tm->arrowRegion = &region;
-        RecordingRenderer rec;
-        TovRenderContext ctx;
-        ctx.spriteRenderer = &rec;
-        const TovRect screen(0, 0, 800, 600);
+    withArrowsDrawn([&](RecordingRenderer& rec, TovRenderContext& ctx, const TovRect& screen) {
 
         ASSERT_TRUE(tm->startTutorial("TUTSEQ_INTRO"));
         tm->drawArrows(&ctx, screen);
@@ -205,28 +217,14 @@ TEST_F(Tutorials, ArrowPointsAtItsAnchor) {
         EXPECT_NEAR(c.dst.y + c.dst.h / 2.0, 30 + uy / ul * dist, 1.5);
         EXPECT_NEAR(c.angle, (std::atan2(uy, ux) + M_PI) / M_PI * 180.0, 0.01);
         EXPECT_EQ(rec.getAlpha(), 1.0);
-        tm->arrowRegion = nullptr;
-        tm.reset();
-    }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+    });
 }
 
 // The loop may sleep until the arrow next looks different: sleeping a hair less than
 // it says never skips a pixel the arrow reaches (nor its turn), and most of its moments
 // are real changes, through a whole swing and back.
 TEST_F(Tutorials, TheArrowTellsWhenItNextMovesOntoAnotherPixel) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_TRUE(sdl);
-    {
-        auto arrow = makeTexture(sdl, "arrow", 255, 0, 0);
-        TovTextureRegion region("arrow", arrow.get(), TovRect(0, 0, 64, 16));
-        tm->arrowRegion = &region;
-        RecordingRenderer rec;
-        TovRenderContext ctx;
-        ctx.spriteRenderer = &rec;
-        const TovRect screen(0, 0, 800, 600);
+    withArrowsDrawn([&](RecordingRenderer& rec, TovRenderContext& ctx, const TovRect& screen) {
         const auto drawn = [&] {
             rec.copies.clear();
             tm->drawArrows(&ctx, screen);
@@ -272,11 +270,7 @@ TEST_F(Tutorials, TheArrowTellsWhenItNextMovesOntoAnotherPixel) {
         tm->finish();
         frames(60);
         EXPECT_EQ(tm->secondsToNextChange(), std::numeric_limits<double>::infinity());
-        tm->arrowRegion = nullptr;
-        tm.reset();
-    }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+    });
 }
 
 TEST_F(Tutorials, SeenFlagsRoundTripThroughYaml) {

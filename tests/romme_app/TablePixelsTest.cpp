@@ -36,16 +36,6 @@ protected:
         AppFixture::TearDown();
     }
 
-    // The table as it stands, drawn anew.
-    static std::vector<uint8_t> drawnTable(QuendalRommeKiv& app) {
-        engine().requestRedraw();
-        app.onRender();
-        std::vector<uint8_t> pixels;
-        platform::RenderDevice* device = D3DInterface::instance().getDevice();
-        EXPECT_TRUE(device && device->readPixels(pixels));
-        return pixels;
-    }
-
     // The dealt table at two moments, cards in flight and then waiting for the
     // user: drawn with a setting off and then on, the two pictures compared.
     void compareTheDealtTableDrawnBothWays(
@@ -59,9 +49,9 @@ protected:
             for (const char* moment : {"cards in flight", "table waiting for the user"}) {
                 SCOPED_TRACE(moment);
                 setting(false);
-                const std::vector<uint8_t> off = drawnTable(running);
+                const std::vector<uint8_t> off = drawnAnew(running);
                 setting(true);
-                const std::vector<uint8_t> on = drawnTable(running);
+                const std::vector<uint8_t> on = drawnAnew(running);
                 compare(off, on);
                 if (HasFatalFailure()) return;
                 passUntilTheUsersTurn(*game);
@@ -123,9 +113,9 @@ TEST_F(TableOnScreen, TheTableLooksTheSameWhateverTheTargetHeldBefore) {
             SCOPED_TRACE(inGame ? "table" : "main menu");
             if (inGame) running.startSoloGame();
             pass(3);
-            const std::vector<uint8_t> cleared = drawnTable(running);
+            const std::vector<uint8_t> cleared = drawnAnew(running);
             device->clear(platform::CLEAR_TARGET, 0xFFFF00FFu, 1.0f, 0);
-            const std::vector<uint8_t> overMagenta = drawnTable(running);
+            const std::vector<uint8_t> overMagenta = drawnAnew(running);
             ASSERT_FALSE(cleared.empty());
             EXPECT_EQ(TovTest::differingRgbaPixels(cleared, overMagenta), 0u);
         }
