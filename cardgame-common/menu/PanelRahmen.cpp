@@ -64,11 +64,14 @@ TovWindow* buildPanelScreen(BildschirmBau& bau, TovMenu* menu, const PanelNamen&
         const TovRect lp = pxP(32, 109, 732, 116), ll = pxL(34, 93, 990, 100);
         const TovColor orange = rgb255(254, 177, 40), white(1, 1, 1);
         struct Row { const char* name; bool d0; bool hori; TovRect label; TovColor colour; };
-        const Row rows[] = {{"normal", false, false, pxP(81, 129, 326, 189), orange},
-                            {"normal_DESIGN1", false, false, pxP(81, 129, 326, 189), orange},
+        // The panel's headline starts below its gold border and the thin line within it, also where
+        // the panel keeps its aspect on a 5:4 screen and so starts lower, and ends above the panel's text.
+        const TovRect headP = pxP(81, 205, 326, 255), headL = pxL(202, 110, 453, 166);
+        const Row rows[] = {{"normal", false, false, headP, orange},
+                            {"normal_DESIGN1", false, false, headP, orange},
                             {"normal_DESIGN0", true, false, pxP(38, 51, 347, 113), white},
-                            {"normal_hori", false, true, pxL(202, 28, 453, 88), orange},
-                            {"normal_hori_DESIGN1", false, true, pxL(202, 28, 453, 88), orange},
+                            {"normal_hori", false, true, headL, orange},
+                            {"normal_hori_DESIGN1", false, true, headL, orange},
                             {"normal_hori_DESIGN0", true, true, pxL(36, 35, 346, 92), white}};
         for (bool blendout : {false, true})
             for (const Row& r : rows) {

@@ -666,3 +666,54 @@ TEST_F(SkatProgram, HelpHeadlineKeepsOffTheFramesBorder) {
         app.reset();
     }
 }
+
+// The account, credits and statistics headlines lie inside their panel, clear of its gold border
+// on the left and on top, and end above the panel's first content, upright and in landscape.
+TEST_F(SkatProgram, PanelHeadlinesKeepOffTheFramesBorder) {
+    struct Screen {
+        const char* button; const char* menu; const char* headline; const char* panel; const char* below; const char* ok;
+    };
+    const Screen screens[] = {
+        {"BUTTON_MAIN_STATS", "MENU_STATISTICS", "LABEL_STATS_HEADLINE", "WND_STATS_2", "LABEL_STATS",
+         "BUTTON_STATS_OK"},
+        {"BUTTON_MAIN_ACCOUNT", "MENU_ACCOUNT", "LABEL_ACCOUNT_HEADLINE", "WND_ACCOUNT_2",
+         "WND_ACCOUNT_PLAYERS_PLAYER0_NAME", "BUTTON_ACCOUNT_OK"},
+        {"BUTTON_MAIN_CREDITS", "MENU_CREDITS", "LABEL_CREDITS_HEADLINE", "WND_CREDITS_2", "LABEL_CREDITS0",
+         "BUTTON_CREDITS_OK"}};
+    for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}}) {
+        start(w, h);
+        const TovRect root(0.f, 0.f, float(w), float(h));
+        auto letters = [&](TovLabel* label) {
+            const int32_t flags = label->flags;
+            label->flags |= TEXT_MEASURE_ONLY;
+            label->drawLayers(*app->getRenderContext(), label->screenContentRect(root), TovColor(1, 1, 1), 1.0);
+            label->flags = flags;
+            TovRect text = label->textBounds;
+            text.normalize();
+            return text;
+        };
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(s.menu) + " " + std::to_string(w) + "x" + std::to_string(h));
+            click(s.button);
+            ASSERT_EQ(current(), s.menu);
+            auto* headline = dynamic_cast<TovLabel*>(menus().findWindow(s.headline));
+            TovWindow* panel = menus().findWindow(s.panel);
+            TovWindow* below = menus().findWindow(s.below);
+            ASSERT_TRUE(headline && panel && below);
+            const TovRect text = letters(headline);
+            const TovRect f = panel->screenContentRect(root);
+            // the border with its inner line takes 2 % of the panel's height and width
+            EXPECT_GE(text.top, f.top + 0.02f * (f.bottom - f.top)) << "letters from " << text.top << ", panel from " << f.top;
+            EXPECT_GE(text.left, f.left + 0.02f * (f.right - f.left))
+                << "letters from " << text.left << ", panel from " << f.left;
+            auto* belowLabel = dynamic_cast<TovLabel*>(below);
+            const float belowTop = belowLabel ? letters(belowLabel).top : below->screenContentRect(root).top;
+            EXPECT_LE(text.bottom, belowTop) << "letters to " << text.bottom << ", content from " << belowTop;
+            harness->saveFrame(std::string("skatapp_headline_") + s.menu + "_" + std::to_string(w));
+            click(s.ok);
+            ASSERT_EQ(current(), "MENU_MAIN");
+        }
+        harness.reset();
+        app.reset();
+    }
+}
