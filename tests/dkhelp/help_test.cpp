@@ -9,6 +9,7 @@
 #include "ingame_extras/IngameExtras.h"
 #include "options/OptionsMenu.h"
 
+#include "LabelText.h"
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
@@ -479,12 +480,7 @@ TEST_F(HelpTest, HeadlineKeepsOffTheFramesBorder) {
         auto* headline = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HELP_HEADLINE"));
         TovWindow* frame = menus().findWindow("WND_HELP_2");
         ASSERT_TRUE(headline && frame);
-        const int32_t flags = headline->flags;
-        headline->flags |= TEXT_MEASURE_ONLY;
-        headline->drawLayers(*app->getRenderContext(), headline->screenContentRect(root), TovColor(1, 1, 1), 1.0);
-        headline->flags = flags;
-        TovRect text = headline->textBounds;
-        text.normalize();
+        const TovRect text = TovTest::measuredTextOf(*headline, *app->getRenderContext(), root);
         const TovRect f = frame->screenContentRect(root);
         // the border with its inner line takes 2 % of the frame's height
         EXPECT_GE(text.top, f.top + 0.02f * (f.bottom - f.top)) << "letters from " << text.top << ", frame from " << f.top;

@@ -6,6 +6,7 @@
 #include "options/OptionenRahmen.h"
 #include "options/OptionsMenu.h"
 
+#include "LabelText.h"
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
@@ -437,12 +438,7 @@ TEST_F(OptionsTest, HeadlineKeepsOffTheFramesBorder) {
             auto* headline = dynamic_cast<TovLabel*>(win("LABEL_OPTIONS_HEADLINE"));
             TovWindow* frame = win("WND_OPTIONS_2");
             ASSERT_TRUE(headline && frame);
-            const int32_t flags = headline->flags;
-            headline->flags |= TEXT_MEASURE_ONLY;
-            headline->drawLayers(*app->getRenderContext(), headline->screenContentRect(root), TovColor(1, 1, 1), 1.0);
-            headline->flags = flags;
-            TovRect text = headline->textBounds;
-            text.normalize();
+            const TovRect text = TovTest::measuredTextOf(*headline, *app->getRenderContext(), root);
             const TovRect f = frame->screenContentRect(root);
             // the border with its inner line takes 2 % of the frame's height
             const float border = 0.02f * (f.bottom - f.top);

@@ -4,6 +4,7 @@
 
 #include "app/LurvenkoApplication.h"
 
+#include "LabelText.h"
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
@@ -109,16 +110,7 @@ protected:
     // The screen in the program's logical units, as its windows are laid out on it.
     TovRect screen() { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
     // Where a label's text lands when drawn in its place on the screen: laid out, not drawn.
-    TovRect textBoundsOf(TovLabel& label) {
-        const int32_t flags = label.flags;
-        label.flags |= TovEngine::TEXT_MEASURE_ONLY;
-        label.drawLayers(*app->getRenderContext(), label.screenContentRect(screen()), TovEngine::TovColor(1, 1, 1),
-                         1.0);
-        label.flags = flags;
-        TovRect t = label.textBounds;
-        t.normalize();
-        return t;
-    }
+    TovRect textBoundsOf(TovLabel& label) { return TovTest::measuredTextOf(label, *app->getRenderContext(), screen()); }
     profile::SkatProfilDaten& profil() { return *profile::SkatProfilManager::instance()->aktuell; }
     std::string profileFile() { return readFile(profile::SkatProfilManager::profileFileName(userFolder, 0)); }
 

@@ -683,15 +683,7 @@ TEST_F(SkatProgram, PanelHeadlinesKeepOffTheFramesBorder) {
     for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}}) {
         start(w, h);
         const TovRect root(0.f, 0.f, float(w), float(h));
-        auto letters = [&](TovLabel* label) {
-            const int32_t flags = label->flags;
-            label->flags |= TEXT_MEASURE_ONLY;
-            label->drawLayers(*app->getRenderContext(), label->screenContentRect(root), TovColor(1, 1, 1), 1.0);
-            label->flags = flags;
-            TovRect text = label->textBounds;
-            text.normalize();
-            return text;
-        };
+        auto letters = [&](TovLabel* label) { return TovTest::measuredTextOf(*label, *app->getRenderContext(), root); };
         for (const Screen& s : screens) {
             SCOPED_TRACE(std::string(s.menu) + " " + std::to_string(w) + "x" + std::to_string(h));
             click(s.button);
