@@ -1,6 +1,7 @@
 #include "CPURommePlayerKiv.h"
 
 #include "Engine.h"
+#include "HumanRommePlayerKiv.h"
 #include "Logger.h"
 #include "MeldRules.h"
 #include "Random.h"
@@ -211,6 +212,13 @@ void CPURommePlayerKiv::thinkStep() {
         } else if (result == -2) {
             endTurn();
         } else if (result == -1) {
+            // Out only with the minimum laid; what fell short goes back to the hand.
+            if (firstMeldTotal(*romme, this, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG) <
+                rules.MIN_PUNKTE_FUER_RAUS) {
+                restore(afterDrawUndoIndex);
+                endTurn();
+                return;
+            }
             hasComeOutFlag = true;
             if (level() >= 1 && !rules.USE_JOKER_AT_START)
                 searchAllMelds();
@@ -415,21 +423,34 @@ bool CPURommePlayerKiv::isLayable(const MeldCandidate& candidate) const {
                         [](const KarteKiv* card) { return card->isMarked(); });
 }
 
-int CPURommePlayerKiv::combinationTotal(const std::vector<MeldCandidate>& combination) const {
-    int total = 0;
+std::vector<MeldCandidate> CPURommePlayerKiv::layableMelds(const std::vector<MeldCandidate>& combination) const {
+    std::vector<const MeldCandidate*> order;
+    for (const MeldCandidate& candidate : combination)
+        order.push_back(&candidate);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const MeldCandidate* a, const MeldCandidate* b) { return a->value > b->value; });
+    std::vector<MeldCandidate> melds;
     std::vector<int> used;
-    for (const MeldCandidate& candidate : combination) {
-        if (!isAcceptable(candidate) || candidate.count == static_cast<int>(karten.size()))
+    for (const MeldCandidate* candidate : order) {
+        // one card must stay in the hand for the discard
+        if (!isAcceptable(*candidate) || used.size() + static_cast<size_t>(candidate->count) >= karten.size())
             continue;
-        const bool clash = std::any_of(candidate.cards.begin(), candidate.cards.end(), [&](const KarteKiv* card) {
-            return std::find(used.begin(), used.end(), card->getId()) != used.end();
+        const bool clash = std::any_of(candidate->cards.begin(), candidate->cards.end(), [&](const KarteKiv* card) {
+            return card->isMarked() || std::find(used.begin(), used.end(), card->getId()) != used.end();
         });
         if (clash)
             continue;
-        total += candidate.value;
-        for (const KarteKiv* card : candidate.cards)
+        melds.push_back(*candidate);
+        for (const KarteKiv* card : candidate->cards)
             used.push_back(card->getId());
     }
+    return melds;
+}
+
+int CPURommePlayerKiv::combinationTotal(const std::vector<MeldCandidate>& combination) const {
+    int total = 0;
+    for (const MeldCandidate& meld : layableMelds(combination))
+        total += meld.value;
     return total;
 }
 
@@ -443,7 +464,7 @@ int CPURommePlayerKiv::meldStep() {
         if (severalMelds && !hasComeOutFlag) {
             bool reached = false;
             for (const std::vector<MeldCandidate>& combination : meldCombinations) {
-                selectedCombination = combination;
+                selectedCombination = layableMelds(combination);
                 if (combinationTotal(combination) >= rules.MIN_PUNKTE_FUER_RAUS) {
                     reached = true;
                     break;
@@ -489,7 +510,10 @@ int CPURommePlayerKiv::meldStep() {
                 result = -2;
             } else {
                 result = -1;
-                for (const MeldCandidate& candidate : simpleCandidates)
+                // before coming out, what the minimum was reckoned from is laid
+                const std::vector<MeldCandidate> order =
+                    severalMelds && !hasComeOutFlag ? layableMelds(simpleCandidates) : simpleCandidates;
+                for (const MeldCandidate& candidate : order)
                     if (isLayable(candidate)) {
                         layMeld(candidate);
                         thinkTimer = 1.0f;

@@ -95,6 +95,10 @@ private:
                      std::vector<MeldCandidate>& target, bool collectAll);
     MeldCandidate makeCandidate(KarteKiv* card);
     void prepareSearch();
+    // The melds of a combination that can all be laid before coming out:
+    // acceptable, sharing no card, and leaving a card to discard; the most
+    // valuable first, in the order they are laid.
+    std::vector<MeldCandidate> layableMelds(const std::vector<MeldCandidate>& combination) const;
     int combinationTotal(const std::vector<MeldCandidate>& combination) const;
     void endTurn();
 

@@ -1,6 +1,7 @@
 // The computer player: think pace, draw, meld search, lay-off and joker
 // moves, discard choice, and whole seeded rounds of computer players.
 #include "CpuTable.h"
+#include "HumanRommePlayerKiv.h"
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,43 @@ TEST_F(CpuFixture, LevelOneComesOutWhenAnyCombinationReachesTheMinimum) {
     EXPECT_EQ(table.checkTable(), "");
 }
 
+// Under the several-melds rule two melds that use every card cannot both be
+// laid: one card must stay to discard. A player comes out only with the
+// minimum laid, at both levels; else it keeps its cards.
+TEST_F(CpuFixture, SeveralMeldsComeOutOnlyWithTheMinimumLaidAndACardKept) {
+    GameParams rules;
+    rules.ERSTMELDUNG_MIT_EINEM_STAPEL = false;
+    rules.MIN_PUNKTE_FUER_RAUS = 15;
+    const struct {
+        const char* hand;
+        bool out;
+    } cases[] = {
+        {"2K 2S 2H 8K 8D 8H", true}, // the eights alone reach 15
+        {"2K 2S 2H 3K 3D 3H", false}, // 6 and 9: nothing worth 15 leaves a card
+    };
+    for (const auto& c : cases)
+        for (int level : {0, 1})
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                const std::string what = std::string(c.hand) + " level " + std::to_string(level) + " seed " +
+                                         std::to_string(seed);
+                start(level, seed, rules);
+                giveHand(c.hand);
+                player->setDran(true);
+                player->setHasDrawn();
+                for (int step = 0; step < 12 && !player->isTurnFinishedFlag(); ++step)
+                    player->thinkStep();
+                ASSERT_TRUE(player->isTurnFinishedFlag()) << what;
+                const int laid = firstMeldTotal(game(), player, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG);
+                EXPECT_EQ(player->hasComeOut(), c.out) << what << ", laid " << laid;
+                if (player->hasComeOut())
+                    EXPECT_GE(laid, rules.MIN_PUNKTE_FUER_RAUS) << what;
+                else
+                    EXPECT_EQ(laid, 0) << what;
+                EXPECT_GE(player->getKartenCount(), 1) << what;
+                EXPECT_EQ(table.checkTable(), "") << what;
+            }
+}
+
 // Both players are out with two cards each and no meld lies on the table:
 // no hand can ever lay a card, so nobody can go out. The round is called
 // off once every moving card could have passed by three times, and every
@@ -647,6 +685,42 @@ TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
             }
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(ended, rounds);
+}
+
+// Short hands under the several-melds rule: whoever comes out has laid the
+// minimum in that turn, at both levels.
+TEST(CpuRounds, SeveralMeldsNobodyComesOutBelowTheMinimum) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    int comeOuts = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        GameParams params;
+        params.ANZ_STARTKARTEN = 5;
+        // many jokers: two melds that use a whole short hand come often
+        params.ANZ_DECKS = 1;
+        params.ANZ_JOKER = 10;
+        params.ERSTMELDUNG_MIT_EINEM_STAPEL = false;
+        // more than one meld of a short hand is worth: two are needed
+        params.MIN_PUNKTE_FUER_RAUS = 30;
+        params.KI_DIFFICULTY = static_cast<int>(seed / 2 % 2);
+        CpuTable table;
+        table.start(params, 2 + static_cast<int>(seed % 3), seed);
+        const int seats = table.game->getPlayerCount();
+        std::vector<bool> out(static_cast<size_t>(seats), false);
+        for (int step = 0; step < 600 && !table.game->isRoundOver(); ++step) {
+            table.stepNow();
+            for (int i = 0; i < seats; ++i) {
+                CPURommePlayerKiv* seat = table.cpu(i);
+                if (out[static_cast<size_t>(i)] || !seat->hasComeOut())
+                    continue;
+                out[static_cast<size_t>(i)] = true;
+                ++comeOuts;
+                EXPECT_GE(firstMeldTotal(*table.game, seat, params.ASS_HOCHWERT, params.ASS_UM_DIE_ECKE_NIEDRIG),
+                          params.MIN_PUNKTE_FUER_RAUS)
+                    << "seed " << seed << " seat " << i << " step " << step;
+            }
+        }
+    }
+    EXPECT_GT(comeOuts, 0);
 }
 
 // Four computer players, full hands, the table laid out after every frame as
