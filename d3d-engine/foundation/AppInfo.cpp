@@ -69,7 +69,12 @@ std::wstring AppInfo::getUserFolder() const {
     const std::wstring home = envOr("HOME", L".");
     switch (folderMode_) {
     case Home: return home + L"/" + saveFolderName_;
-    case DataHome: return envOr("XDG_DATA_HOME", home + L"/.local/share") + L"/" + saveFolderName_;
+    case DataHome: {
+        // A relative path is invalid by the XDG rules and is ignored.
+        const std::wstring dataHome = envOr("XDG_DATA_HOME", L"");
+        return (!dataHome.empty() && dataHome.front() == L'/' ? dataHome : home + L"/.local/share") + L"/" +
+               saveFolderName_;
+    }
     case SharedData: {
         std::wstring dirs = envOr("XDG_DATA_DIRS", L"/usr/local/share:/usr/share");
         std::wstring first = dirs.substr(0, dirs.find(L':'));

@@ -41,6 +41,8 @@ bool Logger::setFolder(const std::wstring& folder) {
     const std::string logs = wideToUtf8(folder) + "/logs";
     ::mkdir(logs.c_str(), 0755);
     const std::string path = logs + "/logfile.log";
+    // The previous run's log stays beside the new one: it may tell why that run ended.
+    std::rename(path.c_str(), (path + ".1").c_str());
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
         std::fprintf(stderr, "Cannot write the log %s; logging to stderr\n", path.c_str());
@@ -57,8 +59,13 @@ void Logger::write(int priority, LogLevel level, const std::wstring& message) {
     if (quiet_) return;
     const std::string bytes = wideToUtf8(text);
     std::FILE* out = file_ ? static_cast<std::FILE*>(file_) : stderr;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fflush(out);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    // A log that cannot take the line (a full disk) does not swallow it.
+    if ((std::fflush(out) != 0 || !written) && out != stderr) {
+        std::clearerr(out);
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 void logError(const std::wstring& message) { Logger::instance().write(100, LogLevel::Error, message + L"\n"); }

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <filesystem>
 
 using namespace Velkor;
 
@@ -250,6 +252,38 @@ TEST(Random, MatchesTheIndependentReference) {
     EXPECT_DOUBLE_EQ(powInt(3.0, 0), 1.0);
 }
 
+// Each start keeps the previous run's log beside the new one; a line the log
+// cannot take (a full disk) still reaches stderr.
+TEST(Logger, KeepsThePreviousLogAndFallsBackToStderr) {
+    Logger& logger = Logger::instance();
+    const std::string dir = TovTest::makeTempDir("velkor_logger");
+    const std::string log = dir + "/logs/logfile.log";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    logger.setQuiet(false);
+    ASSERT_TRUE(logger.setFolder(utf8ToWide(dir)));
+    logger.write(1000, LogLevel::Warning, L"first run\n");
+    ASSERT_TRUE(logger.setFolder(utf8ToWide(dir)));
+    logger.write(1000, LogLevel::Warning, L"second run\n");
+    EXPECT_EQ(read(log), "second run\n");
+    EXPECT_EQ(read(log + ".1"), "first run\n");
+
+    // The log on a full disk: the file cannot take a line.
+    std::filesystem::remove(log);
+    std::filesystem::remove(log + ".1");
+    std::filesystem::create_symlink("/dev/full", log);
+    std::filesystem::create_directories(log + ".1/kept"); // the old log cannot move aside
+    ASSERT_TRUE(logger.setFolder(utf8ToWide(dir)));
+    testing::internal::CaptureStderr();
+    logger.write(1000, LogLevel::Error, L"saving failed\n");
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_NE(stderrText.find("ERROR saving failed"), std::string::npos) << stderrText;
+    logger.setFolder(L"");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Logger, ThresholdsAndErrorPrefix) {
     Logger& logger = Logger::instance();
     std::wstring captured;
@@ -293,6 +327,11 @@ TEST(AppInfoFolders, ModesAndCreation) {
         info.setFolderMode(c.mode);
         EXPECT_EQ(wideToUtf8(info.getUserFolder()), c.expected) << c.mode;
     }
+    // a relative XDG_DATA_HOME is invalid and ignored
+    setenv("XDG_DATA_HOME", "xdg/relative", 1);
+    info.setFolderMode(AppInfo::DataHome);
+    EXPECT_EQ(wideToUtf8(info.getUserFolder()), dir + "/.local/share/Karten.neu");
+    setenv("XDG_DATA_HOME", (dir + "/xdg/deep").c_str(), 1);
     info.setFolderMode(AppInfo::WorkingFolder);
     EXPECT_EQ(info.getUserFolder(), info.getCurrentDirectory());
     info.setFolderMode(AppInfo::DataHome);
