@@ -138,17 +138,20 @@ UserFileState UserFile::load(const Check& check) {
         addNotice(path_, {}, UserFileState::NotSetAside);
         return state_ = UserFileState::NotSetAside;
     }
+    const bool refused = content == UserFileContent::ValuesRefused;
+    const std::wstring problem = refused ? L" holds values that would be saved changed" : L" is cut short";
     // A copy, not a move: the part that was read is in use, and the file
     // stays until the next save replaces it.
     if (!target.empty() && writeReal(target, bytes)) {
         aside = target;
         readBytes = std::move(bytes);
-        logWarning(L"File " + wide(path_) + L" is cut short; what was read is used and a copy is kept as " +
+        logWarning(L"File " + wide(path_) + problem + L"; what was read is used and a copy is kept as " +
                    wide(target));
-        addNotice(path_, aside, UserFileState::Incomplete);
-        return state_ = UserFileState::Incomplete;
+        const UserFileState state = refused ? UserFileState::ValuesRefused : UserFileState::Incomplete;
+        addNotice(path_, aside, state);
+        return state_ = state;
     }
-    logError(L"File " + wide(path_) + L" is cut short and could not be copied aside; it will not be saved over");
+    logError(L"File " + wide(path_) + problem + L" and could not be copied aside; it will not be saved over");
     addNotice(path_, {}, UserFileState::NotSetAside);
     return state_ = UserFileState::NotSetAside;
 }
@@ -171,14 +174,25 @@ int UserFile::removeStaleTemporaries(const std::string& folder, const std::vecto
     if (!dir) return 0;
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     int removed = 0;
+    const auto digits = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         for (const std::string& owner : names) {
-            const std::string stem = owner + ".tmp";
-            if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
-            const std::string pidText = name.substr(stem.size());
-            if (pidText.size() > 9 || !std::all_of(pidText.begin(), pidText.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                continue;
+            if (name.size() <= owner.size() || name.compare(0, owner.size(), owner) != 0) continue;
+            // "<owner>.tmp<pid>", or "<owner>.broken<n>.tmp<pid>" of a copy set aside
+            std::string rest = name.substr(owner.size());
+            static const std::string broken = ".broken";
+            if (rest.compare(0, broken.size(), broken) == 0) {
+                const size_t tmp = rest.find(".tmp");
+                if (tmp == std::string::npos || !digits(rest.substr(broken.size(), tmp - broken.size()))) continue;
+                rest.erase(0, tmp);
+            }
+            static const std::string stem = ".tmp";
+            if (rest.size() <= stem.size() || rest.compare(0, stem.size(), stem) != 0) continue;
+            const std::string pidText = rest.substr(stem.size());
+            if (pidText.size() > 9 || !digits(pidText)) continue;
             const long pid = std::stol(pidText);
             // A writer that still runs (another instance) keeps its file.
             if (pid != static_cast<long>(::getpid()) && pid > 0 &&
@@ -188,11 +202,58 @@ int UserFile::removeStaleTemporaries(const std::string& folder, const std::vecto
                 ++removed;
                 logWarning(L"Removed " + wide(prefix + name) + L", left by an interrupted save");
             }
+            break;
         }
     }
     ::closedir(dir);
     if (removed) syncFolder(folder.empty() ? "." : folder);
     return removed;
+}
+
+namespace {
+const wchar_t* const kUntoldRoot = L"UNTOLD_NOTICES";
+} // namespace
+
+bool saveUntoldNotices(const std::string& path) {
+    if (userFileNotices().empty()) {
+        if (std::remove(path.c_str()) != 0) return errno == ENOENT;
+        syncFolder(folderOf(path));
+        return true;
+    }
+    XMLNode root(kUntoldRoot);
+    for (const UserFileNotice& notice : userFileNotices()) {
+        auto* element = new XMLNode(L"NOTICE");
+        element->addAttribute(new XMLAttribute(L"STATE", static_cast<int>(notice.state)));
+        element->addAttribute(new XMLAttribute(L"PATH", wide(notice.path)));
+        element->addAttribute(new XMLAttribute(L"ASIDE", wide(notice.aside)));
+        root.addChild(element);
+    }
+    // What lies there held only older notices, which are among these.
+    return UserFile(path).save(markupFileBytes(root));
+}
+
+bool loadUntoldNotices(const std::string& path) {
+    UserFile file(path);
+    XMLNode root;
+    const UserFileState state =
+        file.load([&](const std::string& bytes) { return checkMarkupFile(bytes, kUntoldRoot, root); });
+    if (state != UserFileState::Whole && state != UserFileState::Incomplete) return state == UserFileState::Missing;
+    std::vector<UserFileNotice> told;
+    for (const XMLNode* element : root.children) {
+        const XMLAttribute* stateValue = element ? element->findAttribute(L"STATE") : nullptr;
+        const XMLAttribute* filePath = element ? element->findAttribute(L"PATH") : nullptr;
+        const XMLAttribute* aside = element ? element->findAttribute(L"ASIDE") : nullptr;
+        if (!stateValue || !filePath || element->name != L"NOTICE") continue;
+        const int value = stateValue->asInt();
+        if (value < static_cast<int>(UserFileState::Incomplete) ||
+            value > static_cast<int>(UserFileState::FolderNotWritable) || value == static_cast<int>(UserFileState::Whole))
+            continue;
+        told.push_back({wideToUtf8(filePath->getValue()), aside ? wideToUtf8(aside->getValue()) : std::string(),
+                        static_cast<UserFileState>(value)});
+    }
+    // The earlier run's notices come first, as they happened first.
+    userFileNotices().insert(userFileNotices().begin(), told.begin(), told.end());
+    return true;
 }
 
 UserFileContent checkMarkupFile(const std::string& bytes, const std::wstring& rootName, XMLNode& root) {

@@ -21,10 +21,13 @@ enum class UserFileState {
     Damaged,     // not this file's content: moved aside, defaults kept
     NotSetAside, // damaged and could not be set aside: kept, not saved over
     Unreadable,  // exists but cannot be read: kept, not saved over
+    ValuesRefused,     // read whole, but some values would be saved changed: used, a copy lies beside it
+    FolderNotWritable, // the user folder itself cannot be written: nothing will be saved
 };
 
 // What the owner finds in the bytes of a file that was read.
-enum class UserFileContent { Whole, Incomplete, Damaged };
+// ValuesRefused: whole, but holding values the owner would write back changed.
+enum class UserFileContent { Whole, Incomplete, Damaged, ValuesRefused };
 
 enum class UserFileRead { Read, Missing, Failed };
 
@@ -56,8 +59,9 @@ public:
     static UserFileRead readAll(const std::string& path, std::string& bytes);
     // "<path>.broken", then "<path>.broken1", ...: never an existing copy.
     static std::string freeAsideName(const std::string& path);
-    // Removes "<name>.tmp<pid>" of the given names left by writers that no
-    // longer run (a save killed half-way). Returns how many went.
+    // Removes "<name>.tmp<pid>" and "<name>.broken<n>.tmp<pid>" of the given
+    // names left by writers that no longer run (a save or a copy aside killed
+    // half-way). Returns how many went.
     static int removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 
     // Tests simulate a full disk here; null restores the real writer.
@@ -77,6 +81,12 @@ struct UserFileNotice {
     UserFileState state;
 };
 std::vector<UserFileNotice>& userFileNotices();
+// Notices a run could not show (it ended during its intro) are kept in a small
+// markup file and told by the next run. Saving with no notices removes the
+// file; loading adds what it holds to userFileNotices(). A damaged file is set
+// aside as any other. Both return false when the file could not be handled.
+bool saveUntoldNotices(const std::string& path);
+bool loadUntoldNotices(const std::string& path);
 
 // A markup file's check: decoded, parsed whole into root (named rootName).
 // A file cut before its closing tag is Incomplete, with what was read in root.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <cstdio>
 
 using Velkor::XMLAttribute;
@@ -221,6 +222,54 @@ std::wstring ProfilKiv::getStatistikText() const {
     return format ? formatStatistik(*format) : std::wstring();
 }
 
+namespace {
+
+bool sameValue(const std::wstring& file, const std::wstring& written) {
+    if (file == written)
+        return true;
+    // Numbers compare by value: "12.50" is written as "12.5".
+    auto number = [](const std::wstring& text, double& value) {
+        if (text.empty() || std::iswspace(text.front()))
+            return false;
+        wchar_t* end = nullptr;
+        value = std::wcstod(text.c_str(), &end);
+        return end == text.c_str() + text.size() && std::isfinite(value);
+    };
+    double a = 0.0, b = 0.0;
+    return number(file, a) && number(written, b) && std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// Saved together by every version that saves any of them: a profile holding
+// one without the others has lost a name.
+const wchar_t* const STATISTIC_KEYS[] = {L"GESPIELTE_SPIELE", L"GEWONNEN", L"STRAFPUNKTE", L"DAUER"};
+
+} // namespace
+
+std::vector<std::wstring> refusedProfileValues(const XMLNode& root) {
+    std::vector<std::wstring> refused;
+    const int count = root.countChildren(L"PROFIL");
+    for (int i = 0; i < count; ++i) {
+        const XMLNode& element = *root.findChild(L"PROFIL", i);
+        ProfilKiv profile(element);
+        XMLNode written(L"PROFIL");
+        profile.writeToXml(written);
+        const std::wstring where = L"profile " + std::to_wstring(i + 1) + L" ";
+        // Keys this version does not write are not compared.
+        for (const XMLAttribute* attribute : element.attributes)
+            if (const XMLAttribute* kept = written.findAttribute(attribute->name))
+                if (!sameValue(attribute->getValue(), kept->getValue()))
+                    refused.push_back(where + attribute->name + L"=\"" + attribute->getValue() +
+                                      L"\" would be saved as \"" + kept->getValue() + L"\"");
+        const bool anyStatistic = std::any_of(std::begin(STATISTIC_KEYS), std::end(STATISTIC_KEYS),
+                                              [&](const wchar_t* key) { return element.findAttribute(key); });
+        if (anyStatistic)
+            for (const wchar_t* key : STATISTIC_KEYS)
+                if (!element.findAttribute(key))
+                    refused.push_back(where + key + L" missing");
+    }
+    return refused;
+}
+
 bool readWholeMarkupFile(const std::wstring& path, XMLNode& root, bool& exists) {
     std::string bytes;
     const Velkor::UserFileRead read = Velkor::UserFile::readAll(Velkor::wideToUtf8(path), bytes);
@@ -315,11 +364,21 @@ void ProfilManagerKiv::load() {
     listChanged.emit();
     file.setPath(Velkor::wideToUtf8(getFilePath()));
     XMLNode root;
-    const Velkor::UserFileState state =
-        file.load([&](const std::string& bytes) { return Velkor::checkMarkupFile(bytes, L"PROFILE", root); });
-    if (state == Velkor::UserFileState::Whole || state == Velkor::UserFileState::Incomplete)
+    const Velkor::UserFileState state = file.load([&](const std::string& bytes) {
+        const Velkor::UserFileContent content = Velkor::checkMarkupFile(bytes, L"PROFILE", root);
+        if (content != Velkor::UserFileContent::Whole)
+            return content;
+        // What was read must be what the next save writes, or a value is lost unseen.
+        const std::vector<std::wstring> refused = refusedProfileValues(root);
+        for (const std::wstring& value : refused)
+            Velkor::logWarning(L"File " + getFilePath() + L": " + value);
+        return refused.empty() ? content : Velkor::UserFileContent::ValuesRefused;
+    });
+    using Velkor::UserFileState;
+    if (state == UserFileState::Whole || state == UserFileState::Incomplete || state == UserFileState::ValuesRefused)
         readFromXml(root);
-    fileSetAside = state == Velkor::UserFileState::Damaged || state == Velkor::UserFileState::Incomplete;
+    fileSetAside = state == UserFileState::Damaged || state == UserFileState::Incomplete ||
+                   state == UserFileState::ValuesRefused;
     fileKeptUnread = !file.mayWrite();
 }
 

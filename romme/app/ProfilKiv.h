@@ -142,6 +142,11 @@ private:
     bool saveFailed = false;
 };
 
+// The values of a profile file's profiles that the next save would write
+// changed (unreadable, out of range, a name's refused characters) and the
+// statistics missing beside others, each as a line for the log.
+std::vector<std::wstring> refusedProfileValues(const Velkor::XMLNode& root);
+
 // Reads a whole markup file: false when it is missing, unreadable, or does
 // not parse to its end.
 bool readWholeMarkupFile(const std::wstring& path, Velkor::XMLNode& root, bool& exists);

@@ -80,6 +80,8 @@ std::wstring userFileNoticeText(const LanguageManager& texts) {
         {L"DATEI_UNVOLLSTAENDIG", [](UserFileState state) { return state == UserFileState::Incomplete; }},
         {L"DATEI_UNLESBAR",
          [](UserFileState state) { return state == UserFileState::Unreadable || state == UserFileState::NotSetAside; }},
+        {L"DATEI_WERTE_ERSETZT", [](UserFileState state) { return state == UserFileState::ValuesRefused; }},
+        {L"ORDNER_NICHT_BESCHREIBBAR", [](UserFileState state) { return state == UserFileState::FolderNotWritable; }},
     };
     std::wstring all;
     for (const auto& kind : kinds) {
@@ -87,7 +89,10 @@ std::wstring userFileNoticeText(const LanguageManager& texts) {
         for (const UserFileNotice& notice : userFileNotices())
             if (kind.concerns(notice.state))
                 names += (names.empty() ? L"" : L", ") + open +
-                         baseName(notice.aside.empty() ? notice.path : notice.aside) + close;
+                         (notice.state == UserFileState::FolderNotWritable
+                              ? utf8ToWide(notice.path)
+                              : baseName(notice.aside.empty() ? notice.path : notice.aside)) +
+                         close;
         if (names.empty()) continue;
         std::wstring text = texts.getText(kind.id);
         // Without the text the names still tell what happened.

@@ -25,9 +25,29 @@
 #include "WindowSystem.h"
 #include "XMLFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Velkor;
+
+namespace {
+
+// The profiles, names or settings could not be written on the way out: told on
+// screen while the window still stands, and on stderr, which holds when the
+// log cannot be written (a full disk).
+void tellExitSaveFailed(const std::wstring& folder) {
+    const Text* text = VelkorEngine::instance().getLanguageManager().findText(L"PROFIL_NICHT_GESPEICHERT");
+    std::wstring message = text && !text->getFullText().empty()
+                               ? text->getFullText()
+                               : std::wstring(L"The profiles could not be saved. Please check that the user folder "
+                                              L"can be written.");
+    message += L"\n" + folder;
+    std::fprintf(stderr, "%s\n", wideToUtf8(message).c_str());
+    platform::windowBackend().messageBox(AppInfo::instance().getProductName(), message);
+}
+
+} // namespace
 
 int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& options) {
     Logger& logger = Logger::instance();
@@ -48,7 +68,8 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
     // The user folder's name may come from the command line. The log goes there
     // too: the program folder of a shared install is not writable.
     info.setFolderMode(AppInfo::DataHome);
-    if (info.createUserFolder()) logger.setFolder(info.getUserFolder());
+    const bool userFolderMade = info.createUserFolder();
+    if (userFolderMade) logger.setFolder(info.getUserFolder());
     else {
         logger.setFolder(L"");
         std::fprintf(stderr, "Cannot make the user folder %s; logging to stderr\n",
@@ -57,8 +78,16 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
     engine.setUserGlobals(new MyGlobals());
     userFileNotices().clear();
     const std::string userFolder = wideToUtf8(info.getUserFolder());
+    if (!userFolderMade || ::access(userFolder.c_str(), W_OK | X_OK) != 0) {
+        logError(L"User folder " + info.getUserFolder() + L" cannot be written; nothing will be saved");
+        userFileNotices().push_back({userFolder, {}, UserFileState::FolderNotWritable});
+    }
     // Saves killed half-way leave their temporaries; their writers are gone.
-    UserFile::removeStaleTemporaries(userFolder, {"profile.prf", "config.cfg", "Namen.nam", kClientIdFileName});
+    UserFile::removeStaleTemporaries(userFolder,
+                                     {"profile.prf", "config.cfg", "Namen.nam", kClientIdFileName, kUntoldNoticesFile});
+    // What an earlier run could not show (it ended during its intro) is told now.
+    const std::string untoldNotices = userFolder + "/" + kUntoldNoticesFile;
+    loadUntoldNotices(untoldNotices);
     UserFile configFile(userFolder + "/config.cfg");
     {
         XMLNode config;
@@ -111,6 +140,16 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
         exitSaveFailed = true;
     }
     ProfilManagerKiv::destroyInstance();
+    // Set aside but not yet shown: the next start tells it. The folder's own
+    // state is looked at anew at every start.
+    std::vector<UserFileNotice>& untold = userFileNotices();
+    untold.erase(std::remove_if(untold.begin(), untold.end(),
+                                [](const UserFileNotice& notice) {
+                                    return notice.state == UserFileState::FolderNotWritable;
+                                }),
+                 untold.end());
+    if (!saveUntoldNotices(untoldNotices)) logError(L"The notices for the next start could not be kept");
+    if (exitSaveFailed) tellExitSaveFailed(info.getUserFolder());
     // A lost setting must not pass for a clean end.
     return exitSaveFailed && exitCode == 0 ? 2 : exitCode;
 }

@@ -16,3 +16,6 @@ struct RommeProgramOptions {
 // The exit code: the loop's, or -1 when the window closed during the intro or
 // the engine could not start.
 int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& options = {});
+
+// In the user folder: the notices of damaged files a run ended before showing.
+constexpr const char* kUntoldNoticesFile = "notices.ntc";

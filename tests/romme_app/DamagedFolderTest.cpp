@@ -31,7 +31,26 @@ const UserFileKind kFiles[] = {
     {"_2mm3x.g", nullptr, kId, false},
 };
 
-enum class Damage { Intact, Unreadable, FolderInPlace, Truncated, AllZeros, Garbage, LeftoverTemporaries, FullDisk };
+enum class Damage {
+    Intact,
+    Unreadable,
+    FolderInPlace,
+    Truncated,
+    AllZeros,
+    Garbage,
+    LeftoverTemporaries,
+    FullDisk,
+    // whole markup, but a value the next save would write changed (profile.prf)
+    UnreadableValue,
+    MissingValue,
+    DamagedName,
+    ValueOutOfRange,
+};
+const Damage kValueDamages[] = {Damage::UnreadableValue, Damage::MissingValue, Damage::DamagedName,
+                                Damage::ValueOutOfRange};
+bool isValueDamage(Damage damage) {
+    return std::find(std::begin(kValueDamages), std::end(kValueDamages), damage) != std::end(kValueDamages);
+}
 
 struct Case {
     const UserFileKind* file;
@@ -48,6 +67,10 @@ std::string damageName(Damage damage) {
     case Damage::Garbage: return "Garbage";
     case Damage::LeftoverTemporaries: return "LeftoverTemporaries";
     case Damage::FullDisk: return "FullDisk";
+    case Damage::UnreadableValue: return "UnreadableValue";
+    case Damage::MissingValue: return "MissingValue";
+    case Damage::DamagedName: return "DamagedName";
+    case Damage::ValueOutOfRange: return "ValueOutOfRange";
     }
     return "";
 }
@@ -58,6 +81,7 @@ std::vector<Case> allCases() {
         for (Damage damage : {Damage::Intact, Damage::Unreadable, Damage::FolderInPlace, Damage::Truncated,
                               Damage::AllZeros, Damage::Garbage, Damage::LeftoverTemporaries, Damage::FullDisk})
             cases.push_back({&file, damage});
+    for (Damage damage : kValueDamages) cases.push_back({&kFiles[0], damage});
     return cases;
 }
 
@@ -100,7 +124,8 @@ protected:
     void writeIntactFolder() {
         fs::create_directories(userFolder);
         writeMarkup(userFolder + "/profile.prf",
-                    "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" GESPIELTE_SPIELE=\"12\"/></PROFILE>");
+                    "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" GESPIELTE_SPIELE=\"27\" "
+                    "GEWONNEN=\"12\" STRAFPUNKTE=\"431\" DAUER=\"5400\"/></PROFILE>");
         writeMarkup(userFolder + "/config.cfg", "<MyEngineParams><API_PARAMS LANG=\"ENG\"/></MyEngineParams>");
         writeMarkup(userFolder + "/Namen.nam",
                     "<NAMEN><NAMEN_CPU> \"|Rita|\" \"|Bruno|\" \"|Hilde|\" </NAMEN_CPU></NAMEN>");
@@ -117,6 +142,9 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     const std::string path = userFolder + "/" + file.name;
     const std::string intact = readBytes(path);
     const std::string temporary = path + ".tmp999999999";
+    // left by a copy aside killed half-way, and a user's own file that only looks alike
+    const std::string asideTemporary = path + ".broken2.tmp999999999";
+    const std::string usersFile = path + ".broken.tmp-mine";
     const std::string livingWriter = path + ".tmp" + std::to_string(getppid());
     std::string damaged; // the bytes that must be kept beside the file
     std::string earlierCopy;
@@ -141,6 +169,8 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
         break;
     case Damage::LeftoverTemporaries:
         std::ofstream(temporary, std::ios::binary) << intact.substr(0, 7);
+        std::ofstream(asideTemporary, std::ios::binary) << intact.substr(0, 7);
+        std::ofstream(usersFile, std::ios::binary) << "mine";
         // Another instance that is still writing keeps its temporary.
         std::ofstream(livingWriter, std::ios::binary) << intact.substr(0, 7);
         break;
@@ -153,6 +183,18 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
             return false;
         });
         break;
+    }
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = readText(path);
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    switch (damage) {
+    case Damage::UnreadableValue: damaged = replaced("GESPIELTE_SPIELE=\"27\"", "GESPIELTE_SPIELE=\"2x7\""); break;
+    case Damage::MissingValue: damaged = replaced(" STRAFPUNKTE=\"431\"", ""); break;
+    case Damage::DamagedName: damaged = replaced("GEWONNEN=", "GEWONNXN="); break;
+    case Damage::ValueOutOfRange: damaged = replaced("STRAFPUNKTE=\"431\"", "STRAFPUNKTE=\"-431\""); break;
+    default: break;
     }
     if (!damaged.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
     const std::string aside = path + (damage == Damage::Garbage ? ".broken1" : ".broken");
@@ -172,7 +214,8 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
 
     // On screen: a notice over the first menu names the file and where its copy went.
     const bool told = damage == Damage::Unreadable || damage == Damage::FolderInPlace ||
-                      damage == Damage::Truncated || damage == Damage::AllZeros || damage == Damage::Garbage;
+                      damage == Damage::Truncated || damage == Damage::AllZeros || damage == Damage::Garbage ||
+                      isValueDamage(damage);
     if (told) {
         EXPECT_EQ(menu, L"GENERALOKMENU");
         EXPECT_NE(shown.find(file.name), std::string::npos) << shown;
@@ -196,6 +239,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::Garbage: logged = "is damaged"; break;
     case Damage::LeftoverTemporaries: logged = "interrupted save"; break;
     case Damage::FullDisk: logged = file.savedAtExit ? "failed" : "cannot be written"; break;
+    case Damage::UnreadableValue: logged = "GESPIELTE_SPIELE=\"2x7\" would be saved as \"2\""; break;
+    case Damage::MissingValue: logged = "STRAFPUNKTE missing"; break;
+    case Damage::DamagedName: logged = "GEWONNEN missing"; break;
+    case Damage::ValueOutOfRange: logged = "STRAFPUNKTE=\"-431\" would be saved as \"0\""; break;
     }
     if (*logged) {
         EXPECT_NE(log.find(logged), std::string::npos) << log;
@@ -219,6 +266,15 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
         if (file.savedAtExit) EXPECT_EQ(readBytes(path), intact);
         else EXPECT_FALSE(fs::exists(path));
         break;
+    case Damage::UnreadableValue:
+    case Damage::MissingValue:
+    case Damage::DamagedName:
+    case Damage::ValueOutOfRange:
+        // the copy holds the file as it was, and the values read are in use
+        EXPECT_EQ(readBytes(aside), damaged);
+        EXPECT_TRUE(readsWhole(file, path)) << readText(path);
+        EXPECT_NE(readText(path).find("Erika"), std::string::npos) << readText(path);
+        break;
     case Damage::Truncated:
     case Damage::AllZeros:
     case Damage::Garbage:
@@ -234,7 +290,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     }
     if (damage == Damage::LeftoverTemporaries) {
         EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_FALSE(fs::exists(asideTemporary));
         EXPECT_TRUE(fs::exists(livingWriter));
+        EXPECT_EQ(readBytes(usersFile), "mine");
+        fs::remove(usersFile);
         fs::remove(livingWriter);
     }
     for (const auto& entry : fs::directory_iterator(userFolder))

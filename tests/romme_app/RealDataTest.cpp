@@ -364,7 +364,8 @@ TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
 TEST_F(RealData, TheStatisticsClaimNoWinRateBeforeTheFirstRound) {
     std::filesystem::create_directories(userFolder);
     writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/>"
-                                             "<PROFIL NAME=\"Ole\" GESPIELTE_SPIELE=\"3\" GEWONNEN=\"2\"/></PROFILE>");
+                                             "<PROFIL NAME=\"Ole\" GESPIELTE_SPIELE=\"3\" GEWONNEN=\"2\" STRAFPUNKTE=\"40\" "
+                                             "DAUER=\"600\"/></PROFILE>");
     const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
         const struct {

@@ -8,6 +8,10 @@
 
 #include "AppWindows.h"
 #include "MyGlobals.h"
+#include "UserFile.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace RommeAppTest {
 
@@ -151,6 +155,94 @@ TEST_F(AppFixture, DamagedProfileFileAndAFailedSaveAreShownOnScreen) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(std::filesystem::exists(userFolder + "/profile.prf.broken"));
+}
+
+// Closed during its intro, a run sets a damaged profile aside that nobody saw:
+// the next start tells it, and the first run's log stays beside the new one.
+TEST_F(AppFixture, WhatARunClosedDuringItsIntroSetAsideIsToldAtTheNextStart) {
+    std::filesystem::create_directories(userFolder);
+    std::ofstream(userFolder + "/profile.prf", std::ios::binary) << std::string("\x00\x01\x02", 3);
+    RommeProgramOptions options;
+    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(3); });
+    platform::postQuitMessage(0);
+    Logger::instance().setQuiet(false);
+    EXPECT_EQ(runRommeProgram("", options), 0);
+    EXPECT_TRUE(std::filesystem::exists(userFolder + "/profile.prf.broken"));
+    EXPECT_TRUE(std::filesystem::exists(userFolder + "/" + kUntoldNoticesFile));
+
+    IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(1); });
+    resetSingletons();
+    engine().resetForTests();
+    std::wstring menu, notice;
+    const int code = runProgram([&](QuendalRommeKiv&) {
+        pass(3);
+        menu = activeMenu();
+        notice = labelText(L"MPGO_Label");
+    });
+    Logger::instance().setQuiet(true);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(menu, L"GENERALOKMENU");
+    EXPECT_NE(notice.find(L"profile.prf.broken"), std::wstring::npos) << wideToUtf8(notice);
+    // told once: the next start has nothing to tell
+    EXPECT_FALSE(std::filesystem::exists(userFolder + "/" + kUntoldNoticesFile));
+    std::ifstream previous(userFolder + "/logs/logfile.log.1");
+    const std::string log{std::istreambuf_iterator<char>(previous), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("profile.prf is damaged"), std::string::npos) << log;
+    Logger::instance().setFolder(L"");
+}
+
+// A save that fails at exit is shown before the program ends and written to
+// stderr, which still holds when the log cannot be written.
+TEST_F(AppFixture, AFailedExitSaveIsShownBeforeTheEndAndReachesStderr) {
+    writeProfile("Erika");
+    UserFile::setWriter([](const std::string& target, const std::string& bytes) {
+        if (target.find("profile.prf") == std::string::npos) return writeFileAtomically(target, bytes);
+        errno = ENOSPC;
+        return false;
+    });
+    auto& windows = static_cast<platform::FakeWindowBackend&>(platform::windowBackend());
+    testing::internal::CaptureStderr();
+    const int code = runProgram([&](QuendalRommeKiv&) { EXPECT_TRUE(windows.boxes.empty()); });
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    UserFile::setWriter(nullptr);
+    EXPECT_EQ(code, 2);
+    ASSERT_EQ(windows.boxes.size(), 1u);
+    EXPECT_NE(windows.boxes[0].find(utf8ToWide(userFolder)), std::wstring::npos) << wideToUtf8(windows.boxes[0]);
+    EXPECT_NE(stderrText.find(userFolder), std::string::npos) << stderrText;
+}
+
+// A user folder that cannot be written is told over the first menu.
+TEST_F(AppFixture, AUserFolderThatCannotBeWrittenIsToldAtStart) {
+    const struct {
+        const char* name;
+        bool asFile;
+    } cases[] = {{"a plain file in the folder's place", true}, {"a folder without write permission", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir + "/home");
+        std::filesystem::create_directories(dir + "/home");
+        if (c.asFile) {
+            std::ofstream(userFolder) << "not a folder";
+        } else {
+            // the superuser writes anyway: nothing to tell there
+            if (geteuid() == 0) continue;
+            std::filesystem::create_directories(userFolder);
+            std::filesystem::permissions(userFolder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        }
+        std::wstring menu, notice;
+        runProgram([&](QuendalRommeKiv&) {
+            pass(3);
+            menu = activeMenu();
+            notice = labelText(L"MPGO_Label");
+        });
+        EXPECT_EQ(menu, L"GENERALOKMENU");
+        EXPECT_NE(notice.find(utf8ToWide(userFolder)), std::wstring::npos) << wideToUtf8(notice);
+        std::filesystem::permissions(dir + "/home", std::filesystem::perms::owner_all);
+        if (std::filesystem::is_directory(userFolder))
+            std::filesystem::permissions(userFolder, std::filesystem::perms::owner_all);
+        resetSingletons();
+    }
+    std::filesystem::remove_all(dir + "/home");
 }
 
 } // namespace RommeAppTest

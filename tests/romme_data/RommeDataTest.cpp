@@ -547,7 +547,7 @@ TEST_F(RommeData, EveryMenuFitsTheScreenInBothLanguages) {
         }
         // Every message of the lobby and the start-up fits the message box that shows it.
         if (GUILabel* message = labelOf(L"MPGO_Label"))
-            for (const wchar_t* id : {L"DATEI_BESCHAEDIGT", L"DATEI_UNVOLLSTAENDIG", L"DATEI_UNLESBAR", L"PROFIL_NICHT_GESPEICHERT", L"NO_CONNECTION_TO_RELAY", L"NO_INTERNET",
+            for (const wchar_t* id : {L"DATEI_BESCHAEDIGT", L"DATEI_UNVOLLSTAENDIG", L"DATEI_UNLESBAR", L"PROFIL_NICHT_GESPEICHERT", L"DATEI_WERTE_ERSETZT", L"ORDNER_NICHT_BESCHREIBBAR", L"NO_CONNECTION_TO_RELAY", L"NO_INTERNET",
                                       L"CONNECTION_TO_RELAY_HALT", L"VERBINDUNG_VERLOREN_SERVER", L"NO_SERVERS_AVAILABLE",
                                       L"CONNECTION_REFUSED_BY_SERVER", L"KICKED_BY_SERVER", L"SERVER_CLOSED", L"TISCHNAME_FEHLT", L"RELAY_REFUSED"}) {
                 message->setTextId(id);

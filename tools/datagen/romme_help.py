@@ -22,11 +22,11 @@ PAGES = [
     ("Willkommen bei Rommé",
      "Rommé ist ein Kartenspiel für zwei bis vier Spieler. Wer zuerst alle Karten in Sätzen und Folgen "
      "ausgelegt hat, gewinnt die Runde. Diese Hilfe erklärt die Regeln, wie dieses Programm sie spielt, "
-     "und alle Bildschirme des Programms. Mit den Pfeilen unten blätterst du vor und zurück.",
+     "und alle Bildschirme des Programms. Mit »Weiter« und »Zurück« unten blätterst du vor und zurück.",
      "Welcome to Rummy",
      "Rummy is a card game for two to four players. Whoever first lays out all their cards in sets and "
      "runs wins the round. This help explains the rules as this program plays them and every screen of the "
-     "program. Use the arrows below to turn the pages.", "A♥ K♠ *"),
+     "program. Use \"Next\" and \"Previous\" below to turn the pages.", "A♥ K♠ *"),
     ("Ziel des Spiels",
      "Jeder Spieler versucht, seine Handkarten loszuwerden: als Sätze und Folgen auf dem Tisch, durch "
      "Anlegen an fremde Meldungen und durch Abwerfen. Wer die letzte Karte abgelegt hat, beendet die "
