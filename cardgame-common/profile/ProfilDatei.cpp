@@ -322,16 +322,21 @@ int ProfilDatei::entferneVerwaisteTemporaere(const std::string& folder)
     int entfernt = 0;
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        // Only our own pattern: "profile<n>.yaml.tmp<pid>".
-        const size_t tmp = name.rfind(".yaml.tmp");
-        if (name.rfind("profile", 0) != 0 || tmp == std::string::npos)
-            continue;
-        const std::string pidText = name.substr(tmp + 9);
-        const std::string nummer = name.substr(7, tmp - 7);
+        // Only our own patterns: "profile<n>.yaml.tmp<pid>", and
+        // "profile<n>.yaml.broken<k>.tmp<pid>" of a copy set aside.
         auto ziffern = [](const std::string& s) {
             return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
         };
-        if (!ziffern(pidText) || !ziffern(nummer))
+        const size_t yaml = name.find(".yaml");
+        const size_t tmp = name.rfind(".tmp");
+        if (name.rfind("profile", 0) != 0 || yaml == std::string::npos || tmp == std::string::npos || tmp < yaml + 5)
+            continue;
+        const std::string pidText = name.substr(tmp + 4);
+        const std::string nummer = name.substr(7, yaml - 7);
+        const std::string zwischen = name.substr(yaml + 5, tmp - yaml - 5);
+        const bool beiseite = zwischen.rfind(".broken", 0) == 0 &&
+                              (zwischen.size() == 7 || ziffern(zwischen.substr(7)));
+        if (!ziffern(pidText) || !ziffern(nummer) || !(zwischen.empty() || beiseite))
             continue;
         const long pid = std::stol(pidText);
         // A writer that still runs (another instance) keeps its file.

@@ -244,7 +244,8 @@ bool TastaturLayout::editTextWithKey(TextInputEdit& edit, const unsigned char& k
         if (full) return false;
         wchar_t character = 0;
         if (!getKeyChar(key, character, state)) return false;
-        const bool markup = character == L'"' || character == L'<' || character == L'=' || character == L'>';
+        // What a quoted attribute value cannot hold; "=" reads back inside the quotes.
+        const bool markup = character == L'"' || character == L'<' || character == L'>';
         if ((filterMarkupChars && markup) || (filterBar && character == L'|')) return true;
         edit.head.push_back(character);
         return true;

@@ -182,7 +182,67 @@ void GameKiv::keepGroupsInTable() {
     }
 }
 
+void GameKiv::keepLooseHandCardsInSight() {
+    PlayerKiv* user = nullptr;
+    for (PlayerKiv* player : players)
+        if (player && player->getSeat() == 0 && player->isHuman() && !player->isRemote())
+            user = player;
+    if (!user)
+        return;
+    // Nothing moves under a carried card.
+    if (std::any_of(karten.begin(), karten.end(), [](const KarteKiv* card) { return card->getGroupDistance() != 0; }))
+        return;
+    std::vector<KarteKiv*>& loose = scratchLoose;
+    loose.clear();
+    for (KarteKiv* card : drawOrder)
+        if (!card->getPrevKarte() && !card->getStapel() && !card->isMarked() && card->getOwnerId() == user->getPlayerId())
+            loose.push_back(card); // first cards, bottom first
+    if (loose.empty())
+        return;
+    const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+    const float barTop = buttonBarTop(screen.x, screen.y) - 4; // the gap the hand row keeps
+    const float speed = StyleManagerKiv::instance().style().ANORDNENSPEED;
+    auto boxOfGroup = [](KarteKiv* first) {
+        const IntRect r = first->getBounds(false, true);
+        return FloatBox{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                        static_cast<float>(r.bottom)};
+    };
+    for (size_t i = 0; i < loose.size(); ++i) {
+        const FloatBox box = boxOfGroup(loose[i]);
+        const float width = box.right - box.left, height = box.bottom - box.top;
+        float dx = 0, dy = 0;
+        // A group that grew over this one, or was laid on it: it steps aside.
+        for (size_t above = i + 1; above < loose.size(); ++above) {
+            const FloatBox over = boxOfGroup(loose[above]);
+            const float w = std::min(box.right, over.right) - std::max(box.left, over.left);
+            const float h = std::min(box.bottom, over.bottom) - std::max(box.top, over.top);
+            if (w <= 0 || h <= 0 || w * h <= 0.5f * width * height)
+                continue;
+            const float gap = 0.1f * width;
+            if (over.right + gap + width <= screen.x)
+                dx = over.right + gap - box.left;
+            else
+                dx = over.left - gap - box.right;
+            break;
+        }
+        if (box.left + dx < 0)
+            dx = -box.left;
+        else if (box.right + dx > screen.x)
+            dx = screen.x - box.right;
+        if (box.bottom > barTop)
+            dy = barTop - box.bottom;
+        if (dx == 0 && dy == 0)
+            continue;
+        loose[i]->getGroupKarten(scratchGroup);
+        for (KarteKiv* card : scratchGroup) {
+            card->setMoveTarget(card->getPosition(false) + D3DXVECTOR2(dx, dy), speed);
+            addKartenToList(changedKarten, card, false, nullptr, this);
+        }
+    }
+}
+
 void GameKiv::arrangeHandKarten() {
+    keepLooseHandCardsInSight();
     const ProfilManagerKiv* store = ProfilManagerKiv::existing();
     if (const ProfilKiv* active = store ? store->getActiveProfil() : nullptr; active && !active->getAutoLayoutCards()) {
         keepGroupsInTable();

@@ -51,6 +51,9 @@ public:
     // active profile's automatic layout off, only keeps them inside).
     void arrangeHandKarten();
     void keepGroupsInTable();
+    // The user's loose cards in the own hand area stay in sight: on the
+    // screen, above the button bar, none more than half under another group.
+    void keepLooseHandCardsInSight();
     void playSound(const std::wstring& bank, const std::wstring& name);
     // While the in-game menu shows: the horizontal bar at the bottom, its undo
     // button only while the current player can act.
@@ -117,6 +120,7 @@ private:
     };
     void collectFreeGroups();
     float groupBounds(KarteKiv* first, FloatBox& box);
+    std::vector<KarteKiv*> scratchLoose;
 
     // Scratch lists kept between ticks so a tick allocates nothing.
     std::vector<std::pair<float, int>> drawKeys;

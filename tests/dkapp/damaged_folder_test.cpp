@@ -150,6 +150,8 @@ const Fall kFaelle[] = {
      [](const std::string& o) {
          schreib(o + "profile0.yaml", ganzesProfil());
          schreib(o + "profile0.yaml.tmp999999999", "KartenSet");
+         // left by a copy aside killed half-way
+         schreib(o + "profile0.yaml.broken.tmp999999999", "KartenSet");
          return std::string();
      },
      Anzeige::Nichts, "interrupted save", false, false},

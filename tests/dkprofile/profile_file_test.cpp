@@ -19,10 +19,14 @@ TEST_F(ProfilOrdner, LeftoversOfKilledSavesAreRemovedOthersKept)
 {
     const fs::path ordner = base / "Doppelkopf";
     fs::create_directories(ordner);
-    const std::vector<std::string> weg = {"profile0.yaml.tmp999999999", "profile3.yaml.tmp" + std::to_string(getpid())};
+    // also the temporaries of a copy set aside ("<file>.broken<k>") killed half-way
+    const std::vector<std::string> weg = {"profile0.yaml.tmp999999999", "profile3.yaml.tmp" + std::to_string(getpid()),
+                                          "profile0.yaml.broken.tmp999999999", "profile1.yaml.broken12.tmp999999999"};
     // a writer that still runs, and names that are not ours
     const std::vector<std::string> bleibt = {"profile0.yaml.tmp" + std::to_string(getppid()), "profile0.yaml",
-                                             "profile0.yaml.tmpx1", "notes.yaml.tmp1", "profile0.yaml.broken"};
+                                             "profile0.yaml.tmpx1", "notes.yaml.tmp1", "profile0.yaml.broken",
+                                             "profile0.yaml.broken.tmpx1", "profile0.yaml.brokenx.tmp1",
+                                             "profile0.yaml.old.tmp1", "profile0.yaml.broken" + std::to_string(getppid()) + ".tmp" + std::to_string(getppid())};
     for (const auto& n : weg)
         schreib(ordner / n, "Kart");
     for (const auto& n : bleibt)

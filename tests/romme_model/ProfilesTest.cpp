@@ -4,6 +4,7 @@
 #include "NamenManagerKiv.h"
 #include "ProfilKiv.h"
 #include "Random.h"
+#include "UserFile.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 
@@ -133,6 +134,24 @@ TEST(Profiles, NamesLoseMarkupCharacters) {
     EXPECT_EQ(profile.getName(), L"Abc");
     profile.setHumanName(0, L"Eva\n\"Q\"");
     EXPECT_EQ(profile.getHumanName(0), L"EvaQ");
+}
+
+// "=" and the other characters the name field lets through are read back as
+// saved, and a store of such profiles reads with nothing refused.
+TEST(Profiles, NamesWithEqualsSignsReadBackAsSaved) {
+    Velkor::XMLNode root(L"PROFILE");
+    for (const wchar_t* name : {L"a=b", L"=", L"x = y == z", L"Jörg&Co"}) {
+        ProfilKiv profile(name);
+        auto* element = new Velkor::XMLNode(L"PROFIL");
+        profile.writeToXml(*element);
+        root.addChild(element);
+    }
+    Velkor::XMLNode read;
+    ASSERT_EQ(Velkor::checkMarkupFile(Velkor::markupFileBytes(root), L"PROFILE", read), Velkor::UserFileContent::Whole);
+    ASSERT_EQ(read.countChildren(L"PROFIL"), 4);
+    EXPECT_EQ(ProfilKiv(*read.findChild(L"PROFIL", 0)).getName(), L"a=b");
+    EXPECT_EQ(ProfilKiv(*read.findChild(L"PROFIL", 2)).getName(), L"x = y == z");
+    EXPECT_TRUE(refusedProfileValues(read).empty());
 }
 
 TEST(Profiles, Statistics) {

@@ -1,0 +1,193 @@
+// The user's side of the table on the real data at the window sizes users
+// play at, with one to three computer opponents: every card of the hand and
+// every player's name panel lies on the screen, and the cards the user lays
+// loose in the own hand area stay in sight, clear of the button bar and of
+// each other.
+#include "TableMouse.h"
+
+#include "GUISystem.h"
+#include "HumanRommePlayerKiv.h"
+#include "SpielParamsMenuKiv.h"
+
+namespace RommeAppTest {
+
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+const WindowSize kSizes[] = {{1024, 768}, {1280, 1024}, {1366, 768}, {1920, 1080}};
+
+std::string boxText(const IntRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// The part of `card` that `over` hides.
+float hiddenPart(const IntRect& card, const IntRect& over) {
+    const float width = static_cast<float>(std::min(card.right, over.right) - std::max(card.left, over.left));
+    const float height = static_cast<float>(std::min(card.bottom, over.bottom) - std::max(card.top, over.top));
+    if (width <= 0 || height <= 0) return 0.0f;
+    return width * height / static_cast<float>((card.right - card.left) * (card.bottom - card.top));
+}
+
+class HandArea : public TableMouse {
+protected:
+    void SetUp() override {
+        TableMouse::SetUp();
+        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
+        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::remove_all(dir + "/Data");
+        std::filesystem::copy_file(archive, dir + "/romme.gob");
+    }
+    // The program again at another window size, with a fresh user folder.
+    void useSize(const WindowSize& size) {
+        std::filesystem::remove_all(userFolder);
+        resetSingletons();
+        engine().resetForTests();
+        GOBRegistry::instance().reset();
+        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+        GraphicsSystem::instance().useRecordingDevice(true);
+        useDisplayOfSize(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+        writeProfile("Jana");
+        writeMarkup(userFolder + "/config.cfg",
+                    "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" + std::to_string(size.width) +
+                        "\" RES_Y=\"" + std::to_string(size.height) +
+                        "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
+    }
+    // A solo round against the given number of computer players, dealt and at
+    // rest; a round already on the table gives way to it.
+    RommeKiv* dealt(QuendalRommeKiv& running, int opponents) {
+        running.rules().soloHumanPlayers = 1;
+        running.rules().soloCpuPlayers = opponents;
+        running.startSoloGame();
+        pass(60);
+        RommeKiv* game = running.getGame();
+        if (game) settle(*game);
+        return game;
+    }
+    static IntRect barRect() {
+        GUIWindow* bar = GUISystem::instance().findWindow(L"I_ButtonBar_Hori");
+        if (!bar || !bar->getOptions().visible) return {};
+        FloatRect r;
+        bar->getRect(r);
+        return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)};
+    }
+};
+
+} // namespace
+
+// Every card of the user's hand shows whole, and every player's name panel
+// lies on the screen, at each size and seat count.
+TEST_F(HandArea, TheHandAndEveryNamePanelLieOnTheScreen) {
+    for (const WindowSize& size : kSizes) {
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(size.width));
+            for (int opponents : {1, 2, 3}) {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
+                             std::to_string(opponents) + " opponents");
+                RommeKiv* game = dealt(running, opponents);
+                ASSERT_NE(game, nullptr);
+                ASSERT_EQ(game->getPlayerCount(), opponents + 1);
+                PlayerKiv* user = game->getPlayer(0);
+                ASSERT_FALSE(user->getHandPile()->getKarten().empty());
+                for (KarteKiv* card : user->getHandPile()->getKarten()) {
+                    const IntRect box = card->getBounds(true, false);
+                    EXPECT_TRUE(box.left >= 0 && box.right <= size.width && box.bottom <= size.height)
+                        << "a hand card at " << boxText(box);
+                }
+                for (int i = 0; i < game->getPlayerCount(); ++i) {
+                    const FloatRectLRTB& panel = game->getPlayer(i)->getDataRect();
+                    EXPECT_TRUE(panel.left >= 0 && panel.top >= 0 && panel.right <= static_cast<float>(size.width) &&
+                                panel.bottom <= static_cast<float>(size.height))
+                        << "seat " << game->getPlayer(i)->getSeat() << " name panel at " << panel.left << ","
+                        << panel.top << "-" << panel.right << "," << panel.bottom;
+                }
+            }
+        });
+    }
+}
+
+// A loose card lies right beside a loose group in the hand area; the group
+// (a set growing to four suits) grows towards it card by card. The loose card
+// stays in sight, and no loose card reaches under the button bar.
+TEST_F(HandArea, ALooseCardStaysInSightBesideAGrowingGroupAndClearOfTheButtonBar) {
+    for (const WindowSize& size : kSizes) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(where);
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            PlayerKiv& user = *game->getPlayer(0);
+            // Four suits of one rank from the stock into the hand, for the set.
+            std::vector<KarteKiv*> set;
+            KartenstapelKiv* stock = game->getStock();
+            for (int rank = 0; rank < 13 && set.size() < 4; ++rank) {
+                set.clear();
+                for (int suit = 0; suit < 4; ++suit)
+                    for (KarteKiv* card : stock->getKarten())
+                        if (card->getRank() == rank && card->getSuit() == suit) {
+                            set.push_back(card);
+                            break;
+                        }
+            }
+            ASSERT_EQ(set.size(), 4u) << "no four suits of a rank in the stock";
+            for (KarteKiv* card : set) {
+                stock->removeKarte(card);
+                user.takeKarte(card);
+                user.getHandPile()->addKarte(card);
+            }
+            user.getHandPile()->layoutKarten(0.0f);
+            settle(*game);
+            std::vector<KarteKiv*> hand = user.getHandPile()->getKarten();
+            KarteKiv* loose = hand.front() == set[0] ? hand[1] : hand.front();
+            // the set's first card, then the loose card a small gap to its right
+            KarteKiv* first = set[0];
+            dragCardTo(first, looseSpot(user, 0));
+            settle(*game);
+            ASSERT_EQ(first->getStapel(), nullptr) << "the first card lies loose";
+            const IntRect firstBox = first->getBounds(true, false);
+            dragCardTo(loose, {firstBox.right + 10.0f + (firstBox.right - firstBox.left) / 2.0f,
+                               (firstBox.top + firstBox.bottom) / 2.0f});
+            settle(*game);
+            ASSERT_EQ(loose->getStapel(), nullptr) << "the loose card lies loose";
+            std::vector<KarteKiv*> group;
+            for (size_t i = 1; i < set.size(); ++i) {
+                // onto the set's first card, on its left half: the set grows to the right
+                const IntRect onto = first->getBounds(true, false);
+                dragCardTo(set[i], {onto.left + 20.0f, (onto.top + onto.bottom) / 2.0f});
+                settle(*game);
+                ASSERT_EQ(groupSize(first), i + 1) << "the set grew";
+                ASSERT_EQ(groupSize(loose), 1u);
+                // the loose card shows at least half, whatever is drawn over it
+                const IntRect looseBox = loose->getBounds(true, false);
+                first->getGroupKarten(group);
+                for (KarteKiv* member : group)
+                    EXPECT_LT(hiddenPart(looseBox, member->getBounds(true, false)), 0.5f)
+                        << "the loose card at " << boxText(looseBox) << " under " << boxText(member->getBounds(true, false));
+            }
+            // one more loose card, dropped low in the hand area as a user may
+            KarteKiv* low = user.getHandPile()->getKarten().back();
+            const IntRect looseBox = loose->getBounds(true, false);
+            dragCardTo(low, {looseBox.right + 1.2f * (looseBox.right - looseBox.left),
+                             (looseBox.top + looseBox.bottom) / 2.0f + 0.3f * (looseBox.bottom - looseBox.top)});
+            settle(*game);
+            ASSERT_EQ(low->getStapel(), nullptr) << "the low card lies loose";
+            const IntRect bar = barRect();
+            ASSERT_LT(bar.left, bar.right);
+            group.push_back(loose);
+            group.push_back(low);
+            for (KarteKiv* card : group) {
+                const IntRect box = card->getBounds(true, false);
+                EXPECT_EQ(hiddenPart(box, bar), 0.0f) << "a loose card at " << boxText(box) << " under the bar at "
+                                                      << boxText(bar);
+                EXPECT_TRUE(box.left >= 0 && box.right <= size.width) << "a loose card at " << boxText(box);
+            }
+        });
+    }
+}
+
+} // namespace RommeAppTest
