@@ -246,7 +246,10 @@ bool TastaturLayout::editTextWithKey(TextInputEdit& edit, const unsigned char& k
         if (!getKeyChar(key, character, state)) return false;
         // What a quoted attribute value cannot hold; "=" reads back inside the quotes.
         const bool markup = character == L'"' || character == L'<' || character == L'>';
-        if ((filterMarkupChars && markup) || (filterBar && character == L'|')) return true;
+        if ((filterMarkupChars && markup) || (filterBar && character == L'|')) {
+            edit.refused = character;
+            return true;
+        }
         edit.head.push_back(character);
         return true;
     }

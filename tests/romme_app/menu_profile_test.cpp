@@ -29,10 +29,11 @@ protected:
         TastaturLayoutManager::instance().loadLayouts(top(layouts));
         loadLayout(plainWindow(L"P_ProfilePanel") + plainWindow(L"Vorlagen", button(L"P_ProfilNameVorlage")) +
                        button(L"P_NEUButton") + button(L"P_DELButton") + button(L"P_OKButton") +
-                       label(L"NP_ProfilNameLabel") + button(L"NP_OKButton") + button(L"NP_CancelButton"),
+                       label(L"NP_Hinweis", L"NEUES_PROFIL_HINWEIS") + label(L"NP_ProfilNameLabel") + button(L"NP_OKButton") +
+                       button(L"NP_CancelButton"),
                    {L"STARTMENU", L"HAUPTMENU", L"PROFILE_MENU", L"NEUES_PROFILE_MENU"},
                    {{L"NEUES_PROFILE_MENU", L"<GUIMENULINK NAME=\"EINGABE\" TYPE=\"EDIT_LABEL\" FIRST_CLEAR=\"1\" "
-                                            L"RESET_CLEAR=\"1\" MAX_LENGTH=\"20\"><LABELS>\"|NP_ProfilNameLabel|\""
+                                            L"RESET_CLEAR=\"1\" MAX_LENGTH=\"20\" IGNORE_ATT_CHARS=\"1\"><LABELS>\"|NP_ProfilNameLabel|\""
                                             L"</LABELS></GUIMENULINK>"}});
         menus().activateMenu(L"STARTMENU", -1);
         messages = std::make_unique<MessageMenusKiv>(gui(), menus(), language, textures);
@@ -121,6 +122,29 @@ TEST_F(ProfileMenuTest, FirstStartAsksForANameAndATypedNameWithUmlautsMakesThePr
     ASSERT_NE(store().getActiveProfil(), nullptr);
     EXPECT_EQ(store().getActiveProfil()->getName(), L"Jürgen Öß");
     EXPECT_EQ(currentMenu(), L"HAUPTMENU");
+}
+
+// "=" goes into a name like any letter; a character the profile file cannot
+// hold in a name is refused, and the hint over the field says which.
+TEST_F(ProfileMenuTest, AnEqualsSignIsTypedAndAQuoteIsRefusedWithAWord) {
+    loadTexts({{L"NEUES_PROFIL", L"Neues Profil", L"New profile"},
+               {L"NEUES_PROFIL_HINWEIS", L"Tippe deinen Namen ein.", L"Type your name."},
+               {L"NAME_ZEICHEN_NICHT_ERLAUBT", L"»%s« kann in einem Namen nicht stehen.", L"“%s” cannot be part of a name."}});
+    EXPECT_FALSE(profileMenu->selectStartProfil());
+    EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
+    // A, =, 1 (= is shift and 0 on the German keyboard), then " (shift and 2)
+    typeKeys({{0x1E, true}, {0x0B, true}, {0x02, false}});
+    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A=1");
+    EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
+    typeKeys({{0x03, true}});
+    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A=1");
+    EXPECT_EQ(textOf(L"NP_Hinweis"), L"»\"« kann in einem Namen nicht stehen.");
+    profileMenu->onNewProfilOkButton();
+    ASSERT_NE(store().getActiveProfil(), nullptr);
+    EXPECT_EQ(store().getActiveProfil()->getName(), L"A=1");
+    // the next new profile starts with the plain hint
+    profileMenu->onNeuButton();
+    EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
 }
 
 TEST_F(ProfileMenuTest, FiveAtMostAndDeletingLeavesNoProfileActive) {
