@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "ClientIdentity.h"
+#include "RelayKeyStore.h"
 #include "DirectInputInterface.h"
 #include "Engine.h"
 #include "EngineConfig.h"
@@ -58,7 +59,7 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
     userFileNotices().clear();
     const std::string userFolder = wideToUtf8(info.getUserFolder());
     // Saves killed half-way leave their temporaries; their writers are gone.
-    UserFile::removeStaleTemporaries(userFolder, {"profile.prf", "config.cfg", "Namen.nam", kClientIdFileName});
+    UserFile::removeStaleTemporaries(userFolder, {"profile.prf", "config.cfg", "Namen.nam", kClientIdFileName, kRelayKeyFileName});
     UserFile configFile(userFolder + "/config.cfg");
     {
         XMLNode config;

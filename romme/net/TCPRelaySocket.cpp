@@ -211,7 +211,7 @@ void TCPRelayServerSocket::onConnectionPacket(const std::string& sender, const R
     case VerbindungJoinRequest:
         if (open_ && !full()) {
             if (autoAccept_) answerJoinRequest(sender, true);
-            else onJoinRequest.emit(*this, sender, packet.getName());
+            else onJoinRequest.emit(*this, sender, relay::printableName(packet.getName()));
         } else {
             const RelayConnectionDatenPaket_OLD refused = connectionPacket(sender, VerbindungRefused);
             send(&refused, false, false);

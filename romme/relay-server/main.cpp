@@ -11,6 +11,8 @@ void onSignal(int) { stopRequested = 1; }
 
 int main(int argc, char** argv) {
     Velkor::relay::RelayServerOptions options;
+    // Which key owns which id survives a restart unless told otherwise.
+    options.ownersFile = "romme-relay-owners.txt";
     std::string message;
     if (!Velkor::relay::parseRelayOptions(std::vector<std::string>(argv + 1, argv + argc), options, message)) {
         std::fprintf(stderr, "%s\n", message.c_str());

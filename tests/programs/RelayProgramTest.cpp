@@ -46,7 +46,7 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
             std::chrono::seconds(10));
     };
     ASSERT_TRUE(receive("toauthent")) << relay.output();
-    client.transfer.enqueue(RawPeer::authent(relaytest::peerId('4'), "Gast", 'C'));
+    client.transfer.enqueue(client.login(relaytest::peerId('4'), "Gast", 'C'));
     ASSERT_TRUE(receive("authentic")) << relay.output();
     std::vector<uint8_t> listRequest(10, 0);
     std::memcpy(listRequest.data(), "listserver", 10);

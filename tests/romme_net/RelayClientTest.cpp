@@ -1,5 +1,6 @@
 // The relay client against the relay server and against a hand-driven server.
 #include "Logger.h"
+#include "RelayKeyStore.h"
 #include "RelayTestSupport.h"
 #include "TCPRelayClient.h"
 
@@ -75,10 +76,24 @@ TEST_F(ClientTest, AuthenticationBytes) {
         const int fakePort = fakeServer.listen();
         TCPRelayClient client(peerId('4'), c.name, c.host, 3);
         ASSERT_TRUE(client.connectToRelay("127.0.0.1", fakePort));
+        const auto challenge = Velkor::relay::makeChallenge();
+        const std::string challengeText = "challenge" + std::string(1, '\0') + Velkor::relay::toHex(challenge.data(), challenge.size());
+        ASSERT_TRUE(fakeServer.transfer.enqueue(std::vector<uint8_t>(challengeText.begin(), challengeText.end())));
         ASSERT_TRUE(fakeServer.transfer.enqueue({'t', 'o', 'a', 'u', 't', 'h', 'e', 'n', 't', 0}));
         ASSERT_TRUE(run([&] { return !fakeServer.messages.empty(); }, {&client}, &fakeServer));
-        const std::string expected = "authent   " + peerId('4') + c.sentName + c.role;
-        EXPECT_EQ(std::string(fakeServer.messages[0].begin(), fakeServer.messages[0].end()), expected);
+        // id, name and role as before; then the version, the public key and the
+        // signature of the challenge, in hex: no secret on the wire
+        const std::string sent(fakeServer.messages[0].begin(), fakeServer.messages[0].end());
+        const std::string expected = "authent   " + peerId('4') + c.sentName + c.role + std::string("\x02\0\0\0", 4);
+        ASSERT_EQ(sent.size(), expected.size() + 64 + 128);
+        EXPECT_EQ(sent.substr(0, expected.size()), expected);
+        Velkor::relay::PublicKey key{};
+        uint8_t signature[64];
+        ASSERT_TRUE(Velkor::relay::parseHex(sent.substr(expected.size(), 64), key.data(), key.size()));
+        ASSERT_TRUE(Velkor::relay::parseHex(sent.substr(expected.size() + 64), signature, sizeof signature));
+        EXPECT_EQ(key, Velkor::installationRelayKey().publicKey);
+        EXPECT_TRUE(Velkor::relay::checkLogin(key, challenge.data(), peerId('4'), c.role, signature));
+        EXPECT_EQ(sent.find(Velkor::relay::toHex(Velkor::installationRelayKey().secret.data(), 32)), std::string::npos);
     }
 }
 
@@ -107,7 +122,7 @@ TEST_F(ClientTest, TheProbeAndTheGameSocketOfOneProgramShareItsId) {
     TCPRelayClient probe(peerId('1'), "Ole", true, 3), game(peerId('1'), "Ole", true, 3), guest(peerId('2'), "Gast", false, 3);
     Listener probeSeen, gameSeen, guestSeen;
     authenticate(probe, probeSeen);
-    authenticate(game, gameSeen); // shows the token the relay gave the probe
+    authenticate(game, gameSeen); // proves the id with the same key
     authenticate(guest, guestSeen);
     ASSERT_TRUE(guest.relayToPeer(peerId('1'), "move", 4));
     ASSERT_TRUE(run([&] { return gameSeen.data.size() == 1; }, {&probe, &game, &guest}));
