@@ -286,7 +286,7 @@ void TCPRelayClient::update() {
 
 // Takes everything that has arrived (up to a bound), so a peer that sends a
 // lot delays the others' messages by no more than one update.
-void TCPRelayClient::receiveStep(uint64_t /*now*/) {
+void TCPRelayClient::receiveStep(uint64_t now) {
     pollfd entry{socket_, POLLIN | POLLPRI, 0};
     const int ready = ::poll(&entry, 1, 0);
     if (ready < 0) {
@@ -301,7 +301,7 @@ void TCPRelayClient::receiveStep(uint64_t /*now*/) {
         if (count == 0) return;
         taken += count;
         // Answers go out at once, so the relay sends the next message meanwhile.
-        sendStep(platform::tickCount());
+        sendStep(now);
     }
 }
 

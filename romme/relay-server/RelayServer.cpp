@@ -900,7 +900,6 @@ void RelayServer::update(int timeoutMs) {
         if (listenFd_ >= 0 && (fds[0].revents & POLLIN)) acceptNew(at);
     }
     forgetDepartedOwners(at);
-    for (auto& connection : connections_) releaseHeld(*connection);
     for (auto& connection : connections_) {
         if (connection->closed) continue;
         if (connection->refused && (at - connection->refusedMs > kRefusalLingerMs ||
@@ -914,6 +913,17 @@ void RelayServer::update(int timeoutMs) {
             connection->lastAliveMs = at;
             enqueue(*connection, command("alive"));
         }
+    }
+    for (auto& connection : connections_) {
+        feed(*connection);
+        writeTo(*connection, at);
+    }
+    // What went out made room: held messages take it, and their senders hear
+    // their answers in this same round.
+    for (auto& connection : connections_) {
+        if (connection->held.empty()) continue;
+        releaseHeld(*connection);
+        if (connection->held.empty()) writeTo(*connection, at);
     }
     for (auto& connection : connections_) {
         feed(*connection);

@@ -202,7 +202,8 @@ void TransferEndpoint::bytesWritten(size_t count, uint64_t nowMs) {
 bool TransferEndpoint::ackOverdue(uint64_t nowMs) const {
     if (queue_.empty()) return false;
     const Outgoing& head = queue_.front();
-    return head.ended && !head.answered && nowMs - endSentMs_ > kAckTimeoutMs;
+    // A clock read before the end went out is no overdue answer.
+    return head.ended && !head.answered && nowMs > endSentMs_ && nowMs - endSentMs_ > kAckTimeoutMs;
 }
 
 FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
@@ -261,8 +262,9 @@ FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
     }
     const bool awaitingAnswer = !queue_.empty() && queue_.front().ended && !queue_.front().answered;
     if (startsWith(frame, length, "acksucc") && length == 10 && awaitingAnswer) {
-        queue_.front().answered = true;
-        queue_.front().failed = false;
+        // Done with: the next message may be queued and prepared at once.
+        queuedBytes_ -= queue_.front().data.size();
+        queue_.pop_front();
         ++outgoingProgress_;
         return result;
     }
