@@ -379,6 +379,8 @@ TEST(RelayServerList, Parsing) {
         {a + ",Ole;" + b + ",Anna;", {{a, "Ole"}, {b, "Anna"}}},
         {a + ",Ole;" + b + ",Anna", {{a, "Ole"}, {b, "Anna"}}}, // the last record needs no ";"
         {",;;,,", {{"", ""}, {"", ""}}},
+        // a relay that let control bytes through: none reaches the screen
+        {a + ",Ti\nsch\x1b[2J\x07\x9b;", {{a, "Tisch[2J"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(TCPRelayClient::parseServerList(c.text), c.entries) << c.text;
 }
@@ -401,4 +403,40 @@ TEST_F(ClientTest, AMessageUnansweredForSixtySecondsCloses) {
     client.update();
     EXPECT_FALSE(client.isUsable());
     EXPECT_EQ(seen.closed, 1);
+}
+
+// A peer that floods a host delays the host's other messages by a few
+// updates at most: the client takes in one update all that has come, and the
+// relay sends many messages in one transfer.
+TEST_F(ClientTest, AFloodIsTakenInAFewUpdates) {
+    TCPRelayClient host(peerId('1'), "Tisch", true, 3), guest(peerId('2'), "Gast", false, 3);
+    Listener hostSeen, guestSeen;
+    authenticate(host, hostSeen);
+    authenticate(guest, guestSeen);
+    RawPeer flooder;
+    ASSERT_TRUE(flooder.connectTo(port()));
+    ASSERT_TRUE(runUntil([&] { return flooder.hasMessage("toauthent"); }, [&] { flooder.step(); }));
+    flooder.transfer.enqueue(flooder.login(peerId('6'), "Flut", 'C'));
+    ASSERT_TRUE(runUntil([&] { return flooder.hasMessage("authentic"); }, [&] { flooder.step(); }));
+    constexpr size_t kFlood = 400;
+    std::vector<uint8_t> flood(110, 'f');
+    std::memcpy(flood.data(), "relay     ", 10);
+    std::memcpy(flood.data() + 10, peerId('1').data(), 100);
+    flood.resize(110 + 200, 'f');
+    for (size_t i = 0; i < kFlood; ++i) flooder.transfer.enqueue(flood);
+    ASSERT_TRUE(guest.relayToPeer(peerId('1'), "zug", 3));
+    int hostUpdates = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (hostSeen.data.size() < kFlood + 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        for (int i = 0; i < 20; ++i) {
+            flooder.step();
+            guest.update();
+            server->update(0);
+        }
+        host.update();
+        ++hostUpdates;
+    }
+    ASSERT_EQ(hostSeen.data.size(), kFlood + 1);
+    EXPECT_LE(hostUpdates, 60) << "the host took the flood message by message";
+    EXPECT_EQ(std::count_if(hostSeen.data.begin(), hostSeen.data.end(), [](const auto& d) { return d.first == peerId('2'); }), 1);
 }
