@@ -308,7 +308,8 @@ struct Table : sigslot::has_slots {
             std::this_thread::sleep_until(frame);
         }
     }
-    // A guest the host would give up: nothing from it for over 60 s while it sent.
+    // A guest the host would give up: nothing from it for 60 s, counted to the
+    // end of the run (its last 5 s let what is under way arrive).
     int guestsGivenUp(double seconds) const {
         int count = 0;
         for (const auto& arrivals : arrivalsAtHost) {
@@ -317,8 +318,8 @@ struct Table : sigslot::has_slots {
                 gap = std::max(gap, t - last);
                 last = t;
             }
-            gap = std::max(gap, seconds - last);
-            count += gap > 60.0 || arrivals.empty();
+            gap = std::max(gap, seconds + 5.0 - last);
+            count += gap >= 60.0 || arrivals.empty();
         }
         return count;
     }
