@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 
 namespace {
@@ -56,6 +57,15 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
 
     relay.signal(SIGTERM);
     EXPECT_EQ(relay.waitForExit(std::chrono::seconds(10)), 0) << relay.output();
+    // who owns the id is written in the relay's working folder, for its next start
+    std::ifstream ownersFile(folder + "/romme-relay-owners.txt", std::ios::binary);
+    const std::string owners((std::istreambuf_iterator<char>(ownersFile)), {});
+    std::vector<Velkor::relay::OwnerRecord> records;
+    bool cut = true;
+    ASSERT_TRUE(Velkor::relay::parseOwners(owners, records, cut)) << owners;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, Velkor::relay::idKeyOf(relaytest::peerId('4')));
+    EXPECT_EQ(records[0].key, client.key.publicKey);
 }
 
 } // namespace
