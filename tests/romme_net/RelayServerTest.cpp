@@ -163,6 +163,26 @@ TEST_F(ServerTest, AnIdIsUsedOnlyWithTheKeyThatOwnsIt) {
     std::remove(owners.c_str());
 }
 
+// Fresh ids by the thousand bind no more than an address's hourly share for
+// good; the rest are forgotten two minutes after they left, a few at each
+// login, so no login walks what went before.
+TEST_F(ServerTest, FreshIdsAreForgottenWithoutAWalk) {
+    constexpr int kFresh = Velkor::relay::kNewOwnersPerAddressHour + 12;
+    for (int i = 0; i < kFresh; ++i) {
+        RawPeer fresh;
+        char id[101];
+        std::snprintf(id, sizeof id, "%0100d", i);
+        join(fresh, id, "Neu", 'C');
+        ::close(fresh.fd);
+        fresh.fd = -1;
+        ASSERT_TRUE(until([&] { return server->authenticatedCount() == 0; }, {}));
+    }
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(kFresh));
+    clock.now += Velkor::relay::kIdReservationMs;
+    server->update(0);
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(Velkor::relay::kNewOwnersPerAddressHour));
+}
+
 // A program from before keys logs in as it always did and is told why it may not.
 TEST_F(ServerTest, AnOlderProgramIsToldItMustBeUpdated) {
     RawPeer old, otherVersion;
