@@ -18,7 +18,7 @@ using relaytest::RawPeer;
 TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
     const std::string folder = TovTest::makeTempDir("programs-relay");
     TovTest::ChildProgram relay;
-    ASSERT_TRUE(relay.start(CG_BINARY_DIR "/bin/romme-relay/romme-relay", {"--port", "0", "--log-level", "3"}, folder,
+    ASSERT_TRUE(relay.start(CG_BINARY_DIR "/bin/romme-relay/romme-relay", {"--port", "0", "--log-level", "3", "--owners", folder + "/owners.txt"}, folder,
                             {"ASAN_OPTIONS=detect_leaks=1"}, folder + "/output.txt"));
     // "... listening on 127.0.0.1:<port>"
     int port = 0;
@@ -57,8 +57,8 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
 
     relay.signal(SIGTERM);
     EXPECT_EQ(relay.waitForExit(std::chrono::seconds(10)), 0) << relay.output();
-    // who owns the id is written in the relay's working folder, for its next start
-    std::ifstream ownersFile(folder + "/romme-relay-owners.txt", std::ios::binary);
+    // who owns the id is written down for the relay's next start
+    std::ifstream ownersFile(folder + "/owners.txt", std::ios::binary);
     const std::string owners((std::istreambuf_iterator<char>(ownersFile)), {});
     std::vector<Velkor::relay::OwnerRecord> records;
     bool cut = true;

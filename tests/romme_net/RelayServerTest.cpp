@@ -572,6 +572,7 @@ TEST(RelayServerOptions, CommandLine) {
 
 TEST(RelayServerProgram, SignalsEndItCleanly) {
     const std::string program = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
+    const std::string owners = ::testing::TempDir() + "/relay-signals-owners-" + std::to_string(::getpid());
     for (int signal : {SIGINT, SIGTERM}) {
         int output[2];
         ASSERT_EQ(pipe(output), 0);
@@ -579,7 +580,7 @@ TEST(RelayServerProgram, SignalsEndItCleanly) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             dup2(output[1], STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", "--owners", owners.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(output[1]);
