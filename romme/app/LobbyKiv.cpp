@@ -147,8 +147,8 @@ void LobbyKiv::onProbeUnreachable() { showOk(L"NO_INTERNET", MessageMenusKiv::OK
 void LobbyKiv::onProbeClosed() { showOk(L"CONNECTION_TO_RELAY_HALT", MessageMenusKiv::OK_TO_MAIN_MENU); }
 
 // The relay closed the probe's connection before signing it in: it refused
-// the id (held for two minutes for a program that ended without leaving, as
-// after a crash) or the connection. The check ends with a message instead of
+// the login (a program too old for it, or an id another installation's key
+// owns) or the connection. The check ends with a message instead of
 // waiting on; a refusal or time-out already on screen, or a check the player
 // has given up, stays as it is.
 void LobbyKiv::onProbeDropped() {

@@ -159,7 +159,7 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     optionMenu->storeKartenPositions = [this] { storeKartenPositions(); };
     optionMenu->restoreKartenPositions = [this] { restoreKartenPositions(); };
     // 2. The relay identity.
-    clientId = loadOrCreateClientId(wideToUtf8(AppInfo::instance().getUserFolder()));
+    clientId = loadOrCreateRelayIdentity(wideToUtf8(AppInfo::instance().getUserFolder()));
     if (clientId.empty()) logError(L"Client id: the identity file cannot be read or written");
     // 3. All drawing goes through the device's sprite.
     bindGuiToDevice();

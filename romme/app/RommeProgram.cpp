@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "ClientIdentity.h"
+#include "RelayKeyStore.h"
 #include "DirectInputInterface.h"
 #include "Engine.h"
 #include "EngineConfig.h"
@@ -83,8 +84,8 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
         userFileNotices().push_back({userFolder, {}, UserFileState::FolderNotWritable});
     }
     // Saves killed half-way leave their temporaries; their writers are gone.
-    UserFile::removeStaleTemporaries(userFolder,
-                                     {"profile.prf", "config.cfg", "Namen.nam", kClientIdFileName, kUntoldNoticesFile});
+    UserFile::removeStaleTemporaries(
+        userFolder, {"profile.prf", "config.cfg", "Namen.nam", kClientIdFileName, kUntoldNoticesFile, kRelayKeyFileName});
     // What an earlier run could not show (it ended during its intro) is told now.
     const std::string untoldNotices = userFolder + "/" + kUntoldNoticesFile;
     loadUntoldNotices(untoldNotices);

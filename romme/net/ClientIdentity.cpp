@@ -1,6 +1,7 @@
 #include "ClientIdentity.h"
 
 #include "Logger.h"
+#include "RelayKeyStore.h"
 #include "UserFile.h"
 
 #include <algorithm>
@@ -54,6 +55,21 @@ std::string loadOrCreateClientId(const std::filesystem::path& folder) {
     std::string stored;
     if (UserFile::readAll(path.string(), stored) != UserFileRead::Read || !isClientId(stored)) return std::string();
     return stored;
+}
+
+} // namespace Velkor
+
+namespace Velkor {
+
+std::string loadOrCreateRelayIdentity(const std::filesystem::path& folder) {
+    if (loadOrCreateRelayKey(folder) == RelayKeyLoad::Replaced) {
+        const std::filesystem::path path = folder / kClientIdFileName;
+        UserFile file(path.string());
+        file.load([](const std::string&) { return UserFileContent::Whole; });
+        if (file.mayWrite() && file.save(makeClientId(kClientIdLength)))
+            logWarning(L"Relay key was damaged: a new relay id goes with the new key.");
+    }
+    return loadOrCreateClientId(folder);
 }
 
 } // namespace Velkor

@@ -21,4 +21,8 @@ bool isClientId(const std::string& text);
 // cannot be read is left alone.
 std::string loadOrCreateClientId(const std::filesystem::path& folder);
 
+// The id together with the relay key that proves it: when the key file was
+// damaged, the relay holds the id for the lost key, so a new id is made too.
+std::string loadOrCreateRelayIdentity(const std::filesystem::path& folder);
+
 } // namespace Velkor

@@ -1,6 +1,7 @@
 #include "TCPRelayClient.h"
 
 #include "Logger.h"
+#include "RelayKeyStore.h"
 #include "RelayNetRegistry.h"
 #include "VelkorClock.h"
 
@@ -18,18 +19,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 
 namespace Velkor {
 
 namespace {
 
-// The relay's token for an id, shared by the probe and the game socket of
-// this process: the relay lets a second socket use the id only with it.
-std::map<std::string, std::string>& relayTokens() {
-    static std::map<std::string, std::string> tokens;
-    return tokens;
-}
+// Receiving stops for one update after this many bytes, so the game keeps its frame.
+constexpr size_t kReceivePerUpdate = 1024 * 1024;
 
 std::vector<uint8_t> commandMessage(const char* text, size_t total = relay::kCommandLength) {
     std::vector<uint8_t> message(total, 0);
@@ -50,7 +46,8 @@ std::string preview(const uint8_t* data, size_t size) {
 } // namespace
 
 TCPRelayClient::TCPRelayClient(const std::string& peerId, std::string name, bool host, int logThreshold)
-    : logThreshold_(logThreshold), host_(host), usable_(peerId.size() == relay::kPeerIdLength), peerId_(peerId) {
+    : logThreshold_(logThreshold), key_(installationRelayKey()), host_(host), usable_(peerId.size() == relay::kPeerIdLength),
+      peerId_(peerId) {
     name_ = name.substr(0, kNameLength);
     lastTick_ = platform::tickCount();
     if (!usable_) log(1, "Wrong peerid length. This relay client wont be usable.");
@@ -207,15 +204,24 @@ bool TCPRelayClient::goodbyeWaitOver(uint64_t step) {
     return delaySeconds_ >= 0 && static_cast<double>(stalledMs_) > delaySeconds_ * 1000.0;
 }
 
+// The id, name and role, then the version, the public key and the signature
+// of the relay's challenge (both in hex): the secret never leaves the machine.
 std::vector<uint8_t> TCPRelayClient::authenticationMessage() const {
     std::vector<uint8_t> message = commandMessage("authent   ", 126);
     std::memcpy(message.data() + relay::kCommandLength, peerId_.data(), relay::kPeerIdLength);
     std::string padded = name_;
     padded.resize(kNameLength, ' ');
     std::memcpy(message.data() + kRelayHeader, padded.data(), kNameLength);
-    message[125] = host_ ? 'S' : 'C';
-    const auto token = relayTokens().find(address_ + ":" + std::to_string(port_) + "/" + peerId_);
-    if (token != relayTokens().end()) message.insert(message.end(), token->second.begin(), token->second.end());
+    const char role = host_ ? 'S' : 'C';
+    message[125] = static_cast<uint8_t>(role);
+    uint8_t version[4];
+    relay::putU32(version, relay::kRelayProtocolVersion);
+    message.insert(message.end(), version, version + 4);
+    const std::string key = relay::toHex(key_.publicKey.data(), key_.publicKey.size());
+    const auto signature = relay::signLogin(key_, challenge_.data(), peerId_, role);
+    const std::string signed_ = relay::toHex(signature.data(), signature.size());
+    message.insert(message.end(), key.begin(), key.end());
+    message.insert(message.end(), signed_.begin(), signed_.end());
     return message;
 }
 
@@ -278,7 +284,9 @@ void TCPRelayClient::update() {
     }
 }
 
-void TCPRelayClient::receiveStep(uint64_t /*now*/) {
+// Takes everything that has arrived (up to a bound), so a peer that sends a
+// lot delays the others' messages by no more than one update.
+void TCPRelayClient::receiveStep(uint64_t now) {
     pollfd entry{socket_, POLLIN | POLLPRI, 0};
     const int ready = ::poll(&entry, 1, 0);
     if (ready < 0) {
@@ -288,26 +296,36 @@ void TCPRelayClient::receiveStep(uint64_t /*now*/) {
     }
     // POLLERR and POLLHUP count as readable, so the receive reports the error.
     if (ready == 0 || !(entry.revents & (POLLIN | POLLPRI | POLLERR | POLLHUP))) return;
+    for (size_t taken = 0; socket_ >= 0 && taken < kReceivePerUpdate;) {
+        const size_t count = receiveOnce();
+        if (count == 0) return;
+        taken += count;
+        // Answers go out at once, so the relay sends the next message meanwhile.
+        sendStep(now);
+    }
+}
+
+size_t TCPRelayClient::receiveOnce() {
     const size_t room = std::min(relay::kMaxReceive, stream_.roomLeft());
     if (room == 0) {
         log(1, "Receiving stream data failed. No delimiter within 65545 bytes.");
         close();
-        return;
+        return 0;
     }
     std::vector<uint8_t> buffer(room);
-    const ssize_t count = ::recv(socket_, buffer.data(), room, 0);
+    const ssize_t count = ::recv(socket_, buffer.data(), room, MSG_DONTWAIT);
     if (count == 0) {
         log(3, "Relay server closed the connection. Address %s:%d. ", address_.c_str(), port_);
         close();
-        return;
+        return 0;
     }
     if (count < 0) {
         const int error = errno;
-        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return;
+        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return 0;
         log(1, "Receiving data from relay server. Error %d occured. %s", error, std::strerror(error));
         if (error == ECONNREFUSED) onConnectionRefused.emit();
         close();
-        return;
+        return 0;
     }
     if (logThreshold_ >= 3)
         log(3, "Stream data received, %d bytes  crc %8X (%s...)", static_cast<int>(count),
@@ -317,6 +335,7 @@ void TCPRelayClient::receiveStep(uint64_t /*now*/) {
     const uint8_t* frame = nullptr;
     size_t length = 0;
     while (socket_ >= 0 && stream_.next(frame, length)) handleFrame(frame, length);
+    return static_cast<size_t>(count);
 }
 
 void TCPRelayClient::feedStream(const uint8_t* data, size_t size) {
@@ -364,11 +383,18 @@ void TCPRelayClient::handleLongCommand(const std::vector<uint8_t>& message) {
     const uint8_t* data = message.data();
     const size_t size = message.size();
     using relay::startsWith;
-    if (startsWith(data, size, "toauthent") && size == 10 && !authenticated_) {
+    if (startsWith(data, size, "challenge") && size == 10 + 2 * relay::kChallengeLength && !authenticated_) {
+        if (!relay::parseHex(std::string(data + 10, data + size), challenge_.data(), challenge_.size()))
+            log(2, "Relay server sends a challenge that is no hex text.");
+    } else if (startsWith(data, size, "toauthent") && size == 10 && !authenticated_) {
         log(3, "Received authentication request from relay server.");
         enqueue(authenticationMessage());
-    } else if (startsWith(data, size, "authentic") && (size == 10 || size == 10 + relay::kRelayTokenLength) && !authenticated_) {
-        if (size > 10) relayTokens()[address_ + ":" + std::to_string(port_) + "/" + peerId_].assign(reinterpret_cast<const char*>(data + 10), relay::kRelayTokenLength);
+    } else if (startsWith(data, size, "refused") && !authenticated_) {
+        const std::string reason = relay::loggable(std::string(data + 10, data + size));
+        log(1, "Relay server refused the login: %s", reason.c_str());
+        onLoginRefused.emit(reason);
+        close();
+    } else if (startsWith(data, size, "authentic") && size == 10 && !authenticated_) {
         authenticated_ = true;
         onAuthenticated.emit();
         log(3, "Sucessfully authenticated by relay server.");
@@ -383,6 +409,8 @@ void TCPRelayClient::handleLongCommand(const std::vector<uint8_t>& message) {
         const std::string sender(id, strnlen(id, relay::kPeerIdLength));
         log(3, "Received relayed data from %s via relay server. Crc %8X.", sender.c_str(), relay::crc32(data, size));
         onDataReceived.emit(sender, reinterpret_cast<const char*>(data + kRelayHeader), static_cast<unsigned int>(size - kRelayHeader));
+    } else if (startsWith(data, size, "bundle") && size > 10 && authenticated_) {
+        deliverBundle(message);
     } else if (startsWith(data, size, "alive") && size == 10 && authenticated_) {
         log(3, "Relay server requests alive message.");
         enqueue(commandMessage("alive"));
@@ -391,23 +419,49 @@ void TCPRelayClient::handleLongCommand(const std::vector<uint8_t>& message) {
     }
 }
 
+// Several relayed messages in one transfer: each its length (u32), sender id
+// and data. Handed on one by one, as if each had come alone.
+void TCPRelayClient::deliverBundle(const std::vector<uint8_t>& message) {
+    size_t at = relay::kCommandLength;
+    while (at < message.size() && socket_ >= 0 && authenticated_) {
+        if (message.size() - at < 4) break;
+        const uint32_t length = relay::getU32(message.data() + at);
+        at += 4;
+        if (length <= relay::kPeerIdLength || length > message.size() - at) break;
+        const char* id = reinterpret_cast<const char*>(message.data() + at);
+        const std::string sender(id, strnlen(id, relay::kPeerIdLength));
+        log(3, "Received relayed data from %s via relay server.", sender.c_str());
+        onDataReceived.emit(sender, id + relay::kPeerIdLength, length - static_cast<uint32_t>(relay::kPeerIdLength));
+        at += length;
+    }
+    if (at != message.size()) log(2, "Relay server sends a bundle that is cut wrong.");
+}
+
 void TCPRelayClient::sendStep(uint64_t now) {
+    // Every frame the socket takes now: an answer and a whole message need no
+    // update each.
+    for (int frames = 0; frames < 256 && socket_ >= 0; ++frames)
+        if (!sendFrame(now)) return;
+}
+
+bool TCPRelayClient::sendFrame(uint64_t now) {
     size_t length = 0;
     const uint8_t* bytes = transfer_.pendingBytes(length);
-    if (!bytes) return;
+    if (!bytes) return false;
     const ssize_t count = ::send(socket_, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (count < 0) {
         const int error = errno;
-        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return;
+        if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return false;
         log(1, "Sending data to relay server failed. Error %d occured. %s", error, std::strerror(error));
         close();
-        return;
+        return false;
     }
     if (logThreshold_ >= 3 && static_cast<size_t>(count) == length)
         log(3, "Stream data send, %d bytes  crc %8X (%s...)", static_cast<int>(count), relay::crc32(bytes, length), preview(bytes, length).c_str());
     printData(bytes, static_cast<size_t>(count));
     // A part taken goes on from its offset at the next update.
     transfer_.bytesWritten(static_cast<size_t>(count), now);
+    return static_cast<size_t>(count) == length;
 }
 
 void TCPRelayClient::close() {
@@ -433,7 +487,8 @@ std::vector<ServerInfo> TCPRelayClient::parseServerList(const std::string& text)
     std::string field;
     auto closeRecord = [&] {
         fields.push_back(field);
-        if (fields.size() >= 2) entries.push_back({fields[0], fields[1]});
+        // No control byte of a name reaches the screen, whatever the relay let through.
+        if (fields.size() >= 2) entries.push_back({fields[0], relay::printableName(fields[1])});
         fields.clear();
         field.clear();
     };

@@ -4,6 +4,7 @@
 // games and relays data to other peers by id. Everything happens in update(),
 // called on every engine update tick; results arrive through signals.
 
+#include "RelayProof.h"
 #include "RelayTransport.h"
 #include "sigslot.h"
 
@@ -39,6 +40,8 @@ public:
     virtual void update();
 
     bool connectToRelay(const std::string& address, int port);
+    // The key this client proves its id with: the installation's unless set.
+    void useKey(const relay::RelayKey& key) { key_ = key; }
     // Queues data for the peer; true means queued, not delivered.
     bool relayToPeer(const std::string& targetPeerId, const char* data, unsigned int size);
     void requestServerList();
@@ -65,6 +68,8 @@ public:
     sigslot::signal0 onClosed;
     sigslot::signal0 onConnectionRefused;
     sigslot::signal0 onShutdownReady;
+    // The relay would not let this client log in; its reason as it gave it.
+    sigslot::signal1<const std::string&> onLoginRefused;
 
 protected:
     void close();
@@ -75,13 +80,18 @@ private:
     void printData(const uint8_t* data, size_t size);
     bool enqueue(std::vector<uint8_t> message);
     void receiveStep(uint64_t now);
+    size_t receiveOnce();
     void sendStep(uint64_t now);
+    bool sendFrame(uint64_t now);
     void handleFrame(const uint8_t* frame, size_t length);
     void handleLongCommand(const std::vector<uint8_t>& message);
+    void deliverBundle(const std::vector<uint8_t>& message);
     bool goodbyeWaitOver(uint64_t step);
     std::vector<uint8_t> authenticationMessage() const;
 
     int logThreshold_;
+    relay::RelayKey key_;
+    std::array<uint8_t, relay::kChallengeLength> challenge_{};
     relay::TransferEndpoint transfer_;
     relay::FrameReader stream_;
     int socket_ = -1;

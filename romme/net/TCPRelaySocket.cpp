@@ -211,7 +211,7 @@ void TCPRelayServerSocket::onConnectionPacket(const std::string& sender, const R
     case VerbindungJoinRequest:
         if (open_ && !full()) {
             if (autoAccept_) answerJoinRequest(sender, true);
-            else onJoinRequest.emit(*this, sender, packet.getName());
+            else onJoinRequest.emit(*this, sender, relay::printableName(packet.getName()));
         } else {
             const RelayConnectionDatenPaket_OLD refused = connectionPacket(sender, VerbindungRefused);
             send(&refused, false, false);
@@ -232,6 +232,9 @@ void TCPRelayServerSocket::onConnectionPacket(const std::string& sender, const R
         if (client) syncClockTo(packet.getSendTime(), client->latency);
         break;
     case VerbindungTimeRequest: {
+        // Only the host's own clients ask for its time: a stranger's requests
+        // would fill the host's link with answers ahead of its game traffic.
+        if (!client) break;
         RelayConnectionDatenPaket_OLD answer = connectionPacket(sender, VerbindungTimeAnswer, 0);
         answer.setSendTime(packet.getSendTime());
         send(&answer, false, false);

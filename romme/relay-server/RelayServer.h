@@ -1,12 +1,16 @@
 #pragma once
 // The relay server the Rommé program's online play goes through: peers
-// authenticate with their 100-digit id, hosts are listed, and data is relayed
-// by id with the sender's registered id stamped on by the server. One thread:
-// update() polls every socket once, so tests drive it in-process.
+// authenticate with their 100-digit id and prove it with their key, hosts are
+// listed, and data is relayed by id with the sender's registered id stamped on
+// by the server. One thread: update() polls every socket once, so tests drive
+// it in-process.
 
+#include "RelayProof.h"
 #include "RelayTransport.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +22,13 @@ namespace Velkor::relay {
 constexpr uint32_t kAliveIntervalMs = 20000;
 constexpr uint32_t kSilenceLimitMs = 60000;
 constexpr uint32_t kAuthenticationLimitMs = 10000;
-constexpr size_t kOutQueueCap = 512 * 1024; // bytes waiting for one peer
+// Relayed bytes waiting in the relay: what one sender may have waiting for one
+// receiver and for all, and what all senders together may. A message over a
+// share waits with its acknowledgement held back, so its sender sends no more.
+constexpr size_t kPairShare = 16 * 1024;
+constexpr size_t kSenderShare = 96 * 1024;
+constexpr size_t kRelayedBudget = 16 * 1024 * 1024;
+constexpr size_t kServerStreamCap = 2048; // peers send no frame over 1034 bytes
 constexpr int kFaultLimit = 32;             // protocol faults before a peer is closed
 constexpr int kPeerLogLinesPerWindow = 100; // lines peers may cause in 10 s, all together
 constexpr uint64_t kAcceptBackoffMs = 1000; // out of descriptors: listener left alone this long
@@ -26,6 +36,12 @@ constexpr int kReservedDescriptors = 16;    // listener, standard streams and so
 // A departed peer's id stays its own this long, so that no one else receives
 // what is still sent to it.
 constexpr uint64_t kIdReservationMs = 120000;
+// Ids bound to a key for good: one address binds only so many an hour, and
+// a binding unused for a year is dropped.
+constexpr int kNewOwnersPerAddressHour = 30;
+constexpr uint32_t kOwnerKeptDays = 365;
+constexpr uint64_t kOwnersSaveIntervalMs = 10000;
+constexpr uint64_t kRefusalLingerMs = 5000; // a refused peer is closed once told, or after this
 
 struct RelayServerOptions {
     std::string address = "127.0.0.1";
@@ -33,7 +49,21 @@ struct RelayServerOptions {
     int maxConnections = 256;
     int maxPerAddress = 16; // one address (a home behind one router) may not take every slot
     int logLevel = 2; // 0 nothing, 1 errors, 2 warnings, 3 info
+    // Which key owns which id, kept across restarts; empty: in memory only.
+    std::string ownersFile;
+    int maxOwners = 50000;
 };
+
+// The owners file: a header line, then "<id key hex> <public key hex> <day>"
+// lines. False when the bytes are not such a file; a last line cut short
+// sets `cut` and the lines before it are used.
+struct OwnerRecord {
+    IdKey id{};
+    PublicKey key{};
+    uint32_t day = 0;
+};
+bool parseOwners(const std::string& bytes, std::vector<OwnerRecord>& records, bool& cut);
+std::string formatOwners(const std::vector<OwnerRecord>& records);
 
 // Parses the command line; false with a message for the user.
 bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions& options, std::string& message);
@@ -61,17 +91,56 @@ public:
 
     size_t connectionCount() const { return connections_.size(); }
     size_t authenticatedCount() const { return byId_.size(); }
+    size_t ownerCount() const { return owners_.size(); }
+    size_t relayedBytes() const { return relayedBytes_; }
+    // Every byte waiting to go out to peers: relayed, own messages and transfers under way.
+    size_t queuedBytes() const;
+    // Writes the owners file now when it changed (also done every 10 s and at stop()).
+    void saveOwners();
 
 private:
     struct Connection;
+    struct Owner {
+        PublicKey key{};
+        uint32_t day = 0;
+        bool kept = false; // written to the owners file
+        int live = 0;
+        uint64_t departedMs = 0;
+    };
+    struct IdKeyHash {
+        size_t operator()(const IdKey& key) const {
+            size_t value = 0;
+            for (size_t i = 0; i < sizeof value; ++i) value = value << 8 | key[i];
+            return value;
+        }
+    };
+    struct NewOwnerWindow {
+        uint32_t address = 0;
+        uint64_t start = 0;
+        int count = 0;
+    };
 
     void acceptNew(uint64_t now);
     void readFrom(Connection& connection, uint64_t now);
     void handleFrame(Connection& connection, const uint8_t* frame, size_t length);
-    void handleMessage(Connection& connection, const std::vector<uint8_t>& message);
+    void handleMessage(Connection& connection, std::vector<uint8_t> message);
     void authenticate(Connection& connection, const std::vector<uint8_t>& message);
-    void sendList(Connection& connection);
-    void relay(Connection& connection, const std::vector<uint8_t>& message);
+    // Tells the peer why it may not log in, then closes it.
+    void refuse(Connection& connection, const std::string& reason);
+    bool mayBindNewOwner(uint32_t address, uint64_t at);
+    void forgetDepartedOwners(uint64_t at);
+    void loadOwners();
+    std::vector<uint8_t> listFor(const Connection& connection);
+    void relay(Connection& connection, std::vector<uint8_t> message);
+    bool admits(const Connection& sender, const Connection& receiver, size_t size) const;
+    void queueRelayed(Connection& sender, Connection& receiver, std::vector<uint8_t> message);
+    void releaseHeld(Connection& sender);
+    // Hands the transfer its next message: own messages first, then relayed
+    // ones, a turn for each sender.
+    void feed(Connection& connection);
+    void dropQueued(Connection& receiver);
+    void noteContact(Connection& a, Connection& b);
+    Connection* bySerial(uint64_t serial) const;
     void writeTo(Connection& connection, uint64_t now);
     void fault(Connection& connection, const std::string& what);
     void closeConnection(Connection& connection, const std::string& why);
@@ -91,15 +160,18 @@ private:
     uint16_t boundPort_ = 0;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, Connection*> byId_;
+    std::unordered_map<uint64_t, Connection*> bySerial_;
     uint64_t nextSerial_ = 1;
     std::unordered_map<uint32_t, int> perAddress_;
-    // Who may use an id: the secret token given at its first authentication.
-    struct Claim {
-        std::string token;
-        int live = 0;
-        uint64_t departedMs = 0;
-    };
-    std::unordered_map<std::string, Claim> claims_;
+    // Which key may use an id. Kept owners are written to the owners file; the
+    // others are held while they are online and for a while after.
+    std::unordered_map<IdKey, Owner, IdKeyHash> owners_;
+    std::deque<std::pair<uint64_t, IdKey>> departed_; // unkept owners, oldest departure first
+    std::array<NewOwnerWindow, 1024> newOwnerWindows_{};
+    bool ownersChanged_ = false;
+    bool ownersWritable_ = true;
+    uint64_t ownersSavedMs_ = 0;
+    size_t relayedBytes_ = 0;
     uint64_t logWindowStart_ = 0;
     int logLinesInWindow_ = 0;
     uint64_t linesHeldBack_ = 0;

@@ -3,6 +3,9 @@
 // partner every 0.1 s for 30 s, while one more connection floods garbage.
 // Prints delivery, latency and the server's peak memory.
 //   bench_romme_relay [seconds]
+// The relay under attack, each figure beside its goal:
+//   bench_romme_relay attack [seconds]   flood, logins (both `seconds`, 60) and memory
+//   bench_romme_relay flood|logins|memory [seconds]
 #include "Logger.h"
 #include "TCPRelayClient.h"
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -92,7 +96,10 @@ struct Peer : sigslot::has_slots {
 
 } // namespace
 
+#include "RelayAttackBench.h"
+
 int main(int argc, char** argv) {
+    if (argc > 1 && !std::isdigit(static_cast<unsigned char>(argv[1][0]))) return attackbench::run(argv[1], argc > 2 ? std::atof(argv[2]) : 60.0);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 30.0;
     Velkor::Logger::instance().setQuiet(true);
     std::signal(SIGPIPE, SIG_IGN);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 
 namespace {
@@ -17,7 +18,7 @@ using relaytest::RawPeer;
 TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
     const std::string folder = TovTest::makeTempDir("programs-relay");
     TovTest::ChildProgram relay;
-    ASSERT_TRUE(relay.start(CG_BINARY_DIR "/bin/romme-relay/romme-relay", {"--port", "0", "--log-level", "3"}, folder,
+    ASSERT_TRUE(relay.start(CG_BINARY_DIR "/bin/romme-relay/romme-relay", {"--port", "0", "--log-level", "3", "--owners", folder + "/owners.txt"}, folder,
                             {"ASAN_OPTIONS=detect_leaks=1"}, folder + "/output.txt"));
     // "... listening on 127.0.0.1:<port>"
     int port = 0;
@@ -46,7 +47,7 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
             std::chrono::seconds(10));
     };
     ASSERT_TRUE(receive("toauthent")) << relay.output();
-    client.transfer.enqueue(RawPeer::authent(relaytest::peerId('4'), "Gast", 'C'));
+    client.transfer.enqueue(client.login(relaytest::peerId('4'), "Gast", 'C'));
     ASSERT_TRUE(receive("authentic")) << relay.output();
     std::vector<uint8_t> listRequest(10, 0);
     std::memcpy(listRequest.data(), "listserver", 10);
@@ -56,6 +57,15 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
 
     relay.signal(SIGTERM);
     EXPECT_EQ(relay.waitForExit(std::chrono::seconds(10)), 0) << relay.output();
+    // who owns the id is written down for the relay's next start
+    std::ifstream ownersFile(folder + "/owners.txt", std::ios::binary);
+    const std::string owners((std::istreambuf_iterator<char>(ownersFile)), {});
+    std::vector<Velkor::relay::OwnerRecord> records;
+    bool cut = true;
+    ASSERT_TRUE(Velkor::relay::parseOwners(owners, records, cut)) << owners;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, Velkor::relay::idKeyOf(relaytest::peerId('4')));
+    EXPECT_EQ(records[0].key, client.key.publicKey);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // network registry the engine creates.
 #include "ClientIdentity.h"
 #include "EngineManagers.h"
+#include "RelayKeyStore.h"
 #include "RelayNetRegistry.h"
 #include "RelaySettings.h"
 #include "Random.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Velkor;
@@ -78,6 +80,39 @@ TEST(ClientIdentity, AnUnusableFolderGivesNoId) {
     EXPECT_EQ(loadOrCreateClientId(folder), "");
     EXPECT_TRUE(fs::is_directory(folder / "_2mm3x.g"));
     EXPECT_EQ(loadOrCreateClientId(folder / "missing" / "deeper"), "");
+}
+
+// The relay key's secret half lives in the user folder, readable by the user
+// alone: a program started again proves its id with the same key; a damaged
+// key file is set aside and the id goes with the new key; a file that cannot
+// be read is left as it is and the run uses a key of its own.
+TEST(ClientIdentity, TheRelayKeyIsKeptAcrossStarts) {
+    const relay::RelayKey before = installationRelayKey();
+    const fs::path folder = TovTest::makeTempDir("romme_key");
+    const std::string id = loadOrCreateRelayIdentity(folder);
+    ASSERT_TRUE(isClientId(id));
+    const relay::RelayKey first = installationRelayKey();
+    EXPECT_EQ(fileText(folder / "relay.key"), relay::toHex(first.secret.data(), first.secret.size()));
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "relay.key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // started again (after a crash, say): the same key and the same id
+    setInstallationRelayKey(relay::makeRelayKey());
+    EXPECT_EQ(loadOrCreateRelayIdentity(folder), id);
+    EXPECT_EQ(installationRelayKey().publicKey, first.publicKey);
+    // a damaged key: kept aside, a new key and with it a new id
+    writeText(folder / "relay.key", "zz" + std::string(62, '0'));
+    const std::string renewed = loadOrCreateRelayIdentity(folder);
+    EXPECT_TRUE(isClientId(renewed));
+    EXPECT_NE(renewed, id);
+    EXPECT_NE(installationRelayKey().publicKey, first.publicKey);
+    EXPECT_EQ(fileText(folder / "relay.key.broken"), "zz" + std::string(62, '0'));
+    // a key file that cannot be read stays as it is
+    const fs::path blocked = TovTest::makeTempDir("romme_key_blocked");
+    fs::create_directory(blocked / "relay.key");
+    EXPECT_EQ(loadOrCreateRelayKey(blocked), RelayKeyLoad::InMemory);
+    EXPECT_TRUE(fs::is_directory(blocked / "relay.key"));
+    setInstallationRelayKey(before);
 }
 
 TEST(ClientIdentity, IdsDiffer) {

@@ -1,5 +1,6 @@
 // The relay client against the relay server and against a hand-driven server.
 #include "Logger.h"
+#include "RelayKeyStore.h"
 #include "RelayTestSupport.h"
 #include "TCPRelayClient.h"
 
@@ -75,10 +76,24 @@ TEST_F(ClientTest, AuthenticationBytes) {
         const int fakePort = fakeServer.listen();
         TCPRelayClient client(peerId('4'), c.name, c.host, 3);
         ASSERT_TRUE(client.connectToRelay("127.0.0.1", fakePort));
+        const auto challenge = Velkor::relay::makeChallenge();
+        const std::string challengeText = "challenge" + std::string(1, '\0') + Velkor::relay::toHex(challenge.data(), challenge.size());
+        ASSERT_TRUE(fakeServer.transfer.enqueue(std::vector<uint8_t>(challengeText.begin(), challengeText.end())));
         ASSERT_TRUE(fakeServer.transfer.enqueue({'t', 'o', 'a', 'u', 't', 'h', 'e', 'n', 't', 0}));
         ASSERT_TRUE(run([&] { return !fakeServer.messages.empty(); }, {&client}, &fakeServer));
-        const std::string expected = "authent   " + peerId('4') + c.sentName + c.role;
-        EXPECT_EQ(std::string(fakeServer.messages[0].begin(), fakeServer.messages[0].end()), expected);
+        // id, name and role as before; then the version, the public key and the
+        // signature of the challenge, in hex: no secret on the wire
+        const std::string sent(fakeServer.messages[0].begin(), fakeServer.messages[0].end());
+        const std::string expected = "authent   " + peerId('4') + c.sentName + c.role + std::string("\x02\0\0\0", 4);
+        ASSERT_EQ(sent.size(), expected.size() + 64 + 128);
+        EXPECT_EQ(sent.substr(0, expected.size()), expected);
+        Velkor::relay::PublicKey key{};
+        uint8_t signature[64];
+        ASSERT_TRUE(Velkor::relay::parseHex(sent.substr(expected.size(), 64), key.data(), key.size()));
+        ASSERT_TRUE(Velkor::relay::parseHex(sent.substr(expected.size() + 64), signature, sizeof signature));
+        EXPECT_EQ(key, Velkor::installationRelayKey().publicKey);
+        EXPECT_TRUE(Velkor::relay::checkLogin(key, challenge.data(), peerId('4'), c.role, signature));
+        EXPECT_EQ(sent.find(Velkor::relay::toHex(Velkor::installationRelayKey().secret.data(), 32)), std::string::npos);
     }
 }
 
@@ -107,7 +122,7 @@ TEST_F(ClientTest, TheProbeAndTheGameSocketOfOneProgramShareItsId) {
     TCPRelayClient probe(peerId('1'), "Ole", true, 3), game(peerId('1'), "Ole", true, 3), guest(peerId('2'), "Gast", false, 3);
     Listener probeSeen, gameSeen, guestSeen;
     authenticate(probe, probeSeen);
-    authenticate(game, gameSeen); // shows the token the relay gave the probe
+    authenticate(game, gameSeen); // proves the id with the same key
     authenticate(guest, guestSeen);
     ASSERT_TRUE(guest.relayToPeer(peerId('1'), "move", 4));
     ASSERT_TRUE(run([&] { return gameSeen.data.size() == 1; }, {&probe, &game, &guest}));
@@ -364,6 +379,8 @@ TEST(RelayServerList, Parsing) {
         {a + ",Ole;" + b + ",Anna;", {{a, "Ole"}, {b, "Anna"}}},
         {a + ",Ole;" + b + ",Anna", {{a, "Ole"}, {b, "Anna"}}}, // the last record needs no ";"
         {",;;,,", {{"", ""}, {"", ""}}},
+        // a relay that let control bytes through: none reaches the screen
+        {a + ",Ti\nsch\x1b[2J\x07\x9b;", {{a, "Tisch[2J"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(TCPRelayClient::parseServerList(c.text), c.entries) << c.text;
 }
@@ -386,4 +403,40 @@ TEST_F(ClientTest, AMessageUnansweredForSixtySecondsCloses) {
     client.update();
     EXPECT_FALSE(client.isUsable());
     EXPECT_EQ(seen.closed, 1);
+}
+
+// A peer that floods a host delays the host's other messages by a few
+// updates at most: the client takes in one update all that has come, and the
+// relay sends many messages in one transfer.
+TEST_F(ClientTest, AFloodIsTakenInAFewUpdates) {
+    TCPRelayClient host(peerId('1'), "Tisch", true, 3), guest(peerId('2'), "Gast", false, 3);
+    Listener hostSeen, guestSeen;
+    authenticate(host, hostSeen);
+    authenticate(guest, guestSeen);
+    RawPeer flooder;
+    ASSERT_TRUE(flooder.connectTo(port()));
+    ASSERT_TRUE(runUntil([&] { return flooder.hasMessage("toauthent"); }, [&] { flooder.step(); }));
+    flooder.transfer.enqueue(flooder.login(peerId('6'), "Flut", 'C'));
+    ASSERT_TRUE(runUntil([&] { return flooder.hasMessage("authentic"); }, [&] { flooder.step(); }));
+    constexpr size_t kFlood = 400;
+    std::vector<uint8_t> flood(110, 'f');
+    std::memcpy(flood.data(), "relay     ", 10);
+    std::memcpy(flood.data() + 10, peerId('1').data(), 100);
+    flood.resize(110 + 200, 'f');
+    for (size_t i = 0; i < kFlood; ++i) flooder.transfer.enqueue(flood);
+    ASSERT_TRUE(guest.relayToPeer(peerId('1'), "zug", 3));
+    int hostUpdates = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (hostSeen.data.size() < kFlood + 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        for (int i = 0; i < 20; ++i) {
+            flooder.step();
+            guest.update();
+            server->update(0);
+        }
+        host.update();
+        ++hostUpdates;
+    }
+    ASSERT_EQ(hostSeen.data.size(), kFlood + 1);
+    EXPECT_LE(hostUpdates, 60) << "the host took the flood message by message";
+    EXPECT_EQ(std::count_if(hostSeen.data.begin(), hostSeen.data.end(), [](const auto& d) { return d.first == peerId('2'); }), 1);
 }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,7 +38,7 @@ struct ServerTest : RelayFixture, ::testing::Test {
     void join(RawPeer& peer, const std::string& id, const std::string& name, char role, const char* from = nullptr) {
         ASSERT_TRUE(peer.connectTo(port(), from));
         ASSERT_TRUE(until([&] { return peer.hasMessage("toauthent"); }, {&peer}));
-        peer.transfer.enqueue(RawPeer::authent(id, name, role));
+        peer.transfer.enqueue(peer.login(id, name, role));
         ASSERT_TRUE(until([&] { return peer.hasMessage("authentic"); }, {&peer}));
     }
 };
@@ -58,12 +60,12 @@ TEST_F(ServerTest, ListsHostsAndRelaysWithTheRegisteredSender) {
     // the data claims another sender; the server stamps the guest's id
     guest.transfer.enqueue(relayMessage(peerId('1'), "relay     " + peerId('9') + "payload"));
     guest.transfer.enqueue(relayMessage(peerId('1'), "second"));
-    ASSERT_TRUE(until([&] { return host.messages.size() >= 4; }, {&guest, &host}));
-    const auto& first = host.messages[2];
+    ASSERT_TRUE(until([&] { return host.messages.size() >= 5; }, {&guest, &host}));
+    const auto& first = host.messages[3];
     EXPECT_EQ(std::string(first.begin() + 10, first.begin() + 110), peerId('2'));
     EXPECT_EQ(std::string(first.begin() + 110, first.end()), "relay     " + peerId('9') + "payload");
-    EXPECT_EQ(std::string(host.messages[3].begin() + 110, host.messages[3].end()), "second");
-    EXPECT_TRUE(otherHost.messages.size() == 2); // toauthent, authentic: nothing else
+    EXPECT_EQ(std::string(host.messages[4].begin() + 110, host.messages[4].end()), "second");
+    EXPECT_TRUE(otherHost.messages.size() == 3); // challenge, toauthent, authentic: nothing else
 }
 
 
@@ -71,12 +73,16 @@ TEST_F(ServerTest, MalformedAuthenticationsCloseThePeer) {
     struct Case { const char* what; std::vector<uint8_t> message; };
     std::string letters = peerId('1');
     letters[50] = 'x';
-    std::vector<uint8_t> shortOne = RawPeer::authent(peerId('1'), "n", 'C');
+    const RawPeer maker;
+    std::vector<uint8_t> shortOne = maker.login(peerId('1'), "n", 'C');
     shortOne.pop_back();
+    std::vector<uint8_t> longOne = maker.login(peerId('1'), "n", 'C');
+    longOne.push_back('0');
     const Case cases[] = {
-        {"letter in the id", RawPeer::authent(letters, "n", 'C')},
-        {"role X", RawPeer::authent(peerId('1'), "n", 'X')},
-        {"125 bytes", shortOne},
+        {"letter in the id", maker.login(letters, "n", 'C')},
+        {"role X", maker.login(peerId('1'), "n", 'X')},
+        {"one byte short", shortOne},
+        {"one byte long", longOne},
     };
     for (const Case& c : cases) {
         RawPeer peer;
@@ -88,67 +94,150 @@ TEST_F(ServerTest, MalformedAuthenticationsCloseThePeer) {
     EXPECT_TRUE(logHas("malformed authentication"));
 }
 
-TEST_F(ServerTest, AnIdIsUsedOnlyWithTheTokenTheRelayGaveForIt) {
+// An id belongs to the key that first proved it: no other key takes it while
+// its owner is online, offline or after the relay restarted; the owner's own
+// program, restarted with its stored key, always gets in, also before the
+// relay noticed that the old connection is gone.
+TEST_F(ServerTest, AnIdIsUsedOnlyWithTheKeyThatOwnsIt) {
+    const std::string owners = ::testing::TempDir() + "/relay-owners-" + std::to_string(::getpid());
+    std::remove(owners.c_str());
+    restartWith([&](Velkor::relay::RelayServerOptions& options) { options.ownersFile = owners; });
+    const Velkor::relay::RelayKey ownerKey = Velkor::relay::makeRelayKey();
     RawPeer first, sender;
+    first.key = ownerKey;
     join(first, peerId('1'), "Erster", 'S');
     join(sender, peerId('2'), "Sender", 'C');
-    const auto& answer = first.messages[1];
-    ASSERT_EQ(answer.size(), 10u + Velkor::relay::kRelayTokenLength);
-    const std::string token(answer.begin() + 10, answer.end());
-    // the token is secret: the list shows public ids only
+    // the list shows public ids and names only
     sender.transfer.enqueue(command("listserver"));
     ASSERT_TRUE(until([&] { return sender.hasMessage("list"); }, {&sender}));
     const std::string list(sender.messages.back().begin(), sender.messages.back().end());
-    EXPECT_EQ(list.find(token), std::string::npos);
-    // hostile claims of the live id: another address, the same address (one
-    // router), and the same address with a made-up token
-    struct Claim { const char* what; const char* from; std::string token; };
-    const Claim claims[] = {
-        {"another address", "127.0.0.2", ""},
-        {"the same address", nullptr, ""},
-        {"a wrong token", nullptr, std::string(Velkor::relay::kRelayTokenLength, '0')},
+    EXPECT_EQ(list.find(Velkor::relay::toHex(ownerKey.publicKey.data(), 32)), std::string::npos);
+
+    const auto tryTake = [&](const Velkor::relay::RelayKey& key, const char* from, const char* name) {
+        auto peer = std::make_unique<RawPeer>();
+        peer->key = key;
+        EXPECT_TRUE(peer->connectTo(port(), from));
+        until([&] { return peer->hasMessage("toauthent"); }, {peer.get()});
+        peer->transfer.enqueue(peer->login(peerId('1'), name, 'S'));
+        until([&] { return peer->closedByPeer || peer->hasMessage("authentic"); }, {peer.get(), &first, &sender});
+        return peer;
     };
-    for (const Claim& c : claims) {
-        RawPeer hostile;
-        ASSERT_TRUE(hostile.connectTo(port(), c.from)) << c.what;
-        hostile.transfer.enqueue(RawPeer::authent(peerId('1'), "Fremder", 'S', c.token));
-        EXPECT_TRUE(until([&] { return hostile.closedByPeer; }, {&hostile})) << c.what;
-        EXPECT_FALSE(hostile.hasMessage("authentic")) << c.what;
+    // a stranger's key, from elsewhere and from the owner's address: refused, told why
+    for (const char* from : {"127.0.0.2", static_cast<const char*>(nullptr)}) {
+        auto hostile = tryTake(Velkor::relay::makeRelayKey(), from, "Fremder");
+        EXPECT_FALSE(hostile->hasMessage("authentic"));
+        EXPECT_TRUE(hostile->hasMessage("refused     ") || hostile->hasMessage("refused")) << "a reason is sent";
+        EXPECT_TRUE(logHas("belongs to another installation"));
     }
-    sender.transfer.enqueue(relayMessage(peerId('1'), "for the first"));
-    ASSERT_TRUE(until([&] { return first.messages.size() == 3; }, {&sender, &first}));
-    // the same machine's second socket shows the token and takes the id over
-    RawPeer sameMachine;
-    ASSERT_TRUE(sameMachine.connectTo(port()));
-    sameMachine.transfer.enqueue(RawPeer::authent(peerId('1'), "Zweiter", 'S', token));
-    ASSERT_TRUE(until([&] { return sameMachine.hasMessage("authentic"); }, {&sameMachine}));
-    EXPECT_EQ(std::string(sameMachine.messages.back().begin() + 10, sameMachine.messages.back().end()), token);
-    sender.transfer.enqueue(relayMessage(peerId('1'), "for the second"));
-    ASSERT_TRUE(until([&] { return sameMachine.messages.size() == 3; }, {&sender, &sameMachine, &first}));
-    EXPECT_EQ(first.messages.size(), 3u);
-    // the host leaves: its id is not free for whoever asks next
+    // a signature over another challenge proves nothing
+    {
+        RawPeer replay;
+        replay.key = ownerKey;
+        ASSERT_TRUE(replay.connectTo(port()));
+        replay.transfer.enqueue(first.login(peerId('1'), "Wieder", 'S')); // the first peer's challenge
+        EXPECT_TRUE(until([&] { return replay.closedByPeer; }, {&replay}));
+        EXPECT_FALSE(replay.hasMessage("authentic"));
+    }
+    // the owner's program restarted after a crash: its old connection still
+    // open, the new one takes the id over at once
+    auto restarted = tryTake(ownerKey, nullptr, "Wieder da");
+    ASSERT_TRUE(restarted->hasMessage("authentic"));
+    sender.transfer.enqueue(relayMessage(peerId('1'), "for the new one"));
+    ASSERT_TRUE(until([&] { return restarted->countOf("relay") == 1; }, {&sender, restarted.get(), &first}));
+    EXPECT_EQ(first.countOf("relay"), 0u);
+    // everybody leaves; long after, the id is still the owner's ...
     ::close(first.fd);
     first.fd = -1;
-    ::close(sameMachine.fd);
-    sameMachine.fd = -1;
+    ::close(restarted->fd);
+    restarted->fd = -1;
     ASSERT_TRUE(until([&] { return server->authenticatedCount() == 1; }, {&sender}));
-    RawPeer taker;
-    ASSERT_TRUE(taker.connectTo(port()));
-    taker.transfer.enqueue(RawPeer::authent(peerId('1'), "Nachfolger", 'S'));
-    EXPECT_TRUE(until([&] { return taker.closedByPeer; }, {&taker}));
-    EXPECT_FALSE(taker.hasMessage("authentic"));
-    // its owner comes back with the token; once long gone, the id is free again
-    RawPeer returning;
-    ASSERT_TRUE(returning.connectTo(port()));
-    returning.transfer.enqueue(RawPeer::authent(peerId('1'), "Wieder", 'S', token));
-    ASSERT_TRUE(until([&] { return returning.hasMessage("authentic"); }, {&returning}));
-    ::close(returning.fd);
-    returning.fd = -1;
-    ASSERT_TRUE(until([&] { return server->authenticatedCount() == 1; }, {&sender}));
+    clock.now += 10 * Velkor::relay::kIdReservationMs;
+    server->update(0);
+    EXPECT_FALSE(tryTake(Velkor::relay::makeRelayKey(), "127.0.0.3", "Nachfolger")->hasMessage("authentic"));
+    // ... also when the relay started anew, reading who owns what
+    server->saveOwners();
+    restartWith([&](Velkor::relay::RelayServerOptions& options) { options.ownersFile = owners; });
+    EXPECT_EQ(server->ownerCount(), 2u);
+    EXPECT_FALSE(tryTake(Velkor::relay::makeRelayKey(), "127.0.0.3", "Nach Neustart")->hasMessage("authentic"));
+    EXPECT_TRUE(tryTake(ownerKey, nullptr, "Besitzer")->hasMessage("authentic"));
+    std::remove(owners.c_str());
+}
+
+// Fresh ids by the thousand bind no more than an address's hourly share for
+// good; the rest are forgotten two minutes after they left, a few at each
+// login, so no login walks what went before.
+TEST_F(ServerTest, FreshIdsAreForgottenWithoutAWalk) {
+    constexpr int kFresh = Velkor::relay::kNewOwnersPerAddressHour + 12;
+    for (int i = 0; i < kFresh; ++i) {
+        RawPeer fresh;
+        char id[101];
+        std::snprintf(id, sizeof id, "%0100d", i);
+        join(fresh, id, "Neu", 'C');
+        ::close(fresh.fd);
+        fresh.fd = -1;
+        ASSERT_TRUE(until([&] { return server->authenticatedCount() == 0; }, {}));
+    }
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(kFresh));
     clock.now += Velkor::relay::kIdReservationMs;
-    RawPeer later;
-    join(later, peerId('1'), "Neu", 'S');
-    EXPECT_NE(std::string(later.messages.back().begin() + 10, later.messages.back().end()), token);
+    server->update(0);
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(Velkor::relay::kNewOwnersPerAddressHour));
+}
+
+// A program from before keys logs in as it always did and is told why it may not.
+TEST_F(ServerTest, AnOlderProgramIsToldItMustBeUpdated) {
+    RawPeer old, otherVersion;
+    ASSERT_TRUE(old.connectTo(port()));
+    ASSERT_TRUE(until([&] { return old.hasMessage("toauthent"); }, {&old}));
+    old.transfer.enqueue(RawPeer::authent(peerId('1'), "Alt", 'C'));
+    ASSERT_TRUE(until([&] { return old.closedByPeer; }, {&old}));
+    ASSERT_TRUE(old.hasMessage("refused"));
+    const auto& refusal = old.messages.back();
+    EXPECT_NE(std::string(refusal.begin(), refusal.end()).find("update the program"), std::string::npos);
+    ASSERT_TRUE(otherVersion.connectTo(port()));
+    ASSERT_TRUE(until([&] { return otherVersion.hasMessage("toauthent"); }, {&otherVersion}));
+    otherVersion.transfer.enqueue(otherVersion.login(peerId('1'), "Neuer", 'C', 3));
+    ASSERT_TRUE(until([&] { return otherVersion.closedByPeer; }, {&otherVersion}));
+    EXPECT_TRUE(otherVersion.hasMessage("refused"));
+    EXPECT_EQ(server->authenticatedCount(), 0u);
+}
+
+// The owners file goes through the user-file layer: a damaged one is set
+// aside and the relay starts without owners; one it cannot read stays as it
+// is and is never written over.
+TEST_F(ServerTest, TheOwnersFileIsNeverLostOrWrittenOver) {
+    const std::string folder = ::testing::TempDir() + "/relay-owners-dir-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string owners = folder + "/owners.txt";
+    const auto writeFile = [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    const auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    writeFile(owners, "not an owners file\n");
+    restartWith([&](Velkor::relay::RelayServerOptions& options) { options.ownersFile = owners; });
+    EXPECT_EQ(server->ownerCount(), 0u);
+    EXPECT_EQ(readFile(owners + ".broken"), "not an owners file\n");
+    RawPeer peer;
+    join(peer, peerId('1'), "Eins", 'C');
+    server->saveOwners();
+    std::vector<Velkor::relay::OwnerRecord> records;
+    bool cut = true;
+    ASSERT_TRUE(Velkor::relay::parseOwners(readFile(owners), records, cut));
+    EXPECT_FALSE(cut);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].key, peer.key.publicKey);
+    EXPECT_EQ(records[0].id, Velkor::relay::idKeyOf(peerId('1')));
+    // a file that cannot be read (a folder in its place) stays as it is
+    const std::string blocked = folder + "/blocked";
+    std::filesystem::create_directory(blocked);
+    restartWith([&](Velkor::relay::RelayServerOptions& options) { options.ownersFile = blocked; });
+    RawPeer second;
+    join(second, peerId('2'), "Zwei", 'C');
+    server->saveOwners();
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+    EXPECT_TRUE(logHas("cannot be read"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ServerTest, BadInputIsDroppedOrClosed) {
@@ -159,8 +248,9 @@ TEST_F(ServerTest, BadInputIsDroppedOrClosed) {
         {"stream without delimiter", [](RawPeer& p) { p.sendRaw(std::vector<uint8_t>(70000, 'x')); }, true, "without delimiter"},
         {"garbage frames", [](RawPeer& p) { for (int i = 0; i < 40; ++i) p.sendFrame(command("garbage")); }, true, "too many protocol faults"},
         {"begin of 0 bytes", [](RawPeer& p) { std::vector<uint8_t> f = command("begin"); f.resize(18, 0); p.sendFrame(f); }, false, "refused size"},
-        {"relay to an unknown id", [](RawPeer& p) {
-             p.transfer.enqueue(RawPeer::authent(peerId('5'), "x", 'C'));
+        {"relay to an unknown id", [this, &target](RawPeer& p) {
+             until([&] { return p.hasMessage("toauthent"); }, {&p, &target});
+             p.transfer.enqueue(p.login(peerId('5'), "x", 'C'));
              p.transfer.enqueue(relayMessage(peerId('7'), "lost"));
          }, false, "unknown id"},
         {"relay before authentication", [](RawPeer& p) { p.transfer.enqueue(relayMessage(peerId('1'), "early")); }, false, "before authentication"},
@@ -173,7 +263,7 @@ TEST_F(ServerTest, BadInputIsDroppedOrClosed) {
         until([&] { return peer.closedByPeer; }, {&peer, &target}, c.closes ? 3000 : 100);
         EXPECT_EQ(peer.closedByPeer, c.closes) << c.what;
     }
-    EXPECT_EQ(target.messages.size(), 2u); // nothing reached the target
+    EXPECT_EQ(target.messages.size(), 3u); // nothing reached the target
 }
 
 TEST_F(ServerTest, PeerBytesReachTheLogEscaped) {
@@ -187,7 +277,7 @@ TEST_F(ServerTest, PeerBytesReachTheLogEscaped) {
     for (const std::string& line : serverLog)
         for (const char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
     EXPECT_TRUE(logHas("unknown frame \"x\\x0a\\x1b[2J\\x5c\""));
-    EXPECT_TRUE(logHas("client Ga\\x0ast\\x0d\\x1b[31m"));
+    EXPECT_TRUE(logHas("client Gast[31m")); // the name without its control bytes
     EXPECT_TRUE(logHas("unknown message \"\\x07hi\\x0a\\x22q\""));
     EXPECT_EQ(Velkor::relay::loggable("Gäst \x7f"), "G\\xc3\\xa4st \\x7f");
 }
@@ -267,9 +357,16 @@ TEST_F(ServerTest, OneAddressCannotTakeEverySlot) {
     for (int i = 0; i < 10; ++i) {
         flood.push_back(std::make_unique<RawPeer>());
         ASSERT_TRUE(flood.back()->connectTo(port(), "127.0.0.3"));
-        flood.back()->transfer.enqueue(RawPeer::authent(peerId(static_cast<char>('0' + i)), "f", 'S'));
     }
     auto stepFlood = [&] { for (auto& peer : flood) peer->step(); };
+    runUntil([&] {
+        for (auto& peer : flood)
+            if (!peer->closedByPeer && !peer->hasMessage("toauthent")) return false;
+        return true;
+    }, stepFlood, 3000);
+    for (size_t i = 0; i < flood.size(); ++i)
+        if (!flood[i]->closedByPeer) flood[i]->transfer.enqueue(flood[i]->login(peerId(static_cast<char>('0' + i)), "f", 'S'));
+    runUntil([&] { return server->authenticatedCount() == 4; }, stepFlood, 3000);
     runUntil([&] { return server->connectionCount() == 4 && logHas("127.0.0.3 holds 4"); }, stepFlood, 3000);
     size_t refused = 0;
     runUntil([&] {
@@ -285,17 +382,147 @@ TEST_F(ServerTest, OneAddressCannotTakeEverySlot) {
     EXPECT_EQ(server->authenticatedCount(), 5u);
 }
 
-TEST_F(ServerTest, AReceiverThatNeverAnswersHasItsQueueCapped) {
-    RawPeer stalled, sender;
+// One sender floods a host while another sends it a few messages: the
+// few come in their turn, not behind the flood, and every message the relay
+// acknowledged reaches the host; the flooder is held back, not served.
+TEST_F(ServerTest, AFlooderCannotDelayOrDropAnotherSendersMessages) {
+    RawPeer host, flooder, guest;
+    join(host, peerId('1'), "Tisch", 'S');
+    join(flooder, peerId('6'), "Flut", 'C');
+    join(guest, peerId('2'), "Gast", 'C');
+    const std::string block(1000, 'f');
+    constexpr int kFlood = 700; // more than the old 512 KB queue
+    for (int i = 0; i < kFlood; ++i) flooder.transfer.enqueue(relayMessage(peerId('1'), block));
+    // the host reads nothing while the flood comes in
+    runUntil([] { return false; }, [&] { flooder.step(); }, 1500);
+    for (int i = 0; i < 5; ++i) guest.transfer.enqueue(relayMessage(peerId('1'), "zug " + std::to_string(i)));
+    runUntil([&] { return !guest.transfer.hasOutgoing(); }, [&] { guest.step(); flooder.step(); }, 3000);
+    EXPECT_FALSE(guest.transfer.hasOutgoing()) << "the guest's messages were taken while the host was flooded";
+    const auto fromGuest = [&] {
+        size_t count = 0;
+        for (const auto& m : host.messages)
+            count += startsWith(m.data(), m.size(), "relay") && std::string(m.begin() + 10, m.begin() + 110) == peerId('2');
+        return count;
+    };
+    ASSERT_TRUE(until([&] { return fromGuest() == 5; }, {&host, &guest, &flooder}, 10000));
+    size_t floodBefore = 0;
+    size_t guestSeen = 0;
+    for (const auto& m : host.messages) {
+        if (!startsWith(m.data(), m.size(), "relay")) continue;
+        if (std::string(m.begin() + 10, m.begin() + 110) == peerId('2')) ++guestSeen;
+        else if (guestSeen < 5) ++floodBefore;
+    }
+    EXPECT_EQ(guestSeen, 5u);
+    EXPECT_LE(floodBefore * 1110, 2 * Velkor::relay::kPairShare + 65536u) << "the guest's messages waited behind the flood";
+    // nothing acknowledged is lost: every flood message arrives in the end
+    ASSERT_TRUE(until([&] { return !flooder.transfer.hasOutgoing(); }, {&host, &flooder}, 20000));
+    until([&] { return host.countOf("relay") == static_cast<size_t>(kFlood) + 5; }, {&host, &flooder}, 5000);
+    EXPECT_EQ(host.countOf("relay"), static_cast<size_t>(kFlood) + 5);
+    EXPECT_FALSE(logHas("dropped"));
+}
+
+// A receiver that reads nothing holds up only those who send to it, with
+// the relay's memory for it bounded by their shares.
+TEST_F(ServerTest, AReceiverThatNeverAnswersCostsBoundedMemory) {
+    RawPeer stalled, sender, other, bystander;
     join(stalled, peerId('1'), "Steht", 'C');
     join(sender, peerId('2'), "Sender", 'C');
+    join(other, peerId('3'), "Andere", 'C');
+    join(bystander, peerId('4'), "Dabei", 'C');
     const std::string block(1000, 'b');
-    const size_t messages = Velkor::relay::kOutQueueCap / 1110 + 20;
-    for (size_t i = 0; i < messages; ++i) sender.transfer.enqueue(relayMessage(peerId('1'), block));
-    // the stalled peer reads nothing and answers nothing
-    ASSERT_TRUE(until([&] { return !sender.transfer.hasOutgoing(); }, {&sender}, 20000));
-    EXPECT_TRUE(logHas("receiver's queue is full"));
-    EXPECT_EQ(server->connectionCount(), 2u);
+    for (int i = 0; i < 300; ++i) sender.transfer.enqueue(relayMessage(peerId('1'), block));
+    for (int i = 0; i < 300; ++i) other.transfer.enqueue(relayMessage(peerId('1'), block));
+    runUntil([] { return false; }, [&] { sender.step(); other.step(); }, 1500);
+    EXPECT_LE(server->relayedBytes(), 2 * Velkor::relay::kPairShare + 2 * 1110u);
+    EXPECT_TRUE(sender.transfer.hasOutgoing());
+    // others still talk to each other
+    bystander.transfer.enqueue(relayMessage(peerId('4'), "selbst"));
+    EXPECT_TRUE(until([&] { return bystander.countOf("relay") == 1; }, {&bystander, &sender, &other}));
+    EXPECT_EQ(server->connectionCount(), 4u);
+}
+
+// Peers that ask for the list again and again and never answer get one list
+// each, not one per question.
+TEST_F(ServerTest, RepeatedListQuestionsKeepOneAnswerEach) {
+    std::vector<std::unique_ptr<RawPeer>> hosts;
+    for (char digit = '1'; digit <= '8'; ++digit) {
+        hosts.push_back(std::make_unique<RawPeer>());
+        join(*hosts.back(), peerId(digit), std::string("Tisch mit Namen") + digit, 'S');
+    }
+    std::vector<std::unique_ptr<RawPeer>> askers;
+    for (int i = 0; i < 6; ++i) {
+        askers.push_back(std::make_unique<RawPeer>());
+        join(*askers.back(), std::string(99, '9') + static_cast<char>('0' + i), "Frager", 'C');
+    }
+    // each question as its own transfer, sent without waiting; what comes
+    // back is read and thrown away, never acknowledged
+    const std::vector<uint8_t> question = command("listserver");
+    std::vector<uint8_t> begin = command("begin");
+    begin.resize(18);
+    Velkor::relay::putU32(begin.data() + 10, Velkor::relay::crc32(question.data(), question.size()));
+    Velkor::relay::putU32(begin.data() + 14, static_cast<uint32_t>(question.size()));
+    std::vector<uint8_t> segment = command("segm");
+    segment.insert(segment.end(), question.begin(), question.end());
+    const auto discard = [&] {
+        uint8_t buffer[65536];
+        for (auto& a : askers)
+            while (::recv(a->fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {}
+    };
+    for (int q = 0; q < 200; ++q) {
+        for (auto& a : askers) {
+            a->sendFrame(begin);
+            a->sendFrame(segment);
+            a->sendFrame(command("end"));
+        }
+        server->update(0);
+        discard();
+    }
+    runUntil([] { return false; }, discard, 500);
+    EXPECT_LE(server->queuedBytes(), askers.size() * 2 * 2000u);
+    EXPECT_EQ(server->connectionCount(), hosts.size() + askers.size());
+}
+
+// Names reach nobody with control bytes: not the list, not the log raw.
+TEST_F(ServerTest, NamesCarryNoControlBytes) {
+    RawPeer host, guest;
+    join(host, peerId('1'), "Ti\nsch\x1b[2J\x07\x85!", 'S');
+    join(guest, peerId('2'), "Gast", 'C');
+    guest.transfer.enqueue(command("listserver"));
+    ASSERT_TRUE(until([&] { return guest.hasMessage("list"); }, {&guest}));
+    const auto& list = guest.messages.back();
+    EXPECT_EQ(std::string(list.begin() + 10, list.end()), peerId('1') + ",Tisch[2J!;");
+}
+
+// The peers a host exchanged data with hear that it left, however many
+// strangers wrote to it since.
+TEST_F(ServerTest, AHostsPartnersAreToldItLeftWhateverStrangersDid) {
+    RawPeer host, partner;
+    join(host, peerId('1'), "Tisch", 'S');
+    join(partner, peerId('2'), "Gast", 'C');
+    // the host's connection notice to its partner (kind 0), as the game sockets send it
+    std::string notice(280, '\0');
+    std::memcpy(notice.data(), peerId('1').data(), 100);
+    std::memcpy(notice.data() + 100, peerId('2').data(), 100);
+    notice[213] = 3; // accepted
+    host.transfer.enqueue(relayMessage(peerId('2'), notice));
+    ASSERT_TRUE(until([&] { return partner.countOf("relay") == 1; }, {&host, &partner}));
+    std::vector<std::unique_ptr<RawPeer>> strangers;
+    for (int i = 0; i < 20; ++i) {
+        strangers.push_back(std::make_unique<RawPeer>());
+        const char* from = i < 10 ? "127.0.0.5" : "127.0.0.6";
+        ASSERT_TRUE(strangers.back()->connectTo(port(), from));
+        RawPeer& s = *strangers.back();
+        ASSERT_TRUE(until([&] { return s.hasMessage("toauthent"); }, {&s}));
+        s.transfer.enqueue(s.login(std::string(98, '7') + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10), "x", 'C'));
+        s.transfer.enqueue(relayMessage(peerId('1'), "hallo"));
+        ASSERT_TRUE(until([&] { return !s.transfer.hasOutgoing(); }, {&s, &host}));
+    }
+    ::close(host.fd);
+    host.fd = -1;
+    ASSERT_TRUE(runUntil([&] { return partner.countOf("relay") == 2; }, [&] { partner.step(); for (auto& s : strangers) s->step(); }, 3000));
+    const auto& left = partner.messages.back();
+    EXPECT_EQ(std::string(left.begin() + 10, left.begin() + 110), peerId('1'));
+    EXPECT_EQ(left[110 + 213], 11) << "told that the host left";
 }
 
 TEST_F(ServerTest, KeepAliveAndTimeouts) {
@@ -345,6 +572,7 @@ TEST(RelayServerOptions, CommandLine) {
 
 TEST(RelayServerProgram, SignalsEndItCleanly) {
     const std::string program = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
+    const std::string owners = ::testing::TempDir() + "/relay-signals-owners-" + std::to_string(::getpid());
     for (int signal : {SIGINT, SIGTERM}) {
         int output[2];
         ASSERT_EQ(pipe(output), 0);
@@ -352,7 +580,7 @@ TEST(RelayServerProgram, SignalsEndItCleanly) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             dup2(output[1], STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", "--owners", owners.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(output[1]);

@@ -1,6 +1,7 @@
 #pragma once
 // A relay server in-process on a free loopback port, a fake clock shared by
 // server and clients, and a raw peer that speaks the wire by hand.
+#include "RelayProof.h"
 #include "RelayServer.h"
 #include "RelayTransport.h"
 #include "VelkorClock.h"
@@ -71,6 +72,7 @@ struct RelayFixture {
 // A hand-driven peer: connects (optionally from another loopback address),
 // sends raw bytes or whole transfers, and collects the messages it receives.
 struct RawPeer {
+    Velkor::relay::RelayKey key = Velkor::relay::makeRelayKey();
     int fd = -1;
     Velkor::relay::FrameReader reader;
     Velkor::relay::TransferEndpoint transfer;
@@ -151,7 +153,7 @@ struct RawPeer {
             size_t length;
             while (reader.next(frame, length)) {
                 results.push_back(transfer.handleFrame(frame, length));
-                if (results.back().outcome == Velkor::relay::FrameOutcome::Message) messages.push_back(transfer.message());
+                if (results.back().outcome == Velkor::relay::FrameOutcome::Message) take(transfer.message());
             }
         }
         size_t length = 0;
@@ -161,11 +163,53 @@ struct RawPeer {
             transfer.bytesWritten(static_cast<size_t>(n), 0);
         }
     }
+    // A bundle counts as the relayed messages in it, each as if it came alone.
+    size_t bundles = 0;
+    void take(const std::vector<uint8_t>& message) {
+        if (!Velkor::relay::startsWith(message.data(), message.size(), "bundle")) {
+            messages.push_back(message);
+            return;
+        }
+        ++bundles;
+        for (size_t at = 10; at + 4 <= message.size();) {
+            const uint32_t length = Velkor::relay::getU32(message.data() + at);
+            at += 4;
+            if (length > message.size() - at) break;
+            std::vector<uint8_t> single(10);
+            std::memcpy(single.data(), "relay     ", 10);
+            single.insert(single.end(), message.begin() + static_cast<long>(at), message.begin() + static_cast<long>(at + length));
+            messages.push_back(std::move(single));
+            at += length;
+        }
+    }
+    size_t countOf(const std::string& prefix) const {
+        size_t count = 0;
+        for (const auto& m : messages) count += Velkor::relay::startsWith(m.data(), m.size(), prefix.c_str());
+        return count;
+    }
     bool hasMessage(const std::string& prefix) const {
         for (const auto& m : messages)
             if (Velkor::relay::startsWith(m.data(), m.size(), prefix.c_str())) return true;
         return false;
     }
+    // The login of this program: the relay's challenge signed with this peer's key.
+    std::vector<uint8_t> login(const std::string& id, const std::string& name, char role, uint32_t version = Velkor::relay::kRelayProtocolVersion) const {
+        std::array<uint8_t, Velkor::relay::kChallengeLength> challenge{};
+        for (const auto& m : messages)
+            if (Velkor::relay::startsWith(m.data(), m.size(), "challenge"))
+                Velkor::relay::parseHex(std::string(m.begin() + 10, m.end()), challenge.data(), challenge.size());
+        std::vector<uint8_t> m = authent(id, name, role);
+        uint8_t versionBytes[4];
+        Velkor::relay::putU32(versionBytes, version);
+        m.insert(m.end(), versionBytes, versionBytes + 4);
+        const std::string keyText = Velkor::relay::toHex(key.publicKey.data(), key.publicKey.size());
+        const auto signature = Velkor::relay::signLogin(key, challenge.data(), id.substr(0, 100), role);
+        const std::string signatureText = Velkor::relay::toHex(signature.data(), signature.size());
+        m.insert(m.end(), keyText.begin(), keyText.end());
+        m.insert(m.end(), signatureText.begin(), signatureText.end());
+        return m;
+    }
+    // The login of programs before keys.
     static std::vector<uint8_t> authent(const std::string& id, const std::string& name, char role, const std::string& token = {}) {
         std::vector<uint8_t> m(126, ' ');
         std::memcpy(m.data(), "authent   ", 10);

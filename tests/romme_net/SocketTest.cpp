@@ -293,3 +293,29 @@ TEST_F(SocketTest, ImplausibleTimesAndMisplacedPackets) {
     EXPECT_EQ(host.getLatency(anna.getPeerId()), 0.0);
     EXPECT_EQ(host.clientCount(), 1);
 }
+
+// A stranger's time requests cannot make a host fill its own link with
+// answers (which would hold up its game traffic behind them): the host
+// answers its own clients only.
+TEST_F(SocketTest, AStrangerCannotMakeTheHostFloodItsOwnLink) {
+    TCPRelayServerSocket host(peerId('1'), "Tisch", &kGame);
+    TCPRelayClientSocket mallory(peerId('6'), "Mallory", &kGame);
+    online(host);
+    online(mallory);
+    struct Answers : sigslot::has_slots {
+        std::map<int32_t, int> byType;
+        void onPacket(const std::string&, const RelayBaseDatenpaket_OLD* packet, const char*, unsigned int) {
+            if (const auto* connection = dynamic_cast<const RelayConnectionDatenPaket_OLD*>(packet)) ++byType[connection->getType()];
+        }
+    } answers;
+    mallory.onPacket.connect(&answers, &Answers::onPacket);
+    for (int i = 0; i < 30; ++i) sendAs(mallory, host.getPeerId(), VerbindungTimeRequest);
+    // a chat line behind them shows every request was handled
+    StringDatenPaketKiv last(mallory.getPeerId(), host.getPeerId(), L"zuletzt");
+    mallory.send(&last, false, false);
+    Events hostEvents;
+    hostEvents.watchPackets(host);
+    ASSERT_TRUE(pump([&] { return !hostEvents.chat.empty(); }, 10000));
+    settle();
+    EXPECT_EQ(answers.byType[VerbindungTimeAnswer], 0);
+}

@@ -202,6 +202,7 @@ TEST(RelayTransport, DamagedBytesAreSentAgain) {
     ASSERT_TRUE(sender.enqueue(message));
     std::vector<std::vector<uint8_t>> got;
     bool flipped = false;
+    int refusals = 0;
     uint64_t now = 0;
     for (int step = 0; step < 100 && got.empty(); ++step) {
         std::vector<uint8_t> wire;
@@ -214,12 +215,14 @@ TEST(RelayTransport, DamagedBytesAreSentAgain) {
         std::vector<uint8_t> back;
         drain(receiver, back);
         feed(sender, toSender, back, 3);
+        refusals = std::max(refusals, sender.headFailCount());
         ++now;
     }
     ASSERT_TRUE(flipped);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], message);
-    EXPECT_EQ(sender.headFailCount(), 1); // refused once, then acknowledged
+    EXPECT_EQ(refusals, 1); // refused once, then acknowledged
+    EXPECT_EQ(sender.queuedMessages(), 0u);
     size_t length = 0;
     EXPECT_EQ(sender.pendingBytes(length), nullptr);
     EXPECT_FALSE(sender.hasPendingWork());
@@ -255,4 +258,6 @@ TEST(RelayTransport, AnUnansweredMessageIsOverdueAfterSixtySeconds) {
     }
     EXPECT_FALSE(sender.ackOverdue(61000));
     EXPECT_TRUE(sender.ackOverdue(61001));
+    // a clock read before the end went out (the same update) is not 60 s later
+    EXPECT_FALSE(sender.ackOverdue(999));
 }

@@ -108,7 +108,7 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
     int output[2];
     if (pipe(output) != 0) return outcome;
     const std::string relay = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
-    const pid_t relayPid = spawn({relay, "--port", "0", "--log-level", "0"}, {}, output[1]);
+    const pid_t relayPid = spawn({relay, "--port", "0", "--log-level", "0", "--owners", folder + "/relay-owners.txt"}, {}, output[1]);
     ::close(output[1]);
     std::string said;
     char buffer[256];

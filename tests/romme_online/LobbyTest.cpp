@@ -3,6 +3,7 @@
 // relay server in this process.
 #include "../romme_app/menu_fixture.h"
 #include "../romme_net/RelayTestSupport.h"
+#include "RelayKeyStore.h"
 #include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
 #include "MultiplayerControllerKiv.h"
@@ -328,17 +329,16 @@ TEST_F(LobbyFixture, ALostRelayConnectionEndsOnlinePlay) {
     }
 }
 
-// A program that ended without leaving (killed, crashed) leaves its id held
-// at the relay for two minutes: started again meanwhile, its relay check is
-// refused and ends with a message, not with a wait that never ends; a check
+// The relay refuses the id when another installation's key owns it: the
+// relay check ends with a message, not with a wait that never ends; a check
 // the player has given up stays given up.
 TEST_F(LobbyFixture, ARefusedRelayCheckEndsWithAMessage) {
     {
-        // The program before: another process, so this one has no token for the id.
+        // Another installation (its own key) took this id first.
         relaytest::RawPeer earlier;
         ASSERT_TRUE(earlier.connectTo(port()));
         ASSERT_TRUE(runUntil([&] { return earlier.hasMessage("toauthent"); }, [&] { earlier.step(); }));
-        earlier.transfer.enqueue(relaytest::RawPeer::authent(lobby->clientId, "Otto", 'C'));
+        earlier.transfer.enqueue(earlier.login(lobby->clientId, "Otto", 'C'));
         ASSERT_TRUE(runUntil([&] { return earlier.hasMessage("authentic"); }, [&] { earlier.step(); }));
     }
     settle();
@@ -358,6 +358,24 @@ TEST_F(LobbyFixture, ARefusedRelayCheckEndsWithAMessage) {
         messages->onOkButton();
         EXPECT_EQ(currentMenu(), L"HAUPTMENU");
     }
+}
+
+// The program killed a moment ago still holds its connection at the relay:
+// started again, it proves the id with the key kept in its user folder and
+// gets in at once, with no wait and no refusal.
+TEST_F(LobbyFixture, AProgramStartedAgainAfterACrashIsNeverRefused) {
+    relaytest::RawPeer crashed;
+    crashed.key = Velkor::installationRelayKey();
+    ASSERT_TRUE(crashed.connectTo(port()));
+    ASSERT_TRUE(runUntil([&] { return crashed.hasMessage("toauthent"); }, [&] { crashed.step(); }));
+    crashed.transfer.enqueue(crashed.login(lobby->clientId, "Otto", 'C'));
+    ASSERT_TRUE(runUntil([&] { return crashed.hasMessage("authentic"); }, [&] { crashed.step(); }));
+    settle();
+    messages->showCancelMessage(L"WARTE_AUF_RELAY", L"", true);
+    messages->cancelTarget = MessageMenusKiv::CANCEL_TO_MAIN_MENU;
+    lobby->probeRelayConnection();
+    ASSERT_TRUE(pump([&] { return currentMenu() != L"GENERALCANCELMENU"; }));
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYERMENU");
 }
 
 // A guest's program dies mid-game without a word (its connection just ends):

@@ -117,7 +117,8 @@ TEST_F(OnlineController, StartHandshakeDealsAlikeAndCountsEachReportOnce) {
     ASSERT_TRUE(pump([&] { return host.pendingEvaluations == 0; }));
     anna.controller->finishEvaluation();
     bertSends(AuswertungFertigPaketKiv(bert.getPeerId(), host.id()));
-    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == droppedBefore + 2; }));
+    // Anna's second report and Bert's late one: both dropped, however they arrive together.
+    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == droppedBefore + 3; }));
     EXPECT_EQ(host.pendingEvaluations, 0);
 
     // The next round waits again for every loading report.

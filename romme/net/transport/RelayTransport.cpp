@@ -48,6 +48,17 @@ bool startsWith(const uint8_t* data, size_t size, const char* prefix) {
     return size >= length && std::memcmp(data, prefix, length) == 0;
 }
 
+std::string printableName(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || (byte >= 0x7f && byte < 0xa0) || c == ',' || c == ';') continue;
+        out.push_back(c);
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 bool isSendable(const uint8_t* data, size_t size) {
     if (!data || size == 0 || size > kMaxMessage) return false;
     if (data[size - 1] == kDelimiterByte) return false;
@@ -191,7 +202,8 @@ void TransferEndpoint::bytesWritten(size_t count, uint64_t nowMs) {
 bool TransferEndpoint::ackOverdue(uint64_t nowMs) const {
     if (queue_.empty()) return false;
     const Outgoing& head = queue_.front();
-    return head.ended && !head.answered && nowMs - endSentMs_ > kAckTimeoutMs;
+    // A clock read before the end went out is no overdue answer.
+    return head.ended && !head.answered && nowMs > endSentMs_ && nowMs - endSentMs_ > kAckTimeoutMs;
 }
 
 FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
@@ -200,7 +212,7 @@ FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
         result.outcome = FrameOutcome::Unknown;
         return result;
     }
-    if (startsWith(frame, length, "begin") && length == 18 && !receiving_) {
+    if (startsWith(frame, length, "begin") && length == 18 && !receiving_ && !ackHeld_) {
         const uint32_t size = getU32(frame + 14);
         if (size == 0 || size > kMaxMessage) {
             result.outcome = FrameOutcome::IgnoredBegin;
@@ -222,12 +234,11 @@ FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
         } else if (crc != expectedCrc_) {
             result = {FrameOutcome::Damaged, Damage::Crc, expectedCrc_, crc};
         } else {
-            message_.assign(incoming_.begin(), incoming_.begin() + received_);
+            message_ = std::move(incoming_);
             result.outcome = FrameOutcome::Message;
         }
         ackSuccess_ = result.outcome == FrameOutcome::Message;
-        incoming_.clear();
-        incoming_.shrink_to_fit();
+        incoming_ = std::vector<uint8_t>();
         return result;
     }
     if (startsWith(frame, length, "segm") && length > 10 && receiving_) {
@@ -242,15 +253,18 @@ FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
             incoming_.shrink_to_fit();
             return result;
         }
-        if (incoming_.empty()) incoming_.resize(announced_);
-        std::memcpy(incoming_.data() + received_, frame + 10, bodyLength);
+        // Grown as the bytes come: an announcement alone reserves nothing.
+        if (incoming_.capacity() < received_ + bodyLength)
+            incoming_.reserve(std::min<size_t>(announced_, std::max<size_t>(2 * incoming_.capacity(), received_ + bodyLength)));
+        incoming_.insert(incoming_.end(), frame + 10, frame + length);
         received_ += bodyLength;
         return result;
     }
     const bool awaitingAnswer = !queue_.empty() && queue_.front().ended && !queue_.front().answered;
     if (startsWith(frame, length, "acksucc") && length == 10 && awaitingAnswer) {
-        queue_.front().answered = true;
-        queue_.front().failed = false;
+        // Done with: the next message may be queued and prepared at once.
+        queuedBytes_ -= queue_.front().data.size();
+        queue_.pop_front();
         ++outgoingProgress_;
         return result;
     }
@@ -265,10 +279,24 @@ FrameResult TransferEndpoint::handleFrame(const uint8_t* frame, size_t length) {
     return result;
 }
 
+void TransferEndpoint::holdAck() {
+    if (!ackPending_ || !ackSuccess_) return;
+    ackPending_ = false;
+    ackHeld_ = true;
+}
+
+void TransferEndpoint::releaseAck() {
+    if (!ackHeld_) return;
+    ackHeld_ = false;
+    ackPending_ = true;
+    ackSuccess_ = true;
+}
+
 void TransferEndpoint::clear() {
     queue_.clear();
     queuedBytes_ = 0;
     ackPending_ = false;
+    ackHeld_ = false;
     wire_.clear();
     wireOffset_ = 0;
     wireKind_ = Wire::None;

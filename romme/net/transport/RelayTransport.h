@@ -23,8 +23,8 @@ constexpr size_t kStreamCap = 65545;        // bytes waiting for a delimiter
 constexpr int kMaxAckFailures = 50;         // the next one gives up
 constexpr uint32_t kAckTimeoutMs = 60000;   // a sent message unanswered this long
 constexpr size_t kPeerIdLength = 100;
-// The secret the relay gives with "authentic": shown again, it lets the same
-// machine's other socket use the id; the public id alone does not.
+// The token relays before key logins gave and took back after the role: a
+// login of that form comes from an older program.
 constexpr size_t kRelayTokenLength = 32;
 // Where the relay listens unless told otherwise: a port above 1024, as a
 // lower one needs root.
@@ -39,6 +39,9 @@ std::string commandOf(const uint8_t* data, size_t size);
 // backslash and the quote become \xNN, so no peer can split or colour a line.
 std::string loggable(const std::string& text);
 bool startsWith(const uint8_t* data, size_t size, const char* prefix);
+// A name fit for anyone's screen and list: control bytes (C0, DEL, C1) and the
+// list's separators "," and ";" are left out, trailing blanks cut.
+std::string printableName(const std::string& name);
 
 // A message the transfer may carry: 1..65534 bytes, no ten 0x40 in a row and
 // not ending in 0x40 (either would let the delimiter be found too early).
@@ -48,7 +51,9 @@ bool isSendable(const uint8_t* data, size_t size);
 // kStreamCap bytes; receive only roomLeft() bytes at a time.
 class FrameReader {
 public:
-    size_t roomLeft() const { return kStreamCap - buffered(); }
+    // A smaller cap for an end that only ever receives short frames.
+    explicit FrameReader(size_t cap = kStreamCap) : cap_(cap) {}
+    size_t roomLeft() const { return cap_ - buffered(); }
     size_t buffered() const { return buffer_.size() - head_; }
     // False when the bytes do not fit: the peer sent no delimiter in time.
     bool append(const uint8_t* data, size_t size);
@@ -57,6 +62,7 @@ public:
     void clear();
 
 private:
+    size_t cap_;
     std::vector<uint8_t> buffer_;
     size_t head_ = 0;     // start of unconsumed bytes
     size_t scanFrom_ = 1; // offset from head_ where the delimiter search resumes
@@ -98,9 +104,16 @@ public:
 
     FrameResult handleFrame(const uint8_t* frame, size_t length);
     const std::vector<uint8_t>& message() const { return message_; }
+    // Hands the received message over, leaving no copy behind.
+    std::vector<uint8_t> takeMessage() { return std::move(message_); }
+    // After a Message: its "acksucc" waits for releaseAck(). Meanwhile the
+    // peer may start no other transfer.
+    void holdAck();
+    void releaseAck();
+    bool ackHeld() const { return ackHeld_; }
 
     bool hasOutgoing() const { return !queue_.empty(); }
-    bool hasIncoming() const { return receiving_; }
+    bool hasIncoming() const { return receiving_ || ackHeld_; }
     bool ackPending() const { return ackPending_; }
     bool hasPendingWork() const { return hasOutgoing() || hasIncoming() || ackPending(); }
     bool midFrame() const { return wireOffset_ < wire_.size(); }
@@ -132,6 +145,7 @@ private:
     size_t queuedBytes_ = 0;
     bool ackPending_ = false;
     bool ackSuccess_ = false;
+    bool ackHeld_ = false;
 
     std::vector<uint8_t> wire_;
     size_t wireOffset_ = 0;

@@ -1,0 +1,586 @@
+#pragma once
+// The relay under attack, measured from outside: the relay as its own
+// process on loopback, the program's relay client for the honest peers and
+// hand-made connections for the hostile ones. Included by romme_relay.cpp
+// after its helpers (freePort, peakRssMiB, nowNs).
+#include "RelayTransport.h"
+#if __has_include("RelayProof.h")
+#include "RelayProof.h"
+#define ATTACK_BENCH_KEYS 1
+#endif
+
+#include <netinet/tcp.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <random>
+#include <thread>
+
+namespace attackbench {
+
+using Clock = std::chrono::steady_clock;
+using namespace Velkor;
+
+struct Relay {
+    pid_t pid = 0;
+    int port = 0;
+    std::string owners;
+    bool start(std::vector<std::string> extra) {
+        const std::string server = std::string(CG_BINARY_DIR) + "/bin/romme-relay/romme-relay";
+        port = freePort();
+        owners = "/tmp/bench-relay-owners-" + std::to_string(::getpid()) + "-" + std::to_string(port);
+        const char* logLevel = std::getenv("BENCH_RELAY_LOG_LEVEL");
+        std::vector<std::string> args = {server, "--port", std::to_string(port), "--log-level", logLevel ? logLevel : "0", "--max-connections", "400",
+                                         "--max-per-address", "400"};
+#ifdef ATTACK_BENCH_KEYS
+        args.push_back("--owners");
+        args.push_back(owners);
+#endif
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, server.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    }
+    double cpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::stoull(field);
+            if (i == 15) stime = std::stoull(field);
+        }
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    void stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+        std::remove(owners.c_str());
+    }
+    ~Relay() { stop(); }
+};
+
+std::string randomId(std::mt19937_64& random) {
+    std::string id(100, '0');
+    for (char& c : id) c = static_cast<char>('0' + random() % 10);
+    return id;
+}
+
+std::vector<uint8_t> commandBytes(const char* text, const std::string& body = {}) {
+    std::vector<uint8_t> m(10, 0);
+    std::memcpy(m.data(), text, std::min<size_t>(std::strlen(text), 10));
+    m.insert(m.end(), body.begin(), body.end());
+    return m;
+}
+
+std::vector<uint8_t> frameBytes(const std::vector<uint8_t>& frame) {
+    std::vector<uint8_t> bytes = frame;
+    bytes.insert(bytes.end(), 10, 0x40);
+    return bytes;
+}
+
+// A hand-made connection: logs in as the program does (with a key where the
+// relay asks for one), then does what it is told, hostile or not.
+struct Conn {
+    int fd = -1;
+    relay::FrameReader reader;
+    relay::TransferEndpoint transfer;
+    std::vector<std::vector<uint8_t>> messages;
+    std::string id;
+    bool closed = false;
+    bool readAnything = true; // a hostile peer may read nothing at all
+    bool keepMessages = true;
+    size_t received = 0;
+#ifdef ATTACK_BENCH_KEYS
+    relay::RelayKey key;
+#endif
+    bool connect(int port, const char* from = nullptr) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) return false;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return true;
+    }
+    ~Conn() {
+        if (fd >= 0) ::close(fd);
+    }
+    void sendRaw(const std::vector<uint8_t>& bytes) {
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0) return;
+            at += static_cast<size_t>(n);
+        }
+    }
+    void pump() {
+        if (fd < 0 || closed) return;
+        if (readAnything) {
+            uint8_t buffer[65536];
+            for (;;) {
+                const ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, reader.roomLeft()), MSG_DONTWAIT);
+                if (n == 0) closed = true;
+                if (n <= 0) break;
+                reader.append(buffer, static_cast<size_t>(n));
+                const uint8_t* frame;
+                size_t length;
+                while (reader.next(frame, length))
+                    if (transfer.handleFrame(frame, length).outcome == relay::FrameOutcome::Message) {
+                        ++received;
+                        if (keepMessages || messages.size() < 4) messages.push_back(transfer.message());
+                    }
+            }
+        }
+        size_t length = 0;
+        while (const uint8_t* bytes = transfer.pendingBytes(length)) {
+            const ssize_t n = ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0) break;
+            transfer.bytesWritten(static_cast<size_t>(n), 0);
+            if (static_cast<size_t>(n) < length) break;
+        }
+    }
+    bool has(const char* prefix) const {
+        for (const auto& m : messages)
+            if (relay::startsWith(m.data(), m.size(), prefix)) return true;
+        return false;
+    }
+    std::vector<uint8_t> login(const std::string& id, const std::string& name, char role) const {
+        std::vector<uint8_t> m(126, ' ');
+        std::memcpy(m.data(), "authent   ", 10);
+        std::memcpy(m.data() + 10, id.data(), 100);
+        std::memcpy(m.data() + 110, name.data(), std::min<size_t>(name.size(), 15));
+        m[125] = static_cast<uint8_t>(role);
+#ifdef ATTACK_BENCH_KEYS
+        std::array<uint8_t, relay::kChallengeLength> challenge{};
+        for (const auto& message : messages)
+            if (relay::startsWith(message.data(), message.size(), "challenge"))
+                relay::parseHex(std::string(message.begin() + 10, message.end()), challenge.data(), challenge.size());
+        uint8_t version[4];
+        relay::putU32(version, relay::kRelayProtocolVersion);
+        m.insert(m.end(), version, version + 4);
+        const std::string keyText = relay::toHex(key.publicKey.data(), key.publicKey.size());
+        const auto signature = relay::signLogin(key, challenge.data(), id, role);
+        const std::string signatureText = relay::toHex(signature.data(), signature.size());
+        m.insert(m.end(), keyText.begin(), keyText.end());
+        m.insert(m.end(), signatureText.begin(), signatureText.end());
+#endif
+        return m;
+    }
+    // Connects and logs in; false when that did not happen within 5 s.
+    bool join(int port, const std::string& peerId, const std::string& name, char role, const char* from = nullptr) {
+        id = peerId;
+        if (!connect(port, from)) return false;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!has("toauthent") && !closed && Clock::now() < until) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        transfer.enqueue(login(peerId, name, role));
+        while (!has("authentic") && !closed && Clock::now() < until) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return has("authentic");
+    }
+};
+
+std::vector<uint8_t> relayBytes(const std::string& target, size_t size, char fill) {
+    std::vector<uint8_t> m(110 + size, static_cast<uint8_t>(fill));
+    std::memcpy(m.data(), "relay     ", 10);
+    std::memcpy(m.data() + 10, target.data(), 100);
+    return m;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// Game traffic between a host and its guests through the program's client:
+// a 252-byte packet every 0.1 s each way, the clients updated 60 times a
+// second as the program does.
+struct Table : sigslot::has_slots {
+    struct Member : sigslot::has_slots {
+        Table* table = nullptr;
+        int index = 0;
+        std::unique_ptr<TCPRelayClient> client;
+        std::string id;
+        void onData(const std::string& sender, const char* data, unsigned int size) { table->arrived(index, sender, data, size); }
+    };
+    std::vector<std::unique_ptr<Member>> members; // 0 the host
+    std::vector<double> delaysMs;
+    long sent = 0, delivered = 0;
+    long toHostSent = 0, toHostDelivered = 0;
+    std::vector<std::vector<double>> arrivalsAtHost; // per guest, seconds since start
+    Clock::time_point start;
+
+    void arrived(int at, const std::string& sender, const char* data, unsigned int size) {
+        if (size != 252 || std::memcmp(data, "GAME", 4) != 0) return;
+        int64_t stamp;
+        int from;
+        std::memcpy(&stamp, data + 4, 8);
+        std::memcpy(&from, data + 12, 4);
+        if (from < 0 || from >= static_cast<int>(members.size()) || members[static_cast<size_t>(from)]->id != sender) return;
+        ++delivered;
+        toHostDelivered += at == 0;
+        delaysMs.push_back(static_cast<double>(nowNs() - stamp) / 1e6);
+        if (at == 0 && from > 0)
+            arrivalsAtHost[static_cast<size_t>(from - 1)].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    bool open(int port, int guests, std::mt19937_64& random) {
+        for (int i = 0; i <= guests; ++i) {
+            auto member = std::make_unique<Member>();
+            member->table = this;
+            member->index = i;
+            member->id = randomId(random);
+            const char* clientLog = std::getenv("BENCH_CLIENT_LOG_LEVEL");
+            member->client = std::make_unique<TCPRelayClient>(member->id, i == 0 ? "Tisch" : "Gast", i == 0, clientLog ? std::atoi(clientLog) : 0);
+            member->client->onDataReceived.connect(member.get(), &Member::onData);
+            member->client->connectToRelay("127.0.0.1", port);
+            members.push_back(std::move(member));
+        }
+        arrivalsAtHost.assign(static_cast<size_t>(guests), {});
+        for (auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+            bool all = true;
+            for (auto& m : members) {
+                m->client->update();
+                all = all && m->client->isAuthenticated();
+            }
+            if (all) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    void send(int from, int to) {
+        char packet[252] = {};
+        std::memcpy(packet, "GAME", 4);
+        const int64_t stamp = nowNs();
+        std::memcpy(packet + 4, &stamp, 8);
+        std::memcpy(packet + 12, &from, 4);
+        if (members[static_cast<size_t>(from)]->client->relayToPeer(members[static_cast<size_t>(to)]->id, packet, sizeof packet)) {
+            ++sent;
+            toHostSent += to == 0;
+        }
+    }
+    // Plays for `seconds`, then lets what is under way arrive.
+    void play(double seconds, const std::function<void()>& meanwhile = {}) {
+        start = Clock::now();
+        const auto end = start + std::chrono::duration<double>(seconds);
+        auto nextSend = start;
+        auto frame = start;
+        while (Clock::now() < end + std::chrono::seconds(5)) {
+            const auto now = Clock::now();
+            if (now < end && now >= nextSend) {
+                nextSend += std::chrono::milliseconds(100);
+                for (size_t g = 1; g < members.size(); ++g) {
+                    send(static_cast<int>(g), 0);
+                    send(0, static_cast<int>(g));
+                }
+            }
+            for (auto& m : members) m->client->update();
+            if (meanwhile) meanwhile();
+            frame += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(frame);
+        }
+    }
+    // A guest the host would give up: nothing from it for 60 s, counted to the
+    // end of the run (its last 5 s let what is under way arrive).
+    int guestsGivenUp(double seconds) const {
+        int count = 0;
+        for (const auto& arrivals : arrivalsAtHost) {
+            double last = 0, gap = 0;
+            for (double t : arrivals) {
+                gap = std::max(gap, t - last);
+                last = t;
+            }
+            gap = std::max(gap, seconds + 5.0 - last);
+            count += gap >= 60.0 || arrivals.empty();
+        }
+        return count;
+    }
+};
+
+int flood(double seconds) {
+    Relay relay;
+    if (!relay.start({})) return 1;
+    std::mt19937_64 random(7);
+    Table table;
+    if (!table.open(relay.port, 2, random)) {
+        std::fprintf(stderr, "flood: the table did not get in\n");
+        return 1;
+    }
+    // The flooder: our own client's wire, relaying small messages to the
+    // listed host as fast as the relay takes them, in its own thread.
+    std::atomic<bool> stop{false};
+    std::atomic<long> floodSent{0};
+    const std::string hostId = table.members[0]->id;
+    std::thread flooder([&] {
+        Conn conn;
+        conn.keepMessages = false;
+#ifdef ATTACK_BENCH_KEYS
+        conn.key = relay::makeRelayKey();
+#endif
+        std::mt19937_64 own(9);
+        if (!conn.join(relay.port, randomId(own), "Flut", 'C', "127.0.0.2")) return;
+        const auto message = relayBytes(hostId, 100, 'f');
+        while (!stop) {
+            while (conn.transfer.queuedMessages() < 64) {
+                conn.transfer.enqueue(message);
+                ++floodSent;
+            }
+            conn.pump();
+            pollfd entry{conn.fd, POLLIN, 0};
+            ::poll(&entry, 1, 1);
+        }
+    });
+    table.play(seconds);
+    stop = true;
+    flooder.join();
+    const double p99 = percentile(table.delaysMs, 0.99);
+    const long lost = table.sent - table.delivered;
+    const int givenUp = table.guestsGivenUp(seconds);
+    std::printf("flood seconds=%.0f flood_messages_taken=%ld honest_sent=%ld to_host_sent=%ld to_host_delivered=%ld\n", seconds,
+                floodSent.load(), table.sent, table.toHostSent, table.toHostDelivered);
+    std::printf("flood honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s) honest_delay_max_ms=%.1f "
+                "guests_given_up=%d (goal 0: %s)\n",
+                lost, verdict(lost == 0), p99, verdict(p99 < 1000), percentile(table.delaysMs, 1.0), givenUp, verdict(givenUp == 0));
+    return 0;
+}
+
+int logins(double seconds) {
+    Relay relay;
+    if (!relay.start({})) return 1;
+    std::mt19937_64 random(11);
+    Table pair;
+    if (!pair.open(relay.port, 1, random)) return 1;
+    std::atomic<bool> stop{false};
+    std::atomic<long> done{0}, failed{0};
+    // 30,000 fresh ids a minute: one every 2 ms, up to 64 under way.
+    std::thread loginThread([&] {
+        std::mt19937_64 own(13);
+#ifdef ATTACK_BENCH_KEYS
+        std::vector<relay::RelayKey> keys;
+        for (int i = 0; i < 16; ++i) keys.push_back(relay::makeRelayKey());
+#endif
+        std::vector<std::unique_ptr<Conn>> active;
+        std::vector<Clock::time_point> started;
+        const auto begin = Clock::now();
+        long launched = 0;
+        while (!stop) {
+            const auto now = Clock::now();
+            const long due = static_cast<long>(std::chrono::duration<double>(now - begin).count() * 500.0);
+            while (launched < due && active.size() < 64) {
+                auto conn = std::make_unique<Conn>();
+#ifdef ATTACK_BENCH_KEYS
+                conn->key = keys[static_cast<size_t>(launched) % keys.size()];
+#endif
+                const std::string from = "127.0." + std::to_string(1 + launched % 200) + ".9";
+                if (conn->connect(relay.port, from.c_str())) {
+                    active.push_back(std::move(conn));
+                    started.push_back(now);
+                } else {
+                    ++failed;
+                }
+                ++launched;
+            }
+            for (size_t i = 0; i < active.size();) {
+                Conn& c = *active[i];
+                c.pump();
+                if (c.has("toauthent") && !c.transfer.hasOutgoing() && !c.has("authentic") && c.messages.size() < 8) {
+                    c.transfer.enqueue(c.login(randomId(own), "Neu", 'C'));
+                    c.messages.push_back(commandBytes("sent"));
+                }
+                const bool finished = c.has("authentic") || c.closed || now - started[i] > std::chrono::seconds(5);
+                if (finished) {
+                    (c.has("authentic") ? done : failed)++;
+                    active.erase(active.begin() + static_cast<long>(i));
+                    started.erase(started.begin() + static_cast<long>(i));
+                } else {
+                    ++i;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    // The honest pair: round trips as fast as they come back, the clients
+    // updated every millisecond so the figure is the relay's.
+    std::vector<double> rtts;
+    const double cpuBefore = relay.cpuSeconds();
+    const auto begin = Clock::now();
+    struct Echo : sigslot::has_slots {
+        TCPRelayClient* self = nullptr;
+        std::string partner;
+        std::vector<double>* rtts = nullptr;
+        bool back = false;
+        void onData(const std::string&, const char* data, unsigned int size) {
+            if (size != 16) return;
+            if (data[0] == 'P') {
+                std::string answer(data, size);
+                answer[0] = 'A';
+                self->relayToPeer(partner, answer.data(), 16);
+            } else if (rtts) {
+                int64_t stamp;
+                std::memcpy(&stamp, data + 8, 8);
+                rtts->push_back(static_cast<double>(nowNs() - stamp) / 1e6);
+                back = true;
+            }
+        }
+    } ping, echo;
+    ping.self = pair.members[0]->client.get();
+    ping.partner = pair.members[1]->id;
+    ping.rtts = &rtts;
+    echo.self = pair.members[1]->client.get();
+    echo.partner = pair.members[0]->id;
+    pair.members[0]->client->onDataReceived.connect(&ping, &Echo::onData);
+    pair.members[1]->client->onDataReceived.connect(&echo, &Echo::onData);
+    auto nextPing = begin;
+    bool waiting = false;
+    while (Clock::now() - begin < std::chrono::duration<double>(seconds)) {
+        if (!waiting || ping.back || Clock::now() - nextPing > std::chrono::seconds(30)) {
+            if (Clock::now() >= nextPing) {
+                char packet[16] = {'P'};
+                const int64_t stamp = nowNs();
+                std::memcpy(packet + 8, &stamp, 8);
+                ping.back = false;
+                pair.members[0]->client->relayToPeer(pair.members[1]->id, packet, 16);
+                waiting = true;
+                nextPing = Clock::now() + std::chrono::milliseconds(50);
+            }
+        }
+        for (auto& m : pair.members) m->client->update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+    const double cpu = relay.cpuSeconds() - cpuBefore;
+    stop = true;
+    loginThread.join();
+    const double perMinute = static_cast<double>(done.load()) * 60.0 / wall;
+    const double cpuShare = 100.0 * cpu / wall;
+    const double p99 = percentile(rtts, 0.99);
+    std::printf("logins seconds=%.0f logins_done=%ld failed=%ld per_minute=%.0f round_trips=%zu rtt_p50_ms=%.2f rtt_max_ms=%.1f\n",
+                wall, done.load(), failed.load(), perMinute, rtts.size(), percentile(rtts, 0.5), percentile(rtts, 1.0));
+    std::printf("logins relay_cpu=%.1f%% of a core (goal < 20: %s) honest_rtt_p99_ms=%.2f (goal < 50: %s)\n", cpuShare,
+                verdict(cpuShare < 20), p99, verdict(p99 < 50));
+    return 0;
+}
+
+int memory(double seconds) {
+    Relay relay;
+    if (!relay.start({})) return 1;
+    std::mt19937_64 random(17);
+    const double idleMiB = peakRssMiB(relay.pid);
+    std::vector<std::unique_ptr<Conn>> conns;
+    const auto add = [&](const char* from, char role, const std::string& name) -> Conn* {
+        auto conn = std::make_unique<Conn>();
+        conn->keepMessages = false;
+#ifdef ATTACK_BENCH_KEYS
+        conn->key = relay::makeRelayKey();
+#endif
+        if (!conn->join(relay.port, randomId(random), name, role, from)) return nullptr;
+        conns.push_back(std::move(conn));
+        return conns.back().get();
+    };
+    // 16 listed hosts with long names, then 256 hostile connections, 64 of each kind.
+    for (int i = 0; i < 16; ++i) add("127.0.1.1", 'S', "Langer Tisch " + std::to_string(i));
+    std::vector<Conn*> askers, sinks, flooders, halves;
+    for (int i = 0; i < 64; ++i) askers.push_back(add("127.0.2.1", 'C', "Frager"));
+    for (int i = 0; i < 64; ++i) {
+        Conn* sink = add("127.0.3.1", 'C', "Senke");
+        sinks.push_back(sink);
+    }
+    for (int i = 0; i < 64; ++i) flooders.push_back(add("127.0.4.1", 'C', "Flut"));
+    for (int i = 0; i < 64; ++i) halves.push_back(add("127.0.5.1", 'C', "Halb"));
+    int joined = 0;
+    for (auto& c : conns) joined += c != nullptr;
+    // Sinks read nothing from now on; list askers send questions and never answer.
+    for (Conn* sink : sinks)
+        if (sink) sink->readAnything = false;
+    const auto question = commandBytes("listserver");
+    std::vector<uint8_t> begin = commandBytes("begin");
+    begin.resize(18);
+    relay::putU32(begin.data() + 10, relay::crc32(question.data(), question.size()));
+    relay::putU32(begin.data() + 14, static_cast<uint32_t>(question.size()));
+    std::vector<uint8_t> segment = commandBytes("segm");
+    segment.insert(segment.end(), question.begin(), question.end());
+    std::vector<uint8_t> askBytes = frameBytes(begin);
+    for (const auto& f : {frameBytes(segment), frameBytes(commandBytes("end"))}) askBytes.insert(askBytes.end(), f.begin(), f.end());
+    // half transfers: the largest message announced, all but its end sent
+    std::vector<uint8_t> halfBegin = commandBytes("begin");
+    halfBegin.resize(18);
+    relay::putU32(halfBegin.data() + 14, relay::kMaxMessage);
+    std::vector<uint8_t> halfBytes = frameBytes(halfBegin);
+    for (uint32_t sent = 0; sent + relay::kMaxSegment < relay::kMaxMessage; sent += relay::kMaxSegment) {
+        std::vector<uint8_t> seg = commandBytes("segm");
+        seg.resize(10 + relay::kMaxSegment, 'h');
+        const auto f = frameBytes(seg);
+        halfBytes.insert(halfBytes.end(), f.begin(), f.end());
+    }
+    for (Conn* half : halves)
+        if (half) half->sendRaw(halfBytes);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        for (Conn* asker : askers)
+            if (asker) {
+                asker->sendRaw(askBytes);
+                uint8_t sink[65536];
+                while (::recv(asker->fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
+            }
+        for (auto& c : conns)
+            if (c && !c->closed) c->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // flooders: our client's wire, each at its sink, as fast as taken
+        for (size_t i = 0; i < flooders.size(); ++i)
+            if (flooders[i] && sinks[i] && flooders[i]->transfer.queuedMessages() < 16)
+                for (int k = 0; k < 16; ++k) flooders[i]->transfer.enqueue(relayBytes(sinks[i]->id, 1000, 'm'));
+    }
+    const double peak = peakRssMiB(relay.pid);
+    int open = 0;
+    for (auto& c : conns) open += c && !c->closed;
+    std::printf("memory seconds=%.0f connections=%d still_open=%d relay_idle_mib=%.1f\n", seconds, joined, open, idleMiB);
+    std::printf("memory relay_peak_mib=%.1f under 256 hostile connections (goal < 32: %s)\n", peak, verdict(peak < 32));
+    return 0;
+}
+
+int run(const std::string& what, double seconds) {
+    Logger::instance().setQuiet(std::getenv("BENCH_CLIENT_LOG_LEVEL") == nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (seconds <= 0) seconds = 60;
+    std::printf("load: ");
+    std::fflush(stdout);
+    std::system("uptime");
+    int failures = 0;
+    if (what == "flood" || what == "attack") failures += flood(seconds);
+    if (what == "logins" || what == "attack") failures += logins(seconds);
+    if (what == "memory" || what == "attack") failures += memory(std::min(seconds, 20.0));
+    std::printf("load: ");
+    std::fflush(stdout);
+    std::system("uptime");
+    return failures;
+}
+
+} // namespace attackbench
