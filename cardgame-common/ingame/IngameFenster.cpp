@@ -306,8 +306,9 @@ void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, i
     textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE", r(60, 30, 500, 60), L, "TEXT_PUNKTESTAND",
               "FONT_TEXT_NORMAL", -1, false);
     const int mitte = menu::kMitteH | menu::kMitteV;
-    textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE0", r(60, 90, 80, 110), L, roundKey, "FONT_TEXT2_NORMAL",
-              mitte, false)
+    // as wide as the row numbers' column, so "Nr." keeps the names' text size
+    textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE0", r(60, 90, 100, 110), L, roundKey,
+              "FONT_TEXT2_NORMAL", mitte, false)
         ->shrinkOnly = true;
     // The name columns share the width from x 80 to 500.
     const double spalte = 420.0 / seatCount;
@@ -331,10 +332,12 @@ void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, i
         scroll->setDesign("normal");
     }
     panel->addChild(scroll);
-    // The seat columns share the width four columns of 0.2266875 take.
     auto* tabelle = new view::PunkteTabelleView("SCROLLABLE_INGAME_PUNKTETABELLE", bau.fontManager(),
-                                                0.2266875 * 4.0 / seatCount,
+                                                0.87 / seatCount,
                                                 "FONT_TEXT2_NORMAL_DESIGN" + std::to_string(bau.fontDesign()));
+    // The whole list at one size, the row numbers wide enough for two digits, each column's
+    // figures apart from the column before; the last column ends before the scroll mark.
+    tabelle->setSatz({0.07, 0.1, true, 0.87 / seatCount});
     {
         TovWindowDesign d;
         d.drawPass = L;

@@ -1,5 +1,7 @@
 #include "options/OptionenRahmen.h"
 
+#include <algorithm>
+
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -77,6 +79,42 @@ TovButton* frameButton(const ZeilenUmgebung& env, TovWindow* parent, const std::
 }
 
 } // namespace
+
+namespace {
+// One look's page area (see seitenFlaeche).
+TovRect seitenFlaecheIn(const TovRect& p, const TovRect& cancel, const TovRect& ok, float oben) {
+    // the panel picture's inner line lies 1.5 % inside its edge; rows keep 1 % from a button
+    constexpr float innen = 0.015f, abstand = 0.01f;
+    const float pw = p.right - p.left, ph = p.bottom - p.top;
+    auto imPanel = [&](const TovRect& r) {
+        return TovRect((r.left - p.left) / pw, (r.top - p.top) / ph, (r.right - p.left) / pw, (r.bottom - p.top) / ph);
+    };
+    const TovRect c = imPanel(cancel), o = imPanel(ok);
+    const float links = 0.03f, rechts = 0.97f, unten = 1.f - innen;
+    // above the buttons, at the full width
+    TovRect darueber(links, oben, rechts, unten);
+    for (const TovRect& b : {c, o})
+        if (b.top < unten)
+            darueber.bottom = std::min(darueber.bottom, b.top - abstand);
+    // down to the inner line, between the buttons
+    TovRect daneben(links, oben, rechts, unten);
+    if (c.top < unten)
+        daneben.left = std::max(daneben.left, c.right + abstand);
+    if (o.top < unten)
+        daneben.right = std::min(daneben.right, o.left - abstand);
+    // Beside them only where the rows lose little of their width: the rows' pictures keep
+    // their aspect, and narrower rows put them onto their captions.
+    auto flaeche = [](const TovRect& r) { return std::max(0.f, r.right - r.left) * std::max(0.f, r.bottom - r.top); };
+    const bool schmal = daneben.right - daneben.left < 0.9f * (rechts - links);
+    return !schmal && flaeche(daneben) > flaeche(darueber) ? daneben : darueber;
+}
+} // namespace
+
+TovRect RahmenMasse::seitenFlaeche(bool hori, float oben, int look) const {
+    const VariantenRect& p = hori ? panelHori : panel;
+    const VariantenRect &c = hori ? cancelHori : cancel, &o = hori ? okHori : ok;
+    return look == 0 ? seitenFlaecheIn(p.v0, c.v0, o.v0, oben) : seitenFlaecheIn(p.v1, c.v1, o.v1, oben);
+}
 
 RahmenMasse RahmenMasse::doppelkopf() {
     RahmenMasse m;

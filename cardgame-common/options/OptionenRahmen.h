@@ -43,6 +43,12 @@ struct RahmenMasse {
     // The headline line shows in landscape in both looks (else only in look 0).
     bool lineHoriBothLooks = true;
 
+    // Where a page's rows may lie, as parts of the page panel: inside its inner line,
+    // below the given top, and clear of CANCEL and OK where they reach into the panel:
+    // above them at the panel's full width, or beside them down to the inner line where
+    // that leaves more room and nine tenths of the width; in look 0 ("_DESIGN0") or look 1.
+    TovRect seitenFlaeche(bool hori, float oben, int look) const;
+
     // The Doppelkopf program's frame.
     static RahmenMasse doppelkopf();
     // The Skat program's frame.

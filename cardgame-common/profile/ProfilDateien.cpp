@@ -62,6 +62,7 @@ bool ProfilDateien::speichereAlle(const std::string& folder, size_t anzahl,
 {
     if (!folder.empty() && !TovEngine::isDirectory(folder))
         TovEngine::createDirectory(folder);
+    speicherGrund = {};
     bool allesGut = true;
     for (size_t i = 0; i < anzahl; ++i) {
         std::optional<std::string> text;
@@ -81,8 +82,20 @@ bool ProfilDateien::speichereAlle(const std::string& folder, size_t anzahl,
             dateien[i] = ProfilDatei(path);
         }
         dateien[i].setSchreiber(schreiber);
-        if (!dateien[i].speichern(*text))
-            allesGut = false;
+        if (dateien[i].speichern(*text))
+            continue;
+        if (allesGut) {
+            // The first failure says why: a folder that cannot be used, a file kept because
+            // it could not be read, or a write that failed (space, rights).
+            const std::string ordner = path.substr(0, path.find_last_of('/') + 1);
+            if (unbenutzbar)
+                speicherGrund = {"TEXT_USERFOLDER_UNUSABLE", ordner};
+            else if (!darfUeberschreiben(dateien[i].ergebnis()))
+                speicherGrund = {"TEXT_PROFILE_KEPT_UNSAVED", path};
+            else
+                speicherGrund = {"TEXT_PROFILE_SAVE_FAILED", ordner};
+        }
+        allesGut = false;
     }
     return allesGut;
 }

@@ -66,6 +66,9 @@ public:
 
     // What the user must be told after ladeAlle: text keys, each with the file it concerns.
     std::vector<std::pair<std::string, std::string>> meldungen() const;
+    // Why the last speichereAlle failed, as a text key with the file or folder it
+    // concerns; empty when it saved everything.
+    const std::pair<std::string, std::string>& speicherFehler() const { return speicherGrund; }
 
     const std::vector<LadeErgebnis>& ergebnisse() const { return ladeErgebnisse; }
     bool ordnerUnbenutzbar() const { return unbenutzbar; }
@@ -78,6 +81,7 @@ private:
     ProfilDatei::Leser leser;
     ProfilDatei::Schreiber schreiber;
     std::vector<ProfilDatei> dateien;
+    std::pair<std::string, std::string> speicherGrund;
     std::vector<LadeErgebnis> ladeErgebnisse;
     std::vector<std::string> beiseitePfade;
     bool unbenutzbar = false;

@@ -10,7 +10,7 @@ SpielerOptionen::SpielerOptionen(ProfilVariante v) : variante(v) { setDefaults()
 
 void SpielerOptionen::setDefaults()
 {
-    playerName = {"Ich", "Peter", "Sabine", "Andi"};
+    playerName = {kStandardName, "Peter", "Sabine", "Andi"};
     playerImageIndex = {0, 2, 6, 3};
     playerGeschlecht = {true, true, false, true};
     showProfilBilder = false;
@@ -62,6 +62,13 @@ bool SpielerOptionen::operator==(const SpielerOptionen& o) const
             return false;
     }
     return true;
+}
+
+const char* const SpielerOptionen::kStandardName = "Ich";
+
+std::string SpielerOptionen::gezeigterName(const std::string& name, const std::string& selbst)
+{
+    return name == kStandardName && !selbst.empty() ? selbst : name;
 }
 
 std::string SpielerOptionen::getPlayerName(int seat) const

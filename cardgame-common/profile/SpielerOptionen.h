@@ -34,6 +34,12 @@ public:
 
     static bool istMaennlichesBild(int32_t bild) { return bild < kErstesFrauenBild; }
 
+    // The user's name as the profile stores it until the user picks one.
+    static const char* const kStandardName;
+    // A seat's name as shown: the stored standard name reads as the shown language's
+    // word for the user (selbst; an empty word keeps the name).
+    static std::string gezeigterName(const std::string& name, const std::string& selbst);
+
     ProfilVariante variante;
     std::array<std::string, kSitze> playerName;
     std::array<int32_t, kSitze> seatKind{};       // 1 user, 0 computer; not stored

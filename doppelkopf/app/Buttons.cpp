@@ -2,6 +2,7 @@
 // screens' handlers share.
 
 #include "app/QuendalDoppelkopfNeuApplication.h"
+#include "app/SystemMeldung.h"
 
 #include "app/NamenListen.h"
 #include "app/TutorialManager.h"
@@ -94,14 +95,12 @@ void QuendalDoppelkopfNeuApplication::closeOverlay(TovMenu* menu) {
 }
 
 bool QuendalDoppelkopfNeuApplication::saveProfiles(TovMenu* menu) {
-    bool ok = true;
-    if (profile::ProfilManager* pm = exited ? nullptr : profile::ProfilManager::instance())
-        ok = pm->saveAll(*fileSystem);
+    profile::ProfilManager* pm = exited ? nullptr : profile::ProfilManager::instance();
+    const bool ok = !pm || pm->saveAll(*fileSystem);
     skipNextFrameTime = true;
     frameTime = 0.0;
     if (!ok)
-        showHint("", hintMenu(menu), false,
-                 localization->getText("TEXT_PROFILE_SAVE_FAILED") + "\n" + fileSystem->userDataFolder());
+        showHint("", hintMenu(menu), false, app::speicherFehlerText(*localization, pm->speicherFehler()));
     return ok;
 }
 

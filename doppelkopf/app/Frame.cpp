@@ -1,6 +1,7 @@
 // One pass of the program: update, render, mouse, and the exit.
 
 #include "app/QuendalDoppelkopfNeuApplication.h"
+#include "app/SystemMeldung.h"
 
 #include "app/TutorialManager.h"
 #include "core/TovFileSystem.h"
@@ -262,8 +263,7 @@ void QuendalDoppelkopfNeuApplication::exit() {
     if (profile::ProfilManager* pm = profile::ProfilManager::instance()) {
         if (!pm->saveAll(*fileSystem)) {
             exitSaveFailed = true;
-            showSystemMessage(localization->getText("TEXT_PROFILE_SAVE_FAILED") + "\n" +
-                              fileSystem->userDataFolder());
+            showSystemMessage(app::speicherFehlerText(*localization, pm->speicherFehler()));
         }
         for (auto& prof : pm->profiles)
             if (prof)

@@ -1,6 +1,7 @@
 // Start-up in its fixed order, the resources it loads, and the tear-down.
 
 #include "app/QuendalDoppelkopfNeuApplication.h"
+#include "app/SystemMeldung.h"
 
 #include "app/NamenListen.h"
 #include "app/TutorialManager.h"
@@ -74,11 +75,7 @@ bool QuendalDoppelkopfNeuApplication::archiveUsable() {
 }
 
 void QuendalDoppelkopfNeuApplication::showSystemMessage(const std::string& text) const {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool headless = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-    if (!headless)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Doppelkopf", text.c_str(), window);
+    app::zeigeSystemMeldung(window, "Doppelkopf", text);
 }
 
 void QuendalDoppelkopfNeuApplication::showProfileProblems() {

@@ -9,6 +9,7 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
 #include "gfx/TovRenderContext.h"
+#include "gfx/TovTextTexture.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -112,13 +113,14 @@ void HilfeUndTutorials::buildHelpMenu() {
     panel->addChild(toggle);
     app.connectButton(toggle);
 
-    // The caption ends where the check box (at the toggle's right end) begins.
-    const TovRect captionN(toggleN.left, toggleN.top, 0.76f, toggleN.bottom);
-    const TovRect captionH(toggleH.left, toggleH.top, 0.81f, toggleH.bottom);
+    // The caption ends where the check box (at the toggle's right end) begins and reaches
+    // left beyond the toggle, so the word keeps its size; it stands next to the box.
+    const TovRect captionN(0.40f, toggleN.top, 0.76f, toggleN.bottom);
+    const TovRect captionH(0.4f, toggleH.top, 0.81f, toggleH.bottom);
     TovLabel* caption = app.createTextLabel(captionN, captionH, 5, TovColor(1, 1, 1), "LABEL_TUTORIAL_WND_CENTER_ENABLE",
                                             "TEXT_TUTORIALS");
     caption->font = app.getFontManager() ? app.getFontManager()->findFont("FONT_TEXT2_SMALL_DESIGN0") : nullptr;
-    caption->flags = 0x21;
+    caption->flags = TEXT_ALIGN_RIGHT | TEXT_CENTER_V;
     caption->shrinkOnly = true;
     panel->addChild(caption);
 

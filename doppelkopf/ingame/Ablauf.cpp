@@ -125,6 +125,8 @@ void IngameScreens::fillHooks() {
         refreshMenubarText();
         refreshAnnouncementButtons();
         fillAuswertungTexts();
+        if (app.partie)
+            setup().showPlayerNames();
     };
 }
 

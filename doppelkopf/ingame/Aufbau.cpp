@@ -747,7 +747,8 @@ void IngameScreens::buildSpielwahlWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    outsideInside(panel, pxP(0, 240, 768, 640), pxL(230, 76, 790, 456), pxP(50, -784, 710, -384),
+    // below the top seat's name panel, and the side seats' ones upright
+    outsideInside(panel, pxP(0, 246, 768, 646), pxL(230, 118, 790, 498), pxP(50, -784, 710, -384),
                   pxL(230, -758, 790, -378), d);
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 56, 440); };
 

@@ -32,7 +32,8 @@ void IngameScreens::buildAuswertungWindow() {
 void IngameScreens::buildPartyFinishedWindow() {
     if (TovWindow* root = find("WND_INGAME")) {
         menu::DoppelkopfBau bau(app);
-        ingame::buildPartyFinishedWindow(bau, *root, {menu::pxP(8, 238, 753, 800), menu::pxL(155, 70, 868, 768)});
+        // clear of every seat's name panel and of the user's button-bar opener
+        ingame::buildPartyFinishedWindow(bau, *root, {menu::pxP(8, 246, 753, 808), menu::pxL(196, 118, 828, 690)});
     }
 }
 
@@ -99,6 +100,18 @@ void IngameScreens::fillAuswertungTexts() {
                 const TovRect t = probe.textRect(TovRect(0.f, 0.f, aw, ah), ctx);
                 if (t.bottom > 1.f)
                     rel = TovRect(0.f, 0.f, 1.f, t.bottom);
+                // A wheel notch moves one line of the text and rests on a line's top: moved
+                // by parts of a view, the line above showed in pieces under the title.
+                const std::string calculation = probe.getText();
+                probe.setText("Ag");
+                const float one = probe.textRect(TovRect(0.f, 0.f, aw, ah), ctx).bottom;
+                probe.setText("Ag\nAg");
+                const float line = probe.textRect(TovRect(0.f, 0.f, aw, ah), ctx).bottom - one;
+                probe.setText(calculation);
+                if (auto* sv = dynamic_cast<TovScrollView*>(scroll); sv && line > 0.f) {
+                    (land ? sv->wheelStepHori : sv->wheelStep) = double(line);
+                    sv->stepsAreLines = true;
+                }
             }
             rechnungRects[size_t(o)] = rel;
             if (TovWindowDesign* d = scrollable->findDesign(land ? "normal_hori" : "normal"))

@@ -24,6 +24,7 @@ class TovButton;
 } // namespace TovEngine
 namespace model {
 class Partie;
+class Player;
 }
 namespace profile {
 class Spielstand;
@@ -118,6 +119,8 @@ private:
     TovEngine::TovMenu* ingameMenu() const;
     TovEngine::TovWindow* find(const std::string& name) const;
     TovEngine::TovLabel* label(const std::string& name) const;
+    // A seat's name in the shown language.
+    std::string shownName(const model::Player& player) const;
     std::string text(const std::string& key) const;
     void showOverlay(TovEngine::TovMenu* menu, const std::string& name);
     void hideOverlay(TovEngine::TovMenu* menu);

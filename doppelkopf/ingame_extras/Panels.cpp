@@ -18,6 +18,7 @@
 #include "menu/DoppelkopfBau.h"
 #include "menu/HinweisOverlay.h"
 #include "menu/ScreenBuilder.h"
+#include "model/EngineBruecke.h"
 #include "model/Partie.h"
 #include "model/Player.h"
 #include "model/SimpleChat.h"
@@ -74,6 +75,11 @@ private:
 
 } // namespace
 
+std::string IngameExtras::shownName(const model::Player& player) const {
+    TovLocalization* loc = app.getLocalization();
+    return model::engineSpielerName(loc, player.getName(), model::engineSprache(loc));
+}
+
 // --- score table ---
 
 void IngameExtras::buildPunkteTabelleWindow() {
@@ -81,12 +87,6 @@ void IngameExtras::buildPunkteTabelleWindow() {
         menu::DoppelkopfBau bau(app);
         ingame::buildPunkteTabelleWindow(bau, *root, 4, "TEXT_GAME_SHORTCUT",
                                          {menu::pxP(8, 238, 753, 800), menu::pxL(155, 70, 868, 768)});
-        // a solo's long figures fill the user's column up to the deal's number beside it
-        if (auto* v = dynamic_cast<view::PunkteTabelleView*>(find("SCROLLABLE_INGAME_PUNKTETABELLE"))) {
-            auto satz = v->getSatz();
-            satz.luecke = 0.02 / v->getSpaltenBreite(); // 0.02 of the view's width
-            v->setSatz(satz);
-        }
     }
 }
 
@@ -112,7 +112,7 @@ void IngameExtras::togglePunkteTabelle() {
             s->placeChildren();
         for (int i = 0; i < 4; ++i)
             if (TovLabel* l = label("LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(i + 1)))
-                l->setText(p.getPlayer(i) ? p.getPlayer(i)->getName() : std::string());
+                l->setText(p.getPlayer(i) ? shownName(*p.getPlayer(i)) : std::string());
         app.skipFrameTime();
     }
     refreshBars();
@@ -213,7 +213,7 @@ void IngameExtras::refreshLetzterStich() {
             v->rotation[o].animateTo(0.0);
         }
         if (TovLabel* l = label("LABEL_INGAME_LETZTERSTICH_PLAYERNAME" + std::to_string(s)))
-            l->setText(owner->getName() + "  (" + std::to_string(i + 1) + ".)");
+            l->setText(shownName(*owner) + "  (" + std::to_string(i + 1) + ".)");
         placed = true;
     }
     if (placed)

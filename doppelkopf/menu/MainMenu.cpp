@@ -110,9 +110,10 @@ void QuendalDoppelkopfNeuApplication::buildMainMenu() {
         b->addChild(label);
         TovWindowDesign ld;
         ld.colour = menu::rgb255(m.r, m.g, m.b);
-        // A margin before the button's right edge: long captions ("Neues Spiel",
-        // "Mitwirkende") shrink instead of touching the rim.
-        ld.rect = m.large ? TovRect(0.3f, 0.1f, 0.95f, 0.9f) : TovRect(0.32f, 0.1f, 0.95f, 0.9f);
+        // Margins after the icon's divider (at 0.3 or 0.32 of the picture) and before the
+        // right edge: long captions ("Neues Spiel", "Mitwirkende") shrink instead of
+        // touching either.
+        ld.rect = m.large ? TovRect(0.34f, 0.1f, 0.95f, 0.9f) : TovRect(0.36f, 0.1f, 0.95f, 0.9f);
         label->addDesign(ld, "normal");
         label->addDesign(ld, "normal_hori");
         label->setDesign("normal");

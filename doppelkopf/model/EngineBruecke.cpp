@@ -1,4 +1,5 @@
 #include "model/EngineBruecke.h"
+#include "profile/SpielerOptionen.h"
 #include <SDL.h>
 
 #if __has_include("core/TovLocalization.h")
@@ -24,6 +25,10 @@ std::string engineText(const TovEngine::TovLocalization* loc, const std::string&
     (void)loc;
     (void)key;
     return {};
+}
+
+std::string engineSpielerName(const TovEngine::TovLocalization* loc, const std::string& name, int sprache) {
+    return profile::SpielerOptionen::gezeigterName(name, engineTextIn(loc, "TEXT_NAME_ICH", sprache));
 }
 
 std::string engineTextIn(const TovEngine::TovLocalization* loc, const std::string& key, int sprache) {

@@ -269,6 +269,10 @@ std::string Partie::textIn(const std::string& key, int sprache) const {
     return engineTextIn(localisation, key, sprache);
 }
 
+std::string Partie::spielerName(const Player* player) const {
+    return player ? engineSpielerName(localisation, player->getName(), getSprache()) : std::string();
+}
+
 int Partie::getSprache() const { return engineSprache(localisation); }
 
 void Partie::statusNachricht(const std::string& t) {

@@ -84,6 +84,8 @@ public:
     const TovEngine::TovLocalization* getLocalization() const { return localisation; }
     std::string text(const std::string& key) const;
     std::string textIn(const std::string& key, int sprache) const;
+    // A seat's name in the shown language (empty for none).
+    std::string spielerName(const Player* player) const;
     int getSprache() const;
     // sender-less message of the table itself
     void statusNachricht(const std::string& text);

@@ -99,7 +99,7 @@ void SimpleSpielAuswertung::auswerten(const TovEngine::TovLocalization* loc) {
                             int schwelle) {
         schreibe([&](int sprache) {
             std::string s = textIn(partei, sprache) + " " + textIn("TEXT_HAT", sprache) + " " + std::to_string(stiche) +
-                            " " + textIn("TEXT_STICHE", sprache) + " " + textIn("TEXT_MIT", sprache) + " " +
+                            " " + textIn(stiche == 1 ? "TEXT_STICH" : "TEXT_STICHE", sprache) + " " + textIn("TEXT_MIT", sprache) + " " +
                             textIn("TEXT_INSGESAMT", sprache) + " " + std::to_string(augen) + " " +
                             textIn("TEXT_AUGEN", sprache) + " " + textIn("TEXT_GEMACHT", sprache) + " " +
                             textIn("TEXT_UND", sprache) + " " + textIn("TEXT_DAMIT", sprache) + " " +
@@ -262,7 +262,7 @@ void SimpleSpielAuswertung::auswerten(const TovEngine::TovLocalization* loc) {
                     werte += "/";
                 }
                 erst = false;
-                namen += p->getName();
+                namen += engineSpielerName(loc, p->getName(), sprache);
                 werte += (gewonnen ? "+" : "") + std::to_string(score);
             }
             return namen + "  " + werte;

@@ -111,7 +111,7 @@ void GeberBestimmenState::update(double) {
         spiel->setGeber(d, geber);
         p->setNaechsterGeber(d + 1);
         spiel->geberBestimmt(geber);
-        statusNachricht((geber ? geber->getName() : std::string()) + " " + p->text("TEXT_GIBT") + ".");
+        statusNachricht(p->spielerName(geber) + " " + p->text("TEXT_GIBT") + ".");
         p->moveAllKarten(deck, p->getStapel(12 + d));
         done = true;
     }
@@ -335,7 +335,7 @@ void VorbehalteNennenState::schritt() {
     case 1:
         if (p->isVorfuehrungFaellig() && p->getVorfuehrPlayer()) {
             Player* pl = p->getVorfuehrPlayer();
-            statusNachricht(pl->getName() + " " + p->text("TEXT_WIRD") + " " + p->text("TEXT_VORGEFUEHRT") + ".");
+            statusNachricht(p->spielerName(pl) + " " + p->text("TEXT_WIRD") + " " + p->text("TEXT_VORGEFUEHRT") + ".");
             pl->vorgefuehrt = true;
             pl->reclassifyHand();
             vorgefuehrterSpieler = pl;
@@ -519,7 +519,7 @@ void EinmischenState::update(double) {
             spiel->setEingemischt();
             if (p->getPlayer(0)->isHuman() && profilZugriff().countEingemischtesSpiel)
                 profilZugriff().countEingemischtesSpiel();
-            statusNachricht((werfer ? werfer->getName() : std::string()) + " " + p->text("TEXT_MISCHT_EIN") + ".");
+            statusNachricht(p->spielerName(werfer) + " " + p->text("TEXT_MISCHT_EIN") + ".");
             phase = 1;
             nachSchritt(0.2 / speedFactor);
         } else {

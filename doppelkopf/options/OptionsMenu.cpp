@@ -138,31 +138,32 @@ void OptionsMenu::addToggle(TovWindow* parent, const std::string& name, const To
     app.connectButton(b);
 }
 
-namespace {
-constexpr double kHoriViewBottom = 0.71;
-} // namespace
 
 TovWindow* OptionsMenu::scrollPage(const std::string& viewName, const std::string& contentName, double heightP,
                                    double heightL, bool visible) {
     TovWindow* panel = find("PANEL_OPTIONS");
     auto* view = new TovScrollView(viewName);
+    // The rows reach down to the panel's inner line, clear of CANCEL and OK (this program
+    // shows the frame's look 0).
+    const RahmenMasse masse = RahmenMasse::doppelkopf();
+    const TovRect upright = masse.seitenFlaeche(false, 0.02f, 0), hori = masse.seitenFlaeche(true, 0.1f, 0);
     {
         TovWindowDesign d;
         d.clipChildren = true;
-        d.rect = TovRect(0.03f, 0.02f, 0.97f, 0.83f);
+        d.rect = upright;
         view->addDesign(d, "normal");
-        // In landscape CANCEL and OK stand in the panel's lower corners: the rows end above them.
-        const TovRect hori(0.03f, 0.1f, 0.97f, float(kHoriViewBottom));
         d.rect = hori;
         view->addDesign(d, "normal_hori");
         d.visible = false;
         d.inputEnabled = false;
-        d.rect = TovRect(0.03f, 0.02f, 0.97f, 0.83f);
+        d.rect = upright;
         view->addDesign(d, "hidden");
         d.rect = hori;
         view->addDesign(d, "hidden_hori");
         view->setDesign(visible ? "normal" : "hidden");
     }
+    // a notch moves to the next row, however tall the rows of the page
+    view->wheelStep = view->wheelStepHori = 0.01;
     if (panel)
         panel->addChild(view);
     auto* content = new TovWindow(contentName);
@@ -170,10 +171,11 @@ TovWindow* OptionsMenu::scrollPage(const std::string& viewName, const std::strin
         TovWindowDesign d;
         d.clipChildren = true;
         d.clipMouse = true;
-        d.rect = TovRect(0.f, 0.f, 1.f, float(heightP));
+        // Rows keep the size they have in views from 0.02 to 0.83 (upright) and 0.1 to 0.9
+        // of the panel, whatever the view's height now.
+        d.rect = TovRect(0.f, 0.f, 1.f, float(heightP * (0.83 - 0.02) / double(upright.bottom - upright.top)));
         content->addDesign(d, "normal");
-        // Rows keep their size in the shorter view.
-        d.rect = TovRect(0.f, 0.f, 1.f, float(heightL * (0.9 - 0.1) / (kHoriViewBottom - 0.1)));
+        d.rect = TovRect(0.f, 0.f, 1.f, float(heightL * (0.9 - 0.1) / double(hori.bottom - hori.top)));
         content->addDesign(d, "normal_hori");
         content->setDesign("normal");
     }

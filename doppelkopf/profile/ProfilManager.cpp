@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <yaml-cpp/yaml.h>
 
 #include "core/TovFileSystem.h"
@@ -195,16 +196,26 @@ ProfilPruefung ProfilManager::pruefung(const ProfilDaten& profil)
     }();
     ProfilPruefung p;
     p.pflichtSchluessel = optionen;
-    // the tutorial keys follow the options, as a default profile writes them
+    // the tutorial keys follow the options, as a default profile writes them, down to
+    // every tour's and step's flag: a file cut inside that block lacks the last ones
     YAML::Node tutorials(YAML::NodeType::Map);
     schreibeTutorials(profil, tutorials);
-    for (const auto& e : tutorials)
-        if (std::find(optionen.begin(), optionen.end(), e.first.Scalar()) == optionen.end())
-            p.pflichtSchluessel.push_back(e.first.Scalar());
+    const std::function<void(const YAML::Node&, const std::string&)> pfade = [&](const YAML::Node& map,
+                                                                                 const std::string& oben) {
+        for (const auto& e : map) {
+            const std::string pfad = oben.empty() ? e.first.Scalar() : oben + "/" + e.first.Scalar();
+            if (std::find(optionen.begin(), optionen.end(), pfad) == optionen.end())
+                p.pflichtSchluessel.push_back(pfad);
+            if (e.second.IsMap())
+                pfade(e.second, pfad);
+        }
+    };
+    pfade(tutorials, "");
     p.pflichtSchluessel.insert(p.pflichtSchluessel.end(), spielstand.begin(), spielstand.end());
     p.erkennungsSchluessel = p.pflichtSchluessel.empty() ? std::string() : p.pflichtSchluessel.front();
-    // Written as the one design the program shows, whatever the file said;
-    // tutorial flags are rebuilt from the steps the program knows.
+    // Written as the one design the program shows, whatever the file said; the tours'
+    // flags are rebuilt from the steps the program knows (a tour's own flag is not read
+    // back), so their values are not compared, only their keys required.
     p.ungeprueft = {"GUIDesign", "Tutorials"};
     return p;
 }

@@ -125,6 +125,8 @@ public:
     const std::vector<LadeErgebnis>& ladeErgebnisse() const { return ordner.ergebnisse(); }
     // The user folder could not be created, listed or written at loadAll.
     bool ordnerUnbenutzbar() const { return ordner.ordnerUnbenutzbar(); }
+    // Why the last saveAll failed: text key and file or folder (empty after a good save).
+    const std::pair<std::string, std::string>& speicherFehler() const { return ordner.speicherFehler(); }
 
     // What the user must be told after loadAll: text keys, each with the file it concerns.
     std::vector<std::pair<std::string, std::string>> lademeldungen() const;

@@ -3,6 +3,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenuManager.h"
 #include "model/HumanPlayer.h"
+#include "model/EngineBruecke.h"
 #include "model/Partie.h"
 #include "model/SpielAuswertung.h"
 #include "profile/KartenTexturSet.h"
@@ -55,19 +56,9 @@ void IngameSetup::startPartie(const profile::Spielstand* saved, bool restart) {
             profil->spielerOptionen.seatKind[i] = i == 0 ? 1 : 0;
     }
     for (int i = 0; i < 4; ++i) {
-        std::string name = profil ? profil->spielerOptionen.getPlayerName(i) : std::string();
-        int bild = profil ? profil->spielerOptionen.playerImageIndex[i] : 0;
-        if (saved) {
-            name = saved->getPlayerName(i);
-            bild = saved->playerImageIndex[i];
-        }
-        const std::string seat = "PLAYER" + std::to_string(i);
-        setLabelText("LABEL_INGAME_" + seat + "_NAME", name);
-        setLabelText("LABEL_INGAME_" + seat + "_NAME_ROT", name);
+        const int bild = saved ? saved->playerImageIndex[i] : profil ? profil->spielerOptionen.playerImageIndex[i] : 0;
         const std::string face = "IMAGE_PROFILBILD" + std::to_string(bild);
-        setDesignNow("PANEL_INGAME_" + seat + "_FACE", i == 0 ? face : suffixed(face));
-        setLabelText("LABEL_INGAME_" + seat + "_MINI_NAME", name);
-        setLabelText("LABEL_INGAME_" + seat + "_MINI_NAME_ROT", name);
+        setDesignNow("PANEL_INGAME_PLAYER" + std::to_string(i) + "_FACE", i == 0 ? face : suffixed(face));
     }
 
     application.resetOverlays();
@@ -83,6 +74,7 @@ void IngameSetup::startPartie(const profile::Spielstand* saved, bool restart) {
     partie = std::make_unique<model::Partie>(soundManager, saved, restart);
     partie->setLocalization(localization);
     partieView = std::make_unique<PartieView>(&application, partie.get(), texturSet, soundManager);
+    showPlayerNames();
 
     application.refreshMenubarText();
     application.bindPunkteTabelleUndChat(*partie);
@@ -90,6 +82,19 @@ void IngameSetup::startPartie(const profile::Spielstand* saved, bool restart) {
     application.refreshLastTrickButtons();
     application.refreshSpielMarkers();
     connectHandlers();
+}
+
+void IngameSetup::showPlayerNames() {
+    if (!partie)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        const model::Player* p = partie->getPlayer(i);
+        const std::string name =
+            p ? model::engineSpielerName(localization, p->getName(), model::engineSprache(localization)) : std::string();
+        const std::string seat = "LABEL_INGAME_PLAYER" + std::to_string(i);
+        for (const char* part : {"_NAME", "_NAME_ROT", "_MINI_NAME", "_MINI_NAME_ROT"})
+            setLabelText(seat + part, name);
+    }
 }
 
 void IngameSetup::connectHandlers() {

@@ -68,6 +68,8 @@ public:
 
     void startPartie(const profile::Spielstand* saved, bool restart);
     void refreshIngameMarkers();
+    // The seats' names on their panels, in the shown language.
+    void showPlayerNames();
     void endPartie();
     // Sorts the user's hand when a sort was requested and lays it out again.
     void resortHumanHand();

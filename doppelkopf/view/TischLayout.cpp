@@ -156,10 +156,11 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
         {5, Pile, land(200, 250), port(150, 400), 90, 1},
         {6, Pile, land(512, 250), port(384, 280), 180, 1},
         {7, Pile, land(824, 250), port(618, 400), -90, 1},
-        {8, Pile, {1.0, 0.9}, {1.0, 0.9}, -30, 0.5},
-        {9, Pile, {0.1, 0.17}, {0.0, 0.11}, -40, 0.5},
+        // The won-trick piles lie wholly inside the window (turned, they reach out farther).
+        {8, Pile, {0.94, 0.9}, {0.92, 0.9}, -30, 0.5},
+        {9, Pile, {0.1, 0.17}, {0.08, 0.11}, -40, 0.5},
         {10, Pile, {0.3, 0.17}, {0.3, 0.11}, -30, 0.5},
-        {11, Pile, {0.9, 0.17}, {1.0, 0.11}, 40, 0.5},
+        {11, Pile, {0.9, 0.17}, {0.92, 0.11}, 40, 0.5},
         // The dealer's and the shuffle piles, and the deck, lie beside the players' panels
         // (they lay on the dealer's own panel, the deck on the top seat's picture).
         {12, Pile, land(512, 640), port(384, 820), 0, 1},

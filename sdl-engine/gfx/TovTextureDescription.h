@@ -81,6 +81,8 @@ public:
     void unloadTextureGroup(const std::string& group);
     void clearTextureGroup(const std::string& group);
     void addToTextureGroup(const std::string& group, const std::string& name);
+    // Defines the group, empty, unless it is defined already.
+    void createTextureGroup(const std::string& group) { m_groups.try_emplace(group); }
     bool hasTextureGroup(const std::string& group) const { return m_groups.count(group) != 0; }
     const std::vector<std::string>* textureGroup(const std::string& group) const;
 

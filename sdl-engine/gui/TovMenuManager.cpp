@@ -179,9 +179,8 @@ void TovMenuManager::buildTextureGroups(TovTextureManager* textures) {
         std::vector<TovWindow*> windows;
         m->collectWindows(windows);
         const std::string group = "TG_" + m->getName();
-        // Groups come from the texture description; a menu without one has nothing to fill.
-        if (!textures->hasTextureGroup(group))
-            continue;
+        // A menu the description gives no group gets one: its pictures load and go with it.
+        textures->createTextureGroup(group);
         std::vector<TovWindowDesign*> designs;
         for (TovWindow* w : windows) {
             w->collectDesigns(designs);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace TovEngine {
 
@@ -18,22 +19,143 @@ bool TovScrollView::isContent(const TovWindow* c) const { return c->hasDesign("n
 
 void TovScrollView::applyCurrent(TovWindow* c) { c->setDesign(landscape ? "normal_hori" : "normal"); }
 
+namespace {
+bool shown(const TovWindow& w) { return w.visible.value() > 0.0; }
+} // namespace
+
+TovRect TovScrollView::drawnPart(const TovWindow& content, const TovWindow& row) const {
+    const TovRect r = row.relativeRect();
+    if (!row.keepAspect || shownRect.right - shownRect.left <= 0.f || shownRect.bottom - shownRect.top <= 0.f)
+        return r;
+    // laid out in the content's place on the screen as drawing lays it out
+    const TovRect c = content.rectInParent(shownRect);
+    const float w = c.right - c.left, h = c.bottom - c.top;
+    if (w <= 0.f || h <= 0.f)
+        return r;
+    const TovRect d = row.contentRectInParent(c);
+    return TovRect((d.left - c.left) / w, (d.top - c.top) / h, (d.right - c.left) / w, (d.bottom - c.top) / h);
+}
+
+double TovScrollView::contentEnd(const TovWindow& content) const {
+    double end = 0.0;
+    bool any = false;
+    for (const TovWindow* row : content.getChildren())
+        if (shown(*row)) {
+            end = std::max(end, double(drawnPart(content, *row).bottom));
+            any = true;
+        }
+    return any ? std::min(end, 1.0) : 1.0;
+}
+
+std::vector<std::pair<double, double>> TovScrollView::rows(const TovWindow& content) const {
+    std::vector<std::pair<double, double>> spans, out;
+    for (const TovWindow* row : content.getChildren())
+        if (shown(*row)) {
+            const TovRect r = drawnPart(content, *row);
+            spans.emplace_back(r.top, r.bottom);
+        }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& [top, bottom] : spans) {
+        // a window reaching into the row above belongs to that row
+        if (!out.empty() && top < out.back().second)
+            out.back().second = std::max(out.back().second, bottom);
+        else
+            out.emplace_back(top, bottom);
+    }
+    return out;
+}
+
 void TovScrollView::clampContent() {
     for (TovWindow* c : getChildren()) {
         if (!isContent(c))
             continue;
+        // Rows end before the content's own end: the content scrolls no further than its last
+        // row. One text goes on to its last line's top on whole steps.
+        const float end = float(contentEnd(*c));
+        const std::vector<std::pair<double, double>> spans = rows(*c);
+        const bool lines = stepsAreLines && spans.size() <= 1;
         for (const char* dn : {"normal", "normal_hori"}) {
             TovRect& r = c->findDesign(dn)->rect;
             const float w = r.right - r.left, h = r.bottom - r.top;
             float left = r.left, top = r.top;
             if (horizontal && w > 1.f)
                 left = std::clamp(left, -(w - 1.f), 0.f);
-            if (vertical && h > 1.f)
-                top = std::clamp(top, -(h - 1.f), 0.f);
+            if (vertical && h > 1.f) {
+                float reach = std::max(0.f, h * end - 1.f);
+                const double step = std::string(dn) == "normal_hori" ? wheelStepHori : wheelStep;
+                if (lines && step > 0.0)
+                    reach = float(std::ceil(reach / step - 1e-3) * step);
+                // at its end a row's top, not a row cut, stands at the view's top edge: the
+                // next row's top, when less than the cut row's height of room stays below
+                for (size_t i = 0; spans.size() > 1 && i + 1 < spans.size(); ++i) {
+                    const double top0 = spans[i].first * h, bottom0 = spans[i].second * h;
+                    const double next = spans[i + 1].first * h;
+                    if (top0 < reach - 1e-3 && reach + 1e-3 < bottom0 && next - reach <= bottom0 - top0)
+                        reach = float(next);
+                }
+                top = std::clamp(top, -reach, 0.f);
+            }
             r.set(left, top, left + w, top + h);
         }
         applyCurrent(c);
     }
+}
+
+void TovScrollView::wheel(bool up) {
+    if (!vertical)
+        return;
+    const double step = landscape ? wheelStepHori : wheelStep;
+    for (TovWindow* c : getChildren()) {
+        if (!isContent(c))
+            continue;
+        const TovRect r = c->relativeRect();
+        const double h = double(r.bottom) - r.top;
+        if (h <= 1.0)
+            continue;
+        // The content's part at the view's top edge, now and one step on; inside a row
+        // taller than the view a notch moves a tenth of the view at least.
+        const double now = -r.top / h;
+        const double aim = now + (up ? -step : step) / h;
+        const double within = now + (up ? -1.0 : 1.0) * std::max(step, 0.1) / h;
+        const double tol = 1e-4, oneView = 1.0 / h;
+        double next = within;
+        std::vector<double> tops;
+        for (const auto& span : rows(*c))
+            tops.push_back(span.first);
+        if (tops.size() > 1) {
+            // the next row's top at least one step on, within a view
+            if (up) {
+                for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+                    if (*it < now - tol && *it <= aim + tol) {
+                        if (now - *it <= oneView + tol)
+                            next = *it;
+                        break;
+                    }
+                if (next == within && within < 0.0)
+                    next = 0.0;
+            } else {
+                for (double t : tops)
+                    if (t > now + tol && t >= aim - tol) {
+                        if (t - now <= oneView + tol)
+                            next = t;
+                        break;
+                    }
+            }
+        } else if (!stepsAreLines || step <= 0.0) {
+            next = aim;
+        } else {
+            // one text: whole lines from its top, so no line is cut at the view's top edge
+            next = std::round(aim * h / step) * step / h;
+        }
+        const float top = float(-next * h);
+        for (const char* dn : {"normal", "normal_hori"}) {
+            TovRect& d = c->findDesign(dn)->rect;
+            const float dh = d.bottom - d.top;
+            d.set(d.left, top, d.right, top + dh);
+        }
+        applyCurrent(c);
+    }
+    clampContent();
 }
 
 void TovScrollView::placeChildren() {
@@ -79,13 +201,12 @@ bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseStat
         return false;
     }
     if (ev.type == TOV_MOUSE_WHEEL_TOWARDS || ev.type == TOV_MOUSE_WHEEL_AWAY) {
+        shownRect = rectInParent(p);
         // the wheel scrolls only the view under the pointer
         const TovPoint l = localPoint(TovPoint(ev.nx, ev.ny));
         if (!(l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0))
             return TovWindow::handleMouseEvent(ev, state, p);
-        const double step = landscape ? wheelStepHori : wheelStep;
-        const double notch = ev.type == TOV_MOUSE_WHEEL_TOWARDS ? -step : step;
-        scrollBy(0.0, vertical ? notch : 0.0);
+        wheel(ev.type == TOV_MOUSE_WHEEL_AWAY);
         return true;
     }
     if (dragging) {
@@ -122,6 +243,7 @@ bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseStat
 }
 
 void TovScrollView::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op) {
+    shownRect = r;
     TovWindow::drawLayers(ctx, r, col, op);
     if (!ctx.spriteRenderer)
         return;

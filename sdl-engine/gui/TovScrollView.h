@@ -21,20 +21,36 @@ public:
     void placeChildren();
     // Moves the content by (dx, dy) view fractions from the given bases (one per child).
     void scrollBy(double dx, double dy, const std::vector<TovRect>* bases = nullptr);
+    // One wheel notch: upward (towards the content's top) or downward.
+    void wheel(bool up);
     bool isDragging() const { return dragging; }
 
     bool vertical = true;
     bool horizontal = false;
-    // How far one wheel notch moves the content (view fractions), upright and in landscape.
+    // How far one wheel notch moves the content at least (view fractions), upright and in
+    // landscape. A notch ends where a row of the content begins (rows: the content's
+    // children, those whose heights overlap taken as one), unless that lies more than a
+    // view away.
     double wheelStep = 0.1;
     double wheelStepHori = 0.1;
+    // The steps are the lines of the content's one text: it rests on whole steps from its
+    // top, to its last line's top, so no line is cut at the view's top edge.
+    bool stepsAreLines = false;
     TovColor indicatorColour{0.0, 0.0, 0.0};
     double indicatorAlpha = 0.3;
 
 private:
     bool isContent(const TovWindow* child) const;
     void applyCurrent(TovWindow* child);
+    // Where the content's last row ends, as a part of its height (1 when it has none).
+    double contentEnd(const TovWindow& content) const;
+    // The content's rows (top, bottom) as drawn, as parts of its height, in order.
+    std::vector<std::pair<double, double>> rows(const TovWindow& content) const;
+    // A row's picture as drawn, as a part of the content (one keeping its aspect takes less).
+    TovRect drawnPart(const TovWindow& content, const TovWindow& row) const;
 
+    // Where the view was last drawn or handled on the screen (none yet: empty).
+    TovRect shownRect{0.f, 0.f, 0.f, 0.f};
     bool dragging = false;
     bool moved = false;
     TovPoint dragStart{0.0, 0.0};

@@ -879,6 +879,16 @@ void LurvenkoApplication::updateMatch(double dt) {
         partieView->update(dt);
     watchTrickPlay(dt);
     watchGameChoiceSettling();
+    // The user plays a card now: what was announced before gives the table and the hand
+    // back (a big bubble lies over the middle of the table or over the user's cards).
+    const model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
+    if (spiel && spiel->getStateIndex() == model::SkatSpielStateMachine::Stechen && spiel->aktuellerSpieler &&
+        spiel->aktuellerSpieler == humanPlayer())
+        for (int seat = 0; seat < 3; ++seat)
+            if (bigBubbleTimer[size_t(seat)] >= 0.0) {
+                bigBubbleTimer[size_t(seat)] = -1.0;
+                closeSpeechBubble(seat, true);
+            }
     for (int seat = 0; seat < 3; ++seat) {
         for (bool big : {false, true}) {
             double& timer = big ? bigBubbleTimer[size_t(seat)] : smallBubbleTimer[size_t(seat)];

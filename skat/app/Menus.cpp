@@ -2,6 +2,7 @@
 // and the hints.
 
 #include "app/LurvenkoApplication.h"
+#include "app/SystemMeldung.h"
 #include "options/OptionenRahmen.h"
 
 #include "app/NamenListen.h"
@@ -563,11 +564,11 @@ void LurvenkoApplication::exit() {
     endIngame();
     if (profile::SkatProfilManager* store = profile::SkatProfilManager::instance()) {
         ++exitSaves;
+        // A save that fails now is the user's last chance to hear of it: shown, and the
+        // window waits for OK.
         if (!store->saveAll(*fileSystem)) {
             exitSaveFailed = true;
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s %s",
-                         localization->getText("TEXT_PROFILE_SAVE_FAILED").c_str(),
-                         fileSystem->userDataFolder().c_str());
+            app::zeigeSystemMeldung(window, "Lurvenko", app::speicherFehlerText(*localization, store->speicherFehler()));
         }
     }
     profile::SkatProfilManager::destroyInstance();
@@ -798,7 +799,7 @@ bool LurvenkoApplication::saveProfiles(TovMenu* menu) {
     const bool ok = !store || store->saveAll(*fileSystem);
     skipFrameTime();
     if (!ok)
-        showHint(localization->getText("TEXT_PROFILE_SAVE_FAILED") + "\n" + fileSystem->userDataFolder(),
+        showHint(app::speicherFehlerText(*localization, store->speicherFehler()),
                  menu && menu->hasWindow("WND_OVERLAY_HINT") ? menu : menuMain, false);
     return ok;
 }

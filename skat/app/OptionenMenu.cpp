@@ -117,26 +117,44 @@ struct Bauhilfe {
         app.optionsPages[size_t(slot)] = view;
         TovWindowDesign d;
         d.clipChildren = true;
-        // The view ends just above OK, which reaches into the panel's corner: a press there
-        // also reaches the controls below, and a slider arrow pressed that way never saw
-        // its release.
-        const TovRect p(0.03f, 0.02f, 0.97f, 0.91f), l(0.03f, 0.1f, 0.97f, 0.86f);
-        bottomP *= 0.80 / double(p.bottom - p.top);
-        bottomL *= 0.62 / double(l.bottom - l.top);
-        view->wheelStep = rowP * bottomP;
-        view->wheelStepHori = rowL * bottomL;
-        twoDesigns(view, d, p, l, "normal");
-        d.visible = false;
-        d.inputEnabled = false;
-        twoDesigns(view, d, p, l, "hidden");
-        view->setDesign(h(slot == 0 ? "normal" : "hidden"));
-
+        // The view reaches down to the panel's inner line, clear of OK, which reaches into
+        // the panel's corner: a press there also reached the controls below, and a slider
+        // arrow pressed that way never saw its release.
+        // The two looks' frames differ there: each look has its page area ("_DESIGN0",
+        // "_DESIGN1"); built in look 1.
+        const options::RahmenMasse masse = options::RahmenMasse::skat();
         auto* content = new TovWindow(contentName);
-        view->addChild(content);
         TovWindowDesign c;
         c.clipChildren = true;
         c.clipMouse = true;
-        twoDesigns(content, c, TovRect(0, 0, 1, float(bottomP)), TovRect(0, 0, 1, float(bottomL)), "normal");
+        for (const int look : {0, 1}) {
+            const TovRect p = masse.seitenFlaeche(false, 0.02f, look), l = masse.seitenFlaeche(true, 0.1f, look);
+            const double contentP = bottomP * 0.80 / double(p.bottom - p.top);
+            const double contentL = bottomL * 0.62 / double(l.bottom - l.top);
+            const std::string variant = "_DESIGN" + std::to_string(look);
+            for (const std::string& suffix : look == 1 ? std::vector<std::string>{"", variant} : std::vector<std::string>{variant}) {
+                TovWindowDesign shown = d, hidden = d;
+                hidden.visible = false;
+                hidden.inputEnabled = false;
+                for (const auto& [name, design] : {std::pair{"normal", shown}, std::pair{"hidden", hidden}}) {
+                    TovWindowDesign v = design;
+                    v.rect = p;
+                    view->addDesign(v, name + suffix);
+                    v.rect = l;
+                    view->addDesign(v, std::string(name) + "_hori" + suffix);
+                }
+                c.rect = TovRect(0, 0, 1, float(contentP));
+                content->addDesign(c, "normal" + suffix);
+                c.rect = TovRect(0, 0, 1, float(contentL));
+                content->addDesign(c, "normal_hori" + suffix);
+            }
+            if (look == 1) {
+                view->wheelStep = rowP * contentP;
+                view->wheelStepHori = rowL * contentL;
+            }
+        }
+        view->setDesign(h(slot == 0 ? "normal" : "hidden"));
+        view->addChild(content);
         content->setDesign(h("normal"));
         return content;
     }
@@ -277,9 +295,10 @@ void LurvenkoApplication::buildOptionsGeneralPage() {
               TovRect(0.5f, 0, 0.9f, 1));
     connections.emplace_back(
         optionGroups[kDifficulty]->selectionChanged.connect([this](const TovButton& b) { onOptionsRadio(b); }));
-    bau.label(wrap, "LABEL_OPTIONS_GENERAL_DIFF_NORMAL", "TEXT_DIFFICULTY_NORMAL", TovRect(0.12f, 0.25f, 0.4f, 0.75f),
+    // as tall as a heading's row (0.05 of the page): 0.625 of the row upright, half of it lying
+    bau.label(wrap, "LABEL_OPTIONS_GENERAL_DIFF_NORMAL", "TEXT_DIFFICULTY_NORMAL", TovRect(0.12f, 0.1875f, 0.4f, 0.8125f),
               TovRect(0.08f, 0.25f, 0.4f, 0.75f));
-    bau.label(wrap, "LABEL_OPTIONS_GENERAL_DIFF_HARD", "TEXT_DIFFICULTY_HARD", TovRect(0.62f, 0.25f, 0.9f, 0.75f),
+    bau.label(wrap, "LABEL_OPTIONS_GENERAL_DIFF_HARD", "TEXT_DIFFICULTY_HARD", TovRect(0.62f, 0.1875f, 0.9f, 0.8125f),
               TovRect(0.58f, 0.25f, 0.9f, 0.75f));
 }
 

@@ -8,7 +8,6 @@
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
 #include "ingame/IngameFenster.h"
-#include "ingame/PunkteTabelleView.h"
 #include "menu/ScreenBuilder.h"
 #include "view/PartieView.h"
 
@@ -81,18 +80,6 @@ bool buildTischFenster(LurvenkoApplication& app) {
         return false;
     LurvenkoBau bau(app);
     ingame::buildPunkteTabelleWindow(bau, *root, 3, "TEXT_ROUND_SHORTCUT", tabellenPlatz());
-    // The whole list at one size, the row numbers wide enough for two digits and apart
-    // from the user's figures; the last column ends before the scroll mark.
-    if (auto* liste = dynamic_cast<view::PunkteTabelleView*>(menus->findWindow("SCROLLABLE_INGAME_PUNKTETABELLE")))
-        liste->setSatz({0.07, 0.1, true, 0.29});
-    // its heading as wide as that column, so "Nr." keeps the names' text size
-    if (TovWindow* heading = menus->findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE0")) {
-        for (const char* base : {"normal", "normal_hori"})
-            for (const char* look : {"", "_DESIGN0", "_DESIGN1"})
-                if (TovWindowDesign* d = heading->findDesign(std::string(base) + look))
-                    d->rect = menu::px(60, 90, 100, 110, 560, 440);
-        heading->setDesign(heading->getDesignName());
-    }
     // The names: the user's row below the others'.
     TovWindow* letzterStich =
         ingame::buildLetzterStichWindow(bau, *root, ingame::LetzterStichSitze{3, letzterStichPlatz, {1, 0, 0}});

@@ -131,6 +131,8 @@ public:
     std::vector<std::unique_ptr<SkatProfilDaten>> profile;
     SkatProfilDaten* aktuell = nullptr;
     const std::vector<LadeErgebnis>& ladeErgebnisse() const { return ordner.ergebnisse(); }
+    // Why the last saveAll failed: text key and file or folder (empty after a good save).
+    const std::pair<std::string, std::string>& speicherFehler() const { return ordner.speicherFehler(); }
 
 private:
     ProfilDateien ordner;

@@ -131,9 +131,9 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
         skat.fanDegrees = 11.0;
     } else {
         skat.placementKind = Row;
-        skat.setAnchorNow(false, {0.5, 0.053711});
-        // below the top bar, whose round and deal stay readable
-        skat.setAnchorNow(true, {0.5, 0.165});
+        // below the top bar, whose round and deal stay readable (its picture is see-through)
+        skat.setAnchorNow(false, {0.5, 0.135});
+        skat.setAnchorNow(true, {0.5, 0.175});
         skat.messy = true;
         skat.messyOffsetScale = 0.1;
         skat.messyAngleScale = 0.3;

@@ -11,6 +11,8 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "app/SystemMeldung.h"
+#include "help/HilfeUndTutorials.h"
 #include "profile/ProfilManager.h"
 #include "profile/Spielstand.h"
 
@@ -32,6 +34,25 @@ namespace {
 
 using TovTest::readFile;
 
+// The tour flags as the program writes them: every tour of the program with its steps.
+std::shared_ptr<YAML::Node> tourFlags() {
+    auto keys = std::make_shared<YAML::Node>(YAML::NodeType::Map);
+    (*keys)["TutorialsEnabled"] = 1;
+    YAML::Node tours(YAML::NodeType::Map);
+    for (const help::SequenzZeile& s : help::tutorialTabelle()) {
+        YAML::Node tour(YAML::NodeType::Map);
+        tour["seen"] = 1;
+        for (const help::SchrittZeile& z : s.schritte) {
+            YAML::Node step(YAML::NodeType::Map);
+            step["seen"] = 1;
+            tour[z.name] = step;
+        }
+        tours[s.name] = tour;
+    }
+    (*keys)["Tutorials"] = tours;
+    return keys;
+}
+
 // A profile as the program writes it after a match was saved: every key,
 // a saved match and the tutorial flags, numbers of several digits.
 std::string ganzesProfil() {
@@ -48,7 +69,7 @@ std::string ganzesProfil() {
     s->playerName = {"Ich", "Peter", "Sabine", "Andi"};
     s->punkteTabelle.addRow(std::vector<int>{2, -2, 2, -2});
     p.spielstand = s;
-    p.tutorialKeys = std::make_shared<YAML::Node>(YAML::Load("TutorialsEnabled: 1\nTutorials: {TUTSEQ_MAIN: {seen: 1}}"));
+    p.tutorialKeys = tourFlags();
     return profile::ProfilManager::writeProfileText(p);
 }
 
@@ -126,6 +147,15 @@ const Fall kFaelle[] = {
     {"TruncatedAtAThird", profilMit([] { return abgeschnitten(0.33); }),
      Anzeige::BeiseiteGelegt, "profile0.yaml.broken", false, true},
     {"TruncatedInTheSavedMatch", profilMit([] { return abgeschnitten(0.7); }),
+     Anzeige::BeiseiteGelegt, "profile0.yaml.broken", false, true},
+    {"TruncatedInTheTutorials",
+     profilMit([] {
+         // cut at a line's end in the last tenth: the tours block is the file's end
+         const std::string ganz = ganzesProfil();
+         const size_t schnitt = ganz.rfind('\n', ganz.size() * 9 / 10);
+         EXPECT_GT(schnitt, ganz.find("\nTutorials:"));
+         return ganz.substr(0, schnitt + 1);
+     }),
      Anzeige::BeiseiteGelegt, "profile0.yaml.broken", false, true},
     {"TruncatedInsideANumber",
      profilMit([] {
@@ -242,17 +272,32 @@ TEST_P(DamagedFolder, ProfileSurvivesStartAndExitAndTheUserIsTold) {
     if (fall.anzeige != Anzeige::Nichts)
         harness->saveFrame(std::string("dkapp_damaged_") + fall.name);
 
+    // A failed save says why: a profile kept because it could not be read, a folder that
+    // cannot be used, else the disk (space, rights).
+    const std::string grund = text(fall.anzeige == Anzeige::Unlesbar            ? "TEXT_PROFILE_KEPT_UNSAVED"
+                                   : fall.anzeige == Anzeige::OrdnerUnbenutzbar ? "TEXT_USERFOLDER_UNUSABLE"
+                                                                                : "TEXT_PROFILE_SAVE_FAILED");
     // A save point during the run (options OK, account OK, tutorial switches) tells a failure on screen.
     if (fall.speichernScheitert) {
         EXPECT_FALSE(app->saveProfiles());
         harness->frames(30, 16);
-        EXPECT_NE(hinweis().find(text("TEXT_PROFILE_SAVE_FAILED")), std::string::npos) << hinweis();
+        EXPECT_NE(hinweis().find(grund), std::string::npos) << hinweis();
     }
 
     // Exit: the save either works or is reported, never over a file it could not read.
+    std::vector<std::string> gemeldet;
+    const app::MeldungsAnzeige anzeige = app::systemMeldungAnzeige();
+    app::systemMeldungAnzeige() = [&](SDL_Window*, const std::string&, const std::string& t) { gemeldet.push_back(t); };
     app->quitRequested = true;
     harness->finish();
+    app::systemMeldungAnzeige() = anzeige;
     EXPECT_EQ(app->exitSaveFailed, fall.speichernScheitert);
+    if (fall.speichernScheitert) {
+        ASSERT_EQ(gemeldet.size(), 1u);
+        EXPECT_EQ(gemeldet[0].rfind(grund, 0), 0u) << gemeldet[0];
+    } else {
+        EXPECT_TRUE(gemeldet.empty()) << gemeldet.front();
+    }
     if (*fall.logZeile)
         EXPECT_NE(log.text().find(fall.logZeile), std::string::npos) << log.text();
 

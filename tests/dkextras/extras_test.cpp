@@ -286,11 +286,12 @@ TEST_F(ExtrasTest, ScoreTableShowsEveryDealAndScrolls) {
                           Cell{"LABEL_INGAME_PUNKTETABELLE_ROW12_COL2", "(3) 39"}})
         EXPECT_EQ(labelText(c.label), c.text) << c.label;
     EXPECT_EQ(labelText("LABEL_INGAME_PUNKTETABELLE_HEADLINE1"), app->partie->getPlayer(0)->getName());
-    // 13 rows are 1.183 views tall; the newest rows are scrolled into view.
+    // 13 rows are 1.183 views tall; the newest rows are scrolled into view, the last one
+    // ending at the view's bottom (a row takes 0.8 of its pitch).
     const TovRect r = v->relativeRect();
     EXPECT_NEAR(r.bottom - r.top, 13 * 0.091, 1e-4);
     EXPECT_LT(r.top, -0.1f);
-    EXPECT_NEAR(r.bottom, 1.0, 1e-3);
+    EXPECT_NEAR(r.top + (r.bottom - r.top) * (1.0 - 0.2 / 13), 1.0, 1e-3);
     auto* scroll = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_INGAME_PUNKTETABELLE"));
     ASSERT_NE(scroll, nullptr);
     scroll->scrollBy(0.0, 0.5);

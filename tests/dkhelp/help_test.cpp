@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +304,26 @@ TEST_F(HelpTest, EveryTextATourOrScreenAsksForIsInBothLanguages) {
         }
 }
 
+// The help's word on a match's length names the setting as the options page shows it,
+// its page and its first value, in both languages.
+TEST_F(HelpTest, MatchLengthIsTheSettingTheOptionsShow) {
+    start(768, 1024);
+    const TovLocalization& texts = *app->getLocalization();
+    const std::string deals = std::to_string(profile::ProfilDaten().regelOptionen.MaxRunden * 4);
+    for (int language : {0, 1}) {
+        const std::string help = texts.getTextIn("TEXT_HELP0", language);
+        for (const std::string& part :
+             {texts.getTextIn("TEXT_GAMESLIMIT", language), texts.getTextIn("TEXT_OPTIONS_SUBHEADLINE0", language)})
+            EXPECT_NE(help.find(part), std::string::npos) << "\"" << part << "\" not in: " << help;
+        // the number standing alone, not inside a longer one
+        bool alone = false;
+        for (size_t at = help.find(deals); at != std::string::npos && !alone; at = help.find(deals, at + 1))
+            alone = (at == 0 || !std::isdigit(static_cast<unsigned char>(help[at - 1]))) &&
+                    !std::isdigit(static_cast<unsigned char>(help[at + deals.size()]));
+        EXPECT_TRUE(alone) << deals << " deals at first, not in: " << help;
+    }
+}
+
 TEST_F(HelpTest, SwitchingOffInsideATourEndsItAtTheNextOk) {
     start(768, 1024);
     ASSERT_TRUE(tours().startTutorial("TUTSEQ_OPTIONSMENU"));
@@ -463,6 +484,68 @@ TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {
         profile::ProfilManager::destroyInstance();
         fs::remove_all(userFolder);
     }
+}
+
+// Captions as drawn on common screens, in both languages: each main-menu button's caption
+// lies right of the divider after its icon, and the tours switch's caption in the help
+// keeps its font's size.
+TEST_F(HelpTest, CaptionsKeepOffTheDividersAndTheirSize) {
+    struct Knopf {
+        const char* button;
+        const char* label;
+        float divider; // where the picture's divider stands, as a part of its width
+    };
+    const Knopf knoepfe[] = {{"BUTTTON_MAIN_SINGLEPLAYER", "LABEL_MAIN_SINGLEPLAYER", 0.3f},
+                             {"BUTTON_MAIN_LOAD", "LABEL_MAIN_LOAD", 0.3f},
+                             {"BUTTON_MAIN_OPTIONS", "LABEL_MAIN_OPTIONS", 0.3f},
+                             {"BUTTON_MAIN_STATS", "LABEL_MAIN_STATS", 0.3f},
+                             {"BUTTON_MAIN_EXIT", "LABEL_MAIN_EXIT", 0.32f},
+                             {"BUTTON_MAIN_HELP", "LABEL_MAIN_HELP", 0.32f},
+                             {"BUTTON_MAIN_ACCOUNT", "LABEL_MAIN_ACCOUNT", 0.32f},
+                             {"BUTTON_MAIN_CREDITS", "LABEL_MAIN_CREDITS", 0.32f}};
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}})
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (language ? " en" : " de"));
+            start(w, h, false, "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: " + std::to_string(language) + "\n");
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            TovRenderContext& ctx = *app->getRenderContext();
+            for (const Knopf& k : knoepfe) {
+                auto* label = dynamic_cast<TovLabel*>(menus().findWindow(k.label));
+                TovWindow* button = menus().findWindow(k.button);
+                ASSERT_TRUE(label && button) << k.button;
+                const TovRect b = button->screenContentRect(root);
+                const TovRect text = TovTest::measuredTextOf(*label, ctx, root);
+                const float divider = b.left + k.divider * (b.right - b.left);
+                EXPECT_GE(text.left, divider + 0.01f * (b.right - b.left))
+                    << "\"" << label->getText() << "\" starts at " << text.left << ", on the divider at " << divider;
+            }
+            click("BUTTON_MAIN_HELP");
+            while (tours().getShownWindow())
+                click(okOf(tours().getShownWindow()));
+            settle();
+            // the help page's own caption (a tour window has one of that name too)
+            TovWindow* helpRoot = menus().findMenu("MENU_HELP")->getRootWindow();
+            auto* caption = dynamic_cast<TovLabel*>(helpRoot->findChild("LABEL_TUTORIAL_WND_CENTER_ENABLE", true));
+            ASSERT_NE(caption, nullptr);
+            // the same words in the same font with all the room of the screen
+            TovLabel free("LABEL_FREE", caption->getKey());
+            TovWindowDesign d;
+            d.rect = TovRect(0.f, 0.f, 1.f, 1.f);
+            free.addDesign(d, "normal");
+            free.setDesign("normal");
+            free.font = caption->font;
+            free.flags = caption->flags;
+            free.shrinkOnly = true;
+            const TovRect shown = TovTest::measuredTextOf(*caption, ctx, root);
+            const TovRect natural = TovTest::measuredTextOf(free, ctx, root);
+            EXPECT_GT(shown.bottom - shown.top, 0.85f * (natural.bottom - natural.top))
+                << "\"" << app->getLocalization()->getText(caption->getKey()) << "\" shrank to " << shown.bottom - shown.top << " px of "
+                << natural.bottom - natural.top;
+            harness.reset();
+            app.reset();
+            profile::ProfilManager::destroyInstance();
+            fs::remove_all(userFolder);
+        }
 }
 
 // The headline's letters lie inside the frame, clear of its gold border and the thin line

@@ -3,6 +3,9 @@
 #include "core/TovLocalization.h"
 #include "model/PunkteTabelle.h"
 #include "model/SpielAuswertung.h"
+#include "profile/SpielerOptionen.h"
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <numeric>
 #include <yaml-cpp/yaml.h>
@@ -127,6 +130,47 @@ TEST(Auswertung, ExamplesOfTheScoring) {
         for (auto* p : a.gewinner) gewinner += p != nullptr;
         EXPECT_EQ(gewinner, f.reGewonnen ? (f.spielart == Normalspiel ? 2 : 1) : f.kontraGewonnen ? (f.spielart == Normalspiel ? 2 : 3) : 0)
             << f.name;
+    }
+    standardProfil();
+}
+
+// The evaluation in the program's own words, German and English: one trick is one
+// "Stich"/"trick", more are "Stiche"/"tricks"; the user's standard name reads in each
+// language's word for the user.
+TEST(Auswertung, CountsAndTheUsersNameInBothLanguages) {
+    auto lese = [](const char* pfad) {
+        std::ifstream in(pfad);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    TovEngine::TovLocalization loc(nullptr);
+    loc.loadTable(0, "", lese(CG_SOURCE_DIR "/doppelkopf/data/language/german.yaml"));
+    loc.loadTable(1, "", lese(CG_SOURCE_DIR "/doppelkopf/data/language/english.yaml"));
+    standardProfil();
+    Tisch t;
+    t.partie->setLocalization(&loc);
+    t.starte(Normalspiel, {0, 1}, {2, 3});
+    t.partie->getPlayer(0)->setName(profile::SpielerOptionen::kStandardName);
+    t.partie->getPlayer(1)->setName("Peter");
+    std::vector<std::unique_ptr<Karte>> besitz;
+    gibStiche(t, t.partie->getPlayer(0), 44, besitz); // four aces: one trick
+    gibStiche(t, t.partie->getPlayer(2), 240 - 44, besitz);
+    const size_t kontraStiche = t.spiel()->getStiche().size() - 1;
+    ASSERT_GE(kontraStiche, 2u);
+    SimpleSpielAuswertung a(t.spiel(), &loc);
+    struct Sprache {
+        int nummer;
+        std::string einer, mehrere, reZeile;
+    };
+    const Sprache sprachen[] = {
+        {0, "Die Re-Partei hat 1 Stich mit", "hat " + std::to_string(kontraStiche) + " Stiche mit", "Ich/Peter  "},
+        {1, "The Re party took 1 trick with", "took " + std::to_string(kontraStiche) + " tricks with", "Me/Peter  "}};
+    for (const Sprache& s : sprachen) {
+        const std::string text = a.getText(0, s.nummer);
+        EXPECT_NE(text.find(s.einer), std::string::npos) << text;
+        EXPECT_NE(text.find(s.mehrere), std::string::npos) << text;
+        EXPECT_EQ(a.getText(1, s.nummer).rfind(s.reZeile, 0), 0u) << a.getText(1, s.nummer);
     }
     standardProfil();
 }

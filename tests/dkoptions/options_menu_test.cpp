@@ -7,6 +7,7 @@
 #include "options/OptionsMenu.h"
 
 #include "LabelText.h"
+#include "ScrollPage.h"
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
 #include "core/TovLocalization.h"
@@ -17,6 +18,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovSlider.h"
 #include "profile/KartenTexturSet.h"
 #include "profile/ProfilManager.h"
@@ -445,4 +447,51 @@ TEST_F(OptionsTest, HeadlineKeepsOffTheFramesBorder) {
             EXPECT_GE(text.top, f.top + border) << "letters from " << text.top << ", frame from " << f.top;
         }
     }
+}
+
+// Every page as the user meets it, on common screens in both languages: the page reaches
+// down to the panel's inner line or to the button standing in its way, and the wheel moves
+// it row by row, never cutting a row at the top, to its last row and no further.
+TEST_F(OptionsTest, PagesFillThePanelAndTheWheelStepsByRows) {
+    start();
+    openOptions();
+    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                 "SCROLLVIEW_OPTIONS_PLAYERS"};
+    int wheeled = 0;
+    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}}) {
+        harness->resizeWindow(width, height);
+        settle();
+        for (int language : {0, 1}) {
+            if (app->getLocalization()->getLanguage() != language)
+                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
+            settle();
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            for (int page = 0; page < 4; ++page) {
+                const std::string what = std::to_string(width) + "x" + std::to_string(height) +
+                                         (language ? " en " : " de ") + views[page];
+                SCOPED_TRACE(what);
+                press(tabs[page]);
+                settle();
+                auto* view = dynamic_cast<TovScrollView*>(win(views[page]));
+                ASSERT_NE(view, nullptr);
+                const TovRect v = view->screenContentRect(root);
+                TovTest::checkViewFillsItsPanel(v, win("PANEL_OPTIONS")->screenContentRect(root),
+                                                {win("BUTTON_OPTIONS_CANCEL")->screenContentRect(root),
+                                                 win("BUTTON_OPTIONS_OK")->screenContentRect(root)},
+                                                what);
+                // the pointer over the page, in window pixels
+                harness->mouseMove(int((v.left + v.right) / 2 * width / root.right),
+                                   int((v.top + v.bottom) / 2 * height / root.bottom));
+                harness->frames(2);
+                wheeled += TovTest::checkWheeledToItsEnd(*view, root, [&] {
+                    harness->wheel(-1);
+                    harness->frames(2);
+                }, what);
+            }
+        }
+    }
+    EXPECT_GT(wheeled, 20);
+    press("BUTTON_OPTIONS_CANCEL");
 }

@@ -6,12 +6,14 @@
 
 #include "model/Partie.h"
 #include "model/PunkteTabelle.h"
+#include "gui/TovScrollView.h"
 
 
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -180,16 +182,63 @@ TEST_P(TextFitWalk, TheEvaluationOpensAtTheCalculationsFirstLine) {
     EXPECT_EQ(checked, 1);
 }
 
-// A solo's triple points make the soloist's figures the longest of a row; the user's column
-// is set at the size of the others all the same, each figure inside its column.
+// Wheeled, the calculation rests with a line's top at the view's top edge: no piece of the
+// line above shows between the title and the first line in view.
+TEST_P(TextFitWalk, TheCalculationWheelsByWholeLines) {
+    int checked = 0;
+    walk(Part::Table, [&](const std::string& stop) {
+        if (stop != "evaluation")
+            return;
+        auto* text = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_AUSWERTUNG_TEXT0"));
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG"));
+        ASSERT_TRUE(text && view);
+        harness->frame(16);
+        const TovRect v = view->screenContentRect(screen());
+        // where each line of the text ends below the text's top, as laid out: its first
+        // lines alone, measured
+        const std::string whole = text->getText();
+        const TovRect place = text->screenContentRect(screen());
+        std::vector<float> ends;
+        for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) {
+            text->setText(whole.substr(0, at));
+            ends.push_back(textAsLaidOut(*text, place, *app->getRenderContext()).bottom - place.top);
+        }
+        text->setText(whole);
+        ASSERT_GE(ends.size(), 3u);
+        harness->mouseMove(int((v.left + v.right) / 2 * width / screen().right),
+                           int((v.top + v.bottom) / 2 * height / screen().bottom));
+        harness->frames(2, 16);
+        for (int notch = 1; notch <= 3; ++notch) {
+            const float before = text->screenContentRect(screen()).top;
+            harness->wheel(-1);
+            harness->frames(2, 16);
+            const float top = text->screenContentRect(screen()).top;
+            EXPECT_LT(top, before) << "notch " << notch << " did not move the calculation";
+            // the view's top in the text's own lay-out: where a line ends, not inside one
+            const float at = v.top - top;
+            bool between = at < 1.f;
+            for (float e : ends)
+                between = between || std::fabs(at - e) < 3.f;
+            EXPECT_TRUE(between) << "notch " << notch << ": the view's top cuts the text " << at << " px below its top";
+            ++checked;
+        }
+    });
+    EXPECT_EQ(checked, 3);
+}
+
+// A solo's triple points make the soloist's figures the longest of a row; every figure of
+// the list is set at one size all the same, the row numbers too, each figure inside its
+// column and apart from the one before it, "Nr." at the size of the names above, and the
+// user named in the shown language.
 TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
     int checked = 0;
+    const std::vector<std::vector<int>> rows = {{-24, 8, 8, 8}, {-27, 9, 9, 9}, {2, -2, 2, -2},
+                                                {-21, 7, 7, 7}, {-30, 10, 10, 10}, {4, 16, -12, -8}};
     walk(Part::Table, [&](const std::string& stop) {
         if (stop == "table") {
             ASSERT_NE(app->partie, nullptr);
             model::PunkteTabelle& tabelle = app->partie->getPunkteTabelle();
-            for (const std::vector<int>& row : std::vector<std::vector<int>>{
-                     {-24, 8, 8, 8}, {-27, 9, 9, 9}, {2, -2, 2, -2}, {-21, 7, 7, 7}, {-30, 10, 10, 10}})
+            for (const std::vector<int>& row : rows)
                 tabelle.addRow(row);
         }
         if (stop != "score table")
@@ -198,8 +247,8 @@ TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
         if (std::getenv("CG_TEST_OUTPUT"))
             harness->saveFrame(std::string("dkscreens_score_rows_") + (landscape ? "landscape" : "portrait") +
                                (language ? "_en" : "_de"));
-        for (int row = 0; row < 5; ++row) {
-            std::vector<float> heights;
+        std::vector<float> heights;
+        for (int row = 0; row < int(rows.size()); ++row) {
             TovRect texts[5];
             for (int column = 0; column <= 4; ++column) {
                 const std::string name =
@@ -209,22 +258,41 @@ TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
                 const TovRect r = l->screenContentRect(screen());
                 const TovRect t = textAsLaidOut(*l, r, *app->getRenderContext());
                 texts[column] = t;
+                // "-" has no digits' height to compare
+                if (l->getText() != "-")
+                    heights.push_back(t.bottom - t.top);
                 if (column == 0)
                     continue;
-                heights.push_back(t.bottom - t.top);
                 EXPECT_TRUE(t.left >= r.left - 2 && t.right <= r.right + 2)
                     << name << " \"" << l->getText() << "\" " << describe(t) << " outside " << describe(r);
                 ++checked;
             }
-            // the row's number stands apart from the user's figures beside it
-            EXPECT_GE(texts[1].left - texts[0].right, 0.3f * (texts[1].bottom - texts[1].top))
-                << "row " << row << ": number " << describe(texts[0]) << " touches the figures " << describe(texts[1]);
-            for (size_t column = 1; column < heights.size(); ++column)
-                EXPECT_NEAR(heights[column], heights[0], 1.0)
-                    << "row " << row << ": column " << column + 1 << " is set at another size than the user's";
+            // each column's text stands apart from the one before it, the row's number too
+            const float h = texts[1].bottom - texts[1].top;
+            for (int column = 1; column <= 4; ++column)
+                EXPECT_GE(texts[column].left - texts[column - 1].right, 0.3f * h)
+                    << "row " << row + 1 << ": " << describe(texts[column - 1]) << " touches " << describe(texts[column]);
+        }
+        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+        EXPECT_GT(*low, 0.9f * *high) << "texts of the list set at different sizes: " << *low << " to " << *high;
+        // "Nr." at the size of the names
+        auto heading = [&](int column) {
+            auto* l = dynamic_cast<TovLabel*>(
+                menus().findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(column)));
+            EXPECT_NE(l, nullptr) << column;
+            const TovRect t = l ? textAsLaidOut(*l, l->screenContentRect(screen()), *app->getRenderContext()) : TovRect();
+            return t.bottom - t.top;
+        };
+        EXPECT_GT(heading(0), 0.85f * heading(1)) << "the numbers' heading is set smaller than the names'";
+        // the user under the standard name, in the language's word for the user
+        const std::string user = language ? "Me" : "Ich";
+        for (const char* name : {"LABEL_INGAME_PUNKTETABELLE_HEADLINE1", "LABEL_INGAME_PLAYER0_NAME"}) {
+            auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
+            ASSERT_NE(l, nullptr) << name;
+            EXPECT_EQ(l->getText(), user) << name;
         }
     });
-    EXPECT_EQ(checked, 20);
+    EXPECT_EQ(checked, 24);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ClickWalk,

@@ -215,6 +215,77 @@ TEST_P(TableAtScreenSizes, NoPileOfTheDealLiesOnAPlayersPanel) {
         }
 }
 
+// The won-trick piles lie wholly inside the window at every screen size, in both
+// orientations, with and without the players' pictures.
+TEST_P(TableAtScreenSizes, WonTrickPilesLieInsideTheWindow) {
+    for (bool pictures : {false, true}) {
+        SCOPED_TRACE(pictures ? "pictures" : "no pictures");
+        startAt(1024, 768, pictures ? "ShowProfilBilder: 1\n" : "");
+        dealToTheFirstQuestion();
+        model::Partie* partie = app->partie;
+        // every seat's won tricks: its hand moved onto its pile
+        for (int seat = 0; seat < 4; ++seat)
+            partie->moveAllKarten(partie->getStapel(seat), partie->getStapel(8 + seat));
+        for (const Size& size : kSizes) {
+            resizeTo(size);
+            const TovRect s = screen();
+            for (int seat = 0; seat < 4; ++seat) {
+                const std::vector<model::Karte*>& cards = partie->getStapel(8 + seat)->karteListe();
+                ASSERT_FALSE(cards.empty());
+                for (model::Karte* k : cards) {
+                    const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+                    EXPECT_TRUE(b.left >= -1.f && b.top >= -1.f && b.right <= s.right + 1.f && b.bottom <= s.bottom + 1.f)
+                        << sizeName() << ": seat " << seat << "'s won tricks reach " << b.left << "," << b.top << "-"
+                        << b.right << "," << b.bottom;
+                }
+            }
+            if (!pictures && (size.width == 1024 || size.width == 768))
+                harness->saveFrame("dkscreens_won_tricks_" + sizeName());
+        }
+        app->endMatch();
+        harness->finish();
+        harness.reset();
+        app.reset();
+    }
+}
+
+// The game-type chooser and the match's end leave every player's name panel and the
+// user's button-bar opener free, at every screen size.
+TEST_P(TableAtScreenSizes, ChooserAndMatchEndLeaveThePanelsAndTheOpenerFree) {
+    startAt(1024, 768, "");
+    dealToTheFirstQuestion();
+    for (const Size& size : kSizes) {
+        resizeTo(size);
+        std::vector<std::pair<std::string, TovRect>> free;
+        for (int seat = 0; seat < 4; ++seat)
+            for (const char* set : {"", "_MINI"}) {
+                const std::string name = "WND_INGAME_PLAYER" + std::to_string(seat) + set;
+                TovWindow* w = menus().findWindow(name);
+                if (w && drawn(w, menus().findWindow("WND_INGAME")))
+                    free.emplace_back(name, w->screenContentRect(screen()));
+            }
+        TovWindow* opener = menus().findWindow("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN");
+        ASSERT_NE(opener, nullptr);
+        free.emplace_back(opener->getName(), opener->screenContentRect(screen()));
+        ASSERT_GE(free.size(), 5u);
+        for (const char* name : {"PANEL_INGAME_SPIELWAHL", "PANEL_INGAME_PARTY_FINISHED"}) {
+            TovWindow* panel = menus().findWindow(name);
+            ASSERT_NE(panel, nullptr) << name;
+            const std::string before = panel->getDesignName();
+            panel->setDesign(landscape ? "inside_hori" : "inside");
+            const TovRect p = panel->screenContentRect(screen());
+            for (const auto& [what, r] : free) {
+                const TovRect i = r.intersect(p);
+                EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                    << sizeName() << ": " << name << " " << p.left << "," << p.top << "-" << p.right << "," << p.bottom
+                    << " covers " << what << " " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+            }
+            panel->setDesign(before);
+        }
+    }
+    app->endMatch();
+}
+
 // While the user is asked, what the others said stays readable: no question panel lies on
 // an open speech bubble, short answers (as the reservations give them) or long calls (a
 // reservation's kind, a solo) that were open when the question came.

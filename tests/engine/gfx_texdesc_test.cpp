@@ -1,9 +1,12 @@
 // Texture descriptions: folder listings, includes, aliases, groups, pickable textures,
-// atlases, region lookup and damaged YAML.
+// atlases, region lookup, damaged YAML, and the groups the menu manager fills.
 
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gfx_fixture.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
 
 #include <algorithm>
 #include <memory>
@@ -212,4 +215,63 @@ TEST_F(GfxTextureDescription, DamagedDescriptionsLoadWhatTheyCan) {
     }
     TovTextureManager missing(files.get(), renderer, "textures/none.yaml");
     EXPECT_EQ(missing.textureCount(), 0u);
+}
+
+// The menu manager gathers each menu's pictures in the group "TG_" + menu name: a group
+// the description declares keeps its textures and gets the menu's, a menu the
+// description names no group for gets one; each texture once, whatever its name.
+TEST_F(GfxTextureDescription, MenusGatherTheirPicturesInAGroupEach) {
+    TovTextureManager m(files.get(), renderer, "textures/sheet.yaml");
+    auto sorted = [&](const std::string& g) {
+        std::vector<std::string> v = groupOf(m, g);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto windowDrawing = [&](const std::string& name, std::vector<const char*> regions) {
+        auto* w = new TovWindow(name);
+        int i = 0;
+        for (const char* design : {"normal", "pressed"}) {
+            TovWindowDesign d;
+            for (const char* r : regions)
+                if (TovTextureRegion* region = m.findRegion(r, true))
+                    d.layers["layer" + std::to_string(i++)] = *region;
+            w->addDesign(d, design);
+        }
+        w->setDesign("normal");
+        return w;
+    };
+    TovMenuManager menus;
+    struct MenuCase {
+        const char* name;
+        std::vector<const char*> rootRegions, childRegions;
+    };
+    const MenuCase cases[] = {{"A", {"R1"}, {"ACE"}},                // declared as TG_A
+                              {"MENU_OPTIONS", {"R2", "ACE2"}, {"R1"}}, // declared nowhere
+                              {"MENU_EMPTY", {}, {}}};
+    for (const MenuCase& c : cases) {
+        auto* menu = new TovMenu(c.name);
+        ASSERT_TRUE(menus.addMenu(menu));
+        TovWindow* root = windowDrawing(std::string("WND_") + c.name, c.rootRegions);
+        root->addChild(windowDrawing(std::string("CHILD_") + c.name, c.childRegions));
+        menu->bindRootWindow(root);
+    }
+    EXPECT_FALSE(m.hasTextureGroup("TG_MENU_OPTIONS"));
+    menus.buildTextureGroups(&m);
+
+    EXPECT_EQ(sorted("TG_A"), (std::vector<std::string>{"atlas.png", "back.png", "herz/ass.png"}));
+    ASSERT_TRUE(m.hasTextureGroup("TG_MENU_OPTIONS"));
+    EXPECT_EQ(sorted("TG_MENU_OPTIONS"), (std::vector<std::string>{"atlas.png", "back.png", "herz/ass.png"}));
+    EXPECT_TRUE(m.hasTextureGroup("TG_MENU_EMPTY"));
+    EXPECT_TRUE(groupOf(m, "TG_MENU_EMPTY").empty());
+
+    // The new group loads and releases its menu's pictures as a declared one does.
+    m.loadTextureGroup("TG_MENU_OPTIONS");
+    EXPECT_TRUE(m.findTexture("atlas.png")->isReady());
+    EXPECT_TRUE(m.findTexture("back.png")->isReady());
+    m.unloadTextureGroup("TG_MENU_OPTIONS");
+    EXPECT_FALSE(m.findTexture("atlas.png")->isReady());
+
+    // A second run adds nothing twice.
+    menus.buildTextureGroups(&m);
+    EXPECT_EQ(groupOf(m, "TG_MENU_OPTIONS").size(), 3u);
 }

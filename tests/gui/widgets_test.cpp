@@ -65,6 +65,12 @@ protected:
         inner = makeButton(new TovButton("BUTTON_IN_SCROLL", TovButton::Push), TovRect(0.f, 0.f, 1.f, 0.1f));
         inner->clicked.connect([this](TovButton& bb) { clicks.push_back(bb.name()); });
         content->addChild(inner);
+        // rows of a tenth of the view each below it, down to the content's end
+        for (int row = 3; row < 30; ++row) {
+            auto* w = new TovWindow("SCROLL_ROW" + std::to_string(row));
+            addStandardDesigns(w, TovRect(0.f, float(row) / 30.f, 1.f, float(row + 1) / 30.f));
+            content->addChild(w);
+        }
         root->addChild(scroll);
 
         name = new TovInputLabel("INPUTLABEL_NAME", "", "");

@@ -3,6 +3,7 @@
 // looks, both languages and what a damaged user folder shows.
 
 #include "app/LurvenkoApplication.h"
+#include "app/SystemMeldung.h"
 
 #include "SkatProgramTest.h"
 #include "TestHarness.h"
@@ -28,6 +29,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,45 @@ TEST_F(SkatProgram, MainMenuRoutesAndExitSavingOnce) {
     harness->finish();
     EXPECT_EQ(app->exitSaves, 1);
     EXPECT_NE(profileFile().find("GUIDesign"), std::string::npos);
+}
+
+// A save that fails at exit is the user's last chance to hear of it: shown with its
+// reason, in a box that waits for OK; a profile that could not be read is not blamed on
+// the disk.
+TEST_F(SkatProgram, AFailedSaveAtExitIsShownWithItsReason) {
+    struct Fall {
+        const char* name;
+        bool profilIstOrdner; // the profile's name taken by a folder: it cannot be read
+        bool platteVoll;
+        const char* grund;
+    };
+    const Fall faelle[] = {{"full disk", false, true, "TEXT_PROFILE_SAVE_FAILED"},
+                           {"unreadable profile", true, false, "TEXT_PROFILE_KEPT_UNSAVED"}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fs::remove_all(userFolder);
+        if (f.profilIstOrdner)
+            fs::create_directories(userFolder + "profile0.yaml");
+        profile::SkatProfilManager::destroyInstance();
+        if (f.platteVoll)
+            profile::SkatProfilManager::instance()->setSchreiber([](const std::string&, const std::string&) {
+                errno = ENOSPC;
+                return false;
+            });
+        start();
+        std::vector<std::string> gezeigt;
+        const app::MeldungsAnzeige anzeige = app::systemMeldungAnzeige();
+        app::systemMeldungAnzeige() = [&](SDL_Window*, const std::string&, const std::string& t) { gezeigt.push_back(t); };
+        // (the unreadable profile's hint stands over the main menu)
+        app->quitRequested = true;
+        harness->finish();
+        app::systemMeldungAnzeige() = anzeige;
+        EXPECT_TRUE(app->exitSaveFailed);
+        ASSERT_EQ(gezeigt.size(), 1u);
+        EXPECT_EQ(gezeigt[0].rfind(text(f.grund), 0), 0u) << gezeigt[0];
+        harness.reset();
+        app.reset();
+    }
 }
 
 TEST_F(SkatProgram, AccountPicturesStepNamesAreTrimmedAndDeleteResets) {

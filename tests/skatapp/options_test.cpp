@@ -3,6 +3,7 @@
 // random opponents, name fields and the previews.
 
 #include "SkatProgramTest.h"
+#include "ScrollPage.h"
 
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
@@ -563,7 +564,7 @@ INSTANTIATE_TEST_SUITE_P(Orientation, SkatOptionsScreens, ::testing::Bool());
 
 // What the user sees of the frame and its pages, in both orientations: each page's view
 // reaches down to the panel's bottom without running under CANCEL or OK, every row of a
-// page scrolls wholly into view, the gold rings lie round their buttons, the headline
+// page scrolls wholly into view, the wheel steps by rows to the last one, the gold rings lie round their buttons, the headline
 // inside the frame, a slider's value clear of its knob, and a wheel notch moves one row.
 class SkatOptionsLayout : public SkatOptions {
 protected:
@@ -612,21 +613,13 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
         settle();
         const TovRect panel = rectOf("PANEL_OPTIONS"), ok = rectOf("BUTTON_OPTIONS_OK"),
                       cancel = rectOf("BUTTON_OPTIONS_CANCEL"), frame = rectOf("WND_OPTIONS_2");
-        const float panelHeight = panel.bottom - panel.top;
-        // the lowest a page may reach: the panel's bottom or a button that reaches into the panel
-        float limit = panel.bottom;
-        for (const TovRect& b : {ok, cancel})
-            if (b.top < limit && b.left < panel.right && panel.left < b.right)
-                limit = std::min(limit, b.top);
         for (int page = 0; page < 4; ++page) {
             SCOPED_TRACE(views[page]);
             click(tabs[page]);
             auto* view = find<TovScrollView>(views[page]);
             ASSERT_NE(view, nullptr);
             const TovRect v = rectOf(views[page]);
-            EXPECT_FALSE(overlap(v, ok) || overlap(v, cancel)) << "the page runs under CANCEL or OK";
-            EXPECT_GE(v.bottom, limit - 0.06f * panelHeight)
-                << "the page ends " << (limit - v.bottom) << " px above where it may reach";
+            TovTest::checkViewFillsItsPanel(v, panel, {ok, cancel}, views[page]);
             TovWindow* c = content(view);
             ASSERT_NE(c, nullptr);
             std::vector<TovWindow*> all;
@@ -639,6 +632,17 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
                 const TovRect r = w->screenContentRect(screen());
                 EXPECT_LE(r.bottom, v.bottom + 1.f) << w->getName() << " never scrolls wholly into view";
             }
+            view->scrollBy(0.0, 100.0);
+            // wheeled to its end: row by row, no row cut at the top, the last row whole
+            const TovRect s = screen();
+            harness->mouseMove(int((v.left + v.right) / 2 * app->getWindowWidth() / s.right),
+                               int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
+            harness->frames(2, 100);
+            const float row = float((landscape ? view->wheelStepHori : view->wheelStep) * (v.bottom - v.top));
+            TovTest::checkWheeledToItsEnd(*view, s, [&] {
+                harness->wheel(-1);
+                harness->frames(2, 100);
+            }, views[page], row);
             view->scrollBy(0.0, 100.0);
         }
 
@@ -742,6 +746,30 @@ TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
             const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
             EXPECT_GT(*low, 0.9f * *high) << "a card naming set smaller than the others: " << *low << " to " << *high;
         }
+}
+
+// The difficulty's two choices are set at the size of the page's headings, in both
+// orientations and languages.
+TEST_F(SkatOptionsLayout, DifficultyChoicesAtTheHeadingsSize) {
+    start();
+    openFromMainMenu();
+    for (const bool landscape : {true, false})
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape" : "portrait") + (language ? " English" : " German"));
+            harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+            app->getLocalization()->setLanguage(language);
+            settle();
+            auto heightOf = [&](const char* name) {
+                auto* l = find<TovLabel>(name);
+                EXPECT_NE(l, nullptr) << name;
+                const TovRect t = l ? textBoundsOf(*l) : TovRect();
+                return t.bottom - t.top;
+            };
+            const float heading = heightOf("LABEL_OPTIONS_GENERAL_DIFFICULTY");
+            for (const char* choice : {"LABEL_OPTIONS_GENERAL_DIFF_NORMAL", "LABEL_OPTIONS_GENERAL_DIFF_HARD"})
+                EXPECT_GT(heightOf(choice), 0.9f * heading) << choice << " set smaller than the heading";
+        }
+    app->getLocalization()->setLanguage(0);
 }
 
 // The players page shows the random button's caption readable on its light face and,

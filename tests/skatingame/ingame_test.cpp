@@ -1550,9 +1550,12 @@ TEST_F(SkatTableGeometry, TheSkatKeepsOffTheTopBarAndWonTricksStayOnTheScreen) {
         harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
         harness->frames(3, 16);
         restCards();
-        const TovRect bar = rectOf("LABEL_INGAME_MENUBAR");
+        // the bar's whole picture: the table shows through it
+        const TovRect bar = rectOf("WND_INGAME_MENUBAR");
         for (model::Karte* k : skat)
-            EXPECT_FALSE(overlap(boundsOf(k), bar)) << "Skat card " << k->id << " over the top bar";
+            EXPECT_FALSE(overlap(boundsOf(k), bar))
+                << "Skat card " << k->id << " under the top bar: card from y " << boundsOf(k).top << ", bar to "
+                << bar.bottom << " (x " << bar.left << "-" << bar.right << ")";
         // nor over the question: a Skat that reaches it lies under the question panels
         const std::vector<int>& under = app->partieView->drawLayers[0];
         const bool below = std::find(under.begin(), under.end(), 21) != under.end();
@@ -1579,6 +1582,33 @@ TEST_F(SkatTableGeometry, TheSkatKeepsOffTheTopBarAndWonTricksStayOnTheScreen) {
                     << "won trick card " << k->id << " of pile " << nr << " cut: " << r.left << "," << r.top << " "
                     << r.right << "," << r.bottom;
             }
+    }
+}
+
+// When the user is to play a card, what was announced before gives the table and the hand
+// back: no big bubble stays open over the middle of the table or over the user's cards.
+TEST_F(SkatTableGeometry, TheUsersTurnClosesTheAnnouncementsBubbles) {
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        start(landscape ? 512 : 384, landscape ? 384 : 512);
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        ASSERT_TRUE(playUntil([&] { return humanToPlay(); }));
+        playAllowedCard();
+        // announced while the others play on, long enough to last past the user's next turn
+        for (int seat = 0; seat < 3; ++seat)
+            app->showSpeechBubble(seat, "Ich spiele Grand.", 60.0);
+        harness->frames(10, 50);
+        ASSERT_TRUE(playUntil([&] { return humanToPlay(); }));
+        harness->frames(10, 50);
+        for (int seat = 0; seat < 3; ++seat) {
+            TovWindow* bubble = menus().findWindow("FRAME_INGAME_PLAYER" + std::to_string(seat) + "_SPEACHBUBBLE_BIG");
+            ASSERT_NE(bubble, nullptr);
+            EXPECT_EQ(bubble->getDesignName(), "closed") << "seat " << seat << "'s announcement stays open";
+        }
+        app->endIngame();
+        harness.reset();
+        app.reset();
     }
 }
 

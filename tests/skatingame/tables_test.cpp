@@ -135,7 +135,8 @@ TEST(SkatTableLayout, HandRowOrFanAndTheSkatModes) {
     EXPECT_NEAR(skat.rotation[0].value(), 55.0, 1e-9);
     view::applySkatSkatLayout(skat, false, false, false);
     EXPECT_EQ(skat.placementKind, view::Row);
-    EXPECT_NEAR(skat.anchorTarget(false).y, 0.053711, 1e-9);
+    // below the upright top bar (it ends at 0.065 of the height)
+    EXPECT_NEAR(skat.anchorTarget(false).y, 0.135, 1e-9);
     EXPECT_TRUE(skat.messy);
 }
 

@@ -2,7 +2,7 @@
 """Pictures of the in-game extras: the chat window's round close button (normal
 and pressed) and the opaque black pixel behind the chat list.
 
-  images.py <stage-root>      writes into <stage-root>/textures/design1/
+  art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
 import os
@@ -10,11 +10,7 @@ import sys
 
 import cairo
 
-# This file shares its name with the data generator's drawing helpers: look those up
-# on PYTHONPATH, not beside this file.
-_here = os.path.dirname(os.path.abspath(__file__))
-sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
-import images as base  # noqa: E402
+import images as base
 
 
 def close_button(pressed):

@@ -3,7 +3,7 @@
 table backgrounds behind the menus, the main menu's panel, buttons, logos and
 credits picture, the splash with its logos, and the mouse pointer.
 
-  images.py <stage-root>     writes textures/design1, textures/design2,
+  art.py <stage-root>        writes textures/design1, textures/design2,
                              textures/splash and textures/msc below it
 """
 import math
@@ -12,9 +12,7 @@ import sys
 
 import cairo
 
-_here = os.path.dirname(os.path.abspath(__file__))
-sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
-import images as base  # noqa: E402
+import images as base
 
 # Per look: felt index of the backgrounds, panel colours (top, bottom), accent.
 LOOKS = {

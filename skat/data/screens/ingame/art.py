@@ -1,31 +1,22 @@
 #!/usr/bin/python3
 """Pictures of the Skat card table in both menu looks.  The pieces both card
 programs share (menu bar, seat panels, bubbles, dealer marker, button bar,
-arrows, frame and save buttons, the overlay panel) come from the Doppelkopf
-table's drawing code; drawn here are the Skat's own: the twelve game symbols,
+arrows, frame and save buttons, the overlay panel) come from the shared
+table's drawing code (cardgame_table_art); drawn here are the Skat's own: the twelve game symbols,
 the button bar's four slots and four Spritze pictures, the Skat's slot and the
 chat window's close button.
 
-  images.py <stage-root> <doppelkopf-table-images.py>
+  art.py <stage-root>
       writes textures/design1 and textures/design2 below the stage root
 """
-import importlib.util
 import math
 import os
 import sys
 
 import cairo
 
-_here = os.path.dirname(os.path.abspath(__file__))
-sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
-import images as base  # noqa: E402
-
-
-def load_table_module(path):
-    spec = importlib.util.spec_from_file_location("table_images", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+import cardgame_table_art
+import images as base
 
 
 # Per look: the tint of the Skat's slot and of the chat's close button.
@@ -117,8 +108,8 @@ def black_pixel():
 
 
 def main():
-    stage, table_path = sys.argv[1], sys.argv[2]
-    table = load_table_module(table_path)
+    stage = sys.argv[1]
+    table = cardgame_table_art
     # Slot 0 sorts, 1 shows the last trick, 2 carries the Spritze, 3 is spare.
     table.BAR_BUTTONS = {0: ("sort", None), 1: ("trick", None), 2: ("Kontra", "Contra"), 3: ("Skat", "Skat")}
     spritze = {"kontra": ("Kontra", "Contra"), "re": ("Re", "Re"), "bock": ("Bock", "Bock"),

@@ -3,7 +3,7 @@
 one tab lit, the round CANCEL button, slider bar and knob, arrow buttons, the
 check box and the small frame of the card-back preview.
 
-  images.py <stage-root>      writes into <stage-root>/textures/design1/
+  cardgame_options_art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
 import os
@@ -11,11 +11,7 @@ import sys
 
 import cairo
 
-# This file shares its name with the data generator's drawing helpers: look those
-# up on PYTHONPATH, not beside this file.
-_here = os.path.dirname(os.path.abspath(__file__))
-sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
-import images as base  # noqa: E402
+import images as base
 
 OUT = None
 GOLD = (0.85, 0.70, 0.35)

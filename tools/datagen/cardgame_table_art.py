@@ -3,7 +3,7 @@
 speech balloons, the user's button bar, the question panels, the dealer marker
 and the game-type symbols.
 
-  images.py <stage-root>      writes into <stage-root>/textures/design1/
+  cardgame_table_art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
 import os
@@ -11,11 +11,7 @@ import sys
 
 import cairo
 
-# This file shares its name with the data generator's drawing helpers: look those up
-# on PYTHONPATH, not beside this file.
-_here = os.path.dirname(os.path.abspath(__file__))
-sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
-import images as base  # noqa: E402
+import images as base
 
 OUT = None
 GOLD = (0.85, 0.68, 0.32)

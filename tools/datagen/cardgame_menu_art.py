@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Pictures of the main menu, the profile, credits and statistics screens:
-backgrounds by language and orientation, main buttons, flags, the panel, round
-buttons, the yes/no panel and the player's picture frame.
+"""Menu pictures both card programs use: main buttons, flags, the panel, round
+buttons, the yes/no panel and the player's picture frame of the main menu, the
+profile, credits and statistics screens.
 
-  images.py <stage-root>      writes into <stage-root>/textures/design1/
+  cardgame_menu_art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
 import os
@@ -11,11 +11,7 @@ import sys
 
 import cairo
 
-# This file shares its name with the data generator's drawing helpers: look those up
-# on PYTHONPATH, not beside this file.
-_here = os.path.dirname(os.path.abspath(__file__))
-sys.path = [p for p in sys.path if os.path.abspath(p or os.curdir) != _here]
-import images as base  # noqa: E402
+import images as base
 
 OUT = None
 
@@ -31,37 +27,6 @@ def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_
     cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
     cr.set_source_rgb(*rgb)
     cr.show_text(s)
-
-
-def shadowed_title(cr, s, cx, cy, size):
-    cr.set_source_rgba(0, 0, 0, 0.55)
-    text(cr, s, cx + size * 0.04, cy + size * 0.04, size, (0, 0, 0), "DejaVu Serif")
-    text(cr, s, cx, cy, size, (0.98, 0.90, 0.62), "DejaVu Serif")
-
-
-def background(w, h, english):
-    img = base.felt(w, h, 0).convert("RGBA")
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    cr.set_source_surface(cairo.ImageSurface.create_for_data(
-        bytearray(img.tobytes("raw", "BGRa")), cairo.FORMAT_ARGB32, w, h), 0, 0)
-    cr.paint()
-    # a soft light in the middle of the table
-    g = cairo.RadialGradient(w / 2, h / 2, 0, w / 2, h / 2, max(w, h) * 0.7)
-    g.add_color_stop_rgba(0, 1, 1, 1, 0.10)
-    g.add_color_stop_rgba(1, 0, 0, 0, 0.45)
-    cr.set_source(g)
-    cr.paint()
-    slogan = "The classic card game" if english else "Das klassische Kartenspiel"
-    if h > w:
-        base.fan_of_cards(cr, w * 0.5, h * 0.085, w * 0.14)
-        shadowed_title(cr, "Doppelkopf", w / 2, h * 0.19, w * 0.11)
-        text(cr, slogan, w / 2, h * 0.243, w * 0.034, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
-    else:
-        base.fan_of_cards(cr, w * 0.27, h * 0.2, h * 0.2)
-        shadowed_title(cr, "Doppelkopf", w * 0.27, h * 0.49, h * 0.10)
-        text(cr, slogan, w * 0.27, h * 0.565, h * 0.036, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
-    return base.to_pil(s).convert("RGB")
 
 
 def icon(cr, kind, cx, cy, size, rgb):
@@ -283,10 +248,6 @@ def main():
     global OUT
     OUT = os.path.join(sys.argv[1], "textures", "design1")
     os.makedirs(OUT, exist_ok=True)
-    for english in (False, True):
-        suffix = "_eng" if english else ""
-        background(900, 1200, english).save(os.path.join(OUT, "app_bg_main%s.jpg" % suffix), quality=88)
-        background(1200, 900, english).save(os.path.join(OUT, "app_bg_main_hori%s.jpg" % suffix), quality=88)
     for kind, large in (("start", True), ("load", True), ("options", True), ("stats", True), ("exit", False),
                         ("help", False), ("profil", False), ("credits", False)):
         w, h = (318, 94) if large else (245, 69)

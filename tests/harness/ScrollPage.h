@@ -1,0 +1,104 @@
+#pragma once
+// A page of rows in a scroll view as the user meets it: where the view ends in its panel,
+// and the page wheeled from its top to its end, looked at after every notch.
+#include "core/TovGeometry.h"
+#include "gui/TovScrollView.h"
+#include "gui/TovWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TovTest {
+
+// The rows of a scroll view's content on the screen, top to bottom: windows whose heights
+// overlap form one row.
+inline std::vector<std::pair<float, float>> rowsOnScreen(TovEngine::TovScrollView& view,
+                                                         const TovEngine::TovRect& screen) {
+    std::vector<std::pair<float, float>> spans, rows;
+    for (TovEngine::TovWindow* content : view.getChildren())
+        for (TovEngine::TovWindow* w : content->getChildren())
+            if (w->visible.value() > 0.0) {
+                const TovEngine::TovRect r = w->screenContentRect(screen);
+                spans.emplace_back(r.top, r.bottom);
+            }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& s : spans) {
+        if (!rows.empty() && s.first < rows.back().second)
+            rows.back().second = std::max(rows.back().second, s.second);
+        else
+            rows.push_back(s);
+    }
+    return rows;
+}
+
+// Wheels the page from its top to its end (notch: one real wheel notch over the view, with
+// the frames that handle it) and checks each resting place: a notch moves the rows by at
+// least a little and by no more than one row (the tallest row with its gap, or rowPx where a
+// page counts a heading and its control as one row), no
+// row is cut by the view's top edge, and the end shows the last row wholly with no empty
+// room after it. Returns the notches.
+inline int checkWheeledToItsEnd(TovEngine::TovScrollView& view, const TovEngine::TovRect& screen,
+                                const std::function<void()>& notch, const std::string& what, float rowPx = 0.f) {
+    const TovEngine::TovRect v = view.screenContentRect(screen);
+    std::vector<std::pair<float, float>> rows = rowsOnScreen(view, screen);
+    if (rows.size() < 2 || rows.back().second <= v.bottom + 1.f)
+        return 0; // nothing to scroll
+    float pitch = 0.f;
+    for (size_t i = 1; i < rows.size(); ++i)
+        pitch = std::max(pitch, rows[i].first - rows[i - 1].first);
+    pitch = std::max(pitch, rowPx);
+    int notches = 0;
+    // a row cut at the top, told once the page has moved on from there: at its end the
+    // page shows its last row whole, whatever that leaves at the top
+    std::string cut;
+    for (; notches < 200; ++notches) {
+        const float before = rows.front().first;
+        notch();
+        rows = rowsOnScreen(view, screen);
+        const float moved = before - rows.front().first;
+        if (moved < 0.5f)
+            break;
+        EXPECT_TRUE(cut.empty()) << cut;
+        cut.clear();
+        EXPECT_LE(moved, pitch * 1.2f + 1.f) << what << ": notch " << notches + 1 << " moved " << moved
+                                             << " px, the tallest row with its gap is " << pitch << " px";
+        // (a row nearly as tall as the view cannot but be cut on the way past it; a sliver
+        // of a row's edge is no cut)
+        for (const auto& [top, bottom] : rows) {
+            const float sliver = 1.f + 0.15f * (bottom - top);
+            if (top < v.top - sliver && bottom > v.top + sliver && bottom - top < 0.8f * (v.bottom - v.top))
+                cut = what + ": after notch " + std::to_string(notches + 1) + " a row " + std::to_string(top) + "-" +
+                      std::to_string(bottom) + " is cut by the view's top " + std::to_string(v.top);
+        }
+    }
+    // at the end: the last row wholly in view, and not a row's room of nothing below it
+    const std::pair<float, float> last = rows.back();
+    EXPECT_LE(last.second, v.bottom + 1.f) << what << ": the last row ends at " << last.second << ", the view at "
+                                           << v.bottom;
+    EXPECT_GE(last.second, v.bottom - pitch) << what << ": the page scrolls on past its last row to "
+                                             << v.bottom - last.second << " px of nothing";
+    return notches;
+}
+
+// The view reaches down to its panel's bottom, less a small margin, or to the top of a
+// button that stands in its way (one whose width it shares).
+inline void checkViewFillsItsPanel(const TovEngine::TovRect& v, const TovEngine::TovRect& panel,
+                                   const std::vector<TovEngine::TovRect>& buttons, const std::string& what) {
+    const float height = panel.bottom - panel.top;
+    float limit = panel.bottom;
+    for (const TovEngine::TovRect& b : buttons) {
+        EXPECT_FALSE(b.left < v.right && v.left < b.right && b.top < v.bottom && v.top < b.bottom)
+            << what << ": the view runs under a button";
+        if (b.left < v.right && v.left < b.right && b.top < limit)
+            limit = std::min(limit, b.top);
+    }
+    EXPECT_GE(v.bottom, limit - 0.06f * height)
+        << what << ": the view ends " << limit - v.bottom << " px above where it may reach";
+}
+
+} // namespace TovTest
