@@ -18,7 +18,7 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
     const std::string folder = TovTest::makeTempDir("programs-relay");
     TovTest::ChildProgram relay;
     ASSERT_TRUE(relay.start(CG_BINARY_DIR "/bin/romme-relay/romme-relay", {"--port", "0", "--log-level", "3"}, folder,
-                            {"ASAN_OPTIONS=detect_leaks=1"}, folder + "/output.txt"));
+                            {}, folder + "/output.txt"));
     // "... listening on 127.0.0.1:<port>"
     int port = 0;
     ASSERT_TRUE(TovTest::waitUntil(
@@ -56,6 +56,7 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
 
     relay.signal(SIGTERM);
     EXPECT_EQ(relay.waitForExit(std::chrono::seconds(10)), 0) << relay.output();
+    EXPECT_EQ(relay.sanitizerReport(), "");
 }
 
 } // namespace
