@@ -14,6 +14,14 @@ function(cg_test_compile_options target)
   endif()
   target_compile_definitions(${target} PRIVATE
     CG_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CG_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # what the programs a test starts preload: the sanitizer's runtime first, as
+  # it must be, then the library that keeps every library loaded until exit
+  if(CG_SANITIZE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE _asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    target_compile_definitions(${target} PRIVATE
+      "CG_PROGRAM_PRELOAD=\"${_asan_runtime} $<TARGET_FILE:cg-keep-libraries-loaded>\"")
+  endif()
 endfunction()
 
 # The main object and the precompiled headers the test programs share: the
@@ -22,6 +30,10 @@ endfunction()
 # include cost GCC more per file than it saved.
 function(cg_add_test_common)
   add_library(cg-test-common OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  if(CG_SANITIZE)
+    target_sources(cg-test-common PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/KeepLibrariesLoaded.cpp)
+    add_library(cg-keep-libraries-loaded SHARED ${PROJECT_SOURCE_DIR}/tests/support/KeepLibrariesLoaded.cpp)
+  endif()
   target_link_libraries(cg-test-common PRIVATE GTest::gtest Boost::headers)
   cg_test_compile_options(cg-test-common)
   target_precompile_headers(cg-test-common PRIVATE
@@ -69,6 +81,25 @@ function(cg_add_test_dir name)
     target_precompile_headers(${_target} REUSE_FROM cg-test-common)
   endif()
   gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60)
+  set_property(GLOBAL APPEND PROPERTY CG_TEST_TARGETS ${_target})
+endfunction()
+
+# cg_test_environment(): every discovered test runs with the sanitizers'
+# settings (CG_SANITIZER_ENVIRONMENT); called once all test folders are added.
+# CTest reads the tests' lists only when it runs, so a script it includes after
+# them sets the property (a list of several variables does not pass through
+# gtest_discover_tests' PROPERTIES).
+function(cg_test_environment)
+  if(NOT CG_SANITIZE)
+    return()
+  endif()
+  get_property(_targets GLOBAL PROPERTY CG_TEST_TARGETS)
+  set(_script ${CMAKE_CURRENT_BINARY_DIR}/cg_test_environment.cmake)
+  file(WRITE ${_script} "foreach(_target ${_targets})\n"
+    "  if(DEFINED \${_target}_TESTS)\n"
+    "    set_tests_properties(\${\${_target}_TESTS} PROPERTIES ENVIRONMENT \"${CG_SANITIZER_ENVIRONMENT}\")\n"
+    "  endif()\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
 endfunction()
 
 # cg_add_fuzzer(<name> <source> <libs...>): a libFuzzer target when CG_FUZZ is on

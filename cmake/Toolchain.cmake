@@ -44,6 +44,14 @@ if(CG_SANITIZE)
   else()
     add_compile_options(-g1)
   endif()
+  # Every test, also when CTest is run by hand: a report ends the process that
+  # made it (so its test fails), leaks are reported at exit, and the leaks of
+  # the system's libraries (GL driver, D-Bus) are suppressed by name. The
+  # programs the tests start inherit it.
+  set(CG_SANITIZER_ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endif()
 
 # lld links the many test programs several times faster than the default linker

@@ -25,17 +25,24 @@ struct ProgramRun {
           home(folder + "/home") {
         std::filesystem::create_directories(home);
     }
+    // Ends the program as closing its window does, so that it runs its own end
+    // (and the leak check of a sanitized build), and judges that end.
     ~ProgramRun() {
-        program.signal(SIGKILL);
-        program.waitForExit(std::chrono::seconds(5));
+        if (program.pid() <= 0) return;
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(std::chrono::seconds(30)), 0)
+            << name << " did not end cleanly when its window was closed\n" << program.output();
+        EXPECT_EQ(program.sanitizerReport(), "") << name;
     }
 
     bool start(const std::string& path, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment) {
         std::vector<std::string> settings{"DISPLAY=" + display.name(), "XDG_DATA_HOME=" + home,
                                           "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
-                                          // the program is ended by a signal, not by its exit
-                                          "ASAN_OPTIONS=detect_leaks=0", "LP_NUM_THREADS=2"};
+                                          "LP_NUM_THREADS=2"};
+#ifdef CG_PROGRAM_PRELOAD
+        settings.push_back("LD_PRELOAD=" CG_PROGRAM_PRELOAD);
+#endif
         settings.insert(settings.end(), environment.begin(), environment.end());
         return program.start(path, arguments, std::filesystem::path(path).parent_path().string(), settings,
                              folder + "/output.txt");

@@ -19,7 +19,7 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
     const std::string folder = TovTest::makeTempDir("programs-relay");
     TovTest::ChildProgram relay;
     ASSERT_TRUE(relay.start(CG_BINARY_DIR "/bin/romme-relay/romme-relay", {"--port", "0", "--log-level", "3", "--owners", folder + "/owners.txt"}, folder,
-                            {"ASAN_OPTIONS=detect_leaks=1"}, folder + "/output.txt"));
+                            {}, folder + "/output.txt"));
     // "... listening on 127.0.0.1:<port>"
     int port = 0;
     ASSERT_TRUE(TovTest::waitUntil(
@@ -66,6 +66,7 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].id, Velkor::relay::idKeyOf(relaytest::peerId('4')));
     EXPECT_EQ(records[0].key, client.key.publicKey);
+    EXPECT_EQ(relay.sanitizerReport(), "");
 }
 
 } // namespace

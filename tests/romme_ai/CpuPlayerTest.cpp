@@ -784,8 +784,14 @@ TEST(CpuRounds, EveryLaidCardStaysInViewOnTheTable) {
 TEST(CpuRounds, FullHandRoundsAllEnd) {
     CPURommePlayerKiv::clockStep() = [] {};
     const int turnCap = 400;
+    // The sanitizers' build plays them several times slower: a fifth of the rounds.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int rounds = 120;
+#else
+    constexpr int rounds = 600;
+#endif
     int calledOff = 0;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
         GameParams params = variants[static_cast<size_t>(round) % variants.size()];
         params.KI_DIFFICULTY = (round / 5) % 2;
@@ -810,7 +816,7 @@ TEST(CpuRounds, FullHandRoundsAllEnd) {
         EXPECT_EQ(table.game->wasRoundCalledOff(), !wentOut) << "round " << round;
         calledOff += wentOut ? 0 : 1;
     }
-    EXPECT_LE(calledOff, 6);
+    EXPECT_LE(calledOff * 100, rounds);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and three clients) against it, each the test binary run again with its
 // role, and waits for them. Shared by the end-to-end test and its benchmark.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -88,6 +90,7 @@ inline int waitExit(pid_t pid, int seconds) {
 struct Outcome {
     bool relayStarted = false;
     int relayExit = -1;
+    std::string relayOutput;
     std::map<std::string, int> exits;
 };
 
@@ -105,17 +108,21 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
                    const std::string& lateRole = {}, int lateMs = 0) {
     Outcome outcome;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int output[2];
-    if (pipe(output) != 0) return outcome;
+    // The relay's output goes to a file: what it says after its first line (a
+    // sanitizer's report at its end) is kept for the test.
+    const std::string relayOutput = folder + "/relay.txt";
+    const int output = ::open(relayOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (output < 0) return outcome;
     const std::string relay = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
-    const pid_t relayPid = spawn({relay, "--port", "0", "--log-level", "0", "--owners", folder + "/relay-owners.txt"}, {}, output[1]);
-    ::close(output[1]);
+    const pid_t relayPid = spawn({relay, "--port", "0", "--log-level", "0", "--owners", folder + "/relay-owners.txt"}, {}, output);
+    ::close(output);
     std::string said;
-    char buffer[256];
-    for (ssize_t n; said.find('\n') == std::string::npos && (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<size_t>(n));
-    ::close(output[0]);
-    const size_t colon = said.rfind(':');
+    while (said.find('\n') == std::string::npos && !ended(relayPid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(relayOutput);
+        said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t colon = said.find('\n') == std::string::npos ? std::string::npos : said.rfind(':', said.find('\n'));
     if (colon == std::string::npos) {
         kill(relayPid, SIGKILL);
         waitpid(relayPid, nullptr, 0);
@@ -140,6 +147,8 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
     for (const auto& [role, pid] : programs) outcome.exits[role] = waitExit(pid, deadline);
     kill(relayPid, SIGTERM);
     outcome.relayExit = waitExit(relayPid, 5);
+    std::ifstream in(relayOutput);
+    outcome.relayOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return outcome;
 }
 

@@ -675,7 +675,7 @@ TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
     // The round takes a quarter minute on a quiet machine; what still runs then is killed.
     const fourprograms::Outcome outcome = fourprograms::run(self, folder, 55);
     ASSERT_TRUE(outcome.relayStarted);
-    EXPECT_EQ(outcome.relayExit, 0);
+    EXPECT_EQ(outcome.relayExit, 0) << outcome.relayOutput;
     const std::map<std::string, int>& exits = outcome.exits;
     for (const auto& [role, code] : exits) {
         EXPECT_EQ(code, 0) << role;
@@ -779,6 +779,7 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
         },
         "c3", 5000);
     ASSERT_TRUE(outcome.relayStarted);
+    EXPECT_EQ(outcome.relayExit, 0) << outcome.relayOutput;
     if (victim.empty()) {
         showSteps(folder, startedAt);
         FAIL() << "not everybody came to play, or a program ended before the kill";

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -276,6 +277,15 @@ void ChildProgram::signal(int number) {
 std::string ChildProgram::output() const {
     std::ifstream in(outputFile_);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ChildProgram::sanitizerReport() const {
+    const std::string said = output();
+    size_t from = std::string::npos;
+    for (const char* start : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        from = std::min(from, said.find(start));
+    if (from == std::string::npos) return "";
+    return said.substr(said.rfind('\n', from) == std::string::npos ? 0 : said.rfind('\n', from) + 1);
 }
 
 } // namespace TovTest

@@ -76,6 +76,8 @@ public:
     void signal(int number);
     // What it printed so far.
     std::string output() const;
+    // What a sanitizer reported in that output (a fault found, a leak at exit), or "".
+    std::string sanitizerReport() const;
 
 private:
     pid_t pid_ = -1;
