@@ -74,6 +74,13 @@ function(cg_add_test_dir name)
   # Test files share most of their headers, so compiling a few of them as one
   # unit parses those headers once.
   set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The unity file includes the test files, so GCC takes each for a header and warns
+    # of every fixture in an anonymous namespace, though each lives in one unit alone.
+    # GoogleTest's assertions end in an if/else made to stand in an unbraced if; GCC
+    # warns of that else all the same (clang sees through it).
+    target_compile_options(${_target} PRIVATE -Wno-subobject-linkage -Wno-dangling-else)
+  endif()
   cg_is_romme_side(_romme ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   if(_romme)
     target_precompile_headers(${_target} REUSE_FROM cg-test-gtest)
@@ -164,4 +171,20 @@ function(cg_markup_data target outdir srcdir)
     list(APPEND _outs ${_out})
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${_outs})
+endfunction()
+
+# cg_quiet_signal_connects(<files relative to the source tree...>): under
+# AddressSanitizer, GCC reports Boost.Signals2's connect() as reading an
+# uninitialised group key (the empty optional in group_key is copied whole; the
+# sanitizer's scope poisoning hides from GCC that nothing reads it). The same files
+# build without the warning when not sanitized, where it stays on.
+function(cg_quiet_signal_connects)
+  if(NOT (CG_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
+    return()
+  endif()
+  foreach(_file ${ARGN})
+    string(REGEX MATCH "^[^/]+" _dir ${_file})
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/${_file} DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir}
+      APPEND PROPERTY COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  endforeach()
 endfunction()

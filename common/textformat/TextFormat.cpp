@@ -67,8 +67,14 @@ std::string parse(std::string_view f, std::vector<Conversion>& out) {
         if (i >= f.size())
             return "format ends inside a conversion";
         c.type = f[i];
-        if (std::string_view("diuoxXcfFeEgGs").find(c.type) == std::string_view::npos)
-            return std::string("conversion '%") + c.type + "' is not allowed at byte " + std::to_string(c.begin);
+        if (std::string_view("diuoxXcfFeEgGs").find(c.type) == std::string_view::npos) {
+            // appended, not a chain of +: GCC 12 misreads that chain's moves as overflows
+            std::string why = "conversion '%";
+            why += c.type;
+            why += "' is not allowed at byte ";
+            why += std::to_string(c.begin);
+            return why;
+        }
         c.end = i + 1;
         out.push_back(std::move(c));
     }

@@ -38,9 +38,21 @@ std::string startVisibleVideo() {
 
     const char* x11 = setting("DISPLAY");
     const char* wayland = setting("WAYLAND_DISPLAY");
-    if (!x11 && !wayland)
+    if (!x11 && !wayland) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12 follows std::string's copy of one constant text onto the other into the
+// small-string buffer the string has already left, and calls it out of bounds.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
         return std::string("Cannot open a window: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n") +
                fromADesktop;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    }
     // A display is named, so the fallback was SDL's choice, not the machine's: an
     // X server now and then hangs up on a connection made right after another one
     // closed. Ask the real drivers by name, a few times, before blaming the display.

@@ -128,7 +128,16 @@ public:
         // Connections made by the slots land past this count and wait for the next emission.
         const size_t count = connections_.size();
         EmitGuard guard{activeEmits_};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC sees the return on a gone signal leave the guard's address behind; but then the
+// signal, and the member holding it, is destroyed. Every other exit unlinks it.
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         activeEmits_ = &guard;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         struct Unlink {
             signal* self;
             EmitGuard* guard;

@@ -83,7 +83,7 @@ ClipmapObjekt::ClipmapObjekt(const XMLNode& element, ObjektManager* owner) : Bas
     D3DXMATRIX rotation;
     D3DXMatrixRotationQuaternion(&rotation, &rotation_);
     inverseRotation_ = inverseOrIdentity(rotation);
-    std::memset(&lastViewMatrix_, 0, sizeof lastViewMatrix_);
+    std::memset(lastViewMatrix_.m, 0, sizeof lastViewMatrix_.m);
 
     if (const XMLNode* data = element.findChild(L"CLIPMAP_DATA")) readClipmapData(*data);
     texturing_.resetScales((scale_.x + scale_.z) * 0.5f);
@@ -264,7 +264,7 @@ void ClipmapObjekt::onDeviceState(const int& phase) {
         return;
     }
     geometry_ = std::move(geometry);
-    std::memset(&lastViewMatrix_, 0, sizeof lastViewMatrix_);
+    std::memset(lastViewMatrix_.m, 0, sizeof lastViewMatrix_.m);
 }
 
 void ClipmapObjekt::onDeviceLost() { geometry_.reset(); }

@@ -241,7 +241,16 @@ void IngameExtras::bindPartie() {
         v->rebuildText();
     }
     if (p) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// Boost.Function copies its whole small-object buffer, of which the empty slot fills
+// none; GCC reads that copy as a use of the bytes.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
         partieWatch = p->erstesSpielErstellt.connect([] {});
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         // A new deal: the trick the panel showed is history.
         partieConnections.emplace_back(p->naechstesSpielErstellt.connect([this] { letzterStichViews = {}; }));
         // The chat records the message first (it connected when the match was made).

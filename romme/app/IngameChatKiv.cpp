@@ -91,7 +91,7 @@ void IngameChatKiv::attach(MultiplayerControllerKiv* table) {
         controller->startApplied.disconnect(this);
     }
     controller = table;
-    blocking = nullptr;
+    blockingPeer.clear();
     if (!controller) return;
     controller->chatLine.connect(this, &IngameChatKiv::onChatLine);
     controller->playStarted.connect(this, &IngameChatKiv::onPlayStarted);
@@ -252,7 +252,7 @@ void IngameChatKiv::onPlayStarted() {
 
 // Every machine hears its own player's clock; the host also every remote human's.
 void IngameChatKiv::connectPlayers() {
-    blocking = nullptr;
+    blockingPeer.clear();
     for (int i = 0; i < game.getPlayerCount(); ++i) {
         auto* human = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(i));
         if (!human) continue;
@@ -270,7 +270,7 @@ void IngameChatKiv::connectPlayers() {
 
 void IngameChatKiv::showClientBlocking(HumanRommePlayerKiv* player) {
     if (!host() || !playing() || !player || game.getPlayerCount() == 0 || secondsPerPlayer() <= 0) return;
-    blocking = player;
+    blockingPeer = player->getPeerId();
     GUIWindow* notice = findWindow(kBlockingNotice);
     if (!notice) return;
     if (GUILabel* label = labelOf(findWindow(kBlockingLabel)))
@@ -282,7 +282,7 @@ void IngameChatKiv::showClientBlocking(HumanRommePlayerKiv* player) {
 void IngameChatKiv::hideBlockingMessage(HumanRommePlayerKiv*) {
     if (!host() || !playing()) return;
     blend(kBlockingNotice, L"AUS", 0.0);
-    blocking = nullptr;
+    blockingPeer.clear();
 }
 
 void IngameChatKiv::showDontBlockMessage(HumanRommePlayerKiv*) {
@@ -302,13 +302,13 @@ void IngameChatKiv::hideDontBlockMessage(HumanRommePlayerKiv*) {
 
 void IngameChatKiv::onIgnoreButton() {
     blend(kBlockingNotice, L"AUS", 0.0);
-    blocking = nullptr;
+    blockingPeer.clear();
 }
 
 void IngameChatKiv::onInformButton() {
-    if (blocking && controller)
+    if (!blockingPeer.empty() && controller)
         for (int i = 0; i < kReminderLines; ++i)
-            controller->sendChatTo(blocking->getPeerId(),
+            controller->sendChatTo(blockingPeer,
                                    texts.getText(L"SERVER_DO_NOT_BLOCK_CLIENT" + std::to_wstring(i)));
     onIgnoreButton();
 }

@@ -77,7 +77,8 @@ public:
     void hideBlockingMessage(HumanRommePlayerKiv* player);
     void showDontBlockMessage(HumanRommePlayerKiv* player);
     void hideDontBlockMessage(HumanRommePlayerKiv* player);
-    const HumanRommePlayerKiv* blockingPlayer() const { return blocking; }
+    // The peer the host's notice names ("" while none is shown).
+    const std::string& blockingPeerId() const { return blockingPeer; }
 
 private:
     bool online() const;
@@ -98,5 +99,6 @@ private:
     MultiplayerControllerKiv* controller = nullptr;
     std::vector<ChatLineEntry> chatLines;
     bool chatShown = false;
-    HumanRommePlayerKiv* blocking = nullptr;
+    // Kept by its peer id: the table's players are made anew for every game.
+    std::string blockingPeer;
 };

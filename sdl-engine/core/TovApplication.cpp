@@ -61,7 +61,7 @@ TovApplicationSettings TovApplicationSettings::lurvenko() {
     return s;
 }
 
-TovApplication::TovApplication(const TovApplicationSettings& s) : settings(s), fullscreenHonoured(tovFullscreenHonoured) {
+TovApplication::TovApplication(const TovApplicationSettings& s) : fullscreenHonoured(tovFullscreenHonoured), settings(s) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     if (SDL_Init(SDL_INIT_TIMER) != 0) die("SDL_Init(timer)");

@@ -195,7 +195,7 @@ std::unique_ptr<TovFlatLayers::Picture> TovFlatLayers::make(SDL_Renderer* render
     made->flat = std::move(picture);
     made->inset = opaqueInset(argb, width, height);
     SDL_Window* window = SDL_RenderGetWindow(renderer);
-    const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
     if (made->inset < 0 || format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4)
         return made;
     made->core.reset(SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height));

@@ -42,7 +42,7 @@ int64_t nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Cl
 
 std::string idOf(int index) {
     std::string id(100, '0');
-    std::snprintf(id.data() + 90, 11, "%010d", index + 1);
+    std::snprintf(id.data() + 90, 11, "%010u", static_cast<unsigned>(index + 1));
     return id;
 }
 

@@ -29,13 +29,12 @@ Velkor::Texture2D* texture(const wchar_t* name, unsigned size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Velkor::platform::RecordingDevice device;
     static Velkor::D3DXSprite sprite;
-    struct Init {};
-    static Init once = [] {
+    static const bool once = [] {
         Velkor::Logger::instance().setQuiet(true);
         Velkor::platform::setRenderDevice(&device);
         sprite.OnCreateDevice();
         Velkor::setGuiSprite(&sprite);
-        return Init{};
+        return true;
     }();
     (void)once;
     if (size > 1 << 14) return 0;

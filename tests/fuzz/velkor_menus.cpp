@@ -28,15 +28,14 @@ const Velkor::XMLNode& top(const Velkor::XMLNode& parsed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace Velkor;
-    struct Init {};
-    static Init once = [] {
+    static const bool once = [] {
         Logger::instance().setQuiet(true);
         guiScreen() = GUIScreen{1024, 768};
         platform::setSystemKeyboard("de");
         XMLNode layouts;
         loadXMLNode(layouts, L"<L><TASTATUR_LAYOUT NAME=\"Deutsch\"/></L>", 1);
         TastaturLayoutManager::instance().loadLayouts(layouts);
-        return Init{};
+        return true;
     }();
     (void)once;
     if (size > 1 << 14) return 0;

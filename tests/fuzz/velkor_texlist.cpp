@@ -43,11 +43,10 @@ void prepareFiles() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    struct Init {};
-    static Init once = [] {
+    static const bool once = [] {
         Velkor::Logger::instance().setQuiet(true);
         prepareFiles();
-        return Init{};
+        return true;
     }();
     (void)once;
     if (size < 1 || size > 1 << 14) return 0;

@@ -251,7 +251,7 @@ TEST_F(OnlineChat, NoticesFollowTheTurnClockAndNeverShowWithoutALimit) {
         // Anna takes too long: the host sees who, Anna is told.
         runClock(host.game, waited);
         EXPECT_EQ(goal(L"MPI_ServerClientIsBlockingMessage") == L"AN", shown);
-        EXPECT_EQ(hostChat->blockingPlayer() == host.game.getPlayer(1), shown);
+        EXPECT_EQ(hostChat->blockingPeerId() == host.game.getPlayer(1)->getPeerId(), shown);
         if (shown)
             EXPECT_EQ(label(L"MPI_ServerClientIsBlockingLabel")->getText(), L"Anna ist seit über 30 Sekunden am Zug.");
         runClock(anna.game, waited);
@@ -262,7 +262,7 @@ TEST_F(OnlineChat, NoticesFollowTheTurnClockAndNeverShowWithoutALimit) {
         const size_t lines = anna.chat.size();
         hostChat->onInformButton();
         EXPECT_NE(goal(L"MPI_ServerClientIsBlockingMessage"), L"AN");
-        EXPECT_EQ(hostChat->blockingPlayer(), nullptr);
+        EXPECT_EQ(hostChat->blockingPeerId(), "");
         if (shown) {
             ASSERT_TRUE(pump([&] { return anna.chat.size() == lines + 4; }));
             EXPECT_EQ(std::vector<std::wstring>(anna.chat.end() - 4, anna.chat.end()),
@@ -272,4 +272,22 @@ TEST_F(OnlineChat, NoticesFollowTheTurnClockAndNeverShowWithoutALimit) {
             EXPECT_EQ(anna.chat.size(), lines);
         }
     }
+}
+
+// The host's notice stands while the table's players are made anew (the next game
+// starts): reminding still reaches the peer it named, and reads nothing of the old players.
+TEST_F(OnlineChat, TheBlockingNoticeOutlivesThePlayersItNamed) {
+    openerAt(1);
+    startPlay(30);
+    ASSERT_EQ(host.game.getCurrentIndex(), 1);
+    const std::string annasPeer = host.game.getPlayer(1)->getPeerId();
+    runClock(host.game, 32.0f);
+    ASSERT_EQ(goal(L"MPI_ServerClientIsBlockingMessage"), L"AN");
+    host.game.clearRoundStarted();
+    host.game.createPlayers(2, 0);
+    EXPECT_EQ(hostChat->blockingPeerId(), annasPeer);
+    const size_t lines = anna.chat.size();
+    hostChat->onInformButton();
+    ASSERT_TRUE(pump([&] { return anna.chat.size() == lines + 4; }));
+    EXPECT_EQ(anna.chat.back(), L"danke.");
 }
