@@ -729,7 +729,9 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     KarteKiv* next = nextCard;
     if (prev == card) prev = nullptr;
     if (next == card) next = nullptr;
-    if (card->getPrevKarte() != prev || card->getNextKarte() != next) {
+    // A pile links its cards in its own order: the sender's order of a hand
+    // pile is its screen's, and its links would tie the pile's chain in knots.
+    if (!pile && (card->getPrevKarte() != prev || card->getNextKarte() != next)) {
         card->unlink();
         // Links that would close a ring keep only the card's left side.
         if (closesRing(prev, next, game.karteList().size())) {
