@@ -729,6 +729,11 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     KarteKiv* next = nextCard;
     if (prev == card) prev = nullptr;
     if (next == card) next = nullptr;
+    // A neighbour still in a pile here comes with its own packet: linked now,
+    // it would tear its pile's chain, and taking it out later would stitch
+    // the pile to this card.
+    if (prev && prev->getStapel()) prev = nullptr;
+    if (next && next->getStapel()) next = nullptr;
     // A pile links its cards in its own order: the sender's order of a hand
     // pile is its screen's, and its links would tie the pile's chain in knots.
     if (!pile && (card->getPrevKarte() != prev || card->getNextKarte() != next)) {
@@ -748,6 +753,8 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     card->setMarked(state.marked != 0, false);
     card->setGroupDistance(state.groupDistance, false);
     card->setFaceUpFlag(state.marked != 0 || state.pileId == 200);
+    if (state.marked)
+        if (const char* illegal = refuseLaidMeld(*card)) return breakPeer(illegal, sender, received.getSender());
 
     const D3DXVECTOR2 screen = screenSize();
     float targetX = state.targetX * screen.x, targetY = state.targetY * screen.y;
@@ -795,6 +802,7 @@ void MultiplayerControllerKiv::onTurnStarted(GameKiv&) {
     turnStartOut = current && current->hasComeOut();
     drawnThisTurn = -1;
     discardedThisTurn = false;
+    firstMeldSeen = false;
 }
 
 const MultiplayerControllerKiv::TurnStartCard* MultiplayerControllerKiv::startOf(const KarteKiv& card) const {
@@ -852,6 +860,51 @@ const char* MultiplayerControllerKiv::refusePlay(const KartenZustand& state, con
         if (card.getOwnerId() < 0) return "a card laid that the player does not hold";
         if (!hasDrawnThisTurn()) return "a card laid before the draw";
     }
+    return nullptr;
+}
+
+bool MultiplayerControllerKiv::legalMeld(const std::vector<KarteKiv*>& group) const {
+    const GameParams& rules = game.getGameParams();
+    // The meld tests assign the jokers' values: what the table shows stays.
+    std::vector<std::pair<int, int>> values;
+    values.reserve(group.size());
+    for (const KarteKiv* card : group) values.emplace_back(card->effectiveRank, card->effectiveSuit);
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    const bool legal = checkMeld(group, isSet, isRunUp, isRunDown, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                 rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, true) &&
+                       rateMeldFullness(group, false, rules.SEQUENZEN_BEGRENZT) <= 1;
+    for (size_t i = 0; i < group.size(); ++i) {
+        group[i]->effectiveRank = values[i].first;
+        group[i]->effectiveSuit = values[i].second;
+    }
+    return legal;
+}
+
+// A meld is judged when its last card has arrived, so that a peer cannot
+// keep an illegal one on every table by never ending its turn. Only groups
+// that hold a card laid this turn; a joker set free by an exchange lies
+// alone until the player lays it again, which the turn's end judges.
+const char* MultiplayerControllerKiv::refuseLaidMeld(KarteKiv& card) {
+    if (!onTable(card)) return nullptr;
+    std::vector<KarteKiv*> group;
+    card.getGroupKarten(group);
+    if (group.size() == 1 && group.front()->isJoker()) return nullptr;
+    bool anyNew = false, allNew = true, anyJoker = false;
+    for (const KarteKiv* member : group) {
+        if (!onTable(*member)) return nullptr; // the rest is on its way
+        const TurnStartCard* start = startOf(*member);
+        const bool laid = start && !(start->marked && start->ownerId == -1 && start->pileId == -1);
+        anyNew = anyNew || laid;
+        allNew = allNew && laid;
+        anyJoker = anyJoker || member->isJoker();
+    }
+    if (!anyNew) return nullptr;
+    const GameParams& rules = game.getGameParams();
+    if (static_cast<int>(group.size()) < rules.MIN_SIZE_STAPEL_TISCH) return "a meld too small";
+    if (!legalMeld(group)) return "a meld that is no set or run";
+    if (allNew && (!anyJoker || rules.USE_JOKER_AT_START) &&
+        group.front()->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG) >= rules.MIN_PUNKTE_FUER_RAUS)
+        firstMeldSeen = true;
     return nullptr;
 }
 
@@ -937,7 +990,7 @@ const char* MultiplayerControllerKiv::refuseTurnEnd(const PlayerKiv& player, con
     if (top->isJoker() && !rules.JOKER_ABWERFEN_ERLAUBT && stillHolds) return "a joker discarded";
     bool laidOwn = false, firstMeldReached = false;
     if (const char* refusal = refuseTable(player, laidOwn, firstMeldReached)) return refusal;
-    if (!turnStartOut && laidOwn && !firstMeldReached) return "a first meld below the minimum";
+    if (!turnStartOut && laidOwn && !firstMeldReached && !firstMeldSeen) return "a first meld below the minimum";
     if (!turnStartOut && !laidOwn && flags.hasComeOut) return "came out without a meld";
     return nullptr;
 }
@@ -958,6 +1011,12 @@ void MultiplayerControllerKiv::applyPlayerPaket(const PlayerDatenPaketKiv& packe
         return;
     }
     if (flags.hasDrawn && !now.hasDrawn && !hasDrawnThisTurn()) return breakPeer("a draw claimed without a card", sender, packet.getSender());
+    // Coming out over several melds is reported once they lie on the table:
+    // what they reach then counts, whatever is laid onto them later.
+    if (flags.hasComeOut && !now.hasComeOut && !turnStartOut && turnStart.size() == game.karteList().size()) {
+        bool laidOwn = false, reached = false;
+        if (!refuseTable(*player, laidOwn, reached) && laidOwn && reached) firstMeldSeen = true;
+    }
     if (flags.turnFinished && !now.turnFinished)
         if (const char* illegal = refuseTurnEnd(*player, flags)) return breakPeer(illegal, sender, packet.getSender());
     player->loadFlags(flags);
@@ -974,6 +1033,10 @@ void MultiplayerControllerKiv::breakPeer(const char* reason, const std::string& 
     if (std::find(brokenPeers.begin(), brokenPeers.end(), sender) != brokenPeers.end()) return;
     brokenPeers.push_back(sender);
     const int turnStartIndex = game.getTurnUndoBase() - 1;
-    if (onTurn(origin) && turnStartIndex >= 0 && turnStartIndex < game.getHistorySize()) game.useUndo(turnStartIndex);
+    if (onTurn(origin) && turnStartIndex >= 0 && turnStartIndex < game.getHistorySize()) {
+        game.useUndo(turnStartIndex);
+        // The other guests take the turn back too: they may have seen some of it.
+        if (isHost) forwardToOtherClients(UseUndoDatenPaketKiv(origin, std::string(), turnStartIndex), sender);
+    }
     peerBroken.emit(sender);
 }

@@ -174,6 +174,10 @@ private:
     // Why the turn the player ends with these flags breaks the rules; null when it does not.
     const char* refuseTurnEnd(const PlayerKiv& player, const PlayerFlags& flags);
     const char* refuseTable(const PlayerKiv& player, bool& laidOwn, bool& firstMeldReached);
+    // Why the table group of a card just laid breaks the rules, judged once
+    // all its cards have arrived; null when it does not (or is still arriving).
+    const char* refuseLaidMeld(KarteKiv& card);
+    bool legalMeld(const std::vector<KarteKiv*>& group) const;
     // `sender` is the peer heard from, `origin` the packet's first sender.
     void breakPeer(const char* reason, const std::string& sender, const std::string& origin);
     void onLoadFinished(const std::string& sender);
@@ -190,6 +194,9 @@ private:
     bool turnStartOut = false;         // the player on turn had come out
     int drawnThisTurn = -1;            // the card a packet drew, by id
     bool discardedThisTurn = false;
+    // A meld laid this turn reached the first meld's minimum when it was
+    // laid; lay-offs onto it later (a joker) do not take that back.
+    bool firstMeldSeen = false;
     std::vector<std::string> brokenPeers;
     int dropped = 0;
     int logBudget = 0;

@@ -67,12 +67,16 @@ struct RoundMachine : sigslot::has_slots {
         controller = std::make_unique<MultiplayerControllerKiv>(game);
         controller->attach(socket.get(), host);
         controller->playStarted.connect(this, &RoundMachine::onPlay);
+        controller->peerBroken.connect(this, &RoundMachine::onBroken);
         // After the controller: it sees the packet applied.
         socket->onUserPacket.connect(this, &RoundMachine::onPacket);
     }
     ~RoundMachine() override { controller.reset(); }
     std::string id() const { return socket->getPeerId(); }
     void onPlay() { ++playStarts; }
+    // Every move here is the human player's own: none may count as cheating.
+    std::string brokenPeer;
+    void onBroken(const std::string& peerId) { brokenPeer = peerId; }
     void onPacket(const std::string& sender, const RelayUserDatenPaket_OLD*, const char* data, unsigned int length) {
         ++received;
         if (heard) heard(*this, sender, data, length);
@@ -122,7 +126,7 @@ struct OnlineRounds : onlinetest::OnlineFixture {
                                 1));
         StyleManagerKiv::instance().loadStyles(styles);
         StyleManagerKiv::instance().setScreenSize({1024.0f, 768.0f});
-        Logger::instance().setQuiet(true);
+        Logger::instance().setQuiet(std::getenv("ROMME_ONLINE_ROUNDS_LOG") == nullptr);
     }
     void TearDown() override {
         machines.clear();
@@ -216,6 +220,10 @@ struct OnlineRounds : onlinetest::OnlineFixture {
             quiet = inFlight() || changesWaiting() ? 0 : quiet + 1;
         }
         ++stats.checks;
+        for (auto& m : machines)
+            if (m->alive && !m->brokenPeer.empty())
+                return ::testing::AssertionFailure() << m->label << " gave up peer " << m->brokenPeer.substr(0, 1)
+                                                     << " for a move against the rules\n" << report();
         for (auto& m : machines) {
             if (!m->alive) continue;
             std::vector<KartenstapelKiv*> piles{m->game.getStock(), m->game.getDiscardPile(), m->game.getFinishedPile()};
@@ -458,14 +466,12 @@ struct OnlineRounds : onlinetest::OnlineFixture {
         rulesText = text.str();
     }
 
-    // One round from the deal to its end (or a step bound, or a vanished guest).
-    ::testing::AssertionResult playRound(uint32_t seed) {
-        roundSeed = seed;
-        Rng rng(seed);
+    // A table of `count` machines, dealt from `seed` under the rules `setRules` gives.
+    ::testing::AssertionResult openTable(int count, uint32_t seed, const std::function<void(GameParams&)>& setRules,
+                                         uint32_t openerSeed) {
         log.clear();
         machines.clear();
         restartWith({});
-        const int count = 2 + rng.below(3);
         static const char* const names[] = {"Hanna", "Anton", "Berta", "Carl"};
         for (int i = 0; i < count; ++i) {
             machines.push_back(std::make_unique<RoundMachine>(static_cast<char>('1' + i), names[i], i == 0));
@@ -498,11 +504,13 @@ struct OnlineRounds : onlinetest::OnlineFixture {
             RelayConnectionDatenPaket_OLD request(client.getPeerId(), host.id(), client.getName(), VerbindungJoinRequest);
             client.send(&request, false, false);
             if (!pump([&] { return client.isJoined(); })) return ::testing::AssertionFailure() << "no join";
-            host.controller->clientEntries.push_back({client.getPeerId(), std::wstring(machines[i]->label.begin(), machines[i]->label.end())});
+            host.controller->clientEntries.push_back(
+                {client.getPeerId(), std::wstring(machines[i]->label.begin(), machines[i]->label.end())});
             machines[i]->controller->selectedServer = host.id();
         }
-        randomRules(rng, host.controller->onlineSpielParams);
-        kissSeed(seed);
+        setRules(host.controller->onlineSpielParams);
+        // The host draws the opener's seat from the engine's generator.
+        kissSeed(openerSeed);
         if (!host.controller->startGame(seed, L"Hanna", nullptr)) return ::testing::AssertionFailure() << "no start";
         if (!pump([&] {
                 for (auto& m : machines)
@@ -510,6 +518,18 @@ struct OnlineRounds : onlinetest::OnlineFixture {
                 return true;
             }))
             return ::testing::AssertionFailure() << "play never started\n" << report();
+        return ::testing::AssertionSuccess();
+    }
+
+    // One round from the deal to its end (or a step bound, or a vanished guest).
+    ::testing::AssertionResult playRound(uint32_t seed) {
+        roundSeed = seed;
+        Rng rng(seed);
+        const int count = 2 + rng.below(3);
+        if (::testing::AssertionResult opened =
+                openTable(count, seed, [&](GameParams& rules) { randomRules(rng, rules); }, seed);
+            !opened)
+            return opened;
         ++stats.rounds;
         const int vanishAt = rng.chance(8) ? 5 + rng.below(60) : -1;
         for (int step = 0; step < 600; ++step) {
@@ -541,7 +561,54 @@ struct OnlineRounds : onlinetest::OnlineFixture {
 
 } // namespace onlinerounds
 
-using onlinerounds::OnlineRounds;
+namespace onlinerounds {
+
+// Hanna's melds 6♦ 7♦ and D♦ + joker on the table, Anton's hand K♥, 5♥,
+// a joker, 9♠ and 10♣: the same steps on every machine.
+void arrangeReportedTable(RommeKiv& game) {
+    auto find = [&](int rank, int suit, int skip = 0) -> KarteKiv* {
+        for (KarteKiv* card : game.karteList())
+            if (card->getRank() == rank && (rank == 13 || card->getSuit() == suit) && skip-- == 0) return card;
+        return nullptr;
+    };
+    auto lift = [](KarteKiv* card) {
+        if (card->getStapel()) card->getStapel()->removeKarte(card);
+        card->unlink();
+    };
+    PlayerKiv* hanna = game.getPlayer(0);
+    PlayerKiv* anton = game.getPlayer(1);
+    for (KarteKiv* card : anton->getHandPile()->getKarten()) {
+        lift(card);
+        game.getFinishedPile()->addKarte(card);
+        card->storeOwnerId(-2);
+    }
+    const IntRect area = game.getTableArea();
+    auto meld = [&](KarteKiv* first, KarteKiv* second, float x) {
+        for (KarteKiv* card : {first, second}) {
+            lift(card);
+            card->storeOwnerId(-1);
+            card->setMarked(true, false);
+            card->setFaceUp(true, false);
+        }
+        first->setNextKarte(second);
+        first->setMoveTarget({static_cast<float>(area.left) + x, static_cast<float>(area.top + area.bottom) / 2.0f}, 0.0f);
+        first->layoutGroup(false, 0.0f);
+    };
+    meld(find(4, 1), find(5, 1), 150.0f);
+    meld(find(10, 1), find(13, 0, 0), 420.0f);
+    for (KarteKiv* card : {find(11, 0), find(3, 0), find(13, 0, 1), find(7, 2), find(8, 3)}) {
+        lift(card);
+        anton->takeKarte(card);
+    }
+    for (PlayerKiv* player : {hanna, anton}) static_cast<RommePlayerKiv*>(player)->collectKarten();
+    game.clearChangedKarten();
+    // The turn is judged from here on.
+    game.turnStarted.emit(game);
+}
+
+} // namespace onlinerounds
+
+using namespace onlinerounds;
 
 TEST_F(OnlineRounds, EveryMachineKeepsTheHostsTableThroughRandomRounds) {
     const char* longRun = std::getenv("ROMME_ONLINE_ROUNDS_SECONDS");
@@ -563,4 +630,78 @@ TEST_F(OnlineRounds, EveryMachineKeepsTheHostsTableThroughRandomRounds) {
     std::printf("online rounds: %ld rounds (%ld to their end, %ld with a vanished guest), %ld moves, %ld packets, "
                 "%ld table checks in %.1f s, seeds up to %u\n",
                 stats.rounds, stats.finished, stats.drops, stats.steps, stats.packets, stats.checks, seconds, seed);
+}
+
+// Anton's K♥ refused on Hanna's run went back into his hand pile, and the
+// whole pile went out as his screen has it; the host linked its copy of the
+// pile in that order, and taking his next meld out of the pile tore the
+// host's cards apart: his meld stayed in his hand there.
+TEST_F(OnlineRounds, AMeldLaidAfterARefusedDropLandsOnEveryTable) {
+    uint32_t openerSeed = 1;
+    for (;; ++openerSeed) {
+        kissSeed(openerSeed);
+        if ((kissRandom() & 3) % 2 == 0) break; // Hanna opens
+    }
+    ASSERT_TRUE(openTable(2, 77, [](GameParams& rules) {
+        rules.ANZ_DECKS = 1;
+        rules.ANZ_STARTKARTEN = 5;
+        rules.ANZ_JOKER = 10;
+        rules.MIN_PUNKTE_FUER_RAUS = 0;
+        rules.MIN_SIZE_STAPEL_TISCH = 2;
+    }, openerSeed));
+    RoundMachine& hanna = *machines[0];
+    RoundMachine& anton = *machines[1];
+    Rng rng(5);
+    ASSERT_TRUE(hanna.onTurn());
+    KarteKiv* thrown = nullptr;
+    for (KarteKiv* card : ownCards(hanna))
+        if (!card->isJoker()) thrown = card;
+    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    ASSERT_TRUE(settleAndCompare(rng));
+    ASSERT_TRUE(anton.onTurn());
+    for (auto& m : machines) arrangeReportedTable(m->game);
+    ASSERT_TRUE(settleAndCompare(rng));
+
+    RommeKiv& game = anton.game;
+    auto card = [&](int rank, int suit) {
+        for (KarteKiv* c : ownCards(anton))
+            if (c->getRank() == rank && (rank == 13 || c->getSuit() == suit)) return c;
+        return static_cast<KarteKiv*>(nullptr);
+    };
+    KarteKiv* sixOfDiamonds = nullptr;
+    for (KarteKiv* c : tableCards(anton))
+        if (c->getRank() == 4) sixOfDiamonds = c;
+    ASSERT_NE(sixOfDiamonds, nullptr);
+    click(anton, game.getStock()->getTopKarte()->getPosition(true));
+    ASSERT_TRUE(anton.self()->hasDrawn());
+    KarteKiv* king = card(11, 0);
+    ASSERT_TRUE(drag(anton, king, sixOfDiamonds->getPosition(true) + D3DXVECTOR2(25.0f, 0.0f)));
+    EXPECT_FALSE(king->isMarked()); // not come out yet: refused
+    EXPECT_EQ(king->getStapel(), anton.self()->getHandPile());
+    ASSERT_TRUE(settleAndCompare(rng));
+
+    // 5♥ loose in the hand area, the joker onto it, the pair onto the table
+    // partly over Hanna's D♦ and joker, and a discard.
+    KarteKiv* five = card(3, 0);
+    KarteKiv* joker = card(13, 0);
+    for (int attempt = 0; attempt < 20 && five->getStapel(); ++attempt) drag(anton, five, handSpot(rng, anton));
+    ASSERT_EQ(five->getStapel(), nullptr);
+    drag(anton, joker, five->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
+    ASSERT_TRUE(five->getNextKarte() == joker || five->getPrevKarte() == joker);
+    KarteKiv* queen = nullptr;
+    for (KarteKiv* c : tableCards(anton))
+        if (c->getRank() == 10) queen = c;
+    ASSERT_NE(queen, nullptr);
+    const D3DXVECTOR2 offsets[] = {{70, 45}, {-70, 45}, {80, -45}, {-80, -45}, {60, 70}, {100, 0}, {0, 90}, {-100, 0}};
+    for (const D3DXVECTOR2& offset : offsets) {
+        if (five->isMarked()) break;
+        drag(anton, joker, queen->getPosition(true) + offset);
+    }
+    ASSERT_TRUE(five->isMarked() && joker->isMarked());
+    ASSERT_TRUE(drag(anton, card(7, 2), game.getDiscardPile()->getPosition(true)));
+    ASSERT_TRUE(settleAndCompare(rng));
+    KarteKiv* atHost = hanna.game.findKarteById(five->getId());
+    EXPECT_TRUE(atHost->isMarked());
+    EXPECT_EQ(atHost->getOwnerId(), -1);
+    EXPECT_TRUE(hanna.onTurn());
 }
