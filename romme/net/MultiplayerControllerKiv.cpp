@@ -732,6 +732,7 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     // A neighbour still in a pile here comes with its own packet: linked now,
     // it would tear its pile's chain, and taking it out later would stitch
     // the pile to this card.
+    const bool waitsForNeighbour = (prev && prev->getStapel()) || (next && next->getStapel());
     if (prev && prev->getStapel()) prev = nullptr;
     if (next && next->getStapel()) next = nullptr;
     // A pile links its cards in its own order: the sender's order of a hand
@@ -753,7 +754,7 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     card->setMarked(state.marked != 0, false);
     card->setGroupDistance(state.groupDistance, false);
     card->setFaceUpFlag(state.marked != 0 || state.pileId == 200);
-    if (state.marked)
+    if (state.marked && !waitsForNeighbour)
         if (const char* illegal = refuseLaidMeld(*card)) return breakPeer(illegal, sender, received.getSender());
 
     const D3DXVECTOR2 screen = screenSize();

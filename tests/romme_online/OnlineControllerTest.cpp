@@ -377,11 +377,12 @@ TEST_F(OnlineController, ForgedCardPacketsAreDroppedAndUndoKeepsCardsWhole) {
     EXPECT_EQ(countType(PaketKarte), 0);
     EXPECT_EQ(anna.received[PaketKarte], 0); // nothing forwarded
 
-    // His own hand is his to arrange off turn: two of his cards linked.
+    // His own hand is his to arrange off turn: two of his cards loose and linked.
+    bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), state(bertHand[1]->getId(), bertId, -1)));
     KartenZustand own = state(bertHand[0]->getId(), bertId, -1);
     own.nextCardId = bertHand[1]->getId();
     bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), own));
-    ASSERT_TRUE(pump([&] { return anna.received[PaketKarte] == 1; }));
+    ASSERT_TRUE(pump([&] { return anna.received[PaketKarte] == 2; }));
     EXPECT_EQ(bertHand[0]->getNextKarte(), bertHand[1]);
 
     // Anna takes her turn back on her own machine; host and Anna stay whole.
