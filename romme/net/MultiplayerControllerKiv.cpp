@@ -901,7 +901,9 @@ const char* MultiplayerControllerKiv::refuseLaidMeld(KarteKiv& card) {
     }
     if (!anyNew) return nullptr;
     const GameParams& rules = game.getGameParams();
-    if (static_cast<int>(group.size()) < rules.MIN_SIZE_STAPEL_TISCH) return "a meld too small";
+    // A joker set free by an exchange grows into a meld card by card: the
+    // size of a group with a joker counts at the turn's end.
+    if (static_cast<int>(group.size()) < rules.MIN_SIZE_STAPEL_TISCH && !anyJoker) return "a meld too small";
     if (!legalMeld(group)) return "a meld that is no set or run";
     if (allNew && (!anyJoker || rules.USE_JOKER_AT_START) &&
         group.front()->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG) >= rules.MIN_PUNKTE_FUER_RAUS)
