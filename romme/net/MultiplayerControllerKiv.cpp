@@ -8,6 +8,7 @@
 #include "RommeKiv.h"
 #include "StyleKiv.h"
 #include "TCPRelaySocket.h"
+#include "TableState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,7 @@ MultiplayerControllerKiv::MultiplayerControllerKiv(RommeKiv& romme) : game(romme
     game.undoUsed.connect(this, &MultiplayerControllerKiv::sendUseUndo);
     game.undoReset.connect(this, &MultiplayerControllerKiv::sendResetUndo);
     game.turnStarted.connect(this, &MultiplayerControllerKiv::onTurnStarted);
+    game.roundOver.connect(this, &MultiplayerControllerKiv::onRoundOver);
 }
 
 MultiplayerControllerKiv::~MultiplayerControllerKiv() { detach(); }
@@ -155,6 +157,8 @@ void MultiplayerControllerKiv::detach() {
     tablePeers.clear();
     resendList.clear();
     brokenPeers.clear(); // a new session judges anew
+    turnDigests.clear();
+    differed = false;
 }
 
 std::string MultiplayerControllerKiv::ownPeerId() const { return gameSocket ? gameSocket->getPeerId() : std::string(); }
@@ -297,6 +301,12 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
     case PaketAuswertungFertig:
         onEvaluationDone(sender);
         break;
+    case PaketTableCheck: {
+        TableCheckPaketKiv packet;
+        if (packet.read(data, size) < 0) return drop("short table check", sender);
+        onTableCheck(packet, sender);
+        break;
+    }
     case PaketNextRound: {
         NextRoundPaketKiv packet;
         if (packet.read(data, size) < 0) return drop("short next round", sender);
@@ -804,6 +814,91 @@ void MultiplayerControllerKiv::onTurnStarted(GameKiv&) {
     drawnThisTurn = -1;
     discardedThisTurn = false;
     firstMeldSeen = false;
+    recordDigest(game.getTurnUndoBase());
+}
+
+void MultiplayerControllerKiv::onRoundOver(GameKiv&, std::vector<PlayerKiv*>) { recordDigest(TableCheckPaketKiv::kRoundOver); }
+
+void MultiplayerControllerKiv::recordDigest(int32_t turn) {
+    if (!isOnline) return;
+    const TurnDigest entry{game.getRoundNumber(), turn, tableDigest(game)};
+    std::erase_if(turnDigests, [&](const TurnDigest& kept) { return kept.round == entry.round && kept.turn == turn; });
+    turnDigests.push_back(entry);
+    if (turnDigests.size() > 8) turnDigests.erase(turnDigests.begin());
+    if (!isHost || !gameSocket) return;
+    TableCheckPaketKiv packet(ownPeerId(), std::string(), TableCheckPaketKiv::Digest);
+    packet.round = entry.round;
+    packet.turn = entry.turn;
+    packet.digest = entry.digest;
+    send(packet);
+}
+
+// Everything the host did before it sent the digest has reached this guest
+// before it: a guest that has not come as far after its own frame, or whose
+// table then is another, plays another game.
+void MultiplayerControllerKiv::checkDigest(const TableCheckPaketKiv& packet, const std::string& sender) {
+    if (differed || game.getPlayerCount() == 0) return;
+    auto find = [&] {
+        return std::find_if(turnDigests.begin(), turnDigests.end(), [&](const TurnDigest& entry) {
+            return entry.round == packet.round && entry.turn == packet.turn;
+        });
+    };
+    auto reached = [&] {
+        if (game.getRoundNumber() != packet.round) return game.getRoundNumber() > packet.round;
+        if (packet.turn == TableCheckPaketKiv::kRoundOver) return game.isRoundOver();
+        return game.getTurnUndoBase() >= packet.turn;
+    };
+    if (!reached() && game.getCurrentPlayer() && game.getCurrentPlayer()->isTurnFinished(false) && !game.isRoundOver())
+        game.update(0.0f);
+    const auto known = find();
+    // A turn passed longer ago than is kept says nothing.
+    if (known != turnDigests.end() ? known->digest == packet.digest : reached()) return;
+    differed = true;
+    const std::string line = "Online game: this table is not the host's (round " + std::to_string(packet.round) +
+                             ", turn " + std::to_string(packet.turn) + ")";
+    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()));
+    send(TableCheckPaketKiv(ownPeerId(), receiverId(), TableCheckPaketKiv::Differs));
+    tablesDiffer.emit(sender);
+}
+
+void MultiplayerControllerKiv::onTableCheck(const TableCheckPaketKiv& packet, const std::string& sender) {
+    switch (packet.kind) {
+    case TableCheckPaketKiv::Digest:
+        if (isHost || packet.getSender() != selectedServer) return drop("a table digest not from the host", sender);
+        checkDigest(packet, sender);
+        break;
+    case TableCheckPaketKiv::Differs:
+        if (!isHost) return drop("a table report not for the host", sender);
+        if (differed) return;
+        differed = true;
+        tablesDiffer.emit(sender);
+        break;
+    case TableCheckPaketKiv::TableEnds:
+        if (isHost || packet.getSender() != selectedServer) return drop("a table end not from the host", sender);
+        if (packet.reason < TableCheckPaketKiv::PlayerLost || packet.reason > TableCheckPaketKiv::HostClosed)
+            return drop("a table end for no known reason", sender);
+        tableEnding.emit(packet.reason, cleanChatText(packet.playerName));
+        break;
+    default:
+        drop("an unknown table check", sender);
+        break;
+    }
+}
+
+void MultiplayerControllerKiv::sendTableEnds(int reason, const std::wstring& playerName) {
+    if (!isOnline || !isHost || !gameSocket) return;
+    TableCheckPaketKiv packet(ownPeerId(), std::string(), TableCheckPaketKiv::TableEnds);
+    packet.reason = reason;
+    packet.playerName = cleanChatText(playerName).substr(0, StringDatenPaketKiv::kMaxText);
+    send(packet);
+}
+
+std::wstring MultiplayerControllerKiv::playerNameOf(const std::string& peerId) const {
+    for (int i = 0; i < game.getPlayerCount(); ++i)
+        if (game.getPlayer(i)->getPeerId() == peerId) return game.getPlayer(i)->getName();
+    for (const LobbyPeerEntry& entry : clientEntries)
+        if (entry.peerId == peerId) return entry.name;
+    return {};
 }
 
 const MultiplayerControllerKiv::TurnStartCard* MultiplayerControllerKiv::startOf(const KarteKiv& card) const {

@@ -32,6 +32,7 @@ class KartenDatenpaketKiv;
 struct KartenZustand;
 class PlayerDatenPaketKiv;
 class StartParamsDatenpaketKiv;
+class TableCheckPaketKiv;
 } // namespace Velkor
 
 // One client at the host's table.
@@ -133,6 +134,17 @@ public:
     // the program gives it up as a peer that left. The id is the peer this
     // machine hears it from: at the host the client, at a client the host.
     sigslot::signal1<const std::string&> peerBroken;
+    // The games differ: at a guest, its table is not the host's; at the host,
+    // a guest (its peer id) reported so. The table cannot go on.
+    sigslot::signal1<const std::string&> tablesDiffer;
+    // A guest hears why the host ends the table (a TableCheckPaketKiv reason)
+    // and for which player.
+    sigslot::signal2<int, const std::wstring&> tableEnding;
+
+    // The host tells every guest why the table ends, before it lets them go.
+    void sendTableEnds(int reason, const std::wstring& playerName);
+    // The name a peer plays under here; empty when it plays none.
+    std::wstring playerNameOf(const std::string& peerId) const;
 
 private:
     std::string ownPeerId() const;
@@ -166,6 +178,11 @@ private:
         bool marked = false;
     };
     void onTurnStarted(GameKiv& game);
+    void onRoundOver(GameKiv& game, std::vector<PlayerKiv*> ranking);
+    // The table as this turn starts (or the round ends): kept, and sent by the host.
+    void recordDigest(int32_t turn);
+    void checkDigest(const Velkor::TableCheckPaketKiv& packet, const std::string& sender);
+    void onTableCheck(const Velkor::TableCheckPaketKiv& packet, const std::string& sender);
     const TurnStartCard* startOf(const KarteKiv& card) const;
     bool hasDrawnThisTurn() const;
     int discardsThisTurn() const;
@@ -198,6 +215,13 @@ private:
     // laid; lay-offs onto it later (a joker) do not take that back.
     bool firstMeldSeen = false;
     std::vector<std::string> brokenPeers;
+    struct TurnDigest {
+        int32_t round;
+        int32_t turn;
+        uint64_t digest;
+    };
+    std::vector<TurnDigest> turnDigests; // the last few, oldest first
+    bool differed = false;               // reported once
     int dropped = 0;
     int logBudget = 0;
     int suppressedLogs = 0;

@@ -68,6 +68,7 @@ struct RoundMachine : sigslot::has_slots {
         controller->attach(socket.get(), host);
         controller->playStarted.connect(this, &RoundMachine::onPlay);
         controller->peerBroken.connect(this, &RoundMachine::onBroken);
+        controller->tablesDiffer.connect(this, &RoundMachine::onDiffer);
         // After the controller: it sees the packet applied.
         socket->onUserPacket.connect(this, &RoundMachine::onPacket);
     }
@@ -77,6 +78,9 @@ struct RoundMachine : sigslot::has_slots {
     // Every move here is the human player's own: none may count as cheating.
     std::string brokenPeer;
     void onBroken(const std::string& peerId) { brokenPeer = peerId; }
+    // The program's own check of the tables must agree with the test's.
+    bool differed = false;
+    void onDiffer(const std::string&) { differed = true; }
     void onPacket(const std::string& sender, const RelayUserDatenPaket_OLD*, const char* data, unsigned int length) {
         ++received;
         if (heard) heard(*this, sender, data, length);
@@ -221,9 +225,10 @@ struct OnlineRounds : onlinetest::OnlineFixture {
         }
         ++stats.checks;
         for (auto& m : machines)
-            if (m->alive && !m->brokenPeer.empty())
-                return ::testing::AssertionFailure() << m->label << " gave up peer " << m->brokenPeer.substr(0, 1)
-                                                     << " for a move against the rules\n" << report();
+            if (m->alive && (!m->brokenPeer.empty() || m->differed))
+                return ::testing::AssertionFailure()
+                       << m->label << (m->differed ? " found the tables differ" : " gave up a peer for a move against the rules")
+                       << "\n" << report();
         for (auto& m : machines) {
             if (!m->alive) continue;
             std::vector<KartenstapelKiv*> piles{m->game.getStock(), m->game.getDiscardPile(), m->game.getFinishedPile()};
