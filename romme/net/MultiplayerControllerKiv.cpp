@@ -890,7 +890,12 @@ void MultiplayerControllerKiv::sendTableEnds(int reason, const std::wstring& pla
     TableCheckPaketKiv packet(ownPeerId(), std::string(), TableCheckPaketKiv::TableEnds);
     packet.reason = reason;
     packet.playerName = cleanChatText(playerName).substr(0, StringDatenPaketKiv::kMaxText);
-    send(packet);
+    // Addressed one by one: the guests are let go right after, and a packet
+    // for all would find none left when it leaves the queue.
+    for (const LobbyPeerEntry& entry : clientEntries) {
+        packet.setReceiver(entry.peerId);
+        send(packet);
+    }
 }
 
 std::wstring MultiplayerControllerKiv::playerNameOf(const std::string& peerId) const {
