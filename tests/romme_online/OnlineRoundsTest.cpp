@@ -710,3 +710,39 @@ TEST_F(OnlineRounds, AMeldLaidAfterARefusedDropLandsOnEveryTable) {
     EXPECT_EQ(atHost->getOwnerId(), -1);
     EXPECT_TRUE(hanna.onTurn());
 }
+
+// A guest whose table is not the host's says so at the next turn's start,
+// and the host hears it from that guest: nobody plays on in two games.
+TEST_F(OnlineRounds, AGuestWhoseTableDiffersFromTheHostsReportsIt) {
+    uint32_t openerSeed = 1;
+    for (;; ++openerSeed) {
+        kissSeed(openerSeed);
+        if ((kissRandom() & 3) % 3 == 0) break; // Hanna opens
+    }
+    ASSERT_TRUE(openTable(3, 99, [](GameParams& rules) { rules.ANZ_STARTKARTEN = 5; }, openerSeed));
+    RoundMachine& hanna = *machines[0];
+    RoundMachine& anton = *machines[1];
+    RoundMachine& berta = *machines[2];
+    struct Heard : sigslot::has_slots {
+        std::vector<std::string> from;
+        void onDiffer(const std::string& peerId) { from.push_back(peerId); }
+    } atHost;
+    hanna.controller->tablesDiffer.connect(&atHost, &Heard::onDiffer);
+    // Anton's stock lost its order, unseen.
+    KartenstapelKiv* stock = anton.game.getStock();
+    KarteKiv* bottom = stock->karteList().front();
+    stock->removeKarte(bottom);
+    stock->addKarte(bottom);
+    anton.game.clearChangedKarten();
+    KarteKiv* thrown = nullptr;
+    for (KarteKiv* card : ownCards(hanna))
+        if (!card->isJoker()) thrown = card;
+    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    ASSERT_TRUE(pump([&] {
+        for (auto& m : machines) m->game.update(0.0f), m->controller->update(0.2f);
+        return !atHost.from.empty();
+    })) << report();
+    EXPECT_TRUE(anton.differed);
+    EXPECT_FALSE(berta.differed);
+    EXPECT_EQ(atHost.from, std::vector<std::string>{anton.id()});
+}
