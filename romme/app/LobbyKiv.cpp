@@ -47,7 +47,7 @@ bool eraseAll(std::vector<LobbyPeerEntry>& list, const std::string& peerId, bool
 
 LobbyKiv::LobbyKiv(GUISystem& gui, GUIMenuManagerN& menus, const LanguageManager& language, MessageMenusKiv& messages,
                    MultiplayerControllerKiv& controller)
-    : gameInfo(L"QDK", 1, 5, 0, 0), gui(gui), menus(menus), language(language), messages(messages),
+    : gameInfo(L"QDK", 1, 6, 0, 0), gui(gui), menus(menus), language(language), messages(messages),
       controller(controller) {
     controller.peerBroken.connect(this, &LobbyKiv::onPeerBroken);
     controller.tablesDiffer.connect(this, &LobbyKiv::onTablesDiffer);

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace Velkor;
-const RelayGameInfo kGame(L"QDK", 1, 5, 0, 0);
+const RelayGameInfo kGame(L"QDK", 1, 6, 0, 0);
 
 const std::vector<std::wstring> kMenus = {
     L"HAUPTMENU",         L"MULTIPLAYERMENU",          L"GENERALOKMENU",
