@@ -814,6 +814,9 @@ void MultiplayerControllerKiv::onTurnStarted(GameKiv&) {
     drawnThisTurn = -1;
     discardedThisTurn = false;
     firstMeldSeen = false;
+    // A deal that used up every card leaves the opener nothing to draw.
+    nothingToDraw = (!game.getStock() || !game.getStock()->getTopKarte()) &&
+                    (!game.getDiscardPile() || !game.getDiscardPile()->getTopKarte());
     recordDigest(game.getTurnUndoBase());
 }
 
@@ -917,7 +920,7 @@ const MultiplayerControllerKiv::TurnStartCard* MultiplayerControllerKiv::startOf
 // at the deal is made on every machine alike, not sent, and the card may
 // have gone on to the discard pile since.
 bool MultiplayerControllerKiv::hasDrawnThisTurn() const {
-    if (drawnThisTurn >= 0) return true;
+    if (drawnThisTurn >= 0 || nothingToDraw) return true;
     for (const KarteKiv* card : game.karteList()) {
         const TurnStartCard* start = startOf(*card);
         if (start && drawPile(start->pileId) && pileIdOf(*card) != start->pileId) return true;

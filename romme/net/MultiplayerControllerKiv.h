@@ -211,6 +211,7 @@ private:
     bool turnStartOut = false;         // the player on turn had come out
     int drawnThisTurn = -1;            // the card a packet drew, by id
     bool discardedThisTurn = false;
+    bool nothingToDraw = false;        // stock and discard pile were empty as the turn began
     // A meld laid this turn reached the first meld's minimum when it was
     // laid; lay-offs onto it later (a joker) do not take that back.
     bool firstMeldSeen = false;

@@ -746,3 +746,26 @@ TEST_F(OnlineRounds, AGuestWhoseTableDiffersFromTheHostsReportsIt) {
     EXPECT_FALSE(berta.differed);
     EXPECT_EQ(atHost.from, std::vector<std::string>{anton.id()});
 }
+
+// A deal that hands out every card leaves the opener nothing to draw: its
+// discard is a turn by the rules on every machine.
+TEST_F(OnlineRounds, AnOpenerWithNothingLeftToDrawMayDiscard) {
+    uint32_t openerSeed = 1;
+    for (;; ++openerSeed) {
+        kissSeed(openerSeed);
+        if ((kissRandom() & 3) % 2 == 1) break; // Anton opens
+    }
+    ASSERT_TRUE(openTable(2, 5, [](GameParams& rules) {
+        rules.ANZ_DECKS = 1;
+        rules.ANZ_JOKER = 0;
+        rules.KARTENWERT_MIN = 6;
+        rules.ANZ_STARTKARTEN = 14;
+    }, openerSeed));
+    RoundMachine& anton = *machines[1];
+    ASSERT_EQ(anton.game.getStock()->size(), 0);
+    ASSERT_TRUE(anton.onTurn());
+    Rng rng(3);
+    ASSERT_TRUE(drag(anton, ownCards(anton).front(), anton.game.getDiscardPile()->getPosition(true)));
+    ASSERT_TRUE(settleAndCompare(rng));
+    EXPECT_TRUE(machines[0]->onTurn());
+}
