@@ -759,6 +759,10 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     if (touched) touched->layoutKarten(speed);
 
     card->setOwnerId(state.ownerId, false);
+    // Who took the card last, as taking it on its own machine records: the
+    // first meld counts the melds of the cards a player held.
+    if (state.ownerId >= 0)
+        if (PlayerKiv* holder = game.findPlayerById(state.ownerId)) card->setHolder(holder);
     card->setVertical(state.vertical != 0);
     card->setFaceUp(state.faceUp != 0, false);
     card->setMarked(state.marked != 0, false);

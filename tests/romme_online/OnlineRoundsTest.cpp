@@ -769,3 +769,28 @@ TEST_F(OnlineRounds, AnOpenerWithNothingLeftToDrawMayDiscard) {
     ASSERT_TRUE(settleAndCompare(rng));
     EXPECT_TRUE(machines[0]->onTurn());
 }
+
+// A card another machine's player takes is that player's on every machine,
+// as the first meld counts it: a card Anton drew once held by Hanna must
+// not count for her coming out once he lays it.
+TEST_F(OnlineRounds, ACardTakenOnAnotherMachineIsHeldByItsTaker) {
+    uint32_t openerSeed = 1;
+    for (;; ++openerSeed) {
+        kissSeed(openerSeed);
+        if ((kissRandom() & 3) % 2 == 0) break; // Hanna opens
+    }
+    ASSERT_TRUE(openTable(2, 11, [](GameParams& rules) { rules.ANZ_STARTKARTEN = 5; }, openerSeed));
+    RoundMachine& hanna = *machines[0];
+    RoundMachine& anton = *machines[1];
+    Rng rng(2);
+    KarteKiv* thrown = nullptr;
+    for (KarteKiv* card : ownCards(hanna))
+        if (!card->isJoker()) thrown = card;
+    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    ASSERT_TRUE(settleAndCompare(rng));
+    ASSERT_TRUE(anton.onTurn());
+    click(anton, anton.game.getDiscardPile()->getTopKarte()->getPosition(true));
+    ASSERT_TRUE(anton.self()->hasDrawn());
+    ASSERT_TRUE(settleAndCompare(rng));
+    EXPECT_EQ(hanna.game.findKarteById(thrown->getId())->getHolder(), hanna.game.getPlayer(1));
+}
