@@ -630,7 +630,14 @@ TEST_F(OnlineRounds, EveryMachineKeepsTheHostsTableThroughRandomRounds) {
             break;
         }
         ++seed;
+        const double before = seconds;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // A long run says where it stands now and then.
+        if (longRun && static_cast<long>(seconds / 60) != static_cast<long>(before / 60))
+            std::printf("online rounds so far: %ld rounds (%ld to their end, %ld with a vanished guest), %ld moves, "
+                        "%ld packets in %.0f s\n",
+                        stats.rounds, stats.finished, stats.drops, stats.steps, stats.packets, seconds),
+                std::fflush(stdout);
     }
     std::printf("online rounds: %ld rounds (%ld to their end, %ld with a vanished guest), %ld moves, %ld packets, "
                 "%ld table checks in %.1f s, seeds up to %u\n",
