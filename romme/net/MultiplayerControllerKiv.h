@@ -5,10 +5,12 @@
 // The table is a star: clients talk to the host, which applies and forwards.
 // Nothing a peer sends is trusted: senders, ids, ranges and positions are
 // checked, and whatever fails is dropped with a rate-limited log line. The
-// moves are checked against the rules too: each draw and discard as it
+// moves are checked against the rules too: each draw, discard and meld as it
 // comes, the whole turn (melds, first meld, one draw, one discard) when the
-// player ends it. A peer that breaks them has its turn taken back and is
-// given up as a broken peer.
+// player ends it. A peer that breaks them has its turn taken back on every
+// machine and is given up as a broken peer. The host sends the digest of its
+// table as each turn starts and as the round ends; a guest whose own differs
+// says so, and the table ends: nobody plays on in another game.
 // No GUI here: the program listens to the signals and shows what they say.
 
 #include "GameParams.h"
