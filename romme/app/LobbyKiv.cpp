@@ -5,6 +5,7 @@
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "GamePackets.h"
 #include "Language.h"
 #include "Logger.h"
 #include "MenuWindowsKiv.h"
@@ -46,13 +47,17 @@ bool eraseAll(std::vector<LobbyPeerEntry>& list, const std::string& peerId, bool
 
 LobbyKiv::LobbyKiv(GUISystem& gui, GUIMenuManagerN& menus, const LanguageManager& language, MessageMenusKiv& messages,
                    MultiplayerControllerKiv& controller)
-    : gameInfo(L"QDK", 1, 5, 0, 0), gui(gui), menus(menus), language(language), messages(messages),
+    : gameInfo(L"QDK", 1, 6, 0, 0), gui(gui), menus(menus), language(language), messages(messages),
       controller(controller) {
     controller.peerBroken.connect(this, &LobbyKiv::onPeerBroken);
+    controller.tablesDiffer.connect(this, &LobbyKiv::onTablesDiffer);
+    controller.tableEnding.connect(this, &LobbyKiv::onTableEnding);
 }
 
 LobbyKiv::~LobbyKiv() {
     controller.peerBroken.disconnect(this);
+    controller.tablesDiffer.disconnect(this);
+    controller.tableEnding.disconnect(this);
     shutdown();
 }
 
@@ -167,6 +172,7 @@ void LobbyKiv::connectCommonSlots(TCPRelaySocket& socket) {
 
 void LobbyKiv::startOnline(bool host) {
     if (gameSocket) retireGameSocket();
+    tableEndText.clear();
     serverEntries.clear();
     clientList().clear();
     joinRequests.clear();
@@ -284,13 +290,50 @@ void LobbyKiv::onPeerSilent(TCPRelaySocket* socket, const std::string& peerId, u
     else showOk(L"VERBINDUNG_VERLOREN_SERVER", MessageMenusKiv::OK_TO_MAIN_MENU);
 }
 
-// A peer whose move broke the rules is let go as one that fell silent: the
-// host removes that client and the game ends for everyone; a client leaves
-// the host.
+// A peer whose move broke the rules is let go, named as such: at the host
+// the game ends for everyone; a guest hears it from its host only.
 void LobbyKiv::onPeerBroken(const std::string& peerId) {
     if (disconnecting || !gameSocket) return;
-    if (TCPRelayServerSocket* server = hostSocket()) server->removeClient(peerId, false);
-    else showOk(L"VERBINDUNG_VERLOREN_SERVER", MessageMenusKiv::OK_TO_MAIN_MENU);
+    if (hostSocket()) endTableFor(TableCheckPaketKiv::PlayerBroke, controller.playerNameOf(peerId));
+    else showOk(L"HOST_BROKE_RULES", MessageMenusKiv::OK_TO_MAIN_MENU);
+}
+
+// The games on the machines are no longer one: playing on would be
+// playing two games. The host ends the table; a guest says so and waits
+// for it.
+void LobbyKiv::onTablesDiffer(const std::string& peerId) {
+    if (disconnecting || !gameSocket) return;
+    if (hostSocket()) {
+        endTableFor(TableCheckPaketKiv::GamesDiffered, controller.playerNameOf(peerId));
+        return;
+    }
+    tableEndText = language.getText(L"GAMES_DIFFERED");
+    messages.showOkMessage(L"", tableEndText, false);
+    messages.okTarget = MessageMenusKiv::OK_TO_MAIN_MENU;
+}
+
+void LobbyKiv::onTableEnding(int reason, const std::wstring& playerName) {
+    if (disconnecting || hostSocket()) return;
+    static const wchar_t* const texts[] = {L"PLAYER_LOST_TABLE", L"PLAYER_BROKE_RULES", L"GAMES_DIFFERED",
+                                           L"SERVER_CLOSED"};
+    if (reason < 0 || reason > TableCheckPaketKiv::HostClosed) return;
+    tableEndText = formattedText(texts[reason], playerName);
+}
+
+std::wstring LobbyKiv::formattedText(const wchar_t* textId, const std::wstring& playerName) const {
+    if (const Text* format = language.findText(textId)) return format->formatText(1, playerName);
+    return language.getText(textId);
+}
+
+void LobbyKiv::endTableFor(int reason, const std::wstring& playerName) {
+    TCPRelayServerSocket* server = hostSocket();
+    if (!server || endingTable) return;
+    static const wchar_t* const texts[] = {L"PLAYER_LOST_TABLE", L"PLAYER_BROKE_RULES", L"GAMES_DIFFERED",
+                                           L"SERVER_CLOSED"};
+    controller.sendTableEnds(reason, playerName);
+    if (GUILabel* label = menuwindows::findLabel(gui, L"MPCL_Label")) label->setText(formattedText(texts[reason], playerName));
+    activate(L"MULTIPLAYER_CONNECTION_LOST_MENU");
+    endTableForOthers();
 }
 
 // ------------------------------------------------------------ host
@@ -307,17 +350,15 @@ void LobbyKiv::onHostClientsChanged(TCPRelayServerSocket&, const std::string&, i
 
 void LobbyKiv::onClientLeft(TCPRelayServerSocket&, const std::string& peerId, int) {
     if (disconnecting) return;
+    const std::wstring name = controller.playerNameOf(peerId);
     bool askedAbout = false;
     eraseAll(joinRequests, peerId, &askedAbout);
     if (askedAbout && activeMenu() == kHostAskMenu) activate(kHostWaitMenu);
     const bool wasClient = eraseAll(clientList(), peerId);
     if (selectedClient == peerId) selectedClient.clear();
     refreshClientListLabels();
-    if (wasClient && !endingTable && hooks.inGame && hooks.inGame()) {
-        if (GUILabel* label = menuwindows::findLabel(gui, L"MPCL_Label")) label->setTextId(L"VERBINDUNG_VERLOREN_CLIENT");
-        activate(L"MULTIPLAYER_CONNECTION_LOST_MENU");
-        endTableForOthers();
-    }
+    if (wasClient && !endingTable && hooks.inGame && hooks.inGame())
+        endTableFor(TableCheckPaketKiv::PlayerLost, name);
     updateStartButton();
 }
 
@@ -475,6 +516,13 @@ void LobbyKiv::onHostGone(const TCPRelayClientSocket&, bool kicked, bool left) {
     updateConnectButton();
     if (left) {
         socketClosed = true;
+        return;
+    }
+    // What the host said as it ended the table, else that it closed it.
+    if (!kicked && !tableEndText.empty()) {
+        messages.showOkMessage(L"", tableEndText, false);
+        messages.okTarget = MessageMenusKiv::OK_TO_SERVER_SEARCH;
+        tableEndText.clear();
         return;
     }
     showOk(kicked ? L"KICKED_BY_SERVER" : L"SERVER_CLOSED", MessageMenusKiv::OK_TO_SERVER_SEARCH);

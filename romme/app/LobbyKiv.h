@@ -123,6 +123,12 @@ private:
     void onSocketClosed();
     void onPeerSilent(Velkor::TCPRelaySocket* socket, const std::string& peerId, unsigned int milliseconds);
     void onPeerBroken(const std::string& peerId);
+    void onTablesDiffer(const std::string& peerId);
+    void onTableEnding(int reason, const std::wstring& playerName);
+    // The host ends a running table: every guest is told why and for whom
+    // (a TableCheckPaketKiv reason), the host's own screen says it too.
+    void endTableFor(int reason, const std::wstring& playerName);
+    std::wstring formattedText(const wchar_t* textId, const std::wstring& playerName) const;
     void onJoinRequest(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, const std::string& name);
     void onHostClientsChanged(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);
     void onClientLeft(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);
@@ -177,6 +183,9 @@ private:
     bool relayReached = false;
     // The host is letting its remaining clients go after one was lost.
     bool endingTable = false;
+    // A guest: what the host said when it ended the table, shown once the
+    // host lets it go; empty while it said nothing.
+    std::wstring tableEndText;
     bool disconnecting = false;
     bool socketClosed = false;
     std::wstring returnMenu;

@@ -313,4 +313,40 @@ int NextRoundPaketKiv::read(const char* buffer, int length) {
     return wireSize();
 }
 
+// ------------------------------------------------------------ table check
+
+TableCheckPaketKiv::TableCheckPaketKiv() : RelayUserDatenPaket_OLD(std::string(), std::string(), PaketTableCheck) {}
+
+TableCheckPaketKiv::TableCheckPaketKiv(const std::string& sender, const std::string& receiver, Kind what)
+    : RelayUserDatenPaket_OLD(sender, receiver, PaketTableCheck), kind(what) {}
+
+int TableCheckPaketKiv::write(char* buffer, int length) const {
+    if (!buffer || length < wireSize()) return -1;
+    writeUser(buffer);
+    char* p = buffer + H;
+    wire::putI32(p + 0, kind);
+    wire::putI32(p + 4, round);
+    wire::putI32(p + 8, turn);
+    wire::putI32(p + 12, static_cast<int32_t>(static_cast<uint32_t>(digest & 0xffffffffu)));
+    wire::putI32(p + 16, static_cast<int32_t>(static_cast<uint32_t>(digest >> 32)));
+    wire::putI32(p + 20, reason);
+    putWide(p + 24, playerName);
+    return wireSize();
+}
+
+int TableCheckPaketKiv::read(const char* buffer, int length) {
+    if (!buffer || length < wireSize()) return -1;
+    readUser(buffer);
+    const char* p = buffer + H;
+    kind = wire::getI32(p + 0);
+    round = wire::getI32(p + 4);
+    turn = wire::getI32(p + 8);
+    digest = static_cast<uint64_t>(static_cast<uint32_t>(wire::getI32(p + 12))) |
+             static_cast<uint64_t>(static_cast<uint32_t>(wire::getI32(p + 16))) << 32;
+    reason = wire::getI32(p + 20);
+    playerName = getWide(p + 24);
+    return wireSize();
+}
+
 } // namespace Velkor
+

@@ -29,6 +29,8 @@ enum RelayUserPaketTyp : int32_t {
     PaketResetUndo = 10,
     PaketAuswertungFertig = 11,
     PaketNextRound = 12,
+    // From the version that checks tables on.
+    PaketTableCheck = 13,
 };
 
 class StringDatenPaketKiv : public RelayUserDatenPaket_OLD {
@@ -211,6 +213,30 @@ public:
     int wireSize() const override { return kWireSize + 8; }
     int32_t seed = 0;
     int32_t startPlayerFlag = 0;
+};
+
+// Keeps one game on every machine. The host sends the digest of its table
+// at each turn's start and at the round's end; a guest whose own differs
+// reports it; the host tells its guests why the table ends.
+class TableCheckPaketKiv : public RelayUserDatenPaket_OLD {
+public:
+    enum Kind : int32_t { Digest = 0, Differs = 1, TableEnds = 2 };
+    enum Reason : int32_t { PlayerLost = 0, PlayerBroke = 1, GamesDiffered = 2, HostClosed = 3 };
+    // The turn of a round's end.
+    static constexpr int32_t kRoundOver = -1;
+    TableCheckPaketKiv();
+    TableCheckPaketKiv(const std::string& sender, const std::string& receiver, Kind what);
+    RelayBaseDatenpaket_OLD* clone() const override { return new TableCheckPaketKiv(*this); }
+    int objectSize() const override { return sizeof(*this); }
+    int write(char* buffer, int length) const override;
+    int read(const char* buffer, int length) override;
+    int wireSize() const override { return kWireSize + 24 + 256; }
+    int32_t kind = Digest;
+    int32_t round = 0;
+    int32_t turn = 0;
+    uint64_t digest = 0;
+    int32_t reason = PlayerLost;
+    std::wstring playerName; // the player the table ends for
 };
 
 } // namespace Velkor

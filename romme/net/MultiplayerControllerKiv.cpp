@@ -8,6 +8,7 @@
 #include "RommeKiv.h"
 #include "StyleKiv.h"
 #include "TCPRelaySocket.h"
+#include "TableState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,7 @@ MultiplayerControllerKiv::MultiplayerControllerKiv(RommeKiv& romme) : game(romme
     game.undoUsed.connect(this, &MultiplayerControllerKiv::sendUseUndo);
     game.undoReset.connect(this, &MultiplayerControllerKiv::sendResetUndo);
     game.turnStarted.connect(this, &MultiplayerControllerKiv::onTurnStarted);
+    game.roundOver.connect(this, &MultiplayerControllerKiv::onRoundOver);
 }
 
 MultiplayerControllerKiv::~MultiplayerControllerKiv() { detach(); }
@@ -155,6 +157,8 @@ void MultiplayerControllerKiv::detach() {
     tablePeers.clear();
     resendList.clear();
     brokenPeers.clear(); // a new session judges anew
+    turnDigests.clear();
+    differed = false;
 }
 
 std::string MultiplayerControllerKiv::ownPeerId() const { return gameSocket ? gameSocket->getPeerId() : std::string(); }
@@ -297,6 +301,12 @@ void MultiplayerControllerKiv::onUserPaket(const std::string& sender, const Rela
     case PaketAuswertungFertig:
         onEvaluationDone(sender);
         break;
+    case PaketTableCheck: {
+        TableCheckPaketKiv packet;
+        if (packet.read(data, size) < 0) return drop("short table check", sender);
+        onTableCheck(packet, sender);
+        break;
+    }
     case PaketNextRound: {
         NextRoundPaketKiv packet;
         if (packet.read(data, size) < 0) return drop("short next round", sender);
@@ -729,7 +739,15 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     KarteKiv* next = nextCard;
     if (prev == card) prev = nullptr;
     if (next == card) next = nullptr;
-    if (card->getPrevKarte() != prev || card->getNextKarte() != next) {
+    // A neighbour still in a pile here comes with its own packet: linked now,
+    // it would tear its pile's chain, and taking it out later would stitch
+    // the pile to this card.
+    const bool waitsForNeighbour = (prev && prev->getStapel()) || (next && next->getStapel());
+    if (prev && prev->getStapel()) prev = nullptr;
+    if (next && next->getStapel()) next = nullptr;
+    // A pile links its cards in its own order: the sender's order of a hand
+    // pile is its screen's, and its links would tie the pile's chain in knots.
+    if (!pile && (card->getPrevKarte() != prev || card->getNextKarte() != next)) {
         card->unlink();
         // Links that would close a ring keep only the card's left side.
         if (closesRing(prev, next, game.karteList().size())) {
@@ -741,11 +759,17 @@ void MultiplayerControllerKiv::applyKartenPaket(const KartenDatenpaketKiv& recei
     if (touched) touched->layoutKarten(speed);
 
     card->setOwnerId(state.ownerId, false);
+    // Who took the card last, as taking it on its own machine records: the
+    // first meld counts the melds of the cards a player held.
+    if (state.ownerId >= 0)
+        if (PlayerKiv* holder = game.findPlayerById(state.ownerId)) card->setHolder(holder);
     card->setVertical(state.vertical != 0);
     card->setFaceUp(state.faceUp != 0, false);
     card->setMarked(state.marked != 0, false);
     card->setGroupDistance(state.groupDistance, false);
     card->setFaceUpFlag(state.marked != 0 || state.pileId == 200);
+    if (state.marked && !waitsForNeighbour)
+        if (const char* illegal = refuseLaidMeld(*card)) return breakPeer(illegal, sender, received.getSender());
 
     const D3DXVECTOR2 screen = screenSize();
     float targetX = state.targetX * screen.x, targetY = state.targetY * screen.y;
@@ -793,6 +817,100 @@ void MultiplayerControllerKiv::onTurnStarted(GameKiv&) {
     turnStartOut = current && current->hasComeOut();
     drawnThisTurn = -1;
     discardedThisTurn = false;
+    firstMeldSeen = false;
+    // A deal that used up every card leaves the opener nothing to draw.
+    nothingToDraw = (!game.getStock() || !game.getStock()->getTopKarte()) &&
+                    (!game.getDiscardPile() || !game.getDiscardPile()->getTopKarte());
+    recordDigest(game.getTurnUndoBase());
+}
+
+void MultiplayerControllerKiv::onRoundOver(GameKiv&, std::vector<PlayerKiv*>) { recordDigest(TableCheckPaketKiv::kRoundOver); }
+
+void MultiplayerControllerKiv::recordDigest(int32_t turn) {
+    if (!isOnline) return;
+    const TurnDigest entry{game.getRoundNumber(), turn, tableDigest(game)};
+    std::erase_if(turnDigests, [&](const TurnDigest& kept) { return kept.round == entry.round && kept.turn == turn; });
+    turnDigests.push_back(entry);
+    if (turnDigests.size() > 8) turnDigests.erase(turnDigests.begin());
+    if (!isHost || !gameSocket) return;
+    TableCheckPaketKiv packet(ownPeerId(), std::string(), TableCheckPaketKiv::Digest);
+    packet.round = entry.round;
+    packet.turn = entry.turn;
+    packet.digest = entry.digest;
+    send(packet);
+}
+
+// Everything the host did before it sent the digest has reached this guest
+// before it: a guest that has not come as far after its own frame, or whose
+// table then is another, plays another game.
+void MultiplayerControllerKiv::checkDigest(const TableCheckPaketKiv& packet, const std::string& sender) {
+    if (differed || game.getPlayerCount() == 0) return;
+    auto find = [&] {
+        return std::find_if(turnDigests.begin(), turnDigests.end(), [&](const TurnDigest& entry) {
+            return entry.round == packet.round && entry.turn == packet.turn;
+        });
+    };
+    auto reached = [&] {
+        if (game.getRoundNumber() != packet.round) return game.getRoundNumber() > packet.round;
+        if (packet.turn == TableCheckPaketKiv::kRoundOver) return game.isRoundOver();
+        return game.getTurnUndoBase() >= packet.turn;
+    };
+    if (!reached() && game.getCurrentPlayer() && game.getCurrentPlayer()->isTurnFinished(false) && !game.isRoundOver())
+        game.update(0.0f);
+    const auto known = find();
+    // A turn passed longer ago than is kept says nothing.
+    if (known != turnDigests.end() ? known->digest == packet.digest : reached()) return;
+    differed = true;
+    const std::string line = "Online game: this table is not the host's (round " + std::to_string(packet.round) +
+                             ", turn " + std::to_string(packet.turn) + ")";
+    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()));
+    send(TableCheckPaketKiv(ownPeerId(), receiverId(), TableCheckPaketKiv::Differs));
+    tablesDiffer.emit(sender);
+}
+
+void MultiplayerControllerKiv::onTableCheck(const TableCheckPaketKiv& packet, const std::string& sender) {
+    switch (packet.kind) {
+    case TableCheckPaketKiv::Digest:
+        if (isHost || packet.getSender() != selectedServer) return drop("a table digest not from the host", sender);
+        checkDigest(packet, sender);
+        break;
+    case TableCheckPaketKiv::Differs:
+        if (!isHost) return drop("a table report not for the host", sender);
+        if (differed) return;
+        differed = true;
+        tablesDiffer.emit(sender);
+        break;
+    case TableCheckPaketKiv::TableEnds:
+        if (isHost || packet.getSender() != selectedServer) return drop("a table end not from the host", sender);
+        if (packet.reason < TableCheckPaketKiv::PlayerLost || packet.reason > TableCheckPaketKiv::HostClosed)
+            return drop("a table end for no known reason", sender);
+        tableEnding.emit(packet.reason, cleanChatText(packet.playerName));
+        break;
+    default:
+        drop("an unknown table check", sender);
+        break;
+    }
+}
+
+void MultiplayerControllerKiv::sendTableEnds(int reason, const std::wstring& playerName) {
+    if (!isOnline || !isHost || !gameSocket) return;
+    TableCheckPaketKiv packet(ownPeerId(), std::string(), TableCheckPaketKiv::TableEnds);
+    packet.reason = reason;
+    packet.playerName = cleanChatText(playerName).substr(0, StringDatenPaketKiv::kMaxText);
+    // Addressed one by one: the guests are let go right after, and a packet
+    // for all would find none left when it leaves the queue.
+    for (const LobbyPeerEntry& entry : clientEntries) {
+        packet.setReceiver(entry.peerId);
+        send(packet);
+    }
+}
+
+std::wstring MultiplayerControllerKiv::playerNameOf(const std::string& peerId) const {
+    for (int i = 0; i < game.getPlayerCount(); ++i)
+        if (game.getPlayer(i)->getPeerId() == peerId) return game.getPlayer(i)->getName();
+    for (const LobbyPeerEntry& entry : clientEntries)
+        if (entry.peerId == peerId) return entry.name;
+    return {};
 }
 
 const MultiplayerControllerKiv::TurnStartCard* MultiplayerControllerKiv::startOf(const KarteKiv& card) const {
@@ -806,7 +924,7 @@ const MultiplayerControllerKiv::TurnStartCard* MultiplayerControllerKiv::startOf
 // at the deal is made on every machine alike, not sent, and the card may
 // have gone on to the discard pile since.
 bool MultiplayerControllerKiv::hasDrawnThisTurn() const {
-    if (drawnThisTurn >= 0) return true;
+    if (drawnThisTurn >= 0 || nothingToDraw) return true;
     for (const KarteKiv* card : game.karteList()) {
         const TurnStartCard* start = startOf(*card);
         if (start && drawPile(start->pileId) && pileIdOf(*card) != start->pileId) return true;
@@ -850,6 +968,53 @@ const char* MultiplayerControllerKiv::refusePlay(const KartenZustand& state, con
         if (card.getOwnerId() < 0) return "a card laid that the player does not hold";
         if (!hasDrawnThisTurn()) return "a card laid before the draw";
     }
+    return nullptr;
+}
+
+bool MultiplayerControllerKiv::legalMeld(const std::vector<KarteKiv*>& group) const {
+    const GameParams& rules = game.getGameParams();
+    // The meld tests assign the jokers' values: what the table shows stays.
+    std::vector<std::pair<int, int>> values;
+    values.reserve(group.size());
+    for (const KarteKiv* card : group) values.emplace_back(card->effectiveRank, card->effectiveSuit);
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    const bool legal = checkMeld(group, isSet, isRunUp, isRunDown, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                 rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, true) &&
+                       rateMeldFullness(group, false, rules.SEQUENZEN_BEGRENZT) <= 1;
+    for (size_t i = 0; i < group.size(); ++i) {
+        group[i]->effectiveRank = values[i].first;
+        group[i]->effectiveSuit = values[i].second;
+    }
+    return legal;
+}
+
+// A meld is judged when its last card has arrived, so that a peer cannot
+// keep an illegal one on every table by never ending its turn. Only groups
+// that hold a card laid this turn; a joker set free by an exchange lies
+// alone until the player lays it again, which the turn's end judges.
+const char* MultiplayerControllerKiv::refuseLaidMeld(KarteKiv& card) {
+    if (!onTable(card)) return nullptr;
+    std::vector<KarteKiv*> group;
+    card.getGroupKarten(group);
+    if (group.size() == 1 && group.front()->isJoker()) return nullptr;
+    bool anyNew = false, allNew = true, anyJoker = false;
+    for (const KarteKiv* member : group) {
+        if (!onTable(*member)) return nullptr; // the rest is on its way
+        const TurnStartCard* start = startOf(*member);
+        const bool laid = start && !(start->marked && start->ownerId == -1 && start->pileId == -1);
+        anyNew = anyNew || laid;
+        allNew = allNew && laid;
+        anyJoker = anyJoker || member->isJoker();
+    }
+    if (!anyNew) return nullptr;
+    const GameParams& rules = game.getGameParams();
+    // A joker set free by an exchange grows into a meld card by card: the
+    // size of a group with a joker counts at the turn's end.
+    if (static_cast<int>(group.size()) < rules.MIN_SIZE_STAPEL_TISCH && !anyJoker) return "a meld too small";
+    if (!legalMeld(group)) return "a meld that is no set or run";
+    if (allNew && (!anyJoker || rules.USE_JOKER_AT_START) &&
+        group.front()->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG) >= rules.MIN_PUNKTE_FUER_RAUS)
+        firstMeldSeen = true;
     return nullptr;
 }
 
@@ -935,7 +1100,7 @@ const char* MultiplayerControllerKiv::refuseTurnEnd(const PlayerKiv& player, con
     if (top->isJoker() && !rules.JOKER_ABWERFEN_ERLAUBT && stillHolds) return "a joker discarded";
     bool laidOwn = false, firstMeldReached = false;
     if (const char* refusal = refuseTable(player, laidOwn, firstMeldReached)) return refusal;
-    if (!turnStartOut && laidOwn && !firstMeldReached) return "a first meld below the minimum";
+    if (!turnStartOut && laidOwn && !firstMeldReached && !firstMeldSeen) return "a first meld below the minimum";
     if (!turnStartOut && !laidOwn && flags.hasComeOut) return "came out without a meld";
     return nullptr;
 }
@@ -956,6 +1121,12 @@ void MultiplayerControllerKiv::applyPlayerPaket(const PlayerDatenPaketKiv& packe
         return;
     }
     if (flags.hasDrawn && !now.hasDrawn && !hasDrawnThisTurn()) return breakPeer("a draw claimed without a card", sender, packet.getSender());
+    // Coming out over several melds is reported once they lie on the table:
+    // what they reach then counts, whatever is laid onto them later.
+    if (flags.hasComeOut && !now.hasComeOut && !turnStartOut && turnStart.size() == game.karteList().size()) {
+        bool laidOwn = false, reached = false;
+        if (!refuseTable(*player, laidOwn, reached) && laidOwn && reached) firstMeldSeen = true;
+    }
     if (flags.turnFinished && !now.turnFinished)
         if (const char* illegal = refuseTurnEnd(*player, flags)) return breakPeer(illegal, sender, packet.getSender());
     player->loadFlags(flags);
@@ -972,6 +1143,10 @@ void MultiplayerControllerKiv::breakPeer(const char* reason, const std::string& 
     if (std::find(brokenPeers.begin(), brokenPeers.end(), sender) != brokenPeers.end()) return;
     brokenPeers.push_back(sender);
     const int turnStartIndex = game.getTurnUndoBase() - 1;
-    if (onTurn(origin) && turnStartIndex >= 0 && turnStartIndex < game.getHistorySize()) game.useUndo(turnStartIndex);
+    if (onTurn(origin) && turnStartIndex >= 0 && turnStartIndex < game.getHistorySize()) {
+        game.useUndo(turnStartIndex);
+        // The other guests take the turn back too: they may have seen some of it.
+        if (isHost) forwardToOtherClients(UseUndoDatenPaketKiv(origin, std::string(), turnStartIndex), sender);
+    }
     peerBroken.emit(sender);
 }

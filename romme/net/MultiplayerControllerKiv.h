@@ -5,10 +5,12 @@
 // The table is a star: clients talk to the host, which applies and forwards.
 // Nothing a peer sends is trusted: senders, ids, ranges and positions are
 // checked, and whatever fails is dropped with a rate-limited log line. The
-// moves are checked against the rules too: each draw and discard as it
+// moves are checked against the rules too: each draw, discard and meld as it
 // comes, the whole turn (melds, first meld, one draw, one discard) when the
-// player ends it. A peer that breaks them has its turn taken back and is
-// given up as a broken peer.
+// player ends it. A peer that breaks them has its turn taken back on every
+// machine and is given up as a broken peer. The host sends the digest of its
+// table as each turn starts and as the round ends; a guest whose own differs
+// says so, and the table ends: nobody plays on in another game.
 // No GUI here: the program listens to the signals and shows what they say.
 
 #include "GameParams.h"
@@ -32,6 +34,7 @@ class KartenDatenpaketKiv;
 struct KartenZustand;
 class PlayerDatenPaketKiv;
 class StartParamsDatenpaketKiv;
+class TableCheckPaketKiv;
 } // namespace Velkor
 
 // One client at the host's table.
@@ -133,6 +136,17 @@ public:
     // the program gives it up as a peer that left. The id is the peer this
     // machine hears it from: at the host the client, at a client the host.
     sigslot::signal1<const std::string&> peerBroken;
+    // The games differ: at a guest, its table is not the host's; at the host,
+    // a guest (its peer id) reported so. The table cannot go on.
+    sigslot::signal1<const std::string&> tablesDiffer;
+    // A guest hears why the host ends the table (a TableCheckPaketKiv reason)
+    // and for which player.
+    sigslot::signal2<int, const std::wstring&> tableEnding;
+
+    // The host tells every guest why the table ends, before it lets them go.
+    void sendTableEnds(int reason, const std::wstring& playerName);
+    // The name a peer plays under here; empty when it plays none.
+    std::wstring playerNameOf(const std::string& peerId) const;
 
 private:
     std::string ownPeerId() const;
@@ -166,6 +180,11 @@ private:
         bool marked = false;
     };
     void onTurnStarted(GameKiv& game);
+    void onRoundOver(GameKiv& game, std::vector<PlayerKiv*> ranking);
+    // The table as this turn starts (or the round ends): kept, and sent by the host.
+    void recordDigest(int32_t turn);
+    void checkDigest(const Velkor::TableCheckPaketKiv& packet, const std::string& sender);
+    void onTableCheck(const Velkor::TableCheckPaketKiv& packet, const std::string& sender);
     const TurnStartCard* startOf(const KarteKiv& card) const;
     bool hasDrawnThisTurn() const;
     int discardsThisTurn() const;
@@ -174,6 +193,10 @@ private:
     // Why the turn the player ends with these flags breaks the rules; null when it does not.
     const char* refuseTurnEnd(const PlayerKiv& player, const PlayerFlags& flags);
     const char* refuseTable(const PlayerKiv& player, bool& laidOwn, bool& firstMeldReached);
+    // Why the table group of a card just laid breaks the rules, judged once
+    // all its cards have arrived; null when it does not (or is still arriving).
+    const char* refuseLaidMeld(KarteKiv& card);
+    bool legalMeld(const std::vector<KarteKiv*>& group) const;
     // `sender` is the peer heard from, `origin` the packet's first sender.
     void breakPeer(const char* reason, const std::string& sender, const std::string& origin);
     void onLoadFinished(const std::string& sender);
@@ -190,7 +213,18 @@ private:
     bool turnStartOut = false;         // the player on turn had come out
     int drawnThisTurn = -1;            // the card a packet drew, by id
     bool discardedThisTurn = false;
+    bool nothingToDraw = false;        // stock and discard pile were empty as the turn began
+    // A meld laid this turn reached the first meld's minimum when it was
+    // laid; lay-offs onto it later (a joker) do not take that back.
+    bool firstMeldSeen = false;
     std::vector<std::string> brokenPeers;
+    struct TurnDigest {
+        int32_t round;
+        int32_t turn;
+        uint64_t digest;
+    };
+    std::vector<TurnDigest> turnDigests; // the last few, oldest first
+    bool differed = false;               // reported once
     int dropped = 0;
     int logBudget = 0;
     int suppressedLogs = 0;

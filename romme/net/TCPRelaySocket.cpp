@@ -76,6 +76,7 @@ void TCPRelaySocket::onRelayedData(const std::string& sender, const char* data, 
         }
         // Other games and other versions are none of ours.
         if (gameInfo_.matches(packet)) onConnectionPacket(sender, packet);
+        else if (packet.getGameInfo().gameId == gameInfo_.gameId) onOtherVersion(sender, packet);
         onPacket.emit(sender, &packet, data, length);
         return;
     }
@@ -250,6 +251,14 @@ void TCPRelayServerSocket::onConnectionPacket(const std::string& sender, const R
         break;
     default: break; // 3, 4, 5, 12: not for a host
     }
+}
+
+void TCPRelayServerSocket::onOtherVersion(const std::string& sender, const RelayConnectionDatenPaket_OLD& packet) {
+    if (packet.getType() != VerbindungJoinRequest || findClient(sender)) return;
+    log(2, "Refused %s: the program is another version.", sender.substr(0, 12).c_str());
+    RelayConnectionDatenPaket_OLD refused = connectionPacket(sender, VerbindungRefused);
+    refused.setGameInfo(packet.getGameInfo());
+    relayPacket(refused, sender); // past the queue, which stamps this program's version on
 }
 
 bool TCPRelayServerSocket::sendNow(const RelayBaseDatenpaket_OLD* packet, bool) {

@@ -55,6 +55,8 @@ public:
     size_t queuedPackets() const { return queue_.size(); }
 
     virtual void onConnectionPacket(const std::string& sender, const RelayConnectionDatenPaket_OLD& packet) = 0;
+    // A connection packet of this game in another version.
+    virtual void onOtherVersion(const std::string& sender, const RelayConnectionDatenPaket_OLD& packet) {}
     virtual bool sendNow(const RelayBaseDatenpaket_OLD* packet, bool front) = 0;
     virtual double getLatency(const std::string& peerId) = 0;
     virtual void requestTime() = 0;
@@ -103,6 +105,9 @@ public:
 
     void update() override;
     void onConnectionPacket(const std::string& sender, const RelayConnectionDatenPaket_OLD& packet) override;
+    // A program of another version asking to join is told no in its own
+    // version, the only one it hears: it would wait for an answer for ever.
+    void onOtherVersion(const std::string& sender, const RelayConnectionDatenPaket_OLD& packet) override;
     bool sendNow(const RelayBaseDatenpaket_OLD* packet, bool front) override;
     double getLatency(const std::string& peerId) override;
     void requestTime() override;

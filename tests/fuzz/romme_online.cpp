@@ -1,7 +1,8 @@
 // Packet sequences against a dealt online game, at the host and at a client,
 // mixed with the games' own steps and the local player's undo: whatever the
 // peers send, every card stays in at most one pile, links stay mutual and
-// ring-free, and move targets stay finite.
+// ring-free, piles link their cards in their own order, and move targets
+// stay finite. Table checks (digests, reports, the table's end) come too.
 #include "GamePackets.h"
 #include "HumanRommePlayerKiv.h"
 #include "Logger.h"
@@ -104,6 +105,17 @@ std::vector<char> makePacket(Bytes& in, int32_t type, const std::string& sender,
     case PaketString:
         packet = std::make_unique<StringDatenPaketKiv>(sender, receiver, std::wstring(in.next() % 40, L'@'));
         break;
+    case PaketTableCheck: {
+        auto check = std::make_unique<TableCheckPaketKiv>(sender, receiver,
+                                                          static_cast<TableCheckPaketKiv::Kind>(in.small(5, -1)));
+        check->round = in.small(4, -1);
+        check->turn = in.small(12, -2);
+        check->digest = in.next() & 1 ? 0 : (uint64_t(in.next()) << 40 | in.next());
+        check->reason = in.small(6, -1);
+        check->playerName = std::wstring(in.next() % 8, static_cast<wchar_t>(in.next()));
+        packet = std::move(check);
+        break;
+    }
     default:
         packet = std::make_unique<RelayUserDatenPaket_OLD>(sender, receiver, type);
         break;
@@ -172,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     while (!in.done()) {
         const uint8_t route = in.next();
-        const int32_t type = in.small(14, 0);
+        const int32_t type = in.small(15, 0);
         static const std::string* peers[] = {&kHost, &kAnna, &kBert, &kStranger};
         const std::string& relaySender = *peers[route & 3];
         const std::string& headerSender = route & 4 ? *peers[(route >> 3) & 3] : relaySender;

@@ -237,12 +237,15 @@ TEST_F(SocketTest, PingSilenceAndClocks) {
     ASSERT_TRUE(pump([&] { return hostEvents.has("silent 2"); }));
 }
 
-TEST_F(SocketTest, OtherVersionsAreIgnored) {
+// A program of another version is never let in: an older one is told no
+// in its own version, which it understands.
+TEST_F(SocketTest, OtherVersionsAreRefused) {
     TCPRelayServerSocket host(peerId('1'), "Tisch", &kGame);
     const RelayGameInfo patch(L"QDK", 1, 5, 0, 9), older(L"QDK", 1, 4, 0, 0);
     TCPRelayClientSocket patched(peerId('2'), "Neu", &patch), old(peerId('3'), "Alt", &older);
-    Events hostEvents;
+    Events hostEvents, oldEvents;
     hostEvents.watchHost(host);
+    oldEvents.watchClient(old);
     host.setAutoAccept(false);
     online(host);
     online(patched);
@@ -253,6 +256,8 @@ TEST_F(SocketTest, OtherVersionsAreIgnored) {
     old.send(&behind, false, false);
     ASSERT_TRUE(pump([&] { return hostEvents.has("request 2 Neu") && hostEvents.chat.size() == 1; }));
     EXPECT_FALSE(hostEvents.has("request 3 Alt"));
+    ASSERT_TRUE(pump([&] { return oldEvents.has("refused"); }));
+    EXPECT_FALSE(old.isJoined());
 }
 
 TEST_F(SocketTest, ImplausibleTimesAndMisplacedPackets) {

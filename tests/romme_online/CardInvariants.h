@@ -1,7 +1,7 @@
 #pragma once
 // What every machine's cards must keep whatever peers send and whatever is
-// undone: each card in at most one pile and known to it, links mutual and
-// ring-free, move targets finite.
+// undone: each card in at most one pile and known to it, each pile's cards
+// linked in its order, links mutual and ring-free, move targets finite.
 #include "RommeKiv.h"
 
 #include <algorithm>
@@ -22,8 +22,14 @@ inline bool cardsWhole(RommeKiv& game, size_t cardCount) {
     for (int i = 0; i < game.getPlayerCount(); ++i) piles.push_back(game.getPlayer(i)->getHandPile());
     for (KartenstapelKiv* pile : piles) {
         if (!pile) continue;
-        for (KarteKiv* card : pile->karteList()) {
+        const std::vector<KarteKiv*>& held = pile->karteList();
+        for (size_t i = 0; i < held.size(); ++i) {
+            KarteKiv* card = held[i];
             if (card->getStapel() != pile) return false;
+            // A pile links its cards in its own order, bottom to top.
+            if (card->getPrevKarte() != (i > 0 ? held[i - 1] : nullptr) ||
+                card->getNextKarte() != (i + 1 < held.size() ? held[i + 1] : nullptr))
+                return false;
             listed.push_back(card);
         }
     }

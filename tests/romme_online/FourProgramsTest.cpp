@@ -588,8 +588,8 @@ protected:
         const std::wstring told = host ? L"MULTIPLAYER_CONNECTION_LOST_MENU" : L"GENERALOKMENU";
         ASSERT_TRUE(waitFor([&] { return activeMenu() == told; }, 20000));
         const wchar_t* label = host ? L"MPCL_Label" : L"MPGO_Label";
-        appendLine(folder + "/" + role + ".told", wideToUtf8(::findLabel(label)->getTextId()) + " " +
-                                                       std::to_string(fourprograms::nowMs()));
+        appendLine(folder + "/" + role + ".told",
+                   std::to_string(fourprograms::nowMs()) + " " + wideToUtf8(::findLabel(label)->getText()));
         noteStep("told");
         // The player ends the game from the message.
         clickWindow(GUISystem::instance().findWindow(host ? L"MPCL_OKButton" : L"MPGO_OKButton"));
@@ -753,7 +753,7 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::map<std::string, std::string> roleOf = {{"Anton", "c1"}, {"Berta", "c2"}, {"Carlo", "c3"}};
-    std::string victim;
+    std::string victim, victimName;
     long long killedAt = 0;
     // The whole run: a few seconds on a quiet machine, and what still runs then is killed.
     constexpr int kSeconds = 50;
@@ -773,6 +773,7 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
             // A program that ended before the kill would be taken for the one killed.
             if (onTurn.empty() || !roleOf.count(onTurn.front()) || fourprograms::anyEnded(programs)) return;
             victim = roleOf.at(onTurn.front());
+            victimName = onTurn.front();
             killedAt = fourprograms::nowMs();
             kill(programs.at(victim), SIGKILL);
             appendLine(folder + "/kill.time", std::to_string(killedAt));
@@ -793,13 +794,14 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
         std::istringstream line(told.front());
         std::string shown;
         long long at = 0;
-        line >> shown >> at;
-        EXPECT_EQ(shown, message) << role;
+        line >> at;
+        std::getline(line, shown);
+        EXPECT_NE(shown.find(message), std::string::npos) << role << " was told: " << shown;
         EXPECT_LT(at - killedAt, 5000) << role << " learnt of it late";
     };
-    toldWithin("host", "VERBINDUNG_VERLOREN_CLIENT");
-    for (const char* role : {"c1", "c2", "c3"})
-        if (role != victim) toldWithin(role, "SERVER_CLOSED");
+    // Everyone learns who was lost, the guests from the host.
+    for (const char* role : {"host", "c1", "c2", "c3"})
+        if (role != victim) toldWithin(role, victimName + " hat die Verbindung verloren.");
     for (const auto& [role, code] : outcome.exits)
         if (role != victim) EXPECT_EQ(code, 0) << role;
     if (HasFailure()) showSteps(folder, startedAt);

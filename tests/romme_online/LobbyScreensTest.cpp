@@ -3,6 +3,7 @@
 // guest, the join question, the client's table list and its waiting screen.
 // With CG_SCREENSHOT_DIR set each is written there as romme_lobby_<menu>_<lang>.png.
 #include "ProgramDataScreens.h"
+#include "GamePackets.h"
 #include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
 #include "MultiplayerControllerKiv.h"
@@ -92,6 +93,55 @@ TEST_F(LobbyScreens, EveryLobbyMenuShowsItsTextsAndListsInBothLanguages) {
         EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"MULTIPLAYER_CLIENT_WAITSTART_MENU");
         EXPECT_NE(labelOf(L"MPCW_ConnectedWithLabel")->getText().find(L"Romm\xE9-Runde"), std::wstring::npos);
         screenshot("romme_lobby_waitstart" + suffix);
+        lobby.shutdown();
+    }
+}
+
+// When a table ends, everyone reads why and for whom: the host the player it
+// lost, a guest what the host told it, in both languages.
+TEST_F(LobbyScreens, ATableThatEndsSaysWhyAndForWhomInBothLanguages) {
+    StyleManagerKiv::instance().clear();
+    RommeKiv game;
+    MessageMenusKiv messages(GUISystem::instance(), GUIMenuManagerN::instance(), *languages, *textures);
+    MultiplayerControllerKiv controller(game);
+    for (const wchar_t* language : {L"GER", L"ENG"}) {
+        SCOPED_TRACE(std::string(language, language + 3));
+        const std::string suffix = language == std::wstring(L"GER") ? "_de.png" : "_en.png";
+        ASSERT_TRUE(languages->setLanguage(language));
+        auto expected = [&](const wchar_t* id, const std::wstring& name) {
+            const Text* format = languages->findText(id);
+            return format ? format->formatText(1, name) : std::wstring(L"?");
+        };
+        LobbyKiv lobby(GUISystem::instance(), GUIMenuManagerN::instance(), *languages, messages, controller);
+        lobby.clientId = std::string(100, '1');
+        lobby.relay.port = 9; // nobody listens: the sockets exist, nothing arrives
+        lobby.hooks.inGame = [] { return true; };
+
+        // The host loses a guest mid-game.
+        lobby.openRelayHost();
+        controller.clientEntries = {{std::string(100, '2'), L"Friederike-Anne"}, {std::string(100, '3'), L"\xD6zlem"}};
+        auto* server = static_cast<TCPRelayServerSocket*>(lobby.socket());
+        server->onClientLeft.emit(*server, std::string(100, '2'), 1);
+        settleGui();
+        EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"MULTIPLAYER_CONNECTION_LOST_MENU");
+        EXPECT_EQ(labelOf(L"MPCL_Label")->getText(), expected(L"PLAYER_LOST_TABLE", L"Friederike-Anne"));
+        screenshot("romme_table_lost" + suffix);
+        lobby.shutdown();
+
+        // A guest hears that another guest was given up for a move against the rules.
+        lobby.connectRelayAsClient();
+        auto* client = static_cast<TCPRelayClientSocket*>(lobby.socket());
+        controller.tableEnding.emit(TableCheckPaketKiv::PlayerBroke, L"\xD6zlem");
+        client->onHostGone.emit(*client, false, false);
+        settleGui();
+        EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"GENERALOKMENU");
+        EXPECT_EQ(labelOf(L"MPGO_Label")->getText(), expected(L"PLAYER_BROKE_RULES", L"\xD6zlem"));
+        screenshot("romme_table_broken" + suffix);
+        // Its own table is not the host's.
+        controller.tablesDiffer.emit(std::string(100, '1'));
+        settleGui();
+        EXPECT_EQ(labelOf(L"MPGO_Label")->getText(), languages->getText(L"GAMES_DIFFERED"));
+        screenshot("romme_table_differs" + suffix);
         lobby.shutdown();
     }
 }

@@ -3,6 +3,7 @@
 // relay server in this process.
 #include "../romme_app/menu_fixture.h"
 #include "../romme_net/RelayTestSupport.h"
+#include "GamePackets.h"
 #include "RelayKeyStore.h"
 #include "LobbyKiv.h"
 #include "MessageMenusKiv.h"
@@ -13,7 +14,7 @@
 namespace {
 
 using namespace Velkor;
-const RelayGameInfo kGame(L"QDK", 1, 5, 0, 0);
+const RelayGameInfo kGame(L"QDK", 1, 6, 0, 0);
 
 const std::vector<std::wstring> kMenus = {
     L"HAUPTMENU",         L"MULTIPLAYERMENU",          L"GENERALOKMENU",
@@ -28,6 +29,20 @@ struct HostGoneEar : sigslot::has_slots {
     void onGone(const TCPRelayClientSocket&, bool wasKicked, bool) {
         told = true;
         kicked = wasKicked;
+    }
+};
+
+// What a guest's socket heard of why its table ended.
+struct TableEndEar : sigslot::has_slots {
+    std::vector<int> reasons;
+    std::vector<std::wstring> names;
+    void onPacket(const std::string&, const RelayUserDatenPaket_OLD* header, const char* data, unsigned int length) {
+        TableCheckPaketKiv packet;
+        if (header->getPacketType() != PaketTableCheck || packet.read(data, static_cast<int>(length)) < 0 ||
+            packet.kind != TableCheckPaketKiv::TableEnds)
+            return;
+        reasons.push_back(packet.reason);
+        names.push_back(packet.playerName);
     }
 };
 
@@ -54,7 +69,9 @@ struct LobbyFixture : menutest::MenuFixture, relaytest::RelayFixture {
                    kMenus);
         loadTexts({{L"VERBUNDEN_MIT", L"Verbunden mit ", L"Connected to "},
                    {L"WIRD_VERBUNDEN_MIT_BUTTON", L"Anfrage an ", L"Asking "},
-                   {L"WIRD_VERBUNDEN_MIT_HINWEIS", L" Bitte warten", L" Please wait"}});
+                   {L"WIRD_VERBUNDEN_MIT_HINWEIS", L" Bitte warten", L" Please wait"},
+                   {L"PLAYER_LOST_TABLE", L"%s ist weg.", L"%s is gone."},
+                   {L"PLAYER_BROKE_RULES", L"%s hat geschummelt.", L"%s cheated."}});
         menus().activateMenu(L"HAUPTMENU", 0);
         game = std::make_unique<RommeKiv>();
         messages = std::make_unique<MessageMenusKiv>(gui(), menus(), language, textures);
@@ -280,6 +297,23 @@ TEST_F(LobbyFixture, AClientJoinsATableAndSeesItClose) {
     EXPECT_EQ(panelSize(L"MPC_ServerPanel"), 0u);
 }
 
+// A guest is told why its table ended and for whom, not that the host closed it.
+TEST_F(LobbyFixture, AGuestIsToldWhyTheHostEndedTheTable) {
+    auto table = peer<TCPRelayServerSocket>('7', "Tisch");
+    client();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU"; }));
+    clickEntry(L"MPC_ServerPanel", 0);
+    lobby->onConnectButton();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_WAITSTART_MENU"; }));
+    TableCheckPaketKiv why(table->getPeerId(), lobby->clientId, TableCheckPaketKiv::TableEnds);
+    why.reason = TableCheckPaketKiv::PlayerLost;
+    why.playerName = L"Anna";
+    table->send(&why, false, false);
+    table->removeClient(lobby->clientId, false);
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALOKMENU"; }));
+    EXPECT_EQ(textOf(L"MPGO_Label"), L"Anna ist weg.");
+}
+
 TEST_F(LobbyFixture, LeavingHoldsDisconnectingUntilTheSocketHasClosed) {
     host();
     std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
@@ -398,9 +432,14 @@ TEST_F(LobbyFixture, AGuestLostMidGameIsKnownAtOnceAndTheOtherGuestIsLetGo) {
     guests[1]->onHostGone.connect(&other, &HostGoneEar::onGone);
     peers.erase(std::find(peers.begin(), peers.end(), guests[0].get()));
     guests[0].reset();
+    TableEndEar why;
+    guests[1]->onUserPacket.connect(&why, &TableEndEar::onPacket);
     ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CONNECTION_LOST_MENU" && other.told; }, 3000))
         << "other guest told: " << other.told;
-    EXPECT_EQ(textIdOf(L"MPCL_Label"), L"VERBINDUNG_VERLOREN_CLIENT");
+    // The host sees who was lost; the other guest hears it before it is let go.
+    EXPECT_EQ(textOf(L"MPCL_Label"), L"Gast2 ist weg.");
+    EXPECT_EQ(why.reasons, std::vector<int>{TableCheckPaketKiv::PlayerLost});
+    EXPECT_EQ(why.names, std::vector<std::wstring>{L"Gast2"});
     EXPECT_FALSE(other.kicked);
     EXPECT_TRUE(lobby->clients().empty());
 }
@@ -413,10 +452,14 @@ TEST_F(LobbyFixture, AGuestThatBreaksTheRulesIsLetGoAndTheGameEndsForEveryone) {
     for (char digit : {'2', '3'}) ASSERT_NO_FATAL_FAILURE(seat(guests, digit, std::string("Gast") + digit));
     inGame = true;
     menus().activateMenu(L"MULTIPLAYER_INGAME_MENU", 0);
+    TableEndEar why;
+    guests[1]->onUserPacket.connect(&why, &TableEndEar::onPacket);
     controller->peerBroken.emit(guests[0]->getPeerId());
     ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CONNECTION_LOST_MENU" && !guests[0]->isJoined() &&
                                   !guests[1]->isJoined(); }, 3000));
-    EXPECT_EQ(textIdOf(L"MPCL_Label"), L"VERBINDUNG_VERLOREN_CLIENT");
+    EXPECT_EQ(textOf(L"MPCL_Label"), L"Gast2 hat geschummelt.");
+    EXPECT_EQ(why.reasons, std::vector<int>{TableCheckPaketKiv::PlayerBroke});
+    EXPECT_EQ(why.names, std::vector<std::wstring>{L"Gast2"});
     EXPECT_TRUE(lobby->clients().empty());
 }
 

@@ -1,5 +1,6 @@
 // Card mirroring: hand coordinates per seat, a client's card arriving in the
 // right hand on every machine, and the throttle of one card per 0.1 s.
+#include "MeldRules.h"
 #include "OnlineTable.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ struct OnlineCardMirror : OnlineFixture {
 
     void SetUp() override {
         OnlineFixture::SetUp();
+        host.controller->onlineSpielParams.MIN_SIZE_STAPEL_TISCH = 2;
         online(*host.socket);
         join(host, anna, L"Anna");
         join(host, bert, L"Bert");
@@ -110,17 +112,40 @@ TEST_F(OnlineCardMirror, AClientsCardLandsInItsOwnersHandEverywhere) {
     const IntRect bounds = atAnna->getBounds(true, false);
     EXPECT_LE(atAnna->getPosition(false).x, std::trunc(left.right) - 0.5f * (bounds.right - bounds.left) + 0.5f);
 
-    // A meld card lies where it lies on every screen, face up.
+    // A meld lies where it lies on every screen, face up: two of Bert's
+    // cards that make one (a meld is judged as it arrives).
     ASSERT_EQ(host.game.getCurrentPlayer(), host.game.findPlayerById(bertId));
-    KartenZustand meld{id, -1, -1, -1, 1, -1, 0, 0, 0.25f, 0.5f, 0};
-    KartenDatenpaketKiv laid(bert.id(), host.id(), meld);
-    bert.socket->send(&laid, false, false);
-    ASSERT_TRUE(pump([&] { return host.game.findKarteById(id)->isMarked() && anna.game.findKarteById(id)->isMarked(); }));
+    const GameParams& rules = bert.game.getGameParams();
+    std::vector<KarteKiv*> held = bertSelf->getHandPile()->getKarten();
+    held.push_back(card);
+    KarteKiv* first = nullptr;
+    KarteKiv* second = nullptr;
+    for (KarteKiv* a : held)
+        for (KarteKiv* b : held) {
+            bool isSet = false, up = false, down = false;
+            if (!first && a != b &&
+                checkMeld({a, b}, isSet, up, down, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                          rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, true))
+                first = a, second = b;
+        }
+    ASSERT_NE(first, nullptr);
+    const int meldId = first->getId();
+    for (const KartenZustand& meld : {KartenZustand{first->getId(), -1, -1, second->getId(), 1, -1, 0, 0, 0.25f, 0.5f, 0},
+                                      KartenZustand{second->getId(), -1, first->getId(), -1, 1, -1, 0, 0, 0.3f, 0.5f, 0}}) {
+        KartenDatenpaketKiv laid(bert.id(), host.id(), meld);
+        bert.socket->send(&laid, false, false);
+    }
+    ASSERT_TRUE(pump([&] {
+        return host.game.findKarteById(second->getId())->isMarked() && anna.game.findKarteById(second->getId())->isMarked();
+    }));
     for (Machine* m : {&host, &anna}) {
-        KarteKiv* mirrored = m->game.findKarteById(id);
+        KarteKiv* mirrored = m->game.findKarteById(meldId);
         EXPECT_TRUE(mirrored->isFaceUp());
         EXPECT_EQ(mirrored->getStapel(), nullptr);
-        EXPECT_TRUE(near(mirrored->getPosition(false).x / 1024.0f, 0.25f));
+        const D3DXVECTOR2 at = mirrored->getPosition(false), atHost = host.game.findKarteById(meldId)->getPosition(false);
+        EXPECT_TRUE(near(at.x / 1024.0f, atHost.x / 1024.0f) && near(at.y / 768.0f, atHost.y / 768.0f));
+        EXPECT_TRUE(near(at.y / 768.0f, 0.5f));
+        EXPECT_LT(std::fabs(at.x / 1024.0f - 0.25f), 0.1f);
     }
 }
 

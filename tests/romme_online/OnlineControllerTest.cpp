@@ -5,6 +5,7 @@
 #include "HumanRommePlayerKiv.h"
 #include "MeldRules.h"
 #include "OnlineTable.h"
+#include "TableState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -378,11 +379,12 @@ TEST_F(OnlineController, ForgedCardPacketsAreDroppedAndUndoKeepsCardsWhole) {
     EXPECT_EQ(countType(PaketKarte), 0);
     EXPECT_EQ(anna.received[PaketKarte], 0); // nothing forwarded
 
-    // His own hand is his to arrange off turn: two of his cards linked.
+    // His own hand is his to arrange off turn: two of his cards loose and linked.
+    bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), state(bertHand[1]->getId(), bertId, -1)));
     KartenZustand own = state(bertHand[0]->getId(), bertId, -1);
     own.nextCardId = bertHand[1]->getId();
     bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), own));
-    ASSERT_TRUE(pump([&] { return anna.received[PaketKarte] == 1; }));
+    ASSERT_TRUE(pump([&] { return anna.received[PaketKarte] == 2; }));
     EXPECT_EQ(bertHand[0]->getNextKarte(), bertHand[1]);
 
     // Anna takes her turn back on her own machine; host and Anna stay whole.
@@ -497,6 +499,12 @@ struct IllegalMoves : OnlineController, ::testing::WithParamInterface<BadMove> {
                     break;
                 }
             endTurn(bertId(), true);
+        } else if (name == "a meld that is no set or run, the turn going on") {
+            const std::vector<KarteKiv*> three = noMeld();
+            ASSERT_EQ(three.size(), 3u);
+            layLinked(three);
+        } else if (name == "a meld of two cards, the turn going on") {
+            layLinked({bertHand[0], bertHand[1]});
         } else if (name == "a meld of two cards") {
             layLinked({bertHand[0], bertHand[1]});
             sendCard(discarded(bertHand[2]));
@@ -547,6 +555,9 @@ TEST_P(IllegalMoves, AreJudgedByTheRulesWhereTheyArrive) {
         EXPECT_EQ(cardStates(host.game), before);
         EXPECT_EQ(host.game.getCurrentPlayer(), onTurn);
         EXPECT_FALSE(static_cast<RommePlayerKiv*>(anna.game.getPlayer(2))->isTurnFinishedFlag());
+        // The other guest takes back what it saw of the turn.
+        EXPECT_TRUE(pump([&] { return tableState(anna.game, false) == tableState(host.game, false); }))
+            << describeTableDifference(tableState(host.game, false), tableState(anna.game, false));
         // Nothing more is taken from the broken peer.
         bertSends(KartenDatenpaketKiv(bert.getPeerId(), host.id(), inHand(bertHand.front())));
         ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() > dropped + 1; }));
@@ -572,6 +583,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMove{"a turn ended without a discard", 2, Verdict::Broken},
                       BadMove{"a meld that is no set or run", 2, Verdict::Broken},
                       BadMove{"a meld of two cards", 2, Verdict::Broken},
+                      BadMove{"a meld that is no set or run, the turn going on", 2, Verdict::Broken},
+                      BadMove{"a meld of two cards, the turn going on", 2, Verdict::Broken},
                       BadMove{"came out without a meld", 2, Verdict::Broken},
                       BadMove{"turn data for an unknown player", 2, Verdict::Dropped},
                       BadMove{"turn data cut short", 2, Verdict::Dropped}),
