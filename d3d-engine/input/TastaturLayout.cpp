@@ -244,8 +244,7 @@ bool TastaturLayout::editTextWithKey(TextInputEdit& edit, const unsigned char& k
         if (full) return false;
         wchar_t character = 0;
         if (!getKeyChar(key, character, state)) return false;
-        // What a quoted attribute value cannot hold; "=" reads back inside the quotes.
-        const bool markup = character == L'"' || character == L'<' || character == L'>';
+        const bool markup = character == L'"' || character == L'<' || character == L'=' || character == L'>';
         if ((filterMarkupChars && markup) || (filterBar && character == L'|')) {
             edit.refused = character;
             return true;

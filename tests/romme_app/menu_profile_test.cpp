@@ -126,22 +126,25 @@ TEST_F(ProfileMenuTest, FirstStartAsksForANameAndATypedNameWithUmlautsMakesThePr
 
 // "=" goes into a name like any letter; a character the profile file cannot
 // hold in a name is refused, and the hint over the field says which.
-TEST_F(ProfileMenuTest, AnEqualsSignIsTypedAndAQuoteIsRefusedWithAWord) {
+TEST_F(ProfileMenuTest, AMarkupCharacterIsRefusedWithAWord) {
     loadTexts({{L"NEUES_PROFIL", L"Neues Profil", L"New profile"},
                {L"NEUES_PROFIL_HINWEIS", L"Tippe deinen Namen ein.", L"Type your name."},
                {L"NAME_ZEICHEN_NICHT_ERLAUBT", L"»%s« kann in einem Namen nicht stehen.", L"“%s” cannot be part of a name."}});
     EXPECT_FALSE(profileMenu->selectStartProfil());
     EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
-    // A, =, 1 (= is shift and 0 on the German keyboard), then " (shift and 2)
-    typeKeys({{0x1E, true}, {0x0B, true}, {0x02, false}});
-    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A=1");
+    // A, 1, then = (shift and 0 on the German keyboard) and " (shift and 2)
+    typeKeys({{0x1E, true}, {0x02, false}});
+    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A1");
     EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
+    typeKeys({{0x0B, true}});
+    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A1");
+    EXPECT_EQ(textOf(L"NP_Hinweis"), L"»=« kann in einem Namen nicht stehen.");
     typeKeys({{0x03, true}});
-    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A=1");
+    EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A1");
     EXPECT_EQ(textOf(L"NP_Hinweis"), L"»\"« kann in einem Namen nicht stehen.");
     profileMenu->onNewProfilOkButton();
     ASSERT_NE(store().getActiveProfil(), nullptr);
-    EXPECT_EQ(store().getActiveProfil()->getName(), L"A=1");
+    EXPECT_EQ(store().getActiveProfil()->getName(), L"A1");
     // the next new profile starts with the plain hint
     profileMenu->onNeuButton();
     EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");

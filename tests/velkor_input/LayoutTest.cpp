@@ -198,8 +198,6 @@ TEST_F(LayoutTest, EditingTextWithTypedKeys) {
         {"markup filtered", L"a", L"", 10, true, kLess, {}, true, false, true, L"a", L""},
         {"markup allowed", L"a", L"", 10, true, kLess, {}, false, false, true, L"a<", L""},
         {"quote filtered", L"a", L"", 10, true, kDigit1 + 1, {Keys::LSHIFT}, true, false, true, L"a", L""},
-        // a quoted markup value holds "=": a name may have it
-        {"equals sign kept", L"a", L"", 10, true, kDigit0, {Keys::LSHIFT}, true, false, true, L"a=", L""},
         {"bar filtered", L"a", L"", 10, true, kBar, {Keys::RMENU}, false, true, true, L"a", L""},
         {"bar allowed", L"a", L"", 10, true, kBar, {Keys::RMENU}, true, false, true, L"a|", L""},
         {"control type inserts nothing", L"a", L"", 10, true, kX, {}, false, false, false, L"a", L""},
