@@ -12,8 +12,12 @@
 #include "Random.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
+#include "StyleKiv.h"
+#include "KartensetKiv.h"
+#include "Texture.h"
 
 #include <map>
+#include <optional>
 
 namespace RommeAppTest {
 
@@ -177,6 +181,83 @@ TEST_F(RefusedGroup, ComesBackWholeWhicheverCardCarriedItAndTheTurnGoesOn) {
         EXPECT_NE(game.getCurrentPlayer(), user) << "the turn went on";
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// Late in a long round the stock holds few cards, none of them seen for a
+// while: a press on it draws, in both languages. A face-down card was hit by
+// the alpha of its face, and a face put aside unused could not be read, so
+// the press went through every card of the stock.
+TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        if (std::string(language) == "de") {
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            D3DInterface::instance().getTextureManager().clear();
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        writeProfile("Jana");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
+            running.rules().soloCpuPlayers = 1;
+            // a deal the computer opens: the user's turn begins with a draw
+            for (unsigned deal = 1; deal < 50; ++deal) {
+                Velkor::kissSeed(deal);
+                running.startSoloGame();
+                if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) break;
+            }
+            RommeKiv& game = *running.getGame();
+            auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+            ASSERT_NE(user, nullptr);
+            passUntilTheUsersTurn(game);
+            ASSERT_TRUE(user->isDran());
+            ASSERT_FALSE(user->hasDrawn());
+            // The stock as a long round leaves it: most of its cards went by the
+            // discard pile; the three left nobody has seen.
+            KartenstapelKiv* stock = game.getStock();
+            KartensetKiv* set = StyleManagerKiv::instance().getKartenset();
+            ASSERT_NE(set, nullptr);
+            const auto unseenFace = [&](KarteKiv* card) {
+                return set->getFace(card->getRank(), card->getSuit(), KarteKiv::germanPictures)->suspended;
+            };
+            int kept = 0;
+            for (KarteKiv* card : stock->getKarten()) {
+                if (kept < 3 && unseenFace(card)) {
+                    ++kept;
+                    continue;
+                }
+                stock->removeKarte(card);
+                game.getDiscardPile()->addKarte(card);
+            }
+            ASSERT_EQ(stock->size(), 3);
+            stock->layoutKarten(0.0f);
+            game.getDiscardPile()->layoutKarten(0.0f);
+            pass(60); // drawn anew: the faces nobody sees stay put aside
+            // A point of the stock where every card under it has its face put aside.
+            std::optional<Point> unseen;
+            for (KarteKiv* top : stock->getKarten()) {
+                const IntRect box = top->getBounds(true, false);
+                for (float y = box.top + 10.0f; y < box.bottom - 10.0f && !unseen; y += 2.0f)
+                    for (float x = box.left + 10.0f; x < box.right - 10.0f && !unseen; x += 2.0f) {
+                        const FloatBox point{x, y, x + 1, y + 1};
+                        bool allAside = true;
+                        for (KarteKiv* card : stock->getKarten())
+                            if (card->hitTest(point, false, false, false) > 0)
+                                allAside = allAside && unseenFace(card);
+                        if (allAside) unseen = Point{x, y};
+                    }
+            }
+            ASSERT_TRUE(unseen) << "some part of the stock shows only cards nobody has seen for a while";
+            clickAt(*unseen);
+            EXPECT_TRUE(user->hasDrawn()) << "the stock refused the draw";
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
 }
 
 // Confirming the new profile's name without typing gives the default name of

@@ -280,8 +280,12 @@ protected:
         // A gliding pile takes no press; the user waits until it lies still.
         if (!restingPile(game, stock)) return false;
         std::vector<KarteKiv*> cards = stock->karteList();
-        KarteKiv* card = random.below(2) ? cards.back() : cards[random.below(static_cast<int>(cards.size()))];
-        std::optional<Point> at = visiblePoint(game, card, random.engine);
+        KarteKiv* card = nullptr;
+        std::optional<Point> at;
+        for (int tries = 0; tries < 8 && !at; ++tries) {
+            card = tries == 0 && random.below(2) ? cards.back() : cards[random.below(static_cast<int>(cards.size()))];
+            at = visiblePoint(game, card, random.engine);
+        }
         if (!at) return false;
         const bool before = human->hasDrawn();
         bool glided = false;
@@ -342,9 +346,13 @@ protected:
         act("way on");
         settleTable(game);
         if (!human->hasDrawn()) {
-            for (int attempt = 0; attempt < 3 && !human->hasDrawn(); ++attempt) drawFromStock(game, true);
-            if (!human->hasDrawn()) {
+            for (int attempt = 0; attempt < 4 && !human->hasDrawn(); ++attempt) {
+                settleTable(game);
+                drawFromStock(game, true);
+            }
+            for (int attempt = 0; attempt < 2 && !human->hasDrawn(); ++attempt) {
                 // the discard pile is the other way to draw
+                settleTable(game);
                 KartenstapelKiv* pile = game.getDiscardPile();
                 if (pile && pile->getTopKarte() && restingPile(game, pile))
                     if (std::optional<Point> at = visiblePoint(game, pile->getTopKarte(), random.engine)) {
@@ -480,7 +488,8 @@ protected:
                 continue;
             }
             const D3DXVECTOR2 now = each->getPosition(false);
-            if (std::fabs(now.x - was.target.x) > 3 || std::fabs(now.y - was.target.y) > 3 || each->isMarked() != was.marked)
+            // a few pixels: the group is laid out again at the scale it has on the way back
+            if (std::fabs(now.x - was.target.x) > 10 || std::fabs(now.y - was.target.y) > 10 || each->isMarked() != was.marked)
                 fault("a refused move left card " + std::to_string(each->getId()) + " (" +
                       std::to_string(group.size()) + " carried, picked by number " +
                       std::to_string(index + 1) + ") at " + std::to_string(int(now.x)) + "," +
