@@ -23,7 +23,8 @@
 #include <random>
 #include <set>
 
-#if defined(__has_include)
+// Only a sanitized build links the sanitizer's interface.
+#if defined(__SANITIZE_ADDRESS__) && defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define ROMME_PLAY_DEATH_CALLBACK 1
@@ -325,14 +326,32 @@ protected:
             if (card->isJoker() && !rules.JOKER_ABWERFEN_ERLAUBT && human->getKartenCount() > 1) continue;
             std::optional<Point> from = visiblePoint(game, card, random.engine);
             if (!from || !discard) continue;
-            const IntRect target = discard->getBounds();
+            // Onto the card the user sees on top of the pile, or onto the pile's first place.
+            KarteKiv* top = discard->getTopKarte();
+            const bool ontoTop = top && random.chance(0.6);
+            const IntRect target = ontoTop ? top->getBounds(true, false) : discard->getBounds();
             const IntRect box = card->getBounds(true, false);
-            act("discard card " + std::to_string(card->getId()));
+            act(std::string("discard card ") + std::to_string(card->getId()) + (ontoTop ? " onto the top card" : " onto the pile"));
             const Point middle = centre(target);
             carry(*from, {middle.x + (from->x - (box.left + box.right) / 2.0f), middle.y + (from->y - (box.top + box.bottom) / 2.0f)});
             if (!usersTurn(game) || human->getKartenCount() == 0 || game.isRoundOver()) {
                 ++figures.discards;
                 return true;
+            }
+            if (ontoTop && card->getStapel() == human->getHandPile()) {
+                // the same card onto the pile's first place
+                std::optional<Point> again = visiblePoint(game, card, random.engine);
+                if (!again) return false;
+                const IntRect now = card->getBounds(true, false);
+                const Point first = centre(discard->getBounds());
+                act("discard card " + std::to_string(card->getId()) + " onto the pile");
+                carry(*again, {first.x + (again->x - (now.left + now.right) / 2.0f), first.y + (again->y - (now.top + now.bottom) / 2.0f)});
+                if (!usersTurn(game) || game.isRoundOver()) {
+                    fault("a card dropped on the discard pile's top card was refused, on its first place taken (" +
+                          std::to_string(discard->size()) + " cards in the pile)");
+                    ++figures.discards;
+                    return true;
+                }
             }
             return false;
         }
