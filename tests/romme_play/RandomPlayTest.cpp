@@ -367,9 +367,11 @@ protected:
         });
         prepareRestart();
         ++figures.playThroughs;
-        if (verbose)
+        if (verbose) {
             std::printf("play-through seed %u at %ux%u: %d actions, %ld faults so far, %ld rounds, %.0f MB\n",
                         playSeedValue, size.first, size.second, actions, figures.faults, figures.rounds, residentMb());
+            printFigures();
+        }
         if (figures.faults > faultsBefore && verbose) printLog(stdout);
         std::fflush(stdout);
     }
