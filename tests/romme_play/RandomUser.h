@@ -13,6 +13,7 @@
 #include "HumanRommePlayerKiv.h"
 #include "GUIButton.h"
 #include "KartensetKiv.h"
+#include "ProfilKiv.h"
 #include "Texture.h"
 
 #include <algorithm>
@@ -506,6 +507,9 @@ protected:
                     fault("a refused card left its pile");
                 continue;
             }
+            // Melds the program arranges itself go where its rows put them.
+            ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+            if (was.marked && each->isMarked() && profile && profile->getAutoLayoutCards()) continue;
             const D3DXVECTOR2 now = each->getPosition(false);
             // a few pixels: the group is laid out again at the scale it has on the way back
             if (std::fabs(now.x - was.target.x) > 10 || std::fabs(now.y - was.target.y) > 10 || each->isMarked() != was.marked)
