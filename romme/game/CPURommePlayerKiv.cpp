@@ -96,8 +96,13 @@ void CPURommePlayerKiv::takeKarte(KarteKiv* card) {
 
 void CPURommePlayerKiv::setDran(const bool& value) {
     RommePlayerKiv::setDran(value);
-    if (value)
+    if (value) {
         meldCombinations.clear();
+        // The opener's first turn has no draw of its own; a card drawn last
+        // round went with that round's cards.
+        drawnKarte = nullptr;
+        drewFromDiscard = false;
+    }
     afterDrawUndoIndex = lastValidUndoIndex = romme->getUndoIndex();
     turnIndicesPending = value;
     mustMeldPhase = true;

@@ -110,7 +110,8 @@ void HumanRommePlayerKiv::onMouseDown(const MousePoint& mouse, int button) {
     if (!picked)
         return;
     pickedKarte = picked;
-    returnPosition = picked->getPosition(true);
+    // A group is laid out from its first card: that card's place brings the whole group back.
+    returnPosition = picked->getFirstKarte()->getPosition(false);
     picked->setGroupDistance(1, true);
     lastPickedKarte = picked;
 }
@@ -213,8 +214,9 @@ bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, 
 
 void HumanRommePlayerKiv::returnCarried() {
     const float speed = currentStyle().ANORDNENSPEED;
-    pickedKarte->setMoveTarget(returnPosition, speed);
-    pickedKarte->getFirstKarte()->layoutGroup(false, speed);
+    KarteKiv* first = pickedKarte->getFirstKarte();
+    first->setMoveTarget(returnPosition, speed);
+    first->layoutGroup(false, speed);
 }
 
 void HumanRommePlayerKiv::refuse() {

@@ -433,6 +433,9 @@ float KarteKiv::hitTest(const FloatBox& rect, bool pixelExact, bool wholeGroup, 
         Velkor::Texture2D* face = set->getFace(rank, suit, germanPictures);
         if (!face || halfWidth <= 0.0f || halfHeight <= 0.0f)
             return 0.0f;
+        // A face nobody has seen for a while (a face-down card's) is put aside
+        // unread; brought back, or every press on the stock went through it.
+        face->getNativeTexture();
         const auto area = face->getRect();
         const float u = (localX + halfWidth) / (2.0f * halfWidth);
         const float v = (localY + halfHeight) / (2.0f * halfHeight);

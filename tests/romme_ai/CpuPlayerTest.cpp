@@ -377,6 +377,35 @@ TEST_F(CpuFixture, LevelOneNeverThrowsBackTheCardItTook) {
         }
 }
 
+// The opener's first turn of a round begins with its card dealt, no draw of
+// its own: it holds no card drawn. The card taken from the discard pile in
+// the last round was freed with that round's cards, and its discard choice
+// read it.
+TEST_F(CpuFixture, TheOpenersFirstTurnHoldsNoCardDrawnInTheLastRound) {
+    int opened = 0;
+    for (int seat : {0, 1}) {
+        start(1, 3);
+        player = table.cpu(seat);
+        player->setDran(true);
+        giveHand("KS 2D 9S");
+        layOnTable("4H 5H 6H");
+        onDiscardPile("7H");
+        player->setHasComeOut(true);
+        player->scanTable();
+        player->chooseDraw();
+        ASSERT_TRUE(player->getDrewFromDiscard());
+        game().clearRoundStarted();
+        game().newRound(false);
+        game().setRoundStarted();
+        if (table.current() != player) continue;
+        ++opened;
+        EXPECT_EQ(player->getDrawnKarte(), nullptr);
+        EXPECT_FALSE(player->getDrewFromDiscard());
+        EXPECT_TRUE(player->chooseDiscard());
+    }
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(CpuFixture, DiscardReadsOnlyTheHandPile) {
     start(1, 2);
     giveHand("KS 2D 9H");

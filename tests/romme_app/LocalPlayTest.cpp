@@ -3,6 +3,7 @@
 // own group on the hand area.
 #include "TableMouse.h"
 
+#include "CPURommePlayerKiv.h"
 #include "GUIButton.h"
 #include "HumanRommePlayerKiv.h"
 #include "KarteKiv.h"
@@ -10,8 +11,13 @@
 #include "ProfilKiv.h"
 #include "Random.h"
 #include "RommeKiv.h"
+#include "SpielParamsMenuKiv.h"
+#include "StyleKiv.h"
+#include "KartensetKiv.h"
+#include "Texture.h"
 
 #include <map>
+#include <optional>
 
 namespace RommeAppTest {
 
@@ -71,7 +77,188 @@ bool findSetWithJoker(const std::vector<KarteKiv*>& hand, SetWithJoker& found) {
     return false;
 }
 
+// The table run at 25 frames a second: the cards' ways back take half the passes.
+class RefusedGroup : public LocalPlay {
+protected:
+    void step(int count = 1) override {
+        for (int i = 0; i < count; ++i) {
+            clock.now += 40;
+            engine().runPass();
+        }
+    }
+};
+
+// Three hand cards that make a set or a run without a joker, in order.
+std::vector<KarteKiv*> findThreeOfAMeld(const std::vector<KarteKiv*>& hand) {
+    for (KarteKiv* a : hand)
+        for (KarteKiv* b : hand)
+            for (KarteKiv* c : hand) {
+                if (a == b || b == c || a == c || a->isJoker() || b->isJoker() || c->isJoker()) continue;
+                const bool set = a->getRank() == b->getRank() && b->getRank() == c->getRank() &&
+                                 a->getSuit() != b->getSuit() && b->getSuit() != c->getSuit() && a->getSuit() != c->getSuit();
+                const bool run = a->getSuit() == b->getSuit() && b->getSuit() == c->getSuit() &&
+                                 b->getRank() == a->getRank() + 1 && c->getRank() == b->getRank() + 1;
+                if (set || run) return {a, b, c};
+            }
+    return {};
+}
+
 } // namespace
+
+// A loose group the table refuses comes back whole to where it lay, whichever
+// of its cards carried it and wherever it was dropped, and the turn goes on:
+// refused, it lay on the discard pile as if discarded or over another
+// player's meld, laid out from its first card where that had been dropped.
+TEST_F(RefusedGroup, ComesBackWholeWhicheverCardCarriedItAndTheTurnGoesOn) {
+    writeProfile("Jana");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv& running) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+        if (!menusLoaded) return;
+        running.rules().soloCpuPlayers = 3;
+        running.rules().soloSpielParams.KI_DIFFICULTY = 0;
+        // A deal the user opens, holding three cards of a meld.
+        std::vector<KarteKiv*> three;
+        for (unsigned deal = 1; deal < 300 && three.empty(); ++deal) {
+            Velkor::kissSeed(deal);
+            running.startSoloGame();
+            if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) continue;
+            pass(60);
+            three = findThreeOfAMeld(running.getGame()->getPlayer(0)->getHandPile()->getKarten());
+        }
+        ASSERT_EQ(three.size(), 3u) << "no deal the user opens gave three cards of a meld";
+
+        RommeKiv& game = *running.getGame();
+        auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+        ASSERT_NE(user, nullptr);
+        ASSERT_LT(three[0]->getValue(11) + three[1]->getValue(11) + three[2]->getValue(11),
+                  game.gameParams().MIN_PUNKTE_FUER_RAUS)
+            << "three cards are no first meld";
+        // Another player's meld on the table.
+        auto* other = dynamic_cast<CPURommePlayerKiv*>(game.getPlayer(1));
+        ASSERT_NE(other, nullptr);
+        const std::vector<KarteKiv*> othersHand = other->getHandPile()->getKarten();
+        ASSERT_GE(othersHand.size(), 3u);
+        other->layMeld(MeldCandidate{{othersHand[0], othersHand[1], othersHand[2]}});
+        KarteKiv* meld = othersHand[1];
+        settle(game);
+        ASSERT_TRUE(user->isDran());
+        ASSERT_TRUE(user->hasDrawn()) << "the opener starts with the card drawn";
+        buildGroup(game, *user, three);
+        const int held = user->getKartenCount();
+
+        const char* const cardNames[] = {"first", "middle", "last"};
+        const char* const placeNames[] = {"on the discard pile", "over another player's meld", "on the free table"};
+        for (int picked = 0; picked < 3; ++picked)
+            for (int place = 0; place < 3; ++place) {
+                SCOPED_TRACE(std::string("picked by its ") + cardNames[picked] + " card, dropped " + placeNames[place]);
+                std::vector<D3DXVECTOR2> before;
+                for (KarteKiv* card : three) before.push_back(card->getPosition(false));
+                const IntRect whole = three[0]->getBounds(true, true);
+                Point to = place == 0 ? centre(game.getDiscardBounds())
+                           : place == 1 ? centre(meld->getBounds(true, false))
+                                        : freeTableSpot(game, static_cast<float>(whole.right - whole.left),
+                                                        static_cast<float>(whole.bottom - whole.top));
+                drag(grip(three[static_cast<size_t>(picked)]), to);
+                settle(game);
+                for (size_t i = 0; i < three.size(); ++i) {
+                    const D3DXVECTOR2 now = three[i]->getPosition(false);
+                    EXPECT_NEAR(now.x, before[i].x, 1.0f) << "card " << i;
+                    EXPECT_NEAR(now.y, before[i].y, 1.0f) << "card " << i;
+                    EXPECT_FALSE(three[i]->isMarked());
+                    EXPECT_EQ(three[i]->getStapel(), nullptr);
+                    EXPECT_EQ(three[i]->getOwnerId(), user->getPlayerId());
+                }
+                EXPECT_TRUE(linked(three)) << "the group stays one";
+                EXPECT_EQ(user->getKartenCount(), held);
+            }
+        // The turn goes on: a hand card discarded ends it.
+        KarteKiv* out = user->getHandPile()->getTopKarte();
+        ASSERT_NE(out, nullptr);
+        drag(grip(out), centre(game.getDiscardBounds()));
+        settle(game);
+        EXPECT_EQ(game.getDiscardPile()->getTopKarte(), out);
+        EXPECT_NE(game.getCurrentPlayer(), user) << "the turn went on";
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// Late in a long round the stock holds few cards, none of them seen for a
+// while: a press on it draws, in both languages. A face-down card was hit by
+// the alpha of its face, and a face put aside unused could not be read, so
+// the press went through every card of the stock.
+TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        if (std::string(language) == "de") {
+            resetSingletons();
+            engine().resetForTests();
+            GOBRegistry::instance().reset();
+            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+            D3DInterface::instance().getTextureManager().clear();
+            GraphicsSystem::instance().useRecordingDevice(true);
+        }
+        writeProfile("Jana");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
+            running.rules().soloCpuPlayers = 1;
+            // a deal the computer opens: the user's turn begins with a draw
+            for (unsigned deal = 1; deal < 50; ++deal) {
+                Velkor::kissSeed(deal);
+                running.startSoloGame();
+                if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) break;
+            }
+            RommeKiv& game = *running.getGame();
+            auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+            ASSERT_NE(user, nullptr);
+            passUntilTheUsersTurn(game);
+            ASSERT_TRUE(user->isDran());
+            ASSERT_FALSE(user->hasDrawn());
+            // The stock as a long round leaves it: most of its cards went by the
+            // discard pile; the three left nobody has seen.
+            KartenstapelKiv* stock = game.getStock();
+            KartensetKiv* set = StyleManagerKiv::instance().getKartenset();
+            ASSERT_NE(set, nullptr);
+            const auto unseenFace = [&](KarteKiv* card) {
+                return set->getFace(card->getRank(), card->getSuit(), KarteKiv::germanPictures)->suspended;
+            };
+            int kept = 0;
+            for (KarteKiv* card : stock->getKarten()) {
+                if (kept < 3 && unseenFace(card)) {
+                    ++kept;
+                    continue;
+                }
+                stock->removeKarte(card);
+                game.getDiscardPile()->addKarte(card);
+            }
+            ASSERT_EQ(stock->size(), 3);
+            stock->layoutKarten(0.0f);
+            game.getDiscardPile()->layoutKarten(0.0f);
+            pass(60); // drawn anew: the faces nobody sees stay put aside
+            // A point of the stock where every card under it has its face put aside.
+            std::optional<Point> unseen;
+            for (KarteKiv* top : stock->getKarten()) {
+                const IntRect box = top->getBounds(true, false);
+                for (float y = box.top + 10.0f; y < box.bottom - 10.0f && !unseen; y += 2.0f)
+                    for (float x = box.left + 10.0f; x < box.right - 10.0f && !unseen; x += 2.0f) {
+                        const FloatBox point{x, y, x + 1, y + 1};
+                        bool allAside = true;
+                        for (KarteKiv* card : stock->getKarten())
+                            if (card->hitTest(point, false, false, false) > 0)
+                                allAside = allAside && unseenFace(card);
+                        if (allAside) unseen = Point{x, y};
+                    }
+            }
+            ASSERT_TRUE(unseen) << "some part of the stock shows only cards nobody has seen for a while";
+            clickAt(*unseen);
+            EXPECT_TRUE(user->hasDrawn()) << "the stock refused the draw";
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
+}
 
 // Confirming the new profile's name without typing gives the default name of
 // the language's pattern, and that profile, shown as chosen, can be deleted
