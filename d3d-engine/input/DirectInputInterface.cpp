@@ -6,6 +6,7 @@
 #include "Logger.h"
 #include "MouseInput.h"
 #include "VelkorClock.h"
+#include "WindowSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,12 +340,23 @@ void DirectInputInterface::mouseWindowMessage(const MSG& message) {
     switch (message.message) {
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE: {
-        // Window positions in back-buffer pixels, which may be sized otherwise.
+        // Window positions in back-buffer pixels, through the same fit the
+        // picture is shown with in the window the window manager gave.
         float px = lowWord(message.lParam);
         float py = highWord(static_cast<uintptr_t>(message.lParam));
-        if (config_->window && config_->window->getWidth() > 0 && config_->window->getHeight() > 0) {
-            px = std::floor(px * static_cast<float>(screenWidth_) / static_cast<float>(config_->window->getWidth()));
-            py = std::floor(py * static_cast<float>(screenHeight_) / static_cast<float>(config_->window->getHeight()));
+        if (config_->window) {
+            int width = config_->window->getWidth(), height = config_->window->getHeight();
+            const HWND handle = config_->window->getHandle();
+            if (handle && !platform::windowBackend().clientSize(handle, width, height)) {
+                width = config_->window->getWidth();
+                height = config_->window->getHeight();
+            }
+            if (width > 0 && height > 0 && screenWidth_ > 0 && screenHeight_ > 0) {
+                const platform::PictureFit fit = platform::fitPicture(screenWidth_, screenHeight_, width, height);
+                platform::areaToPicture(fit, screenWidth_, screenHeight_, px, py, px, py);
+                px = std::floor(px);
+                py = std::floor(py);
+            }
         }
         if (px != mouse.x) {
             mouse.dX = px - mouse.x;

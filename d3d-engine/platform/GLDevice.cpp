@@ -8,6 +8,7 @@
 #include "GLPrograms.h"
 #include "GLShaders.h"
 #include "RenderDevice.h"
+#include "WindowSystem.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -157,20 +158,15 @@ public:
             glUniform1f(glGetUniformLocation(program, "flipY"), 1.0f);
         }
         applyState();
-        // Multisampling draws into a multisampled back buffer of our own that
-        // present resolves into the window's; a count the driver does not
-        // offer leaves the window's own buffer.
+        // Multisampling, or a window the window manager gave another size than
+        // the mode, draws into a back buffer of our own of the mode's size,
+        // which present fits into the window's drawing area; a sample count
+        // the driver does not offer draws without.
         if (samples >= 2) {
             GLint most = 0;
             glGetIntegerv(GL_MAX_SAMPLES, &most);
-            if (samples <= most) {
-                wantedSamples_ = samples;
-                glGenFramebuffers(1, &backFramebuffer_);
-                glGenRenderbuffers(1, &backColour_);
-                glGenRenderbuffers(1, &backDepthStencil_);
-            } else {
-                SDL_Log("%d samples per pixel asked, the driver offers up to %d: drawing without", samples, most);
-            }
+            if (samples <= most) makeBackBuffer(samples);
+            else SDL_Log("%d samples per pixel asked, the driver offers up to %d: drawing without", samples, most);
         }
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -471,8 +467,15 @@ public:
 
     void present() override {
         if (isSigning()) return;
-        resolveBackBuffer();
+        showBackBuffer();
         SDL_GL_SwapWindow(window_);
+        // Resized by the window manager: from the next frame on the picture
+        // is drawn apart and fitted.
+        if (!backFramebuffer_ && !drawableIsBackBuffer()) {
+            makeBackBuffer(0);
+            if (!sizeBackBuffer(width_, height_)) releaseBackBuffer();
+            applyState();
+        }
     }
     void finish() override { glFinish(); }
 
@@ -481,8 +484,9 @@ public:
         if (w <= 0 || h <= 0) return false;
         width_ = w;
         height_ = h;
-        if (wantedSamples_ >= 2 && !sizeBackBuffer(w, h)) {
-            SDL_Log("No %d-sample back buffer of %dx%d: drawing without", wantedSamples_, w, h);
+        if (!backFramebuffer_ && !drawableIsBackBuffer()) makeBackBuffer(0);
+        if (backFramebuffer_ && !sizeBackBuffer(w, h)) {
+            SDL_Log("No %d-sample back buffer of %dx%d: drawing into the window", wantedSamples_, w, h);
             releaseBackBuffer();
         }
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
@@ -500,14 +504,13 @@ public:
     bool readPixels(std::vector<uint8_t>& out) override {
         out.assign(static_cast<size_t>(width_) * height_ * 4, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        // Samples are read once resolved into the window's buffer.
-        if (backFramebuffer_) {
-            resolveBackBuffer();
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        }
+        // The back buffer as drawn, samples averaged, whatever size the window has.
+        if (backFramebuffer_) glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedBackBuffer());
         glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
-        if (backFramebuffer_)
+        if (backFramebuffer_) {
             glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
+            applyState();
+        }
         // GL's rows run bottom to top.
         const size_t row = static_cast<size_t>(width_) * 4;
         std::vector<uint8_t> line(row);
@@ -705,13 +708,21 @@ private:
         }
     }
 
-    // (Re)sizes the multisampled back buffer and draws into it; false when
-    // the driver will not make it.
+    // (Re)sizes the back buffer and draws into it; false when the driver
+    // will not make it. Without alpha, as the window's own: blending by the
+    // target's alpha reads it as whole.
     bool sizeBackBuffer(int w, int h) {
         while (glGetError() != GL_NO_ERROR) {
         }
+        if (resolveFramebuffer_) {
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColour_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour_);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantedSamples_, GL_RGBA8, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantedSamples_, GL_RGB8, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, backDepthStencil_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantedSamples_, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
@@ -721,9 +732,26 @@ private:
         if (!complete || glGetError() != GL_NO_ERROR) return false;
         glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples_);
-        glEnable(GL_MULTISAMPLE);
+        if (samples_ >= 2) glEnable(GL_MULTISAMPLE);
         if (boundTarget_) glBindFramebuffer(GL_FRAMEBUFFER, targets_[boundTarget_].framebuffer);
         return true;
+    }
+
+    bool drawableIsBackBuffer() const {
+        int areaWidth = 0, areaHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &areaWidth, &areaHeight);
+        return areaWidth == width_ && areaHeight == height_;
+    }
+
+    void makeBackBuffer(int samples) {
+        wantedSamples_ = samples;
+        glGenFramebuffers(1, &backFramebuffer_);
+        glGenRenderbuffers(1, &backColour_);
+        glGenRenderbuffers(1, &backDepthStencil_);
+        if (samples >= 2) {
+            glGenFramebuffers(1, &resolveFramebuffer_);
+            glGenRenderbuffers(1, &resolveColour_);
+        }
     }
 
     void releaseBackBuffer() {
@@ -733,17 +761,48 @@ private:
         }
         if (backColour_) glDeleteRenderbuffers(1, &backColour_);
         if (backDepthStencil_) glDeleteRenderbuffers(1, &backDepthStencil_);
+        if (resolveFramebuffer_) glDeleteFramebuffers(1, &resolveFramebuffer_);
+        if (resolveColour_) glDeleteRenderbuffers(1, &resolveColour_);
         backFramebuffer_ = backColour_ = backDepthStencil_ = 0;
+        resolveFramebuffer_ = resolveColour_ = 0;
         wantedSamples_ = samples_ = 0;
     }
 
-    // The samples averaged into the window's back buffer.
-    void resolveBackBuffer() {
-        if (!backFramebuffer_) return;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The framebuffer holding the back buffer's picture: with samples they
+    // are averaged first (a scaled blit cannot read samples). Leaves the
+    // scissor off; the caller restores the state.
+    GLuint resolvedBackBuffer() {
         glDisable(GL_SCISSOR_TEST); // a blit is clipped by the scissor
+        if (samples_ < 2 || !resolveFramebuffer_) return backFramebuffer_;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return resolveFramebuffer_;
+    }
+
+    // The back buffer into the window's drawing area as it is now (a window
+    // manager may give less than asked, or resize it): its shape kept,
+    // centred, black beside it.
+    void showBackBuffer() {
+        if (!backFramebuffer_) return;
+        int areaWidth = 0, areaHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &areaWidth, &areaHeight);
+        if (areaWidth <= 0 || areaHeight <= 0) return;
+        const GLuint source = resolvedBackBuffer();
+        const PictureFit fit = fitPicture(width_, height_, areaWidth, areaHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool whole = fit.width == areaWidth && fit.height == areaHeight;
+        if (!whole) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        // GL's rows run bottom to top.
+        const int bottom = areaHeight - fit.y - fit.height;
+        const bool sameSize = fit.width == width_ && fit.height == height_;
+        glBlitFramebuffer(0, 0, width_, height_, fit.x, bottom, fit.x + fit.width, bottom + fit.height,
+                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
         applyState();
     }
@@ -935,8 +994,10 @@ private:
     std::map<GLuint, std::pair<int, int>> depthStencils_;
     TextureId boundTarget_ = 0;
     int viewX_ = 0, viewY_ = 0;
-    // The multisampled back buffer (0: drawing goes to the window's own).
+    // The back buffer (0: drawing goes to the window's own) and, with
+    // samples, the one they are averaged into.
     GLuint backFramebuffer_ = 0, backColour_ = 0, backDepthStencil_ = 0;
+    GLuint resolveFramebuffer_ = 0, resolveColour_ = 0;
     int wantedSamples_ = 0;
     GLint samples_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -67,14 +68,24 @@ public:
         if (!live(window)) return;
         SDL_SetWindowPosition(sdl(window), x, y);
         SDL_SetWindowSize(sdl(window), std::max(1, width), std::max(1, height));
+        keepOnScreen(window);
     }
     void setBorderless(HWND window, bool borderless) override {
         if (live(window)) SDL_SetWindowBordered(sdl(window), borderless ? SDL_FALSE : SDL_TRUE);
     }
     void show(HWND window, bool visible) override {
         if (!live(window)) return;
-        if (visible) SDL_ShowWindow(sdl(window));
-        else SDL_HideWindow(sdl(window));
+        if (visible) {
+            SDL_ShowWindow(sdl(window));
+            keepOnScreen(window);
+        } else {
+            SDL_HideWindow(sdl(window));
+        }
+    }
+    bool clientSize(HWND window, int& width, int& height) override {
+        if (!live(window)) return false;
+        SDL_GetWindowSize(sdl(window), &width, &height);
+        return width > 0 && height > 0;
     }
     bool getBounds(HWND window, RECT& outer) override {
         if (!live(window)) return false;
@@ -148,17 +159,8 @@ public:
         SDL_UpdateTexture(frameTexture_, nullptr, pixels, pitch);
         int ww = 0, wh = 0;
         SDL_GetRendererOutputSize(frameRenderer_, &ww, &wh);
-        SDL_Rect target{0, 0, ww, wh};
-        const double aspect = double(width) / double(height);
-        if (ww > 0 && wh > 0) {
-            if (double(ww) / wh > aspect) {
-                target.w = int(wh * aspect);
-                target.x = (ww - target.w) / 2;
-            } else {
-                target.h = int(ww / aspect);
-                target.y = (wh - target.h) / 2;
-            }
-        }
+        const PictureFit fit = fitPicture(width, height, ww, wh);
+        SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
         SDL_SetRenderDrawColor(frameRenderer_, 0, 0, 0, 255);
         SDL_RenderClear(frameRenderer_);
         SDL_RenderCopy(frameRenderer_, frameTexture_, nullptr, &target);
@@ -178,6 +180,35 @@ public:
 
 private:
     static SDL_Window* sdl(HWND window) { return reinterpret_cast<SDL_Window*>(window); }
+
+    // A framed window as large as the screen would reach past it once the
+    // window manager adds its title bar (and panels take their part): it is
+    // made as large as the usable area leaves room for, at its top left. The
+    // picture is fitted into what it got.
+    void keepOnScreen(HWND window) {
+        SDL_Window* shown = sdl(window);
+        if (SDL_GetWindowFlags(shown) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_HIDDEN)) return;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(shown));
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        // Unknown frames (no window manager yet) count as none.
+        if (SDL_GetWindowBordersSize(shown, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+        int width = 0, height = 0, x = 0, y = 0;
+        SDL_GetWindowSize(shown, &width, &height);
+        SDL_GetWindowPosition(shown, &x, &y);
+        const int roomWidth = usable.w - left - right, roomHeight = usable.h - top - bottom;
+        if (roomWidth <= 0 || roomHeight <= 0) return;
+        const bool tooLarge = width > roomWidth || height > roomHeight;
+        const bool outside = x - left < usable.x || y - top < usable.y || x + width + right > usable.x + usable.w ||
+                             y + height + bottom > usable.y + usable.h;
+        if (!tooLarge && !outside) return;
+        if (tooLarge) SDL_SetWindowSize(shown, std::min(width, roomWidth), std::min(height, roomHeight));
+        SDL_GetWindowSize(shown, &width, &height);
+        x = std::clamp(x, usable.x + left, std::max(usable.x + left, usable.x + usable.w - right - width));
+        y = std::clamp(y, usable.y + top, std::max(usable.y + top, usable.y + usable.h - bottom - height));
+        SDL_SetWindowPosition(shown, x, y);
+    }
     bool live(HWND window) const { return std::find(windows_.begin(), windows_.end(), window) != windows_.end(); }
     HWND fromId(uint32_t id) const {
         SDL_Window* window = SDL_GetWindowFromID(id);
@@ -271,6 +302,28 @@ std::unique_ptr<WindowBackend>& backendSlot() {
 }
 
 } // namespace
+
+PictureFit fitPicture(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight) {
+    PictureFit fit{0, 0, std::max(0, areaWidth), std::max(0, areaHeight)};
+    if (pictureWidth <= 0 || pictureHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return fit;
+    // Compared as whole products, so a picture of the area's own shape fills it exactly.
+    const int64_t byWidth = int64_t(areaWidth) * pictureHeight;
+    const int64_t byHeight = int64_t(areaHeight) * pictureWidth;
+    if (byWidth > byHeight) {
+        fit.width = static_cast<int>((int64_t(areaHeight) * pictureWidth + pictureHeight / 2) / pictureHeight);
+        fit.x = (areaWidth - fit.width) / 2;
+    } else if (byWidth < byHeight) {
+        fit.height = static_cast<int>((int64_t(areaWidth) * pictureHeight + pictureWidth / 2) / pictureWidth);
+        fit.y = (areaHeight - fit.height) / 2;
+    }
+    return fit;
+}
+
+void areaToPicture(const PictureFit& fit, int pictureWidth, int pictureHeight, float areaX, float areaY,
+                   float& pictureX, float& pictureY) {
+    pictureX = fit.width > 0 ? (areaX - fit.x) * static_cast<float>(pictureWidth) / fit.width : areaX;
+    pictureY = fit.height > 0 ? (areaY - fit.y) * static_cast<float>(pictureHeight) / fit.height : areaY;
+}
 
 WindowBackend& windowBackend() {
     std::unique_ptr<WindowBackend>& slot = backendSlot();
@@ -385,6 +438,13 @@ bool FakeWindowBackend::getBounds(HWND window, RECT& outer) {
     Window* w = find(window);
     if (!w) return false;
     outer = w->outer;
+    return true;
+}
+bool FakeWindowBackend::clientSize(HWND window, int& width, int& height) {
+    Window* w = find(window);
+    if (!w) return false;
+    width = w->givenWidth > 0 ? w->givenWidth : w->outer.right - w->outer.left;
+    height = w->givenHeight > 0 ? w->givenHeight : w->outer.bottom - w->outer.top;
     return true;
 }
 void FakeWindowBackend::desktopSize(int& width, int& height) {

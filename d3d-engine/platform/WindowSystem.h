@@ -13,6 +13,17 @@
 
 namespace Velkor::platform {
 
+// Where a picture of one size shows in an area of another: as large as fits,
+// its shape kept, centred; the rest of the area stays black.
+struct PictureFit {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+PictureFit fitPicture(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight);
+// A point of the area (a window position) in the picture's pixels, through
+// the same fit; points on the black bars lie outside the picture.
+void areaToPicture(const PictureFit& fit, int pictureWidth, int pictureHeight, float areaX, float areaY,
+                   float& pictureX, float& pictureY);
+
 class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
@@ -24,6 +35,14 @@ public:
     virtual void setBorderless(HWND window, bool borderless) = 0;
     virtual void show(HWND window, bool visible) = 0;
     virtual bool getBounds(HWND window, RECT& outer) = 0;
+    // The size the window manager gave the drawing area; false without a window.
+    virtual bool clientSize(HWND window, int& width, int& height) {
+        RECT outer;
+        if (!getBounds(window, outer)) return false;
+        width = outer.right - outer.left;
+        height = outer.bottom - outer.top;
+        return true;
+    }
     virtual void desktopSize(int& width, int& height) = 0;
     virtual void showCursor(bool visible) = 0;
     // The window's icon from encoded image bytes (PNG); false when they do not decode.
@@ -76,6 +95,7 @@ public:
         bool visible = true;
         bool alive = true;
         size_t iconBytes = 0;
+        int givenWidth = 0, givenHeight = 0;
     };
     HWND create(const std::wstring& title, int x, int y, int width, int height) override;
     void destroy(HWND window) override;
@@ -84,6 +104,8 @@ public:
     void setBorderless(HWND window, bool borderless) override;
     void show(HWND window, bool visible) override;
     bool getBounds(HWND window, RECT& outer) override;
+    // What a window manager gave instead of the size asked for (0: as asked).
+    bool clientSize(HWND window, int& width, int& height) override;
     void desktopSize(int& width, int& height) override;
     void showCursor(bool visible) override { cursorVisible = visible; }
     bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) override {

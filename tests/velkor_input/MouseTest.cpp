@@ -186,6 +186,68 @@ TEST_F(MouseTest, WindowPositionsAreScaledToTheBackBuffer) {
     window.destroy();
 }
 
+// A window manager may give the window less than the mode asked for (a title
+// bar, panels) or resize it later: the picture keeps its shape, centred, and
+// a click where a button is drawn reaches that button.
+TEST_F(MouseTest, ClicksLandOnThePictureInAWindowOfAnotherSize) {
+    constexpr int kModeWidth = 1280, kModeHeight = 1024;
+    struct Button {
+        const char* name;
+        int left, top, right, bottom;
+    };
+    // Two buttons side by side with a narrow gap, as a menu's OK and delete.
+    const Button buttons[] = {{"ok", 500, 880, 630, 920}, {"delete", 640, 880, 770, 920},
+                              {"top left", 0, 0, 40, 30}, {"bottom right", 1240, 994, 1280, 1024}};
+    struct Given {
+        int width, height;
+    };
+    const Given sizes[] = {{1280, 1024}, {1280, 995}, {960, 768}, {1280, 720}, {1920, 1080}, {1000, 1000}, {640, 1024}};
+    EngineWindow window;
+    window.setSize(kModeWidth, kModeHeight, false);
+    ASSERT_TRUE(window.create());
+    window.apply();
+    config.window = &window;
+    config.useWinApi = true;
+    openMouse();
+    input().onBackBufferSizeChanged(kModeWidth, kModeHeight);
+    platform::FakeWindowBackend::Window* given = windows->find(window.getHandle());
+    ASSERT_NE(given, nullptr);
+    for (const Given& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        given->givenWidth = size.width;
+        given->givenHeight = size.height;
+        const platform::PictureFit fit = platform::fitPicture(kModeWidth, kModeHeight, size.width, size.height);
+        // The picture's shape within a pixel, inside the window, touching two opposite edges.
+        EXPECT_NEAR(double(fit.width) / fit.height, double(kModeWidth) / kModeHeight, 1.5 / fit.height);
+        EXPECT_GE(fit.x, 0);
+        EXPECT_GE(fit.y, 0);
+        EXPECT_LE(fit.x + fit.width, size.width);
+        EXPECT_LE(fit.y + fit.height, size.height);
+        EXPECT_TRUE(fit.width == size.width || fit.height == size.height);
+        const double scale = std::min(double(size.width) / kModeWidth, double(size.height) / kModeHeight);
+        const double offsetX = (size.width - kModeWidth * scale) / 2, offsetY = (size.height - kModeHeight * scale) / 2;
+        for (const Button& button : buttons) {
+            SCOPED_TRACE(button.name);
+            const double centreX = (button.left + button.right) / 2.0, centreY = (button.top + button.bottom) / 2.0;
+            const int drawnX = static_cast<int>(offsetX + centreX * scale);
+            const int drawnY = static_cast<int>(offsetY + centreY * scale);
+            message(WM_MOUSEMOVE, 0, drawnX, drawnY);
+            poll();
+            const float x = mouseState().x, y = mouseState().y;
+            EXPECT_NEAR(x, centreX, 1.0 / scale + 1.0);
+            EXPECT_NEAR(y, centreY, 1.0 / scale + 1.0);
+            int hits = 0;
+            for (const Button& other : buttons)
+                if (x >= other.left && x < other.right && y >= other.top && y < other.bottom) {
+                    ++hits;
+                    EXPECT_STREQ(other.name, button.name);
+                }
+            EXPECT_EQ(hits, 1);
+        }
+    }
+    window.destroy();
+}
+
 TEST_F(MouseTest, HistoryKeepsFiveSeconds) {
     openMouse();
     for (int poll = 0; poll < 400; ++poll) { // 8 s of polls every 20 ms
