@@ -40,6 +40,8 @@ public:
 
     void seedProgram(uint32_t seed) override {
         std::srand(seed);
+        // Every other user plays one-round matches, so that match ends come within a play-through.
+        shortMatches = seed % 2 == 1;
         deals = seed * 7919u;
         model::Partie::zufallsSeed() = [this] { return ++deals; };
         // A computer seat's search reads the clock every ten iterations; each reading moves
@@ -54,6 +56,8 @@ public:
         registerProgramScreens();
         application = std::make_unique<QuendalDoppelkopfNeuApplication>(
             TovTest::headlessSettings(width, height, TovEngine::TovApplicationSettings::doppelkopf()));
+        if (shortMatches && application->currentProfil())
+            application->currentProfil()->regelOptionen.MaxRunden = 1;
     }
 
     void destroy() override {
@@ -97,6 +101,7 @@ private:
     std::unique_ptr<QuendalDoppelkopfNeuApplication> application;
     std::function<uint32_t()> shuffleBefore = model::Partie::zufallsSeed();
     uint32_t deals = 0;
+    bool shortMatches = false;
     uint32_t searchClock = 1000;
 };
 

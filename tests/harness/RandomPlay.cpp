@@ -628,7 +628,7 @@ std::vector<std::string> runRandomPlay(RandomPlayProgram& program, uint32_t firs
     if (actionsEnv)
         actions = std::max(1L, std::atol(actionsEnv));
     else if (minutes > 0.0)
-        actions = 400;
+        actions = 600;
     if (seedEnv) {
         firstSeed = uint32_t(std::strtoul(seedEnv, nullptr, 10));
         seeds = 1;

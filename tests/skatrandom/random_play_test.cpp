@@ -36,6 +36,8 @@ public:
 
     void seedProgram(uint32_t seed) override {
         std::srand(seed);
+        // Every other user plays one-round matches, so that match ends come within a play-through.
+        shortMatches = seed % 2 == 1;
         deals = seed * 7919u;
         model::SkatPartie::zufallsSeed() = [this] { return ++deals; };
     }
@@ -46,6 +48,8 @@ public:
         profile::SkatProfilManager::destroyInstance();
         application = std::make_unique<LurvenkoApplication>(
             TovTest::headlessSettings(width, height, TovEngine::TovApplicationSettings::lurvenko()));
+        if (shortMatches && application->currentProfil())
+            application->currentProfil()->regelOptionen.MaxRunden = 1;
     }
 
     void destroy() override {
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<LurvenkoApplication> application;
     std::function<uint32_t()> shuffleBefore = model::SkatPartie::zufallsSeed();
     uint32_t deals = 0;
+    bool shortMatches = false;
 };
 
 class LurvenkoRandomPlay : public ::testing::TestWithParam<uint32_t> {
