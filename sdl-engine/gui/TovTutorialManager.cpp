@@ -552,7 +552,12 @@ void TovTutorialManager::update(double dt) {
     if (shownWindow) {
         if (showingIn && shownWindow->isIdle(true))
             showingIn = false;
-        if (hiding && shownWindow->isIdle(true)) {
+        // A window its menu dropped while it blended out (the menu was left) is gone too: its
+        // blend no longer runs, and the next window must not wait for it.
+        const TovMenu* m = shownWindow->getMenu();
+        const bool dropped = !m || !m->isActive() ||
+                             (m->getShownWindow() != shownWindow && m->getFadingWindow() != shownWindow);
+        if (hiding && (shownWindow->isIdle(true) || dropped)) {
             hiding = false;
             shownWindow = nullptr;
             if (TovWindow* p = pendingWindow) {

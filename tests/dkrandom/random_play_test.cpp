@@ -11,6 +11,7 @@
 #include "gui/TovWindow.h"
 #include "ki/KISuche.h"
 #include "model/Partie.h"
+#include "model/Player.h"
 #include "model/Spiel.h"
 #include "model/SpielState.h"
 #include "profile/ProfilManager.h"
@@ -87,6 +88,31 @@ public:
                 s += " state " + std::to_string(spiel->getStateMachine()->getCurrentIndex());
         }
         return s;
+    }
+
+    std::string progress() override {
+        model::Partie* p = application ? application->partie : nullptr;
+        if (!application || !application->inGame || !p)
+            return {};
+        model::Spiel* spiel = p->getSpiel();
+        std::string s = "deal " + std::to_string(p->getSpieleGespielt());
+        if (spiel && spiel->getStateMachine())
+            s += " state " + std::to_string(spiel->getStateMachine()->getCurrentIndex());
+        s += " hands";
+        for (int seat = 0; seat < 4; ++seat)
+            if (model::Player* player = p->getPlayer(seat))
+                s += " " + std::to_string(player->getHandGroesse());
+        return s;
+    }
+
+    bool holdsForUser() override {
+        QuendalDoppelkopfNeuApplication& a = *application;
+        TovEngine::TovMenu* m = a.getMenuManager()->getCurrentMenu();
+        const bool over = a.partie && a.partie->getRundenGespielt() >= a.partie->getRunden();
+        return !m || m->getName() != "MENU_INGAME" || m->getShownWindow() || a.paused || a.optionsOpen ||
+               a.helpOpen || a.auswertungShown || a.spielwahlShown || a.letzterStichShown ||
+               a.punkteTabelleShown || a.pendingFrageJaNein || a.pendingFrage123 || over ||
+               a.matchWaitsForTheUsersCard() || a.matchWaitsForTheUsersAnswer();
     }
 
     std::vector<std::string> loadProblems() override {

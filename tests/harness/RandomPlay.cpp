@@ -293,6 +293,18 @@ void RandomPlayer::frame(uint32_t ms, const std::string& what) {
         m_figures.worstFrameCpu = cpu;
         m_figures.worstFrameWhat = what;
     }
+    // A match that neither waits for the user nor moves on is frozen to the user.
+    const std::string progress = m_program.progress();
+    if (progress.empty() || progress != m_lastProgress || m_program.holdsForUser()) {
+        if (progress != m_lastProgress)
+            m_stillReported = false;
+        m_lastProgress = progress;
+        m_stillSince = m_clock.now();
+    } else if (!m_stillReported && m_clock.now() - m_stillSince > uint32_t(m_limits.stillSeconds * 1000)) {
+        m_stillReported = true;
+        fault("the match stands still for " + std::to_string(int(m_limits.stillSeconds)) +
+              " s without waiting for the user: " + progress + " [" + m_program.state() + "]");
+    }
     if (cpu > m_limits.frameCpuSeconds * cpuFactor()) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "a frame cost %.2f s of CPU (limit %.1f s) in ", cpu,

@@ -41,6 +41,12 @@ public:
     virtual std::string mainMenu() const { return "MENU_MAIN"; }
     // A short description of the program's state for the action log.
     virtual std::string state() = 0;
+    // Changes whenever the match moves on (a card dealt or played, a state left); empty
+    // outside a match.
+    virtual std::string progress() { return {}; }
+    // The match waits for the user, rightly: a question, a card to play, a window over the
+    // table, a pause, another screen.
+    virtual bool holdsForUser() { return true; }
     // What loading the profiles found to tell the user (damaged or unreadable files).
     virtual std::vector<std::string> loadProblems() = 0;
     // Buttons that lead towards the main menu, tried in this order; a name ending in '*'
@@ -112,6 +118,8 @@ struct RandomPlayLimits {
     double stuckSeconds = 60.0;
     // Clicks on the way home before it counts as lost.
     int wayHomeSteps = 60;
+    // Simulated time a match may stand still while it does not wait for the user.
+    double stillSeconds = 30.0;
 };
 
 // The slowdown allowed for sanitized builds ($CG_RANDOM_PLAY_CPU_FACTOR overrides).
@@ -169,6 +177,9 @@ private:
     std::vector<std::string> m_log;
     RandomPlayFigures m_figures;
     std::string m_currentAction;
+    std::string m_lastProgress;
+    uint32_t m_stillSince = 0;
+    bool m_stillReported = false;
 };
 
 // Runs the play-throughs a test asks for: `seeds` seeds of `actions` actions each from
