@@ -442,6 +442,9 @@ TovTutorialStep* TovTutorialManager::currentStep() const {
 void TovTutorialManager::closeTutorialWindow() {
     if (currentSequence)
         currentSequence->advance();
+    // A window no step holds (the tours were reset under it) goes when no tour starts over on it.
+    if (!isShowing() && shownWindow && !hiding && !pendingWindow)
+        hideWindow(shownWindow->name(), false, std::string());
 }
 
 void TovTutorialManager::finish() {

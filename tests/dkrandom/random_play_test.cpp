@@ -9,6 +9,7 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "app/TutorialManager.h"
 #include "ki/KISuche.h"
 #include "model/Partie.h"
 #include "model/Player.h"
@@ -81,6 +82,8 @@ public:
         std::string s = m ? m->getName() : "no menu";
         if (m && m->getShownWindow())
             s += "/" + m->getShownWindow()->getName();
+        if (application && application->tutorialManager && application->tutorialManager->isShowing())
+            s += " tour " + application->tutorialManager->getCurrentSequence()->getName();
         if (model::Partie* p = application ? application->partie : nullptr) {
             model::Spiel* spiel = p->getSpiel();
             s += " deal " + std::to_string(p->getSpieleGespielt());

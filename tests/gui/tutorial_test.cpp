@@ -420,3 +420,15 @@ TEST_F(Tutorials, AWindowLeavingWithItsMenuMakesRoomForTheNextMenusTour) {
     EXPECT_EQ(mm->findMenu("MENU_B")->getShownWindow(), tm->findTutorialWindow("WND_OVERLAY_TUTORIAL_Y"));
     EXPECT_EQ(tm->getPendingWindow(), nullptr);
 }
+
+TEST_F(Tutorials, AWindowNoStepHoldsGoesOnItsOkWhenNoTourCanStart) {
+    ASSERT_TRUE(tm->startTutorial("TUTSEQ_INTRO"));
+    frames(30);
+    tm->resetSeen();
+    tm->enabled = false; // switched off on the standing window
+    tm->closeTutorialWindow();
+    frames(60);
+    EXPECT_FALSE(tm->isShowing());
+    EXPECT_EQ(mm->findMenu("MENU_A")->getShownWindow(), nullptr);
+    EXPECT_EQ(tm->getShownWindow(), nullptr);
+}

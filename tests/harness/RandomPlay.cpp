@@ -609,6 +609,8 @@ void RandomPlayer::act() {
     }
     checkHeap();
     checkNotStuck();
+    if (const char* trace = std::getenv("CG_RANDOM_PLAY_TRACE"); trace && std::atoi(trace) > 1)
+        note("  now " + m_program.state());
 }
 
 RandomPlayFigures RandomPlayer::play(long actions) {
