@@ -23,6 +23,7 @@ std::string ChatView::chatText(const model::SimpleChat& chat) {
 
 void ChatView::rebuildText() {
     deleteChildren();
+    const model::SimpleChat* chat = this->chat.get();
     if (!chat)
         return;
     auto* label = new TovLabel("LABEL_INGAME_CHAT", "");

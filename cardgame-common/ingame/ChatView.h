@@ -3,14 +3,12 @@
 // Shared by both card games.
 
 #include "gui/TovWindow.h"
+#include "model/SimpleChat.h"
 
 #include <string>
 
 namespace TovEngine {
 class TovFontManager;
-}
-namespace model {
-class SimpleChat;
 }
 
 namespace view {
@@ -21,9 +19,10 @@ public:
              const std::string& fontName = "FONT_TEXT2_SMALL_DESIGN0");
     ~ChatView() override;
 
-    // Not owned; none detaches and empties the view at the next rebuild.
-    void setChat(const model::SimpleChat* chat) { this->chat = chat; }
-    const model::SimpleChat* getChat() const { return chat; }
+    // Not owned: the match owns it, and once the match is gone the view holds none. None
+    // detaches; either empties the view at the next rebuild.
+    void setChat(const model::SimpleChat* chat) { this->chat = model::Verweis(chat); }
+    const model::SimpleChat* getChat() const { return chat.get(); }
 
     void rebuildText();
     // "sender:  text\n" per entry.
@@ -31,7 +30,7 @@ public:
 
 private:
     TovEngine::TovFontManager* fontManager;
-    const model::SimpleChat* chat = nullptr;
+    model::Verweis<model::SimpleChat> chat;
     std::string fontName;
 };
 

@@ -50,12 +50,6 @@ PunkteTabelleView::PunkteTabelleView(const std::string& name, TovFontManager* fm
 
 PunkteTabelleView::~PunkteTabelleView() = default;
 
-int PunkteTabelleView::rowCount() const {
-    if (!tabelle || tabelle->PointsPlayer.empty())
-        return 0;
-    return int(tabelle->PointsPlayer[0].size());
-}
-
 std::string PunkteTabelleView::zellenText(int punkte, int summe) {
     if (punkte == 0)
         return "-";
@@ -64,10 +58,15 @@ std::string PunkteTabelleView::zellenText(int punkte, int summe) {
 
 void PunkteTabelleView::rebuildRows() {
     deleteChildren();
-    const int n = rowCount();
-    if (n < 1)
+    zeilen = 0;
+    runde = 1;
+    const model::PunkteTabelle* tabelle = this->tabelle.get();
+    if (!tabelle || tabelle->PointsPlayer.empty() || tabelle->PointsPlayer[0].empty())
         return;
+    const int n = int(tabelle->PointsPlayer[0].size());
     const int seats = tabelle->getSeatCount();
+    zeilen = n;
+    runde = std::max(1, seats);
     TovFontRecord* font = fontManager ? fontManager->findFont(fontName) : nullptr;
     const double ersteSpalte = satz.nummernBreite;
     std::vector<TovLabel*> numbers, figures;
@@ -136,14 +135,12 @@ void PunkteTabelleView::rebuildRows() {
 }
 
 void PunkteTabelleView::drawRoundSeparators(TovRenderContext& ctx, const TovRect& r) {
-    if (!tabelle || !ctx.spriteRenderer)
-        return;
-    const int n = rowCount();
-    if (n < 1)
+    // Drawn from the rows built, never from the table: the match may be gone.
+    const int n = zeilen;
+    if (n < 1 || !ctx.spriteRenderer)
         return;
     const double pitch = (double(r.bottom - r.top) + 0.2) / n;
     // One round: every seat deals once.
-    const int runde = std::max(1, tabelle->getSeatCount());
     for (int i = 0; i < n; i += runde) {
         const double y = r.top + i * pitch - 4.0;
         const int x0 = int(std::floor(r.left)), y0 = int(std::floor(y));
@@ -155,7 +152,7 @@ void PunkteTabelleView::drawRoundSeparators(TovRenderContext& ctx, const TovRect
 void PunkteTabelleView::render(TovRenderContext& ctx, int pass, const TovRect& parentRect, const TovColor& colour,
                                double opac) {
     TovWindow::render(ctx, pass, parentRect, colour, opac);
-    if (visible.value() <= 0.0 || opacity.value() <= 0.0 || opac <= 0.0 || pass != drawPass.value())
+    if (visible.value() <= 0.0 || opacity.value() <= 0.0 || opac <= 0.0 || pass != int(drawPass.value()))
         return;
     // Cut to the clip in force (the scroll view's), so the lines scroll out with the rows.
     const TovRect r = rectInParent(parentRect);

@@ -5,14 +5,12 @@
 // Shared by both card games; the seat count comes from the table.
 
 #include "gui/TovWindow.h"
+#include "model/PunkteTabelle.h"
 
 #include <string>
 
 namespace TovEngine {
 class TovFontManager;
-}
-namespace model {
-class PunkteTabelle;
 }
 
 namespace view {
@@ -27,10 +25,12 @@ public:
     void render(TovEngine::TovRenderContext& ctx, int pass, const TovEngine::TovRect& parentRect,
                 const TovEngine::TovColor& colour, double opacity) override;
 
-    // Not owned; none detaches (the rows stay until the next rebuild).
-    void setPunkteTabelle(const model::PunkteTabelle* tabelle) { this->tabelle = tabelle; }
-    const model::PunkteTabelle* getPunkteTabelle() const { return tabelle; }
-    int rowCount() const;
+    // Not owned: the match owns it, and once the match is gone the view holds none. None
+    // detaches. The rows built stay, and are drawn, until the next rebuild.
+    void setPunkteTabelle(const model::PunkteTabelle* tabelle) { this->tabelle = model::Verweis(tabelle); }
+    const model::PunkteTabelle* getPunkteTabelle() const { return tabelle.get(); }
+    // Rows built at the last rebuild.
+    int rowCount() const { return zeilen; }
 
     void rebuildRows();
     void drawRoundSeparators(TovEngine::TovRenderContext& ctx, const TovEngine::TovRect& viewRect);
@@ -58,7 +58,10 @@ public:
 
 private:
     TovEngine::TovFontManager* fontManager;
-    const model::PunkteTabelle* tabelle = nullptr;
+    model::Verweis<model::PunkteTabelle> tabelle;
+    // What the last rebuild built: rows, and deals per round (one per seat).
+    int zeilen = 0;
+    int runde = 1;
     double spaltenBreite;
     std::string fontName;
     Satz satz;

@@ -1,5 +1,7 @@
 // The score table of a match: one row per deal, per seat the points and the running total.
 #pragma once
+#include "model/Verweis.h"
+
 #include <vector>
 
 namespace YAML { class Node; }
@@ -34,8 +36,14 @@ public:
         return PointsPlayer == o.PointsPlayer && PointsAccumPlayer == o.PointsAccumPlayer;
     }
 
+    // Views hold the table through a Verweis.
+    const Lebenszeichen& lebenszeichen() const { return zeichen; }
+
     std::vector<std::vector<int>> PointsPlayer;
     std::vector<std::vector<int>> PointsAccumPlayer;
+
+private:
+    Lebenszeichen zeichen;
 };
 
 } // namespace model

@@ -1,6 +1,7 @@
 // The last text messages of a match with their senders.
 #pragma once
 #include "model/GameEvent.h"
+#include "model/Verweis.h"
 #include <boost/signals2/connection.hpp>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     void writeYaml(YAML::Node& node) const;
     static std::vector<ChatEntry> readEntries(const YAML::Node& node);
 
+    // Views hold the chat through a Verweis.
+    const Lebenszeichen& lebenszeichen() const { return zeichen; }
+
 private:
     void trim();
 
@@ -46,6 +50,7 @@ private:
     int seatCount;
     std::vector<ChatEntry> entries;
     boost::signals2::scoped_connection connection;
+    Lebenszeichen zeichen;
 };
 
 } // namespace model

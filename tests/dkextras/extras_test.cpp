@@ -557,6 +557,37 @@ TEST(PunkteTabelleViewTest, ColumnsFollowTheSeatsOfTheTable) {
     }
 }
 
+// A match deleted while its lists stay on screen: the views hold none of it, draw what
+// they built, and their next rebuild is empty.
+TEST(PunkteTabelleViewTest, ListsOutlivingTheirMatchHoldNoneOfIt) {
+    auto tabelle = std::make_unique<model::PunkteTabelle>(3);
+    tabelle->addRow(std::vector<int>{5, 0, -5});
+    auto chat = std::make_unique<model::SimpleChat>(nullptr, 3);
+    chat->setEntries({model::ChatEntry("Anna", "Re!")});
+    view::PunkteTabelleView liste("SCROLLABLE", nullptr);
+    view::ChatView chatListe("SCROLLABLE_CHAT", nullptr);
+    liste.setPunkteTabelle(tabelle.get());
+    liste.rebuildRows();
+    chatListe.setChat(chat.get());
+    chatListe.rebuildText();
+    // a copy of the table is another table
+    const model::PunkteTabelle kopie = *tabelle;
+    tabelle.reset();
+    chat.reset();
+    EXPECT_EQ(liste.getPunkteTabelle(), nullptr);
+    EXPECT_EQ(chatListe.getChat(), nullptr);
+    EXPECT_EQ(liste.rowCount(), 1);
+    EXPECT_EQ(liste.getChildren().size(), 4u);
+    liste.rebuildRows();
+    chatListe.rebuildText();
+    EXPECT_EQ(liste.rowCount(), 0);
+    EXPECT_TRUE(liste.getChildren().empty());
+    EXPECT_TRUE(chatListe.getChildren().empty());
+    liste.setPunkteTabelle(&kopie);
+    liste.rebuildRows();
+    EXPECT_EQ(liste.rowCount(), 1);
+}
+
 // Pictures of every overlay in both languages, for looking at.
 TEST_F(ExtrasTest, OverlaysAreDrawn) {
     struct Lang { int language, w, h; const char* tag; };

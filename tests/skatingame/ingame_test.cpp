@@ -598,6 +598,56 @@ TEST_F(SkatTable, OneRoundMatchToTheEndThenRepeatAndNew) {
     EXPECT_NE(dealtHand(), firstHand);
 }
 
+// The score list opened and closed, then the main menu asked for: from the match-finished
+// window, and from the pause of a later match. The list blends out after its match is
+// gone; the main menu stands within a second of frames.
+TEST_F(SkatTable, MainMenuAfterTheScoreListComesWithinASecond) {
+    start();
+    // frames of 16 ms until the main menu shows (blending in, or standing); the
+    // milliseconds that took
+    auto mainMenuAfter = [&] {
+        auto shown = [&] {
+            const TovMenu* next = menus().getNextMenu();
+            return current() == "MENU_MAIN" || (next && next->getName() == "MENU_MAIN" && next->isActive());
+        };
+        int ms = 0;
+        while (ms < 1000 && !shown()) {
+            harness->frame(16);
+            ms += 16;
+        }
+        settle();
+        EXPECT_EQ(current(), "MENU_MAIN");
+        return ms;
+    };
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return matchFinished(); }));
+    settle();
+    ASSERT_EQ(app->partie->getPunkteTabelle().PointsPlayer[0].size(), 3u);
+    click("BUTTON_INGAME_PARTY_FINISHED_EVALUATION");
+    settle();
+    ASSERT_TRUE(app->scoreTableOpen);
+    click("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+    settle();
+    clickWindow("BUTTON_INGAME_PARTY_FINISHED_MAINMENU");
+    EXPECT_LT(mainMenuAfter(), 1000) << "from the match-finished window: " << current();
+
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->partie && !app->partie->getPunkteTabelle().PointsPlayer[0].empty(); }));
+    settle();
+    click("BUTTON_INGAME_MENUBAR_POINTS");
+    settle();
+    ASSERT_TRUE(app->scoreTableOpen);
+    click("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+    settle();
+    click("BUTTON_INGAME_MENUBAR_MENU");
+    settle();
+    clickWindow("BUTTON_INGAME_PAUSE_BUTTON6");
+    EXPECT_LT(mainMenuAfter(), 1000) << "from the pause: " << current();
+    EXPECT_EQ(app->partie, nullptr);
+}
+
 // Whole matches by clicks, the user clicking about the emptied hand row through the last
 // trick of every deal (and pressing its last card with a shaky hand): each deal is
 // evaluated, the match-finished window comes, and the next match plays on.
@@ -1133,8 +1183,8 @@ TEST_P(SkatMatchScript, OneRoundByClicks) {
                 harness->frame(50);
             if (s->spritzenAnzahl == 0)
                 return;
-            if (polledDeal != app->partie->anzSpieleGespielt) {
-                polledDeal = app->partie->anzSpieleGespielt;
+            if (polledDeal != int(app->partie->anzSpieleGespielt)) {
+                polledDeal = int(app->partie->anzSpieleGespielt);
                 int held = 0;
                 for (int seat = 0; seat < 3; ++seat)
                     held += int(app->partie->getPlayer(seat)->hand.size());
