@@ -9,6 +9,7 @@
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
 #include "model/SkatPartie.h"
+#include "model/SkatPlayer.h"
 #include "model/SkatProfil.h"
 #include "model/SkatSpiel.h"
 #include "view/PartieView.h"
@@ -76,6 +77,34 @@ public:
             if (model::SkatSpiel* spiel = p->getSpiel())
                 s += " state " + std::to_string(spiel->getStateIndex());
         return s;
+    }
+
+    std::string progress() override {
+        model::SkatPartie* p = application ? application->partie : nullptr;
+        if (!application || !application->inGame || !p)
+            return {};
+        std::string s = "deal " + std::to_string(p->anzSpieleGespielt);
+        if (model::SkatSpiel* spiel = p->getSpiel()) {
+            s += " state " + std::to_string(spiel->getStateIndex()) + " trick " + std::to_string(p->getStich().size());
+            if (spiel->aktuellerSpieler)
+                s += " seat " + std::to_string(spiel->aktuellerSpieler->getSitz());
+        }
+        s += " hands";
+        for (int seat = 0; seat < 3; ++seat)
+            if (model::Player* player = p->getPlayer(seat))
+                s += " " + std::to_string(player->hand.size());
+        return s;
+    }
+
+    bool holdsForUser() override {
+        LurvenkoApplication& a = *application;
+        TovEngine::TovMenu* m = a.getMenuManager()->getCurrentMenu();
+        model::SkatSpiel* spiel = a.partie ? a.partie->getSpiel() : nullptr;
+        // The user's turn in bidding, declaring or trick play.
+        const bool usersTurn = spiel && spiel->aktuellerSpieler && spiel->aktuellerSpieler->isMensch();
+        return !m || m->getName() != "MENU_INGAME" || m->getShownWindow() || a.gamePaused || a.bidQuestionOpen ||
+               a.gameChoiceOpen || a.evaluationOpen || a.scoreTableOpen || a.lastTrickOpen || !spiel ||
+               (a.partie && a.partie->isBeendet()) || usersTurn;
     }
 
     std::vector<std::string> loadProblems() override {
