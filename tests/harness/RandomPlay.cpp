@@ -550,9 +550,12 @@ void RandomPlayer::act() {
     ++m_figures.actions;
     m_currentAction.clear();
     const std::vector<RandomPlayTarget> targets = clickableTargets(*m_program.app());
-    // At the table the user mostly plays.
+    TovEngine::TovMenuManager* menus = m_program.app()->getMenuManager();
+    // At the table the user mostly plays; in a text field, mostly types.
     if (!cardPoints().empty() && pick(100) < 45) {
         playCard();
+    } else if (menus && menus->focusedLabel && pick(100) < 50) {
+        typeSomething();
     } else if (const int roll = pick(1000); roll < 420 && !targets.empty()) {
         clickTarget(pickTarget(targets));
     } else if (roll < 620) {
