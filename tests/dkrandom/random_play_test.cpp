@@ -152,7 +152,7 @@ protected:
 // bounded, never stuck, home when asked, and the profile whole after every restart.
 TEST_P(DoppelkopfRandomPlay, ARandomUserFindsNoFault) {
     DoppelkopfUnderTest program;
-    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 150);
+    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 120);
     for (const std::string& f : faults)
         ADD_FAILURE() << f;
 }

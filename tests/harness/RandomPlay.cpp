@@ -431,6 +431,8 @@ void RandomPlayer::clickTarget(const RandomPlayTarget& t) {
     const int x = int(t.rect.left + (t.rect.right - t.rect.left) * fx);
     const int y = int(t.rect.top + (t.rect.bottom - t.rect.top) * fy);
     m_currentAction = "click " + t.name;
+    if (t.kind == RandomPlayTarget::Button)
+        m_figures.buttons.insert(t.name);
     note(m_currentAction + " at " + std::to_string(x) + "," + std::to_string(y));
     if (t.kind == RandomPlayTarget::Scroll) {
         m_harness->mouseMove(x, y);
@@ -610,6 +612,10 @@ void RandomPlayer::act() {
         note("program quit; restart on the same user folder");
         restart();
     }
+    // The program may have been made anew meanwhile (a restart).
+    menus = m_program.app()->getMenuManager();
+    if (TovEngine::TovMenu* m = menus ? menus->getCurrentMenu() : nullptr)
+        m_figures.screens.insert(m->getName() + (m->getShownWindow() ? "/" + m->getShownWindow()->getName() : ""));
     checkHeap();
     checkNotStuck();
     if (const char* trace = std::getenv("CG_RANDOM_PLAY_TRACE"); trace && std::atoi(trace) > 1)
@@ -656,6 +662,7 @@ std::vector<std::string> runRandomPlay(RandomPlayProgram& program, uint32_t firs
     long playThroughs = 0, allActions = 0, allFrames = 0;
     double worstCpu = 0.0;
     long long worstHeap = 0, worstRss = 0;
+    std::set<std::string> screens, buttons;
     for (uint32_t seed = firstSeed;; ++seed) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / 60.0;
@@ -678,12 +685,15 @@ std::vector<std::string> runRandomPlay(RandomPlayProgram& program, uint32_t firs
         worstCpu = std::max(worstCpu, f.worstFrameCpu);
         worstHeap = std::max(worstHeap, f.heapPeakGrowth);
         worstRss = std::max(worstRss, f.rssPeak);
+        screens.insert(f.screens.begin(), f.screens.end());
+        buttons.insert(f.buttons.begin(), f.buttons.end());
         std::printf("random play %s seed %u: %ld actions, %ld frames, %ld card actions, %ld restarts, %ld ways home; "
                     "worst frame %.3f s CPU (%s), start %.2f s; live heap +%s at most (base %s), RSS peak %s; "
-                    "%zu faults\n",
+                    "%zu screens, %zu buttons; %zu faults\n",
                     program.name().c_str(), seed, f.actions, f.frames, f.cardActions, f.restarts, f.wayHomes,
                     f.worstFrameCpu, f.worstFrameWhat.c_str(), f.worstStartCpu, mb(f.heapPeakGrowth).c_str(),
-                    mb(f.heapBaseline).c_str(), mb(f.rssPeak).c_str(), f.faults.size());
+                    mb(f.heapBaseline).c_str(), mb(f.rssPeak).c_str(), f.screens.size(), f.buttons.size(),
+                    f.faults.size());
         std::fflush(stdout);
         if (!f.faults.empty()) {
             std::string text = program.name() + " seed " + std::to_string(seed) +
@@ -697,10 +707,17 @@ std::vector<std::string> runRandomPlay(RandomPlayProgram& program, uint32_t firs
         }
     }
     std::printf("random play %s: %ld play-throughs, %ld actions, %ld frames, %zu with faults; worst frame %.3f s CPU "
-                "(limit %.1f s with factor %.1f), live heap +%s at most, RSS peak %s\n",
+                "(limit %.1f s with factor %.1f), live heap +%s at most, RSS peak %s; %zu screens and %zu buttons "
+                "reached\n",
                 program.name().c_str(), playThroughs, allActions, allFrames, faults.size(), worstCpu,
                 RandomPlayLimits{}.frameCpuSeconds * cpuFactor(), cpuFactor(), mb(worstHeap).c_str(),
-                mb(worstRss).c_str());
+                mb(worstRss).c_str(), screens.size(), buttons.size());
+    if (minutes > 0.0 || std::getenv("CG_RANDOM_PLAY_TRACE")) {
+        for (const std::string& screen : screens)
+            std::printf("  screen %s\n", screen.c_str());
+        for (const std::string& button : buttons)
+            std::printf("  button %s\n", button.c_str());
+    }
     return faults;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ struct RandomPlayFigures {
     long long heapPeakGrowth = 0;
     long long rssPeak = 0;
     std::vector<std::string> faults;
+    // Coverage: menus and overlays seen, buttons clicked (by name).
+    std::set<std::string> screens, buttons;
 };
 
 struct RandomPlayLimits {
