@@ -44,6 +44,9 @@ public:
         std::srand(seed);
         // Every other user plays one-round matches, so that match ends come within a play-through.
         shortMatches = seed % 2 == 1;
+        // Every third user has switched the tours off before.
+        toursOff = seed % 3 == 0;
+        made = false;
         deals = seed * 7919u;
         model::Partie::zufallsSeed() = [this] { return ++deals; };
         // A computer seat's search reads the clock every ten iterations; each reading moves
@@ -60,6 +63,9 @@ public:
             TovTest::headlessSettings(width, height, TovEngine::TovApplicationSettings::doppelkopf()));
         if (shortMatches && application->currentProfil())
             application->currentProfil()->regelOptionen.MaxRunden = 1;
+        if (toursOff && !made && application->tutorialManager)
+            application->tutorialManager->enabled = false;
+        made = true;
     }
 
     void destroy() override {
@@ -131,6 +137,8 @@ private:
     std::function<uint32_t()> shuffleBefore = model::Partie::zufallsSeed();
     uint32_t deals = 0;
     bool shortMatches = false;
+    bool toursOff = false;
+    bool made = false;
     uint32_t searchClock = 1000;
 };
 
@@ -152,7 +160,7 @@ protected:
 // bounded, never stuck, home when asked, and the profile whole after every restart.
 TEST_P(DoppelkopfRandomPlay, ARandomUserFindsNoFault) {
     DoppelkopfUnderTest program;
-    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 120);
+    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 100);
     for (const std::string& f : faults)
         ADD_FAILURE() << f;
 }

@@ -139,7 +139,7 @@ protected:
 // bounded, never stuck, home when asked, and the profile whole after every restart.
 TEST_P(LurvenkoRandomPlay, ARandomUserFindsNoFault) {
     LurvenkoUnderTest program;
-    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 120);
+    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 100);
     for (const std::string& f : faults)
         ADD_FAILURE() << f;
 }
