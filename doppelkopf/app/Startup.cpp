@@ -456,9 +456,8 @@ void QuendalDoppelkopfNeuApplication::registerCoreButtons() {
     });
     for (const char* name : {"BUTTON_TUTORIAL_WND_CENTER_OK", "BUTTON_TUTORIAL_WND_CENTER_SMALL_OK",
                              "BUTTON_TUTORIAL_WND_BOTTOM_OK", "BUTTON_TUTORIAL_WND_UP_OK"})
-        registerButton(name, [this](TovButton&) {
-            if (tutorialManager->isShowing())
-                tutorialManager->closeTutorialWindow();
-        });
+        // Also a window no step holds any more (the tours reset under it): the manager
+        // starts its tour over on it or takes it away.
+        registerButton(name, [this](TovButton&) { tutorialManager->closeTutorialWindow(); });
     registerButton("BUTTON_HINT_OK", [this](TovButton&) { closeHint(nullptr); });
 }

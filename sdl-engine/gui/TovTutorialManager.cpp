@@ -442,6 +442,9 @@ TovTutorialStep* TovTutorialManager::currentStep() const {
 void TovTutorialManager::closeTutorialWindow() {
     if (currentSequence)
         currentSequence->advance();
+    // A window no step holds (the tours were reset under it) goes when no tour starts over on it.
+    if (!isShowing() && shownWindow && !hiding && !pendingWindow)
+        hideWindow(shownWindow->name(), false, std::string());
 }
 
 void TovTutorialManager::finish() {
@@ -552,7 +555,12 @@ void TovTutorialManager::update(double dt) {
     if (shownWindow) {
         if (showingIn && shownWindow->isIdle(true))
             showingIn = false;
-        if (hiding && shownWindow->isIdle(true)) {
+        // A window its menu dropped while it blended out (the menu was left) is gone too: its
+        // blend no longer runs, and the next window must not wait for it.
+        const TovMenu* m = shownWindow->getMenu();
+        const bool dropped = !m || !m->isActive() ||
+                             (m->getShownWindow() != shownWindow && m->getFadingWindow() != shownWindow);
+        if (hiding && (shownWindow->isIdle(true) || dropped)) {
             hiding = false;
             shownWindow = nullptr;
             if (TovWindow* p = pendingWindow) {

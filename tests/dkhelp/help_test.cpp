@@ -571,3 +571,29 @@ TEST_F(HelpTest, HeadlineKeepsOffTheFramesBorder) {
         app.reset();
     }
 }
+
+// The tours reset (from the help page, in the moment between two steps of its tour) leave
+// the tour window standing without a step: its OK still takes it on, also with tours off.
+TEST_F(HelpTest, ATourWindowLeftStandingByTheResetGoesOnItsOk) {
+    for (bool switchOff : {false, true}) {
+        start(768, 1024);
+        click("BUTTON_MAIN_HELP");
+        ASSERT_TRUE(tours().isShowing()) << "the help page's tour";
+        TovWindow* shown = tours().getShownWindow();
+        ASSERT_NE(shown, nullptr);
+        tours().resetSeen();
+        if (switchOff)
+            click(shown->findChild("TOGGLEBUTTON_TUTORIAL_WND_CENTER_SMALL_ENABLE", false));
+        click(okOf(shown));
+        settle();
+        TovMenu* help = menus().getCurrentMenu();
+        EXPECT_TRUE(tours().isShowing() ? help->getShownWindow() == shown : help->getShownWindow() == nullptr)
+            << "switched off: " << switchOff;
+        EXPECT_EQ(tours().isShowing(), !switchOff);
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+}

@@ -397,3 +397,38 @@ TEST_F(Tutorials, ResetWhileAStepShowsKeepsTheWindowClosable) {
     EXPECT_FALSE(tm->isShowing());
     EXPECT_EQ(mm->findMenu("MENU_A")->getShownWindow(), nullptr);
 }
+
+TEST_F(Tutorials, AWindowLeavingWithItsMenuMakesRoomForTheNextMenusTour) {
+    // The main menu's tour closed and the table chosen at once: the closing window goes with
+    // its menu, and the table's tour, asked for meanwhile, must still come on screen (it
+    // holds the match while it runs).
+    auto* table = new TovTutorialSequence("TUTSEQ_TABLE", tm.get());
+    table->addStep(new TovTutorialStep("TUT_TABLE", table, "WND_OVERLAY_TUTORIAL_Y", ""));
+    tm->addSequence(table);
+    tm->registerWindow(tutorialWindow("Y"));
+    ASSERT_TRUE(tm->startTutorial("TUTSEQ_INTRO"));
+    frames(60);
+    for (int i = 0; i < 3; ++i)
+        tm->closeTutorialWindow();
+    ASSERT_TRUE(tm->isHiding());
+    mm->switchToMenu(true, "MENU_B");
+    for (int i = 0; i < 300 && mm->isSwitching(); ++i)
+        frames(1);
+    ASSERT_TRUE(tm->startTutorial("TUTSEQ_TABLE"));
+    frames(120);
+    EXPECT_TRUE(tm->isShowing());
+    EXPECT_EQ(mm->findMenu("MENU_B")->getShownWindow(), tm->findTutorialWindow("WND_OVERLAY_TUTORIAL_Y"));
+    EXPECT_EQ(tm->getPendingWindow(), nullptr);
+}
+
+TEST_F(Tutorials, AWindowNoStepHoldsGoesOnItsOkWhenNoTourCanStart) {
+    ASSERT_TRUE(tm->startTutorial("TUTSEQ_INTRO"));
+    frames(30);
+    tm->resetSeen();
+    tm->enabled = false; // switched off on the standing window
+    tm->closeTutorialWindow();
+    frames(60);
+    EXPECT_FALSE(tm->isShowing());
+    EXPECT_EQ(mm->findMenu("MENU_A")->getShownWindow(), nullptr);
+    EXPECT_EQ(tm->getShownWindow(), nullptr);
+}
