@@ -183,6 +183,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
             return false;
         });
         break;
+    case Damage::UnreadableValue:
+    case Damage::MissingValue:
+    case Damage::DamagedName:
+    case Damage::ValueOutOfRange: break; // values are damaged below, in the file as written
     }
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = readText(path);
