@@ -16,14 +16,18 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Every build prints no warning, so a new one fails it. Third-party headers come
+# in as system includes and stay quiet; a false warning of ours is silenced where
+# it arises, saying why.
+if(CG_WERROR)
+  add_compile_options(-Werror)
+endif()
 # An unspecified evaluation order or an uninitialised read gives results that
-# differ between compilers: such code does not build.
+# differ between compilers: such code does not build, whatever CG_WERROR says.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-Werror=unsequenced -Werror=uninitialized -Werror=sometimes-uninitialized)
 else()
-  # GCC's "maybe" variant guesses through inlined library code (Boost.Signals2
-  # trips it), so it stays a warning
-  add_compile_options(-Werror=sequence-point -Werror=uninitialized -Wno-error=maybe-uninitialized -Werror=init-self)
+  add_compile_options(-Werror=sequence-point -Werror=uninitialized -Werror=init-self)
 endif()
 # SDL_mixer's and Boost's flags define these for their users; every target gets
 # them so one precompiled header reads the same everywhere (GCC refuses a header
