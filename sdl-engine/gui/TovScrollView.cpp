@@ -65,6 +65,39 @@ std::vector<std::pair<double, double>> TovScrollView::rows(const TovWindow& cont
     return out;
 }
 
+float TovScrollView::rowsShownTo(const TovRect& v) const {
+    float end = v.bottom;
+    const float viewH = v.bottom - v.top;
+    for (const TovWindow* c : getChildren()) {
+        if (!isContent(c) || !shown(*c))
+            continue;
+        const TovRect cr = c->rectInParent(v);
+        const float h = cr.bottom - cr.top;
+        for (const auto& [top0, bottom0] : rows(*c)) {
+            const float top = cr.top + float(top0) * h, bottom = cr.top + float(bottom0) * h;
+            // a row as tall as most of the view is shown cut rather than not at all
+            if (top > v.top + 1.f && top < v.bottom && bottom > v.bottom + 1.f && bottom - top < 0.8f * viewH) {
+                end = std::min(end, top);
+                break;
+            }
+        }
+    }
+    return end;
+}
+
+void TovScrollView::render(TovRenderContext& ctx, int pass, const TovRect& p, const TovColor& col, double op) {
+    TovSpriteRenderer* sr = ctx.spriteRenderer;
+    const TovRect v = childAreaIn(p);
+    const float end = sr ? rowsShownTo(v) : v.bottom;
+    if (end >= v.bottom) {
+        TovWindow::render(ctx, pass, p, col, op);
+        return;
+    }
+    sr->pushClip(TovRect(v.left, v.top, v.right, end));
+    TovWindow::render(ctx, pass, p, col, op);
+    sr->popClip();
+}
+
 void TovScrollView::clampContent() {
     for (TovWindow* c : getChildren()) {
         if (!isContent(c))
@@ -226,7 +259,13 @@ bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseStat
         }
         return false;
     }
-    const bool h = TovWindow::handleMouseEvent(ev, state, p);
+    // a row waiting below the shown rows takes no click
+    shownRect = rectInParent(p);
+    const TovPoint at = localPoint(TovPoint(ev.nx, ev.ny));
+    const float viewH = shownRect.bottom - shownRect.top;
+    const bool belowRows =
+        viewH > 0.f && shownRect.top + float(at.y) * viewH > rowsShownTo(childAreaIn(p)) && at.y <= 1.0;
+    const bool h = !belowRows && TovWindow::handleMouseEvent(ev, state, p);
     if (!h && ev.type == TOV_MOUSE_DOWN) {
         const TovPoint l = localPoint(TovPoint(ev.nx, ev.ny));
         if (l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0) {
