@@ -65,6 +65,20 @@ std::vector<std::pair<double, double>> TovScrollView::rows(const TovWindow& cont
     return out;
 }
 
+namespace {
+// A window's extent with what its shown children draw beyond it (a slider's value above it).
+void extentOf(const TovWindow& w, const TovRect& parentArea, float& top, float& bottom) {
+    if (!shown(w))
+        return;
+    // as drawn: a picture keeping its aspect takes less than its window
+    const TovRect area = w.keepAspect ? w.contentRectInParent(parentArea) : w.rectInParent(parentArea);
+    top = std::min(top, area.top);
+    bottom = std::max(bottom, area.bottom);
+    for (const TovWindow* c : w.getChildren())
+        extentOf(*c, area, top, bottom);
+}
+} // namespace
+
 float TovScrollView::rowsShownTo(const TovRect& v) const {
     float end = v.bottom;
     const float viewH = v.bottom - v.top;
@@ -72,9 +86,22 @@ float TovScrollView::rowsShownTo(const TovRect& v) const {
         if (!isContent(c) || !shown(*c))
             continue;
         const TovRect cr = c->rectInParent(v);
-        const float h = cr.bottom - cr.top;
-        for (const auto& [top0, bottom0] : rows(*c)) {
-            const float top = cr.top + float(top0) * h, bottom = cr.top + float(bottom0) * h;
+        // the rows with all they draw, top to bottom; overlapping ones are one row
+        std::vector<std::pair<float, float>> spans, rowsHere;
+        for (const TovWindow* row : c->getChildren()) {
+            float top = 1e30f, bottom = -1e30f;
+            extentOf(*row, cr, top, bottom);
+            if (top < bottom)
+                spans.emplace_back(top, bottom);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const auto& sp : spans) {
+            if (!rowsHere.empty() && sp.first < rowsHere.back().second)
+                rowsHere.back().second = std::max(rowsHere.back().second, sp.second);
+            else
+                rowsHere.push_back(sp);
+        }
+        for (const auto& [top, bottom] : rowsHere) {
             // a row as tall as most of the view is shown cut rather than not at all
             if (top > v.top + 1.f && top < v.bottom && bottom > v.bottom + 1.f && bottom - top < 0.8f * viewH) {
                 end = std::min(end, top);

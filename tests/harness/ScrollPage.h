@@ -42,7 +42,32 @@ inline void checkNoRowCutAtTheBottom(TovEngine::TovScrollView& view, const TovEn
                                      const std::string& what) {
     const TovEngine::TovRect v = view.screenContentRect(screen);
     const float shownTo = view.rowsShownTo(v);
-    const std::vector<std::pair<float, float>> rows = rowsOnScreen(view, screen);
+    // rows with all they draw (a slider's value stands above the slider)
+    std::vector<std::pair<float, float>> spans, rows;
+    std::function<void(TovEngine::TovWindow*, float&, float&)> extent = [&](TovEngine::TovWindow* w, float& t,
+                                                                              float& b) {
+        if (!(w->visible.value() > 0.0))
+            return;
+        const TovEngine::TovRect r = w->screenContentRect(screen);
+        t = std::min(t, r.top);
+        b = std::max(b, r.bottom);
+        for (TovEngine::TovWindow* c : w->getChildren())
+            extent(c, t, b);
+    };
+    for (TovEngine::TovWindow* content : view.getChildren())
+        for (TovEngine::TovWindow* w : content->getChildren()) {
+            float t = 1e30f, b = -1e30f;
+            extent(w, t, b);
+            if (t < b)
+                spans.emplace_back(t, b);
+        }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& s : spans) {
+        if (!rows.empty() && s.first < rows.back().second)
+            rows.back().second = std::max(rows.back().second, s.second);
+        else
+            rows.push_back(s);
+    }
     float pitch = 0.f;
     for (size_t i = 1; i < rows.size(); ++i)
         pitch = std::max(pitch, rows[i].first - rows[i - 1].first);
