@@ -65,6 +65,66 @@ std::vector<std::pair<double, double>> TovScrollView::rows(const TovWindow& cont
     return out;
 }
 
+namespace {
+// A window's extent with what its shown children draw beyond it (a slider's value above it).
+void extentOf(const TovWindow& w, const TovRect& parentArea, float& top, float& bottom) {
+    if (!shown(w))
+        return;
+    // as drawn: a picture keeping its aspect takes less than its window
+    const TovRect area = w.keepAspect ? w.contentRectInParent(parentArea) : w.rectInParent(parentArea);
+    top = std::min(top, area.top);
+    bottom = std::max(bottom, area.bottom);
+    for (const TovWindow* c : w.getChildren())
+        extentOf(*c, area, top, bottom);
+}
+} // namespace
+
+float TovScrollView::rowsShownTo(const TovRect& v) const {
+    float end = v.bottom;
+    const float viewH = v.bottom - v.top;
+    for (const TovWindow* c : getChildren()) {
+        if (!isContent(c) || !shown(*c))
+            continue;
+        const TovRect cr = c->rectInParent(v);
+        // the rows with all they draw, top to bottom; overlapping ones are one row
+        std::vector<std::pair<float, float>> spans, rowsHere;
+        for (const TovWindow* row : c->getChildren()) {
+            float top = 1e30f, bottom = -1e30f;
+            extentOf(*row, cr, top, bottom);
+            if (top < bottom)
+                spans.emplace_back(top, bottom);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const auto& sp : spans) {
+            if (!rowsHere.empty() && sp.first < rowsHere.back().second)
+                rowsHere.back().second = std::max(rowsHere.back().second, sp.second);
+            else
+                rowsHere.push_back(sp);
+        }
+        for (const auto& [top, bottom] : rowsHere) {
+            // a row as tall as most of the view is shown cut rather than not at all
+            if (top > v.top + 1.f && top < v.bottom && bottom > v.bottom + 1.f && bottom - top < 0.8f * viewH) {
+                end = std::min(end, top);
+                break;
+            }
+        }
+    }
+    return end;
+}
+
+void TovScrollView::render(TovRenderContext& ctx, int pass, const TovRect& p, const TovColor& col, double op) {
+    TovSpriteRenderer* sr = ctx.spriteRenderer;
+    const TovRect v = childAreaIn(p);
+    const float end = sr ? rowsShownTo(v) : v.bottom;
+    if (end >= v.bottom) {
+        TovWindow::render(ctx, pass, p, col, op);
+        return;
+    }
+    sr->pushClip(TovRect(v.left, v.top, v.right, end));
+    TovWindow::render(ctx, pass, p, col, op);
+    sr->popClip();
+}
+
 void TovScrollView::clampContent() {
     for (TovWindow* c : getChildren()) {
         if (!isContent(c))
@@ -226,7 +286,13 @@ bool TovScrollView::handleMouseEvent(const TovMouseEvent& ev, const TovMouseStat
         }
         return false;
     }
-    const bool h = TovWindow::handleMouseEvent(ev, state, p);
+    // a row waiting below the shown rows takes no click
+    shownRect = rectInParent(p);
+    const TovPoint at = localPoint(TovPoint(ev.nx, ev.ny));
+    const float viewH = shownRect.bottom - shownRect.top;
+    const bool belowRows =
+        viewH > 0.f && shownRect.top + float(at.y) * viewH > rowsShownTo(childAreaIn(p)) && at.y <= 1.0;
+    const bool h = !belowRows && TovWindow::handleMouseEvent(ev, state, p);
     if (!h && ev.type == TOV_MOUSE_DOWN) {
         const TovPoint l = localPoint(TovPoint(ev.nx, ev.ny));
         if (l.x >= 0.0 && l.x <= 1.0 && l.y >= 0.0 && l.y <= 1.0) {

@@ -13,6 +13,8 @@ public:
     ~TovScrollView() override;
 
     void drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& colour, double opacity) override;
+    void render(TovRenderContext& ctx, int pass, const TovRect& parentRect, const TovColor& colour,
+                double opacity) override;
     bool handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& parentRect) override;
 
     // Keeps every content child inside its scroll range.
@@ -24,6 +26,9 @@ public:
     // One wheel notch: upward (towards the content's top) or downward.
     void wheel(bool up);
     bool isDragging() const { return dragging; }
+    // Where the rows are shown down to in the view drawn at viewRect: its bottom, or the top of
+    // a row its bottom edge would cut (that row waits to be scrolled to).
+    float rowsShownTo(const TovRect& viewRect) const;
 
     bool vertical = true;
     bool horizontal = false;

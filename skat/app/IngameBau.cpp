@@ -232,7 +232,9 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
     const Blase small[3] = {{fr(0.9, -0.8, 2.2, 0), fr(0.9, 0, 0.9, 0)},
                             {fr(0.9, 0.45, 1.55, 1), fr(0.9, 1, 0.9, 1)},
                             {fr(-0.55, 0.45, 0.1, 1), fr(0.1, 1, 0.1, 1)}};
-    const Blase big[3] = {{fr(0.2, -1, 3.7, 0), fr(0.2, 0, 0.2, 0)},
+    // the user's big bubble stands above his panel, left of his hand, so his announcement
+    // leaves his cards in view
+    const Blase big[3] = {{fr(0.05, -1, 1.2, -0.05), fr(0.05, -0.05, 0.05, -0.05)},
                           {fr(0.2, 1, 3.7, 2), fr(0.2, 1, 0.2, 1)},
                           {fr(-2.7, 1, 0.8, 2), fr(0.8, 1, 0.8, 1)}};
     auto bubbleLabel = [&](TovWindow* parent, const std::string& name, const TovRect& r, int flags, int layer) {

@@ -171,10 +171,23 @@ TEST_F(OptionsTest, EveryRowChangesOnlyItsFieldOfTheWorkingCopy) {
     };
     const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                 "SCROLLVIEW_OPTIONS_PLAYERS"};
+    const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
     for (const Fall& f : faelle) {
         click(tabs[f.page]);
         profile::ProfilDaten expected = edited();
         f.expect(expected);
+        // a row waiting below the shown rows is scrolled to first, as the user does
+        auto* view = dynamic_cast<TovScrollView*>(win(views[f.page]));
+        ASSERT_NE(view, nullptr);
+        for (int notch = 0; f.real && notch < 20 &&
+                            win(f.control)->screenContentRect(root).bottom >
+                                view->rowsShownTo(view->screenContentRect(root)) + 1.f;
+             ++notch) {
+            view->wheel(false);
+            settle();
+        }
         if (f.real)
             click(f.control, f.fx);
         else

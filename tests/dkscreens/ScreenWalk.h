@@ -17,6 +17,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovTutorialManager.h"
 #include "model/HumanPlayer.h"
 #include "model/SpielAuswertung.h"
@@ -122,6 +123,12 @@ protected:
                 return false;
             if (x == top)
                 return true;
+            // a row waiting below a scroll view's shown rows
+            if (auto* view = dynamic_cast<TovScrollView*>(x); view && x != w) {
+                const TovRect r = w->screenContentRect(screen());
+                if ((r.top + r.bottom) / 2 > view->rowsShownTo(view->screenContentRect(screen())))
+                    return false;
+            }
             TovWindow* parent = x->getParent();
             if (parent && parent->clipChildren.value() > 0.0) {
                 TovWindow* grand = parent->getParent();

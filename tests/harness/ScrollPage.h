@@ -36,16 +36,64 @@ inline std::vector<std::pair<float, float>> rowsOnScreen(TovEngine::TovScrollVie
     return rows;
 }
 
+// No row is shown only in part at the bottom: a row the view's bottom edge would cut waits
+// below the rows shown, and those reach down to within a row of the view's bottom.
+inline void checkNoRowCutAtTheBottom(TovEngine::TovScrollView& view, const TovEngine::TovRect& screen,
+                                     const std::string& what) {
+    const TovEngine::TovRect v = view.screenContentRect(screen);
+    const float shownTo = view.rowsShownTo(v);
+    // rows with all they draw (a slider's value stands above the slider)
+    std::vector<std::pair<float, float>> spans, rows;
+    std::function<void(TovEngine::TovWindow*, float&, float&)> extent = [&](TovEngine::TovWindow* w, float& t,
+                                                                              float& b) {
+        if (!(w->visible.value() > 0.0))
+            return;
+        const TovEngine::TovRect r = w->screenContentRect(screen);
+        t = std::min(t, r.top);
+        b = std::max(b, r.bottom);
+        for (TovEngine::TovWindow* c : w->getChildren())
+            extent(c, t, b);
+    };
+    for (TovEngine::TovWindow* content : view.getChildren())
+        for (TovEngine::TovWindow* w : content->getChildren()) {
+            float t = 1e30f, b = -1e30f;
+            extent(w, t, b);
+            if (t < b)
+                spans.emplace_back(t, b);
+        }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& s : spans) {
+        if (!rows.empty() && s.first < rows.back().second)
+            rows.back().second = std::max(rows.back().second, s.second);
+        else
+            rows.push_back(s);
+    }
+    float pitch = 0.f;
+    for (size_t i = 1; i < rows.size(); ++i)
+        pitch = std::max(pitch, rows[i].first - rows[i - 1].first);
+    for (const auto& [top, bottom] : rows) {
+        const float sliver = 1.f + 0.15f * (bottom - top);
+        // (a row nearly as tall as the view cannot but be cut)
+        if (top < shownTo - sliver && bottom > shownTo + sliver && top > v.top + 1.f &&
+            bottom - top < 0.8f * (v.bottom - v.top))
+            ADD_FAILURE() << what << ": a row " << top << "-" << bottom << " is shown cut by the bottom at "
+                          << shownTo << " (view " << v.top << "-" << v.bottom << ")";
+    }
+    EXPECT_GE(shownTo, v.bottom - pitch - 1.f) << what << ": rows end " << v.bottom - shownTo
+                                              << " px above the view's bottom";
+}
+
 // Wheels the page from its top to its end (notch: one real wheel notch over the view, with
 // the frames that handle it) and checks each resting place: a notch moves the rows by at
 // least a little and by no more than one row (the tallest row with its gap, or rowPx where a
 // page counts a heading and its control as one row), no
-// row is cut by the view's top edge, and the end shows the last row wholly with no empty
+// row is cut by the view's top edge nor shown cut at its bottom, and the end shows the last row wholly with no empty
 // room after it. Returns the notches.
 inline int checkWheeledToItsEnd(TovEngine::TovScrollView& view, const TovEngine::TovRect& screen,
                                 const std::function<void()>& notch, const std::string& what, float rowPx = 0.f) {
     const TovEngine::TovRect v = view.screenContentRect(screen);
     std::vector<std::pair<float, float>> rows = rowsOnScreen(view, screen);
+    checkNoRowCutAtTheBottom(view, screen, what + " at the top");
     if (rows.size() < 2 || rows.back().second <= v.bottom + 1.f)
         return 0; // nothing to scroll
     float pitch = 0.f;
@@ -63,6 +111,7 @@ inline int checkWheeledToItsEnd(TovEngine::TovScrollView& view, const TovEngine:
         const float moved = before - rows.front().first;
         if (moved < 0.5f)
             break;
+        checkNoRowCutAtTheBottom(view, screen, what + " after notch " + std::to_string(notches + 1));
         EXPECT_TRUE(cut.empty()) << cut;
         cut.clear();
         EXPECT_LE(moved, pitch * 1.2f + 1.f) << what << ": notch " << notches + 1 << " moved " << moved

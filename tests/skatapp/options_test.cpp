@@ -607,9 +607,10 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
                                  "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
     const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
                                   "SCROLLVIEW_OPTIONS_PLAYERS"};
-    for (const bool landscape : {true, false}) {
-        SCOPED_TRACE(landscape ? "landscape" : "portrait");
-        harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+    for (const auto& [width, height] : {std::pair{1024, 768}, {768, 1024}, {1280, 1024}, {1080, 1920}}) {
+        const bool landscape = width > height;
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        harness->resizeWindow(width, height);
         settle();
         const TovRect panel = rectOf("PANEL_OPTIONS"), ok = rectOf("BUTTON_OPTIONS_OK"),
                       cancel = rectOf("BUTTON_OPTIONS_CANCEL"), frame = rectOf("WND_OPTIONS_2");
@@ -639,11 +640,16 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
                                int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
             harness->frames(2, 100);
             const float row = float((landscape ? view->wheelStepHori : view->wheelStep) * (v.bottom - v.top));
-            TovTest::checkWheeledToItsEnd(*view, s, [&] {
-                harness->wheel(-1);
+            for (int language : {0, 1}) {
+                app->getLocalization()->setLanguage(language);
                 harness->frames(2, 100);
-            }, views[page], row);
-            view->scrollBy(0.0, 100.0);
+                TovTest::checkWheeledToItsEnd(*view, s, [&] {
+                    harness->wheel(-1);
+                    harness->frames(2, 100);
+                }, std::string(views[page]) + (language ? " en" : " de"), row);
+                view->scrollBy(0.0, 100.0);
+            }
+            app->getLocalization()->setLanguage(0);
         }
 
         // the rings round CANCEL and OK

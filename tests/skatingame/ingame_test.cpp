@@ -1662,6 +1662,41 @@ TEST_F(SkatTableGeometry, TheUsersTurnClosesTheAnnouncementsBubbles) {
     }
 }
 
+// The user's own announcement ("Ich spiele Grand.") leaves his hand in view while the
+// others play on: its bubble covers none of his cards, upright and in landscape.
+TEST_F(SkatTableGeometry, TheUsersAnnouncementLeavesTheHandInView) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen; }));
+    for (const auto& [width, height] : {std::pair{512, 384}, {384, 512}, {768, 1024}, {1080, 1920}}) {
+        const std::string what = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(what);
+        harness->resizeWindow(width, height);
+        harness->frames(3, 16);
+        restCards();
+        app->showSpeechBubble(0, "Ich spiele Grand.", 30.0);
+        harness->frames(10, 50);
+        const TovRect bubble = rectOf("FRAME_INGAME_PLAYER0_SPEACHBUBBLE_BIG");
+        ASSERT_GT(bubble.right - bubble.left, 0.f) << "the bubble did not open";
+        for (model::Karte* k : human()->hand.getKarten()) {
+            const TovRect r = boundsOf(k);
+            EXPECT_FALSE(overlap(r, bubble)) << "card " << k->id << " at " << r.left << "," << r.top << " " << r.right
+                                             << "," << r.bottom << " under the bubble " << bubble.left << ","
+                                             << bubble.top << " " << bubble.right << "," << bubble.bottom;
+        }
+        // the words stay inside the bubble
+        auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PLAYER0_SPEACHBUBBLE_BIG"));
+        ASSERT_NE(label, nullptr);
+        const TovRect t = textBoundsOf(*label);
+        EXPECT_TRUE(t.left >= bubble.left && t.right <= bubble.right && t.top >= bubble.top && t.bottom <= bubble.bottom)
+            << "the words run out of the bubble";
+        harness->saveFrame("skatingame_own_bubble_" + what);
+        app->closeSpeechBubble(0, true);
+        harness->frames(10, 50);
+    }
+}
+
 // While the user is asked to bid, the other players' bids in their speech bubbles stay
 // readable: the question does not cover them, nor they the question.
 TEST_F(SkatTableGeometry, TheBidQuestionLeavesTheOtherPlayersBubblesReadable) {
