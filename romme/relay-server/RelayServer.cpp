@@ -358,7 +358,10 @@ void RelayServer::loadOwners() {
     ownersWritable_ = file.mayWrite();
     switch (state) {
     case UserFileState::Whole:
-    case UserFileState::Incomplete: break;
+    case UserFileState::Incomplete:
+    // neither comes from this reader: it refuses no values, and a load never judges the folder
+    case UserFileState::ValuesRefused:
+    case UserFileState::FolderNotWritable: break;
     case UserFileState::Missing:
     case UserFileState::Empty: records.clear(); break;
     case UserFileState::Damaged:
