@@ -71,6 +71,16 @@ bool TovButton::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& s
     return h;
 }
 
+void TovButton::cancelPress() {
+    if (!pressed)
+        return;
+    pressed = false;
+    if (mode == Push) {
+        checked = false;
+        applyStateDesign();
+    }
+}
+
 void TovButton::update(double dt) {
     TovWindow::update(dt);
     if (pressed && double(uint32_t(tovTicks() - pressTicks)) > holdDelay * 1000.0)

@@ -26,6 +26,8 @@ public:
     TovRadioGroup* getRadioGroup() const { return radioGroup; }
     TovPoint getClickPoint() const { return clickPoint; }
     bool isPressed() const { return pressed; }
+    // Ends a press whose release went elsewhere: no click, no more repeats.
+    void cancelPress();
 
     bool checked = false;
     double holdDelay = 0.3;

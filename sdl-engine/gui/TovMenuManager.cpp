@@ -2,6 +2,7 @@
 
 #include "core/TovEvents.h"
 #include "gfx/TovTextureDescription.h"
+#include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovWindow.h"
@@ -97,6 +98,18 @@ void TovMenuManager::releaseFocusForSwitch() {
     label->deactivate();
 }
 
+// A button learns of its release only when the release reaches it; one taken by another
+// window, or never sent (the menu left), would leave it held and repeating.
+void TovMenuManager::cancelPresses(TovMenu* menu) {
+    if (!menu)
+        return;
+    std::vector<TovWindow*> windows;
+    menu->collectWindows(windows);
+    for (TovWindow* w : windows)
+        if (auto* b = dynamic_cast<TovButton*>(w))
+            b->cancelPress();
+}
+
 void TovMenuManager::switchToMenu(bool animated, const std::string& name) {
     TovMenu* target = findMenu(name);
     if (!target)
@@ -117,6 +130,7 @@ void TovMenuManager::switchToMenu(bool animated, const std::string& name) {
             target->setActive(false);
             menuChangeStarted(currentMenu, nextMenu);
             releaseFocusForSwitch();
+            cancelPresses(currentMenu);
             currentMenu->clearOverlays();
             if (currentMenu->getRootWindow())
                 currentMenu->getRootWindow()->blendOut();
@@ -128,6 +142,7 @@ void TovMenuManager::switchToMenu(bool animated, const std::string& name) {
     TovMenu* old = currentMenu;
     menuChangeStarted(old, target);
     releaseFocusForSwitch();
+    cancelPresses(old);
     if (old) {
         old->clearOverlays();
         if (old->getRootWindow())
@@ -220,7 +235,10 @@ bool TovMenuManager::handleMouseEvent(const TovMouseEvent& ev, const TovMouseSta
     if (switching)
         return false;
     TovWindow* w = inputTarget(currentMenu);
-    return w && w->handleMouseEvent(ev, state, screenRect);
+    const bool handled = w && w->handleMouseEvent(ev, state, screenRect);
+    if (ev.type == TOV_MOUSE_UP && ev.button == TOV_MOUSE_LEFT)
+        cancelPresses(currentMenu);
+    return handled;
 }
 
 bool TovMenuManager::handleTextInput(const std::string& utf8) {

@@ -81,6 +81,7 @@ public:
 
 private:
     void releaseFocusForSwitch();
+    void cancelPresses(TovMenu* menu);
     std::vector<TovMenu*> menusInOrder() const;
 
     std::unordered_map<std::string, TovMenu*> menus;

@@ -810,3 +810,34 @@ TEST_F(SkatOptionsLayout, PlayersPageShowsItsCaptionAndSeatTitles) {
 }
 
 } // namespace
+
+// A press on a slider's arrow let go far from it (the release taken by the page below)
+// must not keep the arrow held: its repeat would keep the knob blending and OK could
+// never finish the way back to the table.
+TEST_F(SkatOptions, ASliderArrowLetGoElsewhereLetsOkReturnToTheTable) {
+    start();
+    app->startIngame(nullptr);
+    settle();
+    click("BUTTON_INGAME_MENUBAR_MENU");
+    click("BUTTON_INGAME_PAUSE_BUTTON5");
+    ASSERT_EQ(current(), "MENU_OPTIONS");
+    auto* arrow = find<TovButton>("BUTTON_LEFT_SLIDER_OPTIONS_VIRTUALRESOLUTION");
+    ASSERT_NE(arrow, nullptr);
+    const TovRect r = arrow->screenContentRect(screen());
+    const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+    const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+    const int x = int((r.left + r.right) / 2 * sx), y = int((r.top + r.bottom) / 2 * sy);
+    harness->mouseMove(x, y);
+    harness->mouseButton(x, y, true);
+    harness->frame(40);
+    for (int i = 1; i <= 4; ++i) {
+        harness->mouseMove(x + (app->getWindowWidth() - 2 - x) * i / 4, y);
+        harness->frame(40);
+    }
+    harness->mouseButton(app->getWindowWidth() - 2, y, false);
+    harness->frames(3, 100);
+    EXPECT_FALSE(arrow->isPressed());
+    click("BUTTON_OPTIONS_OK");
+    EXPECT_FALSE(menus().isSwitching());
+    EXPECT_EQ(current(), "MENU_INGAME");
+}
