@@ -3,6 +3,7 @@
 #include <nettle/eddsa.h>
 #include <nettle/sha2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -23,10 +24,12 @@ void fillRandom(std::array<uint8_t, N>& out) {
 // What a login signs: a context, so the signature serves nothing else.
 std::vector<uint8_t> loginText(const uint8_t* challenge, const std::string& peerId, char role) {
     static const char context[] = "romme relay login 2";
-    std::vector<uint8_t> text(context, context + sizeof context);
-    text.insert(text.end(), challenge, challenge + kChallengeLength);
-    text.insert(text.end(), peerId.begin(), peerId.end());
-    text.push_back(static_cast<uint8_t>(role));
+    // laid out in place: GCC 12 misreads a vector's range insert as out of bounds
+    std::vector<uint8_t> text(sizeof context + kChallengeLength + peerId.size() + 1);
+    auto out = std::copy(context, context + sizeof context, text.begin());
+    out = std::copy(challenge, challenge + kChallengeLength, out);
+    out = std::copy(peerId.begin(), peerId.end(), out);
+    *out = static_cast<uint8_t>(role);
     return text;
 }
 
