@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +30,8 @@ namespace {
 class DoppelkopfUnderTest : public TovTest::RandomPlayProgram {
 public:
     static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/doppelkopf"; }
+    static constexpr const char* dataArchive = "doppelkopf.gob";
+    static constexpr const char* dataTarget = "doppelkopf-data";
 
     ~DoppelkopfUnderTest() override {
         destroy();
@@ -76,18 +77,13 @@ public:
     TovEngine::TovApplication* app() override { return application.get(); }
 
     std::vector<TovEngine::TovPoint> cardPoints() override {
-        TovEngine::TovMenu* m = application->getMenuManager()->getCurrentMenu();
-        if (!application->inGame || !m || m->getName() != "MENU_INGAME")
+        if (!application->inGame || !TovTest::showsMenu(*application, "MENU_INGAME"))
             return {};
         return TovTest::cardPointsOf(application->partieView);
     }
 
     std::string state() override {
-        TovEngine::TovMenuManager* menus = application ? application->getMenuManager() : nullptr;
-        TovEngine::TovMenu* m = menus ? menus->getCurrentMenu() : nullptr;
-        std::string s = m ? m->getName() : "no menu";
-        if (m && m->getShownWindow())
-            s += "/" + m->getShownWindow()->getName();
+        std::string s = TovTest::shownScreen(application.get());
         if (application && application->tutorialManager && application->tutorialManager->isShowing())
             s += " tour " + application->tutorialManager->getCurrentSequence()->getName();
         if (model::Partie* p = application ? application->partie : nullptr) {
@@ -142,28 +138,11 @@ private:
     uint32_t searchClock = 1000;
 };
 
-class DoppelkopfRandomPlay : public ::testing::TestWithParam<uint32_t> {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(DoppelkopfUnderTest::workDir() + "/doppelkopf.gob"))
-            GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        oldDir = std::filesystem::current_path();
-    }
-    void TearDown() override {
-        if (!oldDir.empty())
-            std::filesystem::current_path(oldDir);
-    }
-    std::filesystem::path oldDir;
-};
+using DoppelkopfRandomPlay = TovTest::RandomPlaySeeds<DoppelkopfUnderTest>;
 
 // Each seed's play-through: no sanitizer report, no frame over its CPU limit, the live heap
 // bounded, never stuck, home when asked, and the profile whole after every restart.
-TEST_P(DoppelkopfRandomPlay, ARandomUserFindsNoFault) {
-    DoppelkopfUnderTest program;
-    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 100);
-    for (const std::string& f : faults)
-        ADD_FAILURE() << f;
-}
+TEST_P(DoppelkopfRandomPlay, ARandomUserFindsNoFault) { playSeed(); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DoppelkopfRandomPlay, ::testing::Values(1u, 2u, 3u));
 

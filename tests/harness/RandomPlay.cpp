@@ -180,6 +180,21 @@ double RandomPlayProgram::weightOf(const std::string& name) const {
     return 1.0;
 }
 
+std::string shownScreen(TovEngine::TovApplication* app) {
+    TovEngine::TovMenuManager* menus = app ? app->getMenuManager() : nullptr;
+    TovEngine::TovMenu* m = menus ? menus->getCurrentMenu() : nullptr;
+    std::string s = m ? m->getName() : "no menu";
+    if (m && m->getShownWindow())
+        s += "/" + m->getShownWindow()->getName();
+    return s;
+}
+
+bool showsMenu(TovEngine::TovApplication& app, const std::string& menu) {
+    TovEngine::TovMenuManager* menus = app.getMenuManager();
+    TovEngine::TovMenu* m = menus ? menus->getCurrentMenu() : nullptr;
+    return m && m->getName() == menu;
+}
+
 std::vector<RandomPlayTarget> clickableTargets(TovEngine::TovApplication& app) {
     std::vector<RandomPlayTarget> out;
     TovEngine::TovMenuManager* menus = app.getMenuManager();

@@ -9,7 +9,10 @@
 #include "TestHarness.h"
 #include "core/TovGeometry.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -80,6 +83,12 @@ template <class Tisch> std::vector<TovEngine::TovPoint> cardPointsOf(Tisch* tisc
     });
     return out;
 }
+
+// The menu shown now and its overlay ("MENU/WINDOW"), "no menu" before there is one.
+std::string shownScreen(TovEngine::TovApplication* app);
+
+// The menu shown now is `menu`.
+bool showsMenu(TovEngine::TovApplication& app, const std::string& menu);
 
 // A thing the user can act on, in window pixels.
 struct RandomPlayTarget {
@@ -190,5 +199,28 @@ private:
 // passed ($CG_RANDOM_PLAY_SEED replays one seed, $CG_RANDOM_PLAY_ACTIONS sets the length).
 // Prints each play-through's figures; returns every fault with its seed and action log.
 std::vector<std::string> runRandomPlay(RandomPlayProgram& program, uint32_t firstSeed, int seeds, long actions);
+
+// The tests of one program, a seed each (the parameter). `Program` is a RandomPlayProgram with a
+// static workDir() and the names of its data archive there and of the target that builds it.
+template <class Program> class RandomPlaySeeds : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(Program::workDir() + "/" + Program::dataArchive))
+            GTEST_SKIP() << "data archive not built (target " << Program::dataTarget << ")";
+        oldDir = std::filesystem::current_path();
+    }
+    // The program runs in its working folder; the next test starts where this one did.
+    void TearDown() override {
+        if (!oldDir.empty())
+            std::filesystem::current_path(oldDir);
+    }
+    // One short play-through of the seed; each fault fails the test.
+    void playSeed() {
+        Program program;
+        for (const std::string& f : runRandomPlay(program, GetParam(), 1, 100))
+            ADD_FAILURE() << f;
+    }
+    std::filesystem::path oldDir;
+};
 
 } // namespace TovTest

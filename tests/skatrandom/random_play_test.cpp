@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +26,8 @@ namespace {
 class LurvenkoUnderTest : public TovTest::RandomPlayProgram {
 public:
     static std::string workDir() { return std::string(CG_BINARY_DIR) + "/bin/lurvenko"; }
+    static constexpr const char* dataArchive = "skat.gob";
+    static constexpr const char* dataTarget = "skat-data";
 
     ~LurvenkoUnderTest() override {
         destroy();
@@ -61,18 +62,13 @@ public:
     TovEngine::TovApplication* app() override { return application.get(); }
 
     std::vector<TovEngine::TovPoint> cardPoints() override {
-        TovEngine::TovMenu* m = application->getMenuManager()->getCurrentMenu();
-        if (!application->inGame || !m || m->getName() != "MENU_INGAME")
+        if (!application->inGame || !TovTest::showsMenu(*application, "MENU_INGAME"))
             return {};
         return TovTest::cardPointsOf(application->partieView);
     }
 
     std::string state() override {
-        TovEngine::TovMenuManager* menus = application ? application->getMenuManager() : nullptr;
-        TovEngine::TovMenu* m = menus ? menus->getCurrentMenu() : nullptr;
-        std::string s = m ? m->getName() : "no menu";
-        if (m && m->getShownWindow())
-            s += "/" + m->getShownWindow()->getName();
+        std::string s = TovTest::shownScreen(application.get());
         if (model::SkatPartie* p = application ? application->partie : nullptr)
             if (model::SkatSpiel* spiel = p->getSpiel())
                 s += " state " + std::to_string(spiel->getStateIndex());
@@ -121,28 +117,11 @@ private:
     bool shortMatches = false;
 };
 
-class LurvenkoRandomPlay : public ::testing::TestWithParam<uint32_t> {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(LurvenkoUnderTest::workDir() + "/skat.gob"))
-            GTEST_SKIP() << "data archive not built (target skat-data)";
-        oldDir = std::filesystem::current_path();
-    }
-    void TearDown() override {
-        if (!oldDir.empty())
-            std::filesystem::current_path(oldDir);
-    }
-    std::filesystem::path oldDir;
-};
+using LurvenkoRandomPlay = TovTest::RandomPlaySeeds<LurvenkoUnderTest>;
 
 // Each seed's play-through: no sanitizer report, no frame over its CPU limit, the live heap
 // bounded, never stuck, home when asked, and the profile whole after every restart.
-TEST_P(LurvenkoRandomPlay, ARandomUserFindsNoFault) {
-    LurvenkoUnderTest program;
-    const std::vector<std::string> faults = TovTest::runRandomPlay(program, GetParam(), 1, 100);
-    for (const std::string& f : faults)
-        ADD_FAILURE() << f;
-}
+TEST_P(LurvenkoRandomPlay, ARandomUserFindsNoFault) { playSeed(); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LurvenkoRandomPlay, ::testing::Values(1u, 2u, 3u));
 
