@@ -2,8 +2,11 @@
 // What the fuzz targets of Rommé's user files share: they test the readers,
 // not the disk, so saves skip the temporary file and the syncs, and the files
 // lie in memory where the system has a memory file system.
+#include "Logger.h"
 #include "UserFile.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,6 +38,28 @@ inline std::filesystem::path scratchPath(const std::string& name) {
     const bool inMemory = std::filesystem::is_directory(shm, error) && ::access(shm.c_str(), W_OK) == 0;
     const std::filesystem::path base = inMemory ? shm : std::filesystem::temp_directory_path(error);
     return base / (name + "_" + std::to_string(::getpid()));
+}
+
+// The start of a run on one user file: the log quiet, saves without syncing, and the
+// input (up to 64 KiB) as the file at `path`. False when the run has nothing to test.
+inline bool writeInputAsFile(const std::string& path, const uint8_t* data, size_t size) {
+    Velkor::Logger::instance().setQuiet(true);
+    writeUserFilesWithoutSync();
+    if (size > 1 << 16)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    if (size)
+        std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return true;
+}
+
+// The file and the copy a damaged one was set aside as, so that the next run starts clean.
+inline void removeInputFile(const std::string& path) {
+    std::remove(path.c_str());
+    std::remove((path + ".broken").c_str());
 }
 
 } // namespace fuzzsupport
