@@ -23,38 +23,9 @@ GLYPHS = {"load": "\u21bb", "options": "\u2699", "stats": "\u2211", "exit": "\u2
           "account": "\u263a", "credits": "\u2605"}
 
 
-def surface(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    return s, cairo.Context(s)
-
-
-def save(s, folder, name):
-    base.to_pil(s).save(os.path.join(folder, name), optimize=True)
-
-
-def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD, max_width=None):
-    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
-    cr.set_font_size(size)
-    e = cr.text_extents(s)
-    if max_width and e.width > max_width:
-        # a caption too long for its place is set smaller, never cut
-        cr.set_font_size(size * max_width / e.width)
-        e = cr.text_extents(s)
-    cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
-    cr.set_source_rgb(*rgb)
-    cr.show_text(s)
-
-
 def gradient_box(cr, x, y, w, h, r, top, bottom):
     base.rounded_rect(cr, x, y, w, h, r)
-    g = cairo.LinearGradient(0, y, 0, y + h)
-    g.add_color_stop_rgb(0, *top)
-    g.add_color_stop_rgb(1, *bottom)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgba(1, 1, 1, 0.35)
-    cr.set_line_width(max(2, h * 0.02))
-    cr.stroke()
+    base.fill_and_outline(cr, base.vertical_gradient(y, y + h, top, bottom), (1, 1, 1, 0.35), max(2, h * 0.02))
 
 
 def darker(rgb, f):
@@ -62,7 +33,7 @@ def darker(rgb, f):
 
 
 def panel(w, h, look):
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     top, bottom = look["panel"]
     gradient_box(cr, 0, 0, w, h + 40, 36, top, bottom)
     return s
@@ -70,7 +41,7 @@ def panel(w, h, look):
 
 def square_button(kind, look, pressed):
     size = 160
-    s, cr = surface(size, size)
+    s, cr = base.canvas(size, size)
     top, bottom = look["panel"]
     if pressed:
         top, bottom = darker(top, 0.7), darker(bottom, 0.7)
@@ -79,82 +50,71 @@ def square_button(kind, look, pressed):
     cr.fill()
     off = 3 if pressed else 0
     gradient_box(cr, 3 + off, 3 + off, size - 12, size - 12, 24, darker(top, 1.5), top)
-    text(cr, GLYPHS[kind], size / 2 + off, size / 2 + off, size * 0.5, look["accent"])
+    base.label(cr, GLYPHS[kind], size / 2 + off, size / 2 + off, size * 0.5, look["accent"])
     return s
 
 
 def wide_button(kind, label, look, pressed):
     w, h = 400, 320
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     top, bottom = look["panel"]
     if pressed:
         top, bottom = darker(top, 0.7), darker(bottom, 0.7)
     off = 4 if pressed else 0
     gradient_box(cr, 8 + off, 8 + off, w - 20, h - 20, 40, darker(top, 1.6), bottom)
-    text(cr, GLYPHS[kind], w / 2 + off, h * 0.40 + off, h * 0.40, look["accent"])
+    base.label(cr, GLYPHS[kind], w / 2 + off, h * 0.40 + off, h * 0.40, look["accent"])
     # the caption keeps a margin inside the box's rounded edge (x 8..388)
-    text(cr, label, w / 2 + off, h * 0.80 + off, h * 0.11, (0.97, 0.97, 0.95), max_width=w - 80)
+    base.label(cr, label, w / 2 + off, h * 0.80 + off, h * 0.11, (0.97, 0.97, 0.95), max_width=w - 80)
     return s
 
 
 def singleplayer(look, pressed):
     # stretched over its rectangle; the caption is a label on top
     w, h = 1000, 200
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     top, bottom = (0.99, 0.96, 0.86), (0.88, 0.76, 0.52)
     if pressed:
         top, bottom = darker(top, 0.85), darker(bottom, 0.85)
     base.rounded_rect(cr, 4, 4, w + 80, h - 8, 60)
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgb(0, *top)
-    g.add_color_stop_rgb(1, *bottom)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(*darker(look["panel"][1], 1.0))
-    cr.set_line_width(6)
-    cr.stroke()
+    base.fill_and_outline(cr, base.vertical_gradient(0, h, top, bottom), darker(look["panel"][1], 1.0), 6)
     return s
 
 
 def logo(english, look):
     w, h = 760, 420
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.fan_of_cards(cr, w * 0.5, h * 0.34, h * 0.42)
     cr.set_source_rgba(0, 0, 0, 0.55)
-    text(cr, "Lurvenko", w / 2 + 5, h * 0.74 + 5, h * 0.22, (0, 0, 0), "DejaVu Serif")
-    text(cr, "Lurvenko", w / 2, h * 0.74, h * 0.22, look["accent"], "DejaVu Serif")
+    base.label(cr, "Lurvenko", w / 2 + 5, h * 0.74 + 5, h * 0.22, (0, 0, 0), "DejaVu Serif")
+    base.label(cr, "Lurvenko", w / 2, h * 0.74, h * 0.22, look["accent"], "DejaVu Serif")
     slogan = "Skat for one player" if english else "Skat f\u00fcr eine Person"
-    text(cr, slogan, w / 2, h * 0.92, h * 0.07, (0.96, 0.96, 0.92), weight=cairo.FONT_WEIGHT_NORMAL)
+    base.label(cr, slogan, w / 2, h * 0.92, h * 0.07, (0.96, 0.96, 0.92), weight=cairo.FONT_WEIGHT_NORMAL)
     return s
 
 
 def copyright_picture():
     # drawn black by the menu: only the shape counts
     w, h = 600, 150
-    s, cr = surface(w, h)
-    text(cr, "\u00a9 Lurvenko \u2013 free card art, fonts and sounds", w / 2, h / 2, h * 0.16, (1, 1, 1),
+    s, cr = base.canvas(w, h)
+    base.label(cr, "\u00a9 Lurvenko \u2013 free card art, fonts and sounds", w / 2, h / 2, h * 0.16, (1, 1, 1),
          weight=cairo.FONT_WEIGHT_NORMAL)
     return s
 
 
 def mouse_pointer():
-    s, cr = surface(32, 32)
+    s, cr = base.canvas(32, 32)
     cr.move_to(2, 2)
     for x, y in [(2, 26), (9, 20), (14, 30), (19, 28), (14, 18), (23, 18)]:
         cr.line_to(x, y)
     cr.close_path()
-    cr.set_source_rgb(1, 1, 1)
-    cr.fill_preserve()
-    cr.set_source_rgb(0, 0, 0)
-    cr.set_line_width(1.5)
-    cr.stroke()
+    base.fill_and_outline(cr, (1, 1, 1), (0, 0, 0), 1.5)
     return s
 
 
 def frame_button(look, pressed):
     # a light plate for a dark caption, framed in the look's panel colour
     w, h = 300, 110
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     off = 3 if pressed else 0
     border = look["panel"][0]
     base.rounded_rect(cr, 4, 4, w - 8, h - 8, 26)
@@ -169,28 +129,27 @@ def frame_button(look, pressed):
 
 def make_design(stage, number):
     look = LOOKS[number]
-    out = os.path.join(stage, "textures", "design%d" % number)
-    os.makedirs(out, exist_ok=True)
+    out = base.design_folder(stage, number)
     base.felt(1600, 900, look["felt"]).save(os.path.join(out, "skat_bg_hori.jpg"), quality=86)
     base.felt(900, 1600, look["felt"]).save(os.path.join(out, "skat_bg.jpg"), quality=86)
-    save(panel(768, 364, look), out, "skat_panel_main.png")
-    save(panel(1024, 198, look), out, "skat_panel_main_hori.png")
+    base.save_png(panel(768, 364, look), out, "skat_panel_main.png")
+    base.save_png(panel(1024, 198, look), out, "skat_panel_main_hori.png")
     labels = {"load": ("Weiter", "Continue"), "options": ("Optionen", "Options"), "stats": ("Statistik", "Statistics")}
     for kind in ("load", "options", "stats"):
         # one picture for both languages: the label is in both
         label = "%s / %s" % labels[kind]
-        save(wide_button(kind, label, look, False), out, "skat_main_%s.png" % kind)
-        save(wide_button(kind, label, look, True), out, "skat_main_%s_p.png" % kind)
+        base.save_png(wide_button(kind, label, look, False), out, "skat_main_%s.png" % kind)
+        base.save_png(wide_button(kind, label, look, True), out, "skat_main_%s_p.png" % kind)
     for kind in ("exit", "credits", "account", "help"):
-        save(square_button(kind, look, False), out, "skat_main_%s.png" % kind)
-        save(square_button(kind, look, True), out, "skat_main_%s_p.png" % kind)
-    save(singleplayer(look, False), out, "skat_singleplayer.png")
-    save(singleplayer(look, True), out, "skat_singleplayer_p.png")
-    save(logo(False, look), out, "skat_logo_ger.png")
-    save(logo(True, look), out, "skat_logo_eng.png")
-    save(copyright_picture(), out, "skat_copyright.png")
-    save(frame_button(look, False), out, "skat_button_frame.png")
-    save(frame_button(look, True), out, "skat_button_frame_p.png")
+        base.save_png(square_button(kind, look, False), out, "skat_main_%s.png" % kind)
+        base.save_png(square_button(kind, look, True), out, "skat_main_%s_p.png" % kind)
+    base.save_png(singleplayer(look, False), out, "skat_singleplayer.png")
+    base.save_png(singleplayer(look, True), out, "skat_singleplayer_p.png")
+    base.save_png(logo(False, look), out, "skat_logo_ger.png")
+    base.save_png(logo(True, look), out, "skat_logo_eng.png")
+    base.save_png(copyright_picture(), out, "skat_copyright.png")
+    base.save_png(frame_button(look, False), out, "skat_button_frame.png")
+    base.save_png(frame_button(look, True), out, "skat_button_frame_p.png")
 
 
 RED, BLACK = (0.80, 0.08, 0.12), (0.08, 0.08, 0.08)
@@ -201,19 +160,15 @@ SUIT_SIGNS = {"karo": ("\u2666", RED), "herz": ("\u2665", RED), "pik": ("\u2660"
 def card(cr, x, y, w, rank, suit):
     h = w * 1.5
     base.rounded_rect(cr, x, y, w, h, w * 0.08)
-    cr.set_source_rgb(0.99, 0.99, 0.97)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.4, 0.4, 0.4)
-    cr.set_line_width(max(1, w * 0.02))
-    cr.stroke()
+    base.fill_and_outline(cr, (0.99, 0.99, 0.97), (0.4, 0.4, 0.4), max(1, w * 0.02))
     sign, colour = SUIT_SIGNS[suit]
-    text(cr, rank, x + w * 0.2, y + h * 0.12, w * 0.22, colour)
-    text(cr, sign, x + w * 0.5, y + h * 0.55, w * 0.5, colour)
+    base.label(cr, rank, x + w * 0.2, y + h * 0.12, w * 0.22, colour)
+    base.label(cr, sign, x + w * 0.5, y + h * 0.55, w * 0.5, colour)
 
 
 def help_table(english, what):
     w, h = 800, 500
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 0, 0, w, h, 24)
     cr.set_source_rgb(0.07, 0.33, 0.18)
     cr.fill()
@@ -224,7 +179,7 @@ def help_table(english, what):
         for i, label in enumerate(("Weiter", "Optionen", "Statistik") if not english
                                   else ("Continue", "Options", "Statistics")):
             gradient_box(cr, 60 + i * 240, 400, 200, 70, 18, (0.30, 0.45, 0.70), (0.10, 0.18, 0.35))
-            text(cr, label, 160 + i * 240, 435, 26, (1, 1, 1))
+            base.label(cr, label, 160 + i * 240, 435, 26, (1, 1, 1))
     elif what == "table":
         for i, (rank, suit) in enumerate((("B", "kreuz"), ("A", "herz"), ("10", "herz"), ("K", "pik"),
                                           ("D", "karo"), ("9", "kreuz"), ("8", "pik"), ("7", "karo"))):
@@ -232,24 +187,24 @@ def help_table(english, what):
         card(cr, 40, 90, 80, "", "pik")
         card(cr, w - 120, 90, 80, "", "karo")
         card(cr, 340, 150, 90, "A", "kreuz")
-        text(cr, "Skat", 560, 120, 28, (1, 1, 0.8))
+        base.label(cr, "Skat", 560, 120, 28, (1, 1, 0.8))
     elif what == "bid":
         for i, value in enumerate((18, 20, 22, 23, 24, 27, 30)):
             gradient_box(cr, 40 + (i % 4) * 185, 80 + (i // 4) * 180, 160, 140, 20, (0.98, 0.92, 0.70),
                          (0.85, 0.70, 0.40))
-            text(cr, str(value), 120 + (i % 4) * 185, 150 + (i // 4) * 180, 60, (0.25, 0.1, 0.0))
+            base.label(cr, str(value), 120 + (i % 4) * 185, 150 + (i // 4) * 180, 60, (0.25, 0.1, 0.0))
     else:
         labels = ("Pause", "Optionen", "Punkte", "Stich", "Hilfe") if not english else (
             "Pause", "Options", "Scores", "Trick", "Help")
         for i, label in enumerate(labels):
             gradient_box(cr, 30 + i * 152, 200, 136, 100, 18, (0.30, 0.45, 0.70), (0.10, 0.18, 0.35))
-            text(cr, label, 98 + i * 152, 250, 24, (1, 1, 1))
+            base.label(cr, label, 98 + i * 152, 250, 24, (1, 1, 1))
     return s
 
 
 def help_cards(cards):
     w, h = 600, 180
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     for i, (rank, suit) in enumerate(cards):
         card(cr, 10 + i * 120, 10, 105, rank, suit)
     return s
@@ -261,11 +216,11 @@ def make_help(stage):
         for english in (False, True):
             suffix = "_eng" if english else ""
             for index, what in enumerate(("menu", "table", "bid", "bar")):
-                save(help_table(english, what), out, "skat_help%d%s.png" % (index, suffix))
+                base.save_png(help_table(english, what), out, "skat_help%d%s.png" % (index, suffix))
         pictures = ([("B", "kreuz"), ("B", "pik"), ("B", "herz"), ("B", "karo")], [("A", "herz")],
                     [("10", "pik")], [("K", "karo"), ("D", "kreuz"), ("B", "herz")])
         for index, cards in enumerate(pictures):
-            save(help_cards(cards), out, "skat_help%d.png" % (index + 4))
+            base.save_png(help_cards(cards), out, "skat_help%d.png" % (index + 4))
 
 
 def make_splash(stage):
@@ -273,14 +228,14 @@ def make_splash(stage):
     os.makedirs(out, exist_ok=True)
     base.felt(900, 1600, 4).convert("RGB").save(os.path.join(out, "skat_splash.jpg"), quality=88)
     base.felt(1600, 900, 4).convert("RGB").save(os.path.join(out, "skat_splash_hori.jpg"), quality=88)
-    save(logo(False, LOOKS[1]), out, "skat_splash_logo_ger.png")
-    save(logo(True, LOOKS[1]), out, "skat_splash_logo_eng.png")
+    base.save_png(logo(False, LOOKS[1]), out, "skat_splash_logo_ger.png")
+    base.save_png(logo(True, LOOKS[1]), out, "skat_splash_logo_eng.png")
 
 
 def make_misc(stage):
     out = os.path.join(stage, "textures", "msc")
     os.makedirs(out, exist_ok=True)
-    save(mouse_pointer(), out, "mouse.png")
+    base.save_png(mouse_pointer(), out, "mouse.png")
 
 
 if __name__ == "__main__":

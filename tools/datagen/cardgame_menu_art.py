@@ -6,7 +6,6 @@ profile, credits and statistics screens.
   cardgame_menu_art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
-import os
 import sys
 
 import cairo
@@ -17,16 +16,7 @@ OUT = None
 
 
 def save(surface, name):
-    base.to_pil(surface).save(os.path.join(OUT, name), optimize=True)
-
-
-def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD):
-    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
-    cr.set_font_size(size)
-    e = cr.text_extents(s)
-    cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
-    cr.set_source_rgb(*rgb)
-    cr.show_text(s)
+    base.save_png(surface, OUT, name)
 
 
 def icon(cr, kind, cx, cy, size, rgb):
@@ -42,13 +32,12 @@ def icon(cr, kind, cx, cy, size, rgb):
             cr.rectangle(x, cy + size * 0.4 - size * hgt, bw, size * hgt)
             cr.fill()
     else:
-        text(cr, glyphs[kind], cx, cy, size * 0.8, rgb)
+        base.label(cr, glyphs[kind], cx, cy, size * 0.8, rgb)
 
 
 def main_button(w, h, kind, large, pressed):
     scale = 2
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w * scale, h * scale)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w * scale, h * scale)
     cr.scale(scale, scale)
     off = 2 if pressed else 0
     r = h * 0.28
@@ -57,20 +46,13 @@ def main_button(w, h, kind, large, pressed):
     cr.set_source_rgba(0, 0, 0, 0.35 if not pressed else 0.2)
     cr.fill()
     base.rounded_rect(cr, 1 + off, 1 + off, w - 5, h - 6, r)
-    g = cairo.LinearGradient(0, 0, 0, h)
     if large:
         top, bottom = ((0.99, 0.96, 0.86), (0.90, 0.80, 0.58)) if not pressed else ((0.86, 0.80, 0.64),
                                                                                      (0.76, 0.66, 0.46))
     else:
         top, bottom = ((0.20, 0.36, 0.24), (0.08, 0.18, 0.11)) if not pressed else ((0.12, 0.24, 0.15),
                                                                                      (0.05, 0.12, 0.07))
-    g.add_color_stop_rgb(0, *top)
-    g.add_color_stop_rgb(1, *bottom)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_line_width(2.5)
-    cr.set_source_rgb(0.62, 0.46, 0.16)
-    cr.stroke()
+    base.fill_and_outline(cr, base.vertical_gradient(0, h, top, bottom), (0.62, 0.46, 0.16), 2.5)
     # the icon sits in the left part, the program writes the text into the rest
     split = 0.3 if large else 0.32
     cr.set_source_rgba(0.62, 0.46, 0.16, 0.6)
@@ -84,8 +66,7 @@ def main_button(w, h, kind, large, pressed):
 
 
 def flag(english, w=148, h=138):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     m = 10
     fw, fh = w - 2 * m, (w - 2 * m) * 0.6
     y0 = (h - fh) / 2
@@ -124,34 +105,13 @@ def flag(english, w=148, h=138):
     return s
 
 
-def panel(w, h, fill, border, radius, alpha=1.0):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    base.rounded_rect(cr, 6, 6, w - 12, h - 12, radius)
-    cr.set_source_rgba(*fill, alpha)
-    cr.fill_preserve()
-    cr.set_source_rgb(*border)
-    cr.set_line_width(5)
-    cr.stroke()
-    base.rounded_rect(cr, 14, 14, w - 28, h - 28, max(2, radius - 8))
-    cr.set_source_rgba(*border, 0.5)
-    cr.set_line_width(1.5)
-    cr.stroke()
-    return s
-
-
 def emblem(size=190):
     """The seal in the corner of the credits and help pages: the four suits on a
     flat medallion, drawn without relief so nobody takes it for a button."""
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(size, size)
     c = size / 2
     cr.arc(c, c, c * 0.88, 0, 2 * math.pi)
-    cr.set_source_rgba(0.93, 0.89, 0.76, 0.9)
-    cr.fill_preserve()
-    cr.set_line_width(size * 0.025)
-    cr.set_source_rgb(0.62, 0.46, 0.16)
-    cr.stroke()
+    base.fill_and_outline(cr, (0.93, 0.89, 0.76, 0.9), (0.62, 0.46, 0.16), size * 0.025)
     cr.arc(c, c, c * 0.74, 0, 2 * math.pi)
     cr.set_line_width(size * 0.01)
     cr.stroke()
@@ -167,28 +127,14 @@ def emblem(size=190):
 
 
 def round_button(kind, pressed, size=190):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    cr = cairo.Context(s)
-    c = size / 2
+    s, cr = base.canvas(size, size)
     colours = {"ok": (0.16, 0.55, 0.24), "yes": (0.16, 0.55, 0.24), "no": (0.72, 0.12, 0.12),
                "delete": (0.60, 0.14, 0.10), "empty": (0.35, 0.35, 0.35)}
     col = colours[kind]
     if pressed:
         col = tuple(x * 0.75 for x in col)
-    cr.arc(c + 3, c + 5, c * 0.86, 0, 2 * math.pi)
-    cr.set_source_rgba(0, 0, 0, 0.35)
-    cr.fill()
-    cr.arc(c, c, c * 0.86, 0, 2 * math.pi)
-    g = cairo.RadialGradient(c * 0.7, c * 0.6, c * 0.1, c, c, c * 0.9)
-    g.add_color_stop_rgb(0, *(min(1, x + 0.25) for x in col))
-    g.add_color_stop_rgb(1, *col)
-    cr.set_source(g)
-    if kind == "empty":
-        cr.set_source_rgba(0.2, 0.2, 0.2, 0.5)
-    cr.fill_preserve()
-    cr.set_line_width(size * 0.04)
-    cr.set_source_rgb(0.85, 0.72, 0.40)
-    cr.stroke()
+    base.round_button_disc(cr, size, col, (0.85, 0.72, 0.40),
+                           fill=(0.2, 0.2, 0.2, 0.5) if kind == "empty" else None)
     white = (0.98, 0.98, 0.95)
     cr.set_line_cap(cairo.LINE_CAP_ROUND)
     cr.set_line_join(cairo.LINE_JOIN_ROUND)
@@ -200,10 +146,7 @@ def round_button(kind, pressed, size=190):
         cr.line_to(size * 0.72, size * 0.36)
         cr.stroke()
     elif kind == "no":
-        for a, b in (((0.34, 0.34), (0.66, 0.66)), ((0.66, 0.34), (0.34, 0.66))):
-            cr.move_to(size * a[0], size * a[1])
-            cr.line_to(size * b[0], size * b[1])
-        cr.stroke()
+        base.cross(cr, size)
     elif kind == "delete":
         cr.set_line_width(size * 0.045)
         cr.rectangle(size * 0.36, size * 0.38, size * 0.28, size * 0.32)
@@ -219,8 +162,7 @@ def round_button(kind, pressed, size=190):
 
 
 def line(w=700, h=8):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     g = cairo.LinearGradient(0, 0, w, 0)
     g.add_color_stop_rgba(0, 0.95, 0.78, 0.35, 0.0)
     g.add_color_stop_rgba(0.15, 0.95, 0.78, 0.35, 1.0)
@@ -237,17 +179,16 @@ def picture_frame(w=358, h=257):
 
 
 def copyright(english, w=770, h=172):
-    s = panel(w, h, (0.10, 0.20, 0.13), (0.85, 0.70, 0.35), 30, 0.85)
+    s = base.framed_panel(w, h, (0.10, 0.20, 0.13), (0.85, 0.70, 0.35), 30, 0.85)
     cr = cairo.Context(s)
     words = "\u00a9 2026 The Doppelkopf team" if english else "\u00a9 2026 Das Doppelkopf-Team"
-    text(cr, words, w / 2, h / 2, h * 0.28, (0.98, 0.90, 0.62), "DejaVu Serif")
+    base.label(cr, words, w / 2, h / 2, h * 0.28, (0.98, 0.90, 0.62), "DejaVu Serif")
     return s
 
 
 def main():
     global OUT
-    OUT = os.path.join(sys.argv[1], "textures", "design1")
-    os.makedirs(OUT, exist_ok=True)
+    OUT = base.design_folder(sys.argv[1])
     for kind, large in (("start", True), ("load", True), ("options", True), ("stats", True), ("exit", False),
                         ("help", False), ("profil", False), ("credits", False)):
         w, h = (318, 94) if large else (245, 69)
@@ -255,16 +196,16 @@ def main():
         save(main_button(w, h, kind, large, True), "app_main_%s_a.png" % kind)
     save(flag(False), "app_flag_german.png")
     save(flag(True), "app_flag_english.png")
-    save(panel(758, 678, (0.06, 0.16, 0.10), (0.85, 0.70, 0.35), 26, 0.88), "app_window_account.png")
+    save(base.framed_panel(758, 678, (0.06, 0.16, 0.10), (0.85, 0.70, 0.35), 26, 0.88), "app_window_account.png")
     save(line(), "app_line.png")
     for kind, name in (("delete", "delete"), ("ok", "ok"), ("yes", "yes"), ("no", "no")):
         save(round_button(kind, False), "app_button_%s.png" % name)
         save(round_button(kind, True), "app_button_%s_p.png" % name)
     save(emblem(), "app_button_empty.png")
-    save(panel(560, 440, (0.97, 0.94, 0.85), (0.55, 0.40, 0.15), 24), "app_panel_overlay.png")
+    save(base.framed_panel(560, 440, (0.97, 0.94, 0.85), (0.55, 0.40, 0.15), 24), "app_panel_overlay.png")
     save(picture_frame(), "app_picture_frame.png")
-    save(panel(268, 228, (0.90, 0.88, 0.80), (0.55, 0.40, 0.15), 8), "app_picture_back.png")
-    save(panel(568, 70, (0.97, 0.95, 0.88), (0.62, 0.46, 0.16), 20), "app_name_plate.png")
+    save(base.framed_panel(268, 228, (0.90, 0.88, 0.80), (0.55, 0.40, 0.15), 8), "app_picture_back.png")
+    save(base.framed_panel(568, 70, (0.97, 0.95, 0.88), (0.62, 0.46, 0.16), 20), "app_name_plate.png")
     save(copyright(False), "app_copyright_ger.png")
     save(copyright(True), "app_copyright_eng.png")
 

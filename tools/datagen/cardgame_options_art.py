@@ -6,7 +6,6 @@ check box and the small frame of the card-back preview.
   cardgame_options_art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
-import os
 import sys
 
 import cairo
@@ -19,70 +18,33 @@ GREEN = (0.06, 0.16, 0.10)
 
 
 def save(surface, name):
-    base.to_pil(surface).save(os.path.join(OUT, "options_" + name), optimize=True)
-
-
-def panel(w, h, fill, border, radius, alpha=1.0, width=5):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    base.rounded_rect(cr, 6, 6, w - 12, h - 12, radius)
-    cr.set_source_rgba(*fill, alpha)
-    cr.fill_preserve()
-    cr.set_source_rgb(*border)
-    cr.set_line_width(width)
-    cr.stroke()
-    base.rounded_rect(cr, 14, 14, w - 28, h - 28, max(2, radius - 8))
-    cr.set_source_rgba(*border, 0.5)
-    cr.set_line_width(1.5)
-    cr.stroke()
-    return s
+    base.save_png(surface, OUT, "options_" + name)
 
 
 def inner_panel(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 4, 4, w - 8, h - 8, 18)
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, 0.02, 0.08, 0.05, 0.80)
-    g.add_color_stop_rgba(1, 0.04, 0.12, 0.07, 0.70)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgba(*GOLD, 0.7)
-    cr.set_line_width(3)
-    cr.stroke()
+    g = base.vertical_gradient(0, h, (0.02, 0.08, 0.05, 0.80), (0.04, 0.12, 0.07, 0.70))
+    base.fill_and_outline(cr, g, (*GOLD, 0.7), 3)
     return s
 
 
 def gap(w, h, left):
     """The notch in the landscape frame that holds a round button."""
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     # where the round button sits in the landscape frame
     cr.arc(w * 0.5, h * 0.37, w * 0.34, 0, 2 * math.pi)
-    cr.set_source_rgba(*GREEN, 0.9)
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(4)
-    cr.stroke()
+    base.fill_and_outline(cr, (*GREEN, 0.9), GOLD, 4)
     return s
-
-
-def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD):
-    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
-    cr.set_font_size(size)
-    e = cr.text_extents(s)
-    cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
-    cr.set_source_rgb(*rgb)
-    cr.show_text(s)
 
 
 def tab_icon(cr, kind, cx, cy, size, rgb):
     if kind == 0:  # general: a gear wheel
-        text(cr, "\u2699", cx, cy, size * 1.1, rgb)
+        base.label(cr, "\u2699", cx, cy, size * 1.1, rgb)
     elif kind == 1:  # graphics: a fan of cards
         base.fan_of_cards(cr, cx, cy - size * 0.35, size * 0.9)
     elif kind == 2:  # rules: the section sign
-        text(cr, "\u00a7", cx, cy, size * 1.0, rgb, "DejaVu Serif")
+        base.label(cr, "\u00a7", cx, cy, size * 1.0, rgb, "DejaVu Serif")
     else:  # players: three heads
         cr.set_source_rgb(*rgb)
         for dx, r in ((-0.42, 0.17), (0.42, 0.17), (0.0, 0.22)):
@@ -95,25 +57,17 @@ def tab_icon(cr, kind, cx, cy, size, rgb):
 
 def tab_bar(w, h, lit, edges, top, bottom):
     """Four tabs between the given x edges (fractions); tab lit is highlighted."""
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     y0, y1 = top * h, bottom * h
     for i in range(4):
         x0, x1 = edges[i] * w + 4, edges[i + 1] * w - 4
         on = i == lit
         base.rounded_rect(cr, x0, y0, x1 - x0, y1 - y0 + (h * 0.1 if on else 0), 16)
-        g = cairo.LinearGradient(0, y0, 0, y1)
         if on:
-            g.add_color_stop_rgb(0, 0.99, 0.93, 0.72)
-            g.add_color_stop_rgb(1, 0.88, 0.72, 0.40)
+            g = base.vertical_gradient(y0, y1, (0.99, 0.93, 0.72), (0.88, 0.72, 0.40))
         else:
-            g.add_color_stop_rgba(0, 0.14, 0.28, 0.18, 0.95)
-            g.add_color_stop_rgba(1, 0.06, 0.15, 0.09, 0.95)
-        cr.set_source(g)
-        cr.fill_preserve()
-        cr.set_source_rgb(*GOLD)
-        cr.set_line_width(3)
-        cr.stroke()
+            g = base.vertical_gradient(y0, y1, (0.14, 0.28, 0.18, 0.95), (0.06, 0.15, 0.09, 0.95))
+        base.fill_and_outline(cr, g, GOLD, 3)
         rgb = (0.45, 0.05, 0.10) if on else (0.95, 0.85, 0.55)
         tab_icon(cr, i, (x0 + x1) / 2, (y0 + y1) / 2, (y1 - y0) * 0.5, rgb)
     cr.rectangle(0, y1 - 2, w, 4)
@@ -123,71 +77,40 @@ def tab_bar(w, h, lit, edges, top, bottom):
 
 
 def round_cross(pressed, size=190):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    cr = cairo.Context(s)
-    c = size / 2
+    s, cr = base.canvas(size, size)
     col = (0.72, 0.12, 0.12)
     if pressed:
         col = tuple(x * 0.75 for x in col)
-    cr.arc(c + 3, c + 5, c * 0.86, 0, 2 * math.pi)
-    cr.set_source_rgba(0, 0, 0, 0.35)
-    cr.fill()
-    cr.arc(c, c, c * 0.86, 0, 2 * math.pi)
-    g = cairo.RadialGradient(c * 0.7, c * 0.6, c * 0.1, c, c, c * 0.9)
-    g.add_color_stop_rgb(0, *(min(1, x + 0.25) for x in col))
-    g.add_color_stop_rgb(1, *col)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_line_width(size * 0.04)
-    cr.set_source_rgb(*GOLD)
-    cr.stroke()
+    base.round_button_disc(cr, size, col, GOLD)
     cr.set_line_cap(cairo.LINE_CAP_ROUND)
     cr.set_line_width(size * 0.09)
     cr.set_source_rgb(0.98, 0.98, 0.95)
-    for a, b in (((0.34, 0.34), (0.66, 0.66)), ((0.66, 0.34), (0.34, 0.66))):
-        cr.move_to(size * a[0], size * a[1])
-        cr.line_to(size * b[0], size * b[1])
-    cr.stroke()
+    base.cross(cr, size)
     return s
 
 
 def slider_bar(w=400, h=48):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 4, h * 0.32, w - 8, h * 0.36, h * 0.18)
-    cr.set_source_rgba(0.02, 0.06, 0.03, 0.9)
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(2.5)
-    cr.stroke()
+    base.fill_and_outline(cr, (0.02, 0.06, 0.03, 0.9), GOLD, 2.5)
     return s
 
 
 def slider_knob(w=44, h=88):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 4, 4, w - 8, h - 8, 10)
     g = cairo.LinearGradient(0, 0, w, 0)
     g.add_color_stop_rgb(0, 0.99, 0.93, 0.72)
     g.add_color_stop_rgb(1, 0.80, 0.62, 0.28)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.45, 0.30, 0.08)
-    cr.set_line_width(2.5)
-    cr.stroke()
+    base.fill_and_outline(cr, g, (0.45, 0.30, 0.08), 2.5)
     return s
 
 
 def arrow(right, pressed, size=96):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(size, size)
     c = size / 2
     cr.arc(c, c, c * 0.86, 0, 2 * math.pi)
-    cr.set_source_rgb(*((0.10, 0.24, 0.14) if not pressed else (0.05, 0.12, 0.07)))
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(3.5)
-    cr.stroke()
+    base.fill_and_outline(cr, (0.10, 0.24, 0.14) if not pressed else (0.05, 0.12, 0.07), GOLD, 3.5)
     d = 1 if right else -1
     cr.move_to(c + d * size * 0.24, c)
     cr.line_to(c - d * size * 0.14, c - size * 0.24)
@@ -199,14 +122,9 @@ def arrow(right, pressed, size=96):
 
 
 def check_box(checked, size=72):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(size, size)
     base.rounded_rect(cr, 6, 6, size - 12, size - 12, 10)
-    cr.set_source_rgb(0.97, 0.95, 0.88)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.62, 0.46, 0.16)
-    cr.set_line_width(4)
-    cr.stroke()
+    base.fill_and_outline(cr, (0.97, 0.95, 0.88), (0.62, 0.46, 0.16), 4)
     if checked:
         cr.set_line_cap(cairo.LINE_CAP_ROUND)
         cr.set_line_join(cairo.LINE_JOIN_ROUND)
@@ -226,10 +144,9 @@ def small_frame(w=260, h=257):
 
 def main():
     global OUT
-    OUT = os.path.join(sys.argv[1], "textures", "design1")
-    os.makedirs(OUT, exist_ok=True)
-    save(panel(768, 997, GREEN, GOLD, 30, 0.90), "window.png")
-    save(panel(1024, 740, GREEN, GOLD, 30, 0.90), "window_hori.png")
+    OUT = base.design_folder(sys.argv[1])
+    save(base.framed_panel(768, 997, GREEN, GOLD, 30, 0.90), "window.png")
+    save(base.framed_panel(1024, 740, GREEN, GOLD, 30, 0.90), "window_hori.png")
     save(inner_panel(747, 760), "panel.png")
     save(inner_panel(1004, 503), "panel_hori.png")
     for left in (True, False):
@@ -251,7 +168,7 @@ def main():
     save(check_box(False), "check.png")
     save(check_box(True), "check_p.png")
     save(small_frame(), "small_frame.png")
-    save(panel(170, 228, (0.90, 0.88, 0.80), (0.55, 0.40, 0.15), 8), "small_back.png")
+    save(base.framed_panel(170, 228, (0.90, 0.88, 0.80), (0.55, 0.40, 0.15), 8), "small_back.png")
 
 
 if __name__ == "__main__":

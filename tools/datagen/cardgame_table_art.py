@@ -6,7 +6,6 @@ and the game-type symbols.
   cardgame_table_art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
-import os
 import sys
 
 import cairo
@@ -21,22 +20,8 @@ RED = (0.80, 0.08, 0.10)
 BLACK = (0.08, 0.08, 0.10)
 
 
-def surface(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    return s, cairo.Context(s)
-
-
 def save(s, name):
-    base.to_pil(s).save(os.path.join(OUT, "ingame_" + name + ".png"), optimize=True)
-
-
-def text(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD):
-    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
-    cr.set_font_size(size)
-    e = cr.text_extents(s)
-    cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
-    cr.set_source_rgb(*rgb)
-    cr.show_text(s)
+    base.save_png(s, OUT, "ingame_" + name + ".png")
 
 
 def fit_text(cr, s, cx, cy, size, max_w, rgb, face="DejaVu Sans"):
@@ -45,7 +30,7 @@ def fit_text(cr, s, cx, cy, size, max_w, rgb, face="DejaVu Sans"):
     e = cr.text_extents(s)
     if e.width > max_w:
         size *= max_w / e.width
-    text(cr, s, cx, cy, size, rgb, face)
+    base.label(cr, s, cx, cy, size, rgb, face)
 
 
 # ---------------------------------------------------------------- suits
@@ -94,11 +79,7 @@ def bell(cr, cx, cy, r):
     """Schellen: a round sleigh bell with a slit and a band."""
     cr.new_sub_path()
     cr.arc(cx, cy + r * 0.1, r * 0.78, 0, 2 * math.pi)
-    cr.set_source_rgb(0.93, 0.68, 0.12)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.55, 0.22, 0.05)
-    cr.set_line_width(r * 0.1)
-    cr.stroke()
+    base.fill_and_outline(cr, (0.93, 0.68, 0.12), (0.55, 0.22, 0.05), r * 0.1)
     cr.rectangle(cx - r * 0.78, cy - r * 0.12, r * 1.56, r * 0.22)
     cr.set_source_rgb(0.75, 0.12, 0.08)
     cr.fill()
@@ -121,11 +102,7 @@ def leaf(cr, cx, cy, r):
     cr.curve_to(cx + r * 0.95, cy - r * 0.45, cx + r * 0.75, cy + r * 0.45, cx, cy + r * 0.7)
     cr.curve_to(cx - r * 0.75, cy + r * 0.45, cx - r * 0.95, cy - r * 0.45, cx, cy - r)
     cr.close_path()
-    cr.set_source_rgb(0.20, 0.55, 0.18)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.07, 0.28, 0.06)
-    cr.set_line_width(r * 0.08)
-    cr.stroke()
+    base.fill_and_outline(cr, (0.20, 0.55, 0.18), (0.07, 0.28, 0.06), r * 0.08)
     cr.move_to(cx, cy - r * 0.75)
     cr.line_to(cx, cy + r)
     for t in (-0.35, 0.0, 0.35):
@@ -145,11 +122,7 @@ def acorn(cr, cx, cy, r):
     cr.scale(0.52, 0.68)
     cr.arc(0, 0, r, 0, 2 * math.pi)
     cr.restore()
-    cr.set_source_rgb(0.80, 0.55, 0.18)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.40, 0.22, 0.05)
-    cr.set_line_width(r * 0.08)
-    cr.stroke()
+    base.fill_and_outline(cr, (0.80, 0.55, 0.18), (0.40, 0.22, 0.05), r * 0.08)
     cr.new_sub_path()
     cr.arc(cx, cy - r * 0.15, r * 0.6, math.pi, 2 * math.pi)
     cr.close_path()
@@ -179,11 +152,7 @@ def suit(cr, name, cx, cy, r, german):
     fn, col = FRENCH[name]
     fn(cr, cx, cy, r)
     if german:  # German hearts are a deeper red with a dark rim
-        cr.set_source_rgb(0.78, 0.10, 0.08)
-        cr.fill_preserve()
-        cr.set_source_rgb(0.40, 0.03, 0.02)
-        cr.set_line_width(r * 0.08)
-        cr.stroke()
+        base.fill_and_outline(cr, (0.78, 0.10, 0.08), (0.40, 0.03, 0.02), r * 0.08)
     else:
         cr.set_source_rgb(*col)
         cr.fill()
@@ -233,7 +202,7 @@ def draw_item(cr, kind, arg, cx, cy, r, german):
         cr.stroke()
         suit(cr, arg, cx, cy, r * 0.62, german)
     elif kind == "text":
-        text(cr, arg, cx, cy, r * (1.25 if len(arg) > 1 else 1.6), INK, "DejaVu Serif")
+        base.label(cr, arg, cx, cy, r * (1.25 if len(arg) > 1 else 1.6), INK, "DejaVu Serif")
     elif kind == "dot":
         cr.arc(cx, cy, r * 0.3, 0, 2 * math.pi)
         cr.set_source_rgba(*INK, 0.4)
@@ -245,11 +214,7 @@ def draw_item(cr, kind, arg, cx, cy, r, german):
             cr.translate(cx + (i - 0.5) * r * 0.4, cy)
             cr.rotate(a)
             base.rounded_rect(cr, -r * 0.45, -r * 0.65, r * 0.9, r * 1.3, r * 0.12)
-            cr.set_source_rgb(1, 1, 1)
-            cr.fill_preserve()
-            cr.set_source_rgb(*INK)
-            cr.set_line_width(r * 0.08)
-            cr.stroke()
+            base.fill_and_outline(cr, (1, 1, 1), INK, r * 0.08)
             cr.restore()
         suit(cr, "karo", cx + r * 0.2, cy, r * 0.35, german)
     elif kind == "rings":
@@ -267,11 +232,7 @@ def draw_item(cr, kind, arg, cx, cy, r, german):
         cr.line_to(cx + r * 0.9, cy - r * 0.45)
         cr.line_to(cx + r * 0.8, cy + r * 0.5)
         cr.close_path()
-        cr.set_source_rgb(0.90, 0.70, 0.18)
-        cr.fill_preserve()
-        cr.set_source_rgb(0.45, 0.28, 0.04)
-        cr.set_line_width(r * 0.08)
-        cr.stroke()
+        base.fill_and_outline(cr, (0.90, 0.70, 0.18), (0.45, 0.28, 0.04), r * 0.08)
     elif kind == "none":
         cr.arc(cx, cy, r * 0.7, 0, 2 * math.pi)
         cr.move_to(cx - r * 0.5, cy + r * 0.5)
@@ -281,19 +242,21 @@ def draw_item(cr, kind, arg, cx, cy, r, german):
         cr.stroke()
 
 
-def game_symbol(t, german, vert):
-    long_, short = 124, 48
-    w, h = (short, long_) if vert else (long_, short)
-    s, cr = surface(w, h)
-    base.rounded_rect(cr, 2, 2, w - 4, h - 4, 11)
+def symbol_plate(w, h, inset, radius, rim_width):
+    """The light plate a game symbol stands on."""
+    s, cr = base.canvas(w, h)
+    base.rounded_rect(cr, inset, inset, w - 2 * inset, h - 2 * inset, radius)
     g = cairo.LinearGradient(0, 0, w, h)
     g.add_color_stop_rgb(0, 1.0, 0.98, 0.92)
     g.add_color_stop_rgb(1, 0.90, 0.84, 0.70)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(2.5)
-    cr.stroke()
+    base.fill_and_outline(cr, g, GOLD, rim_width)
+    return s, cr
+
+
+def game_symbol(t, german, vert):
+    long_, short = 124, 48
+    w, h = (short, long_) if vert else (long_, short)
+    s, cr = symbol_plate(w, h, 2, 11, 2.5)
     items = game_items(t, german)
     n = len(items)
     r = short * 0.36 if n < 3 else short * 0.32
@@ -308,7 +271,7 @@ def game_symbol(t, german, vert):
 
 # ---------------------------------------------------------------- panels
 
-def wood_fill(cr, x, y, w, h, active):
+def wood_fill(x, y, h, active):
     g = cairo.LinearGradient(x, y, x, y + h)
     if active:
         g.add_color_stop_rgb(0, 1.0, 0.95, 0.78)
@@ -316,12 +279,12 @@ def wood_fill(cr, x, y, w, h, active):
     else:
         g.add_color_stop_rgb(0, 0.96, 0.92, 0.82)
         g.add_color_stop_rgb(1, 0.84, 0.76, 0.60)
-    cr.set_source(g)
+    return g
 
 
 def seat_panel(w, h, active, slot=None, pad=7):
     """A light card behind a seat; the active one has a golden glow."""
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     if active:
         for i in range(pad, 0, -1):
             base.rounded_rect(cr, pad - i, pad - i, w - 2 * (pad - i), h - 2 * (pad - i), 14 + i)
@@ -333,11 +296,8 @@ def seat_panel(w, h, active, slot=None, pad=7):
         cr.fill()
     x, y, ww, hh = pad, pad, w - 2 * pad - 1, h - 2 * pad - 2
     base.rounded_rect(cr, x, y, ww, hh, 14)
-    wood_fill(cr, x, y, ww, hh, active)
-    cr.fill_preserve()
-    cr.set_source_rgb(*((0.95, 0.70, 0.12) if active else (0.55, 0.42, 0.22)))
-    cr.set_line_width(3 if active else 2)
-    cr.stroke()
+    base.fill_and_outline(cr, wood_fill(x, y, hh, active), (0.95, 0.70, 0.12) if active else (0.55, 0.42, 0.22),
+                          3 if active else 2)
     base.rounded_rect(cr, x + 4, y + 4, ww - 8, hh - 8, 11)
     cr.set_source_rgba(1, 1, 1, 0.55)
     cr.set_line_width(1)
@@ -352,35 +312,22 @@ def seat_panel(w, h, active, slot=None, pad=7):
 
 def menubar():
     w, h = 700, 50
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, -30, 2, w + 30 - 2, h - 4, 22)
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, 0.10, 0.14, 0.11, 0.88)
-    g.add_color_stop_rgba(1, 0.02, 0.04, 0.03, 0.88)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgba(*GOLD, 0.9)
-    cr.set_line_width(2)
-    cr.stroke()
+    g = base.vertical_gradient(0, h, (0.10, 0.14, 0.11, 0.88), (0.02, 0.04, 0.03, 0.88))
+    base.fill_and_outline(cr, g, (*GOLD, 0.9), 2)
     return s
 
 
 def menubar_button(kind, pressed):
     w, h = 156, 100
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 6, 6, w - 12, h - 12, 20)
-    g = cairo.LinearGradient(0, 0, 0, h)
     if pressed:
-        g.add_color_stop_rgba(0, 0.30, 0.24, 0.10, 0.95)
-        g.add_color_stop_rgba(1, 0.14, 0.10, 0.04, 0.95)
+        g = base.vertical_gradient(0, h, (0.30, 0.24, 0.10, 0.95), (0.14, 0.10, 0.04, 0.95))
     else:
-        g.add_color_stop_rgba(0, 0.14, 0.20, 0.16, 0.9)
-        g.add_color_stop_rgba(1, 0.03, 0.06, 0.04, 0.9)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(3)
-    cr.stroke()
+        g = base.vertical_gradient(0, h, (0.14, 0.20, 0.16, 0.9), (0.03, 0.06, 0.04, 0.9))
+    base.fill_and_outline(cr, g, GOLD, 3)
     col = (1, 0.95, 0.75) if pressed else GOLD_LIGHT
     cx, cy = w / 2, h / 2 + (2 if pressed else 0)
     cr.set_source_rgb(*col)
@@ -418,7 +365,7 @@ def menubar_button(kind, pressed):
         cr.arc(cx, cy, 28, 0, 2 * math.pi)
         cr.set_line_width(4)
         cr.stroke()
-        text(cr, "?", cx, cy, 38, col)
+        base.label(cr, "?", cx, cy, 38, col)
     else:
         cr.set_line_width(7)
         for dy in (-15, 0, 15):
@@ -429,7 +376,7 @@ def menubar_button(kind, pressed):
 
 
 def picture_back():
-    s, cr = surface(118, 119)
+    s, cr = base.canvas(118, 119)
     g = cairo.RadialGradient(59, 50, 5, 59, 60, 85)
     g.add_color_stop_rgb(0, 0.42, 0.50, 0.44)
     g.add_color_stop_rgb(1, 0.12, 0.18, 0.14)
@@ -441,7 +388,7 @@ def picture_back():
 
 def picture_frame():
     w, h = 126, 127
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 1, 1, w - 2, h - 2, 12)
     base.rounded_rect(cr, 6, 6, w - 12, h - 12, 9)
     cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
@@ -461,7 +408,7 @@ def picture_frame():
 
 def bubble(w, h, tail, body):
     """A white speech balloon; body = (x, y, w, h) of the round part, tail = three points."""
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     bx, by, bw, bh = body
 
     def shape(dx, dy):
@@ -518,7 +465,7 @@ def bubbles():
 
 
 def dealer():
-    s, cr = surface(48, 48)
+    s, cr = base.canvas(48, 48)
     for i, a in enumerate((-0.35, 0.0, 0.35)):
         cr.save()
         cr.translate(24, 30)
@@ -544,36 +491,23 @@ def dealer():
 
 
 def buttonbar(w, h):
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 3, 5, w - 6, h - 5 + 20, 18)
     cr.set_source_rgba(0, 0, 0, 0.35)
     cr.fill()
     base.rounded_rect(cr, 3, 2, w - 6, h - 2 + 20, 18)
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, 0.18, 0.26, 0.20, 0.93)
-    g.add_color_stop_rgba(1, 0.05, 0.09, 0.06, 0.93)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(2.5)
-    cr.stroke()
+    g = base.vertical_gradient(0, h, (0.18, 0.26, 0.20, 0.93), (0.05, 0.09, 0.06, 0.93))
+    base.fill_and_outline(cr, g, GOLD, 2.5)
     return s
 
 
 def tab_button(up, pressed):
     w, h = 120, 82
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 4, 4, w - 8, h - 8, 16)
-    g = cairo.LinearGradient(0, 0, 0, h)
     top, bottom = ((0.98, 0.90, 0.62), (0.80, 0.62, 0.26)) if not pressed else ((0.80, 0.68, 0.40),
                                                                               (0.62, 0.46, 0.16))
-    g.add_color_stop_rgb(0, *top)
-    g.add_color_stop_rgb(1, *bottom)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.45, 0.30, 0.08)
-    cr.set_line_width(3)
-    cr.stroke()
+    base.fill_and_outline(cr, base.vertical_gradient(0, h, top, bottom), (0.45, 0.30, 0.08), 3)
     cx, cy = w / 2, h / 2 + (2 if pressed else 0)
     d = -1 if up else 1
     cr.move_to(cx - 24, cy - d * 10)
@@ -589,21 +523,10 @@ def tab_button(up, pressed):
 
 def arrow_button(right, pressed):
     size = 120
-    s, cr = surface(size, size)
+    s, cr = base.canvas(size, size)
     c = size / 2
-    cr.arc(c + 2, c + 4, c * 0.86, 0, 2 * math.pi)
-    cr.set_source_rgba(0, 0, 0, 0.35)
-    cr.fill()
-    cr.arc(c, c, c * 0.86, 0, 2 * math.pi)
     col = (0.18, 0.40, 0.24) if not pressed else (0.12, 0.28, 0.16)
-    g = cairo.RadialGradient(c * 0.7, c * 0.6, c * 0.1, c, c, c * 0.9)
-    g.add_color_stop_rgb(0, *(min(1, x + 0.25) for x in col))
-    g.add_color_stop_rgb(1, *col)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_line_width(size * 0.04)
-    cr.set_source_rgb(*GOLD)
-    cr.stroke()
+    base.round_button_disc(cr, size, col, GOLD, shadow=(2, 4))
     d = 1 if right else -1
     cr.move_to(c + d * 22, c)
     cr.line_to(c - d * 14, c - 26)
@@ -623,34 +546,23 @@ BAR_BUTTONS = {
 
 def bar_button(i, english):
     w, h = 136, 116
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 6, 8, w - 10, h - 12, 16)
     cr.set_source_rgba(0, 0, 0, 0.4)
     cr.fill()
     base.rounded_rect(cr, 4, 4, w - 10, h - 12, 16)
-    g = cairo.LinearGradient(0, 0, 0, h)
     if i >= 2:
-        g.add_color_stop_rgb(0, 0.99, 0.96, 0.86)
-        g.add_color_stop_rgb(1, 0.88, 0.78, 0.56)
+        g = base.vertical_gradient(0, h, (0.99, 0.96, 0.86), (0.88, 0.78, 0.56))
     else:
-        g.add_color_stop_rgb(0, 0.24, 0.40, 0.28)
-        g.add_color_stop_rgb(1, 0.09, 0.20, 0.12)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(3)
-    cr.stroke()
+        g = base.vertical_gradient(0, h, (0.24, 0.40, 0.28), (0.09, 0.20, 0.12))
+    base.fill_and_outline(cr, g, GOLD, 3)
     cx, cy = (w - 6) / 2 + 2, (h - 12) / 2 + 4
     kind, label = BAR_BUTTONS[i][0], BAR_BUTTONS[i][1 if english else 0]
     if i == 0:
         # sort: three cards in rising order with an arrow
         for k in range(3):
             base.rounded_rect(cr, cx - 42 + k * 22, cy - 10 - k * 9, 26, 36 + k * 9, 4)
-            cr.set_source_rgb(1, 1, 1)
-            cr.fill_preserve()
-            cr.set_source_rgb(0.2, 0.2, 0.2)
-            cr.set_line_width(1.5)
-            cr.stroke()
+            base.fill_and_outline(cr, (1, 1, 1), (0.2, 0.2, 0.2), 1.5)
         cr.set_source_rgb(*GOLD_LIGHT)
         cr.set_line_width(4)
         cr.move_to(cx - 40, cy + 36)
@@ -668,11 +580,7 @@ def bar_button(i, english):
             cr.translate(cx, cy + 12)
             cr.rotate(a)
             base.rounded_rect(cr, -12, -40, 24, 36, 4)
-            cr.set_source_rgb(1, 1, 1)
-            cr.fill_preserve()
-            cr.set_source_rgb(0.2, 0.2, 0.2)
-            cr.set_line_width(1.5)
-            cr.stroke()
+            base.fill_and_outline(cr, (1, 1, 1), (0.2, 0.2, 0.2), 1.5)
             cr.restore()
         cr.set_source_rgb(*GOLD_LIGHT)
         cr.set_line_width(4)
@@ -696,7 +604,7 @@ def bar_button(i, english):
 
 def overlay():
     w, h = 660, 360
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 8, 12, w - 16, h - 18, 28)
     cr.set_source_rgba(0, 0, 0, 0.35)
     cr.fill()
@@ -704,11 +612,7 @@ def overlay():
     g = cairo.RadialGradient(w / 2, h / 2, 20, w / 2, h / 2, w * 0.6)
     g.add_color_stop_rgb(0, 0.99, 0.96, 0.88)
     g.add_color_stop_rgb(1, 0.90, 0.82, 0.64)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.62, 0.46, 0.16)
-    cr.set_line_width(5)
-    cr.stroke()
+    base.fill_and_outline(cr, g, (0.62, 0.46, 0.16), 5)
     base.rounded_rect(cr, 16, 16, w - 36, h - 38, 20)
     cr.set_source_rgba(0.62, 0.46, 0.16, 0.6)
     cr.set_line_width(1.5)
@@ -718,42 +622,24 @@ def overlay():
 
 def frame_button(pressed):
     w, h = 200, 100
-    s, cr = surface(w, h)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 5, 8, w - 9, h - 11, 24)
     cr.set_source_rgba(0, 0, 0, 0.3 if not pressed else 0.15)
     cr.fill()
     off = 2 if pressed else 0
     base.rounded_rect(cr, 3 + off, 3 + off, w - 9, h - 11, 24)
-    g = cairo.LinearGradient(0, 0, 0, h)
     top, bottom = ((1.0, 0.97, 0.88), (0.90, 0.80, 0.58)) if not pressed else ((0.88, 0.80, 0.62),
                                                                                 (0.78, 0.66, 0.44))
-    g.add_color_stop_rgb(0, *top)
-    g.add_color_stop_rgb(1, *bottom)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.62, 0.46, 0.16)
-    cr.set_line_width(3)
-    cr.stroke()
+    base.fill_and_outline(cr, base.vertical_gradient(0, h, top, bottom), (0.62, 0.46, 0.16), 3)
     return s
 
 
 def save_button(pressed):
     size = 120
-    s, cr = surface(size, size)
+    s, cr = base.canvas(size, size)
     c = size / 2
-    cr.arc(c + 2, c + 4, c * 0.86, 0, 2 * math.pi)
-    cr.set_source_rgba(0, 0, 0, 0.35)
-    cr.fill()
-    cr.arc(c, c, c * 0.86, 0, 2 * math.pi)
     col = (0.16, 0.32, 0.62) if not pressed else (0.11, 0.22, 0.46)
-    g = cairo.RadialGradient(c * 0.7, c * 0.6, c * 0.1, c, c, c * 0.9)
-    g.add_color_stop_rgb(0, *(min(1, x + 0.25) for x in col))
-    g.add_color_stop_rgb(1, *col)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_line_width(size * 0.04)
-    cr.set_source_rgb(0.85, 0.72, 0.40)
-    cr.stroke()
+    base.round_button_disc(cr, size, col, (0.85, 0.72, 0.40), shadow=(2, 4))
     # a floppy disk
     x0, y0, d = c - 26, c - 26, 52
     cr.move_to(x0, y0)
@@ -778,8 +664,7 @@ def save_button(pressed):
 
 def main():
     global OUT
-    OUT = os.path.join(sys.argv[1], "textures", "design1")
-    os.makedirs(OUT, exist_ok=True)
+    OUT = base.design_folder(sys.argv[1])
     save(menubar(), "menubar")
     for kind in ("CHAT", "POINTS", "HELP", "MENU"):
         save(menubar_button(kind, False), "menubar_" + kind.lower())

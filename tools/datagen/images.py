@@ -35,6 +35,108 @@ def rounded_rect(cr, x, y, w, h, r):
     cr.close_path()
 
 
+def canvas(w, h):
+    """A transparent picture and the context that draws on it."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    return s, cairo.Context(s)
+
+
+def save_png(surface, folder, name):
+    to_pil(surface).save(os.path.join(folder, name), optimize=True)
+
+
+def design_folder(stage, number=1):
+    """textures/design<number> below the stage root, made when missing."""
+    out = os.path.join(stage, "textures", "design%d" % number)
+    os.makedirs(out, exist_ok=True)
+    return out
+
+
+def set_colour(cr, colour):
+    """An (r, g, b) or (r, g, b, a) colour as the source."""
+    if len(colour) == 4:
+        cr.set_source_rgba(*colour)
+    else:
+        cr.set_source_rgb(*colour)
+
+
+def vertical_gradient(y0, y1, top, bottom):
+    g = cairo.LinearGradient(0, y0, 0, y1)
+    for offset, colour in ((0, top), (1, bottom)):
+        if len(colour) == 4:
+            g.add_color_stop_rgba(offset, *colour)
+        else:
+            g.add_color_stop_rgb(offset, *colour)
+    return g
+
+
+def fill_and_outline(cr, fill, outline, width):
+    """Fills the current path with fill (a pattern or a colour), then strokes it."""
+    if isinstance(fill, cairo.Pattern):
+        cr.set_source(fill)
+    else:
+        set_colour(cr, fill)
+    cr.fill_preserve()
+    set_colour(cr, outline)
+    cr.set_line_width(width)
+    cr.stroke()
+
+
+def label(cr, s, cx, cy, size, rgb, face="DejaVu Sans", weight=cairo.FONT_WEIGHT_BOLD, max_width=None):
+    """s centred on (cx, cy); one wider than max_width is set smaller, never cut."""
+    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
+    cr.set_font_size(size)
+    e = cr.text_extents(s)
+    if max_width and e.width > max_width:
+        cr.set_font_size(size * max_width / e.width)
+        e = cr.text_extents(s)
+    cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
+    cr.set_source_rgb(*rgb)
+    cr.show_text(s)
+
+
+def round_button_disc(cr, size, colour, rim, shadow=(3, 5), fill=None):
+    """The disc of a round button in a picture of size x size: its shadow, then colour lit
+    from the top left (or a flat fill), with a rim."""
+    c = size / 2
+    cr.arc(c + shadow[0], c + shadow[1], c * 0.86, 0, 2 * math.pi)
+    cr.set_source_rgba(0, 0, 0, 0.35)
+    cr.fill()
+    cr.arc(c, c, c * 0.86, 0, 2 * math.pi)
+    g = cairo.RadialGradient(c * 0.7, c * 0.6, c * 0.1, c, c, c * 0.9)
+    g.add_color_stop_rgb(0, *(min(1, x + 0.25) for x in colour))
+    g.add_color_stop_rgb(1, *colour)
+    fill_and_outline(cr, fill or g, rim, size * 0.04)
+
+
+def cross(cr, size):
+    """The cross of a round no or cancel button, in the current source and line."""
+    for a, b in (((0.34, 0.34), (0.66, 0.66)), ((0.66, 0.34), (0.34, 0.66))):
+        cr.move_to(size * a[0], size * a[1])
+        cr.line_to(size * b[0], size * b[1])
+    cr.stroke()
+
+
+def framed_panel(w, h, fill, border, radius, alpha=1.0, width=5):
+    """A rounded panel with a border and a fainter line inside it."""
+    s, cr = canvas(w, h)
+    rounded_rect(cr, 6, 6, w - 12, h - 12, radius)
+    fill_and_outline(cr, (*fill, alpha), border, width)
+    rounded_rect(cr, 14, 14, w - 28, h - 28, max(2, radius - 8))
+    cr.set_source_rgba(*border, 0.5)
+    cr.set_line_width(1.5)
+    cr.stroke()
+    return s
+
+
+def black_pixel():
+    """An opaque black picture to stretch behind a list."""
+    s, cr = canvas(4, 4)
+    cr.set_source_rgb(0, 0, 0)
+    cr.paint()
+    return s
+
+
 def arrow_frame(w, h):
     """A golden picture frame with arrows left and right: click a side to change the picture."""
     s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)

@@ -11,19 +11,17 @@ import sys
 import cairo
 
 import images as base
-from cardgame_menu_art import text
 
 
 def shadowed_title(cr, s, cx, cy, size):
     cr.set_source_rgba(0, 0, 0, 0.55)
-    text(cr, s, cx + size * 0.04, cy + size * 0.04, size, (0, 0, 0), "DejaVu Serif")
-    text(cr, s, cx, cy, size, (0.98, 0.90, 0.62), "DejaVu Serif")
+    base.label(cr, s, cx + size * 0.04, cy + size * 0.04, size, (0, 0, 0), "DejaVu Serif")
+    base.label(cr, s, cx, cy, size, (0.98, 0.90, 0.62), "DejaVu Serif")
 
 
 def background(w, h, english):
     img = base.felt(w, h, 0).convert("RGBA")
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     cr.set_source_surface(cairo.ImageSurface.create_for_data(
         bytearray(img.tobytes("raw", "BGRa")), cairo.FORMAT_ARGB32, w, h), 0, 0)
     cr.paint()
@@ -37,17 +35,16 @@ def background(w, h, english):
     if h > w:
         base.fan_of_cards(cr, w * 0.5, h * 0.085, w * 0.14)
         shadowed_title(cr, "Doppelkopf", w / 2, h * 0.19, w * 0.11)
-        text(cr, slogan, w / 2, h * 0.243, w * 0.034, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
+        base.label(cr, slogan, w / 2, h * 0.243, w * 0.034, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
     else:
         base.fan_of_cards(cr, w * 0.27, h * 0.2, h * 0.2)
         shadowed_title(cr, "Doppelkopf", w * 0.27, h * 0.49, h * 0.10)
-        text(cr, slogan, w * 0.27, h * 0.565, h * 0.036, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
+        base.label(cr, slogan, w * 0.27, h * 0.565, h * 0.036, (0.95, 0.95, 0.90), weight=cairo.FONT_WEIGHT_NORMAL)
     return base.to_pil(s).convert("RGB")
 
 
 def main():
-    out = os.path.join(sys.argv[1], "textures", "design1")
-    os.makedirs(out, exist_ok=True)
+    out = base.design_folder(sys.argv[1])
     for english in (False, True):
         suffix = "_eng" if english else ""
         background(900, 1200, english).save(os.path.join(out, "app_bg_main%s.jpg" % suffix), quality=88)

@@ -5,7 +5,6 @@ and pressed) and the opaque black pixel behind the chat list.
   art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
-import os
 import sys
 
 import cairo
@@ -15,8 +14,7 @@ import images as base
 
 def close_button(pressed):
     size = 112
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(size, size)
     c = size / 2
     r = size / 2 - 6
     # soft shadow, then a dark red disc with a light rim
@@ -30,11 +28,7 @@ def close_button(pressed):
     g.add_color_stop_rgb(0, *top)
     g.add_color_stop_rgb(1, *bottom)
     cr.arc(c, c, r, 0, 2 * math.pi)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_line_width(4)
-    cr.set_source_rgba(1, 0.92, 0.85, 0.9)
-    cr.stroke()
+    base.fill_and_outline(cr, g, (1, 0.92, 0.85, 0.9), 4)
     # the cross
     d = r * 0.42
     cr.set_line_cap(cairo.LINE_CAP_ROUND)
@@ -48,21 +42,12 @@ def close_button(pressed):
     return s
 
 
-def black_pixel():
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 4, 4)
-    cr = cairo.Context(s)
-    cr.set_source_rgb(0, 0, 0)
-    cr.paint()
-    return s
-
-
 def main():
-    out = os.path.join(sys.argv[1], "textures", "design1")
-    os.makedirs(out, exist_ok=True)
+    out = base.design_folder(sys.argv[1])
     for name, surface in (("extras_chat_close.png", close_button(False)),
                           ("extras_chat_close_p.png", close_button(True)),
-                          ("extras_black_pixel.png", black_pixel())):
-        base.to_pil(surface).save(os.path.join(out, name), optimize=True)
+                          ("extras_black_pixel.png", base.black_pixel())):
+        base.save_png(surface, out, name)
 
 
 if __name__ == "__main__":

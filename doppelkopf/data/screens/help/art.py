@@ -6,7 +6,6 @@ button.
   art.py <stage-root>      writes into <stage-root>/textures/design1/
 """
 import math
-import os
 import sys
 
 import cairo
@@ -23,28 +22,18 @@ RANKS = {"ger": {"A": "A", "10": "10", "K": "K", "D": "D", "B": "B", "9": "9"},
 
 
 def save(surface, name):
-    base.to_pil(surface).save(os.path.join(OUT, name), optimize=True)
+    base.save_png(surface, OUT, name)
 
 
-def text(cr, s, cx, cy, size, rgb, weight=cairo.FONT_WEIGHT_BOLD, face="DejaVu Sans"):
-    cr.select_font_face(face, cairo.FONT_SLANT_NORMAL, weight)
-    cr.set_font_size(size)
-    e = cr.text_extents(s)
-    cr.move_to(cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing)
-    cr.set_source_rgb(*rgb)
-    cr.show_text(s)
-
-
-def felt(cr, w, h):
+def felt(w, h):
+    """A picture of the green table with its golden edge."""
+    s, cr = base.canvas(w, h)
     g = cairo.RadialGradient(w / 2, h / 2, 0, w / 2, h / 2, max(w, h) * 0.7)
     g.add_color_stop_rgb(0, 0.10, 0.42, 0.22)
     g.add_color_stop_rgb(1, 0.03, 0.20, 0.10)
     base.rounded_rect(cr, 0, 0, w, h, 24)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(*GOLD)
-    cr.set_line_width(4)
-    cr.stroke()
+    base.fill_and_outline(cr, g, GOLD, 4)
+    return s, cr
 
 
 def card(cr, x, y, w, rank, suit, lang, angle=0.0):
@@ -55,45 +44,32 @@ def card(cr, x, y, w, rank, suit, lang, angle=0.0):
     cr.rotate(angle)
     cr.translate(-w / 2, -h / 2)
     base.rounded_rect(cr, 0, 0, w, h, w * 0.08)
-    cr.set_source_rgb(0.99, 0.98, 0.95)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.35, 0.35, 0.35)
-    cr.set_line_width(max(1.0, w * 0.015))
-    cr.stroke()
+    base.fill_and_outline(cr, (0.99, 0.98, 0.95), (0.35, 0.35, 0.35), max(1.0, w * 0.015))
     sign, rgb = SUITS[suit]
     label = RANKS[lang][rank]
-    text(cr, label, w * 0.2, h * 0.1, w * 0.2, rgb)
-    text(cr, sign, w * 0.2, h * 0.22, w * 0.18, rgb)
-    text(cr, sign, w / 2, h * 0.55, w * 0.55, rgb)
+    base.label(cr, label, w * 0.2, h * 0.1, w * 0.2, rgb)
+    base.label(cr, sign, w * 0.2, h * 0.22, w * 0.18, rgb)
+    base.label(cr, sign, w / 2, h * 0.55, w * 0.55, rgb)
     cr.restore()
 
 
 def button(cr, x, y, w, h, label, pressed=False):
     base.rounded_rect(cr, x, y, w, h, h * 0.25)
-    g = cairo.LinearGradient(0, y, 0, y + h)
     top, bottom = ((0.98, 0.88, 0.55), (0.78, 0.58, 0.20)) if not pressed else ((0.78, 0.58, 0.20), (0.98, 0.88, 0.55))
-    g.add_color_stop_rgb(0, *top)
-    g.add_color_stop_rgb(1, *bottom)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.45, 0.30, 0.08)
-    cr.set_line_width(2)
-    cr.stroke()
+    base.fill_and_outline(cr, base.vertical_gradient(y, y + h, top, bottom), (0.45, 0.30, 0.08), 2)
     size = h * 0.42
     cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     cr.set_font_size(size)
     while cr.text_extents(label).width > w * 0.88 and size > 6:
         size -= 1
         cr.set_font_size(size)
-    text(cr, label, x + w / 2, y + h / 2, size, (0.30, 0.12, 0.05))
+    base.label(cr, label, x + w / 2, y + h / 2, size, (0.30, 0.12, 0.05))
 
 
 def main_menu(lang):
     w, h = 1000, 560
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    felt(cr, w, h)
-    text(cr, "Doppelkopf", w / 2, 70, 64, (0.98, 0.90, 0.62), face="DejaVu Serif")
+    s, cr = felt(w, h)
+    base.label(cr, "Doppelkopf", w / 2, 70, 64, (0.98, 0.90, 0.62), face="DejaVu Serif")
     big = ["Neues Spiel", "Fortsetzen", "Optionen", "Statistik"] if lang == "ger" else \
           ["New game", "Continue", "Options", "Statistics"]
     small = ["Hilfe", "Profil", "Mitwirkende", "Beenden"] if lang == "ger" else \
@@ -107,23 +83,21 @@ def main_menu(lang):
 
 def table(lang):
     w, h = 1000, 560
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    felt(cr, w, h)
+    s, cr = felt(w, h)
     bar = ["Menü", "Hilfe", "Punkte", "Chat"] if lang == "ger" else ["Menu", "Help", "Points", "Chat"]
     cr.set_source_rgba(0, 0, 0, 0.45)
     cr.rectangle(20, 14, w - 40, 50)
     cr.fill()
     for i, b in enumerate(bar):
         button(cr, 30 + i * 120, 20, 110, 38, b)
-    text(cr, "Normalspiel  1/6" if lang == "ger" else "Normal game  1/6", 760, 39, 22, (1, 1, 1))
+    base.label(cr, "Normalspiel  1/6" if lang == "ger" else "Normal game  1/6", 760, 39, 22, (1, 1, 1))
     names = ["Ich", "Peter", "Sabine", "Andi"] if lang == "ger" else ["Me", "Peter", "Sabine", "Andi"]
     places = [(w / 2 - 80, h - 60), (20, h / 2 - 30), (w / 2 - 80, 80), (w - 180, h / 2 - 30)]
     for n, (x, y) in zip(names, places):
         base.rounded_rect(cr, x, y, 160, 44, 10)
         cr.set_source_rgba(0.97, 0.94, 0.85, 0.92)
         cr.fill()
-        text(cr, n, x + 80, y + 22, 22, (0.25, 0.12, 0.05))
+        base.label(cr, n, x + 80, y + 22, 22, (0.25, 0.12, 0.05))
     # the trick in the middle and the user's hand below it
     trick = [("D", "kreuz"), ("A", "karo"), ("10", "herz"), ("B", "pik")]
     for i, (r, su) in enumerate(trick):
@@ -137,16 +111,14 @@ def table(lang):
 
 def trumps(lang):
     w, h = 1000, 300
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    felt(cr, w, h)
+    s, cr = felt(w, h)
     order = [("10", "herz"), ("D", "kreuz"), ("D", "pik"), ("D", "herz"), ("D", "karo"), ("B", "kreuz"),
              ("B", "pik"), ("B", "herz"), ("B", "karo"), ("A", "karo"), ("10", "karo"), ("K", "karo"),
              ("9", "karo")]
     for i, (r, su) in enumerate(order):
         card(cr, 30 + i * 72, 90, 86, r, su, lang)
     head = "Trumpf, von hoch nach niedrig" if lang == "ger" else "Trumps, from high to low"
-    text(cr, head, w / 2, 45, 34, (0.98, 0.90, 0.62))
+    base.label(cr, head, w / 2, 45, 34, (0.98, 0.90, 0.62))
     cr.set_source_rgb(0.98, 0.90, 0.62)
     cr.set_line_width(4)
     cr.move_to(60, 250)
@@ -162,9 +134,7 @@ def trumps(lang):
 
 def button_bar(lang):
     w, h = 1000, 300
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    felt(cr, w, h)
+    s, cr = felt(w, h)
     labels = ["Sortieren", "Letzter Stich", "Re", "Kontra", "keine 90", "keine 60", "keine 30", "schwarz"] \
         if lang == "ger" else ["Sort", "Last trick", "Re", "Kontra", "no 90", "no 60", "no 30", "schwarz"]
     for i, b in enumerate(labels):
@@ -176,9 +146,7 @@ def button_bar(lang):
 
 def cards_picture(cards, label):
     w, h = 600, 300
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    felt(cr, w, h)
+    s, cr = felt(w, h)
     n = len(cards)
     cw = 130 if n <= 2 else 105
     step = cw + 20 if n <= 2 else cw * 0.75
@@ -186,13 +154,12 @@ def cards_picture(cards, label):
     for i, (r, su) in enumerate(cards):
         card(cr, x0 + i * step, 40, cw, r, su, "ger", (i - (n - 1) / 2) * 0.08)
     if label:
-        text(cr, label, w - 70, h - 40, 40, (0.98, 0.90, 0.62))
+        base.label(cr, label, w - 70, h - 40, 40, (0.98, 0.90, 0.62))
     return s
 
 
 def reset_button(pressed, size=128):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(size, size)
     c = size / 2
     cr.arc(c, c, c - 4, 0, 2 * math.pi)
     g = cairo.RadialGradient(c, c * 0.8, 0, c, c, c)
@@ -202,11 +169,7 @@ def reset_button(pressed, size=128):
     else:
         g.add_color_stop_rgb(0, 0.98, 0.88, 0.55)
         g.add_color_stop_rgb(1, 0.78, 0.58, 0.20)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(0.45, 0.30, 0.08)
-    cr.set_line_width(3)
-    cr.stroke()
+    base.fill_and_outline(cr, g, (0.45, 0.30, 0.08), 3)
     # a circular arrow: start all over again
     cr.set_source_rgb(0.30, 0.12, 0.05)
     cr.set_line_width(size * 0.08)
@@ -224,8 +187,7 @@ def reset_button(pressed, size=128):
 
 def main():
     global OUT
-    OUT = os.path.join(sys.argv[1], "textures", "design1")
-    os.makedirs(OUT, exist_ok=True)
+    OUT = base.design_folder(sys.argv[1])
     for lang, suffix in (("ger", ""), ("eng", "_eng")):
         save(main_menu(lang), "help_image0%s.png" % suffix)
         save(table(lang), "help_image1%s.png" % suffix)

@@ -10,10 +10,7 @@ chat window's close button.
       writes textures/design1 and textures/design2 below the stage root
 """
 import math
-import os
 import sys
-
-import cairo
 
 import cardgame_table_art
 import images as base
@@ -43,19 +40,9 @@ SYMBOLS = {
 
 def symbol(table, how):
     w = h = 96
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
-    base.rounded_rect(cr, 3, 3, w - 6, h - 6, 16)
-    g = cairo.LinearGradient(0, 0, w, h)
-    g.add_color_stop_rgb(0, 1.0, 0.98, 0.92)
-    g.add_color_stop_rgb(1, 0.90, 0.84, 0.70)
-    cr.set_source(g)
-    cr.fill_preserve()
-    cr.set_source_rgb(*table.GOLD)
-    cr.set_line_width(3)
-    cr.stroke()
+    s, cr = table.symbol_plate(w, h, 3, 16, 3)
     if how[0] == "text":
-        table.text(cr, how[1], w / 2, h / 2, 58, table.INK, "DejaVu Serif")
+        base.label(cr, how[1], w / 2, h / 2, 58, table.INK, "DejaVu Serif")
         return s
     _, name, german, colour = how
     if colour is None:
@@ -69,8 +56,7 @@ def symbol(table, how):
 
 def slot(tint):
     w, h = 142, 320
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 6, 6, w - 12, h - 12, 14)
     cr.set_source_rgba(*tint, 0.35)
     cr.fill_preserve()
@@ -83,8 +69,7 @@ def slot(tint):
 
 def close_button(tint, pressed):
     w = h = 96
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
-    cr = cairo.Context(s)
+    s, cr = base.canvas(w, h)
     cr.arc(w / 2, h / 2, 40 if not pressed else 37, 0, 2 * math.pi)
     cr.set_source_rgb(*[c * (0.7 if pressed else 1.0) for c in tint])
     cr.fill_preserve()
@@ -99,14 +84,6 @@ def close_button(tint, pressed):
     return s
 
 
-def black_pixel():
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 4, 4)
-    cr = cairo.Context(s)
-    cr.set_source_rgb(0, 0, 0)
-    cr.paint()
-    return s
-
-
 def main():
     stage = sys.argv[1]
     table = cardgame_table_art
@@ -115,11 +92,10 @@ def main():
     spritze = {"kontra": ("Kontra", "Contra"), "re": ("Re", "Re"), "bock": ("Bock", "Bock"),
                "zippe": ("Zippe", "Zippe")}
     for look, tint in LOOKS.items():
-        out = os.path.join(stage, "textures", "design%d" % look)
-        os.makedirs(out, exist_ok=True)
+        out = base.design_folder(stage, look)
 
         def save(surface, name):
-            base.to_pil(surface).save(os.path.join(out, "skat_" + name + ".png"), optimize=True)
+            base.save_png(surface, out, "skat_" + name + ".png")
 
         for name, how in SYMBOLS.items():
             save(symbol(table, how), "symbol_" + name)
@@ -131,7 +107,7 @@ def main():
         save(slot(tint), "slot")
         save(close_button(tint, False), "chat_close")
         save(close_button(tint, True), "chat_close_p")
-        save(black_pixel(), "black_pixel")
+        save(base.black_pixel(), "black_pixel")
 
 
 if __name__ == "__main__":
