@@ -90,6 +90,13 @@ std::string shownScreen(TovEngine::TovApplication* app);
 // The menu shown now is `menu`.
 bool showsMenu(TovEngine::TovApplication& app, const std::string& menu);
 
+// The card points of a card program's table while its match screen shows.
+template <class Application> std::vector<TovEngine::TovPoint> matchCardPoints(Application& app) {
+    if (!app.inGame || !showsMenu(app, "MENU_INGAME"))
+        return {};
+    return cardPointsOf(app.partieView);
+}
+
 // A thing the user can act on, in window pixels.
 struct RandomPlayTarget {
     enum Kind { Button, Slider, Input, Scroll };

@@ -61,11 +61,7 @@ public:
 
     TovEngine::TovApplication* app() override { return application.get(); }
 
-    std::vector<TovEngine::TovPoint> cardPoints() override {
-        if (!application->inGame || !TovTest::showsMenu(*application, "MENU_INGAME"))
-            return {};
-        return TovTest::cardPointsOf(application->partieView);
-    }
+    std::vector<TovEngine::TovPoint> cardPoints() override { return TovTest::matchCardPoints(*application); }
 
     std::string state() override {
         std::string s = TovTest::shownScreen(application.get());
