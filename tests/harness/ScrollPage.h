@@ -15,17 +15,9 @@
 
 namespace TovTest {
 
-// The rows of a scroll view's content on the screen, top to bottom: windows whose heights
-// overlap form one row.
-inline std::vector<std::pair<float, float>> rowsOnScreen(TovEngine::TovScrollView& view,
-                                                         const TovEngine::TovRect& screen) {
-    std::vector<std::pair<float, float>> spans, rows;
-    for (TovEngine::TovWindow* content : view.getChildren())
-        for (TovEngine::TovWindow* w : content->getChildren())
-            if (w->visible.value() > 0.0) {
-                const TovEngine::TovRect r = w->screenContentRect(screen);
-                spans.emplace_back(r.top, r.bottom);
-            }
+// Vertical spans (top, bottom) as rows, top to bottom: spans that overlap form one row.
+inline std::vector<std::pair<float, float>> mergedIntoRows(std::vector<std::pair<float, float>> spans) {
+    std::vector<std::pair<float, float>> rows;
     std::sort(spans.begin(), spans.end());
     for (const auto& s : spans) {
         if (!rows.empty() && s.first < rows.back().second)
@@ -36,6 +28,28 @@ inline std::vector<std::pair<float, float>> rowsOnScreen(TovEngine::TovScrollVie
     return rows;
 }
 
+// The largest step from one row's top to the next one's.
+inline float rowPitch(const std::vector<std::pair<float, float>>& rows) {
+    float pitch = 0.f;
+    for (size_t i = 1; i < rows.size(); ++i)
+        pitch = std::max(pitch, rows[i].first - rows[i - 1].first);
+    return pitch;
+}
+
+// The rows of a scroll view's content on the screen, top to bottom: windows whose heights
+// overlap form one row.
+inline std::vector<std::pair<float, float>> rowsOnScreen(TovEngine::TovScrollView& view,
+                                                         const TovEngine::TovRect& screen) {
+    std::vector<std::pair<float, float>> spans;
+    for (TovEngine::TovWindow* content : view.getChildren())
+        for (TovEngine::TovWindow* w : content->getChildren())
+            if (w->visible.value() > 0.0) {
+                const TovEngine::TovRect r = w->screenContentRect(screen);
+                spans.emplace_back(r.top, r.bottom);
+            }
+    return mergedIntoRows(std::move(spans));
+}
+
 // No row is shown only in part at the bottom: a row the view's bottom edge would cut waits
 // below the rows shown, and those reach down to within a row of the view's bottom.
 inline void checkNoRowCutAtTheBottom(TovEngine::TovScrollView& view, const TovEngine::TovRect& screen,
@@ -43,7 +57,7 @@ inline void checkNoRowCutAtTheBottom(TovEngine::TovScrollView& view, const TovEn
     const TovEngine::TovRect v = view.screenContentRect(screen);
     const float shownTo = view.rowsShownTo(v);
     // rows with all they draw (a slider's value stands above the slider)
-    std::vector<std::pair<float, float>> spans, rows;
+    std::vector<std::pair<float, float>> spans;
     std::function<void(TovEngine::TovWindow*, float&, float&)> extent = [&](TovEngine::TovWindow* w, float& t,
                                                                               float& b) {
         if (!(w->visible.value() > 0.0))
@@ -61,16 +75,8 @@ inline void checkNoRowCutAtTheBottom(TovEngine::TovScrollView& view, const TovEn
             if (t < b)
                 spans.emplace_back(t, b);
         }
-    std::sort(spans.begin(), spans.end());
-    for (const auto& s : spans) {
-        if (!rows.empty() && s.first < rows.back().second)
-            rows.back().second = std::max(rows.back().second, s.second);
-        else
-            rows.push_back(s);
-    }
-    float pitch = 0.f;
-    for (size_t i = 1; i < rows.size(); ++i)
-        pitch = std::max(pitch, rows[i].first - rows[i - 1].first);
+    const std::vector<std::pair<float, float>> rows = mergedIntoRows(std::move(spans));
+    const float pitch = rowPitch(rows);
     for (const auto& [top, bottom] : rows) {
         const float sliver = 1.f + 0.15f * (bottom - top);
         // (a row nearly as tall as the view cannot but be cut)
@@ -96,10 +102,7 @@ inline int checkWheeledToItsEnd(TovEngine::TovScrollView& view, const TovEngine:
     checkNoRowCutAtTheBottom(view, screen, what + " at the top");
     if (rows.size() < 2 || rows.back().second <= v.bottom + 1.f)
         return 0; // nothing to scroll
-    float pitch = 0.f;
-    for (size_t i = 1; i < rows.size(); ++i)
-        pitch = std::max(pitch, rows[i].first - rows[i - 1].first);
-    pitch = std::max(pitch, rowPx);
+    const float pitch = std::max(rowPitch(rows), rowPx);
     int notches = 0;
     // a row cut at the top, told once the page has moved on from there: at its end the
     // page shows its last row whole, whatever that leaves at the top
