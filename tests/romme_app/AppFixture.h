@@ -241,6 +241,27 @@ protected:
         TovTest::useStandInAdapter({{width, height}}, width, height);
     }
 
+    // The program started again in this process on the same user folder.
+    void prepareRestart() {
+        resetSingletons();
+        engine().resetForTests();
+        GOBRegistry::instance().reset();
+        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+        D3DInterface::instance().getTextureManager().clear();
+        GraphicsSystem::instance().useRecordingDevice(true);
+    }
+
+    // A second start from the same program files, in the same process, with
+    // a fresh user folder.
+    void startAgain() {
+        std::filesystem::remove_all(userFolder);
+        resetSingletons();
+        engine().resetForTests();
+        GOBRegistry::instance().reset();
+        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
+        GraphicsSystem::instance().useRecordingDevice(true);
+    }
+
     // The program's packed data in place of the fixture's files; false when
     // the build packed none.
     bool usePackedData() {

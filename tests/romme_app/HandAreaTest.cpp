@@ -35,20 +35,11 @@ class HandArea : public TableMouse {
 protected:
     void SetUp() override {
         TableMouse::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
+        if (!usePackedData()) GTEST_SKIP() << "built without data";
     }
     // The program again at another window size, with a fresh user folder.
     void useSize(const WindowSize& size) {
-        std::filesystem::remove_all(userFolder);
-        resetSingletons();
-        engine().resetForTests();
-        GOBRegistry::instance().reset();
-        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-        GraphicsSystem::instance().useRecordingDevice(true);
+        startAgain();
         useDisplayOfSize(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
         writeProfile("Jana");
         writeMarkup(userFolder + "/config.cfg",

@@ -190,14 +190,8 @@ TEST_F(RefusedGroup, ComesBackWholeWhicheverCardCarriedItAndTheTurnGoesOn) {
 TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
     for (const char* language : {"en", "de"}) {
         SCOPED_TRACE(language);
-        if (std::string(language) == "de") {
-            resetSingletons();
-            engine().resetForTests();
-            GOBRegistry::instance().reset();
-            platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-            D3DInterface::instance().getTextureManager().clear();
-            GraphicsSystem::instance().useRecordingDevice(true);
-        }
+        if (std::string(language) == "de")
+            prepareRestart();
         writeProfile("Jana");
         bool menusLoaded = false;
         runProgram([&](QuendalRommeKiv& running) {

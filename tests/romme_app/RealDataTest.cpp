@@ -34,16 +34,6 @@ protected:
         if (!usePackedData()) GTEST_SKIP() << "built without data";
         clearMissingNames();
     }
-    // A second start from the same program files, in the same process, with
-    // a fresh user folder.
-    void startAgain() {
-        std::filesystem::remove_all(userFolder);
-        resetSingletons();
-        engine().resetForTests();
-        GOBRegistry::instance().reset();
-        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-        GraphicsSystem::instance().useRecordingDevice(true);
-    }
     // Runs the program on the packed data; body runs once the menu is
     // loaded. False when the archive holds no menus yet.
     bool runWithMenu(const wchar_t* menu, const std::function<void(QuendalRommeKiv&)>& body,

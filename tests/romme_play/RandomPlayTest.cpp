@@ -67,16 +67,6 @@ protected:
         screen = {width, height};
         TovTest::useStandInAdapter(userScreens(), width, height);
     }
-    // The program started again in this process on the same user folder.
-    void prepareRestart() {
-        resetSingletons();
-        engine().resetForTests();
-        GOBRegistry::instance().reset();
-        platform::setWindowBackend(std::make_unique<platform::FakeWindowBackend>());
-        D3DInterface::instance().getTextureManager().clear();
-        GraphicsSystem::instance().useRecordingDevice(true);
-    }
-
     // ---- the checks after each action ----
     void watch() {
         if (figures.actions % 20 == 0) {
