@@ -136,9 +136,12 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     std::printf("  peak memory of search %10.1f MiB touched, %.1f MiB counted by the bound\n",
                 peakBytes / 1048576.0, peakEstimate / 1048576.0);
     std::printf("  stopped by memory     %d of %d, by work %d of %d\n", bounded, deals, workBounded, deals);
-    std::printf("  worst decision cpu    %10.1f ms (seed %u; goal under 600 ms at the first card)\n", worstCpuMs,
-                worstSeed);
-    std::printf("  fewest iterations     %10u (goal at least 400000 at the first card)\n", fewestIterations);
+    // the goals are the first card's, the longest decision of a deal; with the clock
+    // running, a loaded machine's wall time cuts the iterations short
+    const char* ziel = gespielt == 0 ? "goal under 600 ms" : "no goal mid-deal";
+    std::printf("  worst decision cpu    %10.1f ms (seed %u; %s)\n", worstCpuMs, worstSeed, ziel);
+    std::printf("  fewest iterations     %10u (%s)\n", fewestIterations,
+                gespielt == 0 ? "goal at least 400000" : "no goal mid-deal");
     std::printf("  choices (slot/iterations/play-outs/cpu ms)");
     for (const std::string& w : wahlen) std::printf(" %s", w.c_str());
     std::printf("\n");
