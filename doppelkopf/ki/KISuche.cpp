@@ -1098,6 +1098,8 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     // each leaf kept its state.
     uint64_t knotenZahl = 0, snapZahl = 0;
     bool gestoppt = false;
+    const uint64_t arbeitJeIteration = uint64_t(std::max(1, gesamt - gespielt0));
+    uint64_t kartenZuege = 0;
 
     // A seat of each party, to read the party's result from a play-out (none: never read).
     int vertreter[2] = {0, 0};
@@ -1286,6 +1288,11 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             statistik.speicherGrenze = true;
             gestoppt = true;
         }
+        kartenZuege += arbeitJeIteration;
+        if (kartenZuege >= kArbeitsGrenze) {
+            statistik.arbeitsGrenze = true;
+            gestoppt = true;
+        }
     }
 
     zufall = nullptr;
@@ -1295,6 +1302,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     statistik.snapshots = uint32_t(snapZahl);
     statistik.geschaetzteBytes = knotenZahl * sizeof(SuchKnoten) + snapZahl * sizeof(SuchSnapshot);
     statistik.belegteBytes = b.knoten.bytes();
+    statistik.arbeit = kartenZuege;
     statistik.millis = liesUhr() - start;
 
     if (wahl >= 0) {

@@ -146,6 +146,8 @@ struct SuchStatistik {
     uint64_t belegteBytes = 0;    // arena pages the search touched
     uint32_t millis = 0;          // by the search clock
     bool speicherGrenze = false;
+    uint64_t arbeit = 0;          // card moves, see kArbeitsGrenze
+    bool arbeitsGrenze = false;
 };
 
 // While one of these exists, the searches keep their tree memory (up to the bound)
@@ -206,6 +208,12 @@ public:
     using Uhr = std::function<uint32_t()>;
     using Ergebnis = std::array<int16_t, 4>;
     static constexpr uint64_t kSpeicherGrenze = 52428800;  // 50 MiB
+    // Work one search may do, in card moves: every iteration takes the deal from the root
+    // to its end, by walking the tree or by playing out, so each costs about the cards
+    // left at the root whatever it ends on. Iterations that end on a stored result or a
+    // forced card add nothing to the memory count, and without this bound a search whose
+    // tree stops growing ran on until the clock. 640,000 iterations from the first card.
+    static constexpr uint64_t kArbeitsGrenze = 640000ull * 48;
     static constexpr uint8_t kKeineKarte = 0xff;
 
     KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo,

@@ -445,6 +445,32 @@ void reassignTargetJokers(const std::vector<KarteKiv*>& target, bool moreJokersA
 }
 } // namespace
 
+namespace {
+// rateMeldFullness(cards, false, runsLimited) >= least (1 or 2) without the whole
+// sequence test, asked for every join a search tries: below thirteen cards only a set
+// is full, and a set has one rank, which the first cards of a run already disprove.
+bool fullAtLeast(const std::vector<KarteKiv*>& cards, bool runsLimited, int least) {
+    const size_t count = cards.size();
+    if (count < 4 || (least >= 2 && count <= 4))
+        return false;
+    if (runsLimited && count >= 13)
+        return rateMeldFullness(cards, false, runsLimited) >= least;
+    const int rank = cards[0]->effectiveRank;
+    for (const KarteKiv* card : cards)
+        if (card->effectiveRank != rank)
+            return false;
+    for (const KarteKiv* card : cards)
+        if (!card->isValid())
+            return false;
+    // one rank: a card twice is a suit twice
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i + 1; j < count; ++j)
+            if (cards[i]->effectiveSuit == cards[j]->effectiveSuit)
+                return false;
+    return true;
+}
+} // namespace
+
 bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed, bool consecutiveJokersAllowed,
                             int aceMode, bool runsLimited) {
     if (!other)
@@ -457,14 +483,14 @@ bool KarteKiv::canJoinGroup(KarteKiv* other, bool append, bool moreJokersAllowed
     thread_local std::vector<KarteKiv*> target;
     thread_local std::vector<KarteKiv*> joined;
     getGroupKarten(target);
-    if (rateMeldFullness(target, false, runsLimited) >= 1)
+    if (fullAtLeast(target, runsLimited, 1))
         return false;
     other->getGroupKarten(joined);
     if (append)
         joined.insert(joined.begin(), target.begin(), target.end());
     else
         joined.insert(joined.end(), target.begin(), target.end());
-    if (rateMeldFullness(joined, false, runsLimited) >= 2)
+    if (fullAtLeast(joined, runsLimited, 2))
         return false;
     auto isJokerCard = [](const KarteKiv* card) { return card->getRank() == JOKER; };
     const bool targetJokers = std::any_of(target.begin(), target.end(), isJokerCard);

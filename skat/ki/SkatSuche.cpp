@@ -248,7 +248,10 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
     const int p = platz % 3;
     if (p == 0 && platz >= ende)
         return 0;
-    ++ergebnis.knoten;
+    if (++ergebnis.knoten > knotenGrenze) {
+        abgebrochen = true;
+        return 0;
+    }
     {
         // what the rest can still be worth: the points of the cards in play at most
         const int augen = lebendAugen;
@@ -302,7 +305,19 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
         const uint32_t b = 1u << bit;
         haende[z] = h & ~b;
         bool endgueltig = false;
-        const int wert = setzeKarte(platz, zieher, bit, alpha, beta, endgueltig);
+        int wert;
+        if (i == 0) {
+            wert = setzeKarte(platz, zieher, bit, alpha, beta, endgueltig);
+        } else {
+            // A later card only has to show it beats the best so far: a window of one
+            // point answers that with fewer nodes, and only a card that does is searched again.
+            wert = max ? setzeKarte(platz, zieher, bit, alpha, alpha + 1, endgueltig)
+                       : setzeKarte(platz, zieher, bit, beta - 1, beta, endgueltig);
+            if (wert > alpha && wert < beta) {
+                endgueltig = false;
+                wert = setzeKarte(platz, zieher, bit, alpha, beta, endgueltig);
+            }
+        }
         haende[z] = h;
         if (max) {
             if (wert > best) {
@@ -324,6 +339,8 @@ int KISuche::knoten(int platz, int zieher, int alpha, int beta)
             }
         }
     }
+    if (abgebrochen)
+        return 0;
     if (bestZug >= 0 && p < 2)
         geschichte[max ? 1 : 0][static_cast<size_t>(bestZug)] += (ende - platz) * (ende - platz);
     if (e && n > 0 && e->marke == marke && e->h0 == haende[0] && e->h1 == haende[1] && e->h2 == haende[2]) {
@@ -387,6 +404,8 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
     // shallower searches first: their values order the root and their cut-offs the history
     const int zielEnde = ende;
     int best = -kUnendlich, bestBit = -1;
+    abgebrochen = false;
+    knotenGrenze = ~uint64_t(0);
     for (int versuchEnde = std::max(zielEnde - 9, (startPlatz / 3 + 1) * 3); versuchEnde <= zielEnde; versuchEnde += 3) {
         ende = versuchEnde;
         Tabelle& t = gemeinsameTabelle();
@@ -395,9 +414,10 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
             t.generation = 1;
         }
         generation = t.generation;
+        const int bestVorher = best, bestBitVorher = bestBit;
         best = -kUnendlich;
         bestBit = -1;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !abgebrochen; ++i) {
             const int bit = zuege[i];
             int wert;
             if (bestBit < 0) {
@@ -405,7 +425,9 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
             } else {
                 // only a better card, or an equal one that is weaker, can replace the best
                 const int schwelle = bit < bestBit ? best - 1 : best;
-                wert = wurzelZug(bit, schwelle, kUnendlich);
+                wert = wurzelZug(bit, schwelle, schwelle + 1);
+                if (wert > schwelle)
+                    wert = wurzelZug(bit, schwelle, kUnendlich);
             }
             werte[i] = wert;
             if (wert > best || (wert == best && bit < bestBit)) {
@@ -413,6 +435,14 @@ SuchErgebnis KISuche::suche(const SuchStellung& s)
                 bestBit = bit;
             }
         }
+        if (abgebrochen) {
+            best = bestVorher;
+            bestBit = bestBitVorher;
+            ergebnis.gekuerzt = true;
+            break;
+        }
+        // the first pass always finishes: from here on a pass may be given up
+        knotenGrenze = knotenGrenzeDerSuche;
         // best first for the next depth, ties in the order they had
         for (int i = 1; i < n; ++i) {
             const int w = werte[i], b = zuege[i];

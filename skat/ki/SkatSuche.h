@@ -64,12 +64,16 @@ struct SuchErgebnis {
     int bit = -1;      // the card chosen, -1 for none
     int wert = 0;      // its value for ich's side, bonus included
     uint64_t knoten = 0;
+    bool gekuerzt = false; // the deepest pass ran into the node bound
 };
 
 class KISuche {
 public:
     static constexpr int kTiefe = 12;
     static constexpr int kUnendlich = 1000;
+    // Nodes one decision may visit: a deeper pass that would need more is given up
+    // and the last finished one decides (counted, so the same cards on every machine).
+    static constexpr uint64_t kKnotenGrenze = 400000;
 
     KISuche();
     KISuche(const KISuche&) = delete;
@@ -78,6 +82,8 @@ public:
     // the position of the deal's current player; false for a deal that
     // cannot be searched (none, an empty hand, hands that do not fit)
     static bool stellungAus(SkatSpiel& spiel, SuchStellung& stellung);
+    // the node bound of later searches (kKnotenGrenze unless set)
+    void setKnotenGrenze(uint64_t grenze) { knotenGrenzeDerSuche = grenze; }
     SuchErgebnis suche(const SuchStellung& stellung);
     // the card for the deal's current player, or none; reports to the debug log
     Karte* kiSucheKarte(SkatSpiel* spiel);
@@ -113,6 +119,11 @@ private:
     int vorzeichen = 1;
     bool nullVerlust = false;
     uint16_t generation = 0;
+    uint64_t knotenGrenzeDerSuche = kKnotenGrenze;
+    // the bound of the running pass (none for the first); once a pass goes past it,
+    // every node returns at once
+    uint64_t knotenGrenze = ~uint64_t(0);
+    bool abgebrochen = false;
     // cards that cut off or proved best, by side: the order of later nodes
     std::array<std::array<int32_t, 32>, 2> geschichte{};
     Eintrag* tabelle = nullptr;

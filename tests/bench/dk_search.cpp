@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -74,8 +75,10 @@ Deal makeDeal(unsigned seed, int gespielt) {
 void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     double sumIt = 0, sumMs = 0, maxMs = 0, sumIps = 0, sumCpuMs = 0, sumFull = 0, sumCached = 0, sumBytes = 0;
     uint64_t peakBytes = 0, peakEstimate = 0;
-    int bounded = 0;
-    double firstCpuMs = 0;
+    int bounded = 0, workBounded = 0;
+    double firstCpuMs = 0, worstCpuMs = 0;
+    unsigned worstSeed = 0;
+    uint32_t fewestIterations = UINT32_MAX;
     std::vector<std::string> wahlen;
     // As a computer seat does: the search memory stays from one decision to the next, so
     // only the first decision has its pages freshly zeroed.
@@ -99,6 +102,10 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
         sumCpuMs += cpuMs;
         if (i == 0)
             firstCpuMs = cpuMs;
+        if (cpuMs > worstCpuMs) {
+            worstCpuMs = cpuMs;
+            worstSeed = 1000 + unsigned(i);
+        }
         const auto& st = suche.getStatistik();
         sumIt += st.iterationen;
         sumFull += st.ausspiele;
@@ -110,6 +117,8 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
         peakBytes = std::max(peakBytes, st.belegteBytes);
         peakEstimate = std::max(peakEstimate, st.geschaetzteBytes);
         bounded += st.speicherGrenze ? 1 : 0;
+        workBounded += st.arbeitsGrenze ? 1 : 0;
+        fewestIterations = std::min(fewestIterations, st.iterationen);
         wahlen.push_back(std::to_string(slot) + "/" + std::to_string(st.iterationen) + "/" + std::to_string(st.ausspiele) +
                          "/" + std::to_string(int(cpuMs + 0.5)));
     }
@@ -126,7 +135,13 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     std::printf("  first decision cpu    %10.1f ms (fresh pages)\n", firstCpuMs);
     std::printf("  peak memory of search %10.1f MiB touched, %.1f MiB counted by the bound\n",
                 peakBytes / 1048576.0, peakEstimate / 1048576.0);
-    std::printf("  stopped by memory     %d of %d\n", bounded, deals);
+    std::printf("  stopped by memory     %d of %d, by work %d of %d\n", bounded, deals, workBounded, deals);
+    // the goals are the first card's, the longest decision of a deal; with the clock
+    // running, a loaded machine's wall time cuts the iterations short
+    const char* ziel = gespielt == 0 ? "goal under 600 ms" : "no goal mid-deal";
+    std::printf("  worst decision cpu    %10.1f ms (seed %u; %s)\n", worstCpuMs, worstSeed, ziel);
+    std::printf("  fewest iterations     %10u (%s)\n", fewestIterations,
+                gespielt == 0 ? "goal at least 400000" : "no goal mid-deal");
     std::printf("  choices (slot/iterations/play-outs/cpu ms)");
     for (const std::string& w : wahlen) std::printf(" %s", w.c_str());
     std::printf("\n");

@@ -12,8 +12,17 @@
 #include <cstring>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// the thread's own CPU time: a step's cost apart from other load on the machine
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
 
 double percentile(std::vector<double> values, double share) {
     if (values.empty())
@@ -59,7 +68,9 @@ int main(int argc, char** argv) {
     const int turnCap = 1000;
     // a turn that never ends must not hang the benchmark
     const int stepsPerTurnCap = 200;
-    std::vector<double> stepMs, turnMs, groups;
+    std::vector<double> stepMs, stepCpuMs, turnMs, groups;
+    double worstCpuMs = 0.0;
+    int worstCpuRound = 0, worstCpuTurn = 0, cpuOverFrame = 0;
     int ended = 0, capped = 0, calledOff = 0;
     double turnStart = 0.0;
     const int firstRound = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -79,15 +90,25 @@ int main(int argc, char** argv) {
             CPURommePlayerKiv* player = table.current();
             player->resetGroupsVisited();
             const auto before = Clock::now();
+            const double cpuBefore = cpuMs();
             table.stepNow();
+            const double cpu = cpuMs() - cpuBefore;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
             stepMs.push_back(ms);
+            stepCpuMs.push_back(cpu);
+            if (cpu > worstCpuMs) {
+                worstCpuMs = cpu;
+                worstCpuRound = round;
+                worstCpuTurn = turns;
+            }
+            cpuOverFrame += cpu > 16.0 ? 1 : 0;
             turnStart += ms;
             groups.push_back(static_cast<double>(player->getGroupsVisited()));
             foldTable(table, digest);
             // a step over one frame at 60 Hz
-            if (ms > 16.0)
-                std::printf("slow step: round %d, turn %d, %.2f ms, %ld groups, %d cards%s\n", round, turns, ms,
+            if (ms > 16.0 || cpu > 16.0)
+                std::printf("slow step: round %d, turn %d, %.2f ms (cpu %.2f ms), %ld groups, %d cards%s\n", round,
+                            turns, ms, cpu,
                             static_cast<long>(player->getGroupsVisited()), player->getKartenCount(),
                             player->hasComeOut() ? ", out" : "");
             if (table.current() != onTurn || table.game->isRoundOver()) {
@@ -163,6 +184,10 @@ int main(int argc, char** argv) {
                 ended, calledOff, turnCap, capped);
     std::printf("think step ms: median %.3f p99 %.3f worst %.3f over %zu steps\n", percentile(stepMs, 0.5),
                 percentile(stepMs, 0.99), percentile(stepMs, 1.0), stepMs.size());
+    std::printf("think step cpu ms: median %.3f p99 %.3f worst %.3f (goal under 16 ms; round %d, turn %d), "
+                "%d steps over 16 ms\n",
+                percentile(stepCpuMs, 0.5), percentile(stepCpuMs, 0.99), worstCpuMs, worstCpuRound, worstCpuTurn,
+                cpuOverFrame);
     std::printf("computer turn ms: median %.3f p99 %.3f worst %.3f over %zu turns\n", percentile(turnMs, 0.5),
                 percentile(turnMs, 0.99), percentile(turnMs, 1.0), turnMs.size());
     std::printf("groups visited per step: median %.0f p99 %.0f worst %.0f\n", percentile(groups, 0.5),

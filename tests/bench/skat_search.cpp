@@ -39,6 +39,14 @@ struct Messung {
     double schlimmsteMs = 0;
     int schlimmsteArt = 0, schlimmsteKarte = 0;
     unsigned schlimmsterDeal = 0;
+    // the same by CPU time, which other load on the machine hardly moves
+    double schlimmsteCpuMs = 0;
+    int schlimmsteCpuArt = 0, schlimmsteCpuKarte = 0;
+    unsigned schlimmsterCpuDeal = 0;
+    uint64_t schlimmsteCpuKnoten = 0;
+    // every chosen card folded in: a faster search must choose the same cards
+    uint64_t wahlen = 14695981039346656037ull;
+    int gekuerzt = 0; // decisions whose deepest pass hit the node bound
     uint64_t knoten = 0;
     uint64_t meisteKnoten = 0;
     double summeMs = 0;
@@ -67,7 +75,17 @@ void spieleDeal(KISuche& suche, std::mt19937& rng, int art, unsigned dealNummer,
         const double cpuStart = cpuMs();
         const auto e = suche.suche(s);
         const double ms = jetztMs() - start;
-        m.cpu.push_back(cpuMs() - cpuStart);
+        const double cpu = cpuMs() - cpuStart;
+        m.cpu.push_back(cpu);
+        if (cpu > m.schlimmsteCpuMs) {
+            m.schlimmsteCpuMs = cpu;
+            m.schlimmsteCpuArt = art;
+            m.schlimmsteCpuKarte = d;
+            m.schlimmsterCpuDeal = dealNummer;
+            m.schlimmsteCpuKnoten = e.knoten;
+        }
+        m.gekuerzt += e.gekuerzt ? 1 : 0;
+        m.wahlen = (m.wahlen ^ static_cast<uint64_t>(e.bit + 1)) * 1099511628211ull;
         m.alle.push_back(ms);
         if (ms > m.schlimmsteMs) {
             m.schlimmsteMs = ms;
@@ -144,6 +162,15 @@ int main(int argc, char** argv)
             gesamt.schlimmsterDeal = m.schlimmsterDeal;
         }
         gesamt.summeMs += m.summeMs;
+        if (m.schlimmsteCpuMs > gesamt.schlimmsteCpuMs) {
+            gesamt.schlimmsteCpuMs = m.schlimmsteCpuMs;
+            gesamt.schlimmsteCpuArt = m.schlimmsteCpuArt;
+            gesamt.schlimmsteCpuKarte = m.schlimmsteCpuKarte;
+            gesamt.schlimmsterCpuDeal = m.schlimmsterCpuDeal;
+            gesamt.schlimmsteCpuKnoten = m.schlimmsteCpuKnoten;
+        }
+        gesamt.wahlen = (gesamt.wahlen ^ m.wahlen) * 1099511628211ull;
+        gesamt.gekuerzt += m.gekuerzt;
     }
     std::printf("all kinds\n");
     zeige("  every decision", gesamt.alle);
@@ -152,6 +179,11 @@ int main(int argc, char** argv)
     static const char* arten[] = {"Karo", "Herz", "Pik", "Kreuz", "Grand", "Null", "Ramsch"};
     std::printf("slowest decision: %s deal %u, card %d of the deal, %.3f ms\n", arten[gesamt.schlimmsteArt],
                 gesamt.schlimmsterDeal, gesamt.schlimmsteKarte + 1, gesamt.schlimmsteMs);
+    std::printf("worst decision by CPU time: %.3f ms (goal under 50 ms), %s deal %u, card %d, %llu nodes\n",
+                gesamt.schlimmsteCpuMs, arten[gesamt.schlimmsteCpuArt], gesamt.schlimmsterCpuDeal,
+                gesamt.schlimmsteCpuKarte + 1, static_cast<unsigned long long>(gesamt.schlimmsteCpuKnoten));
+    std::printf("choice digest %016llx, %d of %zu decisions decided by a shallower pass (node bound)\n",
+                static_cast<unsigned long long>(gesamt.wahlen), gesamt.gekuerzt, gesamt.alle.size());
     std::printf("nodes %llu (most in one decision %llu), %.2f M nodes/s\n", static_cast<unsigned long long>(gesamt.knoten),
                 static_cast<unsigned long long>(gesamt.meisteKnoten),
                 gesamt.summeMs > 0 ? static_cast<double>(gesamt.knoten) / gesamt.summeMs / 1000.0 : 0.0);

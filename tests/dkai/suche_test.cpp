@@ -90,6 +90,27 @@ TEST(KISucheTest, MemoryBoundStopsTheSearchJustPastFiftyMiB) {
     EXPECT_LE(KISuche::gehalteneBytes(), uint64_t(4) << 20);
 }
 
+// A deal whose tree soon stops growing (its walks end on stored results and forced
+// cards) ran on past a million iterations before the memory bound stopped it: every
+// iteration counts as work, so it stops at the work bound, far inside the memory.
+TEST(KISucheTest, WorkBoundStopsASearchWhoseTreeStopsGrowing) {
+    SuchEingabe e;
+    bool re[4];
+    dkai::zufallsDeal(1001, 1, 0, e, re);
+    KISuche s = neueSuche(1);
+    s.setUhr([] { return 42u; });  // the clock stands still: only the bounds can stop it
+    bereite(s, e, re);
+    uint8_t slot = 0, seat = 0;
+    s.search(1.0, slot, seat);
+    const auto& st = s.getStatistik();
+    EXPECT_TRUE(st.arbeitsGrenze);
+    EXPECT_FALSE(st.speicherGrenze);
+    EXPECT_LT(st.geschaetzteBytes, KISuche::kSpeicherGrenze);
+    EXPECT_EQ(st.iterationen, KISuche::kArbeitsGrenze / 48);
+    EXPECT_GT(st.gecachteErgebnisse, 0u);
+    EXPECT_TRUE(inHand(e, seat, slot));
+}
+
 // Whatever the announcements, a solo's results sum to zero (the soloist gets three
 // times the value), and so do a normal game's with two seats a side.
 TEST(KISucheTest, ResultsOfEveryGameTypeSumToZero) {

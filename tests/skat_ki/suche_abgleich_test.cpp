@@ -35,6 +35,8 @@ TEST_P(SucheAbgleich, GanzeStellungenWieDieEinfacheSuche)
     const int art = GetParam();
     std::mt19937 rng(2000u + static_cast<unsigned>(art));
     KISuche suche;
+    // the whole depth, however many nodes it takes
+    suche.setKnotenGrenze(~uint64_t(0));
     for (int fall = 0; fall < 40; ++fall) {
         // the first card of the deal every fourth case, else anywhere
         const int gespielt = fall % 4 == 0 ? 0 : static_cast<int>(rng() % 28);

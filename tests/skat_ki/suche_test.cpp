@@ -199,3 +199,31 @@ TEST(SkatSuche, UnpassendeHaendeGebenKeineKarte)
 }
 
 } // namespace
+
+// A deal whose deepest pass needs more nodes than a decision may take: that pass is
+// given up at the bound and the pass before it chooses, the same card every time.
+TEST(SkatSuche, KnotenGrenzeBeendetDieTiefsteRunde)
+{
+    std::mt19937 rng(0x5EED0003u);
+    SuchStellung s;
+    for (int deal = 0; deal <= 86; ++deal)
+        s = zufallsGeben(rng, 6);
+    s.partner = -1;
+    ASSERT_TRUE(s.stimmig());
+    KISuche ganz;
+    ganz.setKnotenGrenze(~uint64_t(0));
+    const auto voll = ganz.suche(s);
+    ASSERT_GT(voll.knoten, KISuche::kKnotenGrenze);
+    EXPECT_FALSE(voll.gekuerzt);
+
+    KISuche suche;
+    const auto e = suche.suche(s);
+    EXPECT_TRUE(e.gekuerzt);
+    // past the bound every open node returns at once
+    EXPECT_LT(e.knoten, KISuche::kKnotenGrenze + 1000);
+    ASSERT_GE(e.bit, 0);
+    EXPECT_NE(s.haende[static_cast<size_t>(s.ich)] & (1u << e.bit), 0u);
+    const auto nochmal = suche.suche(s);
+    EXPECT_EQ(nochmal.bit, e.bit);
+    EXPECT_EQ(nochmal.knoten, e.knoten);
+}
