@@ -3,6 +3,7 @@
 #include "core/TovClock.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
+#include "core/TovRendererChoice.h"
 #include "core/TovVideoStart.h"
 #include "core/TovWindowManager.h"
 #include "gfx/TovFont.h"
@@ -104,14 +105,8 @@ TovApplication::TovApplication(const TovApplicationSettings& s) : fullscreenHono
     if (!fixedSize) fitWindowToDesktop();
 
     Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (fixedSize ? 0 : SDL_RENDERER_PRESENTVSYNC);
-    renderer = SDL_CreateRenderer(window, -1, rendererFlags);
-    if (!renderer) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "SDL_CreateRenderer: %s; using the software renderer",
-                     SDL_GetError());
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) die("SDL_CreateRenderer");
-        softwareRenderer = true;
-    }
+    renderer = tovCreateWindowRenderer(window, rendererFlags, softwareRenderer);
+    if (!renderer) die("SDL_CreateRenderer");
     if (settings.setRendererLogicalSize) SDL_RenderSetLogicalSize(renderer, desktop.w, desktop.h);
 
     fileSystem = new TovFileSystem();
