@@ -17,6 +17,8 @@
 #include "sound/TovMusicPlayer.h"
 #include "sound/TovSoundManager.h"
 
+#include "MixerIdle.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -389,6 +391,7 @@ void TovApplication::runPass() {
     TovTextCache::instance().tick(dt);
     if (soundManager) soundManager->processFinishedChannels();
     update(dt);
+    mixeridle::pauseWhileSilent();
     bool idle = false;
     if (!(settings.honourSuspended && suspended)) idle = !drawFrame();
 
