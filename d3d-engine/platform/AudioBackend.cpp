@@ -1,5 +1,7 @@
 #include "AudioBackend.h"
 
+#include "MixerIdle.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -134,6 +136,7 @@ public:
         channelVolume_[static_cast<size_t>(channel)] = 0;
         Mix_Volume(channel, MIX_MAX_VOLUME);
         voiceChannel_[voice] = channel;
+        mixeridle::pauseWhileSilent();
         return voice;
     }
 
@@ -216,6 +219,7 @@ public:
         if (!music_) return false;
         if (gCurrentMusic == this && Mix_PausedMusic() && !fromStart_) {
             Mix_ResumeMusic();
+            mixeridle::pauseWhileSilent();
             return true;
         }
         Mix_HookMusicFinished(&onMusicFinished);
@@ -229,6 +233,7 @@ public:
         }
         Mix_VolumeMusic(mixerVolume(volume_));
         fromStart_ = false;
+        mixeridle::pauseWhileSilent();
         return true;
     }
 
@@ -253,6 +258,7 @@ public:
     void setVolume(long centibels) override {
         volume_ = centibels;
         if (gCurrentMusic == this) Mix_VolumeMusic(mixerVolume(centibels));
+        mixeridle::pauseWhileSilent();
     }
 
     bool hasEnded() override { return gCurrentMusic == this && gMusicFinished.load(); }
@@ -281,6 +287,10 @@ std::unique_ptr<AudioFactory>& factorySlot() {
 }
 
 } // namespace
+
+void pauseAudioWhileSilent() {
+    if (mixerOpen()) mixeridle::pauseWhileSilent();
+}
 
 void closeAudio() {
     if (!mixerOpen()) return;

@@ -62,6 +62,9 @@ public:
 // Closes the mixer device (at exit, and so a recording is complete).
 void closeAudio();
 
+// The mixer device paused while nothing is heard; once a tick.
+void pauseAudioWhileSilent();
+
 // SDL_mixer unless a test installed another factory.
 AudioFactory& audioFactory();
 void setAudioFactory(std::unique_ptr<AudioFactory> factory);

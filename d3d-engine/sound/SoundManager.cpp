@@ -181,6 +181,7 @@ std::shared_ptr<PlayingSound> SoundManager::playSound(const std::wstring& name) 
 }
 
 void SoundManager::update() {
+    platform::pauseAudioWhileSilent();
     for (auto it = playing_.end(); it != playing_.begin();) {
         --it;
         std::shared_ptr<PlayingSound> sound = *it; // stays alive through the signals

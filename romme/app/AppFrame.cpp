@@ -84,6 +84,8 @@ void QuendalRommeKiv::onUpdate() {
 namespace {
 // Whatever is only polled (a music track that ended, a failed profile save) is seen this soon.
 constexpr double kLongestStill = 0.25;
+// News over the network are polled too: this soon they are on screen.
+constexpr double kNetworkLook = 0.1;
 
 bool tableMovesOnItsOwn(RommeKiv& game) {
     for (KarteKiv* card : game.karteList())
@@ -103,12 +105,12 @@ double QuendalRommeKiv::stillSeconds() const {
     if (music == MusicManager::FadingIn || music == MusicManager::FadingOut) return 0;
     // The trial's countdown is told every second.
     if (engine.getInitParams().display.trialActive) return 0;
-    // Online the news come over the network, not as input.
+    // Online the news come over the network, not as input: the socket is looked at often.
     const std::wstring menu = activeMenuName();
-    if (isOnline() || (lobby && lobby->hasTrace()) || menu.rfind(L"MULTIPLAYER", 0) == 0) return 0;
+    const bool networked = isOnline() || (lobby && lobby->pollsNetwork()) || menu.rfind(L"MULTIPLAYER", 0) == 0;
     if (chat && !chat->lines().empty()) return 0;
     if (game && tableMovesOnItsOwn(*game)) return 0;
-    double still = std::min(kLongestStill, GUIMenuManagerN::instance().stillSeconds());
+    double still = std::min(networked ? kNetworkLook : kLongestStill, GUIMenuManagerN::instance().stillSeconds());
     if (still > 0) still = std::min(still, GUISystem::instance().stillSeconds());
     // The card-set preview steps once a second.
     if (appActive && menu == L"OPTIONEN_MENU") still = std::min(still, std::max(0.0, 1.0 - optionMenu->previewTimer));

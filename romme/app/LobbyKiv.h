@@ -88,6 +88,8 @@ public:
     bool isHost() const { return hosting; }
     bool isDisconnecting() const { return disconnecting; }
     bool hasTrace() const { return online || disconnecting || socketClosed || gameSocket != nullptr; }
+    // A socket is open whose news are only seen when polled.
+    bool pollsNetwork() const { return hasTrace() || probeSocket != nullptr; }
     Velkor::TCPRelaySocket* socket() const { return gameSocket.get(); }
 
     // The lists as the panels show them.

@@ -3,6 +3,7 @@
 #include "core/TovClock.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
+#include "core/TovRendererChoice.h"
 #include "core/TovVideoStart.h"
 #include "core/TovWindowManager.h"
 #include "gfx/TovFont.h"
@@ -15,6 +16,8 @@
 #include "gui/TovMenuManager.h"
 #include "sound/TovMusicPlayer.h"
 #include "sound/TovSoundManager.h"
+
+#include "MixerIdle.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -104,14 +107,8 @@ TovApplication::TovApplication(const TovApplicationSettings& s) : fullscreenHono
     if (!fixedSize) fitWindowToDesktop();
 
     Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | (fixedSize ? 0 : SDL_RENDERER_PRESENTVSYNC);
-    renderer = SDL_CreateRenderer(window, -1, rendererFlags);
-    if (!renderer) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "SDL_CreateRenderer: %s; using the software renderer",
-                     SDL_GetError());
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) die("SDL_CreateRenderer");
-        softwareRenderer = true;
-    }
+    renderer = tovCreateWindowRenderer(window, rendererFlags, softwareRenderer);
+    if (!renderer) die("SDL_CreateRenderer");
     if (settings.setRendererLogicalSize) SDL_RenderSetLogicalSize(renderer, desktop.w, desktop.h);
 
     fileSystem = new TovFileSystem();
@@ -394,6 +391,7 @@ void TovApplication::runPass() {
     TovTextCache::instance().tick(dt);
     if (soundManager) soundManager->processFinishedChannels();
     update(dt);
+    mixeridle::pauseWhileSilent();
     bool idle = false;
     if (!(settings.honourSuspended && suspended)) idle = !drawFrame();
 

@@ -1,6 +1,7 @@
 #include "sound/TovMusicPlayer.h"
 
 #include "core/TovFileSystem.h"
+#include "MixerIdle.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -68,6 +69,7 @@ bool TovMusicPlayer::play() {
     m_stopped = false;
     g_finished = false;
     Mix_HookMusicFinished(&TovMusicPlayer::musicFinishedHook);
+    mixeridle::pauseWhileSilent();
     return true;
 }
 
@@ -87,6 +89,7 @@ void TovMusicPlayer::setVolume(uint16_t percent) {
     if (percent == m_volume) return;
     m_volume = percent;
     Mix_VolumeMusic(static_cast<int>(percent / 100.0 * 128.0));
+    mixeridle::pauseWhileSilent();
 }
 
 bool TovMusicPlayer::isStopped() const { return m_stopped || g_finished.load(); }

@@ -1,6 +1,7 @@
 #include "sound/TovSoundManager.h"
 
 #include "core/TovFileSystem.h"
+#include "MixerIdle.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -100,6 +101,7 @@ std::string TovSoundManager::playSound(const std::string& name, double volume) {
     Mix_VolumeChunk(sound->chunk, level);
     int channel = Mix_PlayChannelTimed(-1, sound->chunk, 0, -1);
     if (channel < 0) return std::string();
+    mixeridle::pauseWhileSilent();
     if (!simpleBookkeeping) Mix_Volume(channel, level);
 
     // A report of whatever played on this channel before must not remove the new entry.

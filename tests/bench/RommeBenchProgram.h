@@ -42,14 +42,16 @@ inline constexpr const char* kTableProfile =
     "<PROFILE ACTIVE_PROFIL=\"Bank\"><PROFIL NAME=\"Bank\" SCHATTEN=\"1\" E_SPIELER_ANZ_CPU=\"3\"/></PROFILE>";
 
 // Makes this process ready to run the program in the folder, at the size
-// given; with a profile, the user folder starts with it. False when the
-// folder cannot be entered.
-inline bool prepareProcess(const std::string& folder, unsigned width, unsigned height, const char* profile) {
+// given; with a profile, the user folder starts with it. In a window, the
+// program draws into a window of $DISPLAY as it does for a user. False when
+// the folder cannot be entered.
+inline bool prepareProcess(const std::string& folder, unsigned width, unsigned height, const char* profile,
+                           bool inWindow = false) {
     using namespace Velkor;
     if (chdir(folder.c_str()) != 0) return false;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", inWindow ? "x11" : "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
+    if (!inWindow) setenv("LP_NUM_THREADS", "2", 0);
     setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
     if (profile) {
         std::filesystem::create_directories(folder + "/xdg/Romme");

@@ -5,7 +5,10 @@
 // without an arrow and with one whose arrow swings (the arrow moves for as long as the
 // window is shown), each pass of the latter drawn whole and drawn only where it changed.
 //
-//   bench_dkapp_idle [seconds per screen] [program folder]
+// Goal: at most 3 % of one core each. With "window" the program draws into a window of
+// $DISPLAY with the renderer it picks there, as for a user.
+//
+//   bench_dkapp_idle [seconds per screen] [program folder] [window]
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 #include "app/TutorialManager.h"
@@ -63,12 +66,19 @@ int main(int argc, char** argv) {
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
     registerProgramScreens();
 
+    const char* display = std::getenv("DISPLAY");
+    const bool inWindow = argc > 3 && std::string(argv[3]) == "window" && display && *display;
+    if (inWindow)
+        setenv("SDL_VIDEODRIVER", "x11", 1);
     // The program's settings, headless; the loop waits when idle as the program's does.
     TovEngine::TovApplicationSettings settings = TovTest::headlessSettings(1024, 768);
     settings.waitWhenIdle = true;
     QuendalDoppelkopfNeuApplication app(settings);
     app.beginRun();
-    std::printf("Doppelkopf, still screens, real clock, software renderer 1024x768, %.0f s each\n", seconds);
+    SDL_RendererInfo renderer{};
+    SDL_GetRendererInfo(app.getRenderer(), &renderer);
+    std::printf("Doppelkopf, still screens, real clock, %s renderer 1024x768 on %s, %.0f s each (goal <= 3 %%)\n",
+                renderer.name ? renderer.name : "no", SDL_GetCurrentVideoDriver(), seconds);
     runFor(app, 2.0); // the menu settles
     {
         const double share = runFor(app, seconds);

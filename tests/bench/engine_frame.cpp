@@ -10,6 +10,8 @@
 //
 //   bench_engine_frame [frames] [program folder] [flights]
 // With "flights" only the cards in flight are measured, as the program runs now (for profiling).
+// With "window" the program draws into a window of $DISPLAY at 1280x1024, the way it runs
+// for a user: first with SDL's GL renderer, then with the renderer the program picks.
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 #include "ingame/IngameScreens.h"
@@ -53,6 +55,13 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The process's CPU time: GL's raster threads count too.
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -266,6 +275,58 @@ void run(int w, int h, int frames, bool reuse, bool onlyFlights) {
     print("table, 48 cards in flight, program CPU", figures(p.programPasses(frames, keepFlying)));
 }
 
+const char* rendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "none";
+}
+
+// The program in a window of the display the bench runs on, at the size users play at:
+// the renderer, window path and present are the program's own. The deal (every frame
+// drawn, cards flying to the hands) and 48 cards in flight, whole passes.
+void runInWindow(int frames, const char* driver) {
+    if (driver)
+        setenv("SDL_RENDER_DRIVER", driver, 1);
+    else
+        unsetenv("SDL_RENDER_DRIVER");
+    Program p(1280, 1024, true);
+    std::printf("  1280x1024 window on %s, %s renderer (%s)\n", SDL_GetCurrentVideoDriver(),
+                rendererName(p.app->getRenderer()), driver ? "named by the bench, as before" : "the program's choice");
+    p.app->startIngame(nullptr, true);
+    model::Partie* partie = p.app->partie;
+    view::PartieView* view = p.app->partieView;
+    if (!partie || !view) {
+        std::printf("    no match started\n");
+        return;
+    }
+    // The deal begins once the match has set up the table.
+    for (int i = 0; i < 600 && movingCards(*view) == 0; ++i)
+        p.harness->frame(16);
+    std::vector<double> deal, dealCpu, dealProcessCpu;
+    while (movingCards(*view) > 0 && deal.size() < 600) {
+        const double cpu0 = threadCpuMs(), process0 = processCpuMs();
+        const auto t0 = Clock::now();
+        p.harness->frame(16);
+        deal.push_back(msSince(t0));
+        dealCpu.push_back(threadCpuMs() - cpu0);
+        dealProcessCpu.push_back(processCpuMs() - process0);
+    }
+    print("deal, whole pass (goal 16.7 ms)", figures(deal));
+    print("deal, this thread's CPU", figures(dealCpu));
+    print("deal, CPU of all threads (GL's too)", figures(dealProcessCpu));
+    std::printf("    (%zu passes while cards moved)\n", deal.size());
+    int round = 0;
+    const double process0 = processCpuMs();
+    print("48 cards in flight, whole pass (goal 16.7)",
+          figures(p.drawnPasses(frames, [&] {
+              if (movingCards(*view) < 48)
+                  sendAllCards(*partie, round++);
+          })));
+    print("48 cards in flight, this thread's CPU", figures(p.cpuMs));
+    std::printf("    48 cards in flight, CPU of all threads (GL's too) mean %7.3f ms\n",
+                (processCpuMs() - process0) / frames);
+    unsetenv("SDL_RENDER_DRIVER");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +346,20 @@ int main(int argc, char** argv) {
     std::printf("Doppelkopf frames, software renderer, %d frames each, archive %s/doppelkopf.gob\n", frames,
                 dir.c_str());
     const bool onlyFlights = argc > 3 && std::string(argv[3]) == "flights";
+    const char* display = std::getenv("DISPLAY");
+    if (argc > 3 && std::string(argv[3]) == "window") {
+        if (!display || !*display) {
+            std::printf("no display: the window figures need DISPLAY (e.g. Xvfb)\n");
+            return 0;
+        }
+        // The real window path: SDL's GL renderer as the program used it before, then the
+        // renderer the program picks for this display, back to back.
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        std::printf("Doppelkopf frames in a window on %s, %d frames each\n", display, frames);
+        for (const char* driver : {"opengl", static_cast<const char*>(nullptr)})
+            runInWindow(frames, driver);
+        return 0;
+    }
     for (auto [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}})
         for (bool reuse : {false, true})
             if (reuse || !onlyFlights)

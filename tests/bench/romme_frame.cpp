@@ -5,7 +5,9 @@
 // program's own CPU and the CPU of all its threads (the rasteriser's work,
 // which a loaded machine stretches less than the wall clock), on the recording
 // device (CPU side only) and on the GL device with llvmpipe at 1024 x 768 and
-// 1280 x 1024. Each device runs in its own process.
+// 1280 x 1024; with a display, also in a window of it at 1280 x 1024 with two raster
+// threads, with one per processor and with as many as the program picks. Each device
+// runs in its own process.
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "GraphicsSystem.h"
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 using namespace Velkor;
@@ -106,7 +109,7 @@ void printFrameCost(platform::RecordingDevice& device, int width, int height) {
 }
 
 int child(const std::string& folder, const std::string& device, unsigned width, unsigned height) {
-    if (!RommeBench::prepareProcess(folder, width, height, RommeBench::kTableProfile)) return 120;
+    if (!RommeBench::prepareProcess(folder, width, height, RommeBench::kTableProfile, device == "window")) return 120;
     GraphicsSystem::instance().useRecordingDevice(device == "recording");
     RommeProgramOptions options;
     options.app.slideshowMs = 0;
@@ -184,9 +187,24 @@ int main(int argc, char** argv) {
         const char* device;
         const char* width;
         const char* height;
+        std::string rasterThreads; // llvmpipe's
     };
-    const Run runs[] = {{"recording", "1024", "768"}, {"gl", "1024", "768"}, {"gl", "1280", "1024"}};
+    // Mesa's own choice: a thread per processor.
+    const std::string everyCore = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<Run> runs = {{"recording", "1024", "768", "2"}, {"gl", "1024", "768", "2"}, {"gl", "1280", "1024", "2"}};
+    // The program as a user runs it: a window on the display, as many raster threads as
+    // Mesa picks unless the program says otherwise.
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        for (const std::string& threads : {std::string("2"), everyCore, std::string()})
+            runs.push_back({"window", "1280", "1024", threads});
+    else
+        std::printf("(no DISPLAY: the window runs are left out)\n");
     for (const Run& run : runs) {
+        if (run.rasterThreads.empty())
+            unsetenv("LP_NUM_THREADS");
+        else
+            setenv("LP_NUM_THREADS", run.rasterThreads.c_str(), 1);
         const std::string folder = RommeBench::freshFolder("romme_frame");
         int out[2];
         if (pipe(out) != 0) return 1;
@@ -215,10 +233,12 @@ int main(int argc, char** argv) {
             std::printf("%s %sx%s: failed\n", run.device, run.width, run.height);
             continue;
         }
-        std::printf("%s %sx%s, %s seats, a card in flight: update tick median %.4f ms (goal <= 0.25), render tick "
+        std::printf("%s %sx%s, %s raster threads, %s seats, a card in flight: update tick median %.4f ms (goal <= 0.25), render tick "
                     "median %.3f ms, whole frame median %.3f ms%s, the program's own CPU %.3f ms a frame (goal <= 4), "
                     "CPU of all its threads %.3f ms a frame\n",
-                    run.device, run.width, run.height, seats, update, render, frame,
+                    run.device, run.width, run.height,
+                    run.rasterThreads.empty() ? "the program's number of" : run.rasterThreads.c_str(), seats, update,
+                    render, frame,
                     std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu,
                     processCpu);
     }

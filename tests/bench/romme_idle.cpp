@@ -2,12 +2,19 @@
 // own loop on the real clock (it waits for input as the program does), on the
 // GL device with llvmpipe (SDL's offscreen driver), measured as the process's
 // CPU time over a stretch of wall time at the main menu, on the options page
-// and at a four-seat table waiting for the user's move. Goal: at most 3 % of
-// one core each.
+// (both tabs, the second with the card preview), at the new profile's name
+// (the caret blinks), on the multiplayer menus (online screens: the network is
+// polled) and at a four-seat table waiting for the user's move. Goal: at most
+// 3 % of one core each.
 //
-//   bench_romme_idle [seconds per screen]
+// With "window" the program draws into a window of $DISPLAY, as for a user.
+//
+//   bench_romme_idle [seconds per screen] [window]
 #include "Engine.h"
 #include "GUIMenu.h"
+#include "GUISystem.h"
+#include "GUIWindow.h"
+#include "InputStates.h"
 #include "KarteKiv.h"
 #include "RommeBenchProgram.h"
 #include "RommeKiv.h"
@@ -17,9 +24,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace Velkor;
@@ -87,6 +96,18 @@ void report(QuendalRommeKiv& app, const char* screen, const Share& share, double
                 update, render);
 }
 
+// A click on the window with that user id, as the GUI reports it.
+void press(const std::wstring& userId) {
+    std::vector<GUIWindow*> windows;
+    GUISystem::instance().collectAllWindows(windows);
+    for (GUIWindow* window : windows)
+        if (window->getUserId() == userId) {
+            window->leftClicked.emit(*window);
+            return;
+        }
+    std::printf("  (no window %ls)\n", userId.c_str());
+}
+
 bool waitsForTheUser(QuendalRommeKiv& app) {
     RommeKiv* game = app.getGame();
     if (!game || !game->isRunning()) return false;
@@ -104,7 +125,9 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (!RommeBench::dataBuilt()) return 1;
     const std::string folder = RommeBench::freshFolder("romme_idle");
-    if (!RommeBench::prepareProcess(folder, 1024, 768, RommeBench::kTableProfile)) return 1;
+    const char* display = std::getenv("DISPLAY");
+    const bool inWindow = argc > 2 && std::string(argv[2]) == "window" && display && *display;
+    if (!RommeBench::prepareProcess(folder, 1024, 768, RommeBench::kTableProfile, inWindow)) return 1;
 
     RommeProgramOptions options;
     options.app.slideshowMs = 0;
@@ -112,15 +135,44 @@ int main(int argc, char** argv) {
     options.drive = [&](QuendalRommeKiv& app) {
         VelkorEngine& engine = VelkorEngine::instance();
         if (!engine.beginRun()) return -1;
-        std::printf("Rommé, still screens, real clock, llvmpipe 1024x768, %.0f s each\n", seconds);
+        std::printf("Rommé, still screens, real clock, llvmpipe 1024x768 %s, %.0f s each\n",
+                    inWindow ? "in a window" : "off screen", seconds);
         runFor(3.0); // the menu blends in
         report(app, "main menu", runFor(seconds), seconds);
 
-        GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1);
+        GUIMenuManagerN& menus = GUIMenuManagerN::instance();
+        menus.activateMenu(L"OPTIONEN_MENU", -1);
         runFor(3.0);
         report(app, "options page", runFor(seconds), seconds);
+        press(L"O_ReiterOptikButton");
+        runFor(2.0);
+        report(app, "options, looks, card preview", runFor(seconds), seconds);
+        press(L"O_ReiterAllgButton");
+        runFor(1.0);
 
-        GUIMenuManagerN::instance().activateMenu(L"HAUPTMENU", -1);
+        menus.activateMenu(L"NEUES_PROFILE_MENU", -1);
+        runFor(2.0);
+        {
+            // A letter typed: the caret behind it blinks.
+            KeyState keys;
+            std::memset(keys.keys, 0, sizeof keys.keys);
+            std::memset(keys.pressedKeys, 0, sizeof keys.pressedKeys);
+            constexpr unsigned char kA = 0x1E;
+            keys.keys[kA] = keys.pressedKeys[kA] = 0x80;
+            menus.onKey(keys, kA);
+        }
+        runFor(1.0);
+        report(app, "new profile, caret", runFor(seconds), seconds);
+
+        for (const wchar_t* online : {L"MULTIPLAYERMENU", L"MULTIPLAYER_HOST_CREATE_MENU"}) {
+            menus.activateMenu(online, -1);
+            runFor(2.0);
+            char name[64];
+            std::snprintf(name, sizeof name, "%ls", online);
+            report(app, name, runFor(seconds), seconds);
+        }
+
+        menus.activateMenu(L"HAUPTMENU", -1);
         runFor(2.0);
         app.rules().soloCpuPlayers = 3;
         app.startSoloGame();

@@ -31,6 +31,8 @@
 #include "model/SkatProfil.h"
 #include "view/PartieView.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -236,7 +238,11 @@ int main(int argc, char** argv) {
                     }
         }
         std::printf("match start (the click's work before its frame): %.3f ms\n", startMs);
-        std::printf("Lurvenko table 1024x768, software renderer, update + render per frame (ms)\n");
+        SDL_RendererInfo renderer{};
+        SDL_GetRendererInfo(app.getRenderer(), &renderer);
+        // SDL_VIDEODRIVER=x11 draws into a window of $DISPLAY with the renderer the program picks there.
+        std::printf("Lurvenko table 1024x768, %s renderer on %s, update + render per frame (ms)\n",
+                    renderer.name ? renderer.name : "no", SDL_GetCurrentVideoDriver());
         std::printf("%-26s %7s %7s %9s %9s %9s %9s %12s %-11s %-11s %10s   %s   %s\n", "phase", "drawn", "skipped", "median",
                     "p95", "max", "cpu med", ">16.7/search", "still made/copied", "lower made/copied", "hand still",
                     "remade for stacks/content", "turned copies ahead/in frame");

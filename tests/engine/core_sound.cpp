@@ -185,3 +185,41 @@ TEST_F(CoreSound, MusicPlayer) {
     for (int i = 0; i < 300 && !music.isStopped(); ++i) SDL_Delay(10);
     EXPECT_TRUE(music.isStopped());
 }
+
+namespace {
+// The state of the one audio device the program opened (SDL_mixer's).
+SDL_AudioStatus mixerDeviceStatus() {
+    for (SDL_AudioDeviceID id = 1; id <= 8; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return SDL_GetAudioDeviceStatus(id);
+    return SDL_AUDIO_STOPPED;
+}
+} // namespace
+
+// With nothing to hear, SDL's audio thread has nothing to mix: the device waits paused and
+// runs again the moment a sound or music starts.
+TEST_F(CoreSound, TheDeviceIsPausedWhileNothingIsHeard) {
+    TovTest::TestHarness h(*app);
+    h.frame();
+    ASSERT_NE(mixerDeviceStatus(), SDL_AUDIO_STOPPED) << "no audio device open";
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED) << "silent at start";
+
+    const std::string id = sm->playSound("SHORT", 1.0);
+    ASSERT_NE(id, "");
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PLAYING) << "a sound plays";
+    ASSERT_TRUE(waitUntilSilent(channelOf(id)));
+    h.frame();
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED) << "the sound ended";
+
+    TovMusicPlayer& music = TovMusicPlayer::instance();
+    ASSERT_TRUE(music.loadMusic("sounds/long.wav"));
+    ASSERT_TRUE(music.play());
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PLAYING) << "music plays";
+    music.setVolume(0);
+    h.frame();
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED) << "music at no volume";
+    music.setVolume(80);
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PLAYING) << "music heard again";
+    music.stop();
+    h.frame();
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED) << "music stopped";
+}

@@ -1,6 +1,8 @@
 // Starting the video system on a screen the user sees: invisible drivers only
 // when asked for, the missing or unreachable display named, and a real X server
-// reached every time although it now and then hangs up on a fresh connection.
+// reached every time although it now and then hangs up on a fresh connection;
+// and the renderer a window gets there.
+#include "core/TovRendererChoice.h"
 #include "core/TovVideoStart.h"
 
 #include <SDL.h>
@@ -156,6 +158,68 @@ TEST(VideoStart, ARealXServerIsReachedAtEveryStart) {
         EXPECT_NE(window, nullptr) << SDL_GetError();
         if (window)
             SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+TEST(RendererChoice, ProcessorRasterisersAreToldFromGraphicsCards) {
+    const struct {
+        const char* glRenderer;
+        bool onTheProcessor;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TovEngine::tovGLRastersOnTheProcessor(c.glRenderer), c.onTheProcessor)
+            << (c.glRenderer ? c.glRenderer : "(none)");
+}
+
+// Xvfb's GL is Mesa's processor rasteriser: a window there draws with SDL's software
+// renderer straight into its image, unless the user names a driver.
+TEST(RendererChoice, AWindowOnAProcessorRasteriserGetsTheSoftwareRenderer) {
+    if (!xvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "an earlier test left video running";
+    OwnXServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    const struct {
+        const char* namedDriver;
+        const char* expected;
+    } cases[] = {{nullptr, "software"}, {"opengl", "opengl"}};
+    for (const auto& c : cases) {
+        EnvironmentScope environment;
+        environment.set("SDL_VIDEODRIVER", nullptr);
+        environment.set("WAYLAND_DISPLAY", nullptr);
+        environment.set("DISPLAY", server.display.c_str());
+        environment.set("SDL_RENDER_DRIVER", c.namedDriver);
+        ASSERT_EQ(TovEngine::startVisibleVideo(), "");
+        SDL_Window* window = SDL_CreateWindow("renderer", 0, 0, 64, 48, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        bool software = false;
+        SDL_Renderer* renderer = TovEngine::tovCreateWindowRenderer(window, SDL_RENDERER_ACCELERATED, software);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        SDL_RendererInfo info;
+        ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+        EXPECT_STREQ(info.name, c.expected);
+        EXPECT_EQ(software, std::strcmp(c.expected, "software") == 0);
+        // The picture reaches the window.
+        SDL_SetRenderDrawColor(renderer, 200, 40, 10, 255);
+        SDL_RenderClear(renderer);
+        uint32_t pixel = 0;
+        SDL_Rect corner{0, 0, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+        EXPECT_EQ(pixel & 0xFFFFFFu, 0xC8280Au) << c.expected;
+        SDL_RenderPresent(renderer);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }

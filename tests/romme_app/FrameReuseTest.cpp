@@ -49,14 +49,24 @@ TEST_F(FrameReuse, AStillScreenIsNotDrawnAgainAndTheLoopSleepsUntilSomethingChan
         auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(activeMenu(), L"HAUPTMENU");
-        pass(100); // the menu blends in
-        settle();
-        const int presents = device->presents;
-        const uint64_t slept = clock.slept;
-        loopPasses(20);
-        EXPECT_EQ(device->presents, presents) << "the still main menu was drawn again";
-        // A quarter second a pass (the longest the program sleeps), not one a render tick (20 ms).
-        EXPECT_EQ(clock.slept - slept, 20u * 250);
+        const struct {
+            const wchar_t* menu;
+            uint64_t sleepMs; // a pass, not one a render tick (20 ms)
+        } screens[] = {
+            {L"HAUPTMENU", 250},       // the longest the program sleeps
+            {L"MULTIPLAYERMENU", 100}, // online news are only polled: looked for this often
+        };
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(wideToUtf8(screen.menu));
+            GUIMenuManagerN::instance().activateMenu(screen.menu, -1);
+            pass(100); // the menu blends in
+            settle();
+            const int presents = device->presents;
+            const uint64_t slept = clock.slept;
+            loopPasses(20);
+            EXPECT_EQ(device->presents, presents) << "the still screen was drawn again";
+            EXPECT_EQ(clock.slept - slept, 20u * screen.sleepMs);
+        }
     });
 }
 

@@ -100,6 +100,28 @@ TEST_F(DiskAudio, AnEffectPlayedIsInTheRecording) {
     EXPECT_NEAR(frequency(tone), 440.0, 30.0);
 }
 
+// The state of the one audio device the mixer opened.
+SDL_AudioStatus mixerDeviceStatus() {
+    for (SDL_AudioDeviceID id = 1; id <= 8; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return SDL_GetAudioDeviceStatus(id);
+    return SDL_AUDIO_STOPPED;
+}
+
+// Nothing to hear, nothing to mix: the device waits paused until an effect starts.
+TEST_F(DiskAudio, TheDeviceIsPausedWhileNothingIsHeard) {
+    writeFile("ton.wav", TovTest::makeWav(200, 440));
+    SoundManager::instance().loadSounds(list(L"<S><SOUND NAME=\"TON\" FILENAME=\"ton.wav\"/></S>"));
+    runUntil(0.1);
+    ASSERT_NE(mixerDeviceStatus(), SDL_AUDIO_STOPPED) << "no audio device open";
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED) << "silent at start";
+    std::shared_ptr<PlayingSound> sound = SoundManager::instance().playSound(L"TON");
+    ASSERT_NE(sound, nullptr);
+    sound->start(1.0, false);
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PLAYING) << "the effect plays";
+    runUntil(elapsed() + 0.6);
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED) << "the effect ended";
+}
+
 TEST_F(DiskAudio, MusicFadesFromOneNameToTheOther) {
     writeFile("tief.wav", TovTest::makeWav(4000, 300));
     writeFile("hoch.wav", TovTest::makeWav(4000, 1200));

@@ -1,0 +1,14 @@
+#pragma once
+// SDL_mixer keeps its device running while nothing plays: SDL's audio thread wakes for
+// every buffer and the mixer fills it with silence. Paused, the device asks for nothing.
+
+namespace mixeridle {
+
+// Pauses the mixer's device while no channel plays and no music is heard, resumes it as
+// soon as one does. Called after starting a sound or music and once a pass.
+void pauseWhileSilent();
+
+// True while the mixer's device is open and paused.
+bool devicePaused();
+
+} // namespace mixeridle

@@ -1,0 +1,19 @@
+#pragma once
+// The renderer a window draws with: SDL's accelerated one where a graphics card draws,
+// its software one where GL itself is rasterised by the processor.
+
+#include <SDL.h>
+
+namespace TovEngine {
+
+// True for the GL renderer strings of Mesa's processor rasterisers (llvmpipe, softpipe,
+// swrast). There SDL's GL path rasterises every draw, then copies the frame once more at
+// present; the software renderer draws into the window's shared image at once.
+bool tovGLRastersOnTheProcessor(const char* glRenderer);
+
+// The accelerated renderer with the given flags, replaced by the software one when GL
+// runs on the processor, unless the user names a driver (SDL_RENDER_DRIVER). Null when
+// none could be made. software tells which one the window got.
+SDL_Renderer* tovCreateWindowRenderer(SDL_Window* window, Uint32 flags, bool& software);
+
+} // namespace TovEngine
