@@ -164,8 +164,14 @@ private:
         e.type = type;
         if (type == SDL_MOUSEMOTION) {
             e.motion.windowID = windowId();
+            // The program's mouse also counts the movement, as a real pointer reports it.
+            static int lastX = 0, lastY = 0;
             e.motion.x = x;
             e.motion.y = y;
+            e.motion.xrel = x - lastX;
+            e.motion.yrel = y - lastY;
+            lastX = x;
+            lastY = y;
         } else {
             e.button.windowID = windowId();
             e.button.button = SDL_BUTTON_LEFT;
