@@ -1,0 +1,332 @@
+#pragma once
+// Click to changed picture in a program of the SDL engine: the program's own loop on the
+// real clock (it sleeps and waits for input as the program does), a click injected as SDL
+// input, and the wall time until the first presented frame whose pixels differ from the
+// frame shown before the click, with the process's CPU time over the same stretch and the
+// time until the screen came to rest. The frame is read back from the off-screen picture
+// the window is painted from; the read-backs are not counted.
+
+#include "core/TovApplication.h"
+#include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTexture.h"
+#include "gui/TovButton.h"
+#include "gui/TovMenu.h"
+#include "gui/TovMenuManager.h"
+#include "gui/TovWindow.h"
+
+#include "TestHarness.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ClickPicture {
+
+// The renderer the program gets on this machine: X11 when a display is set (the program's
+// own path, GL on llvmpipe under Xvfb), else SDL's offscreen driver (GL through EGL).
+inline void chooseVideo() {
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11" : "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+inline std::string rendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    std::string name = r && SDL_GetRendererInfo(r, &info) == 0 ? info.name : "none";
+    if (name.rfind("opengl", 0) == 0) {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            if (const unsigned char* gl = get(kGlRenderer))
+                name += std::string(" (") + reinterpret_cast<const char*>(gl) + ")";
+    }
+    return name + ", video driver " + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
+}
+
+inline double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+inline double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Reading {
+    bool changed = false;   // a differing frame came within the time allowed
+    bool wasStill = true;   // the screen had come to rest before the click
+    double changeMs = 0;    // click to the present of the first differing frame
+    double cpuMs = 0;       // process CPU over the same stretch
+    double restMs = 0;      // click to the last present before the screen and the menus rested
+    double settledMs = 0;   // click to the menus at rest (no change under way, nothing moving)
+    int framesToChange = 0; // frames presented up to and including the differing one
+};
+
+class Clicker {
+public:
+    explicit Clicker(TovEngine::TovApplication& app) : m_app(app), m_harness(app) {}
+
+    TovTest::TestHarness& harness() { return m_harness; }
+
+    // Runs passes until no frame was presented for quietMs, at most maxMs; false if it never rested.
+    bool settle(double quietMs = 400, double maxMs = 6000) {
+        const double start = nowMs();
+        double lastPresent = start;
+        while (nowMs() - start < maxMs) {
+            const uint64_t before = m_app.getPresentedFrames();
+            m_harness.frame(0);
+            const double t = nowMs();
+            if (m_app.getPresentedFrames() != before)
+                lastPresent = t;
+            else if (t - lastPresent >= quietMs && menusAtRest())
+                return true;
+        }
+        return false;
+    }
+
+    // No menu change under way and every window of the current menu where it is going.
+    bool menusAtRest() const {
+        TovEngine::TovMenuManager* menus = m_app.getMenuManager();
+        TovEngine::TovMenu* m = menus ? menus->getCurrentMenu() : nullptr;
+        return m && !menus->isSwitching() && !m->isFading() && (!m->getRootWindow() || m->getRootWindow()->isIdle(true)) &&
+               (!m->getShownWindow() || m->getShownWindow()->isIdle(true));
+    }
+
+    // Runs passes until done() holds (at most maxMs); false when it never did.
+    bool runUntil(const std::function<bool()>& done, double maxMs) {
+        const double start = nowMs();
+        while (!done()) {
+            if (nowMs() - start > maxMs)
+                return false;
+            m_harness.frame(0);
+        }
+        return true;
+    }
+
+    // The centre (at fx of its width) of a named window, in window pixels; false when absent.
+    bool windowPoint(const std::string& name, int& x, int& y, double fx = 0.5) {
+        TovEngine::TovMenuManager* menus = m_app.getMenuManager();
+        TovEngine::TovWindow* w = menus ? menus->findWindow(name) : nullptr;
+        return w && windowPoint(*w, x, y, fx);
+    }
+    bool windowPoint(TovEngine::TovWindow& w, int& x, int& y, double fx = 0.5) {
+        if (m_app.getLogicalWidth() <= 0 || m_app.getLogicalHeight() <= 0)
+            return false;
+        const TovEngine::TovRect root(0.f, 0.f, float(m_app.getLogicalWidth()), float(m_app.getLogicalHeight()));
+        const TovEngine::TovRect r = w.screenContentRect(root);
+        x = int((r.left + (r.right - r.left) * fx) * m_app.getWindowWidth() / m_app.getLogicalWidth());
+        y = int((r.top + r.bottom) / 2 * m_app.getWindowHeight() / m_app.getLogicalHeight());
+        return true;
+    }
+
+    // The pointer goes to the point and the screen rests (a hover look is not the click's
+    // answer); then press and release are injected and timed.
+    // Waits up to maxMs for the changed picture, then up to restMaxMs more for the rest.
+    Reading clickAt(int x, int y, double maxMs = 15000, double restMaxMs = 4000) {
+        m_harness.mouseMove(x, y);
+        Reading reading;
+        reading.wasStill = settle();
+        std::vector<uint32_t> shown;
+        readPicture(shown);
+        std::vector<uint32_t> now;
+        double readBackMs = 0, readBackCpu = 0;
+        const double cpu0 = processCpuMs();
+        const double t0 = nowMs();
+        m_harness.mouseButton(x, y, true);
+        m_harness.mouseButton(x, y, false);
+        double lastPresent = t0, lastBusy = t0;
+        int frames = 0;
+        while (nowMs() - t0 - readBackMs < (reading.changed ? reading.changeMs + restMaxMs : maxMs)) {
+            const uint64_t before = m_app.getPresentedFrames();
+            m_harness.frame(0);
+            const double t = nowMs();
+            if (!menusAtRest())
+                lastBusy = t;
+            if (m_app.getPresentedFrames() != before) {
+                lastPresent = t;
+                if (reading.changed)
+                    continue;
+                ++frames;
+                const double c = processCpuMs();
+                if (!reading.changed) {
+                    reading.changeMs = t - t0 - readBackMs;
+                    reading.cpuMs = c - cpu0 - readBackCpu;
+                    reading.framesToChange = frames;
+                }
+                readPicture(now);
+                readBackMs += nowMs() - t;
+                readBackCpu += processCpuMs() - c;
+                reading.changed = now != shown;
+            } else if (reading.changed && t - lastPresent >= 400 && menusAtRest()) {
+                break;
+            }
+        }
+        reading.restMs = lastPresent - t0 - readBackMs;
+        reading.settledMs = lastBusy - t0 - readBackMs;
+        return reading;
+    }
+
+    // A click on the named window; a reading with changed false and a line when it is absent.
+    Reading clickWindow(const std::string& name, double fx = 0.5) {
+        int x = 0, y = 0;
+        if (!windowPoint(name, x, y, fx)) {
+            std::printf("  (%s is not on the screen)\n", name.c_str());
+            return Reading{};
+        }
+        return clickAt(x, y);
+    }
+
+    // Times the click and keeps the reading under the label; prints it.
+    Reading timed(const std::string& label, const std::function<Reading()>& click) {
+        const Reading r = click();
+        std::vector<Reading>& all = m_readings[label];
+        if (all.empty())
+            m_order.push_back(label);
+        all.push_back(r);
+        if (r.changed)
+            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  %3d frames  last frame %8.1f ms  menus at rest %8.1f ms%s\n",
+                        label.c_str(), r.changeMs, r.cpuMs, r.framesToChange, r.restMs, std::max(0.0, r.settledMs),
+                        r.wasStill ? "" : "  (the screen was moving before)");
+        else
+            std::printf("  %-40s no changed picture\n", label.c_str());
+        std::fflush(stdout);
+        return r;
+    }
+    Reading timedWindow(const std::string& label, const std::string& window, double fx = 0.5) {
+        return timed(label, [&] { return clickWindow(window, fx); });
+    }
+
+    // The worst reading of each click beside the goals.
+    void summary(const char* program) const {
+        std::printf("%s, worst click to changed picture (goal: under 100 ms quiet, under 250 ms at load twice the cores)\n",
+                    program);
+        double worst = 0;
+        for (const std::string& label : m_order) {
+            double ms = 0, cpu = 0;
+            bool missed = false;
+            for (const Reading& r : m_readings.at(label)) {
+                missed = missed || !r.changed;
+                ms = std::max(ms, r.changeMs);
+                cpu = std::max(cpu, r.cpuMs);
+            }
+            worst = std::max(worst, ms);
+            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  (%zu clicks)%s%s\n", label.c_str(), ms, cpu,
+                        m_readings.at(label).size(), missed ? "  some changed nothing" : "",
+                        ms >= 100 ? "  over 100" : "");
+        }
+        std::printf("  worst of all %.1f ms\n", worst);
+    }
+
+private:
+    // The off-screen picture the window is painted from, ARGB; empty when it cannot be read.
+    void readPicture(std::vector<uint32_t>& out) {
+        out.clear();
+        SDL_Renderer* r = m_app.getRenderer();
+        TovEngine::TovSDLRenderToTexture* target = m_app.getRenderTarget();
+        SDL_Texture* tex = target && target->getTexture() ? target->getTexture()->getSDLTexture() : nullptr;
+        if (!r || !tex)
+            return;
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0)
+            return;
+        out.resize(size_t(w) * size_t(h));
+        SDL_Texture* previous = SDL_GetRenderTarget(r);
+        SDL_SetRenderTarget(r, tex);
+        SDL_Rect all{0, 0, w, h};
+        if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4) != 0)
+            out.clear();
+        SDL_SetRenderTarget(r, previous);
+    }
+
+    TovEngine::TovApplication& m_app;
+    TovTest::TestHarness m_harness;
+    std::map<std::string, std::vector<Reading>> m_readings;
+    std::vector<std::string> m_order;
+};
+
+// The increase or decrease arrow of a slider: the buttons among its children, left to right.
+inline TovEngine::TovButton* sliderArrow(TovEngine::TovMenuManager& menus, const std::string& slider, bool increase) {
+    TovEngine::TovWindow* s = menus.findWindow(slider);
+    if (!s)
+        return nullptr;
+    std::vector<TovEngine::TovButton*> arrows;
+    std::vector<TovEngine::TovWindow*> open{s};
+    while (!open.empty()) {
+        TovEngine::TovWindow* w = open.back();
+        open.pop_back();
+        if (auto* b = dynamic_cast<TovEngine::TovButton*>(w))
+            arrows.push_back(b);
+        for (TovEngine::TovWindow* c : w->getChildren())
+            open.push_back(c);
+    }
+    if (arrows.empty())
+        return nullptr;
+    const TovEngine::TovRect root(0.f, 0.f, 1000.f, 1000.f);
+    std::sort(arrows.begin(), arrows.end(), [&](TovEngine::TovButton* a, TovEngine::TovButton* b) {
+        return a->screenContentRect(root).left < b->screenContentRect(root).left;
+    });
+    return increase ? arrows.back() : arrows.front();
+}
+
+} // namespace ClickPicture
+
+namespace ClickPicture {
+
+// The load of the machine as uptime gives it, for the figures' heading.
+inline std::string loadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    char line[128] = {};
+    if (f) {
+        if (!std::fgets(line, sizeof line, f))
+            line[0] = 0;
+        std::fclose(f);
+    }
+    std::string s = line;
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// A window the user can click now: it takes the mouse and it and all it lies in are seen.
+inline bool clickable(TovEngine::TovApplication& app, const std::string& name) {
+    TovEngine::TovWindow* w = app.getMenuManager() ? app.getMenuManager()->findWindow(name) : nullptr;
+    if (!w || !w->acceptsMouse())
+        return false;
+    for (; w; w = w->getParent())
+        if (!(w->visible.value() > 0.0) || !(w->opacity.value() > 0.0))
+            return false;
+    return true;
+}
+
+// The options screen of both card programs: opened, each tab, a slider's arrow, left by OK
+// (which saves) or by Cancel.
+inline void visitOptions(Clicker& clicker, TovEngine::TovApplication& app, const std::string& openButton,
+                         const std::string& suffix, bool leaveByOk, const std::function<void()>& afterOpen) {
+    clicker.timedWindow("Options" + suffix, openButton);
+    if (afterOpen)
+        afterOpen();
+    for (const char* tab : {"GFX", "PLAYER", "RULES", "GENERAL"})
+        clicker.timedWindow(std::string("Options tab ") + tab + suffix, std::string("BUTTON_OPTIONS_TABBAR_") + tab);
+    if (TovEngine::TovButton* arrow = sliderArrow(*app.getMenuManager(), "SLIDER_OPTIONS_MUSIC", false))
+        clicker.timed("slider arrow" + suffix, [&] {
+            int x = 0, y = 0;
+            return clicker.windowPoint(*arrow, x, y) ? clicker.clickAt(x, y) : Reading{};
+        });
+    else
+        std::printf("  (no slider arrow found)\n");
+    if (leaveByOk)
+        clicker.timedWindow("Options OK (saves)" + suffix, "BUTTON_OPTIONS_OK");
+    else
+        clicker.timedWindow("Options Cancel" + suffix, "BUTTON_OPTIONS_CANCEL");
+}
+
+} // namespace ClickPicture

@@ -1,0 +1,114 @@
+// Click to changed picture in Lurvenko: the program as the user starts it, on the renderer
+// it gets here, clicked through its screens: every main-menu page and back, the options
+// with each tab, a slider arrow and OK (a save), the options again in a portrait window,
+// the single game's start, the bids and taking up the Skat. Each click prints the time to
+// the first presented frame whose pixels differ; the worst per click is listed last beside
+// the goal. The deal is the same from run to run (a fixed seed the user wins the bidding with).
+//
+//   bench_skat_clicks [rounds through the menus] [width] [height] [program folder]
+#include "app/LurvenkoApplication.h"
+
+#include "ClickPicture.h"
+#include "ProgrammOrdner.h"
+#include "model/SkatKarte.h"
+#include "model/SkatPartie.h"
+#include "model/SkatPlayer.h"
+#include "view/PartieView.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace TovEngine;
+
+namespace {
+
+// A point of the window where the table finds this card on top; false when there is none.
+bool pointOnCard(LurvenkoApplication& app, model::Karte* k, int& x, int& y) {
+    view::KarteView* v = app.partieView ? app.partieView->getKarteView(k) : nullptr;
+    if (!v)
+        return false;
+    const TovPoint c = v->getPosition(app.isLandscape());
+    for (double dx : {0.0, -0.02, -0.04, 0.02, 0.04})
+        for (double dy : {0.0, -0.03, 0.03}) {
+            const TovPoint p(c.x + dx, c.y + dy);
+            if (app.partieView->findKarteViewAt(p, nullptr) == v) {
+                x = int(p.x * app.getWindowWidth());
+                y = int(p.y * app.getWindowHeight());
+                return true;
+            }
+        }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+    const int width = argc > 2 ? std::atoi(argv[2]) : 1280;
+    const int height = argc > 3 ? std::atoi(argv[3]) : 1024;
+    const std::string dir = programFolder(argc, argv, 4, "lurvenko", "skat.gob");
+    if (dir.empty())
+        return 0;
+    const std::string home = TovTest::makeTempDir("skat-clicks-bench");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    std::filesystem::current_path(dir);
+    ClickPicture::chooseVideo();
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
+    model::SkatPartie::zufallsSeed() = [] { return 4242u; };
+    {
+        TovApplicationSettings settings = TovApplicationSettings::lurvenko();
+        settings.initialWidth = width;
+        settings.initialHeight = height;
+        LurvenkoApplication app(settings);
+        ClickPicture::Clicker clicker(app);
+        clicker.harness().frame(0);
+        std::printf("Lurvenko, click to changed picture, %dx%d, %s, load %s\n", width, height,
+                    ClickPicture::rendererName(app.getRenderer()).c_str(), ClickPicture::loadAverage().c_str());
+        clicker.settle(600, 30000);
+        for (int round = 0; round < rounds; ++round) {
+            std::printf(" round %d\n", round + 1);
+            ClickPicture::visitOptions(clicker, app, "BUTTON_MAIN_OPTIONS", "", true, nullptr);
+            const char* pages[][3] = {{"Statistics", "BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                                      {"Help", "BUTTON_MAIN_HELP", "BUTTON_HELP_OK"},
+                                      {"Credits", "BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                                      {"Profile", "BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"}};
+            for (const auto& page : pages) {
+                clicker.timedWindow(page[0], page[1]);
+                clicker.timedWindow(std::string(page[0]) + " back", page[2]);
+            }
+        }
+        clicker.harness().resizeWindow(height * 3 / 4, height);
+        clicker.settle(600, 10000);
+        std::printf(" portrait %dx%d\n", app.getWindowWidth(), app.getWindowHeight());
+        ClickPicture::visitOptions(clicker, app, "BUTTON_MAIN_OPTIONS", " (portrait)", false, nullptr);
+        clicker.harness().resizeWindow(width, height);
+        clicker.settle(600, 10000);
+
+        std::printf(" the match\n");
+        clicker.timedWindow("Start", "BUTTTON_MAIN_SINGLEPLAYER");
+        // Every bid is held until the user has won the bidding.
+        const bool choice = clicker.runUntil(
+            [&] {
+                if (app.bidQuestionOpen && clicker.settle(300, 5000) && app.bidQuestionOpen)
+                    clicker.timedWindow("bid answer", "BUTTON_INGAME_REIZENFRAGE_YES");
+                return app.gameChoiceOpen || !app.partie;
+            },
+            120000);
+        model::KartenStapel* skat = app.partie ? &app.partie->getSkat() : nullptr;
+        int x = 0, y = 0;
+        if (choice && app.gameChoiceOpen && skat && skat->size() > 0 && clicker.settle(400, 10000) &&
+            pointOnCard(app, skat->getKarte(0), x, y))
+            clicker.timed("taking the Skat", [&] { return clicker.clickAt(x, y); });
+        else
+            std::printf("  (the game choice with the Skat did not come)\n");
+        clicker.summary("Lurvenko");
+        clicker.harness().finish();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return 0;
+}
