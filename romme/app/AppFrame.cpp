@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "AppWindows.h"
 #include "Clock.h"
+#include "VelkorClock.h"
 #include "DirectInputInterface.h"
 #include "Engine.h"
 #include "EngineManagers.h"
@@ -86,6 +87,7 @@ namespace {
 constexpr double kLongestStill = 0.25;
 // News over the network are polled too: this soon they are on screen.
 constexpr double kNetworkLook = 0.1;
+constexpr uint64_t kNetworkBusyMs = 2000;
 
 bool tableMovesOnItsOwn(RommeKiv& game) {
     for (KarteKiv* card : game.karteList())
@@ -108,6 +110,9 @@ double QuendalRommeKiv::stillSeconds() const {
     // Online the news come over the network, not as input: the socket is looked at often.
     const std::wstring menu = activeMenuName();
     const bool networked = isOnline() || (lobby && lobby->pollsNetwork()) || menu.rfind(L"MULTIPLAYER", 0) == 0;
+    // A game's moves come as chains of packets, each answered at once: while data
+    // flows, every tick looks, so a turn is not held a look's time per packet.
+    if (networked && lobby && lobby->heardWithin(platform::tickCount(), kNetworkBusyMs)) return 0;
     if (chat && !chat->lines().empty()) return 0;
     if (game && tableMovesOnItsOwn(*game)) return 0;
     double still = std::min(networked ? kNetworkLook : kLongestStill, GUIMenuManagerN::instance().stillSeconds());

@@ -565,6 +565,13 @@ void LobbyKiv::finishLeaving() {
     if (!menu.empty() && menu != activeMenu()) menus.activateMenu(menu, kMenuSpeed);
 }
 
+bool LobbyKiv::heardWithin(uint64_t now, uint64_t ms) const {
+    for (const Velkor::TCPRelayClient* socket : {static_cast<const Velkor::TCPRelayClient*>(gameSocket.get()),
+                                                 static_cast<const Velkor::TCPRelayClient*>(probeSocket.get())})
+        if (socket && socket->lastTrafficAt() != 0 && now - socket->lastTrafficAt() <= ms) return true;
+    return false;
+}
+
 void LobbyKiv::update() {
     retiredSockets.clear();
     retiredProbes.clear();

@@ -90,6 +90,8 @@ public:
     bool hasTrace() const { return online || disconnecting || socketClosed || gameSocket != nullptr; }
     // A socket is open whose news are only seen when polled.
     bool pollsNetwork() const { return hasTrace() || probeSocket != nullptr; }
+    // Data came or went within the last ms milliseconds: more is likely to follow at once.
+    bool heardWithin(uint64_t now, uint64_t ms) const;
     Velkor::TCPRelaySocket* socket() const { return gameSocket.get(); }
 
     // The lists as the panels show them.

@@ -163,6 +163,7 @@ bool TCPRelayClient::relayToPeer(const std::string& targetPeerId, const char* da
     std::memcpy(message.data() + relay::kCommandLength, targetPeerId.data(), relay::kPeerIdLength);
     std::memcpy(message.data() + kRelayHeader, data, size);
     if (!enqueue(std::move(message))) return false;
+    lastTrafficAt_ = platform::tickCount();
     log(3, "Enqueued data to send/relay to peer %s via relay server.", targetPeerId.substr(0, relay::kPeerIdLength).c_str());
     return true;
 }
@@ -330,6 +331,7 @@ size_t TCPRelayClient::receiveOnce() {
     if (logThreshold_ >= 3)
         log(3, "Stream data received, %d bytes  crc %8X (%s...)", static_cast<int>(count),
             relay::crc32(buffer.data(), static_cast<size_t>(count)), preview(buffer.data(), static_cast<size_t>(count)).c_str());
+    lastTrafficAt_ = platform::tickCount();
     printData(buffer.data(), static_cast<size_t>(count));
     stream_.append(buffer.data(), static_cast<size_t>(count));
     const uint8_t* frame = nullptr;

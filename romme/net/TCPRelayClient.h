@@ -55,6 +55,8 @@ public:
     bool isUsable() const { return usable_ && socket_ >= 0; }
     bool isAuthenticated() const { return connected_ && authenticated_; }
     bool isConnected() const { return connected_; }
+    // When data last came from or went to the relay (platform ticks, 0: never).
+    uint64_t lastTrafficAt() const { return lastTrafficAt_; }
     const std::string& lastListText() const { return lastListText_; }
 
     static std::vector<ServerInfo> parseServerList(const std::string& text);
@@ -108,6 +110,7 @@ private:
     uint64_t waitProgress_ = 0;
     double delaySeconds_ = 0.5;
     uint64_t lastTick_ = 0;
+    uint64_t lastTrafficAt_ = 0;
     std::string peerId_;
     std::string name_;
     std::string address_;
