@@ -121,7 +121,7 @@ TEST_F(LobbyScreens, ATableThatEndsSaysWhyAndForWhomInBothLanguages) {
         lobby.openRelayHost();
         controller.clientEntries = {{std::string(100, '2'), L"Friederike-Anne"}, {std::string(100, '3'), L"\xD6zlem"}};
         auto* server = static_cast<TCPRelayServerSocket*>(lobby.socket());
-        server->onClientLeft.emit(*server, std::string(100, '2'), 1);
+        server->onClientLeft.emit(*server, std::string(100, '2'), 1, false);
         settleGui();
         EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"MULTIPLAYER_CONNECTION_LOST_MENU");
         EXPECT_EQ(labelOf(L"MPCL_Label")->getText(), expected(L"PLAYER_LOST_TABLE", L"Friederike-Anne"));
@@ -132,7 +132,7 @@ TEST_F(LobbyScreens, ATableThatEndsSaysWhyAndForWhomInBothLanguages) {
         lobby.connectRelayAsClient();
         auto* client = static_cast<TCPRelayClientSocket*>(lobby.socket());
         controller.tableEnding.emit(TableCheckPaketKiv::PlayerBroke, L"\xD6zlem");
-        client->onHostGone.emit(*client, false, false);
+        client->onHostGone.emit(*client, false, false, false);
         settleGui();
         EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"GENERALOKMENU");
         EXPECT_EQ(labelOf(L"MPGO_Label")->getText(), expected(L"PLAYER_BROKE_RULES", L"\xD6zlem"));
