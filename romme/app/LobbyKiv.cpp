@@ -315,8 +315,8 @@ void LobbyKiv::onTablesDiffer(const std::string& peerId) {
 void LobbyKiv::onTableEnding(int reason, const std::wstring& playerName) {
     if (disconnecting || hostSocket()) return;
     static const wchar_t* const texts[] = {L"PLAYER_LOST_TABLE", L"PLAYER_BROKE_RULES", L"GAMES_DIFFERED",
-                                           L"SERVER_CLOSED"};
-    if (reason < 0 || reason > TableCheckPaketKiv::HostClosed) return;
+                                           L"SERVER_CLOSED", L"PLAYER_LEFT_TABLE"};
+    if (reason < 0 || reason > TableCheckPaketKiv::PlayerLeft) return;
     tableEndText = formattedText(texts[reason], playerName);
 }
 
@@ -329,7 +329,7 @@ void LobbyKiv::endTableFor(int reason, const std::wstring& playerName) {
     TCPRelayServerSocket* server = hostSocket();
     if (!server || endingTable) return;
     static const wchar_t* const texts[] = {L"PLAYER_LOST_TABLE", L"PLAYER_BROKE_RULES", L"GAMES_DIFFERED",
-                                           L"SERVER_CLOSED"};
+                                           L"SERVER_CLOSED", L"PLAYER_LEFT_TABLE"};
     controller.sendTableEnds(reason, playerName);
     if (GUILabel* label = menuwindows::findLabel(gui, L"MPCL_Label")) label->setText(formattedText(texts[reason], playerName));
     activate(L"MULTIPLAYER_CONNECTION_LOST_MENU");
@@ -348,7 +348,7 @@ void LobbyKiv::onHostClientsChanged(TCPRelayServerSocket&, const std::string&, i
     if (!disconnecting) updateStartButton();
 }
 
-void LobbyKiv::onClientLeft(TCPRelayServerSocket&, const std::string& peerId, int) {
+void LobbyKiv::onClientLeft(TCPRelayServerSocket&, const std::string& peerId, int, bool saidGoodbye) {
     if (disconnecting) return;
     const std::wstring name = controller.playerNameOf(peerId);
     bool askedAbout = false;
@@ -358,7 +358,7 @@ void LobbyKiv::onClientLeft(TCPRelayServerSocket&, const std::string& peerId, in
     if (selectedClient == peerId) selectedClient.clear();
     refreshClientListLabels();
     if (wasClient && !endingTable && hooks.inGame && hooks.inGame())
-        endTableFor(TableCheckPaketKiv::PlayerLost, name);
+        endTableFor(saidGoodbye ? TableCheckPaketKiv::PlayerLeft : TableCheckPaketKiv::PlayerLost, name);
     updateStartButton();
 }
 
@@ -507,7 +507,7 @@ void LobbyKiv::onJoinRefused(const TCPRelayClientSocket&) {
     showOk(L"CONNECTION_REFUSED_BY_SERVER", MessageMenusKiv::OK_TO_SERVER_SEARCH);
 }
 
-void LobbyKiv::onHostGone(const TCPRelayClientSocket&, bool kicked, bool left) {
+void LobbyKiv::onHostGone(const TCPRelayClientSocket&, bool kicked, bool left, bool lost) {
     if (activeMenu() == kSearchMenu) return;
     // A table that let its guests go has closed: the search no longer offers
     // it, where a request would go unanswered.
@@ -525,7 +525,8 @@ void LobbyKiv::onHostGone(const TCPRelayClientSocket&, bool kicked, bool left) {
         tableEndText.clear();
         return;
     }
-    showOk(kicked ? L"KICKED_BY_SERVER" : L"SERVER_CLOSED", MessageMenusKiv::OK_TO_SERVER_SEARCH);
+    showOk(kicked ? L"KICKED_BY_SERVER" : lost ? L"VERBINDUNG_VERLOREN_SERVER" : L"SERVER_CLOSED",
+           MessageMenusKiv::OK_TO_SERVER_SEARCH);
 }
 
 void LobbyKiv::resetServerSelection() {

@@ -135,13 +135,13 @@ private:
     std::wstring formattedText(const wchar_t* textId, const std::wstring& playerName) const;
     void onJoinRequest(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, const std::string& name);
     void onHostClientsChanged(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);
-    void onClientLeft(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count);
+    void onClientLeft(Velkor::TCPRelayServerSocket& socket, const std::string& peerId, int count, bool saidGoodbye);
     void endTableForOthers();
     void onHostClosed();
     void onServerList(const std::vector<Velkor::ServerInfo>& list);
     void onJoinAccepted(const Velkor::TCPRelayClientSocket& socket, const std::string& hostPeerId);
     void onJoinRefused(const Velkor::TCPRelayClientSocket& socket);
-    void onHostGone(const Velkor::TCPRelayClientSocket& socket, bool kicked, bool left);
+    void onHostGone(const Velkor::TCPRelayClientSocket& socket, bool kicked, bool left, bool lost);
 
     Velkor::TCPRelayServerSocket* hostSocket() const;
     Velkor::TCPRelayClientSocket* clientSocket() const;

@@ -527,8 +527,32 @@ bool KarteKiv::canPrependGroup(KarteKiv* other, bool moreJokersAllowed, bool con
 
 namespace {
 
-// The first joker of the group that natural may replace, or null.
+// The first joker of the group that natural may replace, or null. The
+// jokers are given the values the group makes of them first: a value kept
+// from before (a group the joker was in, a join tried and refused, or none
+// at all on a machine that mirrors the meld) would let a card in that the
+// meld does not take, or keep out one it does.
 KarteKiv* findExchangeableJoker(const std::vector<KarteKiv*>& group, KarteKiv* natural, int aceMode) {
+    // asked for every card of a search: the list is kept, not allocated
+    thread_local std::vector<JokerValue> before;
+    before.clear();
+    for (const KarteKiv* card : group)
+        if (card->getRank() == JOKER)
+            before.push_back({card->effectiveSuit, card->effectiveRank});
+    if (before.empty())
+        return nullptr;
+    bool isSet = false, isRunUp = false, isRunDown = false;
+    if (!meldTest(group, isSet, isRunUp, isRunDown, true, true, aceMode, false, false)) {
+        // no meld, no exchange: the values stay as they were
+        size_t next = 0;
+        for (KarteKiv* card : group)
+            if (card->getRank() == JOKER) {
+                card->effectiveSuit = before[next].suit;
+                card->effectiveRank = before[next].rank;
+                ++next;
+            }
+        return nullptr;
+    }
     for (KarteKiv* joker : group) {
         if (joker->getRank() != JOKER)
             continue;
@@ -538,7 +562,6 @@ KarteKiv* findExchangeableJoker(const std::vector<KarteKiv*>& group, KarteKiv* n
         const int savedSuit = joker->effectiveSuit;
         joker->effectiveRank = natural->getRank();
         joker->effectiveSuit = natural->getSuit();
-        bool isSet = false, isRunUp = false, isRunDown = false;
         const bool passed = checkSequence(group, isSet, isRunUp, isRunDown, aceMode);
         joker->effectiveRank = savedRank;
         joker->effectiveSuit = savedSuit;

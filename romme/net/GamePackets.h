@@ -221,7 +221,7 @@ public:
 class TableCheckPaketKiv : public RelayUserDatenPaket_OLD {
 public:
     enum Kind : int32_t { Digest = 0, Differs = 1, TableEnds = 2 };
-    enum Reason : int32_t { PlayerLost = 0, PlayerBroke = 1, GamesDiffered = 2, HostClosed = 3 };
+    enum Reason : int32_t { PlayerLost = 0, PlayerBroke = 1, GamesDiffered = 2, HostClosed = 3, PlayerLeft = 4 };
     // The turn of a round's end.
     static constexpr int32_t kRoundOver = -1;
     TableCheckPaketKiv();

@@ -882,7 +882,7 @@ void MultiplayerControllerKiv::onTableCheck(const TableCheckPaketKiv& packet, co
         break;
     case TableCheckPaketKiv::TableEnds:
         if (isHost || packet.getSender() != selectedServer) return drop("a table end not from the host", sender);
-        if (packet.reason < TableCheckPaketKiv::PlayerLost || packet.reason > TableCheckPaketKiv::HostClosed)
+        if (packet.reason < TableCheckPaketKiv::PlayerLost || packet.reason > TableCheckPaketKiv::PlayerLeft)
             return drop("a table end for no known reason", sender);
         tableEnding.emit(packet.reason, cleanChatText(packet.playerName));
         break;

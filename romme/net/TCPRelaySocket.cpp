@@ -177,7 +177,7 @@ void TCPRelayServerSocket::removeClient(const std::string& peerIdRef, bool kicke
         const RelayConnectionDatenPaket_OLD bye = connectionPacket(peerId, kicked ? VerbindungKick : VerbindungLeave);
         send(&bye, false, false);
         clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(i));
-        onClientLeft.emit(*this, peerId, clientCount());
+        onClientLeft.emit(*this, peerId, clientCount(), false);
     }
 }
 
@@ -247,7 +247,7 @@ void TCPRelayServerSocket::onConnectionPacket(const std::string& sender, const R
     case VerbindungLeave:
         dropQueuedPacketsTo(sender);
         std::erase_if(clients_, [&](const RelayPeer& peer) { return peer.peerId == sender; });
-        onClientLeft.emit(*this, sender, clientCount());
+        onClientLeft.emit(*this, sender, clientCount(), packet.getFlag() != kLeaveFlagConnectionLost);
         break;
     default: break; // 3, 4, 5, 12: not for a host
     }
@@ -307,7 +307,7 @@ void TCPRelayClientSocket::leave(bool shutDown) {
 
 void TCPRelayClientSocket::onLeaveDone() {
     if (!leaving_) return;
-    onHostGone.emit(*this, false, true);
+    onHostGone.emit(*this, false, true, false);
     forgetHost();
 }
 
@@ -362,7 +362,8 @@ void TCPRelayClientSocket::onConnectionPacket(const std::string& sender, const R
     case VerbindungLeave:
     case VerbindungKick:
         if (!fromHost) break;
-        onHostGone.emit(*this, packet.getType() == VerbindungKick, false);
+        onHostGone.emit(*this, packet.getType() == VerbindungKick, false,
+                        packet.getType() == VerbindungLeave && packet.getFlag() == kLeaveFlagConnectionLost);
         forgetHost();
         break;
     default: break; // 2, 5: not for a client

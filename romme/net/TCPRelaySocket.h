@@ -29,6 +29,10 @@ enum RelayVerbindungsTyp : int32_t {
     VerbindungKick = 12,
 };
 
+// The flag of a leave the relay sends for a peer whose connection ended
+// without a word; a peer's own leave carries 1.
+constexpr uint8_t kLeaveFlagConnectionLost = 2;
+
 struct RelayPeer {
     explicit RelayPeer(std::string id);
     std::string peerId;
@@ -116,7 +120,9 @@ public:
 
     sigslot::signal3<TCPRelayServerSocket&, const std::string&, const std::string&> onJoinRequest;
     sigslot::signal3<TCPRelayServerSocket&, const std::string&, int> onClientJoined;
-    sigslot::signal3<TCPRelayServerSocket&, const std::string&, int> onClientLeft;
+    // The client, the clients left, and whether it said goodbye itself (not
+    // let go by this host, nor lost with its connection).
+    sigslot::signal4<TCPRelayServerSocket&, const std::string&, int, bool> onClientLeft;
     sigslot::signal1<TCPRelayServerSocket&> onFull;
     sigslot::signal0 onHostClosed;
 
@@ -147,7 +153,8 @@ public:
     void sendClockSync() override;
     void onLeaveDone();
 
-    sigslot::signal3<const TCPRelayClientSocket&, bool, bool> onHostGone;
+    // Kicked, left by this client, and whether the host's connection was lost.
+    sigslot::signal4<const TCPRelayClientSocket&, bool, bool, bool> onHostGone;
     sigslot::signal2<const TCPRelayClientSocket&, const std::string&> onJoinAccepted;
     sigslot::signal1<const TCPRelayClientSocket&> onJoinRefused;
 

@@ -115,10 +115,13 @@ struct RelayServer::Connection {
 };
 
 namespace {
-// The peers' connection notice: 280 bytes, its kind (0) at 209, its type at
-// 213 and the receiver's id at 100; type 11 says the sender left.
+// The peers' connection notice: 280 bytes, its flag at 208, its kind (0) at
+// 209, its type at 213 and the receiver's id at 100; type 11 says the sender
+// left, flag 2 that its connection ended without a word.
 constexpr size_t kNoticeSize = 280;
 constexpr size_t kNoticeReceiver = 100;
+constexpr size_t kNoticeFlag = 208;
+constexpr uint8_t kNoticeConnectionLost = 2;
 constexpr size_t kNoticeKind = 209;
 constexpr size_t kNoticeType = 213;
 constexpr uint8_t kNoticeLeft = 11;
@@ -788,6 +791,7 @@ void RelayServer::relay(Connection& connection, std::vector<uint8_t> message) {
         connection.leaveNotice.assign(payload, payload + kNoticeSize);
         const uint8_t left[4] = {kNoticeLeft, 0, 0, 0};
         std::memcpy(connection.leaveNotice.data() + kNoticeType, left, sizeof left);
+        connection.leaveNotice[kNoticeFlag] = kNoticeConnectionLost;
     }
     if (admits(connection, receiver, message.size())) {
         queueRelayed(connection, receiver, std::move(message));

@@ -184,3 +184,51 @@ TEST(Melds, JokerExchange) {
     auto pair = box.group("JO 9K");
     EXPECT_FALSE(pair[1]->canExchangeJoker(box.make("9D"), 2)); // two cards are too few
 }
+
+// A meld's jokers may carry values from before: from a group they were in,
+// from a join that was tried and refused, or no values at all on a machine
+// that only mirrors the meld. Whether a card takes a joker's place follows
+// from the meld as it lies, the same on every machine.
+TEST(Melds, JokerExchangeJudgesTheMeldAsItLies) {
+    struct Row {
+        const char* meld;
+        const char* stale; // each joker's value left from before, in order
+        const char* natural;
+        int freed; // the place of the joker set free; -1 refused
+    };
+    const Row rows[] = {
+        {"KS KH JO", "QH", "QH", -1},         // a set of kings: a queen does not fit
+        {"KS KH JO", "QH", "KD", 2},          // whatever the joker stood for before
+        {"5H JO 7H", "8H", "8H", -1},         // the joker is the 6
+        {"5H JO 7H", "8H", "6H", 1},
+        {"5H JO JO 8H", "AK AK", "7H", 2},    // the 6 and the 7: both are found
+        {"5H JO JO 8H", "7H 6H", "6H", 1},
+        {"5H JO JO 8H", "7H 6H", "9H", -1},
+    };
+    for (const Row& row : rows) {
+        CardBox box;
+        const std::vector<KarteKiv*> meld = box.group(row.meld);
+        std::istringstream stale(row.stale);
+        for (KarteKiv* card : meld)
+            if (card->isJoker()) {
+                std::string name;
+                stale >> name;
+                const KarteKiv* value = box.make(name);
+                card->effectiveRank = value->getRank();
+                card->effectiveSuit = value->getSuit();
+            }
+        KarteKiv* natural = box.make(row.natural);
+        SCOPED_TRACE(std::string(row.meld) + " with " + row.stale + ", " + row.natural);
+        EXPECT_EQ(meld[0]->canExchangeJoker(natural, 2), row.freed >= 0);
+        KarteKiv* freed = meld[0]->exchangeJoker(natural, 2);
+        if (row.freed < 0) {
+            EXPECT_EQ(freed, nullptr);
+            continue;
+        }
+        EXPECT_EQ(freed, meld[static_cast<size_t>(row.freed)]);
+        std::vector<KarteKiv*> after;
+        natural->getGroupKarten(after);
+        bool isSet, isRunUp, isRunDown;
+        EXPECT_TRUE(checkMeld(after, isSet, isRunUp, isRunDown, true, true, 2, true));
+    }
+}

@@ -37,10 +37,14 @@ struct Events : sigslot::has_slots {
     }
     void joinRequest(TCPRelayServerSocket&, const std::string& id, const std::string& name) { seen.push_back("request " + id.substr(0, 1) + " " + name); }
     void joined(TCPRelayServerSocket&, const std::string& id, int count) { seen.push_back("joined " + id.substr(0, 1) + " " + std::to_string(count)); }
-    void left(TCPRelayServerSocket&, const std::string& id, int count) { seen.push_back("left " + id.substr(0, 1) + " " + std::to_string(count)); }
+    void left(TCPRelayServerSocket&, const std::string& id, int count, bool goodbye) {
+        seen.push_back("left " + id.substr(0, 1) + " " + std::to_string(count) + (goodbye ? " goodbye" : ""));
+    }
     void full(TCPRelayServerSocket&) { seen.push_back("full"); }
     void hostClosed() { seen.push_back("host closed"); }
-    void hostGone(const TCPRelayClientSocket&, bool kicked, bool own) { seen.push_back(std::string("gone") + (kicked ? " kicked" : "") + (own ? " left" : "")); }
+    void hostGone(const TCPRelayClientSocket&, bool kicked, bool own, bool lost) {
+        seen.push_back(std::string("gone") + (kicked ? " kicked" : "") + (own ? " left" : "") + (lost ? " lost" : ""));
+    }
     void accepted(const TCPRelayClientSocket&, const std::string& id) { seen.push_back("accepted by " + id.substr(0, 1)); }
     void refused(const TCPRelayClientSocket&) { seen.push_back("refused"); }
     void silent(TCPRelaySocket*, const std::string& id, unsigned int) { seen.push_back("silent " + id.substr(0, 1)); }
@@ -180,7 +184,7 @@ TEST_F(SocketTest, LeavingKickingAndStrangers) {
     askToJoin(bert, host.getPeerId());
     ASSERT_TRUE(pump([&] { return hostEvents.has("request 3 Bert"); }));
     bert.leave(false);
-    ASSERT_TRUE(pump([&] { return hostEvents.has("left 3 0") && bertEvents.has("gone left"); }));
+    ASSERT_TRUE(pump([&] { return hostEvents.has("left 3 0 goodbye") && bertEvents.has("gone left"); }));
     EXPECT_TRUE(bert.isUsable()); // without shutting down the connection stays
 
     // a joined client leaves with shutting down
@@ -188,7 +192,7 @@ TEST_F(SocketTest, LeavingKickingAndStrangers) {
     askToJoin(anna, host.getPeerId());
     ASSERT_TRUE(pump([&] { return anna.isJoined(); }));
     anna.leave(true);
-    ASSERT_TRUE(pump([&] { return hostEvents.has("left 2 0") && !anna.isUsable(); }));
+    ASSERT_TRUE(pump([&] { return hostEvents.has("left 2 0 goodbye") && !anna.isUsable(); }));
     EXPECT_TRUE(annaEvents.has("gone left"));
 
     // the host closes: every client hears of it, then the host
@@ -197,6 +201,34 @@ TEST_F(SocketTest, LeavingKickingAndStrangers) {
     host.closeAll(false, true);
     ASSERT_TRUE(pump([&] { return hostEvents.has("host closed") && !host.isUsable(); }));
     ASSERT_TRUE(pump([&] { return std::count(bertEvents.seen.begin(), bertEvents.seen.end(), "gone") == 1; }));
+}
+
+// A peer's own goodbye and a connection that ended without a word (the
+// relay tells the peer's contacts) are told apart, at the host and at a guest.
+TEST_F(SocketTest, AGoodbyeAndALostConnectionAreToldApart) {
+    auto host = std::make_unique<TCPRelayServerSocket>(peerId('1'), "Tisch", &kGame);
+    auto anna = std::make_unique<TCPRelayClientSocket>(peerId('2'), "Anna", &kGame);
+    auto bert = std::make_unique<TCPRelayClientSocket>(peerId('3'), "Bert", &kGame);
+    Events hostEvents, annaEvents;
+    hostEvents.watchHost(*host);
+    annaEvents.watchClient(*anna);
+    online(*host);
+    online(*anna);
+    online(*bert);
+    askToJoin(*anna, host->getPeerId());
+    askToJoin(*bert, host->getPeerId());
+    ASSERT_TRUE(pump([&] { return anna->isJoined() && bert->isJoined(); }));
+
+    // Bert's program ends without a word.
+    std::erase(sockets, bert.get());
+    bert.reset();
+    ASSERT_TRUE(pump([&] { return hostEvents.has("left 3 1"); }));
+    EXPECT_FALSE(hostEvents.has("left 3 1 goodbye"));
+    // So does the host's: Anna hears the connection was lost, not that the table closed.
+    std::erase(sockets, host.get());
+    host.reset();
+    ASSERT_TRUE(pump([&] { return annaEvents.has("gone lost"); }));
+    EXPECT_FALSE(annaEvents.has("gone"));
 }
 
 TEST_F(SocketTest, PingSilenceAndClocks) {

@@ -121,18 +121,38 @@ TEST_F(LobbyScreens, ATableThatEndsSaysWhyAndForWhomInBothLanguages) {
         lobby.openRelayHost();
         controller.clientEntries = {{std::string(100, '2'), L"Friederike-Anne"}, {std::string(100, '3'), L"\xD6zlem"}};
         auto* server = static_cast<TCPRelayServerSocket*>(lobby.socket());
-        server->onClientLeft.emit(*server, std::string(100, '2'), 1);
+        server->onClientLeft.emit(*server, std::string(100, '2'), 1, false);
         settleGui();
         EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"MULTIPLAYER_CONNECTION_LOST_MENU");
         EXPECT_EQ(labelOf(L"MPCL_Label")->getText(), expected(L"PLAYER_LOST_TABLE", L"Friederike-Anne"));
         screenshot("romme_table_lost" + suffix);
         lobby.shutdown();
 
+        // A guest leaves mid-game of its own accord.
+        lobby.openRelayHost();
+        controller.clientEntries = {{std::string(100, '2'), L"Friederike-Anne"}, {std::string(100, '3'), L"\xD6zlem"}};
+        server = static_cast<TCPRelayServerSocket*>(lobby.socket());
+        server->onClientLeft.emit(*server, std::string(100, '3'), 1, true);
+        settleGui();
+        EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"MULTIPLAYER_CONNECTION_LOST_MENU");
+        EXPECT_EQ(labelOf(L"MPCL_Label")->getText(), expected(L"PLAYER_LEFT_TABLE", L"\xD6zlem"));
+        screenshot("romme_table_left" + suffix);
+        lobby.shutdown();
+
+        // A guest whose host's connection ends without a word.
+        lobby.connectRelayAsClient();
+        auto* orphan = static_cast<TCPRelayClientSocket*>(lobby.socket());
+        orphan->onHostGone.emit(*orphan, false, false, true);
+        settleGui();
+        EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"GENERALOKMENU");
+        EXPECT_EQ(labelOf(L"MPGO_Label")->getText(), languages->getText(L"VERBINDUNG_VERLOREN_SERVER"));
+        lobby.shutdown();
+
         // A guest hears that another guest was given up for a move against the rules.
         lobby.connectRelayAsClient();
         auto* client = static_cast<TCPRelayClientSocket*>(lobby.socket());
         controller.tableEnding.emit(TableCheckPaketKiv::PlayerBroke, L"\xD6zlem");
-        client->onHostGone.emit(*client, false, false);
+        client->onHostGone.emit(*client, false, false, false);
         settleGui();
         EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"GENERALOKMENU");
         EXPECT_EQ(labelOf(L"MPGO_Label")->getText(), expected(L"PLAYER_BROKE_RULES", L"\xD6zlem"));

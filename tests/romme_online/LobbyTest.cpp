@@ -26,7 +26,7 @@ const std::vector<std::wstring> kMenus = {
 // What a guest's socket heard of its host going.
 struct HostGoneEar : sigslot::has_slots {
     bool told = false, kicked = false;
-    void onGone(const TCPRelayClientSocket&, bool wasKicked, bool) {
+    void onGone(const TCPRelayClientSocket&, bool wasKicked, bool, bool) {
         told = true;
         kicked = wasKicked;
     }
@@ -71,6 +71,7 @@ struct LobbyFixture : menutest::MenuFixture, relaytest::RelayFixture {
                    {L"WIRD_VERBUNDEN_MIT_BUTTON", L"Anfrage an ", L"Asking "},
                    {L"WIRD_VERBUNDEN_MIT_HINWEIS", L" Bitte warten", L" Please wait"},
                    {L"PLAYER_LOST_TABLE", L"%s ist weg.", L"%s is gone."},
+                   {L"PLAYER_LEFT_TABLE", L"%s ist gegangen.", L"%s went."},
                    {L"PLAYER_BROKE_RULES", L"%s hat geschummelt.", L"%s cheated."}});
         menus().activateMenu(L"HAUPTMENU", 0);
         game = std::make_unique<RommeKiv>();
@@ -442,6 +443,39 @@ TEST_F(LobbyFixture, AGuestLostMidGameIsKnownAtOnceAndTheOtherGuestIsLetGo) {
     EXPECT_EQ(why.names, std::vector<std::wstring>{L"Gast2"});
     EXPECT_FALSE(other.kicked);
     EXPECT_TRUE(lobby->clients().empty());
+}
+
+// A guest that leaves mid-game is named as leaving, not as lost: at the
+// host and at the other guest.
+TEST_F(LobbyFixture, AGuestWhoLeavesMidGameIsNamedAsLeaving) {
+    host();
+    std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
+    for (char digit : {'2', '3'}) ASSERT_NO_FATAL_FAILURE(seat(guests, digit, std::string("Gast") + digit));
+    inGame = true;
+    menus().activateMenu(L"MULTIPLAYER_INGAME_MENU", 0);
+    TableEndEar why;
+    guests[1]->onUserPacket.connect(&why, &TableEndEar::onPacket);
+    guests[0]->leave(false);
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CONNECTION_LOST_MENU" && !guests[1]->isJoined(); },
+                     3000));
+    EXPECT_EQ(textOf(L"MPCL_Label"), L"Gast2 ist gegangen.");
+    EXPECT_EQ(why.reasons, std::vector<int>{TableCheckPaketKiv::PlayerLeft});
+    EXPECT_EQ(why.names, std::vector<std::wstring>{L"Gast2"});
+}
+
+// The host's program ends without a word: its guest reads that the
+// connection to the host was lost, not that the host closed the table.
+TEST_F(LobbyFixture, AGuestWhoseHostIsLostIsToldSo) {
+    auto table = peer<TCPRelayServerSocket>('7', "Tisch");
+    client();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU"; }));
+    clickEntry(L"MPC_ServerPanel", 0);
+    lobby->onConnectButton();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_WAITSTART_MENU"; }));
+    peers.erase(std::find(peers.begin(), peers.end(), table.get()));
+    table.reset();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALOKMENU"; }, 3000));
+    EXPECT_EQ(textIdOf(L"MPGO_Label"), L"VERBINDUNG_VERLOREN_SERVER");
 }
 
 // A guest whose move broke the rules is let go as a lost one: the game ends

@@ -644,6 +644,16 @@ TEST_F(OnlineRounds, EveryMachineKeepsTheHostsTableThroughRandomRounds) {
                 stats.rounds, stats.finished, stats.drops, stats.steps, stats.packets, stats.checks, seconds, seed);
 }
 
+// Rounds the random rounds once found going wrong, replayed. A joker
+// exchange on a meld built on another machine was judged by the values its
+// jokers had kept from before (they travel with no card), so an honest
+// player's machine let a card in that the meld did not take, and the host
+// gave that player up.
+TEST_F(OnlineRounds, RoundsThatOnceWentWrongStayOneGame) {
+    for (const uint32_t seed : {8001353u, 9001828u})
+        EXPECT_TRUE(playRound(seed));
+}
+
 // Anton's K♥ refused on Hanna's run went back into his hand pile, and the
 // whole pile went out as his screen has it; the host linked its copy of the
 // pile in that order, and taking his next meld out of the pile tore the
