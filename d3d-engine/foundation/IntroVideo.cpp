@@ -131,6 +131,9 @@ std::pair<bool, int> IntroVideo::play() {
             platform::dispatchMessage(message);
         }
     }
+    // Whatever player drew, the device takes the window over from here.
+    player.reset();
+    backend.endFrames(window.getHandle());
     backend.showCursor(true);
     logInfo(aborted ? L"Intro closed" : L"Intro ended");
     return {aborted, 0};

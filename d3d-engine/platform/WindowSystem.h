@@ -125,15 +125,21 @@ public:
     bool drawFrame(HWND window, const unsigned char* pixels, int, int width, int height) override {
         if (!find(window) || !pixels || width <= 0 || height <= 0) return false;
         ++framesDrawn;
+        framesHeld = true;
         return true;
     }
     bool clearToBlack(HWND window) override {
         if (!find(window)) return false;
         // Cleared before any frame: what the window showed first.
         if (framesDrawn == 0) ++clearedBeforeFrames;
+        framesHeld = true;
         return true;
     }
-    void endFrames(HWND) override { ++framesEnded; }
+    // As the real backend: only what drawing held is given back.
+    void endFrames(HWND) override {
+        if (framesHeld) ++framesEnded;
+        framesHeld = false;
+    }
 
     Window* find(HWND window);
 
@@ -145,6 +151,7 @@ public:
     int framesDrawn = 0;
     int framesEnded = 0;
     int clearedBeforeFrames = 0;
+    bool framesHeld = false;
     std::vector<std::wstring> boxes;
     std::vector<std::unique_ptr<Window>> windows;
 };
