@@ -109,6 +109,9 @@ std::pair<bool, int> IntroVideo::play() {
     platform::WindowBackend& backend = platform::windowBackend();
     backend.showCursor(false);
     window.show();
+    // Black from the moment it shows: the first frame is still being decoded, and a
+    // video of another shape leaves bars the frames paint black too.
+    backend.clearToBlack(window.getHandle());
     logInfo(L"Intro started");
     bool aborted = false;
     bool playing = true;
@@ -128,6 +131,9 @@ std::pair<bool, int> IntroVideo::play() {
             platform::dispatchMessage(message);
         }
     }
+    // Whatever player drew, the device takes the window over from here.
+    player.reset();
+    backend.endFrames(window.getHandle());
     backend.showCursor(true);
     logInfo(aborted ? L"Intro closed" : L"Intro ended");
     return {aborted, 0};

@@ -140,14 +140,16 @@ public:
         sleepMs(milliseconds);
     }
 
+    bool clearToBlack(HWND window) override {
+        if (!live(window) || !framesOn(window)) return false;
+        SDL_SetRenderDrawColor(frameRenderer_, 0, 0, 0, 255);
+        SDL_RenderClear(frameRenderer_);
+        SDL_RenderPresent(frameRenderer_);
+        return true;
+    }
     bool drawFrame(HWND window, const unsigned char* pixels, int pitch, int width, int height) override {
         if (!live(window) || !pixels || width <= 0 || height <= 0) return false;
-        if (frameWindow_ != window) {
-            endFrames(frameWindow_);
-            frameRenderer_ = SDL_CreateRenderer(sdl(window), -1, 0);
-            if (!frameRenderer_) return false;
-            frameWindow_ = window;
-        }
+        if (!framesOn(window)) return false;
         if (!frameTexture_ || width != textureWidth_ || height != textureHeight_) {
             if (frameTexture_) SDL_DestroyTexture(frameTexture_);
             frameTexture_ = SDL_CreateTexture(frameRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -180,6 +182,16 @@ public:
 
 private:
     static SDL_Window* sdl(HWND window) { return reinterpret_cast<SDL_Window*>(window); }
+
+    // The renderer that draws frames into the window, made at its first use.
+    bool framesOn(HWND window) {
+        if (frameWindow_ == window) return true;
+        endFrames(frameWindow_);
+        frameRenderer_ = SDL_CreateRenderer(sdl(window), -1, 0);
+        if (!frameRenderer_) return false;
+        frameWindow_ = window;
+        return true;
+    }
 
     // A framed window as large as the screen would reach past it once the
     // window manager adds its title bar (and panels take their part): it is

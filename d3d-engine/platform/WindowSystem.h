@@ -56,6 +56,9 @@ public:
     // Shows one picture (4 bytes a pixel: B, G, R, A in memory) fitted into
     // the window keeping its shape, on black; false when nothing could draw.
     virtual bool drawFrame(HWND window, const unsigned char* pixels, int pitch, int width, int height) = 0;
+    // Paints the whole window black at once, for a picture that comes later (the
+    // window shows whatever lay under it until then); false when nothing could draw.
+    virtual bool clearToBlack(HWND window) = 0;
     // Releases what drawFrame held, so the device can take the window over.
     virtual void endFrames(HWND window) = 0;
     // Why no window could be opened (no display): a message for the user, or empty.
@@ -122,9 +125,21 @@ public:
     bool drawFrame(HWND window, const unsigned char* pixels, int, int width, int height) override {
         if (!find(window) || !pixels || width <= 0 || height <= 0) return false;
         ++framesDrawn;
+        framesHeld = true;
         return true;
     }
-    void endFrames(HWND) override { ++framesEnded; }
+    bool clearToBlack(HWND window) override {
+        if (!find(window)) return false;
+        // Cleared before any frame: what the window showed first.
+        if (framesDrawn == 0) ++clearedBeforeFrames;
+        framesHeld = true;
+        return true;
+    }
+    // As the real backend: only what drawing held is given back.
+    void endFrames(HWND) override {
+        if (framesHeld) ++framesEnded;
+        framesHeld = false;
+    }
 
     Window* find(HWND window);
 
@@ -135,6 +150,8 @@ public:
     int createCount = 0;
     int framesDrawn = 0;
     int framesEnded = 0;
+    int clearedBeforeFrames = 0;
+    bool framesHeld = false;
     std::vector<std::wstring> boxes;
     std::vector<std::unique_ptr<Window>> windows;
 };

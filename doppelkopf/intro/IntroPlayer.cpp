@@ -20,6 +20,7 @@ struct Player {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    bool shown = false;
 
     ~Player() {
         if (texture) SDL_DestroyTexture(texture);
@@ -71,6 +72,12 @@ bool showFrame(Player& p, double pts, Uint32 start) {
     SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
     SDL_RenderClear(p.renderer);
     SDL_RenderCopy(p.renderer, p.texture, nullptr, &dst);
+    // The window comes up with its first picture: made, its renderer started and the
+    // first frame decoded while it was hidden, it never stands black or empty.
+    if (!p.shown) {
+        SDL_ShowWindow(p.window);
+        p.shown = true;
+    }
     SDL_RenderPresent(p.renderer);
     return true;
 }
@@ -93,8 +100,13 @@ int playIntroVideo() {
     // Without a display the program says why when it starts.
     if (!TovEngine::startVisibleVideo().empty())
         return -8;
+    // Made for GL, SDL need not make the window again for its GL renderer.
     p.window = SDL_CreateWindow("Doppelkopf", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
+                                    SDL_WINDOW_OPENGL);
+    if (!p.window) // a display without GL: the renderer takes what there is
+        p.window = SDL_CreateWindow("Doppelkopf", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
+                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!p.window)
         return -8;
     p.renderer = SDL_CreateRenderer(p.window, -1, 0);

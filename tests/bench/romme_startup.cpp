@@ -1,11 +1,19 @@
-// Start-up of the Rummy program to its first drawn menu: the whole start-up
-// of the program (archive, config defaults, window, GL device on SDL's
-// offscreen driver, data, menus, game) with the intro skipped and no branding
-// pictures. Each sample is a fresh process in a fresh folder.
+// Start-up of the Rummy program to its first drawn menu, as the program starts:
+// the archive, config defaults, its window on the screen with the display's own
+// modes, the GL device there, data, menus and game; no intro file beside the
+// archive (so no intro, as without one) and no branding pictures. Each sample is
+// a fresh process in a fresh folder, so every start is a first start; the
+// median is printed beside the goal.
+//
+//   bench_romme_startup [samples]   (on a 1280x1024 screen)
+#include "EngineWindow.h"
 #include "Engine.h"
 #include "GUIMenu.h"
+#include "Logger.h"
 #include "RommeBenchProgram.h"
 #include "StartupMessung.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +30,9 @@ struct FirstFrame : sigslot::has_slots {
 };
 
 int child(const std::string& folder) {
-    if (!RommeBench::prepareProcess(folder, 1024, 768, nullptr)) return 120;
+    if (chdir(folder.c_str()) != 0) return 120;
+    setenv("XDG_DATA_HOME", (folder + "/xdg").c_str(), 1);
+    Logger::instance().setQuiet(true);
     RommeProgramOptions options;
     options.app.slideshowMs = 0;
     std::string menu = "none";
@@ -35,8 +45,9 @@ int child(const std::string& folder) {
         }
         if (GUIMenuN* active = GUIMenuManagerN::instance().getActiveMenu())
             menu = std::string(active->getName().begin(), active->getName().end());
-        std::printf("%.3f %.3f %s\n", monotonicMs(), cpuMs(), menu.c_str());
-        std::fflush(stdout);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        printChildFigures(menu, engine.getWindow().getWidth(), engine.getWindow().getHeight(),
+                          (std::string("GL-device-on-") + (driver ? driver : "none")).c_str());
         engine.requestExit(0);
         return engine.endRun();
     };
@@ -47,27 +58,21 @@ int child(const std::string& folder) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--child") return child(argv[2]);
-    const int samples = argc > 1 ? std::atoi(argv[1]) : 5;
-    if (!RommeBench::dataBuilt()) return 1;
-    std::vector<double> wall, cpu;
-    std::string menu;
+    const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    if (!RommeBench::dataBuilt() || !displayGiven()) return 1;
+    std::printf("Rommé: process start to the first drawn menu frame, the program's window and GL device\n");
+    std::vector<Sample> taken;
     for (int i = 0; i < samples; ++i) {
         const std::string folder = RommeBench::freshFolder("romme_startup");
         const Sample s = runChild(argv[0], "--child", folder);
         std::filesystem::remove_all(folder);
         if (!s.ok) {
-            std::printf("sample %d failed\n", i);
+            std::printf("  sample %d: the program did not reach a drawn menu\n", i + 1);
             continue;
         }
-        wall.push_back(s.wallMs);
-        cpu.push_back(s.cpuMs);
-        menu = s.menu;
+        taken.push_back(s);
     }
-    if (wall.empty()) return 1;
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    std::printf("romme start-up to the first drawn menu (%s), %zu samples: median %.1f ms (min %.1f, max %.1f), "
-                "CPU median %.1f ms; goal < 1000 ms\n",
-                menu.c_str(), wall.size(), wall[wall.size() / 2], wall.front(), wall.back(), cpu[cpu.size() / 2]);
+    if (taken.empty()) return 1;
+    printSeries("first start (fresh user folder):", taken);
     return 0;
 }

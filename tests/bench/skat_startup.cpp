@@ -1,11 +1,13 @@
 // Start-up time of the Lurvenko program: from starting a fresh process to the first
-// presented main menu (headless: dummy video, software renderer, 1024x768). Each
-// sample is a new process; the first is reported apart from the rest. Each child
+// presented frame of the main menu, the application made as the program makes it (its
+// own window on the screen, the renderer it picks there). Each sample is a new process;
+// first starts (a fresh user folder each) and later starts are reported apart, each
+// median beside the goal. Each child
 // also times opening the options and, on the options page after a moment, one switch of
 // the menu look and back, then switches with nothing of the other look decoded ahead; the
 // switch figures end with their medians over all samples.
 //
-//   bench_skat_startup [samples] [program folder]
+//   bench_skat_startup [samples] [program folder]   (on a 1280x1024 screen)
 #include "app/LurvenkoApplication.h"
 
 #include "StartupMessung.h"
@@ -66,17 +68,21 @@ long residentKb() {
 
 int child(const std::string& dir) {
     std::filesystem::current_path(dir);
-    LurvenkoApplication app(TovTest::headlessSettings(1024, 768, TovEngine::TovApplicationSettings::lurvenko()));
+    LurvenkoApplication app;
     app.beginRun();
     std::string menu;
-    for (int pass = 0; pass < 100; ++pass) {
+    for (int pass = 0; pass < 200; ++pass) {
         app.runPass();
-        TovEngine::TovMenu* current = app.getMenuManager()->getCurrentMenu();
+            TovEngine::TovMenu* current = app.getMenuManager()->getCurrentMenu();
         menu = current ? current->getName() : std::string();
-        if (app.getPresentedFrames() > 0 && !menu.empty())
+        if (app.getPresentedFrames() > 0 && menu == "MENU_MAIN")
             break;
     }
     const double menuAt = monotonicMs(), cpuAtMenu = cpuMs();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(app.getWindow(), &width, &height);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(app.getRenderer(), &info);
     // Opening the options: the working copy made and the four pages filled from it, drawn.
     const double openStart = monotonicMs();
     app.openOptions();
@@ -148,7 +154,8 @@ int child(const std::string& dir) {
             std::fclose(f);
         }
     // The figures the parent reads stay on the last line of standard output.
-    std::printf("%.3f %.3f %s\n", menuAt, cpuAtMenu, menu.c_str());
+    std::printf("%.3f %.3f %s %dx%d %s\n", menuAt, cpuAtMenu, menu.empty() ? "none" : menu.c_str(), width, height,
+                info.name ? info.name : "unknown");
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -160,35 +167,36 @@ int main(int argc, char** argv) {
         return child(argv[2]);
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string dir = programFolder(argc, argv, 2, "lurvenko", "skat.gob");
-    if (dir.empty())
+    if (dir.empty() || !displayGiven())
         return 0;
     const std::string home = TovTest::makeTempDir("skat-bench");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
     const std::string figures = home + "/switch-figures.txt";
     setenv(kFiguresVariable, figures.c_str(), 1);
-    TovTest::prepareHeadlessEnvironment();
     char self[4096];
     const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
     if (len <= 0)
         return 1;
     self[len] = '\0';
 
-    std::printf("process start to the first presented main menu, 1024x768, %s\n", dir.c_str());
-    std::vector<double> later;
-    for (int i = 0; i < samples; ++i) {
-        const Sample s = runChild(self, "--child", dir);
-        if (!s.ok) {
-            std::printf("  sample %d: the program did not reach a presented menu\n", i + 1);
-            return 1;
+    std::printf("Lurvenko: process start to the first presented main-menu frame, the program's window and renderer, "
+                "%s\n",
+                dir.c_str());
+    int folder = 0;
+    for (const bool fresh : {true, false}) {
+        std::vector<Sample> taken;
+        for (int i = 0; i < samples; ++i) {
+            // A later start finds the folder the last first start left.
+            if (fresh)
+                ++folder;
+            setenv("XDG_DATA_HOME", (home + "/user" + std::to_string(folder)).c_str(), 1);
+            const Sample s = runChild(self, "--child", dir);
+            if (!s.ok) {
+                std::printf("  sample %d: the program did not reach a presented menu\n", i + 1);
+                return 1;
+            }
+            taken.push_back(s);
         }
-        std::printf("  %s start: %8.1f ms wall, %8.1f ms CPU (menu %s)\n", i == 0 ? "first" : "next ", s.wallMs,
-                    s.cpuMs, s.menu.c_str());
-        if (i > 0)
-            later.push_back(s.wallMs);
-    }
-    if (!later.empty()) {
-        std::sort(later.begin(), later.end());
-        std::printf("  later starts: median %.1f ms, max %.1f ms\n", later[later.size() / 2], later.back());
+        printSeries(fresh ? "first start (fresh user folder):" : "later start:", taken);
     }
     // The design switch of every sample: medians over the samples.
     std::vector<SwitchTime> there, back, cold;

@@ -112,3 +112,38 @@ TEST(Intro, LeavesTheVideoSystemRunningForTheProgram) {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     folder.leave();
 }
+
+// The window comes up with the intro's first picture ready to show (its renderer made,
+// the first frame decoded): never a black window while the renderer starts.
+TEST(Intro, TheWindowShowsOnlyWithItsFirstPicture) {
+    TovTest::DkProgramFolder folder;
+    if (!folder.enter("dkintro") || !fs::exists("intro.wmv"))
+        GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    struct Seen {
+        int shown = 0;
+        bool rendererReady = false;
+    } seen;
+    auto watch = [](void* data, SDL_Event* e) -> int {
+        auto* s = static_cast<Seen*>(data);
+        if (e->type != SDL_WINDOWEVENT || e->window.event != SDL_WINDOWEVENT_SHOWN)
+            return 0;
+        ++s->shown;
+        SDL_Window* window = SDL_GetWindowFromID(e->window.windowID);
+        s->rendererReady = window && SDL_GetRenderer(window);
+        // Seen once is enough: Escape ends the intro.
+        SDL_Event escape{};
+        escape.type = SDL_KEYDOWN;
+        escape.key.keysym.sym = SDLK_ESCAPE;
+        SDL_PushEvent(&escape);
+        return 0;
+    };
+    SDL_AddEventWatch(watch, &seen);
+    EXPECT_EQ(intro::playIntroVideo(), 0);
+    SDL_DelEventWatch(watch, &seen);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_TRUE(seen.rendererReady);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO); // the intro's, left running for the program
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    folder.leave();
+}

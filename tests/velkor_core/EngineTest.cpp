@@ -355,7 +355,7 @@ TEST_F(EngineTest, IntroVideoFromAFile) {
         SCOPED_TRACE(c.file);
         engine().resetForTests();
         ASSERT_TRUE(D3DInterface::instance().createWindow(engine().getInitParams().display));
-        backend->framesDrawn = backend->framesEnded = 0;
+        backend->framesDrawn = backend->framesEnded = backend->clearedBeforeFrames = 0;
         const uint64_t sleptBefore = clock.slept;
         if (c.message) platform::postMessage(engine().getWindow().getHandle(), c.message, c.wParam, 0);
         IntroVideo video(utf8ToWide(c.file));
@@ -363,6 +363,8 @@ TEST_F(EngineTest, IntroVideoFromAFile) {
         EXPECT_GE(backend->framesDrawn, c.minFrames);
         EXPECT_LE(backend->framesDrawn, c.maxFrames);
         EXPECT_EQ(backend->framesEnded, c.minFrames > 0 ? 1 : 0); // the window is handed back
+        // A playing video's window is black before its first frame, not what lay under it.
+        EXPECT_EQ(backend->clearedBeforeFrames, c.minFrames > 0 ? 1 : 0);
         EXPECT_GE(clock.slept - sleptBefore, c.minSlept);
         EXPECT_LE(clock.slept - sleptBefore, c.maxSlept);
         EXPECT_TRUE(backend->cursorVisible);
