@@ -354,7 +354,8 @@ void QuendalRommeKiv::showFirstMeldShort(RommeKiv&, int points, int needed) {
 void QuendalRommeKiv::refreshFirstMeldNotice(float elapsed) {
     if (firstMeldNoticeLeft <= 0) return;
     firstMeldNoticeLeft -= elapsed;
-    if (firstMeldNoticeLeft > 0 && inGame && activeMenuName() == L"INGAMEMENU") return;
+    const std::wstring menu = activeMenuName();
+    if (firstMeldNoticeLeft > 0 && inGame && (menu == L"INGAMEMENU" || menu == L"MULTIPLAYER_INGAME_MENU")) return;
     firstMeldNoticeLeft = 0;
     if (GUIWindow* notice = findWindow(kFirstMeldNotice)) notice->blendToGoal(L"AUS", 0.0, false);
 }
