@@ -22,6 +22,7 @@
 #include "KartenstapelKiv.h"
 #include "Language.h"
 #include "LobbyKiv.h"
+#include "Logger.h"
 #include "MessageMenusKiv.h"
 #include "MultiplayerControllerKiv.h"
 #include "MusicManager.h"
@@ -43,6 +44,9 @@ namespace {
 const wchar_t* const kNoticeWindow = L"H_Hinweis";
 const wchar_t* const kNoticeTexture = L"Hauptmenue_Hinweis";
 const wchar_t* const kNoticeTextureEnglish = L"Hauptmenue_Hinweis_ENG";
+const wchar_t* const kFirstMeldNotice = L"I_ErstmeldungHinweis";
+const wchar_t* const kFirstMeldLabel = L"I_ErstmeldungHinweisLabel";
+constexpr float kFirstMeldNoticeSeconds = 6.0f;
 
 FloatRect backBufferRect(platform::RenderDevice& device) {
     return FloatRect(0, 0, static_cast<float>(device.width()), static_cast<float>(device.height()));
@@ -74,6 +78,7 @@ void QuendalRommeKiv::onUpdate() {
     if (chat && appActive) chat->age(realStep);
     refreshButtonBar();
     refreshDenkblasen();
+    refreshFirstMeldNotice(realStep);
     // A profile save that failed while playing (create, delete, settings) is told, not only logged.
     ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
     if (profiles.didSaveFail()) {
@@ -154,11 +159,11 @@ void QuendalRommeKiv::drawFrame() {
     sprite.End();
     // What the game and the GUI leave set (clipping) must not reach the next frame's background.
     const platform::DrawState frameStart = device->state();
+    CardDrawOptions cardOptions;
+    cardOptions.shadows = !profile || profile->getSchatten();
+    cardOptions.german = !globals || globals->isGerman();
     if (inGame && game) {
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-        CardDrawOptions cardOptions;
-        cardOptions.shadows = !profile || profile->getSchatten();
-        cardOptions.german = !globals || globals->isGerman();
         game->draw(sprite, cardOptions);
         sprite.End();
         if (!game->isRunning() && globals) {
@@ -169,6 +174,12 @@ void QuendalRommeKiv::drawFrame() {
         device->setState(frameStart);
     }
     GUISystem::instance().draw();
+    if (inGame && game) {
+        sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+        game->drawCarried(sprite, cardOptions);
+        sprite.End();
+        device->setState(frameStart);
+    }
     if (!appActive) {
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
         if (globals) globals->drawBox(sprite, screen, 0, 0xA0000000u, 0, 0, 0, 0, 0, 0);
@@ -332,6 +343,28 @@ void QuendalRommeKiv::refreshDenkblasen() {
     setWindowVisible(L"I_IngameKIDenkblase_left", inIngameMenu && seat == 2);
     setWindowVisible(L"I_IngameKIDenkblase_right", inIngameMenu && seat == 3);
     setWindowVisible(L"I_IngameKIDenkblase_top", inIngameMenu && seat == 1);
+}
+
+void QuendalRommeKiv::showFirstMeldShort(RommeKiv&, int points, int needed) {
+    GUIWindow* notice = findWindow(kFirstMeldNotice);
+    GUILabel* label = findLabel(kFirstMeldLabel);
+    const Text* format = VelkorEngine::instance().getLanguageManager().findText(L"ERSTMELDUNG_ZU_WENIG");
+    if (!notice || !label || !format) {
+        logError(L"Rummy: the first meld's notice is missing from the data");
+        return;
+    }
+    label->setText(format->formatText(2, points, needed));
+    notice->blendToGoal(L"AN", 0.0, false);
+    firstMeldNoticeLeft = kFirstMeldNoticeSeconds;
+}
+
+void QuendalRommeKiv::refreshFirstMeldNotice(float elapsed) {
+    if (firstMeldNoticeLeft <= 0) return;
+    firstMeldNoticeLeft -= elapsed;
+    const std::wstring menu = activeMenuName();
+    if (firstMeldNoticeLeft > 0 && inGame && (menu == L"INGAMEMENU" || menu == L"MULTIPLAYER_INGAME_MENU")) return;
+    firstMeldNoticeLeft = 0;
+    if (GUIWindow* notice = findWindow(kFirstMeldNotice)) notice->blendToGoal(L"AUS", 0.0, false);
 }
 
 void QuendalRommeKiv::applyLanguage() {

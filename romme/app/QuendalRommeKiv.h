@@ -73,6 +73,9 @@ public:
     void refreshButtonBar();
     void refreshAutoLayoutButton();
     void refreshDenkblasen();
+    // The reason a first meld was refused, shown over the table for a while.
+    void showFirstMeldShort(RommeKiv& game, int points, int needed);
+    void refreshFirstMeldNotice(float elapsed);
     void applyLanguage();
 
     // --- clicks ---
@@ -155,4 +158,5 @@ private:
     // The text id of the host's waiting line, kept while the line shows its end text.
     std::wstring waitingFormatId;
     double secondTimer = 0;
+    float firstMeldNoticeLeft = 0; // seconds the first meld's reason still shows
 };

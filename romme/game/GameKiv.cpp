@@ -231,6 +231,22 @@ void GameKiv::keepLooseHandCardsInSight() {
             dx = screen.x - box.right;
         if (box.bottom > barTop)
             dy = barTop - box.bottom;
+        // The user's name panel stays in sight: below it while the bar leaves
+        // room (the hand's row fits there, give or take its cards' jitter),
+        // else beside it.
+        const FloatRectLRTB& panel = user->getDataRect();
+        const FloatBox moved{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+        const float jitterRoom = 3;
+        if (moved.left < panel.right && moved.right > panel.left && moved.top < panel.bottom && moved.bottom > panel.top) {
+            if (moved.bottom + (panel.bottom - moved.top) <= barTop + jitterRoom) {
+                dy += panel.bottom - moved.top;
+            } else {
+                const float toLeft = panel.left - moved.right, toRight = panel.right - moved.left;
+                const bool leftFits = box.left + dx + toLeft >= 0;
+                const bool rightFits = box.right + dx + toRight <= screen.x;
+                dx += (leftFits && (!rightFits || -toLeft <= toRight)) ? toLeft : toRight;
+            }
+        }
         if (dx == 0 && dy == 0)
             continue;
         loose[i]->getGroupKarten(scratchGroup);
@@ -521,7 +537,9 @@ void PlayerKiv::layout(const float& speed) {
         const float top = handRect.top;
         dataRect = {halfW - 175 * ux, halfW + 175 * ux, top - 20 * uy, top + 20 * uy};
         undoRect = {halfW - 175 * ux - 40 * uy, halfW - 175 * ux, top - 40 * uy, top};
-        pileAt = {bigW / 2, height - lift - bigH / 2};
+        // The first card whole on the screen, at the scale the hand's cards
+        // have, however its slot tilts and shifts it.
+        pileAt = {handPile ? std::ceil(handPile->firstSlotReach(large.y)) : bigW / 2, height - lift - bigH / 2};
         direction = {1, 0};
         break;
     }

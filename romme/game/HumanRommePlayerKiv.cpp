@@ -88,6 +88,8 @@ void HumanRommePlayerKiv::onMouseDown(const MousePoint& mouse, int button) {
         if (pile == handPile) {
             picked = card;
             grabOffset = card->getPosition(true) - D3DXVECTOR2(mouse.x, mouse.y);
+            const std::vector<KarteKiv*>& hand = handPile->karteList();
+            handIndex = static_cast<int>(std::find(hand.begin(), hand.end(), card) - hand.begin());
             handPile->removeKarte(card);
             takenFromHand = true;
         } else if (!pile) {
@@ -219,9 +221,19 @@ void HumanRommePlayerKiv::returnCarried() {
     first->layoutGroup(false, speed);
 }
 
+void HumanRommePlayerKiv::returnToHand(KarteKiv* card) {
+    PlayerKiv::takeKarte(card);
+    card->setFaceUpFlag(handFaceUp);
+    if (handPile) {
+        handPile->insertKarte(card, handIndex);
+        handPile->layoutKarten(currentStyle().ANORDNENSPEED);
+    }
+    romme->setRearrange();
+}
+
 void HumanRommePlayerKiv::refuse() {
     if (takenFromHand) {
-        takeKarte(pickedKarte);
+        returnToHand(pickedKarte);
         changed(pickedKarte, true);
     } else {
         returnCarried();
@@ -292,6 +304,11 @@ void HumanRommePlayerKiv::dropFree() {
             accepted = canOpenMeld(*romme, pickedKarte, true);
         }
         if (!accepted) {
+            if (!hasComeOutFlag && rules.ERSTMELDUNG_MIT_EINEM_STAPEL && canOpenMeld(*romme, pickedKarte, true) &&
+                (rules.USE_JOKER_AT_START || pickedKarte->countJokerInGroup() == 0))
+                romme->firstMeldShort.emit(
+                    *romme, pickedKarte->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
+                    rules.MIN_PUNKTE_FUER_RAUS);
             refuse();
             return;
         }
@@ -350,6 +367,8 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 playerChanged.emit(*this);
                 return;
             }
+            if (!firstMeldOk)
+                romme->firstMeldShort.emit(*romme, total, rules.MIN_PUNKTE_FUER_RAUS);
         } else if (handFaceUp) {
             romme->getStock()->startWobble();
             discardPile->startWobble();
@@ -387,8 +406,7 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 returnCarried();
                 romme->playSound(SOUNDBANK, SOUND_REFUSED);
             } else if (takenFromHand) {
-                carriedIntoHand();
-                romme->playSound(SOUNDBANK, SOUND_REFUSED);
+                refuse();
             } else {
                 returnCarried();
                 romme->playSound(SOUNDBANK, SOUND_REFUSED);

@@ -45,6 +45,8 @@ private:
     bool connectionAllowed(KarteKiv* target) const;
     bool tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
     void refuse();
+    // A card taken out of the hand pile back at the place it was taken from.
+    void returnToHand(KarteKiv* card);
     void returnCarried();
     void placeGroupOnTable(KarteKiv* card);
     void carriedIntoHand();
@@ -58,6 +60,7 @@ private:
     D3DXVECTOR2 grabOffset;
     D3DXVECTOR2 returnPosition;
     bool takenFromHand = false;
+    int handIndex = -1; // the taken card's place in the hand pile
     bool chatOpen = false;
 };
 

@@ -368,8 +368,10 @@ void KarteKiv::layoutGroup(const bool& centred, const float& speed) {
         return;
     }
     const StyleKiv& style = currentStyle();
-    const D3DXVECTOR2 step = vertical ? D3DXVECTOR2(0.0f, size.y * scale.current * style.working.groupStep.y)
-                                      : D3DXVECTOR2(size.x * scale.current * style.working.groupStep.x, 0.0f);
+    // Spaced for the scale the cards are heading to: a group laid out while it
+    // grows or shrinks would keep the spacing of that moment.
+    const D3DXVECTOR2 step = vertical ? D3DXVECTOR2(0.0f, size.y * scale.end * style.working.groupStep.y)
+                                      : D3DXVECTOR2(size.x * scale.end * style.working.groupStep.x, 0.0f);
     const int count = static_cast<int>(group.size());
     D3DXVECTOR2 anchor = position.end;
     if (centred && count > 0)

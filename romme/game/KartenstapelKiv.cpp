@@ -70,6 +70,26 @@ void KartenstapelKiv::addKarte(KarteKiv* card) {
     refreshFaceUp();
 }
 
+void KartenstapelKiv::insertKarte(KarteKiv* card, int index) {
+    if (!card || card->getStapel() == this)
+        return;
+    if (index < 0 || index >= size()) {
+        addKarte(card);
+        return;
+    }
+    if (card->getStapel())
+        card->getStapel()->removeKarte(card);
+    card->linkBetween(index > 0 ? karten[static_cast<size_t>(index - 1)] : nullptr, karten[static_cast<size_t>(index)]);
+    card->setStapel(this);
+    D3DXVECTOR2 jitterValue;
+    drawJitter(jitterValue);
+    karten.insert(karten.begin() + index, card);
+    jitter.insert(jitter.begin() + index, jitterValue);
+    rotationFactors.insert(rotationFactors.begin() + index, randomIn(rotationAmplitude));
+    card->setFaceUpFlag(false);
+    refreshFaceUp();
+}
+
 void KartenstapelKiv::addKarten(const std::vector<KarteKiv*>& cards) {
     const bool loose = karten.empty() && std::all_of(cards.begin(), cards.end(), [](const KarteKiv* card) {
         return card && !card->getStapel() && !card->getPrevKarte() && !card->getNextKarte();
@@ -174,6 +194,14 @@ D3DXVECTOR2 KartenstapelKiv::slotOffsetAt(size_t index) const {
     const D3DXVECTOR2& shift = jitter[index];
     return {direction.x * style.working.pileStep.x * along + style.working.pileJitter.x * shift.x,
             direction.y * style.working.pileStep.y * along + style.working.pileJitter.y * shift.y};
+}
+
+float KartenstapelKiv::firstSlotReach(float cardScale) const {
+    const StyleKiv& style = currentStyle();
+    const float tilt = std::fabs(style.working.pileRotation * rotationAmplitude) * 3.14159265f / 180.0f;
+    const float halfWidth = cardSize.x * cardScale / 2.0f, halfHeight = cardSize.y * cardScale / 2.0f;
+    return halfWidth * std::cos(tilt) + halfHeight * std::sin(tilt) +
+           std::fabs(style.working.pileJitter.x * jitterAmplitude.x);
 }
 
 float KartenstapelKiv::getSlotRotation(KarteKiv* card) const {

@@ -17,6 +17,8 @@ public:
     void setId(int value) { id = value; }
 
     void addKarte(KarteKiv* card);
+    // Puts the card back at that place in the pile; past the top, on top.
+    void insertKarte(KarteKiv* card, int index);
     // As addKarte for each card in order; loose cards into an empty pile
     // are linked in one pass instead of one walk of the pile per card.
     void addKarten(const std::vector<KarteKiv*>& cards);
@@ -34,6 +36,9 @@ public:
 
     void layoutKarten(const float& speed);
     D3DXVECTOR2 getSlotOffset(KarteKiv* card) const;
+    // How far a card at that scale reaches left or right of the pile's
+    // position in its first slot, tilt and jitter included.
+    float firstSlotReach(float cardScale) const;
     float getSlotRotation(KarteKiv* card) const;
 
     void setSpread(const D3DXVECTOR2& direction, const D3DXVECTOR2& jitterAmplitude, const float& rotationAmplitude);

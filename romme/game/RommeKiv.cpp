@@ -419,11 +419,16 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
     const unsigned count = static_cast<unsigned>(players.size());
     std::vector<KarteKiv*>& sequence = drawSequence;
     sequence.clear();
+    carriedSequence.clear();
+    // A paused game's menus lie over every card.
+    auto carried = [this](const KarteKiv* card) { return running && card->getGroupDistance() != 0; };
     for (KarteKiv* card : drawOrder)
-        if (static_cast<unsigned>(card->getOwnerId()) >= count)
+        if (carried(card))
+            carriedSequence.push_back(card);
+        else if (static_cast<unsigned>(card->getOwnerId()) >= count)
             sequence.push_back(card);
     for (KarteKiv* card : drawOrder)
-        if (static_cast<unsigned>(card->getOwnerId()) < count)
+        if (!carried(card) && static_cast<unsigned>(card->getOwnerId()) < count)
             sequence.push_back(card);
     // Each card leaves out what the cards drawn after it paint over.
     drawCovers.resize(sequence.size());
@@ -444,6 +449,16 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
         sequence[i]->draw(sprite, options, drawCoverOrder.data() + i, sequence.size() - i);
     for (PlayerKiv* player : players)
         player->drawData(sprite);
+    sprite.End();
+}
+
+void RommeKiv::drawCarried(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
+    if (carriedSequence.empty())
+        return;
+    KarteKiv::germanPictures = options.german;
+    sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
+    for (KarteKiv* card : carriedSequence)
+        card->draw(sprite, options);
     sprite.End();
 }
 

@@ -23,6 +23,9 @@ public:
     RommeKiv();
     ~RommeKiv() override;
 
+    // A user's first meld was refused for its points: those laid, those needed.
+    sigslot::signal3<RommeKiv&, int, int> firstMeldShort;
+
     void setPlayerFactory(PlayerFactory factory) { makePlayer = std::move(factory); }
 
     std::vector<PlayerKiv*> createPlayers(const int& humans, const int& cpus) override;
@@ -60,8 +63,11 @@ public:
     void computeTableArea();
     void onStyleChanged();
     void onDeviceReset();
-    // Back to front: the pile underlays, the cards of nobody, the players' cards.
+    // Back to front: the pile underlays, the cards of nobody, the players' cards;
+    // cards being carried wait for drawCarried.
     void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
+    // The carried cards, drawn after the windows: a drag passes over the bars.
+    void drawCarried(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
     // Whether a card leaves out what the cards drawn over it hide (the same
     // picture either way); off draws every card whole.
     static bool skipHiddenCardParts;
@@ -115,6 +121,7 @@ private:
     std::vector<KarteKiv*> drawSequence;
     std::vector<CoverShape> drawCovers;
     std::vector<const CoverShape*> drawCoverOrder;
+    std::vector<KarteKiv*> carriedSequence;
 };
 
 class RommeKiv::RommeUndoData : public GameKiv::GameUndoData {

@@ -67,6 +67,20 @@ protected:
     }
 };
 
+// Where the card's picture reaches on the screen, its tilt included.
+struct Reach {
+    float left, top, right, bottom;
+};
+Reach drawnReach(const KarteKiv& card) {
+    const D3DXVECTOR2 at = card.getPosition(false);
+    const float halfW = card.getSize().x * card.getScale(false) / 2.0f;
+    const float halfH = card.getSize().y * card.getScale(false) / 2.0f;
+    const float angle = card.getRotation(false) * 3.14159265f / 180.0f;
+    const float c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+    const float across = halfW * c + halfH * s, down = halfW * s + halfH * c;
+    return {at.x - across, at.y - down, at.x + across, at.y + down};
+}
+
 } // namespace
 
 // Every card of the user's hand shows whole, and every player's name panel
@@ -177,6 +191,101 @@ TEST_F(HandArea, ALooseCardStaysInSightBesideAGrowingGroupAndClearOfTheButtonBar
                                                       << boxText(bar);
                 EXPECT_TRUE(box.left >= 0 && box.right <= size.width) << "a loose card at " << boxText(box);
             }
+        });
+    }
+}
+
+// Cards leave the hand and come back, refused on the table, again and again:
+// every card of the hand, tilted as its place tilts it, stays whole on the
+// screen. The first card reached past the left edge, most at 1280x1024.
+TEST_F(HandArea, TheHandStaysWholeOnTheScreenAsCardsLeaveAndComeBack) {
+    for (const WindowSize& size : {kSizes[0], kSizes[1]}) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(where);
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            PlayerKiv& user = *game->getPlayer(0);
+            for (int round = 0; round < 6; ++round) {
+                for (KarteKiv* card : user.getHandPile()->getKarten()) {
+                    const Reach r = drawnReach(*card);
+                    EXPECT_TRUE(r.left >= 0 && r.right <= static_cast<float>(size.width) &&
+                                r.bottom <= static_cast<float>(size.height))
+                        << "after " << round << " returns a hand card reaches " << r.left << "," << r.top << "-"
+                        << r.right << "," << r.bottom;
+                }
+                // the first card once, then the others in turn, each refused on the free table
+                const std::vector<KarteKiv*> hand = user.getHandPile()->getKarten();
+                KarteKiv* card = hand[static_cast<size_t>(round) % hand.size()];
+                const IntRect box = card->getBounds(true, false);
+                dragCardTo(card, freeTableSpot(*game, static_cast<float>(box.right - box.left),
+                                               static_cast<float>(box.bottom - box.top)));
+                settle(*game);
+                ASSERT_EQ(card->getStapel(), user.getHandPile()) << "a lone card on the table is refused";
+            }
+        });
+    }
+}
+
+// A refused card goes back to its place in the hand, not to the hand's end,
+// whichever place it had and wherever it was dropped.
+TEST_F(HandArea, ARefusedCardGoesBackToItsPlaceInTheHand) {
+    useSize(kSizes[0]);
+    runProgram([&](QuendalRommeKiv& running) {
+        RommeKiv* game = dealt(running, 1);
+        ASSERT_NE(game, nullptr);
+        PlayerKiv& user = *game->getPlayer(0);
+        PlayerKiv& other = *game->getPlayer(1);
+        const char* const placeNames[] = {"the free table", "the other player's hand"};
+        for (int place = 0; place < 2; ++place)
+            for (size_t index : {size_t{0}, size_t{4}, user.getHandPile()->getKarten().size() - 1}) {
+                SCOPED_TRACE(std::string("card ") + std::to_string(index) + " dropped on " + placeNames[place]);
+                const std::vector<KarteKiv*> before = user.getHandPile()->getKarten();
+                ASSERT_LT(index, before.size());
+                KarteKiv* card = before[index];
+                const IntRect box = card->getBounds(true, false);
+                const FloatRectLRTB& hand = other.getHandRect();
+                const Point to = place == 0 ? freeTableSpot(*game, static_cast<float>(box.right - box.left),
+                                                            static_cast<float>(box.bottom - box.top))
+                                            : Point{(hand.left + hand.right) / 2.0f, (hand.top + hand.bottom) / 2.0f};
+                dragCardTo(card, to);
+                settle(*game);
+                EXPECT_EQ(user.getHandPile()->getKarten(), before);
+            }
+    });
+}
+
+// A loose group laid in the hand area over the user's own name panel moves
+// off it: the name stays in sight.
+TEST_F(HandArea, ALooseGroupLeavesTheUsersNamePanelInSight) {
+    for (const WindowSize& size : {kSizes[0], kSizes[3]}) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(where);
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            PlayerKiv& user = *game->getPlayer(0);
+            const FloatRectLRTB& panel = user.getDataRect();
+            const IntRect panelBox{static_cast<int>(panel.left), static_cast<int>(panel.top),
+                                   static_cast<int>(panel.right), static_cast<int>(panel.bottom)};
+            // a card and one more on it, their top edge on the panel's middle
+            const std::vector<KarteKiv*> hand = user.getHandPile()->getKarten();
+            KarteKiv* first = hand[2];
+            const IntRect box = first->getBounds(true, false);
+            const float height = static_cast<float>(box.bottom - box.top);
+            dragCardTo(first, {(panel.left + panel.right) / 2.0f, (panel.top + panel.bottom) / 2.0f + height * 0.45f});
+            settle(*game);
+            ASSERT_EQ(first->getStapel(), nullptr) << "the card lies loose in the hand area";
+            const IntRect onto = first->getBounds(true, false);
+            dragCardTo(hand[5], {static_cast<float>(onto.right) - 10.0f, (onto.top + onto.bottom) / 2.0f});
+            settle(*game);
+            for (KarteKiv* card : game->karteList())
+                if (card->getOwnerId() == user.getPlayerId() && !card->getStapel())
+                    EXPECT_EQ(hiddenPart(card->getBounds(true, false), panelBox), 0.0f)
+                        << "a loose card at " << boxText(card->getBounds(true, false)) << " over the name panel at "
+                        << boxText(panelBox);
         });
     }
 }

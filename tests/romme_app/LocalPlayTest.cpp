@@ -86,6 +86,9 @@ protected:
             engine().runPass();
         }
     }
+    // A deal the user opens, holding three cards of a meld: those cards, or
+    // none when no deal of the first few gave them.
+    std::vector<KarteKiv*> openingDealWithThreeOfAMeld(QuendalRommeKiv& running);
 };
 
 // Three hand cards that make a set or a run without a joker, in order.
@@ -103,6 +106,18 @@ std::vector<KarteKiv*> findThreeOfAMeld(const std::vector<KarteKiv*>& hand) {
     return {};
 }
 
+std::vector<KarteKiv*> RefusedGroup::openingDealWithThreeOfAMeld(QuendalRommeKiv& running) {
+    std::vector<KarteKiv*> three;
+    for (unsigned deal = 1; deal < 300 && three.empty(); ++deal) {
+        Velkor::kissSeed(deal);
+        running.startSoloGame();
+        if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) continue;
+        pass(60);
+        three = findThreeOfAMeld(running.getGame()->getPlayer(0)->getHandPile()->getKarten());
+    }
+    return three;
+}
+
 } // namespace
 
 // A loose group the table refuses comes back whole to where it lay, whichever
@@ -117,15 +132,7 @@ TEST_F(RefusedGroup, ComesBackWholeWhicheverCardCarriedItAndTheTurnGoesOn) {
         if (!menusLoaded) return;
         running.rules().soloCpuPlayers = 3;
         running.rules().soloSpielParams.KI_DIFFICULTY = 0;
-        // A deal the user opens, holding three cards of a meld.
-        std::vector<KarteKiv*> three;
-        for (unsigned deal = 1; deal < 300 && three.empty(); ++deal) {
-            Velkor::kissSeed(deal);
-            running.startSoloGame();
-            if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) continue;
-            pass(60);
-            three = findThreeOfAMeld(running.getGame()->getPlayer(0)->getHandPile()->getKarten());
-        }
+        const std::vector<KarteKiv*> three = openingDealWithThreeOfAMeld(running);
         ASSERT_EQ(three.size(), 3u) << "no deal the user opens gave three cards of a meld";
 
         RommeKiv& game = *running.getGame();
@@ -181,6 +188,66 @@ TEST_F(RefusedGroup, ComesBackWholeWhicheverCardCarriedItAndTheTurnGoesOn) {
         EXPECT_NE(game.getCurrentPlayer(), user) << "the turn went on";
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// A first meld below the points the rules ask for is refused with the reason
+// shown over the table, in the user's language: a single group laid out
+// under the one-meld rule, a discard under the several-melds rule.
+TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumSaysWhyInTheUsersLanguage) {
+    const struct {
+        bool oneMeld;
+        const wchar_t* language;
+        const char* text; // the group's points, then the minimum
+    } cases[] = {{true, L"H_SpracheDeutsch", "Zu wenig für die erste Meldung: %d Punkte, nötig sind %d."},
+                 {false, L"H_SpracheEnglisch", "Too little for a first meld: %d points, %d needed."}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.oneMeld ? "one meld" : "several melds");
+        writeProfile("Jana");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            press(each.language);
+            running.rules().soloCpuPlayers = 1;
+            running.rules().soloSpielParams.KI_DIFFICULTY = 0;
+            running.rules().soloSpielParams.ERSTMELDUNG_MIT_EINEM_STAPEL = each.oneMeld;
+            const std::vector<KarteKiv*> three = openingDealWithThreeOfAMeld(running);
+            ASSERT_EQ(three.size(), 3u) << "no deal the user opens gave three cards of a meld";
+            RommeKiv& game = *running.getGame();
+            const GameParams& rules = game.gameParams();
+            ASSERT_EQ(rules.ERSTMELDUNG_MIT_EINEM_STAPEL, each.oneMeld);
+            auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+            ASSERT_NE(user, nullptr);
+            GUIWindow* notice = windowById(L"I_ErstmeldungHinweis");
+            ASSERT_NE(notice, nullptr);
+            auto shown = [&] { return notice->getOptions().visible && notice->rect().top < notice->rect().bottom &&
+                                      notice->rect().bottom <= static_cast<float>(D3DInterface::instance().getScreenHeight()); };
+            EXPECT_FALSE(shown()) << "no notice before the meld";
+            buildGroup(game, *user, three);
+            const int points = three[0]->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG);
+            ASSERT_LT(points, rules.MIN_PUNKTE_FUER_RAUS);
+            layOnTable(game, three[0]);
+            if (!each.oneMeld) {
+                ASSERT_TRUE(three[0]->isMarked()) << "several melds: the group lies on the table";
+                KarteKiv* out = user->getHandPile()->getTopKarte();
+                ASSERT_NE(out, nullptr);
+                drag(grip(out), centre(game.getDiscardBounds()));
+                settle(game);
+                EXPECT_NE(game.getDiscardPile()->getTopKarte(), out) << "the discard is refused";
+            } else {
+                EXPECT_FALSE(three[0]->isMarked()) << "the group is refused";
+            }
+            EXPECT_TRUE(shown()) << "the reason shows over the table";
+            char expected[200];
+            std::snprintf(expected, sizeof expected, each.text, points, rules.MIN_PUNKTE_FUER_RAUS);
+            GUILabel* label = dynamic_cast<GUILabel*>(windowById(L"I_ErstmeldungHinweisLabel"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(wideToUtf8(label->getText()), expected);
+            step(250); // ten seconds at the table's pace
+            EXPECT_FALSE(shown()) << "the notice goes after a while";
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
 }
 
 // Late in a long round the stock holds few cards, none of them seen for a

@@ -1,7 +1,7 @@
 // The dealt table with shadows on the GL device (SDL's offscreen driver), as
 // the program draws it from its own data: what changes only how the device
 // works must leave every pixel as it was.
-#include "AppFixture.h"
+#include "TableMouse.h"
 
 #include "KarteKiv.h"
 #include "RommeKiv.h"
@@ -14,10 +14,10 @@ namespace RommeAppTest {
 
 namespace {
 
-class TableOnScreen : public AppFixture {
+class TableOnScreen : public TableMouse {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        TableMouse::SetUp();
         const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
         if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
         std::filesystem::remove_all(dir + "/data");
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         platform::setGLStencilClearShortcut(true);
-        AppFixture::TearDown();
+        TableMouse::TearDown();
     }
 
     // The dealt table at two moments, cards in flight and then waiting for the
@@ -119,6 +119,55 @@ TEST_F(TableOnScreen, TheTableLooksTheSameWhateverTheTargetHeldBefore) {
             ASSERT_FALSE(cleared.empty());
             EXPECT_EQ(TovTest::differingRgbaPixels(cleared, overMagenta), 0u);
         }
+    });
+}
+
+// A card carried over the game's bar at the top of the table is drawn over
+// the bar: with the bar shown or hidden, the pixels around the card's middle
+// are the card's. It passed under the bar.
+TEST_F(TableOnScreen, ACarriedCardIsDrawnOverTheBarAtTheTop) {
+    runProgram([&](QuendalRommeKiv& running) {
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        ASSERT_NE(device, nullptr);
+        pass(100);
+        running.startSoloGame();
+        RommeKiv* game = running.getGame();
+        ASSERT_NE(game, nullptr);
+        passUntilTheUsersTurn(*game);
+        settle(*game);
+        GUIWindow* bar = GUISystem::instance().findWindow(L"PB_PauseLeiste");
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->getOptions().visible);
+        const FloatRect& barRect = bar->rect();
+        const Point middle{(barRect.left + barRect.right) / 2.0f, (barRect.top + barRect.bottom) / 2.0f};
+        KarteKiv* card = game->getPlayer(0)->getHandPile()->getKarten().front();
+        const IntRect box = card->getBounds(true, false);
+        const Point from = grip(card);
+        size_t differing = 0, compared = 0;
+        drag(from, {middle.x + (from.x - (box.left + box.right) / 2.0f), middle.y + (from.y - (box.top + box.bottom) / 2.0f)},
+             [&] {
+                 ASSERT_EQ(game->getPlayer(0)->getKarten().size(), game->getPlayer(0)->getHandPile()->getKarten().size() + 1)
+                     << "the card is carried";
+                 const std::vector<uint8_t> withBar = drawnAnew(running);
+                 bar->getOptions().visible = false;
+                 const std::vector<uint8_t> withoutBar = drawnAnew(running);
+                 bar->getOptions().visible = true;
+                 ASSERT_FALSE(withBar.empty());
+                 ASSERT_EQ(withBar.size(), withoutBar.size());
+                 const int width = device->width();
+                 for (int y = static_cast<int>(middle.y) - 8; y <= static_cast<int>(middle.y) + 8; ++y)
+                     for (int x = static_cast<int>(middle.x) - 8; x <= static_cast<int>(middle.x) + 8; ++x) {
+                         const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+                         ++compared;
+                         for (size_t channel = 0; channel < 3; ++channel)
+                             if (std::abs(static_cast<int>(withBar[at + channel]) - static_cast<int>(withoutBar[at + channel])) > 1) {
+                                 ++differing;
+                                 break;
+                             }
+                     }
+             });
+        ASSERT_GT(compared, 0u);
+        EXPECT_EQ(differing, 0u) << "of " << compared << " pixels around the carried card's middle, the bar's";
     });
 }
 

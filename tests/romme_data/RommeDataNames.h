@@ -58,7 +58,8 @@ inline const std::vector<std::wstring> windows = {
     L"I_ButtonBar_Vert", L"I_ButtonBar_Hori", L"I_ButtonUndo_Hori", L"I_ButtonUndo_Vert", L"I_ButtonSort_Hori",
     L"I_ButtonSort_Vert", L"I_ButtonArrange_Hori", L"I_ButtonArrange_Vert", L"I_ButtonSplit_Hori",
     L"I_ButtonSplit_Vert", L"I_IngameAutoLayoutButton", L"I_IngameKIDenkblase_left", L"I_IngameKIDenkblase_right",
-    L"I_IngameKIDenkblase_top", L"PB_BeendenButton", L"A_AuswertungsLabel", L"A_WeiterButton",
+    L"I_IngameKIDenkblase_top", L"I_ErstmeldungHinweis", L"I_ErstmeldungHinweisLabel", L"PB_BeendenButton",
+    L"A_AuswertungsLabel", L"A_WeiterButton",
     // options and the display-mode trial
     L"O_Resolution_Label", L"O_KartenSet_Nr", L"O_ReiterAllgButton", L"O_ReiterOptikButton", L"O_ReiterAllgemein",
     L"O_ReiterOptik", L"O_OKButton", L"US_LABEL", L"US_OK", L"US_CANCEL",

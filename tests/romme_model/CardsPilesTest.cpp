@@ -71,6 +71,28 @@ TEST(Cards, GroupDistancesAndSpreadingFlags) {
     EXPECT_TRUE(five[4]->isFaceUp());
 }
 
+// A group laid out while its cards still grow (taken into the big hand) or
+// shrink (laid on the table) gets the spacing of the size they are heading
+// for: spaced at that moment's size, its later cards lay a few pixels off
+// the group's spacing once the cards had their size.
+TEST(Cards, AGroupLaidOutWhileItsCardsChangeSizeGetsTheSpacingOfTheirNewSize) {
+    StyleManagerKiv::instance().clear();
+    CardBox box;
+    auto three = box.group("7S 8S 9S");
+    for (KarteKiv* card : three) {
+        card->setMoveTarget({0, 0}, 0);
+        card->setMoveTarget({400, 300}, 1.0f); // on its way: the size changes as it travels
+        card->setScaleTarget(1.5f, 1.0f);
+        card->update(0.001f);
+    }
+    ASSERT_GT(three[0]->getScale(true), 1.0f);
+    ASSERT_LT(three[0]->getScale(true), 1.5f) << "half grown";
+    three[0]->layoutGroup(false, 0);
+    const float step = 88.0f * 1.5f * 0.25f;
+    for (size_t i = 0; i < three.size(); ++i)
+        EXPECT_NEAR(three[i]->getPosition(false).x, 400.0f + step * static_cast<float>(i), 0.01f) << "card " << i;
+}
+
 TEST(Cards, LayoutAndMoves) {
     StyleManagerKiv::instance().clear();
     CardBox box;

@@ -68,11 +68,11 @@ struct DealCase {
 TEST(DealOrder, ASeedDealsTheSameCards) {
     const DealCase cases[] = {
         // the full table: two decks and six jokers
-        {4711, 1, 2, 2, 6, 0, 12, false, 5357514163732226573ull},
-        {1, 2, 2, 2, 6, 0, 12, true, 7476312433221302604ull},
-        {0xdeadbeefu, 1, 1, 2, 6, 0, 12, true, 14471513288652026812ull},
+        {4711, 1, 2, 2, 6, 0, 12, false, 8942800572711907717ull},
+        {1, 2, 2, 2, 6, 0, 12, true, 6769031642286641574ull},
+        {0xdeadbeefu, 1, 1, 2, 6, 0, 12, true, 18232948187484739307ull},
         // one short deck, as the online fuzzer deals it
-        {77, 3, 0, 1, 2, 6, 5, true, 13649445815950403200ull},
+        {77, 3, 0, 1, 2, 6, 5, true, 12271796404865804220ull},
     };
     for (const DealCase& c : cases) {
         StyleManagerKiv::instance().clear();

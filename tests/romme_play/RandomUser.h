@@ -511,8 +511,8 @@ protected:
             ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
             if (was.marked && each->isMarked() && profile && profile->getAutoLayoutCards()) continue;
             const D3DXVECTOR2 now = each->getPosition(false);
-            // a few pixels: the group is laid out again at the scale it has on the way back
-            if (std::fabs(now.x - was.target.x) > 10 || std::fabs(now.y - was.target.y) > 10 || each->isMarked() != was.marked)
+            // where it lay, at its group's spacing, but for the rounding of a pixel
+            if (std::fabs(now.x - was.target.x) > 1 || std::fabs(now.y - was.target.y) > 1 || each->isMarked() != was.marked)
                 fault("a refused move left card " + std::to_string(each->getId()) + " (" +
                       std::to_string(group.size()) + " carried, picked by number " +
                       std::to_string(index + 1) + ") at " + std::to_string(int(now.x)) + "," +
