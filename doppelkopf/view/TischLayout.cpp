@@ -117,6 +117,36 @@ void fitHandIntoWidth(KartenStapelLayout& s, int h, double screenAspect, double 
     }
 }
 
+void fitHandAboveBottom(KartenStapelLayout& s, int h, double screenAspect, double cardAspect) {
+    if (!(screenAspect > 0.0) || !(cardAspect > 0.0))
+        return;
+    const int n = kHandKarten;
+    const bool fan = s.placementKind == Fan;
+    const double scale = s.scale[h].target();
+    // At scale 1: the outermost card lifted (downwards for a fan turned 0) and turned the
+    // most, its lowest corner below the anchor; the middle card's top above it. Both grow
+    // with the scale.
+    const double m = 0.5 * (n - 1);
+    const double q = fan ? 1.0 - std::cos(m / (n / 2.0) * M_PI / 2.0) : 0.0;
+    const double a = fan ? std::fabs(s.fanDegrees * m) * M_PI / 180.0 : 0.0;
+    const TovPoint c = kartenGroesse(1.0, screenAspect, cardAspect);
+    const double down = std::max(fan ? s.fanLift * m * q : 0.0, 0.0) +
+                        0.5 * (c.x * std::sin(a) + c.y * std::cos(a)) * screenAspect;
+    const double up = 0.5 * c.y * screenAspect;
+    TovPoint anchor = s.anchorTarget(h == 0);
+    const double limit = 0.99;
+    if (anchor.y + scale * down <= limit)
+        return;
+    // smaller about the hand's top edge, so what lies above the hand keeps its room
+    const double top = anchor.y - scale * up;
+    const double smaller = (limit - top) / (up + down);
+    if (!(smaller > 0.0))
+        return;
+    anchor.y = top + smaller * up;
+    s.setScaleNow(smaller, h == 0);
+    s.setAnchorNow(h == 0, anchor);
+}
+
 void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const TischLayoutOptionen& o) {
     auto at = [&](int nr) -> KartenStapelLayout* { return nr < int(stapel.size()) ? stapel[nr] : nullptr; };
     // a value a profile file may hold outside 0-3 counts as 1
@@ -142,8 +172,12 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
         // The table's spreads are fractions of the screen's width while a card's size follows
         // its height too: on screens other than the reference ones (and, in portrait, on
         // those too) the outer cards ran past the sides.
-        for (int h = 0; h < 2; ++h)
+        for (int h = 0; h < 2; ++h) {
             fitHandIntoWidth(*s, h, o.seitenverhaeltnis[h], o.kartenSeitenverhaeltnis);
+            // a halved hand runs off the bottom edge on purpose
+            if (!o.zurHaelfte)
+                fitHandAboveBottom(*s, h, o.seitenverhaeltnis[h], o.kartenSeitenverhaeltnis);
+        }
     }
 
     const bool bilder = o.showProfilBilder;

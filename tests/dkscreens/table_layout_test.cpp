@@ -112,16 +112,13 @@ protected:
         const double hh = 0.5 * (d.pixelRect.width() * s + d.pixelRect.height() * c);
         return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
     }
-    static std::pair<float, float> drawnReach(const view::KarteView& v) {
-        const TovRect b = drawnBox(v);
-        return {b.left, b.right};
-    }
     std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
 };
 constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
 
-// Every card of the user's hand lies inside the window's width, in every hand layout
-// (the halved hands run off the bottom edge on purpose, never off a side).
+// Every card of the user's hand lies inside the window's width, in every hand layout, and
+// a whole hand ends above the bottom edge, clear of it (the halved hands run off the bottom
+// edge on purpose, never off a side).
 TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
     startAt(1024, 768, "");
     dealToTheFirstQuestion();
@@ -131,22 +128,26 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(user->getHand().karteListe().size(), 12u);
     int checked = 0;
-    auto expectInside = [&](const std::string& layout) {
-        const float right = float(app->getLogicalWidth());
-        float lo = right, hi = 0.f;
+    auto expectInside = [&](const std::string& layout, bool whole) {
+        const float right = float(app->getLogicalWidth()), bottom = float(app->getLogicalHeight());
+        float lo = right, hi = 0.f, low = 0.f;
         for (model::Karte* k : user->getHand().karteListe()) {
-            const auto reach = drawnReach(*app->partieView->getKarteView(k));
-            lo = std::min(lo, reach.first);
-            hi = std::max(hi, reach.second);
+            const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+            lo = std::min(lo, b.left);
+            hi = std::max(hi, b.right);
+            low = std::max(low, b.bottom);
         }
         EXPECT_TRUE(lo >= 0.f && hi <= right)
             << sizeName() << ", " << layout << ": cards reach " << lo << " to " << hi << " of " << right;
+        if (whole)
+            EXPECT_LE(low, bottom - 0.005f * bottom)
+                << sizeName() << ", " << layout << ": the hand reaches down to " << low << " of " << bottom;
         ++checked;
     };
     for (const Size& size : kSizes) {
         // the resize alone lays the hand out for the new screen
         resizeTo(size);
-        expectInside("after the resize");
+        expectInside("after the resize", true);
         // the asking question leaves the cards' corners free
         float handTop = float(app->getLogicalHeight());
         for (model::Karte* k : user->getHand().karteListe())
@@ -162,7 +163,7 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
                 app->partieView->syncAllStapel();
                 app->partieView->layoutAllStapel();
                 settle(4);
-                expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""));
+                expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""), !half);
             }
         profil->kartenOptionen.KartenAusrichtung = 3;
         profil->kartenOptionen.KartenZurHaelfteAnzeigen = false;
@@ -249,9 +250,9 @@ TEST_P(TableAtScreenSizes, WonTrickPilesLieInsideTheWindow) {
     }
 }
 
-// The game-type chooser and the match's end leave every player's name panel and the
-// user's button-bar opener free, at every screen size.
-TEST_P(TableAtScreenSizes, ChooserAndMatchEndLeaveThePanelsAndTheOpenerFree) {
+// The game-type chooser, the score table and the match's end leave every player's name
+// panel and the user's button-bar opener free, at every screen size.
+TEST_P(TableAtScreenSizes, ChooserScoreTableAndMatchEndLeaveThePanelsAndTheOpenerFree) {
     startAt(1024, 768, "");
     dealToTheFirstQuestion();
     for (const Size& size : kSizes) {
@@ -268,7 +269,7 @@ TEST_P(TableAtScreenSizes, ChooserAndMatchEndLeaveThePanelsAndTheOpenerFree) {
         ASSERT_NE(opener, nullptr);
         free.emplace_back(opener->getName(), opener->screenContentRect(screen()));
         ASSERT_GE(free.size(), 5u);
-        for (const char* name : {"PANEL_INGAME_SPIELWAHL", "PANEL_INGAME_PARTY_FINISHED"}) {
+        for (const char* name : {"PANEL_INGAME_SPIELWAHL", "PANEL_INGAME_PUNKTETABELLE", "PANEL_INGAME_PARTY_FINISHED"}) {
             TovWindow* panel = menus().findWindow(name);
             ASSERT_NE(panel, nullptr) << name;
             const std::string before = panel->getDesignName();
