@@ -182,10 +182,11 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
 
     const bool bilder = o.showProfilBilder;
     const StapelZeile zeilen[] = {
-        {1, Fan, land(0, 235), bilder ? port(140, 200) : port(112, 200), 90, 1},
-        // The opposite hand and the won-trick piles keep below the top bar.
-        {2, Fan, bilder ? land(512, 185) : land(512, 165), bilder ? port(384, 230) : port(384, 175), 180, 1},
-        {3, Fan, land(1024, 235), bilder ? port(628, 200) : port(656, 200), -90, 1},
+        // The opponents' hands keep below the top bar, whole and while dealt (a fan of fewer
+        // cards lifts its outer cards as high as the whole hand).
+        {1, Fan, land(0, 235), bilder ? port(140, 216) : port(112, 216), 90, 1},
+        {2, Fan, land(512, 200), bilder ? port(384, 240) : port(384, 192), 180, 1},
+        {3, Fan, land(1024, 235), bilder ? port(628, 216) : port(656, 216), -90, 1},
         {4, Pile, land(512, 480), port(384, 690), 0, 1},
         {5, Pile, land(200, 250), port(150, 400), 90, 1},
         {6, Pile, land(512, 250), port(384, 280), 180, 1},

@@ -420,6 +420,47 @@ TEST_P(TableAtScreenSizes, TheEvaluationLeavesTheTopBarsButtonsFree) {
     }
 }
 
+// The opponents' fanned hands, from a dealt quarter to the whole hand, lie below the top
+// bar: both orientations, with and without the pictures.
+TEST_P(TableAtScreenSizes, OpponentsHandsLieBelowTheTopBarWhileDealt) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false}) {
+            SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : ""));
+            startAt(land ? 1024 : 768, land ? 768 : 1024, pictures ? "ShowProfilBilder: 1\n" : "");
+            dealToTheFirstQuestion();
+            model::Partie* partie = app->partie;
+            const float barBottom = menus().findWindow("WND_INGAME_MENUBAR")->screenContentRect(screen()).bottom;
+            for (int left : {3, 6, 9, 12}) {
+                std::vector<std::pair<model::Karte*, int>> aside;
+                for (int seat = 1; seat <= 3; ++seat) {
+                    const std::vector<model::Karte*> cards = partie->getStapel(seat)->karteListe();
+                    for (size_t i = size_t(left); i < cards.size(); ++i)
+                        aside.emplace_back(cards[i], seat);
+                }
+                for (const auto& [k, seat] : aside)
+                    partie->moveKarte(k, partie->getStapel(21));
+                // laid out without drawing, then drawn once where they came to rest
+                app->suspended = true;
+                harness->frames(40, 16);
+                app->suspended = false;
+                settle(1);
+                for (int seat = 1; seat <= 3; ++seat)
+                    for (model::Karte* k : partie->getStapel(seat)->karteListe()) {
+                        const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+                        EXPECT_GE(b.top, barBottom - 1.f) << left << " cards: seat " << seat << "'s card " << b.left
+                                                          << "," << b.top << "-" << b.right << "," << b.bottom
+                                                          << " under the top bar ending at " << barBottom;
+                    }
+                for (const auto& [k, seat] : aside)
+                    partie->moveKarte(k, partie->getStapel(seat));
+            }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
