@@ -223,7 +223,7 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
     }
 
     if (KartenStapelLayout* s = at(20)) {
-        place(*s, SlotBySeat, land(512, 270), port(384, 420), 0, 1.4, 1.4);
+        place(*s, SlotBySeat, land(512, 275), port(384, 420), 0, 1.4, 1.4);
         const double w = o.stichAusrichtung == 0 ? 0.15 : 0.1;
         const TovPoint offsets[4][2] = {
             {{-0.5 * w, 0}, {-0.5 * w, 0.1}},
@@ -233,9 +233,10 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
         };
         for (int seat = 0; seat < 4 && seat < int(s->slotOffset.size()); ++seat)
             s->slotOffset[seat] = {offsets[seat][0], offsets[seat][1]};
+        // untidy, yet no card pushed or turned onto a name panel
         s->messy = o.stichAusrichtung != 0;
-        s->messyOffsetScale = s->messy ? 0.7 : 0.0;
-        s->messyAngleScale = s->messy ? 2.6 : 0.0;
+        s->messyOffsetScale = s->messy ? 0.35 : 0.0;
+        s->messyAngleScale = s->messy ? 1.3 : 0.0;
     }
 
     if (KartenStapelLayout* s = at(21)) {

@@ -461,6 +461,75 @@ TEST_P(TableAtScreenSizes, OpponentsHandsLieBelowTheTopBarWhileDealt) {
         }
 }
 
+// The trick's cards, tidy, and turned and pushed as far as the untidy trick turns and pushes
+// them, leave every name panel free: both orientations, with and without the pictures.
+TEST_P(TableAtScreenSizes, TheTricksCardsLeaveEveryNamePanelFree) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false}) {
+            SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : ""));
+            startAt(land ? 1024 : 768, land ? 768 : 1024, pictures ? "ShowProfilBilder: 1\n" : "");
+            dealToTheFirstQuestion();
+            menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123")->setDesign(land ? "outside_hori" : "outside");
+            model::Partie* partie = app->partie;
+            const std::string set = pictures ? "" : "_MINI";
+            std::vector<std::pair<std::string, TovRect>> panels;
+            for (int seat = 0; seat < 4; ++seat) {
+                const std::string name = "WND_INGAME_PLAYER" + std::to_string(seat) + set;
+                panels.emplace_back(name, menus().findWindow(name)->screenContentRect(screen()));
+            }
+            auto text = [](const TovRect& r) {
+                std::ostringstream o;
+                o << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+                return o.str();
+            };
+            // each seat's card in the trick, tidy and untidy at its farthest
+            view::KartenStapelLayout* trick = app->partieView->getStapelView(20);
+            ASSERT_NE(trick, nullptr);
+            profile::ProfilDaten* profil = profile::ProfilManager::instance()->current;
+            // the pushes and turns an untidy trick draws from lie within these
+            const TovPoint pushes[] = {{-0.075, -0.075}, {0.075, -0.075}, {-0.075, 0.075}, {0.075, 0.075}};
+            for (int tidy : {0, 1})
+                for (const TovPoint push : pushes)
+                    for (double turn : {-15.0, 15.0}) {
+                        if (tidy == 0 && (push.x > 0 || push.y > 0 || turn > 0))
+                            continue;
+                        profil->kartenOptionen.StichAusrichung = tidy;
+                        app->partieView->applyLayout();
+                        std::fill(trick->randomOffset.begin(), trick->randomOffset.end(), push);
+                        std::fill(trick->randomAngle.begin(), trick->randomAngle.end(), turn);
+                        std::vector<model::Karte*> played;
+                        for (int seat = 0; seat < 4; ++seat) {
+                            played.push_back(partie->getStapel(seat)->karteListe().front());
+                            partie->moveKarte(played.back(), partie->getStapel(20));
+                        }
+                        // laid out without drawing, then drawn once where they came to rest
+                        app->suspended = true;
+                        harness->frames(40, 16);
+                        app->suspended = false;
+                        settle(1);
+                        for (int seat = 0; seat < 4; ++seat) {
+                            const TovRect b = drawnBox(*app->partieView->getKarteView(played[size_t(seat)]));
+                            for (const auto& [name, r] : panels) {
+                                const TovRect i = b.intersect(r);
+                                EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                                    << (tidy ? "untidy" : "tidy") << " trick pushed " << push.x << "," << push.y
+                                    << " turned " << turn << ": seat " << seat << "'s card " << text(b) << " covers "
+                                    << name << " " << text(r);
+                            }
+                        }
+                        if (tidy && push.y < 0 && turn > 0 && push.x > 0)
+                            harness->saveFrame(std::string("dkscreens_trick_") + (land ? "landscape" : "portrait") +
+                                               (pictures ? "_pictures" : ""));
+                        for (int seat = 0; seat < 4; ++seat)
+                            partie->moveKarte(played[size_t(seat)], partie->getStapel(seat));
+                    }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
