@@ -305,17 +305,27 @@ void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, i
     line(bau, panel, "FRAME_INGAME_PUNKTETABELLE_LINE_HEADLINE", r(60, 60, 440, 68), L);
     textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE", r(60, 30, 500, 60), L, "TEXT_PUNKTESTAND",
               "FONT_TEXT_NORMAL", -1, false);
+    // The whole list at one size, the row numbers wide enough for two digits, each column's
+    // figures apart from the column before; the last column ends before the scroll mark.
+    const view::PunkteTabelleView::Satz satz{0.07, 0.1, true, 0.87 / seatCount};
+    const TovRect viewUpright(1.f / 8, 2.f / 7, 31.f / 36, 129.f / 140), viewHori(5.f / 37, 33.f / 112, 32.f / 37, 15.f / 16);
+    // Each heading is centred over its column of figures (a column's part of the view, left
+    // to right), at least as wide as "Nr." needs to keep the names' text size.
+    auto heading = [&](double from, double to, const TovRect& v) {
+        const double left = v.left + from * (v.right - v.left), right = v.left + to * (v.right - v.left);
+        const double half = std::max(right - left, 40.0 / 560.0) / 2, centre = (left + right) / 2;
+        const TovRect row = r(0, 90, 1, 110);
+        return TovRect(float(centre - half), row.top, float(centre + half), row.bottom);
+    };
     const int mitte = menu::kMitteH | menu::kMitteV;
-    // as wide as the row numbers' column, so "Nr." keeps the names' text size
-    textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE0", r(60, 90, 100, 110), L, roundKey,
-              "FONT_TEXT2_NORMAL", mitte, false)
-        ->shrinkOnly = true;
-    // The name columns share the width from x 80 to 500.
-    const double spalte = 420.0 / seatCount;
-    for (int i = 0; i < seatCount; ++i)
-        textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(i + 1),
-                  r(80 + spalte * i, 90, 80 + spalte * (i + 1), 110), L, "", "FONT_TEXT2_NORMAL", mitte, true)
+    for (int i = 0; i <= seatCount; ++i) {
+        const double from = i == 0 ? 0.0 : satz.nummernBreite + (i - 1 + satz.luecke) * satz.spaltenBreite;
+        const double to = i == 0 ? satz.nummernBreite : satz.nummernBreite + i * satz.spaltenBreite;
+        const TovRect upright = heading(from, to, viewUpright), hori = heading(from, to, viewHori);
+        textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(i), upright, L,
+                  i == 0 ? roundKey : "", "FONT_TEXT2_NORMAL", mitte, i > 0, &hori)
             ->shrinkOnly = true;
+    }
     line(bau, panel, "FRAME_INGAME_PUNKTETABELLE_LINE_TABLE", r(70, 120, 490, 125), L);
     menu::roundButton(bau, panel, "BUTTON_INGAME_PUNKTETABELLE_CLOSE", r(430, 30, 520, 80), r(430, 30, 520, 80),
                       "BUTTON_INGAME_YES", L);
@@ -325,9 +335,9 @@ void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, i
         TovWindowDesign d;
         d.drawPass = L;
         d.clipChildren = true;
-        d.rect = TovRect(1.f / 8, 2.f / 7, 31.f / 36, 129.f / 140);
+        d.rect = viewUpright;
         scroll->addDesign(d, "normal");
-        d.rect = TovRect(5.f / 37, 33.f / 112, 32.f / 37, 15.f / 16);
+        d.rect = viewHori;
         scroll->addDesign(d, "normal_hori");
         scroll->setDesign("normal");
     }
@@ -335,9 +345,7 @@ void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, i
     auto* tabelle = new view::PunkteTabelleView("SCROLLABLE_INGAME_PUNKTETABELLE", bau.fontManager(),
                                                 0.87 / seatCount,
                                                 "FONT_TEXT2_NORMAL_DESIGN" + std::to_string(bau.fontDesign()));
-    // The whole list at one size, the row numbers wide enough for two digits, each column's
-    // figures apart from the column before; the last column ends before the scroll mark.
-    tabelle->setSatz({0.07, 0.1, true, 0.87 / seatCount});
+    tabelle->setSatz(satz);
     {
         TovWindowDesign d;
         d.drawPass = L;

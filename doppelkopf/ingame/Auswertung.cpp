@@ -110,6 +110,7 @@ void IngameScreens::fillAuswertungTexts() {
                 probe.setText(calculation);
                 if (auto* sv = dynamic_cast<TovScrollView*>(scroll); sv && line > 0.f) {
                     (land ? sv->wheelStepHori : sv->wheelStep) = double(line);
+                    (land ? sv->firstLineEndHori : sv->firstLineEnd) = double(one);
                     sv->stepsAreLines = true;
                 }
             }

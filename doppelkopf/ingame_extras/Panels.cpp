@@ -85,8 +85,9 @@ std::string IngameExtras::shownName(const model::Player& player) const {
 void IngameExtras::buildPunkteTabelleWindow() {
     if (TovWindow* root = find("WND_INGAME")) {
         menu::DoppelkopfBau bau(app);
+        // clear of every seat's name panel and of the user's button-bar opener
         ingame::buildPunkteTabelleWindow(bau, *root, 4, "TEXT_GAME_SHORTCUT",
-                                         {menu::pxP(8, 238, 753, 800), menu::pxL(155, 70, 868, 768)});
+                                         {menu::pxP(8, 246, 753, 808), menu::pxL(196, 118, 828, 690)});
     }
 }
 

@@ -117,6 +117,36 @@ void fitHandIntoWidth(KartenStapelLayout& s, int h, double screenAspect, double 
     }
 }
 
+void fitHandAboveBottom(KartenStapelLayout& s, int h, double screenAspect, double cardAspect) {
+    if (!(screenAspect > 0.0) || !(cardAspect > 0.0))
+        return;
+    const int n = kHandKarten;
+    const bool fan = s.placementKind == Fan;
+    const double scale = s.scale[h].target();
+    // At scale 1: the outermost card lifted (downwards for a fan turned 0) and turned the
+    // most, its lowest corner below the anchor; the middle card's top above it. Both grow
+    // with the scale.
+    const double m = 0.5 * (n - 1);
+    const double q = fan ? 1.0 - std::cos(m / (n / 2.0) * M_PI / 2.0) : 0.0;
+    const double a = fan ? std::fabs(s.fanDegrees * m) * M_PI / 180.0 : 0.0;
+    const TovPoint c = kartenGroesse(1.0, screenAspect, cardAspect);
+    const double down = std::max(fan ? s.fanLift * m * q : 0.0, 0.0) +
+                        0.5 * (c.x * std::sin(a) + c.y * std::cos(a)) * screenAspect;
+    const double up = 0.5 * c.y * screenAspect;
+    TovPoint anchor = s.anchorTarget(h == 0);
+    const double limit = 0.99;
+    if (anchor.y + scale * down <= limit)
+        return;
+    // smaller about the hand's top edge, so what lies above the hand keeps its room
+    const double top = anchor.y - scale * up;
+    const double smaller = (limit - top) / (up + down);
+    if (!(smaller > 0.0))
+        return;
+    anchor.y = top + smaller * up;
+    s.setScaleNow(smaller, h == 0);
+    s.setAnchorNow(h == 0, anchor);
+}
+
 void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const TischLayoutOptionen& o) {
     auto at = [&](int nr) -> KartenStapelLayout* { return nr < int(stapel.size()) ? stapel[nr] : nullptr; };
     // a value a profile file may hold outside 0-3 counts as 1
@@ -142,16 +172,21 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
         // The table's spreads are fractions of the screen's width while a card's size follows
         // its height too: on screens other than the reference ones (and, in portrait, on
         // those too) the outer cards ran past the sides.
-        for (int h = 0; h < 2; ++h)
+        for (int h = 0; h < 2; ++h) {
             fitHandIntoWidth(*s, h, o.seitenverhaeltnis[h], o.kartenSeitenverhaeltnis);
+            // a halved hand runs off the bottom edge on purpose
+            if (!o.zurHaelfte)
+                fitHandAboveBottom(*s, h, o.seitenverhaeltnis[h], o.kartenSeitenverhaeltnis);
+        }
     }
 
     const bool bilder = o.showProfilBilder;
     const StapelZeile zeilen[] = {
-        {1, Fan, land(0, 235), bilder ? port(140, 200) : port(112, 200), 90, 1},
-        // The opposite hand and the won-trick piles keep below the top bar.
-        {2, Fan, bilder ? land(512, 185) : land(512, 165), bilder ? port(384, 230) : port(384, 175), 180, 1},
-        {3, Fan, land(1024, 235), bilder ? port(628, 200) : port(656, 200), -90, 1},
+        // The opponents' hands keep below the top bar, whole and while dealt (a fan of fewer
+        // cards lifts its outer cards as high as the whole hand).
+        {1, Fan, land(0, 235), bilder ? port(140, 216) : port(112, 216), 90, 1},
+        {2, Fan, land(512, 200), bilder ? port(384, 240) : port(384, 192), 180, 1},
+        {3, Fan, land(1024, 235), bilder ? port(628, 216) : port(656, 216), -90, 1},
         {4, Pile, land(512, 480), port(384, 690), 0, 1},
         {5, Pile, land(200, 250), port(150, 400), 90, 1},
         {6, Pile, land(512, 250), port(384, 280), 180, 1},
@@ -188,7 +223,7 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
     }
 
     if (KartenStapelLayout* s = at(20)) {
-        place(*s, SlotBySeat, land(512, 270), port(384, 420), 0, 1.4, 1.4);
+        place(*s, SlotBySeat, land(512, 275), port(384, 420), 0, 1.4, 1.4);
         const double w = o.stichAusrichtung == 0 ? 0.15 : 0.1;
         const TovPoint offsets[4][2] = {
             {{-0.5 * w, 0}, {-0.5 * w, 0.1}},
@@ -198,9 +233,10 @@ void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const Tisc
         };
         for (int seat = 0; seat < 4 && seat < int(s->slotOffset.size()); ++seat)
             s->slotOffset[seat] = {offsets[seat][0], offsets[seat][1]};
+        // untidy, yet no card pushed or turned onto a name panel
         s->messy = o.stichAusrichtung != 0;
-        s->messyOffsetScale = s->messy ? 0.7 : 0.0;
-        s->messyAngleScale = s->messy ? 2.6 : 0.0;
+        s->messyOffsetScale = s->messy ? 0.35 : 0.0;
+        s->messyAngleScale = s->messy ? 1.3 : 0.0;
     }
 
     if (KartenStapelLayout* s = at(21)) {

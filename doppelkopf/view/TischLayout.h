@@ -28,6 +28,9 @@ constexpr int kHandKarten = 12;
 // width in orientation h (0 landscape): moved in first, then drawn closer together down to a
 // fifth of a card per card (the corner figures stay readable), then made smaller.
 void fitHandIntoWidth(KartenStapelLayout& hand, int h, double screenAspect, double cardAspect);
+// Moves a whole hand (fitted as above) up as far as its lowest card would reach the screen's
+// bottom edge or nearer to it than a hundredth of the height.
+void fitHandAboveBottom(KartenStapelLayout& hand, int h, double screenAspect, double cardAspect);
 
 // Sets the layout of every stack (index = stack number 0-22; missing entries are skipped).
 void applyTischLayout(const std::vector<KartenStapelLayout*>& stapel, const TischLayoutOptionen& o);

@@ -86,6 +86,19 @@ float TovScrollView::rowsShownTo(const TovRect& v) const {
         if (!isContent(c) || !shown(*c))
             continue;
         const TovRect cr = c->rectInParent(v);
+        if (stepsAreLines && c->getChildren().size() <= 1) {
+            // one text resting on whole lines: shown down to the last line the edge leaves whole
+            const double step = (landscape ? wheelStepHori : wheelStep) * viewH;
+            const double first = landscape ? firstLineEndHori : firstLineEnd;
+            const double firstEnd = (first > 0.0 ? first * viewH : step);
+            if (step > 0.0 && cr.bottom > v.bottom + 1.f) {
+                const double lines = std::floor((v.bottom - cr.top - firstEnd) / step + 1e-3);
+                const float lastEnd = float(cr.top + firstEnd + std::max(lines, 0.0) * step);
+                if (lastEnd > v.top + 1.f && lastEnd < v.bottom)
+                    end = std::min(end, lastEnd);
+            }
+            continue;
+        }
         // the rows with all they draw, top to bottom; overlapping ones are one row
         std::vector<std::pair<float, float>> spans, rowsHere;
         for (const TovWindow* row : c->getChildren()) {

@@ -41,6 +41,10 @@ public:
     // The steps are the lines of the content's one text: it rests on whole steps from its
     // top, to its last line's top, so no line is cut at the view's top edge.
     bool stepsAreLines = false;
+    // With steps as lines: where the text's first line ends below its top (view fractions,
+    // upright and in landscape); 0 takes one step. The view's bottom edge cuts no line.
+    double firstLineEnd = 0.0;
+    double firstLineEndHori = 0.0;
     TovColor indicatorColour{0.0, 0.0, 0.0};
     double indicatorAlpha = 0.3;
 

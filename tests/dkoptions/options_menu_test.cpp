@@ -462,6 +462,45 @@ TEST_F(OptionsTest, HeadlineKeepsOffTheFramesBorder) {
     }
 }
 
+// Opened, the general page shows its rows as closely set as the rules page shows its rows:
+// at least as many whole rows, on common screens in both orientations and languages.
+TEST_F(OptionsTest, TheGeneralPageShowsAsManyRowsAsTheRulesPage) {
+    start();
+    openOptions();
+    int compared = 0;
+    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}}) {
+        harness->resizeWindow(width, height);
+        settle();
+        for (int language : {0, 1}) {
+            if (app->getLocalization()->getLanguage() != language)
+                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
+            settle();
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            auto shownRows = [&](const char* tab, const char* name) {
+                press(tab);
+                settle();
+                auto* view = dynamic_cast<TovScrollView*>(win(name));
+                EXPECT_NE(view, nullptr) << name;
+                if (!view)
+                    return 0;
+                const TovRect v = view->screenContentRect(root);
+                const float shownTo = view->rowsShownTo(v);
+                int rows = 0;
+                for (const auto& [top, bottom] : TovTest::rowsOnScreen(*view, root))
+                    rows += top >= v.top - 1.f && bottom <= shownTo + 1.f;
+                return rows;
+            };
+            const int general = shownRows("BUTTON_OPTIONS_TABBAR_GENERAL", "SCROLLVIEW_OPTIONS_GENERAL");
+            const int rules = shownRows("BUTTON_OPTIONS_TABBAR_RULES", "SCROLLVIEW_OPTIONS_RULES");
+            EXPECT_GE(general, rules) << width << "x" << height << (language ? " en" : " de") << ": " << general
+                                      << " rows of the general page against " << rules << " of the rules page";
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 8);
+    press("BUTTON_OPTIONS_CANCEL");
+}
+
 // Every page as the user meets it, on common screens in both languages: the page reaches
 // down to the panel's inner line or to the button standing in its way, and the wheel moves
 // it row by row, never cutting a row at the top, to its last row and no further.

@@ -226,6 +226,59 @@ TEST_P(TextFitWalk, TheCalculationWheelsByWholeLines) {
     EXPECT_EQ(checked, 3);
 }
 
+// Opened and at every notch down to its end, the calculation's view shows whole lines: its
+// bottom edge (where the drawn rows end) cuts no line through.
+TEST_P(TextFitWalk, TheCalculationShowsNoLineCutAtTheViewsBottom) {
+    int checked = 0;
+    walk(Part::Table, [&](const std::string& stop) {
+        if (stop != "evaluation")
+            return;
+        auto* text = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_AUSWERTUNG_TEXT0"));
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG"));
+        ASSERT_TRUE(text && view);
+        harness->frame(16);
+        const TovRect v = view->screenContentRect(screen());
+        // each line's bottom below the text's top, as laid out
+        const std::string whole = text->getText();
+        const TovRect place = text->screenContentRect(screen());
+        std::vector<float> ends;
+        for (size_t at = whole.find('\n');; at = whole.find('\n', at + 1)) {
+            text->setText(whole.substr(0, at));
+            ends.push_back(textAsLaidOut(*text, place, *app->getRenderContext()).bottom - place.top);
+            if (at == std::string::npos)
+                break;
+        }
+        text->setText(whole);
+        ASSERT_GE(ends.size(), 3u);
+        // one line's height: an empty line between two ends is no line to cut
+        float pitch = ends[0];
+        for (size_t i = 1; i < ends.size(); ++i)
+            if (ends[i] - ends[i - 1] > 1.f)
+                pitch = std::min(pitch, ends[i] - ends[i - 1]);
+        harness->mouseMove(int((v.left + v.right) / 2 * width / screen().right),
+                           int((v.top + v.bottom) / 2 * height / screen().bottom));
+        harness->frames(2, 16);
+        float before = -1e9f;
+        for (int notch = 0; notch < 30; ++notch) {
+            const float top = text->screenContentRect(screen()).top;
+            if (top == before)
+                break;
+            before = top;
+            // the shown part's bottom in the text's own lay-out
+            const float seen = std::min(v.bottom, view->rowsShownTo(v)) - top;
+            for (float end : ends)
+                EXPECT_FALSE(seen > end - pitch + 2.f && seen < end - 2.f)
+                    << "notch " << notch << ": the view's bottom cuts the line from " << end - pitch << " to " << end
+                    << " px at " << seen;
+            EXPECT_GE(seen - (v.top - top), ends[0] - 2.f) << "notch " << notch << ": not one whole line shown";
+            ++checked;
+            harness->wheel(-1);
+            harness->frames(2, 16);
+        }
+    });
+    EXPECT_GE(checked, 2);
+}
+
 // A solo's triple points make the soloist's figures the longest of a row; every figure of
 // the list is set at one size all the same, the row numbers too, each figure inside its
 // column and apart from the one before it, "Nr." at the size of the names above, and the
@@ -284,6 +337,17 @@ TEST_P(TextFitWalk, TheScoreTableSetsEveryPlayersColumnAtOneSize) {
             return t.bottom - t.top;
         };
         EXPECT_GT(heading(0), 0.85f * heading(1)) << "the numbers' heading is set smaller than the names'";
+        // each heading stands centred over its column of figures, the user's as the others
+        for (int column = 0; column <= 4; ++column) {
+            auto* head = dynamic_cast<TovLabel*>(
+                menus().findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(column)));
+            TovWindow* cells = menus().findWindow("LABEL_INGAME_PUNKTETABELLE_ROW0_COL" + std::to_string(column));
+            ASSERT_TRUE(head && cells) << column;
+            const TovRect t = textAsLaidOut(*head, head->screenContentRect(screen()), *app->getRenderContext());
+            const TovRect c = cells->screenContentRect(screen());
+            EXPECT_NEAR((t.left + t.right) / 2, (c.left + c.right) / 2, 0.1f * (c.right - c.left))
+                << "\"" << head->getText() << "\" " << describe(t) << " over its column " << describe(c);
+        }
         // the user under the standard name, in the language's word for the user
         const std::string user = language ? "Me" : "Ich";
         for (const char* name : {"LABEL_INGAME_PUNKTETABELLE_HEADLINE1", "LABEL_INGAME_PLAYER0_NAME"}) {

@@ -112,16 +112,13 @@ protected:
         const double hh = 0.5 * (d.pixelRect.width() * s + d.pixelRect.height() * c);
         return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
     }
-    static std::pair<float, float> drawnReach(const view::KarteView& v) {
-        const TovRect b = drawnBox(v);
-        return {b.left, b.right};
-    }
     std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
 };
 constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
 
-// Every card of the user's hand lies inside the window's width, in every hand layout
-// (the halved hands run off the bottom edge on purpose, never off a side).
+// Every card of the user's hand lies inside the window's width, in every hand layout, and
+// a whole hand ends above the bottom edge, clear of it (the halved hands run off the bottom
+// edge on purpose, never off a side).
 TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
     startAt(1024, 768, "");
     dealToTheFirstQuestion();
@@ -131,22 +128,26 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(user->getHand().karteListe().size(), 12u);
     int checked = 0;
-    auto expectInside = [&](const std::string& layout) {
-        const float right = float(app->getLogicalWidth());
-        float lo = right, hi = 0.f;
+    auto expectInside = [&](const std::string& layout, bool whole) {
+        const float right = float(app->getLogicalWidth()), bottom = float(app->getLogicalHeight());
+        float lo = right, hi = 0.f, low = 0.f;
         for (model::Karte* k : user->getHand().karteListe()) {
-            const auto reach = drawnReach(*app->partieView->getKarteView(k));
-            lo = std::min(lo, reach.first);
-            hi = std::max(hi, reach.second);
+            const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+            lo = std::min(lo, b.left);
+            hi = std::max(hi, b.right);
+            low = std::max(low, b.bottom);
         }
         EXPECT_TRUE(lo >= 0.f && hi <= right)
             << sizeName() << ", " << layout << ": cards reach " << lo << " to " << hi << " of " << right;
+        if (whole)
+            EXPECT_LE(low, bottom - 0.005f * bottom)
+                << sizeName() << ", " << layout << ": the hand reaches down to " << low << " of " << bottom;
         ++checked;
     };
     for (const Size& size : kSizes) {
         // the resize alone lays the hand out for the new screen
         resizeTo(size);
-        expectInside("after the resize");
+        expectInside("after the resize", true);
         // the asking question leaves the cards' corners free
         float handTop = float(app->getLogicalHeight());
         for (model::Karte* k : user->getHand().karteListe())
@@ -162,7 +163,7 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
                 app->partieView->syncAllStapel();
                 app->partieView->layoutAllStapel();
                 settle(4);
-                expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""));
+                expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""), !half);
             }
         profil->kartenOptionen.KartenAusrichtung = 3;
         profil->kartenOptionen.KartenZurHaelfteAnzeigen = false;
@@ -249,9 +250,9 @@ TEST_P(TableAtScreenSizes, WonTrickPilesLieInsideTheWindow) {
     }
 }
 
-// The game-type chooser and the match's end leave every player's name panel and the
-// user's button-bar opener free, at every screen size.
-TEST_P(TableAtScreenSizes, ChooserAndMatchEndLeaveThePanelsAndTheOpenerFree) {
+// The game-type chooser, the score table and the match's end leave every player's name
+// panel and the user's button-bar opener free, at every screen size.
+TEST_P(TableAtScreenSizes, ChooserScoreTableAndMatchEndLeaveThePanelsAndTheOpenerFree) {
     startAt(1024, 768, "");
     dealToTheFirstQuestion();
     for (const Size& size : kSizes) {
@@ -268,7 +269,7 @@ TEST_P(TableAtScreenSizes, ChooserAndMatchEndLeaveThePanelsAndTheOpenerFree) {
         ASSERT_NE(opener, nullptr);
         free.emplace_back(opener->getName(), opener->screenContentRect(screen()));
         ASSERT_GE(free.size(), 5u);
-        for (const char* name : {"PANEL_INGAME_SPIELWAHL", "PANEL_INGAME_PARTY_FINISHED"}) {
+        for (const char* name : {"PANEL_INGAME_SPIELWAHL", "PANEL_INGAME_PUNKTETABELLE", "PANEL_INGAME_PARTY_FINISHED"}) {
             TovWindow* panel = menus().findWindow(name);
             ASSERT_NE(panel, nullptr) << name;
             const std::string before = panel->getDesignName();
@@ -417,6 +418,116 @@ TEST_P(TableAtScreenSizes, TheEvaluationLeavesTheTopBarsButtonsFree) {
         harness.reset();
         app.reset();
     }
+}
+
+// The opponents' fanned hands, from a dealt quarter to the whole hand, lie below the top
+// bar: both orientations, with and without the pictures.
+TEST_P(TableAtScreenSizes, OpponentsHandsLieBelowTheTopBarWhileDealt) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false}) {
+            SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : ""));
+            startAt(land ? 1024 : 768, land ? 768 : 1024, pictures ? "ShowProfilBilder: 1\n" : "");
+            dealToTheFirstQuestion();
+            model::Partie* partie = app->partie;
+            const float barBottom = menus().findWindow("WND_INGAME_MENUBAR")->screenContentRect(screen()).bottom;
+            for (int left : {3, 6, 9, 12}) {
+                std::vector<std::pair<model::Karte*, int>> aside;
+                for (int seat = 1; seat <= 3; ++seat) {
+                    const std::vector<model::Karte*> cards = partie->getStapel(seat)->karteListe();
+                    for (size_t i = size_t(left); i < cards.size(); ++i)
+                        aside.emplace_back(cards[i], seat);
+                }
+                for (const auto& [k, seat] : aside)
+                    partie->moveKarte(k, partie->getStapel(21));
+                // laid out without drawing, then drawn once where they came to rest
+                app->suspended = true;
+                harness->frames(40, 16);
+                app->suspended = false;
+                settle(1);
+                for (int seat = 1; seat <= 3; ++seat)
+                    for (model::Karte* k : partie->getStapel(seat)->karteListe()) {
+                        const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+                        EXPECT_GE(b.top, barBottom - 1.f) << left << " cards: seat " << seat << "'s card " << b.left
+                                                          << "," << b.top << "-" << b.right << "," << b.bottom
+                                                          << " under the top bar ending at " << barBottom;
+                    }
+                for (const auto& [k, seat] : aside)
+                    partie->moveKarte(k, partie->getStapel(seat));
+            }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
+}
+
+// The trick's cards, tidy, and turned and pushed as far as the untidy trick turns and pushes
+// them, leave every name panel free: both orientations, with and without the pictures.
+TEST_P(TableAtScreenSizes, TheTricksCardsLeaveEveryNamePanelFree) {
+    for (bool pictures : {false, true})
+        for (bool land : {true, false}) {
+            SCOPED_TRACE(std::string(land ? "landscape" : "portrait") + (pictures ? ", pictures" : ""));
+            startAt(land ? 1024 : 768, land ? 768 : 1024, pictures ? "ShowProfilBilder: 1\n" : "");
+            dealToTheFirstQuestion();
+            menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123")->setDesign(land ? "outside_hori" : "outside");
+            model::Partie* partie = app->partie;
+            const std::string set = pictures ? "" : "_MINI";
+            std::vector<std::pair<std::string, TovRect>> panels;
+            for (int seat = 0; seat < 4; ++seat) {
+                const std::string name = "WND_INGAME_PLAYER" + std::to_string(seat) + set;
+                panels.emplace_back(name, menus().findWindow(name)->screenContentRect(screen()));
+            }
+            auto text = [](const TovRect& r) {
+                std::ostringstream o;
+                o << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+                return o.str();
+            };
+            // each seat's card in the trick, tidy and untidy at its farthest
+            view::KartenStapelLayout* trick = app->partieView->getStapelView(20);
+            ASSERT_NE(trick, nullptr);
+            profile::ProfilDaten* profil = profile::ProfilManager::instance()->current;
+            // the pushes and turns an untidy trick draws from lie within these
+            const TovPoint pushes[] = {{-0.075, -0.075}, {0.075, -0.075}, {-0.075, 0.075}, {0.075, 0.075}};
+            for (int tidy : {0, 1})
+                for (const TovPoint push : pushes)
+                    for (double turn : {-15.0, 15.0}) {
+                        if (tidy == 0 && (push.x > 0 || push.y > 0 || turn > 0))
+                            continue;
+                        profil->kartenOptionen.StichAusrichung = tidy;
+                        app->partieView->applyLayout();
+                        std::fill(trick->randomOffset.begin(), trick->randomOffset.end(), push);
+                        std::fill(trick->randomAngle.begin(), trick->randomAngle.end(), turn);
+                        std::vector<model::Karte*> played;
+                        for (int seat = 0; seat < 4; ++seat) {
+                            played.push_back(partie->getStapel(seat)->karteListe().front());
+                            partie->moveKarte(played.back(), partie->getStapel(20));
+                        }
+                        // laid out without drawing, then drawn once where they came to rest
+                        app->suspended = true;
+                        harness->frames(40, 16);
+                        app->suspended = false;
+                        settle(1);
+                        for (int seat = 0; seat < 4; ++seat) {
+                            const TovRect b = drawnBox(*app->partieView->getKarteView(played[size_t(seat)]));
+                            for (const auto& [name, r] : panels) {
+                                const TovRect i = b.intersect(r);
+                                EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                                    << (tidy ? "untidy" : "tidy") << " trick pushed " << push.x << "," << push.y
+                                    << " turned " << turn << ": seat " << seat << "'s card " << text(b) << " covers "
+                                    << name << " " << text(r);
+                            }
+                        }
+                        if (tidy && push.y < 0 && turn > 0 && push.x > 0)
+                            harness->saveFrame(std::string("dkscreens_trick_") + (land ? "landscape" : "portrait") +
+                                               (pictures ? "_pictures" : ""));
+                        for (int seat = 0; seat < 4; ++seat)
+                            partie->moveKarte(played[size_t(seat)], partie->getStapel(seat));
+                    }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);

@@ -43,10 +43,10 @@ TEST(TischLayout, FollowsTheCardOptionsAndReappliesCleanly) {
     EXPECT_FALSE(hand.countDependentSpacing);
     EXPECT_EQ(stapel[21]->placementKind, view::Fan);
     EXPECT_TRUE(stich.messy);
-    EXPECT_DOUBLE_EQ(stich.messyOffsetScale, 0.7);
+    EXPECT_DOUBLE_EQ(stich.messyOffsetScale, 0.35);
     EXPECT_DOUBLE_EQ(stich.slotOffset[1][0].x, -0.15);
-    // the pictures push the top hand down
-    EXPECT_DOUBLE_EQ(stapel[2]->anchorTarget(true).y, 185.0 / 768.0);
+    // the pictures push the top hand down (upright, where they stand above it)
+    EXPECT_DOUBLE_EQ(stapel[2]->anchorTarget(false).y, 240.0 / 1024.0);
     EXPECT_DOUBLE_EQ(stapel[1]->anchorTarget(true).x, 0.0);
     // the won tricks lie small and turned in the corners
     EXPECT_DOUBLE_EQ(stapel[11]->rotation[0].value(), 40.0);
