@@ -47,8 +47,10 @@ void TovStillLayer::render(TovRenderContext& ctx, const TovRect& screen, bool re
     part();
     const uint64_t signature = sr->endSignature();
     const int w = std::max(1, ctx.logicalWidth), h = std::max(1, ctx.logicalHeight);
-    if (target && (width != w || height != h)) {
-        target.reset();
+    if (!target || width != w || height != h) {
+        target = std::make_unique<TovSDLRenderToTexture>(ctx.renderer, w, h);
+        width = w;
+        height = h;
         valid = false;
     }
     const bool copyBack = valid && signature == layerSignature;
@@ -63,13 +65,6 @@ void TovStillLayer::render(TovRenderContext& ctx, const TovRect& screen, bool re
     const double alpha = sr->getAlpha();
     const int blend = sr->getBlendMode();
     if (remake) {
-        // Made only now: a screen-sized target costs its clearing, and the first frame
-        // (the program's start) draws the part straight anyway.
-        if (!target) {
-            target = std::make_unique<TovSDLRenderToTexture>(ctx.renderer, w, h);
-            width = w;
-            height = h;
-        }
         target->begin();
         if (!target->isActive()) {
             part();

@@ -33,7 +33,6 @@ public:
     // How often the layer was made and copied back (benchmarks and tests).
     uint64_t madeCount() const { return made; }
     uint64_t reusedCount() const { return reused; }
-    bool holdsTarget() const { return target != nullptr; }
 
 private:
     std::unique_ptr<TovSDLRenderToTexture> target;
