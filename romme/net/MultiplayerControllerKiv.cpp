@@ -166,7 +166,9 @@ std::string MultiplayerControllerKiv::ownPeerId() const { return gameSocket ? ga
 std::string MultiplayerControllerKiv::receiverId() const { return selectedServer; }
 
 void MultiplayerControllerKiv::send(const RelayUserDatenPaket_OLD& packet) {
-    if (gameSocket) gameSocket->send(&packet, false, false);
+    // A guest whose host has gone (the lobby forgot it) has nobody to send to.
+    if (!gameSocket || (!isHost && selectedServer.empty())) return;
+    gameSocket->send(&packet, false, false);
 }
 
 void MultiplayerControllerKiv::drop(const char* reason, const std::string& sender) {

@@ -64,7 +64,7 @@ void TCPRelayClient::log(int level, const char* format, ...) {
     va_end(args);
     static const char* words[] = {"", "Error", "Warning", "Info", "Verbose", "Debug"};
     char line[1100];
-    std::snprintf(line, sizeof line, "[TCPRelayClient]  %s: %s", words[std::min(level, 5)], message);
+    std::snprintf(line, sizeof line, "[TCPRelayClient]  %s: %s\n", words[std::min(level, 5)], message);
     const std::wstring wide(line, line + std::strlen(line));
     const LogLevel kind = level == 1 ? LogLevel::Error : level == 2 ? LogLevel::Warning : level == 3 ? LogLevel::Info : LogLevel::Misc;
     Logger::instance().write(level <= 2 ? 100 : 50, kind, wide);

@@ -165,6 +165,8 @@ TEST_F(ClientTest, UnusableWithAWrongIdLength) {
         EXPECT_FALSE(client.isUsable());
     }
     EXPECT_TRUE(logged("Wrong peerid length. This relay client wont be usable."));
+    // Each of its lines ends its line: the next one starts on a line of its own.
+    EXPECT_TRUE(logged("wont be usable.\n[TCPRelayClient]  Info: Client shuts down.\nERROR [TCPRelayClient]"));
 }
 
 TEST_F(ClientTest, RefusedConnectionIsReported) {

@@ -3,6 +3,7 @@
 // peer may not do.
 #include "CardInvariants.h"
 #include "HumanRommePlayerKiv.h"
+#include "Logger.h"
 #include "MeldRules.h"
 #include "OnlineTable.h"
 #include "TableState.h"
@@ -201,6 +202,20 @@ TEST_F(OnlineController, AGuestsChatLineInTheLobbyReachesTheOtherGuests) {
     ASSERT_TRUE(pump([&] { return countType(PaketString) == 1; }));
     settle();
     EXPECT_EQ(anna.chat, (std::vector<std::wstring>{L"Bert: Hallo zusammen", L"Anna: Hallo Bert"}));
+}
+
+// A host that closed its table is forgotten at once, while the guest's table
+// still stands: what the table does then has nobody to go to.
+TEST_F(OnlineController, AGuestWhoseHostHasGoneSendsNothing) {
+    std::wstring logText;
+    Logger::instance().setCapture(&logText);
+    anna.controller->selectedServer.clear();
+    anna.game.undoCreated.emit(anna.game);
+    anna.game.undoReset.emit(anna.game, 0);
+    settle();
+    Logger::instance().setCapture(nullptr);
+    EXPECT_EQ(logText.find(L"Wrong peerid length"), std::wstring::npos) << logText;
+    EXPECT_EQ(host.received[PaketCreateUndo] + host.received[PaketResetUndo], 0);
 }
 
 TEST_F(OnlineController, SpoofsRangesAndDisconnectingChangeNothing) {
