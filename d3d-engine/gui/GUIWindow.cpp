@@ -936,7 +936,7 @@ void GUIWindow::stencilPass(int& counter, int parentBit, const FloatRect& clip, 
                 stencilShortageLogged = true;
                 Logger::instance().write(50, LogLevel::Warning,
                                          L"GUI: too many clipping windows for the stencil; \"" + getName() +
-                                             L"\" and later ones clip to their rectangles");
+                                             L"\" and later ones clip to their rectangles\n");
             }
         } else {
             if (!treeStencilCleared) {

@@ -179,7 +179,7 @@ void MultiplayerControllerKiv::drop(const char* reason, const std::string& sende
     }
     --logBudget;
     const std::string line = std::string("Online game: dropped a packet from ") + sender.substr(0, 12) + "...: " + reason;
-    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()));
+    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()) + L"\n");
 }
 
 LobbyPeerEntry* MultiplayerControllerKiv::findEntry(const std::string& peerId) {
@@ -537,7 +537,7 @@ void MultiplayerControllerKiv::update(float seconds) {
         logBudget = kLogLinesPerWindow;
         if (suppressedLogs > 0) {
             const std::wstring line = L"Online game: " + std::to_wstring(suppressedLogs) + L" more packets dropped";
-            Logger::instance().write(100, LogLevel::Warning, line);
+            Logger::instance().write(100, LogLevel::Warning, line + L"\n");
             suppressedLogs = 0;
         }
     }
@@ -865,7 +865,7 @@ void MultiplayerControllerKiv::checkDigest(const TableCheckPaketKiv& packet, con
     differed = true;
     const std::string line = "Online game: this table is not the host's (round " + std::to_string(packet.round) +
                              ", turn " + std::to_string(packet.turn) + ")";
-    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()));
+    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()) + L"\n");
     send(TableCheckPaketKiv(ownPeerId(), receiverId(), TableCheckPaketKiv::Differs));
     tablesDiffer.emit(sender);
 }
@@ -1141,7 +1141,7 @@ void MultiplayerControllerKiv::breakPeer(const char* reason, const std::string& 
     ++dropped;
     const std::string line = std::string("Online game: a move against the rules from ") + sender.substr(0, 12) +
                              "...: " + reason + "; the peer is given up";
-    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()));
+    Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()) + L"\n");
     if (std::find(brokenPeers.begin(), brokenPeers.end(), sender) != brokenPeers.end()) return;
     brokenPeers.push_back(sender);
     const int turnStartIndex = game.getTurnUndoBase() - 1;

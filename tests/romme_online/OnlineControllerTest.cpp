@@ -153,8 +153,19 @@ TEST_F(OnlineController, UndoAndChatReachEveryoneButTheSender) {
     EXPECT_EQ(host.game.getUndoIndex(), index);
     // Bert is not on turn: his undo changes nothing.
     const int dropped = host.controller->droppedPackets();
+    std::wstring logText;
+    Logger::instance().setCapture(&logText);
     bertSends(UseUndoDatenPaketKiv(bert.getPeerId(), host.id(), index));
-    ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() == dropped + 1; }));
+    const bool droppedInTime = pump([&] { return host.controller->droppedPackets() == dropped + 1; });
+    Logger::instance().setCapture(nullptr);
+    ASSERT_TRUE(droppedInTime);
+    // The drop is logged as a line of its own.
+    EXPECT_NE(logText.find(L"dropped a packet"), std::wstring::npos) << logText;
+    for (size_t at = logText.find(L"Online game:"); at != std::wstring::npos; at = logText.find(L"Online game:", at + 1)) {
+        const size_t end = logText.find(L'\n', at);
+        const std::wstring line = logText.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        EXPECT_TRUE(end != std::wstring::npos && line.find(L"[TCPRelayClient]") == std::wstring::npos) << line;
+    }
     settle();
     EXPECT_EQ(anna.received[PaketCreateUndo] + anna.received[PaketUseUndo], 0);
     EXPECT_EQ(host.controller->droppedPackets(), dropped + 1);
