@@ -14,6 +14,7 @@
 #include "gui/TovTutorialManager.h"
 #include "gui/TovWindow.h"
 #include "ingame/IngameScreens.h"
+#include "model/Partie.h"
 #include "profile/ProfilManager.h"
 
 #include <SDL.h>
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     TovEngine::setTovDelayFunction([](uint32_t ms) { fakeNow += ms; });
     TovEngine::TovTextCache::instance().setClock([]() -> double { return TovEngine::tovTicks(); });
 
+    // One deal for every build, so the pictures are the same each time.
+    model::Partie::zufallsSeed() = [] { return uint32_t(4242); };
     registerProgramScreens();
     TovEngine::TovApplicationSettings settings;
     const bool portrait = argc == 5 && std::string(argv[4]) == "portrait";
