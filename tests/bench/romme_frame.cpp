@@ -259,7 +259,10 @@ int programChild(const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 && std::string(argv[1]) == "--program") return programChild(argv[2]);
+    if (argc > 2 && std::string(argv[1]) == "--program") {
+        VelkorEngine::drawChangedAreaOnly = !(argc > 3 && std::string(argv[3]) == "whole");
+        return programChild(argv[2]);
+    }
     if (argc > 5 && std::string(argv[1]) == "--child")
         return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])));
     if (!RommeBench::dataBuilt()) return 1;
@@ -280,10 +283,12 @@ int main(int argc, char** argv) {
             runs.push_back({"window", "1280", "1024", threads});
     else
         std::printf("(no DISPLAY: the window runs are left out)\n");
-    if (display && *display) {
+    // Changed frames drawn whole (as before they were drawn only where they changed), then as the program does.
+    for (const char* frames : {"whole", "area"}) {
+        if (!display || !*display) break;
         unsetenv("LP_NUM_THREADS");
         const std::string folder = RommeBench::freshFolder("romme_frame");
-        const std::string command = std::string("'") + argv[0] + "' --program '" + folder + "'";
+        const std::string command = std::string("'") + argv[0] + "' --program '" + folder + "' " + frames;
         std::string text;
         if (FILE* child = popen(command.c_str(), "r")) {
             char buffer[256];
@@ -292,16 +297,17 @@ int main(int argc, char** argv) {
         }
         std::filesystem::remove_all(folder);
         int width = 0, height = 0;
-        size_t frames = 0;
+        size_t drawn = 0;
         double render = 0, updates = 0, own = 0, all = 0, worst = 0;
-        if (std::sscanf(text.c_str(), "%d %d %zu %lf %lf %lf %lf %lf", &width, &height, &frames, &render, &updates, &own,
+        if (std::sscanf(text.c_str(), "%d %d %zu %lf %lf %lf %lf %lf", &width, &height, &drawn, &render, &updates, &own,
                         &all, &worst) == 8)
-            std::printf("program on the display's own mode %dx%d, its loop and frame reuse, four deals of a four-seat "
-                        "table (%zu frames): render tick (drawing and present until finished) median %.3f ms (goal <= "
+            std::printf("program on the display's own mode %dx%d, its loop and frame reuse, changed frames drawn %s, "
+                        "four deals of a four-seat table (%zu frames): render tick (drawing and present until finished) median %.3f ms (goal <= "
                         "16.7 at 1280x1024), update ticks between frames %.3f ms, the program's own CPU %.3f ms a frame "
                         "(goal <= 4), CPU of all its threads %.3f ms a frame, slowest render tick %.1f ms (a deal's "
                         "first frame)\n",
-                        width, height, frames, render, updates, own, all, worst);
+                        width, height, std::string(frames) == "whole" ? "whole" : "only where they changed", drawn,
+                        render, updates, own, all, worst);
         else
             std::printf("program on the display's own mode: failed\n");
     }
