@@ -109,7 +109,7 @@ void VelkorEngine::resetForTests() {
     skipUnchangedFrames_ = waitWhenIdle_ = true;
     redrawRequested_ = true;
     renderTickUnchanged_ = false;
-    presentedSignature_ = presentedFrames_ = reusedFrames_ = 0;
+    presentedSignature_ = presentedFrames_ = reusedFrames_ = areaFrames_ = 0;
     stillSeconds_ = nullptr;
     longSleeps_ = 0;
     window_.destroy();
@@ -386,6 +386,8 @@ bool VelkorEngine::runTicks(int& nextTick) {
     return frameKept;
 }
 
+bool VelkorEngine::drawChangedAreaOnly = true;
+
 bool VelkorEngine::frameUnchanged(const std::function<void()>& draw) {
     platform::RenderDevice* device = platform::renderDevice();
     if (skipUnchangedFrames_ && device) {
@@ -398,6 +400,14 @@ bool VelkorEngine::frameUnchanged(const std::function<void()>& draw) {
             return true;
         }
         presentedSignature_ = signature;
+        // A small change (a caret, a preview) is drawn where it happens; the
+        // rest of the picture stays as shown, where the device keeps it.
+        platform::PixelArea changed;
+        const bool small = drawChangedAreaOnly && !redrawRequested_ && presentedFrames_ > 0 && device->changedArea(changed) &&
+                           changed.pixels() * 2 <= static_cast<long long>(device->width()) * device->height();
+        device->signedFrameDrawn();
+        if (small && device->beginFrameArea(&changed)) ++areaFrames_;
+        else if (!small) device->beginFrameArea(nullptr);
     }
     redrawRequested_ = false;
     ++presentedFrames_;

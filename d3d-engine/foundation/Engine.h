@@ -110,6 +110,9 @@ public:
     uint64_t longSleeps() const { return longSleeps_; }
     uint64_t presentedFrames() const { return presentedFrames_; }
     uint64_t reusedFrames() const { return reusedFrames_; }
+    // Frames drawn only where they changed (off: every changed frame is drawn whole, for benchmarks).
+    uint64_t areaFrames() const { return areaFrames_; }
+    static bool drawChangedAreaOnly;
 
     // In-game console.
     bool isConsoleVisible() const { return consoleVisible_; }
@@ -198,6 +201,7 @@ private:
     uint64_t presentedSignature_ = 0;
     uint64_t presentedFrames_ = 0;
     uint64_t reusedFrames_ = 0;
+    uint64_t areaFrames_ = 0;
     std::function<double()> stillSeconds_;
     uint64_t longSleeps_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "GLGeometry.h"
 #include "GLPrograms.h"
 #include "GLShaders.h"
+#include "GLWindowAreaCopy.h"
 #include "RenderDevice.h"
 #include "WindowSystem.h"
 
@@ -168,6 +169,7 @@ public:
             if (samples <= most) makeBackBuffer(samples);
             else SDL_Log("%d samples per pixel asked, the driver offers up to %d: drawing without", samples, most);
         }
+        areaCopy_ = windowAreaCopy(window_);
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
         return reset(w, h, vsync);
@@ -355,9 +357,37 @@ public:
         // Clears ignore the GUI's masks, as the device's clear does.
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glStencilMask(0xFF);
-        glDisable(GL_SCISSOR_TEST);
+        // A frame drawn only where it changed clears only there.
+        if (drawsArea()) {
+            glEnable(GL_SCISSOR_TEST);
+            scissorTo(frameArea_);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glClear(bits);
         applyState();
+    }
+
+    // The picture shown last stays in our own back buffer, or, where the
+    // window system can show part of the window's back buffer without a swap,
+    // in that: a whole frame asked to be kept is shown that way, and the ones
+    // after it draw only their change. A copy of the whole back buffer per
+    // frame would cost a software rasteriser as much as the frame.
+    bool beginFrameArea(const PixelArea* area) override {
+        areaOnly_ = false;
+        if (!area) {
+            showByCopy_ = false;
+            return true;
+        }
+        if (!backFramebuffer_ && !areaCopy_) return false;
+        if (!pictureKept_) {
+            showByCopy_ = !backFramebuffer_;
+            return false;
+        }
+        areaOnly_ = true;
+        frameArea_ = *area;
+        applyState();
+        return true;
     }
 
     void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override {
@@ -467,8 +497,19 @@ public:
 
     void present() override {
         if (isSigning()) return;
+        const bool areaOnly = areaOnly_;
+        areaOnly_ = false;
+        if (areaCopy_ && !backFramebuffer_ && (areaOnly || showByCopy_) && drawableIsBackBuffer()) {
+            const PixelArea shown = areaOnly ? frameArea_ : PixelArea{0, 0, width_, height_};
+            areaCopy_(shown.left, height_ - shown.bottom, shown.right - shown.left, shown.bottom - shown.top);
+            pictureKept_ = true;
+            applyState();
+            return;
+        }
         showBackBuffer();
         SDL_GL_SwapWindow(window_);
+        // After a swap only our own back buffer still holds the picture.
+        pictureKept_ = backFramebuffer_ != 0;
         // Resized by the window manager: from the next frame on the picture
         // is drawn apart and fitted.
         if (!backFramebuffer_ && !drawableIsBackBuffer()) {
@@ -481,6 +522,8 @@ public:
 
     bool reset(int w, int h, bool vsync) override {
         depthUntouched_ = false;
+        pictureKept_ = false;
+        areaOnly_ = false;
         if (w <= 0 || h <= 0) return false;
         width_ = w;
         height_ = h;
@@ -765,6 +808,7 @@ private:
         if (resolveColour_) glDeleteRenderbuffers(1, &resolveColour_);
         backFramebuffer_ = backColour_ = backDepthStencil_ = 0;
         resolveFramebuffer_ = resolveColour_ = 0;
+        pictureKept_ = false;
         wantedSamples_ = samples_ = 0;
     }
 
@@ -836,15 +880,24 @@ private:
         applyBlendFunction();
         const GLboolean write = state_.colourWrite ? GL_TRUE : GL_FALSE;
         glColorMask(write, write, write, write);
-        if (state_.scissorEnabled) {
+        if (state_.scissorEnabled && boundTarget_) {
             glEnable(GL_SCISSOR_TEST);
             const int w = std::max(0, state_.scissorRight - state_.scissorLeft);
             const int h = std::max(0, state_.scissorBottom - state_.scissorTop);
             // Targets hold their rows top first: no flip there.
-            if (boundTarget_)
-                glScissor(viewX_ + state_.scissorLeft, viewY_ + state_.scissorTop, w, h);
-            else
-                glScissor(state_.scissorLeft, height_ - state_.scissorBottom, w, h);
+            glScissor(viewX_ + state_.scissorLeft, viewY_ + state_.scissorTop, w, h);
+        } else if (state_.scissorEnabled || drawsArea()) {
+            glEnable(GL_SCISSOR_TEST);
+            PixelArea clip = drawsArea() ? frameArea_
+                                         : PixelArea{state_.scissorLeft, state_.scissorTop, state_.scissorRight,
+                                                     state_.scissorBottom};
+            if (state_.scissorEnabled && drawsArea()) {
+                clip.left = std::max(clip.left, state_.scissorLeft);
+                clip.top = std::max(clip.top, state_.scissorTop);
+                clip.right = std::min(clip.right, state_.scissorRight);
+                clip.bottom = std::min(clip.bottom, state_.scissorBottom);
+            }
+            scissorTo(clip);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -859,6 +912,13 @@ private:
     }
 
     GLuint link(const char* fragmentSource) { return linkProgram(kVertexShader, fragmentSource); }
+
+    bool drawsArea() const { return areaOnly_ && !boundTarget_; }
+    // The back buffer's pixels of the area; GL's rows run bottom to top.
+    void scissorTo(const PixelArea& area) {
+        glScissor(area.left, height_ - area.bottom, std::max(0, area.right - area.left),
+                  std::max(0, area.bottom - area.top));
+    }
 
     bool drawGeometry(GeometryDraw& draw) {
         depthUntouched_ = false;
@@ -1000,6 +1060,11 @@ private:
     GLuint resolveFramebuffer_ = 0, resolveColour_ = 0;
     int wantedSamples_ = 0;
     GLint samples_ = 0;
+    // The picture shown last is still in the back buffer drawn into; the
+    // frame being drawn changes only frameArea_.
+    WindowAreaCopy areaCopy_;
+    bool showByCopy_ = false, pictureKept_ = false, areaOnly_ = false;
+    PixelArea frameArea_;
 };
 
 } // namespace

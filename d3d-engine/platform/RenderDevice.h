@@ -65,6 +65,24 @@ struct DrawState {
 
 enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
 
+// Pixels of the back buffer, rows top first; right and bottom lie outside.
+struct PixelArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    long long pixels() const { return empty() ? 0 : static_cast<long long>(right - left) * (bottom - top); }
+    void add(const PixelArea& other) {
+        if (other.empty()) return;
+        if (empty()) {
+            *this = other;
+            return;
+        }
+        left = left < other.left ? left : other.left;
+        top = top < other.top ? top : other.top;
+        right = right > other.right ? right : other.right;
+        bottom = bottom > other.bottom ? bottom : other.bottom;
+    }
+};
+
 class RenderDevice {
 public:
     // A device going away stops being the device in use, so holders of its
@@ -189,6 +207,18 @@ public:
     void beginSignature();
     uint64_t endSignature();
     bool isSigning() const { return signing_; }
+    // Where the frame signed last differs from the one signed before it was
+    // drawn (marked by signedFrameDrawn): the pixel rectangle holding every
+    // quad and clear that changed, came or went, in the old frame and the new.
+    // False when no rectangle can say it (another size, new texels, anything
+    // unrepeatable, or no frame drawn yet).
+    bool changedArea(PixelArea& area) const;
+    void signedFrameDrawn();
+    // The frame drawn next changes only the area given (null: the whole
+    // screen): a device that keeps the picture it showed last draws only
+    // there. False when it cannot; then the whole frame is to be drawn.
+    // Present ends it.
+    virtual bool beginFrameArea(const PixelArea* area) { return area == nullptr; }
 
     // ---- Shader programs: GLSL stages that geometry draws go through ----
     // Vertex inputs sit at fixed locations by the layout's usage (see
@@ -215,7 +245,10 @@ protected:
     // For the devices: what each draw call adds while signing.
     void signClear(unsigned flags, uint32_t argb, float depth, uint8_t stencil);
     void signQuads(TextureId texture, const QuadVertex* corners, size_t quadCount, const DrawState& state);
-    void signUnrepeatable() { sign(++unrepeatable_); }
+    void signUnrepeatable() {
+        sign(++unrepeatable_);
+        partsUnbounded_ = true;
+    }
     void noteUpload() { ++uploads_; }
 
 private:
@@ -223,6 +256,15 @@ private:
         signature_ = (signature_ ^ value) * 0x9E3779B97F4A7C15ull;
         signature_ ^= signature_ >> 29;
     }
+    // One signed quad or clear: its own signature and the pixels it may touch.
+    struct SignedPart {
+        uint64_t signature;
+        PixelArea area;
+        bool operator==(const SignedPart& other) const { return signature == other.signature; }
+    };
+    std::vector<SignedPart> signedParts_, drawnParts_;
+    uint64_t signedKey_ = 0, drawnKey_ = 0;
+    bool partsUnbounded_ = false, drawnUnbounded_ = true;
     bool signing_ = false;
     uint64_t signature_ = 0;
     uint64_t uploads_ = 0;

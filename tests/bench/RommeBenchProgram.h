@@ -43,10 +43,11 @@ inline constexpr const char* kTableProfile =
 
 // Makes this process ready to run the program in the folder, at the size
 // given; with a profile, the user folder starts with it. In a window, the
-// program draws into a window of $DISPLAY as it does for a user. False when
-// the folder cannot be entered.
+// program draws into a window of $DISPLAY as it does for a user; on the real
+// display adapter, at the size its own mode choice gives. False when the folder
+// cannot be entered.
 inline bool prepareProcess(const std::string& folder, unsigned width, unsigned height, const char* profile,
-                           bool inWindow = false) {
+                           bool inWindow = false, bool realAdapter = false) {
     using namespace Velkor;
     if (chdir(folder.c_str()) != 0) return false;
     setenv("SDL_VIDEODRIVER", inWindow ? "x11" : "offscreen", 1);
@@ -58,7 +59,7 @@ inline bool prepareProcess(const std::string& folder, unsigned width, unsigned h
         std::ofstream(folder + "/xdg/Romme/profile.prf") << profile;
     }
     Logger::instance().setQuiet(true);
-    TovTest::useStandInAdapter({{width, height}}, width, height);
+    if (!realAdapter) TovTest::useStandInAdapter({{width, height}}, width, height);
     IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(0); });
     return true;
 }

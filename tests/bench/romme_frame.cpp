@@ -7,7 +7,9 @@
 // device (CPU side only) and on the GL device with llvmpipe at 1024 x 768 and
 // 1280 x 1024; with a display, also in a window of it at 1280 x 1024 with two raster
 // threads, with one per processor and with as many as the program picks. Each device
-// runs in its own process.
+// runs in its own process. Last, the program as a user runs it on the display
+// (the real display adapter's mode choice, the engine's own loop with frame
+// reuse, four deals with every card moving and the deal's sounds).
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "GraphicsSystem.h"
@@ -177,9 +179,90 @@ int child(const std::string& folder, const std::string& device, unsigned width, 
     return runRommeProgram("", options) == 0 ? 0 : 1;
 }
 
+// The program as a user runs it: the real display adapter's mode, a window
+// of the display, the engine's own loop with its frame reuse, and deals one
+// after another, every card moving and the deal's sounds playing. Per presented
+// frame: the render tick (the frame's drawing and present until the device has
+// finished), the update ticks run since the frame before, and the CPU of the
+// program's thread and of all its threads.
+struct RenderTickClock : sigslot::has_slots {
+    double begun = 0, updateBegun = 0, updates = 0;
+    std::vector<double> renders, updateShares, ownCpu, processCpu;
+    double lastOwn = 0, lastProcess = 0;
+    bool measuring = false;
+    void preUpdate() { updateBegun = monotonicMs(); }
+    void postUpdate() { updates += monotonicMs() - updateBegun; }
+    void preRender() { begun = monotonicMs(); }
+    void postRender() {
+        VelkorEngine& engine = VelkorEngine::instance();
+        if (platform::RenderDevice* device = D3DInterface::instance().getDevice()) device->finish();
+        const double own = cpuMs(CLOCK_THREAD_CPUTIME_ID), process = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const uint64_t presented = engine.presentedFrames();
+        if (measuring && presented != lastPresented) {
+            renders.push_back(monotonicMs() - begun);
+            updateShares.push_back(updates);
+            ownCpu.push_back(own - lastOwn);
+            processCpu.push_back(process - lastProcess);
+        }
+        if (presented != lastPresented) {
+            lastOwn = own;
+            lastProcess = process;
+            updates = 0;
+        }
+        lastPresented = presented;
+    }
+    uint64_t lastPresented = 0;
+};
+
+int programChild(const std::string& folder) {
+    if (!RommeBench::prepareProcess(folder, 0, 0, RommeBench::kTableProfile, true, true)) return 120;
+    RommeProgramOptions options;
+    options.app.slideshowMs = 0;
+    options.app.seed = 12345;
+    options.drive = [&](QuendalRommeKiv& app) {
+        VelkorEngine& engine = VelkorEngine::instance();
+        if (!engine.beginRun()) return -1;
+        RenderTickClock ticks;
+        engine.onPreUpdate.connect(&ticks, &RenderTickClock::preUpdate);
+        engine.onPostUpdate.connect(&ticks, &RenderTickClock::postUpdate);
+        engine.onPreRender.connect(&ticks, &RenderTickClock::preRender);
+        engine.onPostRender.connect(&ticks, &RenderTickClock::postRender);
+        const double warm = monotonicMs() + 1000;
+        while (monotonicMs() < warm && engine.runPass()) {
+        }
+        app.rules().soloCpuPlayers = 3;
+        for (int deal = 0; deal < 4; ++deal) {
+            app.startSoloGame();
+            ticks.measuring = true;
+            // The deal: as long as cards move (at most three seconds).
+            const double end = monotonicMs() + 3000;
+            bool moving = true;
+            while (moving && monotonicMs() < end && engine.runPass()) {
+                moving = false;
+                for (KarteKiv* card : app.getGame()->karteList()) moving = moving || card->isMoving();
+            }
+            ticks.measuring = false;
+        }
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        std::printf("%d %d %zu %.4f %.4f %.4f %.4f %.4f %s\n", device ? device->width() : 0, device ? device->height() : 0,
+                    ticks.renders.size(), median(ticks.renders), median(ticks.updateShares), median(ticks.ownCpu),
+                    median(ticks.processCpu),
+                    ticks.renders.empty() ? 0.0 : *std::max_element(ticks.renders.begin(), ticks.renders.end()),
+                    app.getGame()->getPlayerCount() == 4 ? "4" : "?");
+        std::fflush(stdout);
+        engine.requestExit(0);
+        return engine.endRun();
+    };
+    return runRommeProgram("", options) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--program") {
+        VelkorEngine::drawChangedAreaOnly = !(argc > 3 && std::string(argv[3]) == "whole");
+        return programChild(argv[2]);
+    }
     if (argc > 5 && std::string(argv[1]) == "--child")
         return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])));
     if (!RommeBench::dataBuilt()) return 1;
@@ -200,6 +283,34 @@ int main(int argc, char** argv) {
             runs.push_back({"window", "1280", "1024", threads});
     else
         std::printf("(no DISPLAY: the window runs are left out)\n");
+    // Changed frames drawn whole (as before they were drawn only where they changed), then as the program does.
+    for (const char* frames : {"whole", "area"}) {
+        if (!display || !*display) break;
+        unsetenv("LP_NUM_THREADS");
+        const std::string folder = RommeBench::freshFolder("romme_frame");
+        const std::string command = std::string("'") + argv[0] + "' --program '" + folder + "' " + frames;
+        std::string text;
+        if (FILE* child = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, child)) text = buffer;
+            pclose(child);
+        }
+        std::filesystem::remove_all(folder);
+        int width = 0, height = 0;
+        size_t drawn = 0;
+        double render = 0, updates = 0, own = 0, all = 0, worst = 0;
+        if (std::sscanf(text.c_str(), "%d %d %zu %lf %lf %lf %lf %lf", &width, &height, &drawn, &render, &updates, &own,
+                        &all, &worst) == 8)
+            std::printf("program on the display's own mode %dx%d, its loop and frame reuse, changed frames drawn %s, "
+                        "four deals of a four-seat table (%zu frames): render tick (drawing and present until finished) median %.3f ms (goal <= "
+                        "16.7 at 1280x1024), update ticks between frames %.3f ms, the program's own CPU %.3f ms a frame "
+                        "(goal <= 4), CPU of all its threads %.3f ms a frame, slowest render tick %.1f ms (a deal's "
+                        "first frame)\n",
+                        width, height, std::string(frames) == "whole" ? "whole" : "only where they changed", drawn,
+                        render, updates, own, all, worst);
+        else
+            std::printf("program on the display's own mode: failed\n");
+    }
     for (const Run& run : runs) {
         if (run.rasterThreads.empty())
             unsetenv("LP_NUM_THREADS");

@@ -7,9 +7,10 @@
 // polled) and at a four-seat table waiting for the user's move. Goal: at most
 // 3 % of one core each.
 //
-// With "window" the program draws into a window of $DISPLAY, as for a user.
+// With "window" the program draws into a window of $DISPLAY, as for a user;
+// with "whole" after it, every changed frame is drawn whole.
 //
-//   bench_romme_idle [seconds per screen] [window]
+//   bench_romme_idle [seconds per screen] [window [whole]]
 #include "Engine.h"
 #include "GUIMenu.h"
 #include "GUISystem.h"
@@ -48,6 +49,7 @@ double wallSeconds() {
 struct Share {
     double percent = 0;
     uint64_t presented = 0;
+    uint64_t areaOnly = 0; // of them drawn only where they changed
     uint64_t passes = 0;
 };
 
@@ -55,7 +57,7 @@ struct Share {
 Share runFor(double seconds, const std::function<bool()>& done = nullptr) {
     VelkorEngine& engine = VelkorEngine::instance();
     Share share;
-    const uint64_t presented = engine.presentedFrames();
+    const uint64_t presented = engine.presentedFrames(), areaOnly = engine.areaFrames();
     const double cpu0 = processCpuSeconds(), wall0 = wallSeconds();
     while (wallSeconds() - wall0 < seconds && engine.isRunning()) {
         engine.runPass();
@@ -65,6 +67,7 @@ Share runFor(double seconds, const std::function<bool()>& done = nullptr) {
     const double wall = wallSeconds() - wall0;
     share.percent = wall > 0 ? 100.0 * (processCpuSeconds() - cpu0) / wall : 0;
     share.presented = engine.presentedFrames() - presented;
+    share.areaOnly = engine.areaFrames() - areaOnly;
     return share;
 }
 
@@ -90,9 +93,10 @@ void tickCosts(QuendalRommeKiv& app, double& update, double& render) {
 void report(QuendalRommeKiv& app, const char* screen, const Share& share, double seconds) {
     double update = 0, render = 0;
     tickCosts(app, update, render);
-    std::printf("  %-28s %6.2f %% of one core (goal <= 3), %llu frames presented, %.0f passes a second;"
+    std::printf("  %-28s %6.2f %% of one core (goal <= 3), %llu frames presented (%llu only where changed), %.0f passes a second;"
                 " update tick %.3f ms, kept render tick %.3f ms\n",
-                screen, share.percent, static_cast<unsigned long long>(share.presented), share.passes / seconds,
+                screen, share.percent, static_cast<unsigned long long>(share.presented),
+                static_cast<unsigned long long>(share.areaOnly), share.passes / seconds,
                 update, render);
 }
 
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
     const std::string folder = RommeBench::freshFolder("romme_idle");
     const char* display = std::getenv("DISPLAY");
     const bool inWindow = argc > 2 && std::string(argv[2]) == "window" && display && *display;
+    // "whole": every changed frame drawn whole, as before frames were drawn only where they changed.
+    VelkorEngine::drawChangedAreaOnly = !(argc > 3 && std::string(argv[3]) == "whole");
     if (!RommeBench::prepareProcess(folder, 1024, 768, RommeBench::kTableProfile, inWindow)) return 1;
 
     RommeProgramOptions options;
@@ -135,8 +141,9 @@ int main(int argc, char** argv) {
     options.drive = [&](QuendalRommeKiv& app) {
         VelkorEngine& engine = VelkorEngine::instance();
         if (!engine.beginRun()) return -1;
-        std::printf("Rommé, still screens, real clock, llvmpipe 1024x768 %s, %.0f s each\n",
-                    inWindow ? "in a window" : "off screen", seconds);
+        std::printf("Rommé, still screens, real clock, llvmpipe 1024x768 %s, %.0f s each, changed frames drawn %s\n",
+                    inWindow ? "in a window" : "off screen", seconds,
+                    VelkorEngine::drawChangedAreaOnly ? "only where they changed" : "whole");
         runFor(3.0); // the menu blends in
         report(app, "main menu", runFor(seconds), seconds);
 

@@ -140,3 +140,116 @@ TEST(FrameSignature, SigningOnTheGLDeviceLeavesThePixelsAlone) {
     device->destroyTexture(shown.texture);
     setRenderDevice(nullptr);
 }
+
+namespace {
+
+// Two textured quads and a scissored third over a cleared screen.
+struct Scene {
+    float firstX = 10, secondX = 60;
+    bool third = true;
+};
+
+void drawScene(RenderDevice& device, const Scene& scene, TextureId texture) {
+    device.clear(CLEAR_TARGET | CLEAR_STENCIL, 0xFF204060u, 1.0f, 0);
+    device.setState(DrawState());
+    const auto quad = [&](float x, float y, uint32_t colour) {
+        const QuadVertex corners[4] = {
+            {x, y, 0, 0, colour}, {x + 20, y, 1, 0, colour}, {x + 20, y + 10, 1, 1, colour}, {x, y + 10, 0, 1, colour}};
+        device.drawQuads(texture, corners, 1);
+    };
+    quad(scene.firstX, 10, 0x80FF0000u);
+    quad(scene.secondX, 40, 0xFF00FF00u);
+    if (scene.third) {
+        DrawState clipped;
+        clipped.scissorEnabled = true;
+        clipped.scissorLeft = 0, clipped.scissorTop = 0, clipped.scissorRight = 100, clipped.scissorBottom = 65;
+        device.setState(clipped);
+        quad(90, 60, 0xC00000FFu);
+        device.setState(DrawState());
+    }
+    device.present();
+}
+
+bool signAndCompare(RenderDevice& device, const Scene& scene, TextureId texture, PixelArea& area) {
+    device.beginSignature();
+    drawScene(device, scene, texture);
+    device.endSignature();
+    const bool bounded = device.changedArea(area);
+    device.signedFrameDrawn();
+    return bounded;
+}
+
+} // namespace
+
+// Where a frame differs from the one drawn before it: every quad that moved,
+// came or went, in both places; nothing when nothing changed; no rectangle at
+// all after new texels, on another size or before a frame was drawn.
+TEST(FrameSignature, ChangedAreaHoldsWhatMovedCameOrWent) {
+    RecordingDevice device;
+    const uint8_t texel[4] = {1, 2, 3, 255};
+    const TextureId texture = device.createTexture(1, 1, texel);
+    PixelArea area;
+    EXPECT_FALSE(signAndCompare(device, Scene(), texture, area)) << "no frame drawn yet";
+    const struct {
+        const char* change;
+        Scene scene;
+        PixelArea expected;
+    } cases[] = {
+        {"nothing", Scene(), {0, 0, 0, 0}},
+        {"the first quad moved", Scene{14, 60, true}, {9, 9, 35, 21}},
+        {"the second quad moved back", Scene{14, 55, true}, {54, 39, 81, 51}},
+        {"the last quad went", Scene{14, 55, false}, {89, 59, 111, 71}},
+        {"it came again", Scene{14, 55, true}, {89, 59, 111, 71}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(signAndCompare(device, c.scene, texture, area)) << c.change;
+        EXPECT_EQ(area.empty(), c.expected.empty()) << c.change;
+        if (!c.expected.empty())
+            EXPECT_TRUE(area.left == c.expected.left && area.top == c.expected.top && area.right == c.expected.right &&
+                        area.bottom == c.expected.bottom)
+                << c.change << ": " << area.left << "," << area.top << " " << area.right << "," << area.bottom;
+    }
+    const uint8_t other[4] = {9, 9, 9, 255};
+    device.updateTexture(texture, 0, 0, 1, 1, other);
+    EXPECT_FALSE(signAndCompare(device, Scene(), texture, area)) << "new texels";
+    EXPECT_TRUE(signAndCompare(device, Scene(), texture, area));
+    ASSERT_TRUE(device.reset(800, 600, false));
+    EXPECT_FALSE(signAndCompare(device, Scene(), texture, area)) << "another size";
+}
+
+// A frame drawn only where it changed, over the picture kept from the frame
+// before, shows the same pixels as the frame drawn whole.
+TEST(FrameSignature, FrameDrawnWhereItChangedEqualsTheWholeFrame) {
+    static SDL_Window* window = nullptr;
+    static RenderDevice* device = nullptr;
+    // With samples the device draws into a back buffer of its own, which keeps the picture.
+    if (!device) TestGL::openOffscreenGL("changed area", 128, 96, window, device, 4);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    TestGL::useDevice(device, 128, 96);
+    const std::vector<uint8_t> white(4, 0xFF);
+    const TextureId texture = device->createTexture(1, 1, white.data());
+    PixelArea area;
+    signAndCompare(*device, Scene(), texture, area);
+    drawScene(*device, Scene(), texture);
+    for (const Scene& next : {Scene{30, 60, true}, Scene{30, 70, false}, Scene{30, 70, true}}) {
+        ASSERT_TRUE(signAndCompare(*device, next, texture, area));
+        ASSERT_TRUE(device->beginFrameArea(&area));
+        drawScene(*device, next, texture);
+        std::vector<uint8_t> partial, whole;
+        ASSERT_TRUE(device->readPixels(partial));
+        ASSERT_TRUE(device->beginFrameArea(nullptr));
+        drawScene(*device, next, texture);
+        ASSERT_TRUE(device->readPixels(whole));
+        EXPECT_TRUE(partial == whole);
+        // Drawn only inside the area, a frame keeps what lies outside it.
+        ASSERT_TRUE(device->beginFrameArea(&area));
+        device->clear(CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        device->present();
+        ASSERT_TRUE(device->readPixels(partial));
+        EXPECT_TRUE(partial != whole);
+        ASSERT_TRUE(device->beginFrameArea(nullptr));
+        drawScene(*device, next, texture);
+    }
+    device->destroyTexture(texture);
+    setRenderDevice(nullptr);
+}
