@@ -12,6 +12,7 @@
 #include "gui/TovButton.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovSlider.h"
 #include "gui/TovWindow.h"
 
@@ -315,7 +316,7 @@ inline bool clickable(TovEngine::TovApplication& app, const std::string& name) {
     return true;
 }
 
-// The window point (x, y) lies inside every window the arrow lies in, scrolled pages included.
+// The window point (x, y) lies inside every window that clips what the arrow lies in (a scrolled page).
 inline bool insideAncestors(TovEngine::TovApplication& app, TovEngine::TovWindow& w, int x, int y) {
     if (app.getWindowWidth() <= 0 || app.getWindowHeight() <= 0)
         return false;
@@ -323,8 +324,12 @@ inline bool insideAncestors(TovEngine::TovApplication& app, TovEngine::TovWindow
     const float lx = float(x) * app.getLogicalWidth() / app.getWindowWidth();
     const float ly = float(y) * app.getLogicalHeight() / app.getWindowHeight();
     for (TovEngine::TovWindow* p = w.getParent(); p; p = p->getParent()) {
-        const TovEngine::TovRect r = p->screenRect(root);
-        if (lx < r.left || lx > r.right || ly < r.top || ly > r.bottom)
+        auto* list = dynamic_cast<TovEngine::TovScrollView*>(p);
+        if (!list && !(p->clipChildren.value() > 0.0))
+            continue;
+        const TovEngine::TovRect r = list ? p->screenContentRect(root) : p->screenRect(root);
+        const float bottom = list ? std::min(r.bottom, list->rowsShownTo(r)) : r.bottom;
+        if (lx < r.left || lx > r.right || ly < r.top || ly > bottom)
             return false;
     }
     return lx >= 0 && ly >= 0 && lx <= root.right && ly <= root.bottom;
@@ -348,6 +353,15 @@ inline void visitOptions(Clicker& clicker, TovEngine::TovApplication& app, const
         if (!slider)
             continue;
         TovEngine::TovButton* a = sliderArrow(*app.getMenuManager(), name, !(slider->value > slider->minimum));
+        // A slider below the page's shown rows is scrolled to, as the user would.
+        TovEngine::TovScrollView* list = nullptr;
+        for (TovEngine::TovWindow* p = slider->getParent(); p && !list; p = p->getParent())
+            list = dynamic_cast<TovEngine::TovScrollView*>(p);
+        for (int notch = 0; a && list && notch < 12 && clicker.windowPoint(*a, x, y) && !insideAncestors(app, *a, x, y);
+             ++notch) {
+            list->wheel(false);
+            clicker.settle(200, 2000);
+        }
         if (a && clicker.windowPoint(*a, x, y) && insideAncestors(app, *a, x, y)) {
             arrow = a;
             break;
