@@ -24,6 +24,7 @@ public:
 
     void render(TovEngine::TovRenderContext& ctx, int pass, const TovEngine::TovRect& parentRect,
                 const TovEngine::TovColor& colour, double opacity) override;
+    bool drawsOwnPicture() const override { return true; }
 
     // Not owned: the match owns it, and once the match is gone the view holds none. None
     // detaches. The rows built stay, and are drawn, until the next rebuild.

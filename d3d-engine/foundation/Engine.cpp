@@ -112,6 +112,7 @@ void VelkorEngine::resetForTests() {
     presentedSignature_ = presentedFrames_ = reusedFrames_ = areaFrames_ = 0;
     stillSeconds_ = nullptr;
     longSleeps_ = 0;
+    renderTicksSinceInput_ = kRenderTicksToAnswerInput;
     window_.destroy();
     platform::clearMessages();
 }
@@ -299,6 +300,8 @@ bool VelkorEngine::runPass() {
             runState_ = 0;
         }
         platform::dispatchMessage(message);
+        // What the message starts may take a few ticks to reach the picture.
+        renderTicksSinceInput_ = 0;
         return runState_ > 0;
     }
     if (!device_->checkCooperativeLevel()) {
@@ -324,7 +327,8 @@ bool VelkorEngine::runPass() {
         // Nothing changes it on its own for a while: sleep until then.
         const double still = stillSeconds_ ? stillSeconds_() : 0.0;
         const int stillMs = still > 0 ? wholeMilliseconds(std::min(still, kLongestSleep)) : 0;
-        if (stillMs > wait && stillMs > sleep) {
+        const bool inputAnswered = renderTicksSinceInput_ >= kRenderTicksToAnswerInput;
+        if (stillMs > wait && stillMs > sleep && inputAnswered) {
             platform::waitForMessage(static_cast<uint32_t>(stillMs));
             ++longSleeps_;
             // The time slept is stepped at once, as one tick of each kind, before
@@ -375,6 +379,7 @@ bool VelkorEngine::runTicks(int& nextTick) {
             renderTickUnchanged_ = false;
             onRender.emit();
             frameKept = renderTickUnchanged_;
+            if (renderTicksSinceInput_ < kRenderTicksToAnswerInput) ++renderTicksSinceInput_;
             renderAccumulator_ = drain(renderAccumulator_, renderPeriod_);
             renderGroup_->end();
             renderGroup_->update(0);

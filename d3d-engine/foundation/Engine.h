@@ -105,7 +105,8 @@ public:
     // render tick: the program answers how many seconds nothing will change the
     // picture on its own (timers, a caret, a tooltip); 0 wakes for the next
     // render tick. Input ends the sleep at once; the time slept is stepped
-    // before that input is handled.
+    // before that input is handled. For a few render ticks after input the
+    // loop does not sleep long, so that the input's answer is shown at once.
     void setStillSeconds(std::function<double()> stillSeconds) { stillSeconds_ = std::move(stillSeconds); }
     uint64_t longSleeps() const { return longSleeps_; }
     uint64_t presentedFrames() const { return presentedFrames_; }
@@ -204,6 +205,10 @@ private:
     uint64_t areaFrames_ = 0;
     std::function<double()> stillSeconds_;
     uint64_t longSleeps_ = 0;
+    // A click is handled in the update ticks after it and shown a tick or two
+    // later: until then a kept frame does not mean the picture is at rest.
+    static constexpr int kRenderTicksToAnswerInput = 3;
+    int renderTicksSinceInput_ = kRenderTicksToAnswerInput;
 };
 
 // Instancing switch read by the renderers; the command line sets it.

@@ -59,6 +59,7 @@ public:
                 if (v)
                     v->update(dt);
     }
+    bool drawsOwnPicture() const override { return true; }
     void render(TovRenderContext& ctx, int pass, const TovRect& parentRect, const TovColor& c,
                 double o) override {
         TovWindow::render(ctx, pass, parentRect, c, o);

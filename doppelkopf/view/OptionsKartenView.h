@@ -23,6 +23,7 @@ public:
     KarteView* getKarteView(model::Karte* karte) override;
     void render(TovEngine::TovRenderContext& ctx, int pass, const TovEngine::TovRect& parentRect,
                 const TovEngine::TovColor& colour, double opacity) override;
+    bool drawsOwnPicture() const override { return true; }
     void update(double dt) override;
 
     bool isSingleCard() const { return singleCard; }

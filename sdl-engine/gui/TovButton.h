@@ -17,6 +17,7 @@ public:
     TovButton(const std::string& name, int mode);
     ~TovButton() override;
 
+    bool answersInput() const override { return true; }
     bool handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& parentRect) override;
     void update(double dt) override;
 

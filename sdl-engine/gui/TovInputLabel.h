@@ -15,6 +15,7 @@ public:
     void deactivate() override; // focus lost
     void activate() override;   // focus gained
     bool handleKeyEvent(const TovKeyEvent& ev, const TovKeyState& state, const TovRect& parentRect) override;
+    bool answersInput() const override { return true; }
     bool handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& parentRect) override;
     void update(double dt) override;
 

@@ -13,6 +13,7 @@ public:
     ~TovLabel() override;
 
     void drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& colour, double opacity) override;
+    bool drawsOwnPicture() const override { return !key.empty() || !text.empty() || TovWindow::drawsOwnPicture(); }
 
     void setUseLiteralText(bool use) { useLiteralText = use; }
     bool usesLiteralText() const { return useLiteralText; }

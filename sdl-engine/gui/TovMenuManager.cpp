@@ -168,8 +168,9 @@ void TovMenuManager::update(double dt) {
     if (!switching || !nextMenu)
         return;
     if (nextMenu->isActive()) {
+        // The user may click as soon as what can be clicked has arrived.
         TovWindow* root = nextMenu->getRootWindow();
-        if (!root || root->isIdle(true)) {
+        if (!root || root->isReadyForInput()) {
             TovMenu* old = currentMenu;
             switching = false;
             currentMenu = nextMenu;
@@ -177,8 +178,9 @@ void TovMenuManager::update(double dt) {
             menuEntered(old, currentMenu);
         }
     } else if (currentMenu) {
+        // What has left the screen, or never drew anything, need not be waited for.
         TovWindow* root = currentMenu->getRootWindow();
-        if (!root || root->isIdle(true)) {
+        if (!root || root->isIdleOnScreen(lastScreen)) {
             currentMenu->setActive(false);
             nextMenu->setActive(true);
             nextMenu->startBlendIn();
@@ -209,6 +211,7 @@ void TovMenuManager::buildTextureGroups(TovTextureManager* textures) {
 }
 
 void TovMenuManager::render(TovRenderContext& ctx, int pass, const TovRect& screenRect) {
+    lastScreen = screenRect;
     if (currentMenu && currentMenu->isActive())
         currentMenu->render(ctx, pass, screenRect);
     if (nextMenu && nextMenu != currentMenu && nextMenu->isActive())

@@ -90,6 +90,8 @@ private:
     TovMenu* nextMenu = nullptr;
     bool switching = false;
     bool landscape = false;
+    // Where the menus were drawn last; empty until the first frame.
+    TovRect lastScreen{0.f, 0.f, 0.f, 0.f};
 };
 
 } // namespace TovEngine

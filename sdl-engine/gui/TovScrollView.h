@@ -13,8 +13,10 @@ public:
     ~TovScrollView() override;
 
     void drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& colour, double opacity) override;
+    bool drawsOwnPicture() const override { return true; }
     void render(TovRenderContext& ctx, int pass, const TovRect& parentRect, const TovColor& colour,
                 double opacity) override;
+    bool answersInput() const override { return true; }
     bool handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& parentRect) override;
 
     // Keeps every content child inside its scroll range.

@@ -16,6 +16,7 @@ public:
     explicit TovSlider(const std::string& name);
     ~TovSlider() override;
 
+    bool answersInput() const override { return true; }
     bool handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state, const TovRect& parentRect) override;
 
     void applyValue();

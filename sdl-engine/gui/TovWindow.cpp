@@ -201,6 +201,72 @@ bool TovWindow::isIdle(bool withDescendants) const {
     return true;
 }
 
+namespace {
+bool drawsWithin(const TovWindow& w, const TovRect& screen) {
+    if (w.drawsOwnPicture()) {
+        if (!(screen.right > screen.left && screen.bottom > screen.top))
+            return true;
+        const TovRect r = w.screenRect(screen).intersect(screen);
+        if (r.right > r.left && r.bottom > r.top)
+            return true;
+    }
+    for (const TovWindow* c : w.getChildren())
+        if (drawsWithin(*c, screen))
+            return true;
+    return false;
+}
+
+bool drawsAndAnswers(const TovWindow& w, bool& draws, bool& answers) {
+    draws = draws || w.drawsOwnPicture();
+    answers = answers || w.answersInput();
+    for (const TovWindow* c : w.getChildren())
+        if (drawsAndAnswers(*c, draws, answers))
+            return true;
+    return draws && answers;
+}
+
+
+bool idleOnScreen(const TovWindow& w, const TovRect& screen) {
+    if (!w.isIdle(false) && drawsWithin(w, screen))
+        return false;
+    for (const TovWindow* c : w.getChildren())
+        if (!idleOnScreen(*c, screen))
+            return false;
+    return true;
+}
+
+bool readyForInput(const TovWindow& w) {
+    bool draws = false, answers = false;
+    if (!w.isIdle(false) && drawsAndAnswers(w, draws, answers))
+        return false;
+    for (const TovWindow* c : w.getChildren())
+        if (!readyForInput(*c))
+            return false;
+    return true;
+}
+} // namespace
+
+// A tree that draws nothing at all, or holds no control, gives nothing to go by: all of it is waited for.
+bool TovWindow::isIdleOnScreen(const TovRect& screen) const {
+    bool draws = false, answers = true;
+    return drawsAndAnswers(*this, draws, answers) ? idleOnScreen(*this, screen) : isIdle(true);
+}
+
+bool TovWindow::isReadyForInput() const {
+    bool draws = false, answers = false;
+    return drawsAndAnswers(*this, draws, answers) ? readyForInput(*this) : isIdle(true);
+}
+
+bool TovWindow::drawsOwnPicture() const {
+    auto drawn = [](const TovLayerMap& map) {
+        for (const auto& [name, region] : map)
+            if (name.empty() || name[0] != '!')
+                return true;
+        return false;
+    };
+    return drawn(layers) || drawn(incomingLayers);
+}
+
 // ---- drawing ----------------------------------------------------------------
 
 void TovWindow::render(TovRenderContext& ctx, int pass, const TovRect& p, const TovColor& col, double op) {

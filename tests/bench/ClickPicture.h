@@ -12,6 +12,8 @@
 #include "gui/TovButton.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
+#include "gui/TovSlider.h"
 #include "gui/TovWindow.h"
 
 #include "TestHarness.h"
@@ -68,6 +70,7 @@ struct Reading {
     double cpuMs = 0;       // process CPU over the same stretch
     double restMs = 0;      // click to the last present before the screen and the menus rested
     double settledMs = 0;   // click to the menus at rest (no change under way, nothing moving)
+    double inputMs = 0;     // click to the end of the menu change (input is taken again)
     int framesToChange = 0; // frames presented up to and including the differing one
 };
 
@@ -143,7 +146,7 @@ public:
         const double t0 = nowMs();
         m_harness.mouseButton(x, y, true);
         m_harness.mouseButton(x, y, false);
-        double lastPresent = t0, lastBusy = t0;
+        double lastPresent = t0, lastBusy = t0, lastSwitching = t0;
         int frames = 0;
         while (nowMs() - t0 - readBackMs < (reading.changed ? reading.changeMs + restMaxMs : maxMs)) {
             const uint64_t before = m_app.getPresentedFrames();
@@ -151,6 +154,8 @@ public:
             const double t = nowMs();
             if (!menusAtRest())
                 lastBusy = t;
+            if (m_app.getMenuManager() && m_app.getMenuManager()->isSwitching())
+                lastSwitching = t;
             if (m_app.getPresentedFrames() != before) {
                 lastPresent = t;
                 if (reading.changed)
@@ -172,6 +177,7 @@ public:
         }
         reading.restMs = lastPresent - t0 - readBackMs;
         reading.settledMs = lastBusy - t0 - readBackMs;
+        reading.inputMs = lastSwitching - t0 - readBackMs;
         return reading;
     }
 
@@ -193,8 +199,10 @@ public:
             m_order.push_back(label);
         all.push_back(r);
         if (r.changed)
-            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  %3d frames  last frame %8.1f ms  menus at rest %8.1f ms%s\n",
+            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  %3d frames  last frame %8.1f ms  menus at rest %8.1f ms  "
+                        "input taken %8.1f ms%s\n",
                         label.c_str(), r.changeMs, r.cpuMs, r.framesToChange, r.restMs, std::max(0.0, r.settledMs),
+                        std::max(0.0, r.inputMs),
                         r.wasStill ? "" : "  (the screen was moving before)");
         else
             std::printf("  %-40s no changed picture\n", label.c_str());
@@ -211,16 +219,17 @@ public:
                     program);
         double worst = 0;
         for (const std::string& label : m_order) {
-            double ms = 0, cpu = 0;
+            double ms = 0, cpu = 0, input = 0;
             bool missed = false;
             for (const Reading& r : m_readings.at(label)) {
                 missed = missed || !r.changed;
                 ms = std::max(ms, r.changeMs);
                 cpu = std::max(cpu, r.cpuMs);
+                input = std::max(input, r.inputMs);
             }
             worst = std::max(worst, ms);
-            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  (%zu clicks)%s%s\n", label.c_str(), ms, cpu,
-                        m_readings.at(label).size(), missed ? "  some changed nothing" : "",
+            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  input taken %8.1f ms  (%zu clicks)%s%s\n", label.c_str(), ms,
+                        cpu, input, m_readings.at(label).size(), missed ? "  some changed nothing" : "",
                         ms >= 100 ? "  over 100" : "");
         }
         std::printf("  worst of all %.1f ms\n", worst);
@@ -307,6 +316,25 @@ inline bool clickable(TovEngine::TovApplication& app, const std::string& name) {
     return true;
 }
 
+// The window point (x, y) lies inside every window that clips what the arrow lies in (a scrolled page).
+inline bool insideAncestors(TovEngine::TovApplication& app, TovEngine::TovWindow& w, int x, int y) {
+    if (app.getWindowWidth() <= 0 || app.getWindowHeight() <= 0)
+        return false;
+    const TovEngine::TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
+    const float lx = float(x) * app.getLogicalWidth() / app.getWindowWidth();
+    const float ly = float(y) * app.getLogicalHeight() / app.getWindowHeight();
+    for (TovEngine::TovWindow* p = w.getParent(); p; p = p->getParent()) {
+        auto* list = dynamic_cast<TovEngine::TovScrollView*>(p);
+        if (!list && !(p->clipChildren.value() > 0.0))
+            continue;
+        const TovEngine::TovRect r = list ? p->screenContentRect(root) : p->screenRect(root);
+        const float bottom = list ? std::min(r.bottom, list->rowsShownTo(r)) : r.bottom;
+        if (lx < r.left || lx > r.right || ly < r.top || ly > bottom)
+            return false;
+    }
+    return lx >= 0 && ly >= 0 && lx <= root.right && ly <= root.bottom;
+}
+
 // The options screen of both card programs: opened, each tab, a slider's arrow, left by OK
 // (which saves) or by Cancel.
 inline void visitOptions(Clicker& clicker, TovEngine::TovApplication& app, const std::string& openButton,
@@ -316,13 +344,33 @@ inline void visitOptions(Clicker& clicker, TovEngine::TovApplication& app, const
         afterOpen();
     for (const char* tab : {"GFX", "PLAYER", "RULES", "GENERAL"})
         clicker.timedWindow(std::string("Options tab ") + tab + suffix, std::string("BUTTON_OPTIONS_TABBAR_") + tab);
-    if (TovEngine::TovButton* arrow = sliderArrow(*app.getMenuManager(), "SLIDER_OPTIONS_MUSIC", false))
-        clicker.timed("slider arrow" + suffix, [&] {
-            int x = 0, y = 0;
-            return clicker.windowPoint(*arrow, x, y) ? clicker.clickAt(x, y) : Reading{};
-        });
+    // An arrow that moves its slider (not the decrease at the minimum) and lies inside
+    // the part of the page scrolled into view.
+    TovEngine::TovButton* arrow = nullptr;
+    int x = 0, y = 0;
+    for (const char* name : {"SLIDER_OPTIONS_MUSIC", "SLIDER_OPTIONS_SOUND"}) {
+        auto* slider = dynamic_cast<TovEngine::TovSlider*>(app.getMenuManager()->findWindow(name));
+        if (!slider)
+            continue;
+        TovEngine::TovButton* a = sliderArrow(*app.getMenuManager(), name, !(slider->value > slider->minimum));
+        // A slider below the page's shown rows is scrolled to, as the user would.
+        TovEngine::TovScrollView* list = nullptr;
+        for (TovEngine::TovWindow* p = slider->getParent(); p && !list; p = p->getParent())
+            list = dynamic_cast<TovEngine::TovScrollView*>(p);
+        for (int notch = 0; a && list && notch < 12 && clicker.windowPoint(*a, x, y) && !insideAncestors(app, *a, x, y);
+             ++notch) {
+            list->wheel(false);
+            clicker.settle(200, 2000);
+        }
+        if (a && clicker.windowPoint(*a, x, y) && insideAncestors(app, *a, x, y)) {
+            arrow = a;
+            break;
+        }
+    }
+    if (arrow)
+        clicker.timed("slider arrow" + suffix, [&] { return clicker.clickAt(x, y); });
     else
-        std::printf("  (no slider arrow found)\n");
+        std::printf("  (no slider arrow in view)\n");
     if (leaveByOk)
         clicker.timedWindow("Options OK (saves)" + suffix, "BUTTON_OPTIONS_OK");
     else

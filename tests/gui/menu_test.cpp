@@ -264,3 +264,63 @@ TEST_F(Menus, SkatSettings) {
     mm->releaseInputFocus(label);
     EXPECT_FALSE(label->focused);
 }
+
+// A menu whose panel flies in 1.5 widths with its button, while its heading and a line
+// come from 2.5 widths away (the line drawing nothing in this look): the user's click
+// is taken once the panel and the button have arrived; the heading and the line finish
+// their flight afterwards and the screen keeps drawing them.
+TEST_F(Menus, InputIsTakenOnceTheControlsHaveArrived) {
+    auto flyingIn = [](TovWindow* w, const TovRect& r, double widthsAway, bool drawn) {
+        TovWindowDesign normal = design(r.left, r.top, r.right, r.bottom);
+        TovWindowDesign away = design(r.left - float(widthsAway), r.top, r.right - float(widthsAway), r.bottom);
+        if (drawn)
+            normal.layers["PANEL"] = away.layers["PANEL"] = TovTextureRegion("PANEL", nullptr, TovRect(0, 0, 1, 1));
+        w->addDesign(normal, "normal");
+        w->addDesign(away, "blendout");
+        w->setDesign("blendout");
+        return w;
+    };
+    auto* root = new TovWindow("WND_C");
+    addStandardDesigns(root, TovRect(0, 0, 1, 1));
+    TovWindow* panel = flyingIn(new TovWindow("WND_C_2"), TovRect(0, 0, 1, 1), 1.5, true);
+    auto* button = new TovButton("BUTTON_C_OK", TovButton::Push);
+    addStandardDesigns(button, TovRect(0.4f, 0.8f, 0.6f, 0.9f));
+    panel->addChild(button);
+    root->addChild(panel);
+    root->addChild(flyingIn(new TovFrame("FRAME_C_LINE_HEADLINE", 0.3, 0, 0.3, 0), TovRect(0.05f, 0.1f, 0.95f, 0.11f), 2.5, false));
+    TovWindow* heading = flyingIn(new TovWindow("LABEL_C_HEADLINE"), TovRect(0.05f, 0.02f, 0.95f, 0.09f), 2.5, true);
+    root->addChild(heading);
+    auto* c = new TovMenu("MENU_C");
+    mm->addMenu(c);
+    c->bindRootWindow(root);
+
+    mm->switchToMenu(false, "MENU_A");
+    mm->switchToMenu(true, "MENU_C");
+    while (!c->isActive())
+        mm->update(1.0 / 60.0);
+    int frames = 0;
+    while (!panel->isIdle(true) && frames < 600) {
+        mm->update(1.0 / 60.0);
+        ++frames;
+    }
+    mm->update(1.0 / 60.0); // the frame after the panel's arrival
+    EXPECT_FALSE(mm->isSwitching());
+    EXPECT_EQ(mm->getCurrentMenu(), c);
+    EXPECT_FALSE(heading->isIdle(true)); // still on its way, and drawn
+    settle(root);
+    EXPECT_EQ(heading->getDesignName(), "normal");
+    TovWindow* line = root->findChild("FRAME_C_LINE_HEADLINE", false);
+    EXPECT_EQ(line->relativeRect().left, 0.05f);
+
+    // Leaving: the next menu comes once all that is drawn has left the screen; the line
+    // that draws nothing is not waited for.
+    TovRenderContext ctx;
+    const TovRect screen(0.f, 0.f, 800.f, 600.f);
+    mm->render(ctx, 0, screen);
+    mm->switchToMenu(true, "MENU_A");
+    for (int n = 0; n < 600 && !a->isActive(); ++n)
+        mm->update(1.0 / 60.0);
+    EXPECT_TRUE(a->isActive());
+    EXPECT_LE(heading->screenRect(screen).right, 0.f);
+    EXPECT_FALSE(line->isIdle(true));
+}

@@ -109,6 +109,38 @@ TEST_F(SkatProgram, MainMenuRoutesAndExitSavingOnce) {
     EXPECT_NE(profileFile().find("GUIDesign"), std::string::npos);
 }
 
+// A page takes the next click as soon as its panel with the buttons has flown in; its
+// heading and the line under it, which come from further away, need not have arrived.
+TEST_F(SkatProgram, APageTakesClicksOnceItsPanelHasArrived) {
+    start();
+    const struct {
+        const char* button;
+        const char* menu;
+        const char* panel;
+        const char* back;
+    } pages[] = {{"BUTTON_MAIN_STATS", "MENU_STATISTICS", "WND_STATS_2", "BUTTON_STATS_OK"},
+                 {"BUTTON_MAIN_CREDITS", "MENU_CREDITS", "WND_CREDITS_2", "BUTTON_CREDITS_OK"},
+                 {"BUTTON_MAIN_OPTIONS", "MENU_OPTIONS", "WND_OPTIONS_2", "BUTTON_OPTIONS_CANCEL"}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.button);
+        clickWindow(p.button);
+        TovWindow* panel = menus().findWindow(p.panel);
+        ASSERT_NE(panel, nullptr);
+        auto panelArrived = [&] {
+            TovMenu* next = menus().getNextMenu();
+            return next && next->isActive() && next->getName() == p.menu && panel->isIdle(true);
+        };
+        auto entered = [&] { return current() == p.menu && !menus().isSwitching(); };
+        for (int i = 0; i < 500 && !panelArrived() && !entered(); ++i)
+            harness->frame(10);
+        EXPECT_TRUE(panel->isIdle(true));
+        harness->frame(10);
+        EXPECT_TRUE(entered());
+        click(p.back);
+        EXPECT_EQ(current(), "MENU_MAIN");
+    }
+}
+
 // A save that fails at exit is the user's last chance to hear of it: shown with its
 // reason, in a box that waits for OK; a profile that could not be read is not blamed on
 // the disk.

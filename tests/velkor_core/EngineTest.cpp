@@ -237,6 +237,52 @@ TEST_F(EngineTest, AStillPictureSleepsUntilTheProgramsNextChange) {
     engine().onWindowMessage.disconnect(&messages);
 }
 
+// A click whose answer reaches the picture only a few update ticks later: the
+// render tick after the click keeps its frame, yet the loop must not sleep
+// the still time before the answer is drawn.
+TEST_F(EngineTest, AClickIsShownBeforeTheLoopSleepsLong) {
+    ASSERT_TRUE(paintAStillPicture());
+    engine().onRender.disconnect(&painter);
+    struct SlowAnswer : sigslot::has_slots {
+        int updatesToAnswer = -1, shade = 0, drawn = 0;
+        void message(HWND&, UINT& message, WPARAM&, LPARAM&) {
+            if (message == WM_LBUTTONDOWN) updatesToAnswer = 3;
+        }
+        void update() {
+            if (updatesToAnswer > 0 && --updatesToAnswer == 0) ++shade;
+        }
+        void render() {
+            const float green = shade > 0 ? 0.5f : 1.0f;
+            auto draw = [green] { platform::renderDevice()->clear(platform::CLEAR_TARGET, 0, green, 0); };
+            if (!VelkorEngine::instance().frameUnchanged(draw)) ++drawn;
+        }
+    } program;
+    engine().onWindowMessage.connect(&program, &SlowAnswer::message);
+    engine().onUpdate.connect(&program, &SlowAnswer::update);
+    engine().onRender.connect(&program, &SlowAnswer::render);
+    engine().setStillSeconds([] { return 0.5; });
+    ASSERT_TRUE(engine().beginRun());
+    for (int i = 0; i < 5; ++i) {
+        clock.now += 20;
+        engine().runPass();
+    }
+    ASSERT_EQ(program.drawn, 1);
+    const uint64_t sleeps = engine().longSleeps();
+
+    platform::postMessage(engine().getWindow().getHandle(), WM_LBUTTONDOWN, 0, 0);
+    const uint64_t clicked = clock.now;
+    for (int pass = 0; pass < 20 && program.drawn == 1; ++pass) engine().runPass();
+    EXPECT_EQ(program.drawn, 2);
+    EXPECT_LE(clock.now - clicked, 60u);
+    EXPECT_EQ(engine().longSleeps(), sleeps);
+    // Answered and still again: the long sleep comes back.
+    for (int pass = 0; pass < 40; ++pass) engine().runPass();
+    EXPECT_GT(engine().longSleeps(), sleeps);
+    engine().onRender.disconnect(&program);
+    engine().onUpdate.disconnect(&program);
+    engine().onWindowMessage.disconnect(&program);
+}
+
 TEST_F(EngineTest, ExitPaths) {
     Counter counter;
     counter.connect(engine());
