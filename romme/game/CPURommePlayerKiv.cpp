@@ -197,6 +197,12 @@ void CPURommePlayerKiv::updateTurn(float dt) {
 
 void CPURommePlayerKiv::thinkStep() {
     const GameParams& rules = romme->gameParams();
+    // the searches of this step share one bound on their work
+    struct StepBudget {
+        long& left;
+        explicit StepBudget(long& trialsLeft) : left(trialsLeft) { left = TRIALS_PER_STEP; }
+        ~StepBudget() { left = -1; }
+    } budget(stepTrialsLeft);
     if (turnIndicesPending) {
         afterDrawUndoIndex = lastValidUndoIndex = romme->getUndoIndex();
         turnIndicesPending = false;
@@ -865,6 +871,15 @@ void CPURommePlayerKiv::prepareSearch() {
     }
 }
 
+long CPURommePlayerKiv::searchAllowance() const {
+    return stepTrialsLeft < 0 ? TRIALS_PER_STEP : std::max(stepTrialsLeft, TRIALS_PER_SEARCH_AT_LEAST);
+}
+
+void CPURommePlayerKiv::chargeSearch(long used) {
+    if (stepTrialsLeft >= 0)
+        stepTrialsLeft = std::max(0L, stepTrialsLeft - used);
+}
+
 MeldCandidate CPURommePlayerKiv::makeCandidate(KarteKiv* card) {
     const GameParams& rules = romme->gameParams();
     ++groupsVisited;
@@ -888,8 +903,10 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
     const GameParams& rules = romme->gameParams();
     const bool jokersBarred = !hasComeOutFlag && !rules.USE_JOKER_AT_START;
     bool extended = false;
-    for (size_t i = 0; i < remaining.size() && !found; ++i) {
+    for (size_t i = 0; i < remaining.size() && !found && !searchSpent(); ++i) {
         KarteKiv* card = remaining[i];
+        ++trialsTried;
+        ++searchTrials;
         const int saved = beginTrial(start, card);
         KarteKiv* linkEnd = nullptr;
         bool append = false;
@@ -928,7 +945,7 @@ void CPURommePlayerKiv::extendGroup(const std::vector<KarteKiv*>& remaining, Kar
         }
         endTrial(saved);
     }
-    if (extended || found)
+    if (extended || found || searchSpent())
         return;
     MeldCandidate candidate = makeCandidate(start);
     const bool acceptable = isAcceptable(candidate);
@@ -945,8 +962,12 @@ void CPURommePlayerKiv::searchFirstMelds() {
     const int first = save();
     prepareSearch();
     const std::vector<KarteKiv*> list = searchStartList;
+    const long allowance = searchAllowance();
+    searchTrials = 0;
     bool found = false;
     for (size_t i = 0; i < list.size() && !found; ++i) {
+        // a start card may use all but a short look for each one after it
+        searchLimit = allowance - TRIALS_PER_LATER_START * static_cast<long>(list.size() - 1 - i);
         createUndoPoint(false, true);
         const int own = getUndoIndex();
         std::vector<KarteKiv*> remaining;
@@ -961,6 +982,7 @@ void CPURommePlayerKiv::searchFirstMelds() {
         resetUndo(own);
     }
     restore(first);
+    chargeSearch(searchTrials);
 }
 
 void CPURommePlayerKiv::searchAllMelds() {
@@ -973,7 +995,10 @@ void CPURommePlayerKiv::searchAllMelds() {
     const int first = save();
     prepareSearch();
     const std::vector<KarteKiv*> list = searchStartList;
+    const long allowance = searchAllowance();
+    searchTrials = 0;
     for (size_t j = 0; j < list.size(); ++j) {
+        searchLimit = allowance - TRIALS_PER_LATER_START * static_cast<long>(list.size() - 1 - j);
         createUndoPoint(false, true);
         const int own = getUndoIndex();
         std::vector<KarteKiv*> remaining;
@@ -987,6 +1012,7 @@ void CPURommePlayerKiv::searchAllMelds() {
         resetUndo(own);
     }
     restore(first);
+    chargeSearch(searchTrials);
 
     // Candidates are read in place until the few each ordering keeps are copied.
     std::vector<const MeldCandidate*> kept;

@@ -72,7 +72,15 @@ public:
     int getLastValidUndoIndex() const { return lastValidUndoIndex; }
     // Steps searched from a think step: 0 none, otherwise groups visited.
     long getGroupsVisited() const { return groupsVisited; }
-    void resetGroupsVisited() { groupsVisited = 0; }
+    // Cards tried at a growing group: the search's work, found or not.
+    long getTrialsTried() const { return trialsTried; }
+    void resetSearchCounts() { groupsVisited = trialsTried = 0; }
+    // Trials the searches of one think step may make together; a search
+    // begun with less left still gets a short look.
+    static constexpr long TRIALS_PER_STEP = 9000;
+    static constexpr long TRIALS_PER_SEARCH_AT_LEAST = 900;
+    // kept back in a search for each start card not yet tried
+    static constexpr long TRIALS_PER_LATER_START = 30;
 
     // The engine clock is stepped after long think steps; tests replace it.
     static std::function<void()>& clockStep();
@@ -95,6 +103,10 @@ private:
                      std::vector<MeldCandidate>& target, bool collectAll);
     MeldCandidate makeCandidate(KarteKiv* card);
     void prepareSearch();
+    // The trials the next search may make, and what it used taken off the step's.
+    long searchAllowance() const;
+    void chargeSearch(long used);
+    bool searchSpent() const { return searchTrials >= searchLimit; }
     // The melds of a combination that can all be laid before coming out:
     // acceptable, sharing no card, and leaving a card to discard; the most
     // valuable first, in the order they are laid.
@@ -123,6 +135,11 @@ private:
     // The card list as the running search found it: scores are by its positions.
     std::vector<KarteKiv*> searchStartList;
     long groupsVisited = 0;
+    long trialsTried = 0;
+    // -1 outside a think step: a search called on its own gets a whole step's worth.
+    long stepTrialsLeft = -1;
+    long searchTrials = 0;
+    long searchLimit = 0;
     // Kept per search depth and reused, so trials allocate nothing once grown.
     std::vector<std::vector<KarteKiv::KartenUndoData>> trialCards;
     std::vector<std::vector<KarteKiv*>> trialTouched;

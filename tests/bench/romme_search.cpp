@@ -1,7 +1,8 @@
 // Seeded rounds of computer players at both levels under the default rules
 // and the menus' extremes: time of every think step and of every computer
-// turn, groups the meld search visited, how the rounds ended, and level 1
-// against level 0. Arguments: rounds (10000), first round, strength rounds (1000).
+// turn, groups the meld search visited and cards it tried, how the rounds ended, and level 1
+// against level 0. Arguments: rounds (10000), first round, strength rounds (1000),
+// and "each" to print every round's own digest (to count the rounds a change plays differently).
 #include "../romme_ai/CpuTable.h"
 
 #include <algorithm>
@@ -68,14 +69,17 @@ int main(int argc, char** argv) {
     const int turnCap = 1000;
     // a turn that never ends must not hang the benchmark
     const int stepsPerTurnCap = 200;
-    std::vector<double> stepMs, stepCpuMs, turnMs, groups;
+    std::vector<double> stepMs, stepCpuMs, turnMs, groups, trials;
     double worstCpuMs = 0.0;
     int worstCpuRound = 0, worstCpuTurn = 0, cpuOverFrame = 0;
+    long worstGroups = 0, worstTrials = 0;
+    int worstGroupsRound = 0, worstGroupsTurn = 0, worstTrialsRound = 0, worstTrialsTurn = 0;
     int ended = 0, capped = 0, calledOff = 0;
     double turnStart = 0.0;
     const int firstRound = argc > 2 ? std::atoi(argv[2]) : 0;
     const int strengthRounds = argc > 3 ? std::atoi(argv[3]) : 1000;
     uint64_t digest = 14695981039346656037ull;
+    const bool digestEachRound = argc > 4 && std::strcmp(argv[4], "each") == 0;
     for (int round = firstRound; round < rounds; ++round) {
         std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
         GameParams params = variants[static_cast<size_t>(round) % variants.size()];
@@ -85,10 +89,11 @@ int main(int argc, char** argv) {
         table.start(params, seats, static_cast<unsigned>(1000 + round));
         PlayerKiv* onTurn = table.current();
         int turns = 0, stepsThisTurn = 0;
+        uint64_t roundDigest = 14695981039346656037ull;
         turnStart = 0.0;
         while (!table.game->isRoundOver() && turns < turnCap && stepsThisTurn++ < stepsPerTurnCap) {
             CPURommePlayerKiv* player = table.current();
-            player->resetGroupsVisited();
+            player->resetSearchCounts();
             const auto before = Clock::now();
             const double cpuBefore = cpuMs();
             table.stepNow();
@@ -104,12 +109,25 @@ int main(int argc, char** argv) {
             cpuOverFrame += cpu > 16.0 ? 1 : 0;
             turnStart += ms;
             groups.push_back(static_cast<double>(player->getGroupsVisited()));
+            trials.push_back(static_cast<double>(player->getTrialsTried()));
+            if (player->getTrialsTried() > worstTrials) {
+                worstTrials = player->getTrialsTried();
+                worstTrialsRound = round;
+                worstTrialsTurn = turns;
+            }
+            if (player->getGroupsVisited() > worstGroups) {
+                worstGroups = player->getGroupsVisited();
+                worstGroupsRound = round;
+                worstGroupsTurn = turns;
+            }
             foldTable(table, digest);
+            if (digestEachRound)
+                foldTable(table, roundDigest);
             // a step over one frame at 60 Hz
             if (ms > 16.0 || cpu > 16.0)
-                std::printf("slow step: round %d, turn %d, %.2f ms (cpu %.2f ms), %ld groups, %d cards%s\n", round,
-                            turns, ms, cpu,
-                            static_cast<long>(player->getGroupsVisited()), player->getKartenCount(),
+                std::printf("slow step: round %d, turn %d, %.2f ms (cpu %.2f ms), %ld groups, %ld tried, %d cards%s\n",
+                            round, turns, ms, cpu, player->getGroupsVisited(), player->getTrialsTried(),
+                            player->getKartenCount(),
                             player->hasComeOut() ? ", out" : "");
             if (table.current() != onTurn || table.game->isRoundOver()) {
                 stepsThisTurn = 0;
@@ -119,6 +137,8 @@ int main(int argc, char** argv) {
                 ++turns;
             }
         }
+        if (digestEachRound)
+            std::printf("round %d digest %016llx\n", round, static_cast<unsigned long long>(roundDigest));
         if (table.game->isRoundOver()) {
             ++ended;
             // nobody went out: the round stalled and was called off
@@ -190,8 +210,12 @@ int main(int argc, char** argv) {
                 cpuOverFrame);
     std::printf("computer turn ms: median %.3f p99 %.3f worst %.3f over %zu turns\n", percentile(turnMs, 0.5),
                 percentile(turnMs, 0.99), percentile(turnMs, 1.0), turnMs.size());
-    std::printf("groups visited per step: median %.0f p99 %.0f worst %.0f\n", percentile(groups, 0.5),
-                percentile(groups, 0.99), percentile(groups, 1.0));
+    std::printf("groups visited per step: median %.0f p99 %.0f worst %.0f (round %d, turn %d)\n",
+                percentile(groups, 0.5), percentile(groups, 0.99), percentile(groups, 1.0), worstGroupsRound,
+                worstGroupsTurn);
+    std::printf("cards tried per step: median %.0f p99 %.0f worst %.0f (round %d, turn %d)\n",
+                percentile(trials, 0.5), percentile(trials, 0.99), percentile(trials, 1.0), worstTrialsRound,
+                worstTrialsTurn);
     std::printf("level 1 against level 0: %d rounds, level 1 won %d (%.1f %%), level 0 won %d, called off %d, "
                 "penalty difference per round %.1f\n",
                 played, wins, played ? 100.0 * wins / played : 0.0, losses, played - wins - losses,

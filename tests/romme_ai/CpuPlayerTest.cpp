@@ -133,7 +133,7 @@ TEST_F(CpuFixture, WaitsTwoSecondsBeforeTheDrawAndOneSecondAfter) {
     game().update(0.25f);
     EXPECT_EQ(player->getKartenCount(), before + 1);
     EXPECT_TRUE(player->hasDrawn());
-    player->resetGroupsVisited();
+    player->resetSearchCounts();
     for (int frame = 0; frame < 4; ++frame)
         game().update(0.25f);
     EXPECT_EQ(player->getGroupsVisited(), 0) << "thought again before 1.0 s";
@@ -714,6 +714,43 @@ TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
             }
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(ended, rounds);
+}
+
+// Full hands with jokers can make thousands of groups in one search: these
+// seeded rounds, played as the search benchmark plays them, met such steps.
+// Every step stays within the cards the step allows its (at most three) searches to try.
+TEST(CpuRounds, EveryThinkStepStaysWithinItsSearchWork) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    const long bound = CPURommePlayerKiv::TRIALS_PER_STEP + 2 * CPURommePlayerKiv::TRIALS_PER_SEARCH_AT_LEAST;
+    struct Heavy {
+        int round;
+        int turns; // played far enough to pass the heavy step
+    };
+    for (const Heavy& heavy : {Heavy{956, 4}, Heavy{116, 1}, Heavy{445, 10}}) {
+        const int round = heavy.round;
+        std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
+        GameParams params = variants[static_cast<size_t>(round) % variants.size()];
+        params.KI_DIFFICULTY = (round / 5) % 2;
+        CpuTable table;
+        table.start(params, 2 + round % 3, static_cast<unsigned>(1000 + round));
+        PlayerKiv* onTurn = table.current();
+        long most = 0;
+        int turns = 0;
+        for (int step = 0; step < 400 && !table.game->isRoundOver() && turns <= heavy.turns; ++step) {
+            CPURommePlayerKiv* player = table.current();
+            player->resetSearchCounts();
+            table.stepNow();
+            EXPECT_LE(player->getTrialsTried(), bound) << "round " << round << " turn " << turns;
+            most = std::max(most, player->getTrialsTried());
+            if (table.current() != onTurn) {
+                onTurn = table.current();
+                ++turns;
+            }
+        }
+        ASSERT_EQ(table.checkTable(), "") << "round " << round;
+        // the bound was reached, so the round did test it
+        EXPECT_GE(most, CPURommePlayerKiv::TRIALS_PER_STEP / 2) << "round " << round;
+    }
 }
 
 // Short hands under the several-melds rule: whoever comes out has laid the
