@@ -377,4 +377,27 @@ inline void visitOptions(Clicker& clicker, TovEngine::TovApplication& app, const
         clicker.timedWindow("Options Cancel" + suffix, "BUTTON_OPTIONS_CANCEL");
 }
 
+// The main menu's pages and the options in rounds, then the options in a window
+// standing upright; the window is put back to width x height.
+inline void visitMenuPages(Clicker& clicker, TovEngine::TovApplication& app, int rounds, int width, int height) {
+    for (int round = 0; round < rounds; ++round) {
+        std::printf(" round %d\n", round + 1);
+        visitOptions(clicker, app, "BUTTON_MAIN_OPTIONS", "", true, nullptr);
+        const char* pages[][3] = {{"Statistics", "BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                                  {"Help", "BUTTON_MAIN_HELP", "BUTTON_HELP_OK"},
+                                  {"Credits", "BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                                  {"Profile", "BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"}};
+        for (const auto& page : pages) {
+            clicker.timedWindow(page[0], page[1]);
+            clicker.timedWindow(std::string(page[0]) + " back", page[2]);
+        }
+    }
+    clicker.harness().resizeWindow(height * 3 / 4, height);
+    clicker.settle(600, 10000);
+    std::printf(" portrait %dx%d\n", app.getWindowWidth(), app.getWindowHeight());
+    visitOptions(clicker, app, "BUTTON_MAIN_OPTIONS", " (portrait)", false, nullptr);
+    clicker.harness().resizeWindow(width, height);
+    clicker.settle(600, 10000);
+}
+
 } // namespace ClickPicture

@@ -78,25 +78,7 @@ int main(int argc, char** argv) {
             clicker.settle(600, 6000);
             tours->enabled = false;
         }
-        for (int round = 0; round < rounds; ++round) {
-            std::printf(" round %d\n", round + 1);
-            ClickPicture::visitOptions(clicker, app, "BUTTON_MAIN_OPTIONS", "", true, nullptr);
-            const char* pages[][3] = {{"Statistics", "BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
-                                      {"Help", "BUTTON_MAIN_HELP", "BUTTON_HELP_OK"},
-                                      {"Credits", "BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
-                                      {"Profile", "BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"}};
-            for (const auto& page : pages) {
-                clicker.timedWindow(page[0], page[1]);
-                clicker.timedWindow(std::string(page[0]) + " back", page[2]);
-            }
-        }
-        // The same screens in a window standing upright.
-        clicker.harness().resizeWindow(height * 3 / 4, height);
-        clicker.settle(600, 10000);
-        std::printf(" portrait %dx%d\n", app.getWindowWidth(), app.getWindowHeight());
-        ClickPicture::visitOptions(clicker, app, "BUTTON_MAIN_OPTIONS", " (portrait)", false, nullptr);
-        clicker.harness().resizeWindow(width, height);
-        clicker.settle(600, 10000);
+        ClickPicture::visitMenuPages(clicker, app, rounds, width, height);
         std::printf(" the match\n");
         clicker.timedWindow("Start", "BUTTTON_MAIN_SINGLEPLAYER");
         clicker.summary("Doppelkopf");
