@@ -48,6 +48,9 @@ OptionsMenu::OptionsMenu(QuendalDoppelkopfNeuApplication& a) : app(a) {
         app.setLayer(d, layer, texture);
     };
     env.connectButton = [this](TovButton* b) { app.connectButton(b); };
+    // lying, a row's control stands right of the longest title ("Abstand der Handkarten")
+    env.leftHori = 0.54f;
+    env.rightHori = 0.89f;
     env.findFont = [this](const std::string& name) -> TovFontRecord* {
         return app.getFontManager() ? app.getFontManager()->findFont(name) : nullptr;
     };

@@ -19,6 +19,9 @@ namespace options {
 
 namespace {
 
+// Lying, a row's title ends before its control's left arrow (a long one shrinks on a 5:4 screen).
+constexpr double kTitleEnd = 0.42;
+
 // A rectangle whose vertical edges are row units times the page's scale.
 TovRect einheiten(double l, double u1, double r, double u2, double scale) {
     return TovRect(float(l), float(u1 * scale), float(r), float(u2 * scale));
@@ -66,7 +69,7 @@ void OptionsMenu::buildGeneralOptionsPage() {
         {"LABEL_OPTIONS_GENERAL_GAMEPLAYSPEED", "TEXT_GAMEPLAYSPEED", 1.0, 1.05, 0.67, 0.72, "SPINNER_OPTIONS_GAMEPLAYSPEED", false, 1.06, 0.67},
     };
     for (const Zeile& z : kZeilen) {
-        titleLabel(content, z.label, z.key, einheiten(0, z.u1P, 1, z.u2P, s), einheiten(0, z.u1L, 1, z.u2L, t));
+        titleLabel(content, z.label, z.key, einheiten(0, z.u1P, 1, z.u2P, s), einheiten(0, z.u1L, kTitleEnd, z.u2L, t));
         if (!z.slider) {
             content->addChild(createSpinnerRow(z.row, z.p, z.q, s, t));
             continue;
@@ -89,7 +92,7 @@ void OptionsMenu::buildGeneralOptionsPage() {
     addToggle(content, "TOGGLEBUTTON_OPTIONS_SKIP_CARD_SHUFFLE_DEAL", einheiten(0, 1.185, 1, 1.265, s),
               einheiten(0.12, 0.805, 1, 0.885, t));
     titleLabel(content, "LABEL_OPTIONS_SKIP_CARD_SHUFFLE_DEAL", "TEXT_SKIP_CARDS_SHUFFLE_DEAL_ANI",
-               einheiten(0.15, 1.2, 1, 1.25, s), einheiten(0.195, 0.82, 1, 0.87, t));
+               einheiten(0.15, 1.2, 1, 1.25, s), einheiten(0.205, 0.82, 1, 0.87, t));
 
     // A toggle used only as the voice row's container: no texture, no signals.
     auto* wrap = new TovButton("WINDOW_OPTIONS_PLAYER_SPEECH_WRAP", TovButton::Toggle);
@@ -105,11 +108,19 @@ void OptionsMenu::buildGeneralOptionsPage() {
     }
     addToggle(wrap, "TOGGLEBUTTON_OPTIONS_PLAYER_SPEECH", TovRect(0, 0, 1, 1), TovRect(0, 0, 1, 1));
     titleLabel(wrap, "LABEL_OPTIONS_PLAYER_SPEECH", "TEXT_VERTONUNG", TovRect(0.15f, 0.18f, 1.0f, 0.82f),
-               TovRect(0.088f, 0.18f, 1.0f, 0.82f));
+               TovRect(0.098f, 0.18f, 1.0f, 0.82f));
 }
 
 void OptionsMenu::buildGfxOptionsPage() {
     const double s = 0.37, t = 0.45;
+    // Lying, a title and the frames under it fit the view together: each block of the two
+    // rows closed up from its top by kBlock (at full size the frames were cut at the bottom).
+    const float kBlock = 0.85f;
+    auto block = [kBlock](float from, float to, TovRect r) {
+        return TovRect(r.left, to + (r.top - from) * kBlock, r.right, to + (r.bottom - from) * kBlock);
+    };
+    auto first = [&](const TovRect& r) { return block(-0.0045f, 0.f, r); };
+    auto second = [&](const TovRect& r) { return block(0.2205f, 0.2205f, r); };
     TovWindow* content = scrollPage("SCROLLVIEW_OPTIONS_GFX", "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.37, 1.0 / 0.225, false);
     app.optionsPages[1] = content->getParent();
 
@@ -136,26 +147,26 @@ void OptionsMenu::buildGfxOptionsPage() {
     };
 
     titleLabel(content, "LABEL_OPTIONS_GFX_CARDSETS", "TEXT_CARDSET", TovRect(0, 0.00925f, 0.5f, 0.02775f),
-               TovRect(0, -0.0045f, 0.5f, 0.018f));
+               first(TovRect(0, -0.0045f, 0.5f, 0.018f)));
     preview(new view::OptionsKartenView("WND_OPTIONS_GFX_CARDSETS_BACK", app.kartenTexturSet, false),
-            "PANEL_OPTIONS_NORMALBG", TovRect(0.27f, 0.0333f, 0.73f, 0.1332f), TovRect(0.09f, 0.027f, 0.4f, 0.18f));
+            "PANEL_OPTIONS_NORMALBG", TovRect(0.27f, 0.0333f, 0.73f, 0.1332f), first(TovRect(0.09f, 0.027f, 0.4f, 0.18f)));
     frame("BUTTON_OPTIONS_GFX_CARDSETS_FRAME", "PANEL_OPTIONS_NORMAL", TovRect(0.1f, 0.0296f, 0.9f, 0.1406f),
-          TovRect(0, 0.0225f, 0.5f, 0.189f));
+          first(TovRect(0, 0.0225f, 0.5f, 0.189f)));
 
     titleLabel(content, "LABEL_OPTIONS_GFX_CARDBACK", "TEXT_CARDBACK", TovRect(0, 0.16465f, 1, 0.18315f),
-               TovRect(0.5f, -0.0045f, 1, 0.018f));
+               first(TovRect(0.5f, -0.0045f, 1, 0.018f)));
     preview(new view::OptionsKartenView("WND_OPTIONS_GFX_CARDBACK_BACK", app.kartenTexturSet, true),
-            "PANEL_OPTIONS_SMALLBG", TovRect(0.3f, 0.1887f, 0.7f, 0.2886f), TovRect(0.63f, 0.027f, 0.87f, 0.18f));
+            "PANEL_OPTIONS_SMALLBG", TovRect(0.3f, 0.1887f, 0.7f, 0.2886f), first(TovRect(0.63f, 0.027f, 0.87f, 0.18f)));
     frame("BUTTON_OPTIONS_GFX_CARDBACK_FRAME", "PANEL_OPTIONS_SMALL", TovRect(0.2f, 0.185f, 0.8f, 0.296f),
-          TovRect(0.57f, 0.0225f, 0.93f, 0.189f));
+          first(TovRect(0.57f, 0.0225f, 0.93f, 0.189f)));
 
     titleLabel(content, "LABEL_OPTIONS_GFX_BACKGROUND", "TEXT_BACKGROUND", TovRect(0, 0.31265f, 1, 0.33115f),
-               TovRect(0, 0.2205f, 0.5f, 0.243f));
+               second(TovRect(0, 0.2205f, 0.5f, 0.243f)));
     {
         // The table fills the frame's opening, laid out like the card previews' backing.
         auto* opening = new TovWindow("WND_OPTIONS_GFX_BACKGROUND_OPENING");
         preview(opening, "PANEL_OPTIONS_NORMALBG", TovRect(0.27f, 0.3367f, 0.73f, 0.4366f),
-                TovRect(0.09f, 0.252f, 0.4f, 0.405f));
+                second(TovRect(0.09f, 0.252f, 0.4f, 0.405f)));
         auto* bg = new TovWindow("WND_OPTIONS_GFX_BACKGROUND");
         opening->addChild(bg);
         TovWindowDesign d;
@@ -170,7 +181,7 @@ void OptionsMenu::buildGfxOptionsPage() {
         bg->setDesign("normal");
     }
     frame("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME", "PANEL_OPTIONS_NORMAL", TovRect(0.1f, 0.333f, 0.9f, 0.444f),
-          TovRect(0, 0.2475f, 0.5f, 0.414f));
+          second(TovRect(0, 0.2475f, 0.5f, 0.414f)));
 
     static const char* const kRows[][3] = {
         {"LABEL_OPTIONS_GFX_CARDALIGNMENT", "TEXT_CARDALIGNMENT", "SPINNER_OPTIONS_CARDALIGNMENT"},
@@ -182,18 +193,18 @@ void OptionsMenu::buildGfxOptionsPage() {
     for (int k = 0; k < 6; ++k) {
         const double pl = 1.25 + 0.2 * k, ql = 1.0 + 0.15 * k;
         titleLabel(content, kRows[k][0], kRows[k][1], einheiten(0, pl, 1, pl + 0.05, s),
-                   einheiten(0, ql, 1, ql + 0.05, t));
+                   einheiten(0, ql, kTitleEnd, ql + 0.05, t));
         content->addChild(createSpinnerRow(kRows[k][2], 1.31 + 0.2 * k, 1.0 + 0.15 * k, s, t));
     }
 
     addToggle(content, "TOGGLEBUTTON_OPTIONS_GFX_CARDHALVES", TovRect(0, 0.90095f, 1, 0.93055f),
               TovRect(0.12f, 0.84825f, 1, 0.88425f));
     titleLabel(content, "LABEL_OPTIONS_GFX_CARDHALVES", "TEXT_CARDS_HALVES", TovRect(0.15f, 0.9065f, 1, 0.925f),
-               TovRect(0.195f, 0.855f, 1, 0.8775f));
+               TovRect(0.205f, 0.855f, 1, 0.8775f));
     addToggle(content, "TOGGLEBUTTON_OPTIONS_GFX_MENUANIS", TovRect(0, 0.93795f, 1, 0.96755f),
               TovRect(0.12f, 0.88875f, 1, 0.92475f));
     titleLabel(content, "LABEL_OPTIONS_GFX_MENUANIS", "TEXT_MENUANIMATION", TovRect(0.15f, 0.9435f, 1, 0.962f),
-               TovRect(0.195f, 0.8955f, 1, 0.918f));
+               TovRect(0.205f, 0.8955f, 1, 0.918f));
 }
 
 void OptionsMenu::buildRulesOptionsPage() {
@@ -221,8 +232,10 @@ void OptionsMenu::buildRulesOptionsPage() {
         const std::string n = std::to_string(i);
         const double base = (i + 1.3) * 0.1;
         const double indent = (i >= 11 && i <= 16) ? 0.05 : 0.0;
-        const TovRect p(float(indent), float(base * 0.19), 0.9f, float((base + 0.08) * 0.19));
-        const TovRect l(float(indent + 0.12), float(base * 0.18683), 0.9f, float((base + 0.08) * 0.18683));
+        // indented rows as wide as the others: the label keeps its distance from the box
+        const TovRect p(float(indent), float(base * 0.19), float(0.9 + indent), float((base + 0.08) * 0.19));
+        const TovRect l(float(indent + 0.12), float(base * 0.18683), float(0.9 + indent),
+                        float((base + 0.08) * 0.18683));
         auto* row = new TovWindow("TOGGLEBUTTON_OPTIONS_RULE_" + n + "_WRAP");
         content->addChild(row);
         TovWindowDesign d;
@@ -260,7 +273,7 @@ void OptionsMenu::buildPlayersOptionsPage() {
     addToggle(content, "TOGGLEBUTTON_OPTIONS_PLAYERS_SHOW_PROFILE_IMAGES", TovRect(0, 0.0312f, 0.55f, 0.0696f),
               TovRect(0, 0.039715f, 0.65f, 0.088595f));
     titleLabel(content, "LABEL_OPTIONS_PLAYERS_SHOW_PROFILE_IMAGES", "TEXT_SHOW_PROFILE_IMAGES",
-               TovRect(0.15f, 0.0384f, 0.55f, 0.0624f), TovRect(0.075f, 0.04888f, 0.65f, 0.07943f));
+               TovRect(0.15f, 0.0384f, 0.55f, 0.0624f), TovRect(0.085f, 0.04888f, 0.65f, 0.07943f));
 
     auto* random = new TovFrameButton("FRAMEBUTTON_OPTIONS_PLAYERS_RANDOM", 0.12, 0.3, 0.3, 0.3);
     content->addChild(random);
@@ -279,16 +292,18 @@ void OptionsMenu::buildPlayersOptionsPage() {
         random->addChild(l);
     }
 
+    // Lying, the heading rows and a row of pictures fit the view together, and so do the
+    // pictures with their names (taller, the view showed one row at a time).
     struct Sitz {
         TovRect frame, frameL, name, nameL;
     };
     static const Sitz kSitze[] = {
-        {{0.25f, 0.0864f, 0.7f, 0.2304f}, {0.07f, 0.10998f, 0.43f, 0.33605f}, {0.15f, 0.2448f, 0.85f, 0.2928f},
-         {0.05f, 0.34827f, 0.45f, 0.4277f}},
-        {{0.25f, 0.336f, 0.7f, 0.48f}, {0.57f, 0.10998f, 0.93f, 0.33605f}, {0.15f, 0.4944f, 0.85f, 0.5424f},
-         {0.55f, 0.34827f, 0.95f, 0.4277f}},
-        {{0.25f, 0.576f, 0.7f, 0.72f}, {0.07f, 0.50713f, 0.43f, 0.7332f}, {0.15f, 0.7344f, 0.85f, 0.7824f},
-         {0.05f, 0.74542f, 0.45f, 0.82485f}}};
+        {{0.25f, 0.0864f, 0.7f, 0.2304f}, {0.07f, 0.1f, 0.43f, 0.23f}, {0.15f, 0.2448f, 0.85f, 0.2928f},
+         {0.05f, 0.24f, 0.45f, 0.31f}},
+        {{0.25f, 0.336f, 0.7f, 0.48f}, {0.57f, 0.1f, 0.93f, 0.23f}, {0.15f, 0.4944f, 0.85f, 0.5424f},
+         {0.55f, 0.24f, 0.95f, 0.31f}},
+        {{0.25f, 0.576f, 0.7f, 0.72f}, {0.07f, 0.33f, 0.43f, 0.46f}, {0.15f, 0.7344f, 0.85f, 0.7824f},
+         {0.05f, 0.47f, 0.45f, 0.54f}}};
     for (int seat = 1; seat <= 3; ++seat) {
         const Sitz& z = kSitze[seat - 1];
         const std::string prefix = "WND_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat);

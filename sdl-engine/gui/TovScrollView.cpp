@@ -23,6 +23,20 @@ namespace {
 bool shown(const TovWindow& w) { return w.visible.value() > 0.0; }
 } // namespace
 
+namespace {
+// A window's extent with what its shown children draw beyond it (a slider's value above it).
+void extentOf(const TovWindow& w, const TovRect& parentArea, float& top, float& bottom) {
+    if (!shown(w))
+        return;
+    // as drawn: a picture keeping its aspect takes less than its window
+    const TovRect area = w.keepAspect ? w.contentRectInParent(parentArea) : w.rectInParent(parentArea);
+    top = std::min(top, area.top);
+    bottom = std::max(bottom, area.bottom);
+    for (const TovWindow* c : w.getChildren())
+        extentOf(*c, area, top, bottom);
+}
+} // namespace
+
 TovRect TovScrollView::drawnPart(const TovWindow& content, const TovWindow& row) const {
     const TovRect r = row.relativeRect();
     if (!row.keepAspect || shownRect.right - shownRect.left <= 0.f || shownRect.bottom - shownRect.top <= 0.f)
@@ -37,22 +51,33 @@ TovRect TovScrollView::drawnPart(const TovWindow& content, const TovWindow& row)
 }
 
 double TovScrollView::contentEnd(const TovWindow& content) const {
+    const std::vector<std::pair<double, double>> spans = rows(content);
     double end = 0.0;
-    bool any = false;
-    for (const TovWindow* row : content.getChildren())
-        if (shown(*row)) {
-            end = std::max(end, double(drawnPart(content, *row).bottom));
-            any = true;
-        }
-    return any ? std::min(end, 1.0) : 1.0;
+    for (const auto& span : spans)
+        end = std::max(end, span.second);
+    return spans.empty() ? 1.0 : std::min(end, 1.0);
 }
 
 std::vector<std::pair<double, double>> TovScrollView::rows(const TovWindow& content) const {
     std::vector<std::pair<double, double>> spans, out;
+    // laid out in the content's place on the screen as drawing lays it out, with what a
+    // row draws beyond its window (a slider's value above it): a row resting at the view's
+    // top edge shows all of it
+    const TovRect c = content.rectInParent(shownRect);
+    const float w = c.right - c.left, h = c.bottom - c.top;
+    const bool laidOut = shownRect.right - shownRect.left > 0.f && shownRect.bottom - shownRect.top > 0.f &&
+                         w > 0.f && h > 0.f;
     for (const TovWindow* row : content.getChildren())
         if (shown(*row)) {
-            const TovRect r = drawnPart(content, *row);
-            spans.emplace_back(r.top, r.bottom);
+            if (!laidOut) {
+                const TovRect r = drawnPart(content, *row);
+                spans.emplace_back(r.top, r.bottom);
+                continue;
+            }
+            float top = 1e30f, bottom = -1e30f;
+            extentOf(*row, c, top, bottom);
+            if (top < bottom)
+                spans.emplace_back(double(top - c.top) / h, double(bottom - c.top) / h);
         }
     std::sort(spans.begin(), spans.end());
     for (const auto& [top, bottom] : spans) {
@@ -64,20 +89,6 @@ std::vector<std::pair<double, double>> TovScrollView::rows(const TovWindow& cont
     }
     return out;
 }
-
-namespace {
-// A window's extent with what its shown children draw beyond it (a slider's value above it).
-void extentOf(const TovWindow& w, const TovRect& parentArea, float& top, float& bottom) {
-    if (!shown(w))
-        return;
-    // as drawn: a picture keeping its aspect takes less than its window
-    const TovRect area = w.keepAspect ? w.contentRectInParent(parentArea) : w.rectInParent(parentArea);
-    top = std::min(top, area.top);
-    bottom = std::max(bottom, area.bottom);
-    for (const TovWindow* c : w.getChildren())
-        extentOf(*c, area, top, bottom);
-}
-} // namespace
 
 float TovScrollView::rowsShownTo(const TovRect& v) const {
     float end = v.bottom;
@@ -159,12 +170,11 @@ void TovScrollView::clampContent() {
                 if (lines && step > 0.0)
                     reach = float(std::ceil(reach / step - 1e-3) * step);
                 // at its end a row's top, not a row cut, stands at the view's top edge: the
-                // next row's top, when less than the cut row's height of room stays below
+                // next row's top (less than a row of room stays below the last one)
                 for (size_t i = 0; spans.size() > 1 && i + 1 < spans.size(); ++i) {
                     const double top0 = spans[i].first * h, bottom0 = spans[i].second * h;
-                    const double next = spans[i + 1].first * h;
-                    if (top0 < reach - 1e-3 && reach + 1e-3 < bottom0 && next - reach <= bottom0 - top0)
-                        reach = float(next);
+                    if (top0 < reach - 1e-3 && reach + 1e-3 < bottom0)
+                        reach = float(spans[i + 1].first * h);
                 }
                 top = std::clamp(top, -reach, 0.f);
             }
@@ -191,25 +201,38 @@ void TovScrollView::wheel(bool up) {
         const double aim = now + (up ? -step : step) / h;
         const double within = now + (up ? -1.0 : 1.0) * std::max(step, 0.1) / h;
         const double tol = 1e-4, oneView = 1.0 / h;
+        // a row whose top lies half a step short of the aim still counts (a slider's value
+        // reaching above its row moves the row's top up a little)
+        const double halfStep = 0.5 * step / h;
         double next = within;
         std::vector<double> tops;
-        for (const auto& span : rows(*c))
+        const std::vector<std::pair<double, double>> spans = rows(*c);
+        for (const auto& span : spans)
             tops.push_back(span.first);
+        // shown whole now: every row from the view's top edge down to the given top ends in view
+        auto wholeBefore = [&](double top) {
+            for (const auto& [t, b] : spans)
+                if (t > now - tol && t < top - tol && b > now + oneView + tol)
+                    return false;
+            return true;
+        };
         if (tops.size() > 1) {
             // the next row's top at least one step on, within a view
             if (up) {
-                for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-                    if (*it < now - tol && *it <= aim + tol) {
-                        if (now - *it <= oneView + tol)
-                            next = *it;
+                for (auto it = spans.rbegin(); it != spans.rend(); ++it)
+                    if (it->first < now - tol && it->first <= now - halfStep + tol) {
+                        // further than a view to a row the view shows whole
+                        if (now - it->first <= oneView + tol || it->second - it->first <= oneView + tol)
+                            next = it->first;
                         break;
                     }
                 if (next == within && within < 0.0)
                     next = 0.0;
             } else {
                 for (double t : tops)
-                    if (t > now + tol && t >= aim - tol) {
-                        if (t - now <= oneView + tol)
+                    if (t > now + tol && t >= now + halfStep - tol) {
+                        // further than a view when the rows up to it are shown whole already
+                        if (t - now <= oneView + tol || wholeBefore(t))
                             next = t;
                         break;
                     }

@@ -295,17 +295,20 @@ void LurvenkoApplication::buildOptionsGeneralPage() {
               TovRect(0.5f, 0, 0.9f, 1));
     connections.emplace_back(
         optionGroups[kDifficulty]->selectionChanged.connect([this](const TovButton& b) { onOptionsRadio(b); }));
-    // as tall as a heading's row (0.05 of the page): 0.625 of the row upright, half of it lying
+    // as tall as a heading's row (0.05 of the page): 0.625 of the row upright, half of it lying;
+    // a gap after the box also on a 5:4 screen, where the box takes more of the row's width
     bau.label(wrap, "LABEL_OPTIONS_GENERAL_DIFF_NORMAL", "TEXT_DIFFICULTY_NORMAL", TovRect(0.12f, 0.1875f, 0.4f, 0.8125f),
-              TovRect(0.08f, 0.25f, 0.4f, 0.75f));
+              TovRect(0.115f, 0.25f, 0.4f, 0.75f));
     bau.label(wrap, "LABEL_OPTIONS_GENERAL_DIFF_HARD", "TEXT_DIFFICULTY_HARD", TovRect(0.62f, 0.1875f, 0.9f, 0.8125f),
-              TovRect(0.58f, 0.25f, 0.9f, 0.75f));
+              TovRect(0.615f, 0.25f, 0.9f, 0.75f));
 }
 
 void LurvenkoApplication::buildOptionsGfxPage() {
     const Bauhilfe bau{*this};
-    const double s = 0.31, t = 0.42;
-    TovWindow* content = bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21, 1, 0.17 * 0.31, 0.12 * 0.42);
+    // lying, the page is 0.42 / t times as tall as first laid out, its rows as large
+    const double s = 0.31, t = 0.38;
+    TovWindow* content =
+        bau.page(kPageViews[1], "SCROLLABLE_OPTIONS_GFX", 1.0 / 0.31, 1.0 / 0.21 * 0.42 / t, 1, 0.17 * s, 0.12 * t);
     auto rect = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, s); };
     auto rectL = [&](double l, double top, double r, double bottom) { return units(l, top, r, bottom, t); };
     auto connectGroup = [this](int group) {
@@ -318,9 +321,9 @@ void LurvenkoApplication::buildOptionsGfxPage() {
     bau.radio(content, "RADIOBUTTON_OPTIONS_DESIGN_NICE", kDesign, rect(0.5, 0.05, 0.9, 0.13),
               rectL(0.5, 0.05, 0.9, 0.15));
     bau.label(content, "LABEL_OPTIONS_GFX_DESIGN_NORMAL", "TEXT_DESIGN_NORMAL", rect(0.12, 0.067, 0.4, 0.115),
-              rectL(0.08, 0.083, 0.4, 0.13));
+              rectL(0.115, 0.083, 0.4, 0.13));
     bau.label(content, "LABEL_OPTIONS_GFX_DESIGN_NICE", "TEXT_DESIGN_NICE", rect(0.62, 0.067, 0.9, 0.115),
-              rectL(0.58, 0.083, 0.9, 0.13));
+              rectL(0.615, 0.083, 0.9, 0.13));
     connectGroup(kDesign);
 
     // Card set: five sample faces on the panel, the frame over them steps the set.
@@ -397,40 +400,41 @@ void LurvenkoApplication::buildOptionsGfxPage() {
           kCardAlignment,
           {{"RADIOBUTTON_OPTIONS_CARDALIGNMENT_STRAIGHT", "LABEL_OPTIONS_GFX_CARDALIGNMENT_STRAIGHT", "TEXT_STRAIGHT",
             rect(0, 1.5, 0.4, 1.58), rectL(0, 1.292, 0.4, 1.392), rect(0.12, 1.517, 0.4, 1.565),
-            rectL(0.08, 1.323, 0.4, 1.37)},
+            rectL(0.115, 1.323, 0.4, 1.37)},
            {"RADIOBUTTON_OPTIONS_CARDALIGNMENT_FAN", "LABEL_OPTIONS_GFX_CARDALIGNMENT_FAN", "TEXT_FAN",
             rect(0.5, 1.5, 0.9, 1.58), rectL(0, 1.412, 0.4, 1.512), rect(0.62, 1.517, 0.9, 1.565),
-            rectL(0.08, 1.443, 0.4, 1.49)}});
+            rectL(0.115, 1.443, 0.4, 1.49)}});
     block("LABEL_OPTIONS_GFX_TRICKALIGNMENT", "TEXT_TRICKALIGNMENT", rect(0, 1.62, 0.5, 1.67),
           rectL(0.5, 1.24, 1, 1.29), kTrickAlignment,
           {{"RADIOBUTTON_OPTIONS_TRICKALIGNMENT_STRAIGHT", "LABEL_OPTIONS_GFX_TRICKALIGNMENT_STRAIGHT", "TEXT_STRAIGHT",
             rect(0, 1.67, 0.4, 1.75), rectL(0.5, 1.292, 0.9, 1.392), rect(0.12, 1.687, 0.4, 1.735),
-            rectL(0.58, 1.323, 0.9, 1.37)},
+            rectL(0.615, 1.323, 0.9, 1.37)},
            {"RADIOBUTTON_OPTIONS_TRICKALIGNMENT_UNORDERED", "LABEL_OPTIONS_GFX_TRICKALIGNMENT_UNORDERED",
             "TEXT_UNORDERED", rect(0.5, 1.67, 0.9, 1.75), rectL(0.5, 1.412, 0.9, 1.512), rect(0.62, 1.687, 0.9, 1.735),
-            rectL(0.58, 1.443, 0.9, 1.49)}});
+            rectL(0.615, 1.443, 0.9, 1.49)}});
     block("LABEL_OPTIONS_GFX_CARDLOOK", "TEXT_CARDLOOK", rect(0, 1.79, 0.5, 1.84), rectL(0, 0.74, 0.5, 0.79),
           kCardLook,
           {{"RADIOBUTTON_OPTIONS_CARDLOOK_NEW", "LABEL_OPTIONS_GFX_CARDLOOK_NEW", "TEXT_NEW", rect(0, 1.84, 0.4, 1.92),
-            rectL(0, 0.792, 0.4, 0.892), rect(0.12, 1.857, 0.4, 1.905), rectL(0.08, 0.823, 0.4, 0.87)},
+            rectL(0, 0.792, 0.4, 0.892), rect(0.12, 1.857, 0.4, 1.905), rectL(0.115, 0.823, 0.4, 0.87)},
            {"RADIOBUTTON_OPTIONS_CARDLOOK_MIDDLE", "LABEL_OPTIONS_GFX_CARDLOOK_MIDDLE", "TEXT_USED",
             rect(0, 1.94, 0.4, 2.02), rectL(0, 0.912, 0.4, 1.012), rect(0.12, 1.957, 0.4, 2.005),
-            rectL(0.08, 0.943, 0.4, 0.99)},
+            rectL(0.115, 0.943, 0.4, 0.99)},
            {"RADIOBUTTON_OPTIONS_CARDLOOK_OLD", "LABEL_OPTIONS_GFX_CARDLOOK_OLD", "TEXT_WORNOUT",
             rect(0, 2.04, 0.4, 2.12), rectL(0, 1.032, 0.4, 1.132), rect(0.12, 2.057, 0.4, 2.105),
-            rectL(0.08, 1.063, 0.4, 1.11)}});
+            rectL(0.115, 1.063, 0.4, 1.11)}});
 
     bau.label(content, "LABEL_OPTIONS_GFX_CARDNAMES", "TEXT_CARDNAMES", rect(0, 2.18, 0.5, 2.23),
               rectL(0, 1.65, 0.5, 1.7));
     std::vector<TovLabel*> names;
+    // one under the other also lying: in two columns the longest shrank to a third of the rows' text
     for (int i = 0; i < kCardNamingStyles; ++i) {
-        const double column = 0.5 * (i / 4), row = 0.12 * (i % 4), down = 0.1 * i;
+        const double down = 0.1 * i, row = 0.12 * i;
         const std::string n = std::to_string(i);
         bau.radio(content, "RADIOBUTTON_OPTIONS_CARDNAME_" + n, kCardName, rect(0, 2.23 + down, 0.9, 2.31 + down),
-                  rectL(column, 1.7 + row, column + 0.4, 1.8 + row));
+                  rectL(0, 1.7 + row, 0.9, 1.8 + row));
         names.push_back(bau.label(content, "LABEL_OPTIONS_GFX_CARDNAME_" + n, "TEXT_CARDNAMES_" + n,
                                   rect(0.12, 2.247 + down, 0.9, 2.295 + down),
-                                  rectL(column + 0.08, 1.733 + row, column + 0.4, 1.78 + row)));
+                                  rectL(0.115, 1.733 + row, 0.9, 1.78 + row)));
     }
     // the choices side by side at one size: the longest would otherwise shrink alone
     TovLabel::shareTextScale(names);
@@ -521,11 +525,12 @@ void LurvenkoApplication::buildOptionsPlayersPage() {
     struct Platz {
         TovRect panel, panelL, frame, frameL, name, nameL;
     };
+    // lying, the headings and the pictures fit the smaller view of the first look together
     const Platz plaetze[2] = {
-        {rect(0.29, 0.19, 0.71, 0.46), rectL(0.12, 0.38, 0.38, 1.02), rect(0.2, 0.18, 0.8, 0.48),
-         rectL(0.07, 0.36, 0.43, 1.1), rect(0.15, 0.51, 0.85, 0.61), rectL(0.05, 1.14, 0.45, 1.4)},
-        {rect(0.29, 0.7, 0.71, 0.98), rectL(0.62, 0.38, 0.88, 1.02), rect(0.2, 0.7, 0.8, 1.0),
-         rectL(0.57, 0.36, 0.93, 1.1), rect(0.15, 1.03, 0.85, 1.13), rectL(0.55, 1.14, 0.95, 1.4)}};
+        {rect(0.29, 0.19, 0.71, 0.46), rectL(0.12, 0.375, 0.38, 0.875), rect(0.2, 0.18, 0.8, 0.48),
+         rectL(0.07, 0.36, 0.43, 0.96), rect(0.15, 0.51, 0.85, 0.61), rectL(0.05, 1.0, 0.45, 1.24)},
+        {rect(0.29, 0.7, 0.71, 0.98), rectL(0.62, 0.375, 0.88, 0.875), rect(0.2, 0.7, 0.8, 1.0),
+         rectL(0.57, 0.36, 0.93, 0.96), rect(0.15, 1.03, 0.85, 1.13), rectL(0.55, 1.0, 0.95, 1.24)}};
     auto inset = [](const TovRect& r, float by) { return TovRect(r.left + by, r.top + by, r.right - by, r.bottom - by); };
     for (int seat = 1; seat <= 2; ++seat) {
         const Platz& p = plaetze[seat - 1];

@@ -547,3 +547,47 @@ TEST_F(OptionsTest, PagesFillThePanelAndTheWheelStepsByRows) {
     EXPECT_GT(wheeled, 20);
     press("BUTTON_OPTIONS_CANCEL");
 }
+
+// Every page at every resting place of the wheel, on common screens in both orientations and
+// languages, as the user sees it: each row's text, control and picture whole in the list's
+// shown area or not shown at all, no text on another piece, none set smaller than the rows'.
+TEST_F(OptionsTest, EveryPlaceOfEveryPageShowsWholeRows) {
+    start();
+    openOptions();
+    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                 "SCROLLVIEW_OPTIONS_PLAYERS"};
+    int places = 0;
+    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}}) {
+        harness->resizeWindow(width, height);
+        settle();
+        for (int language : {0, 1}) {
+            if (app->getLocalization()->getLanguage() != language)
+                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
+            settle();
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            for (int page = 0; page < 4; ++page) {
+                press(tabs[page]);
+                settle();
+                auto* view = dynamic_cast<TovScrollView*>(win(views[page]));
+                ASSERT_NE(view, nullptr);
+                view->scrollBy(0.0, 100.0);
+                const TovRect v = view->screenContentRect(root);
+                harness->mouseMove(int((v.left + v.right) / 2 * width / root.right),
+                                   int((v.top + v.bottom) / 2 * height / root.bottom));
+                harness->frames(2);
+                places += 1 + TovTest::checkEveryPlaceShownWhole(
+                                  *view, root, *app->getRenderContext(),
+                                  [&] {
+                                      harness->wheel(-1);
+                                      harness->frames(2);
+                                  },
+                                  std::to_string(width) + "x" + std::to_string(height) + (language ? " en " : " de ") +
+                                      views[page]);
+            }
+        }
+    }
+    EXPECT_GT(places, 24);
+    press("BUTTON_OPTIONS_CANCEL");
+}

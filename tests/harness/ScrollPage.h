@@ -1,13 +1,18 @@
 #pragma once
 // A page of rows in a scroll view as the user meets it: where the view ends in its panel,
 // and the page wheeled from its top to its end, looked at after every notch.
+#include "LabelText.h"
 #include "core/TovGeometry.h"
+#include "gfx/TovRenderContext.h"
+#include "gui/TovLabel.h"
 #include "gui/TovScrollView.h"
+#include "gui/TovSlider.h"
 #include "gui/TovWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -151,6 +156,132 @@ inline void checkViewFillsItsPanel(const TovEngine::TovRect& v, const TovEngine:
     }
     EXPECT_GE(v.bottom, limit - 0.06f * height)
         << what << ": the view ends " << limit - v.bottom << " px above where it may reach";
+}
+
+// What one resting place of a page shows, piece by piece (a picture, a text as laid out):
+// each lies wholly inside the view's shown area (its top edge down to where rows are shown)
+// or wholly outside it; a text runs into no other text and into no picture, unless it lies
+// wholly on that picture (a caption on its plate) or belongs to it (a slider's value over
+// its bar), and keeps a gap from pictures beside it; no text is set at half the page's row
+// text (the median of its texts) or less; and a page just opened (opening) that has more
+// below shows its rows down to the view's lower half.
+inline void checkShownWhole(TovEngine::TovScrollView& view, const TovEngine::TovRect& screen,
+                            TovEngine::TovRenderContext& context, const std::string& what, bool opening) {
+    using TovEngine::TovRect;
+    using TovEngine::TovWindow;
+    const TovRect v = view.screenContentRect(screen);
+    const float shownTo = view.rowsShownTo(v);
+    struct Piece {
+        TovWindow* window;
+        TovRect r;
+        bool text;
+    };
+    std::vector<Piece> inside;
+    std::vector<float> textHeights;
+    bool waitsBelow = false;
+    float shownBottom = v.top;
+    std::function<void(TovWindow*)> walk = [&](TovWindow* w) {
+        if (!(w->visible.value() > 0.0) || !(w->opacity.value() > 0.01))
+            return;
+        Piece piece{w, w->screenContentRect(screen), false};
+        bool drawn = !w->layers.empty();
+        if (auto* label = dynamic_cast<TovEngine::TovLabel*>(w)) {
+            drawn = !label->displayString(context).empty();
+            if (drawn) {
+                piece.r = measuredTextOf(*label, context, screen);
+                piece.text = true;
+            }
+        }
+        if (drawn && piece.r.right - piece.r.left > 0.5f && piece.r.bottom - piece.r.top > 0.5f) {
+            const TovRect& r = piece.r;
+            if (r.bottom <= v.top + 1.f || r.top >= shownTo - 1.f || r.right <= v.left + 1.f || r.left >= v.right - 1.f) {
+                waitsBelow = waitsBelow || r.top >= shownTo - 1.f;
+            } else if (r.top < v.top - 1.f || r.bottom > shownTo + 1.f || r.left < v.left - 1.f ||
+                       r.right > v.right + 1.f) {
+                ADD_FAILURE() << what << ": " << w->getName() << " " << r.left << "," << r.top << " - " << r.right
+                              << "," << r.bottom << " is cut by the shown area " << v.left << "," << v.top << " - "
+                              << v.right << "," << shownTo;
+            } else {
+                inside.push_back(piece);
+                shownBottom = std::max(shownBottom, r.bottom);
+                if (piece.text)
+                    textHeights.push_back(r.bottom - r.top);
+            }
+        }
+        for (TovWindow* c : w->getChildren())
+            walk(c);
+    };
+    for (TovWindow* content : view.getChildren())
+        walk(content);
+
+    // (edges meeting are no overlap)
+    auto overlap = [](const TovRect& a, const TovRect& b) {
+        return a.left < b.right - 0.5f && b.left < a.right - 0.5f && a.top < b.bottom - 0.5f && b.top < a.bottom - 0.5f;
+    };
+    auto within = [](const TovRect& a, const TovRect& b) {
+        return a.left >= b.left - 1.f && a.right <= b.right + 1.f && a.top >= b.top - 1.f && a.bottom <= b.bottom + 1.f;
+    };
+    auto sliderOf = [](const TovWindow* w) -> const TovWindow* {
+        for (; w; w = w->getParent())
+            if (dynamic_cast<const TovEngine::TovSlider*>(w))
+                return w;
+        return nullptr;
+    };
+    for (const Piece& t : inside) {
+        if (!t.text)
+            continue;
+        const float gap = 0.1f * (t.r.bottom - t.r.top);
+        const TovRect spaced(t.r.left - gap, t.r.top, t.r.right + gap, t.r.bottom);
+        for (const Piece& o : inside) {
+            if (&o == &t || (o.text && &o < &t))
+                continue;
+            const TovWindow* slider = sliderOf(t.window);
+            const bool sameSlider = slider && slider == sliderOf(o.window);
+            const bool clash =
+                o.text ? overlap(t.r, o.r) : overlap(spaced, o.r) && !within(t.r, o.r) && !sameSlider;
+            if (clash)
+                ADD_FAILURE() << what << ": the text of " << t.window->getName() << " " << t.r.left << "," << t.r.top
+                              << " - " << t.r.right << "," << t.r.bottom << " runs into " << o.window->getName() << " "
+                              << o.r.left << "," << o.r.top << " - " << o.r.right << "," << o.r.bottom;
+        }
+    }
+    if (!textHeights.empty()) {
+        std::vector<float> sorted = textHeights;
+        std::sort(sorted.begin(), sorted.end());
+        const float rowText = sorted[sorted.size() / 2];
+        for (const Piece& t : inside)
+            if (t.text)
+                EXPECT_GT(t.r.bottom - t.r.top, 0.5f * rowText)
+                    << what << ": " << t.window->getName() << " is set at " << t.r.bottom - t.r.top
+                    << " px, the page's row text at " << rowText << " px";
+    }
+    if (opening && waitsBelow)
+        EXPECT_GE(shownBottom, v.bottom - (v.bottom - v.top) / 2.f)
+            << what << ": the shown rows end " << v.bottom - shownBottom << " px above the view's bottom while more waits below";
+}
+
+// Every resting place of a page from its top to its end (notch: one real wheel notch over the
+// view, with the frames that handle it), each looked at as checkShownWhole does. Returns the
+// notches.
+inline int checkEveryPlaceShownWhole(TovEngine::TovScrollView& view, const TovEngine::TovRect& screen,
+                                     TovEngine::TovRenderContext& context, const std::function<void()>& notch,
+                                     const std::string& what) {
+    checkShownWhole(view, screen, context, what + " at the top", true);
+    auto contentTop = [&view] {
+        float top = 0.f;
+        for (const TovEngine::TovWindow* c : view.getChildren())
+            top = std::min(top, c->relativeRect().top);
+        return top;
+    };
+    int notches = 0;
+    for (; notches < 200; ++notches) {
+        const float before = contentTop();
+        notch();
+        if (std::fabs(before - contentTop()) < 1e-5f)
+            break;
+        checkShownWhole(view, screen, context, what + " after notch " + std::to_string(notches + 1), false);
+    }
+    return notches;
 }
 
 } // namespace TovTest

@@ -730,8 +730,9 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
 }
 
 
-// The card-naming choices stand side by side: their words share one size in both
-// orientations and languages (the longest one was set smaller than the rest).
+// The card-naming choices share one size with each other and with the page's headings, in
+// both orientations and languages (the longest one was set smaller than the rest, and lying
+// in two columns all of them shrank to half the headings' size).
 TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
     start();
     openFromMainMenu();
@@ -751,6 +752,10 @@ TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
             }
             const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
             EXPECT_GT(*low, 0.9f * *high) << "a card naming set smaller than the others: " << *low << " to " << *high;
+            // and at the size of the other option rows (their heading's)
+            const TovRect heading = textBoundsOf(*find<TovLabel>("LABEL_OPTIONS_GFX_CARDNAMES"));
+            EXPECT_GT(*low, 0.8f * (heading.bottom - heading.top))
+                << "card namings at " << *low << " px, the heading at " << heading.bottom - heading.top << " px";
         }
 }
 
@@ -807,6 +812,49 @@ TEST_F(SkatOptionsLayout, PlayersPageShowsItsCaptionAndSeatTitles) {
                 EXPECT_TRUE(t.top >= view.top && t.bottom <= view.bottom) << name << " not in view";
         }
     }
+}
+
+// Every page at every resting place of the wheel, in both looks, on common screens in both
+// orientations and languages, as the user sees it: each row's text, control and picture whole
+// in the page's shown area or not shown at all, no text on another piece, none set smaller
+// than the rows'.
+TEST_F(SkatOptionsLayout, EveryPlaceOfEveryPageShowsWholeRows) {
+    start();
+    openFromMainMenu();
+    const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
+                                  "SCROLLVIEW_OPTIONS_PLAYERS"};
+    int places = 0;
+    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}})
+        for (const int look : {1, 0})
+            for (const int language : {0, 1}) {
+                harness->resizeWindow(width, height);
+                app->setDesignVariant(look);
+                app->getLocalization()->setLanguage(language);
+                settle();
+                const TovRect s = screen();
+                for (int page = 0; page < 4; ++page) {
+                    click(tabs[page]);
+                    auto* view = find<TovScrollView>(views[page]);
+                    ASSERT_NE(view, nullptr);
+                    view->scrollBy(0.0, 100.0);
+                    const TovRect v = rectOf(views[page]);
+                    harness->mouseMove(int((v.left + v.right) / 2 * app->getWindowWidth() / s.right),
+                                       int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
+                    harness->frames(2, 100);
+                    places += 1 + TovTest::checkEveryPlaceShownWhole(
+                                      *view, s, *app->getRenderContext(),
+                                      [&] {
+                                          harness->wheel(-1);
+                                          harness->frames(2, 100);
+                                      },
+                                      std::to_string(width) + "x" + std::to_string(height) + " look " +
+                                          std::to_string(look) + (language ? " en " : " de ") + views[page]);
+                }
+            }
+    app->getLocalization()->setLanguage(0);
+    EXPECT_GT(places, 48);
 }
 
 } // namespace
