@@ -21,9 +21,7 @@ void TovScrollView::applyCurrent(TovWindow* c) { c->setDesign(landscape ? "norma
 
 namespace {
 bool shown(const TovWindow& w) { return w.visible.value() > 0.0; }
-} // namespace
 
-namespace {
 // A window's extent with what its shown children draw beyond it (a slider's value above it).
 void extentOf(const TovWindow& w, const TovRect& parentArea, float& top, float& bottom) {
     if (!shown(w))

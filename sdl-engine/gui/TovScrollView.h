@@ -36,8 +36,8 @@ public:
     bool horizontal = false;
     // How far one wheel notch moves the content at least (view fractions), upright and in
     // landscape. A notch ends where a row of the content begins (rows: the content's
-    // children, those whose heights overlap taken as one), unless that lies more than a
-    // view away.
+    // children with what they draw beyond themselves, those whose heights overlap taken as
+    // one), unless that lies more than a view away past rows not yet shown whole.
     double wheelStep = 0.1;
     double wheelStepHori = 0.1;
     // The steps are the lines of the content's one text: it rests on whole steps from its
