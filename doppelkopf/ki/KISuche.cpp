@@ -1170,6 +1170,14 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     uint32_t pfad[64];
     // Per path entry the party (1 = Re) of the seat that played its card: the sum it adds to.
     uint8_t parteiPfad[64];
+    // The positions after each node of the last replayed path (entry i after pfad[i]) and
+    // the plies below the root there: consecutive walks share most of their way down, so
+    // only the cards below the first node that differs are replayed. Entries 1 to
+    // `gueltigeStaende` hold; a forced card folded into a node changes what follows it.
+    SuchSnapshot staende[64];
+    uint32_t standKnoten[64];
+    int standTiefe[64];
+    int gueltigeStaende = 0;
     int wahl = -1;
     int seitLesen = 0;
     // The bound counts a snapshot for every leaf an expansion adds beyond the first, as if
@@ -1285,12 +1293,25 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         // The leaf's position, unless its stored result is all that is needed (deep
         // walks to finished deals are many once the tree reaches the deal's end).
         // The depth too: only a leaf without a stored result has its end of the deal to test.
-        if (!(blatt.flags & kErgebnis))
-            for (int i = 1; i < laenge; ++i) {
+        if (!(blatt.flags & kErgebnis)) {
+            int i = 1;
+            const int bekannt = std::min(gueltigeStaende, laenge - 1);
+            while (i <= bekannt && standKnoten[i] == pfad[i])
+                ++i;
+            if (i > 1) {
+                stand = staende[i - 1];
+                tiefe = standTiefe[i - 1];
+            }
+            for (; i < laenge; ++i) {
                 const SuchKnoten& n = knotenFeld[pfad[i]];
                 folgeKnoten(t, stand, n);
                 tiefe += 1 + kette(n);
+                staende[i] = stand;
+                standKnoten[i] = pfad[i];
+                standTiefe[i] = tiefe;
             }
+            gueltigeStaende = laenge - 1;
+        }
         if (neu || endeDesSpiels(blatt, tiefe, stand)) {
             bewerte(blatt, tiefe, stand, wert);
         } else {
@@ -1307,6 +1328,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 spieleInSnapshot(t, stand, std::countr_zero(erlaubt));
                 blatt.amZug = stand.amZug;
                 blatt.flags = uint8_t(blatt.flags + (1 << kKetteShift));
+                gueltigeStaende = std::min(gueltigeStaende, laenge - 2);
                 knotenZahl += 1;
                 (void)ziehe();  // the random pick among one child
                 ++tiefe;
