@@ -806,7 +806,8 @@ struct KISuche::Ausspiel {
             hand[s3] &= ~bitMaske(b3);
         }
         stich = uint32_t(b0) | uint32_t(b1) << 8 | uint32_t(b2) << 16 | uint32_t(b3) << 24;
-        spieler = uint32_t(s0) | uint32_t(s1) << 8 | uint32_t(s2) << 16 | uint32_t(s3) << 24;
+        if constexpr (mitHaenden)
+            spieler = uint32_t(s0) | uint32_t(s1) << 8 | uint32_t(s2) << 16 | uint32_t(s3) << 24;
         const int sieger = (fuehrer + gewinnerImStich(t, stich)) & 3;
         augen[sieger] = uint8_t(augen[sieger] + augenImStich(t, stich));
         stiche[sieger]++;
@@ -816,7 +817,8 @@ struct KISuche::Ausspiel {
     }
 
     // Every seat plays the first legal card of its list until the deal is over. The
-    // search's play-outs leave the hands alone: nothing reads them afterwards.
+    // search's play-outs leave the hands and the last trick's seats alone: nothing reads
+    // them afterwards.
     template <bool mitHaenden>
     [[gnu::always_inline]] inline void spieleZuEnde(const SuchKartenTabelle& t) {
         const int gesamt = t.kartenAnzahl;
