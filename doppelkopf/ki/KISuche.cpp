@@ -130,11 +130,10 @@ const std::array<double, 33> kLogZweiVielfache = [] {
     return t;
 }();
 
-// As a float for the selection (a table entry is a float already: no round trip).
-// ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is far
-// finer than the exploration term needs. A small count has e = 0 and gets its table entry
-// unchanged (adding zero in double is exact), without a branch that the mix of deep and
-// shallow nodes on every walk would mispredict.
+// As a float for the selection. ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits:
+// an error below 0.001 is far finer than the exploration term needs. A small count has
+// e = 0 and gets its table entry unchanged (adding zero in double is exact), without a
+// branch that the mix of deep and shallow nodes on every walk would mispredict.
 float logBesuche(uint32_t n) {
     const int e = std::max(int(std::bit_width(n)) - 11, 0);
     return float(double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)]);
