@@ -807,12 +807,30 @@ struct KISuche::Ausspiel {
         stich = uint32_t(b0) | uint32_t(b1) << 8 | uint32_t(b2) << 16 | uint32_t(b3) << 24;
         if constexpr (mitHaenden)
             spieler = uint32_t(s0) | uint32_t(s1) << 8 | uint32_t(s2) << 16 | uint32_t(s3) << 24;
-        const int sieger = (fuehrer + gewinnerImStich(t, stich)) & 3;
+        const int sieger = (fuehrer + gewinnerVon(t, b0, b1, b2, b3)) & 3;
         augen[sieger] = uint8_t(augen[sieger] + augenImStich(t, stich));
         stiche[sieger]++;
         stichNummer++;
         amZug = sieger;
         return true;
+    }
+
+    // The trick rule of gewinnerImStich on the four cards as they arrive: each card's key is
+    // its twin pair (bit | 1), above every other key for a trump, none outside the trumps
+    // and the led class; the first of the highest keys wins. Fewer steps between the last
+    // card and the next leader, which the whole play-out waits for.
+    [[gnu::always_inline]] static int gewinnerVon(const SuchKartenTabelle& t, int b0, int b1, int b2, int b3) {
+        const uint64_t zaehlt = t.trumpfMaske | t.klasseVonBit[b0];
+        auto schluessel = [&](int b) {
+            const uint32_t trumpf = uint32_t(t.trumpfMaske >> b) & 1u;
+            const uint32_t drin = uint32_t(zaehlt >> b) & 1u;
+            return ((uint32_t(b) | 1u) | trumpf << 6) & (0u - drin);
+        };
+        const uint32_t k0 = schluessel(b0), k1 = schluessel(b1), k2 = schluessel(b2), k3 = schluessel(b3);
+        const uint32_t hoechster = std::max(std::max(k0, k1), std::max(k2, k3));
+        const uint32_t gleich = uint32_t(k0 == hoechster) | uint32_t(k1 == hoechster) << 1 |
+                                uint32_t(k2 == hoechster) << 2 | 8u;
+        return __builtin_ctz(gleich);
     }
 
     // Every seat plays the first legal card of its list until the deal is over. The
