@@ -130,13 +130,12 @@ const std::array<double, 33> kLogZweiVielfache = [] {
     return t;
 }();
 
-// As a float for the selection (a table entry is a float already: no round trip).
+// As a float for the selection. ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits:
+// an error below 0.001 is far finer than the exploration term needs. A small count has
+// e = 0 and gets its table entry unchanged (adding zero in double is exact), without a
+// branch that the mix of deep and shallow nodes on every walk would mispredict.
 float logBesuche(uint32_t n) {
-    if (n < kLogTabelle.size())
-        return kLogTabelle[n];
-    // ln(m * 2^e) = ln(m) + e ln 2 with m the top eleven bits: an error below 0.001 is
-    // far finer than the exploration term needs.
-    const int e = std::bit_width(n) - 11;
+    const int e = std::max(int(std::bit_width(n)) - 11, 0);
     return float(double(kLogTabelle[n >> e]) + kLogZweiVielfache[size_t(e)]);
 }
 
@@ -175,9 +174,11 @@ template <bool ueberDouble, int kGruppen>
         for (int i = 0; i < 4 * kGruppen; ++i) {
             // Places past k are the arena's slack or other nodes: they fetch their own line.
             const SuchKnoten& c = soehne[i];
-            const bool innen = (i < k) & (c.anzahlSoehne != 0);
-            const uintptr_t ziel = innen ? reinterpret_cast<uintptr_t>(feld) + uintptr_t(c.index) * sizeof(SuchKnoten)
-                                         : reinterpret_cast<uintptr_t>(&c);
+            // Chosen by a mask: a branch on the children's shape would often be mispredicted.
+            const uintptr_t innen = -uintptr_t((i < k) & (c.anzahlSoehne != 0));
+            const uintptr_t eigen = reinterpret_cast<uintptr_t>(&c);
+            const uintptr_t enkel = reinterpret_cast<uintptr_t>(feld) + uintptr_t(c.index) * sizeof(SuchKnoten);
+            const uintptr_t ziel = eigen ^ ((eigen ^ enkel) & innen);
             _mm_prefetch(reinterpret_cast<const char*>(ziel), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(ziel) + 64, _MM_HINT_T0);
         }
@@ -556,10 +557,30 @@ void KISuche::mischeListe(SuchZustand& z, int seat, uint64_t maske) {
 
 namespace {
 
+// The four cards of a trick as one word, card i in byte i. Tricks are built and read in
+// registers: four byte stores read back as one word would stall the processor on every
+// trick, as the load cannot be served from the pending stores.
+inline uint32_t stichWort(const uint8_t k[4]) {
+    uint32_t w;
+    std::memcpy(&w, k, 4);
+    return w;
+}
+
+// The word with byte i set to `wert` (a card, or a seat in the same layout).
+inline uint32_t mitByte(uint32_t wort, int i, int wert) {
+    const int shift = 8 * i;
+    return (wort & ~(0xffu << shift)) | uint32_t(wert) << shift;
+}
+
+inline int byteIm(uint32_t wort, int i) {
+    return int((wort >> (8 * i)) & 0xff);
+}
+
 // The trick rule below, inlined where every play-out and walk step plays a card.
-[[gnu::always_inline]] inline int gewinnerImStich(const SuchKartenTabelle& t, const uint8_t k[4]) {
-    const uint64_t alle = bitMaske(k[0]) | bitMaske(k[1]) | bitMaske(k[2]) | bitMaske(k[3]);
-    const uint64_t farbe = t.klasseVonBit[k[0]];
+[[gnu::always_inline]] inline int gewinnerImStich(const SuchKartenTabelle& t, uint32_t stich) {
+    const int k0 = byteIm(stich, 0), k1 = byteIm(stich, 1), k2 = byteIm(stich, 2), k3 = byteIm(stich, 3);
+    const uint64_t alle = bitMaske(k0) | bitMaske(k1) | bitMaske(k2) | bitMaske(k3);
+    const uint64_t farbe = t.klasseVonBit[k0];
     const uint64_t klasse = (alle & t.trumpfMaske) ? t.trumpfMaske : farbe;
     const uint64_t imSpiel = alle & klasse;
     if (!imSpiel)
@@ -571,11 +592,15 @@ namespace {
     // lowest bit; the lowest byte of the four that is zero after the exclusive or is
     // flagged right (a wrong flag can only stand above a true one).
     const uint32_t oben = uint32_t(std::bit_width(imSpiel) - 1) | 1u;
-    const uint32_t karten = (uint32_t(k[0]) | uint32_t(k[1]) << 8 | uint32_t(k[2]) << 16 | uint32_t(k[3]) << 24) |
-                            0x01010101u;
+    const uint32_t karten = stich | 0x01010101u;
     const uint32_t gleich = karten ^ (oben * 0x01010101u);
     const uint32_t treffer = (gleich - 0x01010101u) & ~gleich & 0x80808080u;
     return std::countr_zero(treffer) >> 3;
+}
+
+inline int augenImStich(const SuchKartenTabelle& t, uint32_t stich) {
+    return t.augenVonBit[byteIm(stich, 0)] + t.augenVonBit[byteIm(stich, 1)] + t.augenVonBit[byteIm(stich, 2)] +
+           t.augenVonBit[byteIm(stich, 3)];
 }
 
 // The cards the seat to move may play: any when it leads, else the led card's class if
@@ -591,12 +616,12 @@ namespace {
 [[gnu::always_inline]] inline void spieleInSnapshot(const SuchKartenTabelle& t, SuchSnapshot& s, int bit) {
     const int seat = s.amZug;
     s.hand[seat] &= ~bitMaske(bit);
-    s.stichKarte[s.position] = uint8_t(bit);
+    const uint32_t stich = mitByte(stichWort(s.stichKarte), s.position, bit);
+    std::memcpy(s.stichKarte, &stich, 4);
     if (s.position == 3) {
-        const int w = gewinnerImStich(t, s.stichKarte);
+        const int w = gewinnerImStich(t, stich);
         const int sieger = (seat + 1 + w) & 3;  // the leader sits right after the fourth seat
-        s.augen[sieger] = uint8_t(s.augen[sieger] + t.augenVonBit[s.stichKarte[0]] + t.augenVonBit[s.stichKarte[1]] +
-                                  t.augenVonBit[s.stichKarte[2]] + t.augenVonBit[s.stichKarte[3]]);
+        s.augen[sieger] = uint8_t(s.augen[sieger] + augenImStich(t, stich));
         s.stiche[sieger]++;
         s.position = 0;
         s.stichNummer++;
@@ -610,7 +635,7 @@ namespace {
 }  // namespace
 
 int KISuche::stichGewinner(const SuchKartenTabelle& t, const uint8_t k[4]) {
-    return gewinnerImStich(t, k);
+    return gewinnerImStich(t, stichWort(k));
 }
 
 void KISuche::setup(SuchZustand& z, const SuchEingabe& e) {
@@ -718,6 +743,7 @@ struct KISuche::Ausspiel {
         __m128i reihen[4];
         for (int seat = 0; seat < 4; ++seat)
             reihen[seat] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(liste + seat * kSeatBits));
+#pragma GCC unroll 5
         for (int klasse = 0; klasse <= SuchKartenTabelle::kTrumpfKlasse; ++klasse) {
             const __m128i ab = _mm_load_si128(reinterpret_cast<const __m128i*>(t.klasseAbWeniger1[klasse]));
             const __m128i bis = _mm_load_si128(reinterpret_cast<const __m128i*>(t.klasseBis[klasse]));
@@ -743,17 +769,87 @@ struct KISuche::Ausspiel {
         }
     }
 
+    // A whole trick from its lead, when every seat still holds a card: the followers'
+    // choices depend only on the led class and their own places, so the four are worked out
+    // side by side instead of one after the other. False, and nothing played, otherwise.
+    template <bool mitHaenden>
+    [[gnu::always_inline]] inline bool ganzerStich(const SuchKartenTabelle& t, uint64_t& offen, uint32_t& stich,
+                                                   uint32_t& spieler) {
+        const int fuehrer = amZug;
+        // The four seats' places as the lowest 16 bits of a word each.
+        const uint64_t gedreht = std::rotr(offen, fuehrer * kSeatBits);
+        const uint32_t e0 = uint32_t(gedreht) & kSeatMaske, e1 = uint32_t(gedreht >> 16) & kSeatMaske;
+        const uint32_t e2 = uint32_t(gedreht >> 32) & kSeatMaske, e3 = uint32_t(gedreht >> 48);
+        if (!(e0 && e1 && e2 && e3))
+            return false;
+        const int s0 = fuehrer, s1 = (fuehrer + 1) & 3, s2 = (fuehrer + 2) & 3, s3 = (fuehrer + 3) & 3;
+        const int p0 = s0 * kSeatBits + __builtin_ctz(e0);
+        const int b0 = liste[p0];
+        const uint64_t zwang = std::rotr(klassenPlaetze[t.klasseNummerVonBit[b0]], fuehrer * kSeatBits);
+        // The first place of the led class if the seat holds one, else its first place;
+        // without a branch, the cards being random.
+        auto folger = [&](uint32_t erlaubt, int i) {
+            const uint32_t bedienen = erlaubt & uint32_t(zwang >> (16 * i)) & kSeatMaske;
+            const uint32_t keine = uint32_t(bedienen == 0) - 1u;  // all ones when it can serve
+            return __builtin_ctz((bedienen & keine) | (erlaubt & ~keine));
+        };
+        const int p1 = s1 * kSeatBits + folger(e1, 1);
+        const int p2 = s2 * kSeatBits + folger(e2, 2);
+        const int p3 = s3 * kSeatBits + folger(e3, 3);
+        const int b1 = liste[p1], b2 = liste[p2], b3 = liste[p3];
+        offen &= ~(uint64_t(1) << p0 | uint64_t(1) << p1 | uint64_t(1) << p2 | uint64_t(1) << p3);
+        if constexpr (mitHaenden) {
+            hand[s0] &= ~bitMaske(b0);
+            hand[s1] &= ~bitMaske(b1);
+            hand[s2] &= ~bitMaske(b2);
+            hand[s3] &= ~bitMaske(b3);
+        }
+        stich = uint32_t(b0) | uint32_t(b1) << 8 | uint32_t(b2) << 16 | uint32_t(b3) << 24;
+        if constexpr (mitHaenden)
+            spieler = uint32_t(s0) | uint32_t(s1) << 8 | uint32_t(s2) << 16 | uint32_t(s3) << 24;
+        const int sieger = (fuehrer + gewinnerVon(t, b0, b1, b2, b3)) & 3;
+        augen[sieger] = uint8_t(augen[sieger] + augenImStich(t, stich));
+        stiche[sieger]++;
+        stichNummer++;
+        amZug = sieger;
+        return true;
+    }
+
+    // The trick rule of gewinnerImStich on the four cards as they arrive: each card's key is
+    // its twin pair (bit | 1), above every other key for a trump, none outside the trumps
+    // and the led class; the first of the highest keys wins. Fewer steps between the last
+    // card and the next leader, which the whole play-out waits for.
+    [[gnu::always_inline]] static int gewinnerVon(const SuchKartenTabelle& t, int b0, int b1, int b2, int b3) {
+        const uint64_t zaehlt = t.trumpfMaske | t.klasseVonBit[b0];
+        auto schluessel = [&](int b) {
+            const uint32_t trumpf = uint32_t(t.trumpfMaske >> b) & 1u;
+            const uint32_t drin = uint32_t(zaehlt >> b) & 1u;
+            return ((uint32_t(b) | 1u) | trumpf << 6) & (0u - drin);
+        };
+        const uint32_t k0 = schluessel(b0), k1 = schluessel(b1), k2 = schluessel(b2), k3 = schluessel(b3);
+        const uint32_t hoechster = std::max(std::max(k0, k1), std::max(k2, k3));
+        const uint32_t gleich = uint32_t(k0 == hoechster) | uint32_t(k1 == hoechster) << 1 |
+                                uint32_t(k2 == hoechster) << 2 | 8u;
+        return __builtin_ctz(gleich);
+    }
+
     // Every seat plays the first legal card of its list until the deal is over. The
-    // search's play-outs leave the hands alone: nothing reads them afterwards.
+    // search's play-outs leave the hands and the last trick's seats alone: nothing reads
+    // them afterwards.
     template <bool mitHaenden>
     [[gnu::always_inline]] inline void spieleZuEnde(const SuchKartenTabelle& t) {
         const int gesamt = t.kartenAnzahl;
         uint64_t offen = frei;
+        uint32_t stich = stichWort(stichKarte), spieler = stichWort(stichSpieler);
         // Class the followers must serve; none while a seat leads, so any card is legal.
         int farbZwang =
             position && stichKarte[0] < 48 ? t.klasseNummerVonBit[stichKarte[0]] : SuchKartenTabelle::kKeineKlasse;
         uint64_t zwang = klassenPlaetze[farbZwang];
         for (int zuege = gesamt - (stichNummer * 4 + position); zuege > 0; --zuege) {
+            if (position == 0 && zuege >= 4 && ganzerStich<mitHaenden>(t, offen, stich, spieler)) {
+                zuege -= 3;
+                continue;
+            }
             const int seat = amZug;
             const int shift = seat * kSeatBits;
             uint32_t erlaubt = uint32_t((offen >> shift) & kSeatMaske);
@@ -767,12 +863,11 @@ struct KISuche::Ausspiel {
             if constexpr (mitHaenden)
                 hand[seat] &= ~bitMaske(bit);
 
-            stichKarte[position] = uint8_t(bit);
-            stichSpieler[position] = uint8_t(seat);
+            stich = mitByte(stich, position, bit);
+            spieler = mitByte(spieler, position, seat);
             if (position == 3) {
-                const int sieger = stichSpieler[gewinnerImStich(t, stichKarte)];
-                augen[sieger] = uint8_t(augen[sieger] + t.augenVonBit[stichKarte[0]] + t.augenVonBit[stichKarte[1]] +
-                                        t.augenVonBit[stichKarte[2]] + t.augenVonBit[stichKarte[3]]);
+                const int sieger = byteIm(spieler, gewinnerImStich(t, stich));
+                augen[sieger] = uint8_t(augen[sieger] + augenImStich(t, stich));
                 stiche[sieger]++;
                 position = 0;
                 stichNummer++;
@@ -788,6 +883,8 @@ struct KISuche::Ausspiel {
                 amZug = (seat + 1) & 3;
             }
         }
+        std::memcpy(stichKarte, &stich, 4);
+        std::memcpy(stichSpieler, &spieler, 4);
         frei = offen;
     }
 };
@@ -1092,6 +1189,14 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     uint32_t pfad[64];
     // Per path entry the party (1 = Re) of the seat that played its card: the sum it adds to.
     uint8_t parteiPfad[64];
+    // The positions after each node of the last replayed path (entry i after pfad[i]) and
+    // the plies below the root there: consecutive walks share most of their way down, so
+    // only the cards below the first node that differs are replayed. Entries 1 to
+    // `gueltigeStaende` hold; a forced card folded into a node changes what follows it.
+    SuchSnapshot staende[64];
+    uint32_t standKnoten[64];
+    int standTiefe[64];
+    int gueltigeStaende = 0;
     int wahl = -1;
     int seitLesen = 0;
     // The bound counts a snapshot for every leaf an expansion adds beyond the first, as if
@@ -1207,12 +1312,25 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
         // The leaf's position, unless its stored result is all that is needed (deep
         // walks to finished deals are many once the tree reaches the deal's end).
         // The depth too: only a leaf without a stored result has its end of the deal to test.
-        if (!(blatt.flags & kErgebnis))
-            for (int i = 1; i < laenge; ++i) {
+        if (!(blatt.flags & kErgebnis)) {
+            int i = 1;
+            const int bekannt = std::min(gueltigeStaende, laenge - 1);
+            while (i <= bekannt && standKnoten[i] == pfad[i])
+                ++i;
+            if (i > 1) {
+                stand = staende[i - 1];
+                tiefe = standTiefe[i - 1];
+            }
+            for (; i < laenge; ++i) {
                 const SuchKnoten& n = knotenFeld[pfad[i]];
                 folgeKnoten(t, stand, n);
                 tiefe += 1 + kette(n);
+                staende[i] = stand;
+                standKnoten[i] = pfad[i];
+                standTiefe[i] = tiefe;
             }
+            gueltigeStaende = laenge - 1;
+        }
         if (neu || endeDesSpiels(blatt, tiefe, stand)) {
             bewerte(blatt, tiefe, stand, wert);
         } else {
@@ -1229,6 +1347,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 spieleInSnapshot(t, stand, std::countr_zero(erlaubt));
                 blatt.amZug = stand.amZug;
                 blatt.flags = uint8_t(blatt.flags + (1 << kKetteShift));
+                gueltigeStaende = std::min(gueltigeStaende, laenge - 2);
                 knotenZahl += 1;
                 (void)ziehe();  // the random pick among one child
                 ++tiefe;
@@ -1241,8 +1360,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                 }
                 // Each child's seat to move: the next seat, or the winner of the trick its
                 // card completes.
-                uint8_t stich[4];
-                std::memcpy(stich, stand.stichKarte, 4);
+                const uint32_t stich = stichWort(stand.stichKarte);
                 uint64_t m = erlaubt;
                 for (int i = 0; i < k; ++i) {
                     const int bit = std::countr_zero(m);
@@ -1251,8 +1369,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
                     std::memset(&c, 0, sizeof c);
                     c.karte = int8_t(bit);
                     if (stand.position == 3) {
-                        stich[3] = uint8_t(bit);
-                        c.amZug = uint8_t((am + 1 + gewinnerImStich(t, stich)) & 3);
+                        c.amZug = uint8_t((am + 1 + gewinnerImStich(t, mitByte(stich, 3, bit))) & 3);
                     } else {
                         c.amZug = uint8_t((am + 1) & 3);
                     }
