@@ -170,23 +170,48 @@ void TovMenuManager::update(double dt) {
     if (nextMenu->isActive()) {
         // The user may click as soon as what can be clicked has arrived.
         TovWindow* root = nextMenu->getRootWindow();
-        if (!root || root->isReadyForInput()) {
-            TovMenu* old = currentMenu;
-            switching = false;
-            currentMenu = nextMenu;
-            nextMenu = nullptr;
-            menuEntered(old, currentMenu);
-        }
+        if (!root || root->isReadyForInput())
+            enterNextMenu();
     } else if (currentMenu) {
         // What has left the screen, or never drew anything, need not be waited for.
         TovWindow* root = currentMenu->getRootWindow();
-        if (!root || root->isIdleOnScreen(lastScreen)) {
-            currentMenu->setActive(false);
-            nextMenu->setActive(true);
-            nextMenu->startBlendIn();
-            menuChanged(currentMenu, nextMenu);
-        }
+        if (!root || root->isIdleOnScreen(lastScreen))
+            startNextBlendIn();
     }
+}
+
+void TovMenuManager::startNextBlendIn() {
+    currentMenu->setActive(false);
+    nextMenu->setActive(true);
+    nextMenu->startBlendIn();
+    menuChanged(currentMenu, nextMenu);
+}
+
+void TovMenuManager::enterNextMenu() {
+    TovMenu* old = currentMenu;
+    switching = false;
+    currentMenu = nextMenu;
+    nextMenu = nullptr;
+    menuEntered(old, currentMenu);
+}
+
+// A press during a change is answered at once: while the new menu flies in it is entered
+// and takes the press where its windows are drawn; while the old one still leaves, its
+// leaving is cut short and the new one comes in (nothing of it is under the pointer yet).
+bool TovMenuManager::takePressDuringSwitch() {
+    if (!nextMenu)
+        return false;
+    const bool flyingIn = nextMenu->isActive();
+    if (!flyingIn) {
+        if (!currentMenu)
+            return false;
+        if (TovWindow* root = currentMenu->getRootWindow())
+            root->hideInstantly();
+        startNextBlendIn();
+    }
+    if (switching && nextMenu && nextMenu->isActive())
+        enterNextMenu();
+    return flyingIn;
 }
 
 void TovMenuManager::buildTextureGroups(TovTextureManager* textures) {
@@ -235,8 +260,12 @@ bool TovMenuManager::handleKeyEvent(const TovKeyEvent& ev, const TovKeyState& st
 
 bool TovMenuManager::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state,
                                       const TovRect& screenRect) {
-    if (switching)
-        return false;
+    if (switching) {
+        if (ev.type != TOV_MOUSE_DOWN)
+            return false;
+        if (!takePressDuringSwitch())
+            return true;
+    }
     TovWindow* w = inputTarget(currentMenu);
     const bool handled = w && w->handleMouseEvent(ev, state, screenRect);
     if (ev.type == TOV_MOUSE_UP && ev.button == TOV_MOUSE_LEFT)

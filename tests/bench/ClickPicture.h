@@ -32,6 +32,8 @@
 
 namespace ClickPicture {
 
+inline std::string loadAverage();
+
 // The renderer the program gets on this machine: X11 when a display is set (the program's
 // own path, GL on llvmpipe under Xvfb), else SDL's offscreen driver (GL through EGL).
 inline void chooseVideo() {
@@ -213,6 +215,98 @@ public:
         return timed(label, [&] { return clickWindow(window, fx); });
     }
 
+    // It takes the mouse and it and all it lies in are seen.
+    static bool clickableNow(TovEngine::TovWindow& w) {
+        if (!w.acceptsMouse())
+            return false;
+        for (TovEngine::TovWindow* x = &w; x; x = x->getParent())
+            if (!(x->visible.value() > 0.0) || !(x->opacity.value() > 0.0))
+                return false;
+        return true;
+    }
+
+    // A click during a menu change: the opener is clicked, and as soon as the target is drawn
+    // on the screen while the change still runs, the target is clicked where it is drawn. The
+    // figure is the time from that click to the target's handler; a click that never reaches
+    // it is lost. With leaving set, the click comes on the first frame after the opener's
+    // (the old menu is leaving) anywhere on the screen, and the figure is the time until the
+    // new menu takes input.
+    void timedDuringChange(const std::string& label, const std::string& opener, const std::string& target,
+                           bool leaving = false, double maxMs = 3000) {
+        TovEngine::TovMenuManager* menus = m_app.getMenuManager();
+        int x = 0, y = 0;
+        if (!menus || !windowPoint(opener, x, y)) {
+            std::printf("  (%s is not on the screen)\n", opener.c_str());
+            return;
+        }
+        m_harness.mouseMove(x, y);
+        settle();
+        m_harness.mouseButton(x, y, true);
+        m_harness.mouseButton(x, y, false);
+        const uint64_t before = m_app.getPresentedFrames();
+        auto* button = dynamic_cast<TovEngine::TovButton*>(menus->findWindow(target));
+        const TovEngine::TovRect root(0.f, 0.f, float(m_app.getLogicalWidth()), float(m_app.getLogicalHeight()));
+        auto onScreen = [&] {
+            if (!button || !clickableNow(*button))
+                return false;
+            const TovEngine::TovRect r = button->screenContentRect(root);
+            const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            return cx > 0.f && cy > 0.f && cx < root.right && cy < root.bottom;
+        };
+        TovEngine::TovMenu* from = menus->getCurrentMenu();
+        if (!runUntil([&] { return menus->isSwitching(); }, maxMs)) {
+            std::printf("  %-40s (%s changed no menu)\n", label.c_str(), opener.c_str());
+            return;
+        }
+        const bool ready = runUntil(
+            [&] {
+                if (!menus->isSwitching())
+                    return true;
+                if (leaving)
+                    return m_app.getPresentedFrames() > before && menus->getNextMenu() &&
+                           !menus->getNextMenu()->isActive();
+                return menus->getNextMenu() && menus->getNextMenu()->isActive() && onScreen();
+            },
+            maxMs);
+        if (!ready || !menus->isSwitching()) {
+            std::printf("  %-40s (the change ended before the moment came)\n", label.c_str());
+            return;
+        }
+        if (leaving) {
+            x = m_app.getWindowWidth() / 2;
+            y = m_app.getWindowHeight() / 2;
+        } else if (!windowPoint(*button, x, y)) {
+            return;
+        }
+        bool answered = false;
+        boost::signals2::scoped_connection c;
+        if (button && !leaving)
+            c = button->clicked.connect([&](TovEngine::TovButton&) { answered = true; });
+        m_harness.mouseMove(x, y);
+        const double t0 = nowMs();
+        m_harness.mouseButton(x, y, true);
+        m_harness.mouseButton(x, y, false);
+        const bool inTime = runUntil(
+            [&] {
+                return leaving ? !menus->isSwitching() && menus->getCurrentMenu() != from : answered;
+            },
+            maxMs);
+        const double ms = nowMs() - t0;
+        m_duringChange.push_back(inTime ? ms : -1.0);
+        if (inTime)
+            std::printf("  %-40s %8.1f ms  (goal under 100 ms quiet, under 250 ms at load twice the cores; load %s)\n",
+                        label.c_str(), ms, loadAverage().substr(0, loadAverage().find(' ')).c_str());
+        else
+            std::printf("  %-40s lost: no answer in %.0f ms\n", label.c_str(), maxMs);
+        std::fflush(stdout);
+        settle();
+        // the lost click given again, so that the tour goes on where it would have
+        if (!inTime && !leaving) {
+            clickWindow(target);
+            settle();
+        }
+    }
+
     // The worst reading of each click beside the goals.
     void summary(const char* program) const {
         std::printf("%s, worst click to changed picture (goal: under 100 ms quiet, under 250 ms at load twice the cores)\n",
@@ -233,6 +327,17 @@ public:
                         ms >= 100 ? "  over 100" : "");
         }
         std::printf("  worst of all %.1f ms\n", worst);
+        if (!m_duringChange.empty()) {
+            double late = 0;
+            int lost = 0;
+            for (double ms : m_duringChange) {
+                lost += ms < 0 ? 1 : 0;
+                late = std::max(late, ms);
+            }
+            std::printf("%s, clicks during a menu change: %zu, %d lost, the slowest answered in %.1f ms (goal: none "
+                        "lost, under 100 ms quiet, under 250 ms at load twice the cores; load %s)\n",
+                        program, m_duringChange.size(), lost, late, loadAverage().substr(0, loadAverage().find(' ')).c_str());
+        }
     }
 
 private:
@@ -258,6 +363,7 @@ private:
 
     TovEngine::TovApplication& m_app;
     TovTest::TestHarness m_harness;
+    std::vector<double> m_duringChange; // ms to the answer, negative when lost
     std::map<std::string, std::vector<Reading>> m_readings;
     std::vector<std::string> m_order;
 };
@@ -308,12 +414,7 @@ inline std::string loadAverage() {
 // A window the user can click now: it takes the mouse and it and all it lies in are seen.
 inline bool clickable(TovEngine::TovApplication& app, const std::string& name) {
     TovEngine::TovWindow* w = app.getMenuManager() ? app.getMenuManager()->findWindow(name) : nullptr;
-    if (!w || !w->acceptsMouse())
-        return false;
-    for (; w; w = w->getParent())
-        if (!(w->visible.value() > 0.0) || !(w->opacity.value() > 0.0))
-            return false;
-    return true;
+    return w && Clicker::clickableNow(*w);
 }
 
 // The window point (x, y) lies inside every window that clips what the arrow lies in (a scrolled page).
@@ -391,6 +492,17 @@ inline void visitMenuPages(Clicker& clicker, TovEngine::TovApplication& app, int
             clicker.timedWindow(page[0], page[1]);
             clicker.timedWindow(std::string(page[0]) + " back", page[2]);
         }
+    }
+    std::printf(" clicks during a menu change\n");
+    const char* pages[][3] = {{"Statistics", "BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
+                              {"Credits", "BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
+                              {"Profile", "BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"}};
+    for (const auto& page : pages) {
+        clicker.timedDuringChange(std::string(page[0]) + " back, the page flying in", page[1], page[2]);
+        clicker.clickWindow(page[1]);
+        clicker.timedDuringChange(std::string(page[0]) + " again, the menu flying in", page[2], page[1]);
+        clicker.timedDuringChange(std::string(page[0]) + " back, the page leaving", page[2], page[1], true);
+        clicker.settle(600, 10000);
     }
     clicker.harness().resizeWindow(height * 3 / 4, height);
     clicker.settle(600, 10000);

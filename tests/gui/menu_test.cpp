@@ -324,3 +324,70 @@ TEST_F(Menus, InputIsTakenOnceTheControlsHaveArrived) {
     EXPECT_LE(heading->screenRect(screen).right, 0.f);
     EXPECT_FALSE(line->isIdle(true));
 }
+
+// Back from a page to a menu whose buttons slide in one after the other from 1 and 3.5
+// widths away: a click at any moment after the return is answered at once. It reaches
+// the button it is aimed at where the button is drawn, or, while the page still leaves
+// and the menu's buttons are not on the screen yet, it brings the menu in at once.
+TEST_F(Menus, AClickAfterTheReturnReachesItsButtonOrBringsTheMenuInAtOnce) {
+    auto slidingButton = [](const std::string& name, const TovRect& r, double widthsAway) {
+        auto* b = new TovButton(name, TovButton::Push);
+        b->keepAspect = false;
+        TovWindowDesign normal = design(r.left, r.top, r.right, r.bottom);
+        normal.layers["BUTTON"] = TovTextureRegion("BUTTON", nullptr, TovRect(0, 0, 1, 1));
+        TovWindowDesign away = normal;
+        away.rect = TovRect(r.left + float(widthsAway), r.top, r.right + float(widthsAway), r.bottom);
+        b->addDesign(normal, "normal");
+        b->addDesign(normal, "pressed");
+        b->addDesign(away, "blendout");
+        b->setDesign("blendout");
+        return b;
+    };
+    const TovRect screen(0.f, 0.f, 800.f, 600.f);
+    const struct {
+        double seconds; // after the return was asked for
+        bool reachesButton;
+    } moments[] = {{0.1, false}, {0.45, true}, {0.9, true}, {1.7, true}};
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.seconds);
+        TovMenuManager menus;
+        auto* page = new TovMenu("MENU_PAGE");
+        menus.addMenu(page);
+        page->bindRootWindow(makeRoot("WND_PAGE"));
+        auto* main = new TovMenu("MENU_MAIN");
+        menus.addMenu(main);
+        auto* root = new TovWindow("WND_MAIN");
+        root->addDesign(design(0, 0, 1, 1), "normal");
+        root->setDesign("normal");
+        TovButton* near = slidingButton("BUTTON_MAIN_NEAR", TovRect(0.3f, 0.3f, 0.7f, 0.4f), 1.0);
+        root->addChild(near);
+        root->addChild(slidingButton("BUTTON_MAIN_FAR", TovRect(0.3f, 0.5f, 0.7f, 0.6f), 3.5));
+        main->bindRootWindow(root);
+        int clicks = 0;
+        near->clicked.connect([&](TovButton&) { ++clicks; });
+
+        TovRenderContext ctx;
+        menus.switchToMenu(false, "MENU_PAGE");
+        menus.switchToMenu(true, "MENU_MAIN");
+        const double dt = 1.0 / 60.0;
+        for (double t = 0.0; t + dt / 2 < moment.seconds; t += dt) {
+            menus.update(dt);
+            menus.render(ctx, 0, screen);
+        }
+        ASSERT_EQ(moment.seconds < 1.5, menus.isSwitching()) << "the moment lies outside the change it stands for";
+        // aimed where the button is drawn, or where it will stand while it is off the screen
+        TovRect r = near->screenRect(TovRect(0.f, 0.f, 1.f, 1.f));
+        if (r.left >= 1.f)
+            r = TovRect(0.3f, 0.3f, 0.7f, 0.4f);
+        Mouse mouse;
+        const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        menus.handleMouseEvent(mouse.ev(TOV_MOUSE_DOWN, x, y), mouse.state, screen);
+        menus.handleMouseEvent(mouse.ev(TOV_MOUSE_UP, x, y), mouse.state, screen);
+        EXPECT_EQ(clicks, moment.reachesButton ? 1 : 0);
+        // not reached: the page is gone at once and the menu comes in
+        EXPECT_FALSE(menus.isSwitching());
+        EXPECT_EQ(menus.getCurrentMenu(), main);
+        EXPECT_FALSE(page->isActive());
+        EXPECT_TRUE(main->isActive());
+    }
+}
