@@ -61,6 +61,18 @@ inline double processCpuMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC takes boost's optional group key of an ungrouped slot for uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+inline boost::signals2::connection noteClicks(TovEngine::TovButton& button, bool& answered) {
+    return button.clicked.connect([&answered](TovEngine::TovButton&) { answered = true; });
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 inline double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -281,7 +293,7 @@ public:
         bool answered = false;
         boost::signals2::scoped_connection c;
         if (button && !leaving)
-            c = button->clicked.connect([&](TovEngine::TovButton&) { answered = true; });
+            c = noteClicks(*button, answered);
         m_harness.mouseMove(x, y);
         const double t0 = nowMs();
         m_harness.mouseButton(x, y, true);
