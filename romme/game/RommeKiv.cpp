@@ -568,17 +568,14 @@ void RommeKiv::useUndo(const int& index) {
     for (KartenstapelKiv* pile : {discardPile, stock, finishedPile})
         if (pile)
             pile->useUndo(index);
+    // The cards took back their own sizes with their snapshots: a size target
+    // given here, while they fly back, would grow them past their hand's size.
     const StyleKiv& style = currentStyle();
     const float large = style.getBigScale2D().y;
     for (PlayerKiv* player : players) {
         const bool shownLarge = online ? (player->isNetPlayer() && !player->isRemote())
                                        : (player->isHuman() && (player->getSeat() == 0 || player->getSeat() == 1));
-        if (!shownLarge)
-            continue;
-        for (KarteKiv* card : karten)
-            if (card->getOwnerId() == player->getPlayerId())
-                card->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
-        if (player->getHandPile())
+        if (shownLarge && player->getHandPile())
             player->getHandPile()->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
     }
 }

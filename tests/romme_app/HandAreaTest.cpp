@@ -290,4 +290,37 @@ TEST_F(HandArea, ALooseGroupLeavesTheUsersNamePanelInSight) {
     }
 }
 
+// A card moved loose into the empty part of the hand area and taken back by
+// Undo: every card of the hand keeps the size it had, also once their flight
+// back is over. Those that flew back grew to the enlarged size and stayed so.
+TEST_F(HandArea, UndoLeavesEveryHandCardAtItsSize) {
+    for (const WindowSize& size : {kSizes[0], kSizes[1]}) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(where);
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            passUntilTheUsersTurn(*game);
+            auto& user = dynamic_cast<RommePlayerKiv&>(*game->getPlayer(0));
+            ASSERT_TRUE(user.isDran());
+            if (!user.hasDrawn()) clickAt(centre(game->getStockBounds()));
+            ASSERT_TRUE(user.hasDrawn());
+            settle(*game);
+            auto shownHeight = [](const KarteKiv* card) { return card->getSize().y * card->getScale(true); };
+            const std::vector<KarteKiv*> hand = user.getHandPile()->getKarten();
+            const float height = shownHeight(hand.front());
+            for (KarteKiv* card : hand) ASSERT_NEAR(shownHeight(card), height, 0.5f) << "one size before the move";
+            dragCardTo(hand[3], looseSpot(user, 0));
+            settle(*game);
+            ASSERT_EQ(hand[3]->getStapel(), nullptr) << "the card lies loose";
+            AppFixture::press(L"I_ButtonUndo_Hori");
+            settle(*game);
+            step(100); // a size change runs on after the flight
+            EXPECT_EQ(user.getHandPile()->getKarten(), hand) << "the undo took the card back";
+            for (KarteKiv* card : hand) EXPECT_NEAR(shownHeight(card), height, 0.5f) << "hand card " << card->getId();
+        });
+    }
+}
+
 } // namespace RommeAppTest
