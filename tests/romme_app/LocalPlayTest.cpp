@@ -321,6 +321,45 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
     }
 }
 
+// The user takes the discard pile's top card: the cards left in the pile
+// still show their faces. They showed their backs until the next discard.
+TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
+    writeProfile("Jana");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv& running) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+        if (!menusLoaded) return;
+        running.rules().soloCpuPlayers = 1;
+        // a deal the computer opens: the user's turn begins with a draw
+        for (unsigned deal = 1; deal < 50; ++deal) {
+            Velkor::kissSeed(deal);
+            running.startSoloGame();
+            if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) break;
+        }
+        RommeKiv& game = *running.getGame();
+        auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+        ASSERT_NE(user, nullptr);
+        passUntilTheUsersTurn(game);
+        ASSERT_TRUE(user->isDran());
+        ASSERT_FALSE(user->hasDrawn());
+        // two more discards on the computer's, as later turns leave the pile
+        KartenstapelKiv* pile = game.getDiscardPile();
+        for (int more = 0; more < 2; ++more) {
+            KarteKiv* card = game.getStock()->getTopKarte();
+            game.getStock()->removeTopKarte();
+            ASSERT_TRUE(game.discard(card));
+        }
+        settle(game);
+        ASSERT_EQ(pile->size(), 3);
+        KarteKiv* top = pile->getTopKarte();
+        clickAt(centre(game.getDiscardBounds()));
+        ASSERT_EQ(top->getStapel(), user->getHandPile()) << "the user took the top card";
+        settle(game);
+        for (KarteKiv* card : pile->getKarten()) EXPECT_TRUE(card->isFaceUp()) << "discard card " << card->getId();
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
 // Confirming the new profile's name without typing gives the default name of
 // the language's pattern, and that profile, shown as chosen, can be deleted
 // at once: Delete follows the chosen profile, not only the list.
