@@ -286,9 +286,17 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
             const auto unseenFace = [&](KarteKiv* card) {
                 return set->getFace(card->getRank(), card->getSuit(), KarteKiv::germanPictures)->suspended;
             };
+            // The open discard pile shows the faces it takes: a kept card's
+            // twin of the other deck stays out of it.
+            const std::vector<KarteKiv*> before = stock->getKarten();
+            const auto twinInStock = [&](KarteKiv* card) {
+                return std::count_if(before.begin(), before.end(), [&](KarteKiv* other) {
+                           return other->getRank() == card->getRank() && other->getSuit() == card->getSuit();
+                       }) > 1;
+            };
             int kept = 0;
-            for (KarteKiv* card : stock->getKarten()) {
-                if (kept < 3 && unseenFace(card)) {
+            for (KarteKiv* card : before) {
+                if (kept < 3 && unseenFace(card) && !twinInStock(card)) {
                     ++kept;
                     continue;
                 }
