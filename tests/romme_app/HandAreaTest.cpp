@@ -424,4 +424,35 @@ TEST_F(HandArea, ACardDroppedOnTheHandTakesThePlaceItWasDroppedOn) {
     });
 }
 
+// The auto-layout button beside the discard pile lies clear of every place a
+// discard can reach, turned and shifted as far as the card style turns and
+// shifts it, in every style at every window size the program offers: at
+// 1024x768 it covered the top card's corner index.
+TEST_F(HandArea, TheAutoLayoutButtonLeavesTheDiscardPileInSight) {
+    const WindowSize sizes[] = {{1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768}, {1680, 1050}, {1920, 1080}};
+    for (const WindowSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            StyleManagerKiv& styles = StyleManagerKiv::instance();
+            ASSERT_GE(styles.getStyles().size(), 2u);
+            for (int index = 0; index < static_cast<int>(styles.getStyles().size()); ++index) {
+                styles.setStyle(index);
+                SCOPED_TRACE(wideToUtf8(styles.getStyle()->getName()));
+                running.startSoloGame();
+                pass(2);
+                ASSERT_NE(running.getGame(), nullptr);
+                GUIWindow* button = GUISystem::instance().findWindow(L"I_IngameAutoLayoutButton");
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->getOptions().visible);
+                const FloatRect& r = button->rect();
+                const KartenstapelKiv& pile = *running.getGame()->getDiscardPile();
+                const float reach = pile.getPosition(false).x - pile.firstSlotReach(styles.style().getScale2D().y);
+                EXPECT_LT(r.right, reach) << "the button reaches to " << r.right;
+                EXPECT_GE(r.left, 0.0f);
+            }
+        });
+    }
+}
+
 } // namespace RommeAppTest
