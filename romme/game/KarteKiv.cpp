@@ -477,9 +477,10 @@ void KarteKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
 KarteKiv::KartenUndoData::KartenUndoData(KarteKiv* card)
     : UndoDataKiv(card), prevKarte(card->prevKarte), nextKarte(card->nextKarte), scaleStart(card->scale.start),
       scaleTarget(card->scale.end), scaleShown(card->scale.current), scaleProgress(card->scale.progress),
-      scaleRate(card->scale.speed), scaleRunning(card->scale.active), rotationTarget(card->rotation.end), effectiveSuit(card->effectiveSuit), effectiveRank(card->effectiveRank),
-      groupIndex(card->groupIndex), valid(card->valid), faceUp(card->faceUp), marked(card->marked),
-      stapel(card->stapel), ownerId(card->ownerId), vertical(card->vertical) {
+      scaleRate(card->scale.speed), scaleRunning(card->scale.active), rotationTarget(card->rotation.end),
+      effectiveSuit(card->effectiveSuit), effectiveRank(card->effectiveRank), groupIndex(card->groupIndex),
+      valid(card->valid), faceUp(card->faceUp), marked(card->marked), stapel(card->stapel), ownerId(card->ownerId),
+      vertical(card->vertical) {
     const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
     relativeTarget = {card->position.end.x / screen.x, card->position.end.y / screen.y};
 }
