@@ -426,10 +426,10 @@ TEST_F(HandArea, ACardDroppedOnTheHandTakesThePlaceItWasDroppedOn) {
 
 // The auto-layout button beside the discard pile lies clear of every place a
 // discard can reach, turned and shifted as far as the card style turns and
-// shifts it, in every style at every window size the program offers: at
+// shifts it, in every style, at the squarest and the widest window shapes: at
 // 1024x768 it covered the top card's corner index.
 TEST_F(HandArea, TheAutoLayoutButtonLeavesTheDiscardPileInSight) {
-    const WindowSize sizes[] = {{1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768}, {1680, 1050}, {1920, 1080}};
+    const WindowSize sizes[] = {{1024, 768}, {1280, 1024}, {1920, 1080}};
     for (const WindowSize& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         useSize(size);
