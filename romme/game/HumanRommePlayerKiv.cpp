@@ -221,15 +221,17 @@ void HumanRommePlayerKiv::returnCarried() {
     first->layoutGroup(false, speed);
 }
 
-void HumanRommePlayerKiv::returnToHand(KarteKiv* card) {
+void HumanRommePlayerKiv::intoHandAt(KarteKiv* card, int index) {
     PlayerKiv::takeKarte(card);
     card->setFaceUpFlag(handFaceUp);
     if (handPile) {
-        handPile->insertKarte(card, handIndex);
+        handPile->insertKarte(card, index);
         handPile->layoutKarten(currentStyle().ANORDNENSPEED);
     }
     romme->setRearrange();
 }
+
+void HumanRommePlayerKiv::returnToHand(KarteKiv* card) { intoHandAt(card, handIndex); }
 
 void HumanRommePlayerKiv::refuse() {
     if (takenFromHand) {
@@ -241,16 +243,24 @@ void HumanRommePlayerKiv::refuse() {
     romme->playSound(SOUNDBANK, SOUND_REFUSED);
 }
 
-void HumanRommePlayerKiv::carriedIntoHand() {
+void HumanRommePlayerKiv::carriedIntoHand(KarteKiv* target, const MousePoint& mouse) {
+    // The carried cards take the target's place, pushing it on; past the
+    // middle of the hand's last card they go after it.
+    const std::vector<KarteKiv*>& hand = handPile->karteList();
+    int index = static_cast<int>(std::find(hand.begin(), hand.end(), target) - hand.begin());
+    if (target == handPile->getTopKarte() && mouse.x > target->getPosition(true).x)
+        ++index;
     static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
     pickedKarte->getGroupKarten(carried);
     for (KarteKiv* card : carried) {
         card->unlink();
         card->setGroupDistance(0, false);
-        if (card->isMarked())
+        if (card->isMarked()) {
             placeRandomOnTable(*romme, card);
-        else
-            takeKarte(card);
+        } else {
+            intoHandAt(card, index);
+            ++index;
+        }
         changed(card, false);
     }
 }
@@ -381,6 +391,7 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
         const FloatBox point{mouse.x, mouse.y, mouse.x + 1, mouse.y + 1};
         KarteKiv* pointer = nullptr;
         KarteKiv* covered = nullptr;
+        KarteKiv* touchedLoose = nullptr; // an own loose card the carried card reaches onto at all
         const std::vector<KarteKiv*>& order = romme->drawOrderList();
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             KarteKiv* other = *it;
@@ -388,14 +399,25 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 continue;
             if (!pointer && other->hitTest(point, true, false, false) > 0.0f)
                 pointer = other;
-            if (!covered && other->hitTest(cardBox, false, false, false) > 0.33f)
+            const float coveredPart = other->hitTest(cardBox, false, false, false);
+            if (!covered && coveredPart > 0.33f)
                 covered = other;
+            if (!touchedLoose && coveredPart > 0.0f && !other->getStapel() && !other->isMarked())
+                touchedLoose = other;
         }
         KarteKiv* target = pointer;
         if (covered && covered == pointer)
             target = covered;
         else if (covered && !covered->isJoker() && !card->isJoker())
             target = connectionAllowed(covered) ? (tryConnect(covered, mouse, false) ? covered : pointer) : covered;
+        // Laid over a loose card's edge, the card joins it as a drop on it
+        // does, when they make a group; else it stays loose beside it.
+        if (!target && !covered && touchedLoose && connectionAllowed(touchedLoose) &&
+            tryConnect(touchedLoose, mouse, false))
+            target = touchedLoose;
+        // In the hand the place pointed at counts, not the card most covered.
+        if (target && target->getStapel() == handPile && pointer && pointer->getStapel() == handPile)
+            target = pointer;
         if (target && connectionAllowed(target)) {
             if (tryConnect(target, mouse, true)) {
                 if (target->isMarked())
@@ -413,7 +435,7 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
             }
         } else if (target) {
             if (target->getStapel() == handPile && !card->isMarked())
-                carriedIntoHand();
+                carriedIntoHand(target, mouse);
             else
                 refuse();
         } else {

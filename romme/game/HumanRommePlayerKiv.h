@@ -47,9 +47,11 @@ private:
     void refuse();
     // A card taken out of the hand pile back at the place it was taken from.
     void returnToHand(KarteKiv* card);
+    void intoHandAt(KarteKiv* card, int index);
     void returnCarried();
     void placeGroupOnTable(KarteKiv* card);
-    void carriedIntoHand();
+    // The carried group dropped on a card of the own hand pile.
+    void carriedIntoHand(KarteKiv* target, const MousePoint& mouse);
     void dropFree();
     void changed(KarteKiv* card, bool wholeGroup);
     int cardListCountOfCarried() const;

@@ -475,10 +475,12 @@ void KarteKiv::createUndoPoint(const bool& dropRedo, const bool& store) {
 }
 
 KarteKiv::KartenUndoData::KartenUndoData(KarteKiv* card)
-    : UndoDataKiv(card), prevKarte(card->prevKarte), nextKarte(card->nextKarte), scaleTarget(card->scale.end),
-      rotationTarget(card->rotation.end), effectiveSuit(card->effectiveSuit), effectiveRank(card->effectiveRank),
-      groupIndex(card->groupIndex), valid(card->valid), faceUp(card->faceUp), marked(card->marked),
-      stapel(card->stapel), ownerId(card->ownerId), vertical(card->vertical) {
+    : UndoDataKiv(card), prevKarte(card->prevKarte), nextKarte(card->nextKarte), scaleStart(card->scale.start),
+      scaleTarget(card->scale.end), scaleShown(card->scale.current), scaleProgress(card->scale.progress),
+      scaleRate(card->scale.speed), scaleRunning(card->scale.active), rotationTarget(card->rotation.end),
+      effectiveSuit(card->effectiveSuit), effectiveRank(card->effectiveRank), groupIndex(card->groupIndex),
+      valid(card->valid), faceUp(card->faceUp), marked(card->marked), stapel(card->stapel), ownerId(card->ownerId),
+      vertical(card->vertical) {
     const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
     relativeTarget = {card->position.end.x / screen.x, card->position.end.y / screen.y};
 }
@@ -491,6 +493,12 @@ void KarteKiv::KartenUndoData::restore() {
     const float speed = currentStyle().ANORDNENSPEED_UNDO;
     card->setMoveTarget({relativeTarget.x * screen.x, relativeTarget.y * screen.y}, speed);
     card->setRotationTarget(rotationTarget, speed);
+    card->scale.start = scaleStart;
+    card->scale.end = scaleTarget;
+    card->scale.current = scaleShown;
+    card->scale.progress = scaleProgress;
+    card->scale.speed = scaleRate;
+    card->scale.active = scaleRunning;
     card->effectiveSuit = effectiveSuit;
     card->effectiveRank = effectiveRank;
     card->groupIndex = groupIndex;

@@ -176,7 +176,14 @@ private:
     KarteKiv* prevKarte;
     KarteKiv* nextKarte;
     D3DXVECTOR2 relativeTarget;
-    [[maybe_unused]] float scaleTarget; // kept with the snapshot, not restored
+    // The size as it stood, mid-change included: taken back as it was, the
+    // card is not grown by a size target its restored flight would run.
+    float scaleStart;
+    float scaleTarget;
+    float scaleShown;
+    float scaleProgress;
+    float scaleRate;
+    bool scaleRunning;
     float rotationTarget;
     int effectiveSuit;
     int effectiveRank;

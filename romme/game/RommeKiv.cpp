@@ -110,6 +110,8 @@ void RommeKiv::dealKarten() {
     discardPile->setSpread({0.0f, 0.025f}, {1.0f, 1.0f}, 3.0f);
     finishedPile->setSpread({0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f);
     finishedPile->setAllFaceUp(false);
+    // Every discard lies open: taking the top shows the one below, not its back.
+    discardPile->setAllFaceUp(true);
     stock->setId(100);
     discardPile->setId(200);
     finishedPile->setId(300);
@@ -240,8 +242,6 @@ bool RommeKiv::drawFrom(KartenstapelKiv* pile) {
     addKartenToList(changedKarten, card, false, player, this);
     if (KarteKiv* below = pile->getTopKarte())
         addKartenToList(changedKarten, below, false, player, this);
-    if (pile == discardPile)
-        discardPile->setTopFaceUp(false);
     drawn = true;
     playSound(SOUNDBANK, SOUND_MOVE);
     return true;
@@ -568,17 +568,14 @@ void RommeKiv::useUndo(const int& index) {
     for (KartenstapelKiv* pile : {discardPile, stock, finishedPile})
         if (pile)
             pile->useUndo(index);
+    // The cards took back their own sizes with their snapshots: a size target
+    // given here, while they fly back, would grow them past their hand's size.
     const StyleKiv& style = currentStyle();
     const float large = style.getBigScale2D().y;
     for (PlayerKiv* player : players) {
         const bool shownLarge = online ? (player->isNetPlayer() && !player->isRemote())
                                        : (player->isHuman() && (player->getSeat() == 0 || player->getSeat() == 1));
-        if (!shownLarge)
-            continue;
-        for (KarteKiv* card : karten)
-            if (card->getOwnerId() == player->getPlayerId())
-                card->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
-        if (player->getHandPile())
+        if (shownLarge && player->getHandPile())
             player->getHandPile()->setScaleTarget(large, style.ANORDNENSPEED_SCALE);
     }
 }

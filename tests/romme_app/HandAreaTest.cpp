@@ -290,4 +290,169 @@ TEST_F(HandArea, ALooseGroupLeavesTheUsersNamePanelInSight) {
     }
 }
 
+// A card moved loose into the empty part of the hand area and taken back by
+// Undo: every card of the hand keeps the size it had, also once their flight
+// back is over. Those that flew back grew to the enlarged size and stayed so.
+TEST_F(HandArea, UndoLeavesEveryHandCardAtItsSize) {
+    for (const WindowSize& size : {kSizes[0], kSizes[1]}) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(where);
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            passUntilTheUsersTurn(*game);
+            auto& user = dynamic_cast<RommePlayerKiv&>(*game->getPlayer(0));
+            ASSERT_TRUE(user.isDran());
+            if (!user.hasDrawn()) clickAt(centre(game->getStockBounds()));
+            ASSERT_TRUE(user.hasDrawn());
+            settle(*game);
+            auto shownHeight = [](const KarteKiv* card) { return card->getSize().y * card->getScale(true); };
+            const std::vector<KarteKiv*> hand = user.getHandPile()->getKarten();
+            const float height = shownHeight(hand.front());
+            for (KarteKiv* card : hand) ASSERT_NEAR(shownHeight(card), height, 0.5f) << "one size before the move";
+            dragCardTo(hand[3], looseSpot(user, 0));
+            settle(*game);
+            ASSERT_EQ(hand[3]->getStapel(), nullptr) << "the card lies loose";
+            AppFixture::press(L"I_ButtonUndo_Hori");
+            settle(*game);
+            step(100); // a size change runs on after the flight
+            EXPECT_EQ(user.getHandPile()->getKarten(), hand) << "the undo took the card back";
+            for (KarteKiv* card : hand) EXPECT_NEAR(shownHeight(card), height, 0.5f) << "hand card " << card->getId();
+        });
+    }
+}
+
+// A card laid loose, and a second card of its set dropped by the grip at
+// places along the first one's edges: reaching onto it at all, the second
+// card joins it, as a drop on it does; a gap leaves it loose beside it.
+// Laid over the right edge, with the mouse past it, it lay loose.
+TEST_F(HandArea, ACardReachingOntoALooseCardJoinsIt) {
+    const struct {
+        const char* where;
+        float fromRight; // the mouse's x from the loose card's right edge
+        bool fromLeft;   // the carried card's right edge that far onto the left edge instead
+        size_t group;
+    } cases[] = {
+        {"on the card", -20, false, 2},
+        {"over its right edge, the mouse past it", 3, false, 2},
+        {"over its left edge", 10, true, 2},
+        {"a gap to its right", 20, false, 1},
+    };
+    useSize(kSizes[0]);
+    runProgram([&](QuendalRommeKiv& running) {
+        RommeKiv* game = dealt(running, 1);
+        ASSERT_NE(game, nullptr);
+        auto& user = dynamic_cast<HumanRommePlayerKiv&>(*game->getPlayer(0));
+        // Two suits of one rank from the stock into the hand.
+        KartenstapelKiv* stock = game->getStock();
+        std::vector<KarteKiv*> pair;
+        for (int rank = 0; rank < 13 && pair.size() < 2; ++rank) {
+            pair.clear();
+            for (KarteKiv* card : stock->getKarten())
+                if (card->getRank() == rank && (pair.empty() || pair[0]->getSuit() != card->getSuit()) && pair.size() < 2)
+                    pair.push_back(card);
+        }
+        ASSERT_EQ(pair.size(), 2u);
+        for (KarteKiv* card : pair) {
+            stock->removeKarte(card);
+            user.takeKarte(card);
+        }
+        settle(*game);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.where);
+            dragCardTo(pair[0], looseSpot(user, 120)); // room to its left, clear of the hand
+            settle(*game);
+            ASSERT_EQ(pair[0]->getStapel(), nullptr) << "the first card lies loose";
+            const IntRect loose = pair[0]->getBounds(true, false);
+            const IntRect carried = pair[1]->getBounds(true, false);
+            const Point from = grip(pair[1]);
+            const float y = (loose.top + loose.bottom) / 2.0f;
+            drag(from, c.fromLeft ? Point{loose.left + c.fromRight - (carried.right - from.x), y}
+                                  : Point{loose.right + c.fromRight, y});
+            settle(*game);
+            EXPECT_EQ(pair[1]->getStapel(), nullptr) << "the second card left the hand";
+            EXPECT_EQ(groupSize(pair[0]), c.group);
+            user.executeCommand(COMMAND_GATHER);
+            for (KarteKiv* card : pair) card->unlink();
+            settle(*game);
+        }
+    });
+}
+
+// A hand card dropped on a card of the hand takes that card's place, the
+// others moving on; past the middle of the last card it goes after it. It
+// went to the hand's end wherever it was dropped.
+TEST_F(HandArea, ACardDroppedOnTheHandTakesThePlaceItWasDroppedOn) {
+    const struct {
+        const char* where;
+        size_t onto; // the hand card dropped on, counted without the carried card
+        bool pastMiddle;
+        size_t place;
+    } cases[] = {
+        {"the first card", 0, false, 0},
+        {"a middle card", 4, false, 4},
+        {"the last card, past its middle", SIZE_MAX, true, SIZE_MAX},
+    };
+    useSize(kSizes[0]);
+    runProgram([&](QuendalRommeKiv& running) {
+        RommeKiv* game = dealt(running, 1);
+        ASSERT_NE(game, nullptr);
+        PlayerKiv& user = *game->getPlayer(0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.where);
+            std::vector<KarteKiv*> rest = user.getHandPile()->getKarten();
+            ASSERT_GE(rest.size(), 8u);
+            KarteKiv* card = rest[6];
+            rest.erase(rest.begin() + 6);
+            KarteKiv* onto = rest[std::min(c.onto, rest.size() - 1)];
+            // Taken up first: the hand closes the gap, and the user aims at the card where it now lies.
+            moveTo(grip(card));
+            press();
+            settle(*game);
+            const IntRect box = onto->getBounds(true, false);
+            // that card's own strip left of the next card, or all of the last one
+            const Point to = c.pastMiddle ? Point{box.right - 15.0f, (box.top + box.bottom) / 2.0f} : grip(onto);
+            moveTo(to);
+            step(25);
+            release();
+            settle(*game);
+            std::vector<KarteKiv*> expected = rest;
+            expected.insert(expected.begin() + static_cast<long>(std::min(c.place, rest.size())), card);
+            EXPECT_EQ(user.getHandPile()->getKarten(), expected);
+        }
+    });
+}
+
+// The auto-layout button beside the discard pile lies clear of every place a
+// discard can reach, turned and shifted as far as the card style turns and
+// shifts it, in every style, at the squarest and the widest window shapes: at
+// 1024x768 it covered the top card's corner index.
+TEST_F(HandArea, TheAutoLayoutButtonLeavesTheDiscardPileInSight) {
+    const WindowSize sizes[] = {{1024, 768}, {1280, 1024}, {1920, 1080}};
+    for (const WindowSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            StyleManagerKiv& styles = StyleManagerKiv::instance();
+            ASSERT_GE(styles.getStyles().size(), 2u);
+            for (int index = 0; index < static_cast<int>(styles.getStyles().size()); ++index) {
+                styles.setStyle(index);
+                SCOPED_TRACE(wideToUtf8(styles.getStyle()->getName()));
+                running.startSoloGame();
+                pass(2);
+                ASSERT_NE(running.getGame(), nullptr);
+                GUIWindow* button = GUISystem::instance().findWindow(L"I_IngameAutoLayoutButton");
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->getOptions().visible);
+                const FloatRect& r = button->rect();
+                const KartenstapelKiv& pile = *running.getGame()->getDiscardPile();
+                const float reach = pile.getPosition(false).x - pile.firstSlotReach(styles.style().getScale2D().y);
+                EXPECT_LT(r.right, reach) << "the button reaches to " << r.right;
+                EXPECT_GE(r.left, 0.0f);
+            }
+        });
+    }
+}
+
 } // namespace RommeAppTest

@@ -286,9 +286,17 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
             const auto unseenFace = [&](KarteKiv* card) {
                 return set->getFace(card->getRank(), card->getSuit(), KarteKiv::germanPictures)->suspended;
             };
+            // The open discard pile shows the faces it takes: a kept card's
+            // twin of the other deck stays out of it.
+            const std::vector<KarteKiv*> before = stock->getKarten();
+            const auto twinInStock = [&](KarteKiv* card) {
+                return std::count_if(before.begin(), before.end(), [&](KarteKiv* other) {
+                           return other->getRank() == card->getRank() && other->getSuit() == card->getSuit();
+                       }) > 1;
+            };
             int kept = 0;
-            for (KarteKiv* card : stock->getKarten()) {
-                if (kept < 3 && unseenFace(card)) {
+            for (KarteKiv* card : before) {
+                if (kept < 3 && unseenFace(card) && !twinInStock(card)) {
                     ++kept;
                     continue;
                 }
@@ -319,6 +327,45 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
+}
+
+// The user takes the discard pile's top card: the cards left in the pile
+// still show their faces. They showed their backs until the next discard.
+TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
+    writeProfile("Jana");
+    bool menusLoaded = false;
+    runProgram([&](QuendalRommeKiv& running) {
+        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+        if (!menusLoaded) return;
+        running.rules().soloCpuPlayers = 1;
+        // a deal the computer opens: the user's turn begins with a draw
+        for (unsigned deal = 1; deal < 50; ++deal) {
+            Velkor::kissSeed(deal);
+            running.startSoloGame();
+            if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) break;
+        }
+        RommeKiv& game = *running.getGame();
+        auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+        ASSERT_NE(user, nullptr);
+        passUntilTheUsersTurn(game);
+        ASSERT_TRUE(user->isDran());
+        ASSERT_FALSE(user->hasDrawn());
+        // two more discards on the computer's, as later turns leave the pile
+        KartenstapelKiv* pile = game.getDiscardPile();
+        for (int more = 0; more < 2; ++more) {
+            KarteKiv* card = game.getStock()->getTopKarte();
+            game.getStock()->removeTopKarte();
+            ASSERT_TRUE(game.discard(card));
+        }
+        settle(game);
+        ASSERT_EQ(pile->size(), 3);
+        KarteKiv* top = pile->getTopKarte();
+        clickAt(centre(game.getDiscardBounds()));
+        ASSERT_EQ(top->getStapel(), user->getHandPile()) << "the user took the top card";
+        settle(game);
+        for (KarteKiv* card : pile->getKarten()) EXPECT_TRUE(card->isFaceUp()) << "discard card " << card->getId();
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
 
 // Confirming the new profile's name without typing gives the default name of

@@ -262,9 +262,10 @@ def ingame():
         button("I_OptionenButton", 164, 8, 150, 40, "KNOPF_OPTIONEN"),
         button("I_HilfeButton", 318, 8, 142, 40, "KNOPF_HILFE")],
         placement=TABLE_BAR_PLACE % (470, 56))
-    # Left of the discard pile, which grows with the screen: the button never takes the pile's clicks.
+    # Left of the discard pile, which grows with the screen: clear of its cards turned as far as any card
+    # style turns them, so the button never hides the top card's index nor takes the pile's clicks.
     auto = ('<WINDOW NAME="I_IngameAutoLayoutButton" TYPE="BUTTON"><WINDOW_PARAMS>'
-            '<GUIRECT><POS_TR X_REL_SCREEN="0.89" X_OFF="0" Y_OFF="12"/><SIZE X_OFF="56" Y_OFF="56"/></GUIRECT>'
+            '<GUIRECT><POS_TR X_REL_SCREEN="0.87" X_OFF="0" Y_OFF="12"/><SIZE X_OFF="56" Y_OFF="56"/></GUIRECT>'
             '<OPTIONS VISIBLE="0"/>%s<TOOLTIP TEXT_ID="TIPP_AUTO_LAYOUT"/></WINDOW_PARAMS>'
             '<BUTTON_PARAMS><LABEL_PARAMS TEXT=""/></BUTTON_PARAMS></WINDOW>\n' % draw(
                 "CO_Ingame_ButtonAutoLayout", "CO_Ingame_ButtonAutoLayout_M", ebene=2))
