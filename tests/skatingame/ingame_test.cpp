@@ -835,6 +835,13 @@ TEST_F(SkatTable, TrickPlayThatCannotGoOnIsLoggedOnce) {
     EXPECT_EQ(reported, 1);
     // with the card back the deal ends as usual
     EXPECT_TRUE(playUntil([&] { return app->evaluationOpen; }, 400));
+    // a user reading the evaluation for a while is no hanging deal, also when he took the
+    // last trick and so stands on turn with an empty hand
+    spiel()->setAktuellerSpieler(human());
+    SdlLogCapture log(SDL_LOG_PRIORITY_WARN);
+    harness->frames(100, 250);
+    EXPECT_TRUE(app->evaluationOpen);
+    EXPECT_EQ(log.linesContaining("stays"), 0);
 }
 
 TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {
