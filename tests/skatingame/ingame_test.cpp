@@ -1943,6 +1943,84 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
     }
 }
 
+// The opponents' shuffle piles and dealt packets, tidy or not, leave every name panel
+// free, in both orientations.
+TEST_F(SkatTableGeometry, ShuffleAndDealtPilesLeaveTheNamePanelsFree) {
+    start(512, 384);
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    std::vector<std::string> panels = {"WND_INGAME_PLAYER0_PANEL", "WND_INGAME_PLAYER1", "WND_INGAME_PLAYER2"};
+    // a card's corners in pixels; it covers a rectangle when neither one's edges part them
+    auto covers = [&](model::Karte* k, const TovRect& r) {
+        if (!k || !viewOf(k)) {
+            ADD_FAILURE() << "a card without a view";
+            return false;
+        }
+        std::vector<TovPoint> c = cornersOf(viewOf(k)->getLastDraw());
+        for (TovPoint& p : c)
+            p = TovPoint(p.x * app->getLogicalWidth(), p.y * app->getLogicalHeight());
+        auto apart = [&](const TovPoint& axis) {
+            double lo = 1e9, hi = -1e9, rlo = 1e9, rhi = -1e9;
+            for (const TovPoint& p : c) {
+                lo = std::min(lo, p.x * axis.x + p.y * axis.y);
+                hi = std::max(hi, p.x * axis.x + p.y * axis.y);
+            }
+            for (const TovPoint& p : {TovPoint(r.left, r.top), TovPoint(r.right, r.top), TovPoint(r.right, r.bottom),
+                                      TovPoint(r.left, r.bottom)}) {
+                rlo = std::min(rlo, p.x * axis.x + p.y * axis.y);
+                rhi = std::max(rhi, p.x * axis.x + p.y * axis.y);
+            }
+            return hi <= rlo + 1 || rhi <= lo + 1;
+        };
+        for (const TovPoint& axis : {TovPoint(1, 0), TovPoint(0, 1), TovPoint(c[1].x - c[0].x, c[1].y - c[0].y),
+                                     TovPoint(c[3].x - c[0].x, c[3].y - c[0].y)}) {
+            const double n = std::hypot(axis.x, axis.y);
+            if (n > 0 && apart(TovPoint(axis.x / n, axis.y / n)))
+                return false;
+        }
+        return true;
+    };
+    auto inLandscape = [&](bool landscape) {
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        restCards();
+        harness->frame(16);
+    };
+    // each pile with three cards in it, taken from the hands and given back
+    ASSERT_TRUE(playUntil([&] {
+        return app->partie && app->partie->getStapel(1)->size() == 10 && app->partie->getStapel(2)->size() == 10 &&
+               human()->hand.size() == 10 && !app->partieView->anyMoving();
+    }));
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        inLandscape(landscape);
+        // the untidy packets at their farthest pushes and turns
+        for (int pile : {16, 17, 18, 4, 5, 6})
+            for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
+                                        TovPoint(0.075, 0.075)})
+                for (const double turn : {-15.0, 15.0}) {
+                    view::KartenStapelLayout* layout = app->partieView->getStapelView(pile);
+                    ASSERT_NE(layout, nullptr);
+                    std::fill(layout->randomOffset.begin(), layout->randomOffset.end(), push);
+                    std::fill(layout->randomAngle.begin(), layout->randomAngle.end(), turn);
+                    std::vector<model::Karte*> moved;
+                    for (int seat = 0; seat < 3; ++seat) {
+                        moved.push_back(app->partie->getStapel(seat)->getKarte(0));
+                        app->partie->moveKarte(moved.back(), app->partie->getStapel(pile));
+                    }
+                    restCards();
+                    harness->frame(16);
+                    for (model::Karte* k : moved)
+                        for (const std::string& panel : panels)
+                            EXPECT_FALSE(covers(k, rectOf(panel)))
+                                << "pile " << pile << " pushed " << push.x << "," << push.y << " turned " << turn
+                                << " covers " << panel;
+                    for (size_t seat = 0; seat < 3; ++seat)
+                        app->partie->moveKarte(moved[seat], app->partie->getStapel(int(seat)));
+                }
+    }
+}
+
 TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
     start(384, 512);
     click("BUTTTON_MAIN_SINGLEPLAYER");
