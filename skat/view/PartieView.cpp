@@ -124,10 +124,11 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
     } else if (fanMode) {
         skat.placementKind = Fan;
         skat.setAnchorNow(false, {0.520833, 0.234375});
-        skat.setAnchorNow(true, {0.830078, 0.585938});
+        // in landscape below the evaluation, which takes the table's width
+        skat.setAnchorNow(true, {0.68, 0.86});
         for (bool l : {false, true}) {
             skat.setScaleNow(1.0, l);
-            skat.setRotationNow(landscapeNow ? 55 : -5, l);
+            skat.setRotationNow(-5, l);
         }
         skat.fanDegrees = 11.0;
     } else {

@@ -1577,6 +1577,11 @@ protected:
                     EXPECT_TRUE(c.x > slot.left && c.x < slot.right && c.y > slot.top && c.y < slot.bottom)
                         << "Skat card " << i << " outside its slot";
                 }
+            if (what == "PANEL_INGAME_AUSWERTUNG" && landscape) {
+                // its lines get the room between the opponents' name panels
+                const float room = rectOf("WND_INGAME_PLAYER2").left - rectOf("WND_INGAME_PLAYER1").right;
+                EXPECT_GE(shown.right - shown.left, 0.9f * room) << "the evaluation leaves the table's width unused";
+            }
             if (what == "PANEL_INGAME_AUSWERTUNG")
                 for (model::Karte* k : app->partie->getSkat().getKarten()) {
                     const TovRect r = boundsOf(k);
