@@ -132,7 +132,8 @@ TEST(SkatTableLayout, HandRowOrFanAndTheSkatModes) {
     EXPECT_NEAR(skat.scale[0].value(), 0.7, 1e-9);
     view::applySkatSkatLayout(skat, false, true, true);
     EXPECT_EQ(skat.placementKind, view::Fan);
-    EXPECT_NEAR(skat.rotation[0].value(), 55.0, 1e-9);
+    // in landscape too the fan stands upright, below the evaluation
+    EXPECT_NEAR(skat.rotation[0].value(), -5.0, 1e-9);
     view::applySkatSkatLayout(skat, false, false, false);
     EXPECT_EQ(skat.placementKind, view::Row);
     // below the upright top bar (it ends at 0.065 of the height)
