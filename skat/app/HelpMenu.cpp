@@ -11,6 +11,7 @@
 #include "app/LurvenkoBau.h"
 #include "menu/HilfeMenu.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace TovEngine;
@@ -61,6 +62,10 @@ const Block kSeite[] = {
     {Block::Text, "LABEL_HELP19", "TEXT_HELP13", 587, 617},
 };
 
+// A picture's greatest height in landscape (700ths of the page): with its heading it fits
+// the view.
+constexpr int kBildHoeheQuer = 45;
+
 // Pictures with a version per language.
 bool proSprache(const std::string& bild) {
     return bild == "IMAGE_HELP_0" || bild == "IMAGE_HELP_1" || bild == "IMAGE_HELP_2" || bild == "IMAGE_HELP_3";
@@ -107,6 +112,9 @@ void LurvenkoApplication::buildHelpMenu() {
             d.rect = rect;
             setLayer(d, "normal", b.inhalt + (proSprache(b.inhalt) ? suffix : std::string()));
             bild->addDesign(d, "normal");
+            // In landscape a tall block is as high as the whole view: with its heading above
+            // the picture would never be seen whole.
+            d.rect.bottom = float(std::min(b.unten, b.oben + kBildHoeheQuer) / 700.0);
             bild->addDesign(d, "normal_hori");
             bild->setDesign("normal");
             rahmen.page->addChild(bild);
