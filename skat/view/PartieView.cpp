@@ -43,7 +43,10 @@ int SkatKartenModell::flugOption() { return profile::aktuellesSkatProfil().karte
 void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const SkatTischOptionen& o) {
     place(at(stapel, 22), Pile, {0.5, 0.3}, {0.5, 0.3}, 0, 1.0);
     if (KartenStapelLayout* stich = at(stapel, 20)) {
-        place(stich, SlotBySeat, {0.5, 0.410156}, {0.5, 0.351562}, 0, 1.4);
+        // in landscape smaller and lower: between the Skat at the top, the opponents' fans
+        // and the hand
+        place(stich, SlotBySeat, {0.5, 0.410156}, {0.5, 0.47}, 0, 1.4);
+        stich->setScaleNow(1.1, true);
         const double side = o.geradeStiche ? 0.15 : 0.1;
         stich->slotOffset[0][kLand] = {0, 0};
         stich->slotOffset[0][kPort] = {0, 0.1};
@@ -115,12 +118,12 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
         skat.placementKind = SlotTable;
         // the game choice's slots, whose panel clears the player windows and the menu bar
         skat.setAnchorNow(false, {0.673177, 0.476563});
-        skat.setAnchorNow(true, {0.591309, 0.361979});
+        skat.setAnchorNow(true, {0.5833, 0.361979});
         for (bool l : {false, true})
             skat.setScaleNow(landscapeNow ? 0.7 : 0.785, l);
         skat.slotOffset[0][kLand] = skat.slotOffset[0][kPort] = {0, 0};
         skat.slotOffset[1][kPort] = {0.133, 0};
-        skat.slotOffset[1][kLand] = {0.075, 0};
+        skat.slotOffset[1][kLand] = {0.0662, 0};
     } else if (fanMode) {
         skat.placementKind = Fan;
         skat.setAnchorNow(false, {0.520833, 0.234375});

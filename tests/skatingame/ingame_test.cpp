@@ -508,8 +508,8 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
     EXPECT_EQ(app->partie->getSkat().size(), 2);
 }
 
-// The user keeps clicking the place of the last bid's "Ja" while the game choice and its
-// Skat come up there: those clicks neither take up the Skat nor touch the dialog, so the
+// The user answers the last bid with "Ja" and keeps clicking on the Skat while it and the
+// game choice come up: those clicks neither take up the Skat nor touch the dialog, so the
 // Hand game stays; a click on the Skat at rest takes it as always.
 TEST_F(SkatTable, AQuickSecondYesOnTheLastBidTakesNothingFromTheGameChoice) {
     for (bool landscape : {false, true}) {
@@ -537,20 +537,24 @@ TEST_F(SkatTable, AQuickSecondYesOnTheLastBidTakesNothingFromTheGameChoice) {
             const TovPoint w = toWindow(at);
             harness->click(int(w.x), int(w.y));
             harness->frame(16);
-            // the user clicks the same place again and again until the next question comes
+            // the user clicks again and again where the Skat is on its way, until the next
+            // question comes
             for (int f = 0; f < 400 && !app->bidQuestionOpen; ++f) {
                 harness->frame(16);
                 if (!app->gameChoiceOpen || f % 4 != 0)
                     continue;
                 if (!app->partieView->anyMoving() && menus().findWindow("PANEL_INGAME_SPIELWAHL")->isIdle(true))
                     break;
-                view::KarteView* under = app->partieView->findKarteViewAt(at, nullptr);
+                model::Karte* first = app->partie->getSkat().getKarte(0);
+                const TovPoint on = first ? viewOf(first)->getPosition(app->isLandscape()) : at;
+                view::KarteView* under = app->partieView->findKarteViewAt(on, nullptr);
                 skatUnderAnswer = skatUnderAnswer || (under && under->getKarte()->stapel == &app->partie->getSkat());
-                harness->click(int(w.x), int(w.y));
+                const TovPoint c = toWindow(on);
+                harness->click(int(c.x), int(c.y));
             }
         }
         ASSERT_TRUE(app->gameChoiceOpen) << "the user did not win the bidding with this seed";
-        EXPECT_TRUE(skatUnderAnswer) << "the Skat never came under the answer";
+        EXPECT_TRUE(skatUnderAnswer) << "no click met the Skat on its way";
         harness->frames(20, 50);
         EXPECT_FALSE(human()->skatNehmen);
         EXPECT_FALSE(human()->skatGenommen);
@@ -1948,9 +1952,12 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
     }
 }
 
-// The opponents' shuffle piles and dealt packets, tidy or not, leave every name panel
-// free, in both orientations.
-TEST_F(SkatTableGeometry, ShuffleAndDealtPilesLeaveTheNamePanelsFree) {
+// What the user must see stays free at each stage of a deal. In both orientations the
+// opponents' shuffle piles and dealt packets, tidy or not, leave every name panel free. In
+// landscape the bid question and the game choice leave the name panels, the face-down Skat
+// and the opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the
+// name panels, the Skat and the fans free.
+TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     start(512, 384);
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
@@ -2024,6 +2031,93 @@ TEST_F(SkatTableGeometry, ShuffleAndDealtPilesLeaveTheNamePanelsFree) {
                         app->partie->moveKarte(moved[seat], app->partie->getStapel(int(seat)));
                 }
     }
+    restCards();
+    auto fans = [&] {
+        std::vector<model::Karte*> out;
+        for (int seat : {1, 2})
+            for (model::Karte* k : app->partie->getStapel(seat)->getKarten())
+                out.push_back(k);
+        return out;
+    };
+    // in landscape
+    auto checkWindow = [&](const char* window, bool skatToo) {
+        SCOPED_TRACE(window);
+        inLandscape(true);
+        settle();
+        const TovRect w = rectOf(window);
+        for (const std::string& panel : panels)
+            EXPECT_FALSE(overlap(w, rectOf(panel))) << window << " covers " << panel;
+        for (model::Karte* k : fans())
+            EXPECT_FALSE(covers(k, w)) << window << " covers the fan's card " << k->id;
+        if (skatToo)
+            for (model::Karte* k : app->partie->getSkat().getKarten())
+                EXPECT_FALSE(covers(k, w)) << window << " covers the Skat's card " << k->id;
+    };
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
+    checkWindow("PANEL_INGAME_REIZENFRAGE", true);
+    bool chosen = false;
+    onGameChoice = [&] {
+        if (!chosen) {
+            chosen = true;
+            checkWindow("PANEL_INGAME_SPIELWAHL", false);
+        }
+        click("BUTTON_INGAME_SPIELWAHL_START");
+    };
+    ASSERT_TRUE(playUntil([&] { return humanToPlay() && app->partie->getStich().size() == 0; }, 4000));
+    ASSERT_TRUE(chosen) << "the user did not win the bidding";
+    ASSERT_EQ(app->partie->getSkat().size(), 2) << "no hand game";
+    view::KartenStapelLayout* trick = app->partieView->getStapelView(view::PartieView::kStich);
+    ASSERT_NE(trick, nullptr);
+    const int alignment = profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung;
+    inLandscape(true);
+    // the deal held while the trick is laid out by hand
+    app->gamePaused = true;
+    for (const int tidy : {0, 2})
+        for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
+                                    TovPoint(0.075, 0.075)})
+            for (const double turn : {-15.0, 15.0}) {
+                SCOPED_TRACE(std::string(tidy ? "untidy" : "tidy") +
+                             " trick pushed " + std::to_string(push.x) + "," + std::to_string(push.y) +
+                             " turned " + std::to_string(turn));
+                profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = tidy;
+                app->partieView->relayout();
+                std::fill(trick->randomOffset.begin(), trick->randomOffset.end(), push);
+                std::fill(trick->randomAngle.begin(), trick->randomAngle.end(), turn);
+                std::vector<model::Karte*> played;
+                std::vector<bool> faceUp;
+                for (int seat = 0; seat < 3; ++seat) {
+                    played.push_back(app->partie->getStapel(seat)->getKarte(0));
+                    faceUp.push_back(played.back()->isAufgedeckt());
+                    played.back()->setAufgedeckt(true);
+                    app->partie->moveKarte(played.back(), &app->partie->getStich());
+                }
+                for (int i = 0; i < 40; ++i)
+                    app->partieView->update(0.1);
+                harness->frame(16);
+                std::vector<std::pair<std::string, TovRect>> free;
+                for (const std::string& panel : panels)
+                    free.emplace_back(panel, rectOf(panel));
+                for (model::Karte* k : app->partie->getSkat().getKarten())
+                    free.emplace_back("the Skat's card " + std::to_string(k->id), boundsOf(k));
+                for (model::Karte* k : played) {
+                    for (const auto& [what, r] : free)
+                        EXPECT_FALSE(covers(k, r)) << "trick card " << k->id << " within " << boundsOf(k).left << ","
+                                                   << boundsOf(k).top << "-" << boundsOf(k).right << ","
+                                                   << boundsOf(k).bottom << " covers " << what << " " << r.left << ","
+                                                   << r.top << "-" << r.right << "," << r.bottom;
+                    for (model::Karte* f : fans())
+                        EXPECT_FALSE(covers(f, boundsOf(k)) && covers(k, boundsOf(f)))
+                            << "trick card " << k->id << " covers the fan's card " << f->id;
+                }
+                if (tidy && push.x > 0 && push.y < 0 && turn > 0)
+                    harness->saveFrame("skattable_handgame_trick_landscape");
+                for (size_t seat = 0; seat < 3; ++seat) {
+                    app->partie->moveKarte(played[seat], app->partie->getStapel(int(seat)));
+                    played[seat]->setAufgedeckt(faceUp[seat]);
+                }
+            }
+    app->gamePaused = false;
+    profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = alignment;
 }
 
 TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {
