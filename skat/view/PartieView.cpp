@@ -44,9 +44,9 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
     place(at(stapel, 22), Pile, {0.5, 0.3}, {0.5, 0.3}, 0, 1.0);
     if (KartenStapelLayout* stich = at(stapel, 20)) {
         // in landscape smaller and lower: between the Skat at the top, the opponents' fans
-        // and the hand
-        place(stich, SlotBySeat, {0.5, 0.410156}, {0.5, 0.47}, 0, 1.4);
-        stich->setScaleNow(1.1, true);
+        // and the hand, which may cover at most the lower half of an untidy trick's card
+        place(stich, SlotBySeat, {0.5, 0.410156}, {0.5, 0.458}, 0, 1.4);
+        stich->setScaleNow(1.0, true);
         const double side = o.geradeStiche ? 0.15 : 0.1;
         stich->slotOffset[0][kLand] = {0, 0};
         stich->slotOffset[0][kPort] = {0, 0.1};

@@ -1956,7 +1956,7 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
 // opponents' shuffle piles and dealt packets, tidy or not, leave every name panel free. In
 // landscape the bid question and the game choice leave the name panels, the face-down Skat
 // and the opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the
-// name panels, the Skat and the fans free.
+// name panels, the Skat and the fans free, with its cards' upper halves clear of the hand.
 TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     start(512, 384);
     click("BUTTTON_MAIN_SINGLEPLAYER");
@@ -2072,14 +2072,14 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     inLandscape(true);
     // the deal held while the trick is laid out by hand
     app->gamePaused = true;
-    for (const int tidy : {0, 2})
+    for (const int untidy : {0, 2})
         for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
                                     TovPoint(0.075, 0.075)})
             for (const double turn : {-15.0, 15.0}) {
-                SCOPED_TRACE(std::string(tidy ? "untidy" : "tidy") +
+                SCOPED_TRACE(std::string(untidy ? "untidy" : "tidy") +
                              " trick pushed " + std::to_string(push.x) + "," + std::to_string(push.y) +
                              " turned " + std::to_string(turn));
-                profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = tidy;
+                profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = untidy;
                 app->partieView->relayout();
                 std::fill(trick->randomOffset.begin(), trick->randomOffset.end(), push);
                 std::fill(trick->randomAngle.begin(), trick->randomAngle.end(), turn);
@@ -2108,8 +2108,16 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
                     for (model::Karte* f : fans())
                         EXPECT_FALSE(covers(f, boundsOf(k)) && covers(k, boundsOf(f)))
                             << "trick card " << k->id << " covers the fan's card " << f->id;
+                    // the hand lies over no tidy trick card, over an untidy one at most in its
+                    // lower half: the upper corner with its index stays in view
+                    const TovRect b = boundsOf(k);
+                    const float shown = untidy ? (b.top + b.bottom) / 2 : b.bottom;
+                    for (model::Karte* f : human()->hand.getKarten())
+                        EXPECT_FALSE(covers(f, TovRect(b.left, b.top, b.right, shown)))
+                            << "trick card " << k->id << " " << b.top << "-" << b.bottom << " lies under the hand's card "
+                            << f->id << " from " << boundsOf(f).top;
                 }
-                if (tidy && push.x > 0 && push.y < 0 && turn > 0)
+                if (untidy && push.x > 0 && push.y < 0 && turn > 0)
                     harness->saveFrame("skattable_handgame_trick_landscape");
                 for (size_t seat = 0; seat < 3; ++seat) {
                     app->partie->moveKarte(played[seat], app->partie->getStapel(int(seat)));
