@@ -61,8 +61,8 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
         TovPoint port, land;
         double angle, scale;
     };
-    // dealt packets, shuffle piles, dealer piles, won tricks; the opponents' packets and
-    // shuffle piles lie clear of their name panels, tidy or not
+    // dealt packets, shuffle piles, dealer piles, won tricks; the opponents' packets,
+    // shuffle piles and dealer piles lie clear of their name panels, tidy or not
     const Zeile piles[] = {
         {4, {0.5, 0.605469}, {0.5, 0.598958}, 0, 1.0},
         {5, {0.27, 0.39}, {0.34, 0.47}, 135, 1.0},
@@ -71,8 +71,8 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
         {17, {0.3, 0.36}, {0.3, 0.3}, 135, 1.0},
         {18, {0.7, 0.36}, {0.7, 0.3}, -135, 1.0},
         {12, {0.5, 0.800781}, {0.5, 0.833333}, 0, 1.0},
-        {13, {0.182292, 0.195312}, {0.136719, 0.260417}, 135, 1.0},
-        {14, {0.817708, 0.195312}, {0.863281, 0.260417}, -135, 1.0},
+        {13, {0.3, 0.36}, {0.3, 0.3}, 135, 1.0},
+        {14, {0.7, 0.36}, {0.7, 0.3}, -135, 1.0},
         // won tricks: wholly on the screen, next to its edge
         {8, {0.92, 0.9}, {0.92, 0.9}, -30, 0.5},
         {9, {0.08, 0.283203}, {0.08, 0.429688}, 40, 0.5},
@@ -102,7 +102,7 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
         hand->fanDegrees = 3.0;
         hand->fanSpread = 0.97;
     }
-    // the computer players' hands lie fanned on their dealer piles
+    // the computer players' hands lie fanned by their name panels
     place(at(stapel, 1), Fan, {0.182292, 0.195312}, {0.136719, 0.260417}, 135, 1.0);
     place(at(stapel, 2), Fan, {0.817708, 0.195312}, {0.863281, 0.260417}, -135, 1.0);
     for (int nr : {1, 2})

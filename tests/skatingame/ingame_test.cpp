@@ -1953,7 +1953,7 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
 }
 
 // What the user must see stays free at each stage of a deal. In both orientations the
-// opponents' shuffle piles and dealt packets, tidy or not, leave every name panel free. In
+// shuffle piles, dealer piles and dealt packets, tidy or not, leave every name panel free. In
 // landscape the bid question and the game choice leave the name panels, the face-down Skat
 // and the opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the
 // name panels, the Skat and the fans free, with its cards' upper halves clear of the hand.
@@ -2007,7 +2007,7 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
         SCOPED_TRACE(landscape ? "landscape" : "portrait");
         inLandscape(landscape);
         // the untidy packets at their farthest pushes and turns
-        for (int pile : {16, 17, 18, 4, 5, 6})
+        for (int pile : {16, 17, 18, 12, 13, 14, 4, 5, 6})
             for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
                                         TovPoint(0.075, 0.075)})
                 for (const double turn : {-15.0, 15.0}) {
