@@ -11,6 +11,9 @@
 #include "app/LurvenkoBau.h"
 #include "menu/HilfeMenu.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace TovEngine;
 
 namespace {
@@ -59,6 +62,10 @@ const Block kSeite[] = {
     {Block::Text, "LABEL_HELP19", "TEXT_HELP13", 587, 617},
 };
 
+// A picture's greatest height in landscape (700ths of the page): with its heading it fits
+// the view.
+constexpr int kBildHoeheQuer = 45;
+
 // Pictures with a version per language.
 bool proSprache(const std::string& bild) {
     return bild == "IMAGE_HELP_0" || bild == "IMAGE_HELP_1" || bild == "IMAGE_HELP_2" || bild == "IMAGE_HELP_3";
@@ -94,6 +101,7 @@ void LurvenkoApplication::buildHelpMenu() {
     if (!rahmen.page)
         return;
     const std::string suffix = localization->getLanguage() == 1 ? "_ENG" : "";
+    std::vector<TovLabel*> paragraphs;
     for (const Block& b : kSeite) {
         const double left = b.art == Block::Bild ? 0.06 : (b.art == Block::Ueberschrift ? 0.018 : 0.12);
         const TovRect rect(float(left), float(b.oben / 700.0), 1.f, float(b.unten / 700.0));
@@ -104,6 +112,9 @@ void LurvenkoApplication::buildHelpMenu() {
             d.rect = rect;
             setLayer(d, "normal", b.inhalt + (proSprache(b.inhalt) ? suffix : std::string()));
             bild->addDesign(d, "normal");
+            // In landscape a tall block is as high as the whole view: with its heading above
+            // the picture would never be seen whole.
+            d.rect.bottom = float(std::min(b.unten, b.oben + kBildHoeheQuer) / 700.0);
             bild->addDesign(d, "normal_hori");
             bild->setDesign("normal");
             rahmen.page->addChild(bild);
@@ -112,9 +123,17 @@ void LurvenkoApplication::buildHelpMenu() {
         TovLabel* label = createDesignTextLabel(rect, rect, 0, b.fenster, b.inhalt);
         label->font = fontManager->findFont("FONT_TEXT2_SMALL_DESIGN1");
         label->flags = b.art == Block::Ueberschrift ? 3 : 0x83;
+        if (b.art == Block::Text)
+            paragraphs.push_back(label);
         rahmen.page->addChild(label);
         if (std::string(b.fenster) == "LABEL_HELP4" || std::string(b.fenster) == "LABEL_HELP5" ||
             std::string(b.fenster) == "LABEL_HELP6")
             label->setContentAlignment(0, 0);
     }
+    // The blocks differ in height, their texts in length: scaled each into its block, one
+    // paragraph would be set larger than the next. Every paragraph keeps the font's size,
+    // and where one has to shrink to fit, all shrink with it.
+    for (TovLabel* label : paragraphs)
+        label->shrinkOnly = true;
+    TovLabel::shareTextScale(paragraphs);
 }

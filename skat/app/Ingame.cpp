@@ -848,11 +848,13 @@ void LurvenkoApplication::tableRelease(const TovPoint& p) {
 // --- the frame at the table ---
 
 // A full trick is collected after a short pause, and the user on turn holds a card to
-// play; anything else that lasts means the deal hangs, and the log must say so.
+// play; anything else that lasts means the deal hangs, and the log must say so. The
+// evaluation waits for the user as long as he likes: no time counts while it is shown.
 void LurvenkoApplication::watchTrickPlay(double dt) {
     model::SkatSpiel* spiel = partie ? partie->getSpiel() : nullptr;
     model::HumanPlayer* human = humanPlayer();
-    const bool trickPlay = spiel && spiel->getStateIndex() == model::SkatSpielStateMachine::Stechen;
+    const bool trickPlay =
+        spiel && !evaluationOpen && spiel->getStateIndex() == model::SkatSpielStateMachine::Stechen;
     const bool fullTrick = trickPlay && partie->getStich().size() >= 3;
     const bool emptyHanded = trickPlay && human && spiel->aktuellerSpieler == human && human->hand.empty() &&
                              partie->getStich().size() < 3;

@@ -497,9 +497,10 @@ void LurvenkoApplication::buildReizenfrageWindow() {
     TovWindow* wnd = menuManager->findWindow("WND_INGAME");
     if (!wnd)
         return;
+    // in landscape between the Skat at the top, the opponents' fans and the hand
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_REIZENFRAGE", "PANEL_INGAME_REIZENFRAGE",
-                                     pxP(50, 270, 710, 630), pxL(230, 70, 790, 450), pxP(50, -774, 710, -414),
-                                     pxL(230, -758, 790, -378), 1);
+                                     pxP(50, 270, 710, 630), pxL(262, 205, 762, 445), pxP(50, -774, 710, -414),
+                                     pxL(262, -623, 762, -383), 1);
     TovLabel* question = createIngameTextLabel(panelGrid(80, 100, 480, 150), panelGrid(80, 100, 480, 150),
                                                TovColor(0, 0, 0), 1, "LABEL_INGAME_REIZENFRAGE", "");
     question->setUseLiteralText(true);
@@ -514,9 +515,10 @@ void LurvenkoApplication::buildSpielwahlWindow() {
     TovWindow* wnd = menuManager->findWindow("WND_INGAME");
     if (!wnd)
         return;
+    // in landscape between the opponents' fans; the Skat lies in its slots
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_SPIELWAHL", "PANEL_INGAME_SPIELWAHL",
-                                     pxP(0, 270, 768, 670), pxL(230, 70, 790, 450), pxP(50, -784, 710, -384),
-                                     pxL(230, -758, 790, -378), 1);
+                                     pxP(0, 270, 768, 670), pxL(262, 70, 762, 450), pxP(50, -784, 710, -384),
+                                     pxL(262, -758, 762, -378), 1);
     {
         auto* line = new TovFrame("FRAME_INGAME_SPIELWAHL_LINE_HEADLINE", 0.3, 0.0, 0.3, 0.0);
         panel->addChild(line);
@@ -532,6 +534,7 @@ void LurvenkoApplication::buildSpielwahlWindow() {
     panel->addChild(createIngameTextLabel(panelGrid(60, 45, 500, 85), panelGrid(60, 70, 500, 105), TovColor(0, 0, 0),
                                           1, "LABEL_INGAME_SPIELWAHL_HEADLINE", "TEXT_SPIELWAHL"));
     const TovColor braun(48.0 / 255, 13.0 / 255, 1.0 / 255);
+    std::vector<TovLabel*> toggleWords;
     auto frameButton = [&](const char* which, int mode, const TovRect& r, const char* key) {
         const std::string name = std::string("BUTTON_INGAME_SPIELWAHL_") + which;
         auto* b = new TovFrameButton(name, mode, 0.12, 0.3, 0.3, 0.3);
@@ -553,12 +556,16 @@ void LurvenkoApplication::buildSpielwahlWindow() {
         l->flags = kMitte;
         l->shrinkOnly = true;
         b->addChild(l);
+        if (mode == TovButton::Toggle)
+            toggleWords.push_back(l);
     };
     frameButton("HAND", TovButton::Toggle, panelGrid(60, 255, 190, 310), "TEXT_HAND");
     frameButton("SCHNEIDER", TovButton::Toggle, panelGrid(200, 255, 330, 310), "TEXT_SCHNEIDER");
     frameButton("SCHWARZ", TovButton::Toggle, panelGrid(60, 315, 190, 370), "TEXT_SCHWARZ");
     frameButton("OUVERT", TovButton::Toggle, panelGrid(200, 315, 330, 370), "TEXT_OUVERT");
     frameButton("START", TovButton::Push, panelGrid(340, 352, 490, 412), "TEXT_START");
+    // the longest word ("Schneider") must not stand out smaller than the others
+    TovLabel::shareTextScale(toggleWords);
     for (int i = 0; i < 2; ++i) {
         auto* slot = new TovWindow("PANEL_INGAME_SPIELWAHL_SKAT" + std::to_string(i));
         panel->addChild(slot);

@@ -68,7 +68,8 @@ TovPoint letzterStichPlatz(int seat, bool landscape) {
 // below the fanned Skat; lying, left of it, and low enough for its headline to end
 // before its buttons.
 ingame::PanelPlatz auswertungPlatz() {
-    return {menu::pxP(8, 350, 753, 819), menu::pxL(196, 72, 724, 548)};
+    // landscape: the whole width between the opponents' name panels; the Skat lies below
+    return {menu::pxP(8, 350, 753, 819), menu::pxL(196, 72, 828, 548)};
 }
 
 ingame::PanelPlatz tabellenPlatz() { return {menu::pxP(8, 272, 753, 834), menu::pxL(196, 72, 828, 672)}; }

@@ -173,9 +173,14 @@ def help_table(english, what):
     cr.set_source_rgb(0.07, 0.33, 0.18)
     cr.fill()
     if what == "menu":
+        # the logo a little smaller, so its slogan stays whole above the buttons
         save_logo = logo(english, LOOKS[1])
-        cr.set_source_surface(save_logo, 20, 10)
+        cr.save()
+        cr.translate(20 + 760 * 0.1, 4)
+        cr.scale(0.8, 0.8)
+        cr.set_source_surface(save_logo, 0, 0)
         cr.paint_with_alpha(0.9)
+        cr.restore()
         for i, label in enumerate(("Weiter", "Optionen", "Statistik") if not english
                                   else ("Continue", "Options", "Statistics")):
             gradient_box(cr, 60 + i * 240, 400, 200, 70, 18, (0.30, 0.45, 0.70), (0.10, 0.18, 0.35))

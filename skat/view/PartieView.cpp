@@ -43,7 +43,10 @@ int SkatKartenModell::flugOption() { return profile::aktuellesSkatProfil().karte
 void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const SkatTischOptionen& o) {
     place(at(stapel, 22), Pile, {0.5, 0.3}, {0.5, 0.3}, 0, 1.0);
     if (KartenStapelLayout* stich = at(stapel, 20)) {
-        place(stich, SlotBySeat, {0.5, 0.410156}, {0.5, 0.351562}, 0, 1.4);
+        // in landscape smaller and lower: between the Skat at the top, the opponents' fans
+        // and the hand, which may cover at most the lower half of an untidy trick's card
+        place(stich, SlotBySeat, {0.5, 0.410156}, {0.5, 0.458}, 0, 1.4);
+        stich->setScaleNow(1.0, true);
         const double side = o.geradeStiche ? 0.15 : 0.1;
         stich->slotOffset[0][kLand] = {0, 0};
         stich->slotOffset[0][kPort] = {0, 0.1};
@@ -58,17 +61,18 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
         TovPoint port, land;
         double angle, scale;
     };
-    // dealt packets, shuffle piles, dealer piles, won tricks
+    // dealt packets, shuffle piles, dealer piles, won tricks; the opponents' packets,
+    // shuffle piles and dealer piles lie clear of their name panels, tidy or not
     const Zeile piles[] = {
         {4, {0.5, 0.605469}, {0.5, 0.598958}, 0, 1.0},
-        {5, {0.260417, 0.292969}, {0.253906, 0.390625}, 135, 1.0},
-        {6, {0.739583, 0.292969}, {0.746094, 0.390625}, -135, 1.0},
+        {5, {0.27, 0.39}, {0.34, 0.47}, 135, 1.0},
+        {6, {0.73, 0.39}, {0.66, 0.47}, -135, 1.0},
         {16, {0.484375, 0.800781}, {0.488281, 0.833333}, 0, 1.0},
-        {17, {0.208333, 0.15625}, {0.15625, 0.208333}, 135, 1.0},
-        {18, {0.791667, 0.15625}, {0.84375, 0.208333}, -135, 1.0},
+        {17, {0.3, 0.36}, {0.3, 0.3}, 135, 1.0},
+        {18, {0.7, 0.36}, {0.7, 0.3}, -135, 1.0},
         {12, {0.5, 0.800781}, {0.5, 0.833333}, 0, 1.0},
-        {13, {0.182292, 0.195312}, {0.136719, 0.260417}, 135, 1.0},
-        {14, {0.817708, 0.195312}, {0.863281, 0.260417}, -135, 1.0},
+        {13, {0.3, 0.36}, {0.3, 0.3}, 135, 1.0},
+        {14, {0.7, 0.36}, {0.7, 0.3}, -135, 1.0},
         // won tricks: wholly on the screen, next to its edge
         {8, {0.92, 0.9}, {0.92, 0.9}, -30, 0.5},
         {9, {0.08, 0.283203}, {0.08, 0.429688}, 40, 0.5},
@@ -98,7 +102,7 @@ void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const 
         hand->fanDegrees = 3.0;
         hand->fanSpread = 0.97;
     }
-    // the computer players' hands lie fanned on their dealer piles
+    // the computer players' hands lie fanned by their name panels
     place(at(stapel, 1), Fan, {0.182292, 0.195312}, {0.136719, 0.260417}, 135, 1.0);
     place(at(stapel, 2), Fan, {0.817708, 0.195312}, {0.863281, 0.260417}, -135, 1.0);
     for (int nr : {1, 2})
@@ -114,19 +118,20 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
         skat.placementKind = SlotTable;
         // the game choice's slots, whose panel clears the player windows and the menu bar
         skat.setAnchorNow(false, {0.673177, 0.476563});
-        skat.setAnchorNow(true, {0.591309, 0.361979});
+        skat.setAnchorNow(true, {0.5833, 0.361979});
         for (bool l : {false, true})
             skat.setScaleNow(landscapeNow ? 0.7 : 0.785, l);
         skat.slotOffset[0][kLand] = skat.slotOffset[0][kPort] = {0, 0};
         skat.slotOffset[1][kPort] = {0.133, 0};
-        skat.slotOffset[1][kLand] = {0.075, 0};
+        skat.slotOffset[1][kLand] = {0.0662, 0};
     } else if (fanMode) {
         skat.placementKind = Fan;
         skat.setAnchorNow(false, {0.520833, 0.234375});
-        skat.setAnchorNow(true, {0.830078, 0.585938});
+        // in landscape below the evaluation, which takes the table's width
+        skat.setAnchorNow(true, {0.68, 0.86});
         for (bool l : {false, true}) {
             skat.setScaleNow(1.0, l);
-            skat.setRotationNow(landscapeNow ? 55 : -5, l);
+            skat.setRotationNow(-5, l);
         }
         skat.fanDegrees = 11.0;
     } else {

@@ -508,8 +508,8 @@ TEST_F(SkatTable, SkatTakenByClickTwoDiscardsDraggedThirdRefused) {
     EXPECT_EQ(app->partie->getSkat().size(), 2);
 }
 
-// The user keeps clicking the place of the last bid's "Ja" while the game choice and its
-// Skat come up there: those clicks neither take up the Skat nor touch the dialog, so the
+// The user answers the last bid with "Ja" and keeps clicking on the Skat while it and the
+// game choice come up: those clicks neither take up the Skat nor touch the dialog, so the
 // Hand game stays; a click on the Skat at rest takes it as always.
 TEST_F(SkatTable, AQuickSecondYesOnTheLastBidTakesNothingFromTheGameChoice) {
     for (bool landscape : {false, true}) {
@@ -537,20 +537,24 @@ TEST_F(SkatTable, AQuickSecondYesOnTheLastBidTakesNothingFromTheGameChoice) {
             const TovPoint w = toWindow(at);
             harness->click(int(w.x), int(w.y));
             harness->frame(16);
-            // the user clicks the same place again and again until the next question comes
+            // the user clicks again and again where the Skat is on its way, until the next
+            // question comes
             for (int f = 0; f < 400 && !app->bidQuestionOpen; ++f) {
                 harness->frame(16);
                 if (!app->gameChoiceOpen || f % 4 != 0)
                     continue;
                 if (!app->partieView->anyMoving() && menus().findWindow("PANEL_INGAME_SPIELWAHL")->isIdle(true))
                     break;
-                view::KarteView* under = app->partieView->findKarteViewAt(at, nullptr);
+                model::Karte* first = app->partie->getSkat().getKarte(0);
+                const TovPoint on = first ? viewOf(first)->getPosition(app->isLandscape()) : at;
+                view::KarteView* under = app->partieView->findKarteViewAt(on, nullptr);
                 skatUnderAnswer = skatUnderAnswer || (under && under->getKarte()->stapel == &app->partie->getSkat());
-                harness->click(int(w.x), int(w.y));
+                const TovPoint c = toWindow(on);
+                harness->click(int(c.x), int(c.y));
             }
         }
         ASSERT_TRUE(app->gameChoiceOpen) << "the user did not win the bidding with this seed";
-        EXPECT_TRUE(skatUnderAnswer) << "the Skat never came under the answer";
+        EXPECT_TRUE(skatUnderAnswer) << "no click met the Skat on its way";
         harness->frames(20, 50);
         EXPECT_FALSE(human()->skatNehmen);
         EXPECT_FALSE(human()->skatGenommen);
@@ -835,6 +839,13 @@ TEST_F(SkatTable, TrickPlayThatCannotGoOnIsLoggedOnce) {
     EXPECT_EQ(reported, 1);
     // with the card back the deal ends as usual
     EXPECT_TRUE(playUntil([&] { return app->evaluationOpen; }, 400));
+    // a user reading the evaluation for a while is no hanging deal, also when he took the
+    // last trick and so stands on turn with an empty hand
+    spiel()->setAktuellerSpieler(human());
+    SdlLogCapture log(SDL_LOG_PRIORITY_WARN);
+    harness->frames(100, 250);
+    EXPECT_TRUE(app->evaluationOpen);
+    EXPECT_EQ(log.linesContaining("stays"), 0);
 }
 
 TEST_F(SkatTable, LeavingMidDragAndStartingAgainLosesNoCard) {
@@ -1570,6 +1581,11 @@ protected:
                     EXPECT_TRUE(c.x > slot.left && c.x < slot.right && c.y > slot.top && c.y < slot.bottom)
                         << "Skat card " << i << " outside its slot";
                 }
+            if (what == "PANEL_INGAME_AUSWERTUNG" && landscape) {
+                // its lines get the room between the opponents' name panels
+                const float room = rectOf("WND_INGAME_PLAYER2").left - rectOf("WND_INGAME_PLAYER1").right;
+                EXPECT_GE(shown.right - shown.left, 0.9f * room) << "the evaluation leaves the table's width unused";
+            }
             if (what == "PANEL_INGAME_AUSWERTUNG")
                 for (model::Karte* k : app->partie->getSkat().getKarten()) {
                     const TovRect r = boundsOf(k);
@@ -1934,6 +1950,182 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
         click("BUTTON_INGAME_PUNKTETABELLE_CLOSE");
         settle();
     }
+}
+
+// What the user must see stays free at each stage of a deal. In both orientations the
+// shuffle piles, dealer piles and dealt packets, tidy or not, leave every name panel free. In
+// landscape the bid question and the game choice leave the name panels, the face-down Skat
+// and the opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the
+// name panels, the Skat and the fans free, with its cards' upper halves clear of the hand.
+TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
+    start(512, 384);
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    std::vector<std::string> panels = {"WND_INGAME_PLAYER0_PANEL", "WND_INGAME_PLAYER1", "WND_INGAME_PLAYER2"};
+    // a card's corners in pixels; it covers a rectangle when neither one's edges part them
+    auto covers = [&](model::Karte* k, const TovRect& r) {
+        if (!k || !viewOf(k)) {
+            ADD_FAILURE() << "a card without a view";
+            return false;
+        }
+        std::vector<TovPoint> c = cornersOf(viewOf(k)->getLastDraw());
+        for (TovPoint& p : c)
+            p = TovPoint(p.x * app->getLogicalWidth(), p.y * app->getLogicalHeight());
+        auto apart = [&](const TovPoint& axis) {
+            double lo = 1e9, hi = -1e9, rlo = 1e9, rhi = -1e9;
+            for (const TovPoint& p : c) {
+                lo = std::min(lo, p.x * axis.x + p.y * axis.y);
+                hi = std::max(hi, p.x * axis.x + p.y * axis.y);
+            }
+            for (const TovPoint& p : {TovPoint(r.left, r.top), TovPoint(r.right, r.top), TovPoint(r.right, r.bottom),
+                                      TovPoint(r.left, r.bottom)}) {
+                rlo = std::min(rlo, p.x * axis.x + p.y * axis.y);
+                rhi = std::max(rhi, p.x * axis.x + p.y * axis.y);
+            }
+            return hi <= rlo + 1 || rhi <= lo + 1;
+        };
+        for (const TovPoint& axis : {TovPoint(1, 0), TovPoint(0, 1), TovPoint(c[1].x - c[0].x, c[1].y - c[0].y),
+                                     TovPoint(c[3].x - c[0].x, c[3].y - c[0].y)}) {
+            const double n = std::hypot(axis.x, axis.y);
+            if (n > 0 && apart(TovPoint(axis.x / n, axis.y / n)))
+                return false;
+        }
+        return true;
+    };
+    auto inLandscape = [&](bool landscape) {
+        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
+        harness->frames(3, 16);
+        restCards();
+        harness->frame(16);
+    };
+    // each pile with three cards in it, taken from the hands and given back
+    ASSERT_TRUE(playUntil([&] {
+        return app->partie && app->partie->getStapel(1)->size() == 10 && app->partie->getStapel(2)->size() == 10 &&
+               human()->hand.size() == 10 && !app->partieView->anyMoving();
+    }));
+    for (const bool landscape : {true, false}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        inLandscape(landscape);
+        // the untidy packets at their farthest pushes and turns
+        for (int pile : {16, 17, 18, 12, 13, 14, 4, 5, 6})
+            for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
+                                        TovPoint(0.075, 0.075)})
+                for (const double turn : {-15.0, 15.0}) {
+                    view::KartenStapelLayout* layout = app->partieView->getStapelView(pile);
+                    ASSERT_NE(layout, nullptr);
+                    std::fill(layout->randomOffset.begin(), layout->randomOffset.end(), push);
+                    std::fill(layout->randomAngle.begin(), layout->randomAngle.end(), turn);
+                    std::vector<model::Karte*> moved;
+                    for (int seat = 0; seat < 3; ++seat) {
+                        moved.push_back(app->partie->getStapel(seat)->getKarte(0));
+                        app->partie->moveKarte(moved.back(), app->partie->getStapel(pile));
+                    }
+                    restCards();
+                    harness->frame(16);
+                    for (model::Karte* k : moved)
+                        for (const std::string& panel : panels)
+                            EXPECT_FALSE(covers(k, rectOf(panel)))
+                                << "pile " << pile << " pushed " << push.x << "," << push.y << " turned " << turn
+                                << " covers " << panel;
+                    for (size_t seat = 0; seat < 3; ++seat)
+                        app->partie->moveKarte(moved[seat], app->partie->getStapel(int(seat)));
+                }
+    }
+    restCards();
+    auto fans = [&] {
+        std::vector<model::Karte*> out;
+        for (int seat : {1, 2})
+            for (model::Karte* k : app->partie->getStapel(seat)->getKarten())
+                out.push_back(k);
+        return out;
+    };
+    // in landscape
+    auto checkWindow = [&](const char* window, bool skatToo) {
+        SCOPED_TRACE(window);
+        inLandscape(true);
+        settle();
+        const TovRect w = rectOf(window);
+        for (const std::string& panel : panels)
+            EXPECT_FALSE(overlap(w, rectOf(panel))) << window << " covers " << panel;
+        for (model::Karte* k : fans())
+            EXPECT_FALSE(covers(k, w)) << window << " covers the fan's card " << k->id;
+        if (skatToo)
+            for (model::Karte* k : app->partie->getSkat().getKarten())
+                EXPECT_FALSE(covers(k, w)) << window << " covers the Skat's card " << k->id;
+    };
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
+    checkWindow("PANEL_INGAME_REIZENFRAGE", true);
+    bool chosen = false;
+    onGameChoice = [&] {
+        if (!chosen) {
+            chosen = true;
+            checkWindow("PANEL_INGAME_SPIELWAHL", false);
+        }
+        click("BUTTON_INGAME_SPIELWAHL_START");
+    };
+    ASSERT_TRUE(playUntil([&] { return humanToPlay() && app->partie->getStich().size() == 0; }, 4000));
+    ASSERT_TRUE(chosen) << "the user did not win the bidding";
+    ASSERT_EQ(app->partie->getSkat().size(), 2) << "no hand game";
+    view::KartenStapelLayout* trick = app->partieView->getStapelView(view::PartieView::kStich);
+    ASSERT_NE(trick, nullptr);
+    const int alignment = profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung;
+    inLandscape(true);
+    // the deal held while the trick is laid out by hand
+    app->gamePaused = true;
+    for (const int untidy : {0, 2})
+        for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
+                                    TovPoint(0.075, 0.075)})
+            for (const double turn : {-15.0, 15.0}) {
+                SCOPED_TRACE(std::string(untidy ? "untidy" : "tidy") +
+                             " trick pushed " + std::to_string(push.x) + "," + std::to_string(push.y) +
+                             " turned " + std::to_string(turn));
+                profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = untidy;
+                app->partieView->relayout();
+                std::fill(trick->randomOffset.begin(), trick->randomOffset.end(), push);
+                std::fill(trick->randomAngle.begin(), trick->randomAngle.end(), turn);
+                std::vector<model::Karte*> played;
+                std::vector<bool> faceUp;
+                for (int seat = 0; seat < 3; ++seat) {
+                    played.push_back(app->partie->getStapel(seat)->getKarte(0));
+                    faceUp.push_back(played.back()->isAufgedeckt());
+                    played.back()->setAufgedeckt(true);
+                    app->partie->moveKarte(played.back(), &app->partie->getStich());
+                }
+                for (int i = 0; i < 40; ++i)
+                    app->partieView->update(0.1);
+                harness->frame(16);
+                std::vector<std::pair<std::string, TovRect>> free;
+                for (const std::string& panel : panels)
+                    free.emplace_back(panel, rectOf(panel));
+                for (model::Karte* k : app->partie->getSkat().getKarten())
+                    free.emplace_back("the Skat's card " + std::to_string(k->id), boundsOf(k));
+                for (model::Karte* k : played) {
+                    for (const auto& [what, r] : free)
+                        EXPECT_FALSE(covers(k, r)) << "trick card " << k->id << " within " << boundsOf(k).left << ","
+                                                   << boundsOf(k).top << "-" << boundsOf(k).right << ","
+                                                   << boundsOf(k).bottom << " covers " << what << " " << r.left << ","
+                                                   << r.top << "-" << r.right << "," << r.bottom;
+                    for (model::Karte* f : fans())
+                        EXPECT_FALSE(covers(f, boundsOf(k)) && covers(k, boundsOf(f)))
+                            << "trick card " << k->id << " covers the fan's card " << f->id;
+                    // the hand lies over no tidy trick card, over an untidy one at most in its
+                    // lower half: the upper corner with its index stays in view
+                    const TovRect b = boundsOf(k);
+                    const float shown = untidy ? (b.top + b.bottom) / 2 : b.bottom;
+                    for (model::Karte* f : human()->hand.getKarten())
+                        EXPECT_FALSE(covers(f, TovRect(b.left, b.top, b.right, shown)))
+                            << "trick card " << k->id << " " << b.top << "-" << b.bottom << " lies under the hand's card "
+                            << f->id << " from " << boundsOf(f).top;
+                }
+                if (untidy && push.x > 0 && push.y < 0 && turn > 0)
+                    harness->saveFrame("skattable_handgame_trick_landscape");
+                for (size_t seat = 0; seat < 3; ++seat) {
+                    app->partie->moveKarte(played[seat], app->partie->getStapel(int(seat)));
+                    played[seat]->setAufgedeckt(faceUp[seat]);
+                }
+            }
+    app->gamePaused = false;
+    profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = alignment;
 }
 
 TEST_F(SkatTableGeometry, WindowsAndHandStayApartAtEveryStop) {

@@ -127,12 +127,13 @@ TEST(SkatTableLayout, HandRowOrFanAndTheSkatModes) {
     EXPECT_EQ(skat.placementKind, view::SlotTable);
     EXPECT_NEAR(skat.scale[1].value(), 0.785, 1e-9);
     EXPECT_NEAR(skat.placement(1, 1, 2, 2, 0).x - skat.placement(1, 0, 2, 2, 0).x, 0.133, 1e-9);
-    EXPECT_NEAR(skat.placement(0, 1, 2, 2, 0).x - skat.placement(0, 0, 2, 2, 0).x, 0.075, 1e-9);
+    EXPECT_NEAR(skat.placement(0, 1, 2, 2, 0).x - skat.placement(0, 0, 2, 2, 0).x, 0.0662, 1e-9);
     view::applySkatSkatLayout(skat, true, false, true);
     EXPECT_NEAR(skat.scale[0].value(), 0.7, 1e-9);
     view::applySkatSkatLayout(skat, false, true, true);
     EXPECT_EQ(skat.placementKind, view::Fan);
-    EXPECT_NEAR(skat.rotation[0].value(), 55.0, 1e-9);
+    // in landscape too the fan stands upright, below the evaluation
+    EXPECT_NEAR(skat.rotation[0].value(), -5.0, 1e-9);
     view::applySkatSkatLayout(skat, false, false, false);
     EXPECT_EQ(skat.placementKind, view::Row);
     // below the upright top bar (it ends at 0.065 of the height)
