@@ -96,12 +96,8 @@ void OptionsMenu::stepSpinner(const std::string& spinner, int d) {
     auto& k = p->kartenOptionen;
     if (spinner == "SPINNER_OPTIONS_LANGUAGE") {
         a.language = a.language == 0 ? 1 : 0;
-        // The cards are named in the language chosen, as a profile first started in
-        // English is; German-suited names stay when German comes back.
-        if (a.language == 1)
-            k.setBezeichnerStd(2);
-        else if (k.KartenBezeichnerStd == 2)
-            k.setBezeichnerStd(0);
+        // the cards named in the language chosen, as a profile first started in English is
+        k.followLanguage(a.language);
         if (app.getLocalization())
             app.getLocalization()->setLanguage(a.language);
         app.refreshMainBackground();
