@@ -1,5 +1,7 @@
 #include "view/KarteViewBase.h"
 
+#include <cmath>
+
 namespace view {
 
 KarteViewBase::KarteViewBase() {
@@ -86,6 +88,17 @@ bool KarteViewBase::buildDrawInfoFor(KarteDrawInfo& out, const TovEngine::TovRen
     targetSize(ctx, w, h);
     computeKarteRects(out, cardSize, viewRect, w, h);
     return true;
+}
+
+TovRect KarteViewBase::restingBox(const TovEngine::TovRenderContext& ctx) const {
+    KarteDrawInfo info;
+    if (!buildDrawInfoFor(info, ctx, true, true))
+        return TovRect(0.f, 0.f, 0.f, 0.f);
+    const double a = info.angle * M_PI / 180.0, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    const double cx = info.pixelRect.left + info.pixelCentre.x, cy = info.pixelRect.top + info.pixelCentre.y;
+    const double hw = 0.5 * (info.pixelRect.width() * c + info.pixelRect.height() * s);
+    const double hh = 0.5 * (info.pixelRect.width() * s + info.pixelRect.height() * c);
+    return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
 }
 
 TovRect KarteViewBase::layerSource(const KarteDrawInfo& info, std::size_t layer, bool faceUp) {

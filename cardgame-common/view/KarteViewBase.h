@@ -46,6 +46,9 @@ public:
     void update(double dt);
     bool containsPoint(const TovPoint& p) const { return karteContainsPoint(lastDraw, p); }
     const KarteDrawInfo& getLastDraw() const { return lastDraw; }
+    // The upright box the card covers, turn included, where its movements end: pixels of
+    // the context's target (logical ones when set). Empty while the card has no pictures.
+    TovRect restingBox(const TovEngine::TovRenderContext& ctx) const;
 
     TovTweenPoint position[2];
     TovTweenValue rotation[2];

@@ -494,11 +494,15 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini) const {
     for (int side : {1, 3})
         if (bigBubbleOpen(side, mini))
             sidesTop = std::min(sidesTop, side == 1 ? left.top : right.top);
-    const float sidesBottom = bottom.top - air;
+    // The user's bubble stays above his hand, keeping room for a line at full size; the
+    // side seats' bubbles end above it.
+    const float userBottom = std::min({bottom.bottom, root.bottom, userHandTop() - air});
+    const float userTop = std::min(bottom.top, userBottom - 0.5f * bottom.height());
+    const float sidesBottom = userTop - air;
     TovRect area;
     switch (seat) {
     case 0:
-        area = TovRect(std::max(air, bottom.left), bottom.top, root.right - air, std::min(bottom.bottom, root.bottom));
+        area = TovRect(std::max(air, bottom.left), userTop, root.right - air, userBottom);
         break;
     case 1:
         area = TovRect(std::max(air, left.left), left.top, std::min(left.right, centre - air), sidesBottom);
@@ -539,6 +543,21 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini) const {
         area = best;
     }
     return area;
+}
+
+float IngameScreens::userHandTop() const {
+    float handTop = float(app.getLogicalHeight());
+    model::Player* user = app.partie ? app.partie->getPlayer(0) : nullptr;
+    const TovRenderContext* ctx = app.getRenderContext();
+    if (!user || !app.partieView || !ctx)
+        return handTop;
+    for (model::Karte* k : user->getHand().karteListe())
+        if (const view::KarteView* v = app.partieView->getKarteView(k)) {
+            const TovRect box = v->restingBox(*ctx);
+            if (box.height() > 0.f)
+                handTop = std::min(handTop, box.top);
+        }
+    return handTop;
 }
 
 // The rectangles of the question panels that are asking now, where they come to rest.
@@ -608,13 +627,18 @@ void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::s
     const double areaLeft = (area.left - panelRect.left) / panelW, areaRight = (area.right - panelRect.left) / panelW;
     const double areaTop = (area.top - panelRect.top) / panelH, areaBottom = (area.bottom - panelRect.top) / panelH;
     const bool growsRight = full.left >= 0.f, growsDown = full.top >= 0.f;
+    // An area that ends before that side (above the user's hand) moves the side with it.
+    const double fromTop = std::max(double(full.top), areaTop), fromBottom = std::min(double(full.bottom), areaBottom);
     const double widest = std::max(0.0, growsRight ? areaRight - full.left : full.right - areaLeft);
-    const double tallest = std::max(0.0, growsDown ? areaBottom - full.top : full.bottom - areaTop);
+    const double tallest = std::max(0.0, growsDown ? areaBottom - fromTop : fromBottom - areaTop);
     auto setHeight = [&](double height) {
-        if (growsDown)
-            design->rect.bottom = float(full.top + height);
-        else
-            design->rect.top = float(full.bottom - height);
+        if (growsDown) {
+            design->rect.top = float(fromTop);
+            design->rect.bottom = float(fromTop + height);
+        } else {
+            design->rect.bottom = float(fromBottom);
+            design->rect.top = float(fromBottom - height);
+        }
     };
     setHeight(std::min(double(full.height()), tallest));
     int textW = 0, textH = 0;

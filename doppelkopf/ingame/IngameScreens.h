@@ -136,6 +136,8 @@ private:
     bool bigBubbleOpen(int seat, const std::string& mini) const;
     void refitTopBubble();
     std::vector<TovEngine::TovRect> openQuestionRects() const;
+    // Where the top of the user's hand comes to rest (logical pixels); none: the screen's bottom.
+    float userHandTop() const;
     void refitOpenBubbles();
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");

@@ -225,10 +225,13 @@ void SimpleSpielAuswertung::auswerten(const TovEngine::TovLocalization* loc) {
     reScore = (spiel->isSolo() || v.spielart == StillesSolo) ? 3 * d : d;
     kontraScore = -d;
     schreibe([&](int sprache) {
+        // one point (plus or minus) in the singular, as one trick above
+        auto punkte = [&](int n) {
+            return std::to_string(n) + " " + textIn(n == 1 || n == -1 ? "TEXT_PUNKT" : "TEXT_PUNKTE", sprache);
+        };
         return "\n" + textIn("TEXT_REPARTY", sprache) + " " + textIn("TEXT_ERHAELT", sprache) + " " +
-               std::to_string(reScore) + " " + textIn("TEXT_PUNKTE", sprache) + "\n" +
-               textIn("TEXT_KONTRAPARTY", sprache) + " " + textIn("TEXT_ERHAELT", sprache) + " " +
-               std::to_string(kontraScore) + " " + textIn("TEXT_PUNKTE", sprache) + "\n";
+               punkte(reScore) + "\n" + textIn("TEXT_KONTRAPARTY", sprache) + " " + textIn("TEXT_ERHAELT", sprache) +
+               " " + punkte(kontraScore) + "\n";
     });
 
     Partie* partie = spiel->getPartie();

@@ -11,6 +11,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace TovEngine {
@@ -356,7 +357,8 @@ void TovTextTextureFactory::drawText(TovSpriteRenderer* sr, TovFontRecord* font,
                                      int windowHeight, int logicalWidth, int logicalHeight, int style, int flags,
                                      int outline, bool fitToRect, bool keepTextAspect, bool shrinkOnly,
                                      bool nativeResolution, TovRect* resultBox, const std::u16string* wideText,
-                                     const TovColor& color, double alpha, double angle, const TovPoint& center) {
+                                     const TovColor& color, double alpha, double angle, const TovPoint& center,
+                                     double layoutScale) {
     TovRect box = nativeResolution ? windowBox : logicalBox;
     const bool unicode = wideText != nullptr;
     const bool empty = unicode ? wideText->empty() : text.empty();
@@ -375,6 +377,9 @@ void TovTextTextureFactory::drawText(TovSpriteRenderer* sr, TovFontRecord* font,
         d.text = text;
     d.unicode = unicode;
     d.box = box;
+    if (layoutScale > 1.0 && std::isfinite(layoutScale))
+        d.box = TovRect(box.left, box.top, static_cast<float>(box.left + (box.right - box.left) * layoutScale),
+                        static_cast<float>(box.top + (box.bottom - box.top) * layoutScale));
     d.flags = flags;
     d.outline = outline;
     d.style = style;

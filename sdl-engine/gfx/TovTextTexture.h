@@ -100,12 +100,15 @@ public:
     TovTextTextureCachable* getTextTexture(TovTextDescription& description);
 
     // The one text-drawing operation of labels (see the flags above).
+    // layoutScale above 1: the text is laid out (wrapped) in a box that many times the
+    // box's size, then fitted into the box.
     void drawText(TovSpriteRenderer* spriteRenderer, TovFontRecord* font, const std::string& text,
                   const TovRect& logicalBox, const TovRect& windowBox, int windowWidth, int windowHeight,
                   int logicalWidth, int logicalHeight, int style, int flags, int outline, bool fitToRect,
                   bool keepTextAspect, bool shrinkOnly, bool nativeResolution, TovRect* resultBox = nullptr,
                   const std::u16string* wideText = nullptr, const TovColor& color = TovColor(1.0, 1.0, 1.0),
-                  double alpha = 1.0, double angle = 0.0, const TovPoint& center = TovPoint());
+                  double alpha = 1.0, double angle = 0.0, const TovPoint& center = TovPoint(),
+                  double layoutScale = 1.0);
 
     // The Skat program word-wraps every text that holds a line break.
     void setWrapMultiLineText(bool wrap) { m_wrapMultiLineText = wrap; }

@@ -35,7 +35,7 @@ std::string TovLabel::displayString(const TovRenderContext& ctx) const {
 
 void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op) {
     if (!shrinkOnly || sameScaleAs.empty() || ctx.logicalWidth <= 0 || ctx.logicalHeight <= 0) {
-        drawText(ctx, r, col, op, fitToRect, shrinkOnly);
+        drawText(ctx, r, col, op, fitToRect, shrinkOnly, wrapLayoutScale(ctx, r));
         return;
     }
     const TovRect screen(0.f, 0.f, float(ctx.logicalWidth), float(ctx.logicalHeight));
@@ -77,6 +77,13 @@ double TovLabel::fitScale(TovRenderContext& ctx, const TovRect& r) {
     return scale;
 }
 
+double TovLabel::wrapLayoutScale(TovRenderContext& ctx, const TovRect& r) {
+    if (!(flags & TEXT_WORD_WRAP) || !fitToRect || !keepTextAspect)
+        return 1.0;
+    const double scale = fitScale(ctx, r);
+    return scale > 0.0 && scale < 1.0 ? 1.0 / scale : 1.0;
+}
+
 void TovLabel::shareTextScale(const std::vector<TovLabel*>& row) {
     for (TovLabel* l : row) {
         l->sameScaleAs.clear();
@@ -87,7 +94,7 @@ void TovLabel::shareTextScale(const std::vector<TovLabel*>& row) {
 }
 
 void TovLabel::drawText(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op, bool fit,
-                        bool shrink) {
+                        bool shrink, double layoutScale) {
     if (!font || !ctx.textTextureFactory)
         return;
     const std::string s = displayString(ctx);
@@ -104,7 +111,7 @@ void TovLabel::drawText(TovRenderContext& ctx, const TovRect& r, const TovColor&
     ctx.textTextureFactory->drawText(ctx.spriteRenderer, font, s, r, windowBox, ctx.windowWidth, ctx.windowHeight,
                                      ctx.logicalWidth, ctx.logicalHeight, style, flags, outline, fit,
                                      keepTextAspect, shrink, nativeResolution, &textBounds, nullptr, c, alpha,
-                                     angle, centre);
+                                     angle, centre, layoutScale);
 }
 
 TovRect TovLabel::measureText(const TovRect& rootRect, TovRenderContext& ctx) {

@@ -55,7 +55,11 @@ public:
     std::vector<TovLabel*> sameScaleAs;
 
 private:
-    void drawText(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op, bool fit, bool shrink);
+    void drawText(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op, bool fit, bool shrink,
+                  double layoutScale = 1.0);
+    // A wrapped text drawn smaller than its font wraps where that size needs it: laid out
+    // in its rectangle enlarged by the returned factor (1 when it fits as it is).
+    double wrapLayoutScale(TovRenderContext& ctx, const TovRect& r);
 };
 
 } // namespace TovEngine

@@ -140,16 +140,18 @@ TEST_F(ProgramTest, MainMenuButtonsLeadToTheirScreensAndBack) {
         EXPECT_EQ(current(), "MENU_MAIN") << r.back;
         EXPECT_FALSE(panel->isCreated()) << r.menu;
     }
-    // The credits picture follows the language chosen on the main menu.
+    // The credits picture and the card names follow the language chosen on the main menu.
     click("BUTTON_MAIN_LANGUAGE_ENGLISH");
     EXPECT_EQ(app->getLocalization()->getLanguage(), 1);
     EXPECT_EQ(profil().allgemeineOptionen.language, 1);
+    EXPECT_EQ(profil().kartenOptionen.KartenBezeichnerStd, 2);
     // Written when chosen, not only at exit.
     EXPECT_NE(profileFile().find("Language: 1"), std::string::npos);
     click("BUTTON_MAIN_CREDITS");
     EXPECT_EQ(menus().findWindow("WND_CREDITS_LOGO")->getDesignName().rfind("normal_eng", 0), 0u);
     click("BUTTON_CREDITS_OK");
     click("BUTTON_MAIN_LANGUAGE_GERMAN");
+    EXPECT_EQ(profil().kartenOptionen.KartenBezeichnerStd, 0);
     click("BUTTON_MAIN_CREDITS");
     EXPECT_EQ(menus().findWindow("WND_CREDITS_LOGO")->getDesignName().rfind("normal_ger", 0), 0u);
     click("BUTTON_CREDITS_OK");

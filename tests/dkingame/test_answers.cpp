@@ -3,6 +3,7 @@
 
 #include "IngameFixture.h"
 
+#include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gui/TovLabel.h"
 #include "model/HumanPlayer.h"
@@ -268,4 +269,53 @@ TEST(IngameAnswers, TheReservationTakesTheFirstClickWhileItsPanelComesIn) {
     a.harness->mouseButton(x, y, false);
     a.harness->frame(16);
     EXPECT_EQ(a.app->pendingFrage123, 1) << "a press made before the panel came answered it";
+}
+
+// Switched to English in the options, the user's own words read as the table's English:
+// the bubble of the first answer says what its button said, and an announced solo names
+// its cards in English.
+TEST(IngameAnswers, TheUsersWordsInEnglishMatchTheButtonsAndTheCards) {
+    IngameApp a(1024, 768);
+    a.profil()->allgemeineOptionen.animateMenus = false;
+    a.app->startIngame(nullptr, true);
+    a.settle(10);
+    ASSERT_TRUE(a.click("BUTTON_INGAME_MENUBAR_MENU"));
+    ASSERT_TRUE(a.click("BUTTON_INGAME_PAUSE_BUTTON5"));
+    a.settle(20);
+    ASSERT_TRUE(a.click("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE"));
+    ASSERT_TRUE(a.click("BUTTON_OPTIONS_OK"));
+    a.settle(30);
+    ASSERT_EQ(a.app->getLocalization()->getLanguage(), 1);
+    a.app->paused = true;
+    model::HumanPlayer* h = a.screens->human();
+    ASSERT_NE(h, nullptr);
+    const std::string mini = a.profil()->spielerOptionen.showProfilBilder ? "" : "_MINI";
+    auto said = [&] {
+        auto* l = dynamic_cast<TovEngine::TovLabel*>(a.window("LABEL_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_BIG"));
+        auto* s = dynamic_cast<TovEngine::TovLabel*>(a.window("LABEL_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL"));
+        return l && s && l->getText() == s->getText() ? l->getText() : std::string("(no bubble)");
+    };
+
+    // asked, answered with the first button, then said
+    h->setAnswered(F::GesundOderVorbehaltFrage, false);
+    h->gefragt[F::GesundOderVorbehaltFrage] = false;
+    bool waiting = false;
+    h->announceGesundOderVorbehalt(waiting, 1.0);
+    a.settle(20);
+    ASSERT_EQ(a.app->pendingFrage123, 1);
+    auto* button = dynamic_cast<TovEngine::TovLabel*>(a.window("LABEL_INGAME_SPIELABFRAGE_123_1"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(a.click("BUTTON_INGAME_SPIELABFRAGE_123_1"));
+    h->announceGesundOderVorbehalt(waiting, 1.0);
+    EXPECT_EQ(said(), button->getText());
+
+    const struct {
+        int spielart;
+        const char* words;
+    } solos[] = {{model::BubenSolo, "Jacks solo"}, {model::DamenSolo, "Queens solo"}, {model::KreuzSolo, "Clubs solo"}};
+    for (const auto& solo : solos) {
+        h->spielart = solo.spielart;
+        h->saySpielart(1.0);
+        EXPECT_EQ(said(), solo.words);
+    }
 }

@@ -135,8 +135,8 @@ TEST(Auswertung, ExamplesOfTheScoring) {
 }
 
 // The evaluation in the program's own words, German and English: one trick is one
-// "Stich"/"trick", more are "Stiche"/"tricks"; the user's standard name reads in each
-// language's word for the user.
+// "Stich"/"trick", more are "Stiche"/"tricks", and one point (won or lost) one
+// "Punkt"/"point"; the user's standard name reads in each language's word for the user.
 TEST(Auswertung, CountsAndTheUsersNameInBothLanguages) {
     auto lese = [](const char* pfad) {
         std::ifstream in(pfad);
@@ -148,28 +148,41 @@ TEST(Auswertung, CountsAndTheUsersNameInBothLanguages) {
     loc.loadTable(0, "", lese(CG_SOURCE_DIR "/doppelkopf/data/language/german.yaml"));
     loc.loadTable(1, "", lese(CG_SOURCE_DIR "/doppelkopf/data/language/english.yaml"));
     standardProfil();
-    Tisch t;
-    t.partie->setLocalization(&loc);
-    t.starte(Normalspiel, {0, 1}, {2, 3});
-    t.partie->getPlayer(0)->setName(profile::SpielerOptionen::kStandardName);
-    t.partie->getPlayer(1)->setName("Peter");
-    std::vector<std::unique_ptr<Karte>> besitz;
-    gibStiche(t, t.partie->getPlayer(0), 44, besitz); // four aces: one trick
-    gibStiche(t, t.partie->getPlayer(2), 240 - 44, besitz);
-    const size_t kontraStiche = t.spiel()->getStiche().size() - 1;
+    // Re's tricks and Augen against Kontra's, the user and Peter in Re
+    struct Deal {
+        Tisch t;
+        std::vector<std::unique_ptr<Karte>> besitz;
+    };
+    auto spiele = [&](Deal& d, int reAugen) {
+        d.t.partie->setLocalization(&loc);
+        d.t.starte(Normalspiel, {0, 1}, {2, 3});
+        d.t.partie->getPlayer(0)->setName(profile::SpielerOptionen::kStandardName);
+        d.t.partie->getPlayer(1)->setName("Peter");
+        gibStiche(d.t, d.t.partie->getPlayer(0), reAugen, d.besitz);
+        gibStiche(d.t, d.t.partie->getPlayer(2), 240 - reAugen, d.besitz);
+        return SimpleSpielAuswertung(d.t.spiel(), &loc);
+    };
+    Deal einStich, knapp;
+    const SimpleSpielAuswertung a = spiele(einStich, 44); // four aces: one trick
+    const size_t kontraStiche = einStich.t.spiel()->getStiche().size() - 1;
     ASSERT_GE(kontraStiche, 2u);
-    SimpleSpielAuswertung a(t.spiel(), &loc);
+    const SimpleSpielAuswertung b = spiele(knapp, 121); // won by one point
+    ASSERT_EQ(b.reScore, 1);
     struct Sprache {
         int nummer;
-        std::string einer, mehrere, reZeile;
+        std::string einer, mehrere, reZeile, einPunkt, minusEinPunkt;
     };
     const Sprache sprachen[] = {
-        {0, "Die Re-Partei hat 1 Stich mit", "hat " + std::to_string(kontraStiche) + " Stiche mit", "Ich/Peter  "},
-        {1, "The Re party took 1 trick with", "took " + std::to_string(kontraStiche) + " tricks with", "Me/Peter  "}};
+        {0, "Die Re-Partei hat 1 Stich mit", "hat " + std::to_string(kontraStiche) + " Stiche mit", "Ich/Peter  ",
+         "erhält 1 Punkt\n", "erhält -1 Punkt\n"},
+        {1, "The Re party took 1 trick with", "took " + std::to_string(kontraStiche) + " tricks with", "Me/Peter  ",
+         "receives 1 point\n", "receives -1 point\n"}};
     for (const Sprache& s : sprachen) {
-        const std::string text = a.getText(0, s.nummer);
-        EXPECT_NE(text.find(s.einer), std::string::npos) << text;
-        EXPECT_NE(text.find(s.mehrere), std::string::npos) << text;
+        const std::string text = a.getText(0, s.nummer), punkte = b.getText(0, s.nummer);
+        for (const std::string& said : {s.einer, s.mehrere})
+            EXPECT_NE(text.find(said), std::string::npos) << said << " in\n" << text;
+        for (const std::string& said : {s.einPunkt, s.minusEinPunkt})
+            EXPECT_NE(punkte.find(said), std::string::npos) << said << " in\n" << punkte;
         EXPECT_EQ(a.getText(1, s.nummer).rfind(s.reZeile, 0), 0u) << a.getText(1, s.nummer);
     }
     standardProfil();

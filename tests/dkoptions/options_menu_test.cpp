@@ -166,8 +166,11 @@ TEST_F(OptionsTest, EveryRowChangesOnlyItsFieldOfTheWorkingCopy) {
              p.spielerOptionen.playerGeschlecht[2] = p.spielerOptionen.playerImageIndex[2] <= 5;
          }},
         {2, "TOGGLEBUTTON_OPTIONS_RULE_0", 0.5, true, [](auto& p) { p.regelOptionen.setOption(0, !p.regelOptionen.getOption(0)); }},
-        // The language last: the texts change with it.
-        {0, "BUTTON_LEFT_SPINNER_OPTIONS_LANGUAGE", 0.5, true, [](auto& p) { p.allgemeineOptionen.language = 1; }},
+        // The language last: the texts change with it, the card names too.
+        {0, "BUTTON_LEFT_SPINNER_OPTIONS_LANGUAGE", 0.5, true, [](auto& p) {
+             p.allgemeineOptionen.language = 1;
+             p.kartenOptionen.setBezeichnerStd(2);
+         }},
     };
     const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};

@@ -3,9 +3,11 @@
 
 #include "ScreenWalk.h"
 
+#include "model/HumanPlayer.h"
 #include "model/Partie.h"
 #include "model/Player.h"
 #include "model/SpielAuswertung.h"
+#include "model/Spielart.h"
 #include "view/PartieView.h"
 
 #include <algorithm>
@@ -285,6 +287,47 @@ TEST_P(TableAtScreenSizes, ChooserScoreTableAndMatchEndLeaveThePanelsAndTheOpene
         }
     }
     app->endMatch();
+}
+
+// The user's own solo announcement leaves his hand in view: its bubble covers none of his
+// cards at any screen size, with or without the players' pictures.
+TEST_P(TableAtScreenSizes, TheUsersAnnouncementLeavesTheHandInView) {
+    for (bool pictures : {false, true}) {
+        SCOPED_TRACE(pictures ? "pictures" : "no pictures");
+        startAt(1024, 768, pictures ? "ShowProfilBilder: 1\n" : "");
+        dealToTheFirstQuestion();
+        auto* screens = ingame::IngameScreens::of(*app);
+        ASSERT_NE(screens, nullptr);
+        screens->answer123(2);
+        app->paused = true;
+        settle(30);
+        model::HumanPlayer* user = screens->human();
+        ASSERT_NE(user, nullptr);
+        const std::string frame = std::string("FRAME_INGAME_PLAYER0") + (pictures ? "" : "_MINI") + "_SPEACHBUBBLE_BIG";
+        // the longest solo's name, on the widest and narrowest screens of each orientation
+        user->spielart = model::KoenigeBubenSolo;
+        for (const Size& size : {Size{1024, 768}, Size{1920, 1080}, Size{768, 1024}, Size{800, 1280}}) {
+            resizeTo(size);
+            user->saySpielart(1.0);
+            settle(25);
+            TovWindow* bubble = menus().findWindow(frame);
+            ASSERT_NE(bubble, nullptr);
+            ASSERT_EQ(bubble->getDesignName(), landscape ? "opened_hori" : "opened");
+            const TovRect b = bubble->screenContentRect(screen());
+            ASSERT_GT(b.width() * b.height(), 0.f);
+            for (model::Karte* k : user->getHand().karteListe()) {
+                const TovRect c = drawnBox(*app->partieView->getKarteView(k)), i = c.intersect(b);
+                EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                    << sizeName() << ": the bubble " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
+                    << " covers a card at " << c.left << "," << c.top << "-" << c.right << "," << c.bottom;
+            }
+            harness->saveFrame("dkscreens_own_bubble_" + sizeName() + (pictures ? "_pictures" : ""));
+        }
+        app->endMatch();
+        harness->finish();
+        harness.reset();
+        app.reset();
+    }
 }
 
 // While the user is asked, what the others said stays readable: no question panel lies on

@@ -1713,6 +1713,75 @@ TEST_F(SkatTableGeometry, TheUsersAnnouncementLeavesTheHandInView) {
     }
 }
 
+// An announcement wraps where its bubble needs it: drawn at the size the bubble allows,
+// its lines hold as many words as fit, not one word each.
+TEST_F(SkatTableGeometry, TheUsersAnnouncementWrapsOnlyWhereItMust) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    settle();
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen; }));
+    auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PLAYER0_SPEACHBUBBLE_BIG"));
+    ASSERT_NE(label, nullptr);
+    TovRenderContext& ctx = *app->getRenderContext();
+    const std::string said = "Ich spiele Rot Hand.";
+    const std::vector<std::string> words = {"Ich", "spiele", "Rot", "Hand."};
+    for (const auto& [width, height] : {std::pair{512, 384}, {384, 512}, {768, 1024}, {1920, 1080}}) {
+        const std::string what = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(what);
+        harness->resizeWindow(width, height);
+        harness->frames(3, 16);
+        app->showSpeechBubble(0, said, 30.0);
+        harness->frames(10, 50);
+        const TovRect box = label->screenContentRect(screen());
+        const int32_t flags = label->flags;
+        // the text's size as laid out in the label, before it is fitted in
+        auto laidOut = [&](const std::string& text, bool wrap) {
+            label->setText(text);
+            label->flags = wrap ? flags : flags & ~TEXT_WORD_WRAP;
+            const double scale = label->fitScale(ctx, box);
+            const TovRect t = label->textBounds;
+            label->flags = flags;
+            return std::make_pair(scale, t);
+        };
+        // the lines as drawn: bands of rows with ink in the label's rectangle
+        harness->frame(16);
+        SDL_Surface* frame = harness->readFrame();
+        ASSERT_NE(frame, nullptr);
+        const double sx = double(frame->w) / app->getLogicalWidth(), sy = double(frame->h) / app->getLogicalHeight();
+        int drawn = 0;
+        bool inked = false;
+        for (int y = std::max(0, int(box.top * sy)); y < std::min(frame->h, int(box.bottom * sy) + 1); ++y) {
+            bool ink = false;
+            const auto* row = static_cast<const Uint32*>(frame->pixels) + size_t(y) * size_t(frame->pitch / 4);
+            for (int x = std::max(0, int(box.left * sx)); x < std::min(frame->w, int(box.right * sx) + 1) && !ink; ++x)
+                ink = ((row[x] >> 16) & 0xFF) + ((row[x] >> 8) & 0xFF) + (row[x] & 0xFF) < 3 * 90;
+            drawn += ink && !inked;
+            inked = ink;
+        }
+        SDL_FreeSurface(frame);
+        // the lines the words need at the size the text has, wrapped at the bubble's width
+        const double scale = laidOut(said, true).first;
+        int needed = 1;
+        std::string row;
+        for (const std::string& w : words) {
+            const std::string longer = row.empty() ? w : row + " " + w;
+            if (!row.empty() && laidOut(longer, false).second.width() * scale > box.width() + 0.5f) {
+                ++needed;
+                row = w;
+            } else {
+                row = longer;
+            }
+        }
+        label->setText(said);
+        EXPECT_LE(drawn, needed) << "\"" << said << "\" in " << drawn << " lines at " << scale
+                                 << " of its size where " << needed << " would do, in " << box.width() << " x "
+                                 << box.height();
+        harness->saveFrame("skatingame_own_bubble_wrap_" + what);
+        app->closeSpeechBubble(0, true);
+        harness->frames(10, 50);
+    }
+}
+
 // While the user is asked to bid, the other players' bids in their speech bubbles stay
 // readable: the question does not cover them, nor they the question.
 TEST_F(SkatTableGeometry, TheBidQuestionLeavesTheOtherPlayersBubblesReadable) {
@@ -1883,7 +1952,7 @@ TEST_F(SkatTableGeometry, TheRamschLineStaysReadableOverTheTrick) {
 // The score list of a long match as the user reads it, in both orientations: every
 // figure at one size whatever its length ("(-240) -240" not smaller than "-"), the row
 // numbers at that size too, each row number apart from the figures beside it.
-TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
+TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeStandApartAndLineUpWithTheHeadings) {
     start();
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
@@ -1943,6 +2012,19 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
         const float namesHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE1");
         EXPECT_GT(numbersHeading, 0.85f * namesHeading)
             << "the numbers' heading is set smaller: " << numbersHeading << " to " << namesHeading;
+        // "Nr." centred over the row numbers; a name ends where its seat's figures and "-" end
+        for (int col = 0; col <= 3; ++col) {
+            auto* head = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE" +
+                                                                    std::to_string(col)));
+            ASSERT_NE(head, nullptr) << col;
+            const TovRect h = textBoundsOf(*head);
+            for (int row = 0; row < int(rows.size()); ++row) {
+                const TovRect t = textOf(row, col);
+                const float off = col == 0 ? (h.left + h.right - t.left - t.right) / 2 : h.right - t.right;
+                EXPECT_LE(std::fabs(off), 2.f) << "\"" << head->getText() << "\" stands " << off
+                                               << " px off the texts of row " << row + 1 << ", column " << col;
+            }
+        }
         if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
             setenv("CG_TEST_OUTPUT", folder, 1);
             harness->saveFrame(std::string("skattable_scorelist_") + (landscape ? "landscape" : "portrait"));
