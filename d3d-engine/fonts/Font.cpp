@@ -232,8 +232,17 @@ void BitmapFont::create() {
     if (createBitmapFontData) {
         if (data) data->decRefCount();
         data = nullptr;
+        dataWanted = true;
+    }
+}
+
+BitmapFontData* BitmapFont::glyphData() {
+    if (!data && dataWanted) {
+        // One try: a font that cannot be made is not tried again every frame.
+        dataWanted = false;
         buildFontData();
     }
+    return data;
 }
 
 void BitmapFont::release() {
@@ -241,17 +250,21 @@ void BitmapFont::release() {
         data->decRefCount();
         data = nullptr;
     }
+    dataWanted = false;
     created = false;
 }
 
 void BitmapFont::onDeviceReset() {
     if (!scaleWithScreen && data && data->texturesValid()) return;
     if (!createBitmapFontData) return;
+    // Glyphs not made yet are made at the new size when first asked.
+    const bool made = data != nullptr;
     if (data) data->decRefCount();
     data = nullptr;
     if (created) {
         created = false;
         create();
+        if (made) glyphData();
     }
 }
 
