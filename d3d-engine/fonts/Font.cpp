@@ -238,6 +238,10 @@ void BitmapFont::create() {
 
 BitmapFontData* BitmapFont::glyphData() {
     if (!data && dataWanted) {
+        // A pass that only signs the frame draws nothing, a page neither:
+        // the pages are drawn in the pass that draws.
+        const platform::RenderDevice* device = platform::renderDevice();
+        if (device && device->isSigning()) return nullptr;
         // One try: a font that cannot be made is not tried again every frame.
         dataWanted = false;
         buildFontData();

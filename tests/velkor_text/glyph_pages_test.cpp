@@ -126,19 +126,26 @@ TEST_F(GlyphPages, DrawnIntoTheRenderTargetWithCoverageAlpha) {
 }
 
 // Loading a font list draws no pages: a font's are drawn when its text first
-// is, once.
+// is drawn, once, and not by a pass that only signs the frame.
 TEST_F(GlyphPages, DrawnWhenTheTextFirstIsNotAtLoad) {
     device.reportsRenderToTexture = true;
     BitmapFont* font = loadPauseFont();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->data, nullptr);
     EXPECT_EQ(countStarting(device.log, L"begin target "), 0u);
-    for (int time = 0; time < 2; ++time) {
+    auto drawText = [&] {
         RECT rect{0, 0, 400, 60};
         FontManager::instance().drawTextWithFont(font, L"PAUSE", rect, DT_CENTER | DT_VCENTER, nullptr);
-    }
+    };
+    // A pass that only signs the frame could not draw the pages.
+    device.beginSignature();
+    drawText();
+    device.endSignature();
+    EXPECT_EQ(font->data, nullptr);
+    for (int time = 0; time < 2; ++time) drawText();
     ASSERT_NE(font->data, nullptr);
     EXPECT_EQ(countStarting(device.log, L"begin target "), 1u);
+    EXPECT_EQ(inkedTexels(*font->data), 0u) << "drawn through the target, not rasterised";
 }
 
 TEST_F(GlyphPages, RasterisedWhereTheDeviceCannotRenderToTextures) {
