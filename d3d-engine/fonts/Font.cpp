@@ -232,8 +232,21 @@ void BitmapFont::create() {
     if (createBitmapFontData) {
         if (data) data->decRefCount();
         data = nullptr;
+        dataWanted = true;
+    }
+}
+
+BitmapFontData* BitmapFont::glyphData() {
+    if (!data && dataWanted) {
+        // A pass that only signs the frame draws nothing, a page neither:
+        // the pages are drawn in the pass that draws.
+        const platform::RenderDevice* device = platform::renderDevice();
+        if (device && device->isSigning()) return nullptr;
+        // One try: a font that cannot be made is not tried again every frame.
+        dataWanted = false;
         buildFontData();
     }
+    return data;
 }
 
 void BitmapFont::release() {
@@ -241,17 +254,21 @@ void BitmapFont::release() {
         data->decRefCount();
         data = nullptr;
     }
+    dataWanted = false;
     created = false;
 }
 
 void BitmapFont::onDeviceReset() {
     if (!scaleWithScreen && data && data->texturesValid()) return;
     if (!createBitmapFontData) return;
+    // Glyphs not made yet are made at the new size when first asked.
+    const bool made = data != nullptr;
     if (data) data->decRefCount();
     data = nullptr;
     if (created) {
         created = false;
         create();
+        if (made) glyphData();
     }
 }
 

@@ -111,6 +111,10 @@ public:
     float getHeight(const bool& scaled) const override;
     void setHeight(const int& h) override;
 
+    // The glyphs. A font that makes its own makes them when first asked:
+    // one never shown (the pause text) costs nothing at start.
+    BitmapFontData* glyphData();
+
     BitmapFontData* data = nullptr;
     float generatedHeight = 0;
     bool createBitmapFontData = false;
@@ -118,6 +122,7 @@ public:
 
 private:
     void buildFontData();
+    bool dataWanted = false;
 };
 
 } // namespace Velkor

@@ -86,8 +86,8 @@ std::vector<SourceLine> splitWords(const std::wstring& text) {
 } // namespace
 
 void BitmapFontText::layout() {
-    const auto* bitmapFont = dynamic_cast<const BitmapFont*>(font);
-    const BitmapFontData* data = bitmapFont ? bitmapFont->data : nullptr;
+    auto* bitmapFont = dynamic_cast<BitmapFont*>(font);
+    const BitmapFontData* data = bitmapFont ? bitmapFont->glyphData() : nullptr;
     float scale = 0;
     if (data) {
         scale = font->getHeight(true) * data->heightFactor;

@@ -223,16 +223,10 @@ bool QuendalRommeKiv::backgroundOpaque(Texture2D* background) {
         checkedBackgroundRect.top == area.top && checkedBackgroundRect.right == area.right &&
         checkedBackgroundRect.bottom == area.bottom)
         return checkedBackgroundOpaque;
-    bool opaque = true;
-    const bool read = visitTexels(**native, area, [&](int, int, const float rgba[4]) {
-        opaque = rgba[3] >= 1.0f;
-        return opaque;
-    });
-    opaque = read && opaque;
     checkedBackground = *native;
     checkedBackgroundRect = area;
-    checkedBackgroundOpaque = opaque;
-    return opaque;
+    checkedBackgroundOpaque = texelsOpaque(**native, area);
+    return checkedBackgroundOpaque;
 }
 
 void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {

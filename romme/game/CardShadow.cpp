@@ -42,19 +42,22 @@ CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Ve
     const float texelsY = static_cast<float>(faceHeight) / look.height;
     // The face read at a point of the card (pixels from its top-left corner)
     // with bilinear filtering, as the screen reads it; bordered texel (1, 1)
-    // is face texel (0, 0).
-    auto read = [&](float x, float y, float out[4]) {
-        const float u = std::clamp(x * texelsX - 0.5f, -1.0f, static_cast<float>(faceWidth));
-        const float v = std::clamp(y * texelsY - 0.5f, -1.0f, static_cast<float>(faceHeight));
-        const int column = static_cast<int>(std::floor(u)), row = static_cast<int>(std::floor(v));
-        const float across = u - column, down = v - row;
-        const int right = std::min(column + 2, faceWidth + 1), below = std::min(row + 2, faceHeight + 1);
-        const float* a = &source[(static_cast<size_t>(row + 1) * stride + column + 1) * 4];
-        const float* b = &source[(static_cast<size_t>(row + 1) * stride + right) * 4];
-        const float* c = &source[(static_cast<size_t>(below) * stride + column + 1) * 4];
-        const float* d = &source[(static_cast<size_t>(below) * stride + right) * 4];
-        for (int k = 0; k < 4; ++k)
-            out[k] = (a[k] * (1 - across) + b[k] * across) * (1 - down) + (c[k] * (1 - across) + d[k] * across) * down;
+    // is face texel (0, 0). A copy's shift is the same for all its pixels, so
+    // the texels and weights of each of its columns and rows are found once.
+    struct Tap {
+        int near, far;
+        float weight;
+    };
+    auto tapsAlong = [](int first, int last, float shift, float texels, int length) {
+        std::vector<Tap> taps;
+        taps.reserve(static_cast<size_t>(std::max(0, last - first)));
+        for (int i = first; i < last; ++i) {
+            const float at = std::clamp((static_cast<float>(i) + 0.5f - shift) * texels - 0.5f, -1.0f,
+                                        static_cast<float>(length));
+            const int below = static_cast<int>(std::floor(at));
+            taps.push_back({below + 1, std::min(below + 2, length + 1), at - static_cast<float>(below)});
+        }
+        return taps;
     };
     // Each pixel holds the blend of every copy drawn over what lies below:
     // below x (1 - alpha) + colour.
@@ -71,14 +74,29 @@ CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Ve
             const int lastX = std::min(width, static_cast<int>(std::ceil(shiftX)) + look.width + 1);
             const int firstY = std::max(0, static_cast<int>(std::floor(shiftY)) - 1);
             const int lastY = std::min(height, static_cast<int>(std::ceil(shiftY)) + look.height + 1);
-            for (int y = firstY; y < lastY; ++y)
+            const std::vector<Tap> columns = tapsAlong(firstX, lastX, shiftX, texelsX, faceWidth);
+            const std::vector<Tap> rows = tapsAlong(firstY, lastY, shiftY, texelsY, faceHeight);
+            for (int y = firstY; y < lastY; ++y) {
+                const Tap& row = rows[static_cast<size_t>(y - firstY)];
+                const float down = row.weight;
+                const float* upper = &source[static_cast<size_t>(row.near) * stride * 4];
+                const float* lower = &source[static_cast<size_t>(row.far) * stride * 4];
                 for (int x = firstX; x < lastX; ++x) {
+                    const Tap& column = columns[static_cast<size_t>(x - firstX)];
+                    const float across = column.weight;
+                    const float* a = upper + static_cast<size_t>(column.near) * 4;
+                    const float* b = upper + static_cast<size_t>(column.far) * 4;
+                    const float* c = lower + static_cast<size_t>(column.near) * 4;
+                    const float* d = lower + static_cast<size_t>(column.far) * 4;
                     float sample[4];
-                    read(static_cast<float>(x) + 0.5f - shiftX, static_cast<float>(y) + 0.5f - shiftY, sample);
+                    for (int k = 0; k < 4; ++k)
+                        sample[k] = (a[k] * (1 - across) + b[k] * across) * (1 - down) +
+                                    (c[k] * (1 - across) + d[k] * across) * down;
                     const size_t at = static_cast<size_t>(y) * width + x;
                     for (int k = 0; k < 3; ++k) colour[at * 3 + k] = colour[at * 3 + k] * (1 - sample[3]) + sample[k];
                     through[at] *= 1 - sample[3];
                 }
+            }
         }
     }
 

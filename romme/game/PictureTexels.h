@@ -45,3 +45,7 @@ bool visitTexels(const Velkor::NativeTexture& texture, const Velkor::RECT& sourc
 // 0 (the device would mix those in) or a size beyond reason.
 Velkor::NativeTexturePtr stretchedPicture(const Velkor::NativeTexture& texture, const Velkor::RECT& source, int width,
                                           int height);
+
+// Whether every texel of the source is fully opaque; false for a source that
+// cannot be read.
+bool texelsOpaque(const Velkor::NativeTexture& texture, const Velkor::RECT& source);

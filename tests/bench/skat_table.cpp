@@ -1,4 +1,5 @@
-// Frame time of the Lurvenko card table at 1024 x 768 on SDL's software renderer:
+// Frame time of the Lurvenko card table at 1024 x 768 and 1280 x 1024 (or the size given)
+// on SDL's software renderer:
 // the whole program's update plus render per frame, while the 32 cards are dealt
 // and then mid-trick (the user passes, the computer seats play until it is the
 // user's turn). Only frames that were really drawn count: a frame whose picture
@@ -13,7 +14,7 @@
 // from run to run (a fixed seed). Before the deal, the main menu stands until it has nothing
 // left to do, as a user looks at it before clicking, and the work of the click that starts
 // the match is timed on its own.
-// Usage: bench_skat_table [frames for mid-trick] [program folder]
+// Usage: bench_skat_table [frames for mid-trick] [program folder] [WIDTHxHEIGHT]
 
 #include "app/LurvenkoApplication.h"
 
@@ -110,21 +111,13 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-    const std::string dir = programFolder(argc, argv, 2, "lurvenko", "skat.gob");
-    if (dir.empty())
-        return 0;
+// One program at the size given, from the main menu through the deal and mid-trick.
+void measure(int width, int height, int frames) {
     const std::string home = TovTest::makeTempDir("bench-skat-table");
     setenv("XDG_DATA_HOME", home.c_str(), 1);
-    std::filesystem::current_path(dir);
     TovTest::FakeClock clock;
-    model::SkatPartie::zufallsSeed() = [] { return 20261214u; };
-    model::KISuche::uhr() = countedSearchClock;
     {
-        LurvenkoApplication app(TovTest::headlessSettings(1024, 768, TovApplicationSettings::lurvenko()));
+        LurvenkoApplication app(TovTest::headlessSettings(width, height, TovApplicationSettings::lurvenko()));
         TovTest::TestHarness harness(app, &clock);
         harness.frames(20, 100);
         // a user looks at the standing menu before clicking: until it has nothing left to do
@@ -241,8 +234,8 @@ int main(int argc, char** argv) {
         SDL_RendererInfo renderer{};
         SDL_GetRendererInfo(app.getRenderer(), &renderer);
         // SDL_VIDEODRIVER=x11 draws into a window of $DISPLAY with the renderer the program picks there.
-        std::printf("Lurvenko table 1024x768, %s renderer on %s, update + render per frame (ms)\n",
-                    renderer.name ? renderer.name : "no", SDL_GetCurrentVideoDriver());
+        std::printf("Lurvenko table %dx%d, %s renderer on %s, update + render per frame (ms; goal <= 16.7)\n", width,
+                    height, renderer.name ? renderer.name : "no", SDL_GetCurrentVideoDriver());
         std::printf("%-26s %7s %7s %9s %9s %9s %9s %12s %-11s %-11s %10s   %s   %s\n", "phase", "drawn", "skipped", "median",
                     "p95", "max", "cpu med", ">16.7/search", "still made/copied", "lower made/copied", "hand still",
                     "remade for stacks/content", "turned copies ahead/in frame");
@@ -254,5 +247,28 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    const std::string dir = programFolder(argc, argv, 2, "lurvenko", "skat.gob");
+    if (dir.empty())
+        return 0;
+    std::vector<std::pair<int, int>> sizes = {{1024, 768}, {1280, 1024}};
+    int width = 0, height = 0;
+    if (argc > 3) {
+        if (std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width < 320 || height < 240) {
+            std::printf("size %s not understood: give it as WIDTHxHEIGHT, e.g. 1280x1024\n", argv[3]);
+            return 1;
+        }
+        sizes = {{width, height}};
+    }
+    std::filesystem::current_path(dir);
+    model::SkatPartie::zufallsSeed() = [] { return 20261214u; };
+    model::KISuche::uhr() = countedSearchClock;
+    for (const auto& [w, h] : sizes)
+        measure(w, h, frames);
     return 0;
 }

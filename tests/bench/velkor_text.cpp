@@ -59,7 +59,7 @@ int main() {
         fonts.createAllFonts();
         glyphSet.push_back(msSince(start));
         auto* font = dynamic_cast<BitmapFont*>(fonts.findFont(L"o"));
-        if (!font || !font->data) {
+        if (!font || !font->glyphData()) {
             std::printf("no face: the packed fonts are missing\n");
             return 1;
         }

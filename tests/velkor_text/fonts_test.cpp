@@ -263,7 +263,7 @@ TEST(GlyphTable, MarginsPagesRangesAndBreaks) {
 TEST_F(FontSystem, LayoutWrapsBreaksAndSpaces) {
     BitmapFont* font = syntheticFont();
     ASSERT_NE(font, nullptr);
-    const BitmapFontData& data = *font->data;
+    const BitmapFontData& data = *font->glyphData();
     const RECT wide{0, 0, 400, 200};
     struct Case {
         const wchar_t* text;

@@ -73,8 +73,8 @@ TEST_F(GlyphPages, DrawnIntoTheRenderTargetWithCoverageAlpha) {
     const platform::DrawState screen = device.state();
     BitmapFont* font = loadPauseFont();
     ASSERT_NE(font, nullptr);
-    ASSERT_NE(font->data, nullptr) << "Liberation Sans was not found in the packed fonts";
-    BitmapFontData& data = *font->data;
+    ASSERT_NE(font->glyphData(), nullptr) << "Liberation Sans was not found in the packed fonts";
+    BitmapFontData& data = *font->glyphData();
     EXPECT_TRUE(data.texturesValid());
     ASSERT_EQ(data.glyphs.size(), 26u);
     const Texture2D* page = data.glyphs[0].texture;
@@ -125,24 +125,47 @@ TEST_F(GlyphPages, DrawnIntoTheRenderTargetWithCoverageAlpha) {
     EXPECT_EQ(inkedTexels(data), 0u);
 }
 
+// Loading a font list draws no pages: a font's are drawn when its text first
+// is drawn, once, and not by a pass that only signs the frame.
+TEST_F(GlyphPages, DrawnWhenTheTextFirstIsNotAtLoad) {
+    device.reportsRenderToTexture = true;
+    BitmapFont* font = loadPauseFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->data, nullptr);
+    EXPECT_EQ(countStarting(device.log, L"begin target "), 0u);
+    auto drawText = [&] {
+        RECT rect{0, 0, 400, 60};
+        FontManager::instance().drawTextWithFont(font, L"PAUSE", rect, DT_CENTER | DT_VCENTER, nullptr);
+    };
+    // A pass that only signs the frame could not draw the pages.
+    device.beginSignature();
+    drawText();
+    device.endSignature();
+    EXPECT_EQ(font->data, nullptr);
+    for (int time = 0; time < 2; ++time) drawText();
+    ASSERT_NE(font->data, nullptr);
+    EXPECT_EQ(countStarting(device.log, L"begin target "), 1u);
+    EXPECT_EQ(inkedTexels(*font->data), 0u) << "drawn through the target, not rasterised";
+}
+
 TEST_F(GlyphPages, RasterisedWhereTheDeviceCannotRenderToTextures) {
     BitmapFont* font = loadPauseFont();
     ASSERT_NE(font, nullptr);
-    ASSERT_NE(font->data, nullptr);
-    EXPECT_TRUE(font->data->texturesValid());
+    ASSERT_NE(font->glyphData(), nullptr);
+    EXPECT_TRUE(font->glyphData()->texturesValid());
     EXPECT_EQ(countStarting(device.log, L"target "), 0u);
     EXPECT_TRUE(device.draws.empty());
-    EXPECT_GT(inkedTexels(*font->data), 26u * 100u);
+    EXPECT_GT(inkedTexels(*font->glyphData()), 26u * 100u);
 }
 
 TEST_F(GlyphPages, ARestoredDeviceDrawsThePagesAgain) {
     device.reportsRenderToTexture = true;
     BitmapFont* font = loadPauseFont();
     ASSERT_NE(font, nullptr);
-    ASSERT_NE(font->data, nullptr);
+    ASSERT_NE(font->glyphData(), nullptr);
     ASSERT_EQ(countStarting(device.log, L"begin target "), 1u);
-    const size_t glyphCount = font->data->glyphs.size();
-    const float cellHeight = font->data->glyphs[0].height;
+    const size_t glyphCount = font->glyphData()->glyphs.size();
+    const float cellHeight = font->glyphData()->glyphs[0].height;
 
     // A reset as the display makes it: the device is refused while a default
     // resource lives, so the builder's target must be gone.
@@ -151,10 +174,10 @@ TEST_F(GlyphPages, ARestoredDeviceDrawsThePagesAgain) {
     ASSERT_TRUE(device.reset(1280, 1024, false));
     display.onDeviceReset.emit();
 
-    ASSERT_NE(font->data, nullptr);
-    EXPECT_GT(font->data->glyphs[0].height, cellHeight) << "a font that scales with the screen grows";
-    EXPECT_TRUE(font->data->texturesValid());
-    EXPECT_EQ(font->data->glyphs.size(), glyphCount);
+    ASSERT_NE(font->glyphData(), nullptr);
+    EXPECT_GT(font->glyphData()->glyphs[0].height, cellHeight) << "a font that scales with the screen grows";
+    EXPECT_TRUE(font->glyphData()->texturesValid());
+    EXPECT_EQ(font->glyphData()->glyphs.size(), glyphCount);
     EXPECT_EQ(countStarting(device.log, L"begin target "), 2u);
     EXPECT_EQ(device.liveDefaultResources(), 0u);
     EXPECT_EQ(font->getHeight(true), 40.f) << "30 on 768 lines is 40 on 1024";
@@ -175,7 +198,7 @@ TEST_F(GlyphPages, AScreenBatchOpenMeanwhileKeepsItsQuadsAndFlags) {
 
     BitmapFont* font = loadPauseFont();
     ASSERT_NE(font, nullptr);
-    ASSERT_NE(font->data, nullptr);
+    ASSERT_NE(font->glyphData(), nullptr);
     ASSERT_FALSE(device.draws.empty());
     EXPECT_EQ(device.draws[0].corners[0].x, 100.f) << "the screen's quad went out first";
     EXPECT_FALSE(device.draws[0].state.blending) << "as its batch was begun";

@@ -51,8 +51,8 @@ TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
         </BITMAPFONT></FONTS>)", 1));
     auto* font = dynamic_cast<BitmapFont*>(fonts.findFont(L"title"));
     ASSERT_NE(font, nullptr);
-    ASSERT_NE(font->data, nullptr) << "Liberation Sans was not found in the packed fonts";
-    EXPECT_NE(font->data->glyphFor(L'\x20AC'), &font->data->glyphs[0]); // the euro sign has its own glyph
+    ASSERT_NE(font->glyphData(), nullptr) << "Liberation Sans was not found in the packed fonts";
+    EXPECT_NE(font->glyphData()->glyphFor(L'\x20AC'), &font->glyphData()->glyphs[0]); // the euro sign has its own glyph
 
     const std::wstring text = L"\xC4\xD6\xDC\xDF\x20AC Spieler";
     const RECT area{20, 20, 340, 100};
@@ -101,7 +101,7 @@ TEST_F(TextOnGL, OutlinedUmlautsInLiberationSansFillTheMeasuredBox) {
         device->setLinearFilter(linear);
         std::vector<uint8_t> cut[2];
         for (int pass = 0; pass < 2; ++pass) {
-            for (BitmapGlyph& glyph : font->data->glyphs) glyph.inkKnown = pass == 0;
+            for (BitmapGlyph& glyph : font->glyphData()->glyphs) glyph.inkKnown = pass == 0;
             device->clear(platform::CLEAR_TARGET, background, 1.0f, 0);
             drawn = area;
             fonts.drawTextWithFont(font, text, drawn, DT_CENTER | DT_VCENTER | DT_NOCLIP, nullptr);
@@ -281,8 +281,8 @@ TEST_F(TextOnGL, ProgramPauseTextReadsAsFromRasterisedPages) {
     ASSERT_TRUE(PackedFonts::makeFonts(L"data\\fonts.fnt", 0));
     auto* font = dynamic_cast<BitmapFont*>(fonts.findFont(L"PauseFont"));
     ASSERT_NE(font, nullptr);
-    ASSERT_NE(font->data, nullptr);
-    ASSERT_TRUE(font->data->texturesValid());
+    ASSERT_NE(font->glyphData(), nullptr);
+    ASSERT_TRUE(font->glyphData()->texturesValid());
 
     // The same cells rasterised from the face.
     D3DXFont source(*font);
@@ -292,8 +292,8 @@ TEST_F(TextOnGL, ProgramPauseTextReadsAsFromRasterisedPages) {
     GlyphBuildTable table;
     buildGlyphTable(table, &font->createParams, source.scaledHeight(), defaultGlyphCharacters(), metricsOf(face));
     auto* rasterised = new BitmapFontData(table, face, source.scaledHeight());
-    rasterised->heightFactor = font->data->heightFactor;
-    ASSERT_EQ(rasterised->glyphs.size(), font->data->glyphs.size());
+    rasterised->heightFactor = font->glyphData()->heightFactor;
+    ASSERT_EQ(rasterised->glyphs.size(), font->glyphData()->glyphs.size());
 
     auto drawPause = [&](std::vector<uint8_t>& pixels) {
         device->setState(platform::DrawState());
@@ -304,7 +304,7 @@ TEST_F(TextOnGL, ProgramPauseTextReadsAsFromRasterisedPages) {
     };
     std::vector<uint8_t> drawn, reference;
     drawPause(drawn);
-    BitmapFontData* generated = font->data;
+    BitmapFontData* generated = font->glyphData();
     font->data = rasterised;
     drawPause(reference);
     font->data = generated;
