@@ -162,12 +162,63 @@ bool HumanRommePlayerKiv::connectionAllowed(KarteKiv* target) const {
     return true;
 }
 
-bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, bool link) {
+bool HumanRommePlayerKiv::carriesFreeJoker() const {
+    return pickedKarte->isMarked() && pickedKarte->isJoker() && !pickedKarte->getPrevKarte() &&
+           !pickedKarte->getNextKarte();
+}
+
+MoveRefusal HumanRommePlayerKiv::whyNotConnected(KarteKiv* target) const {
+    if (pickedKarte->isMarked())
+        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
+    if (target->getStapel())
+        return MoveRefusal::NotThere;
+    return hasComeOutFlag ? MoveRefusal::KeepOneCard : MoveRefusal::LayOffAfterFirstMeld;
+}
+
+MoveRefusal HumanRommePlayerKiv::whyNotDiscarded() const {
+    if (pickedKarte->isMarked())
+        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
+    if (!dran)
+        return MoveRefusal::NotYourTurn;
+    if (pickedKarte->getPrevKarte() || pickedKarte->getNextKarte())
+        return MoveRefusal::SingleCardDiscard;
+    return MoveRefusal::JokerNotDiscardable;
+}
+
+namespace {
+
+// Puts the joker back where the natural card took its place.
+void undoExchange(KarteKiv* natural, KarteKiv* joker) {
+    KarteKiv* prev = natural->getPrevKarte();
+    KarteKiv* next = natural->getNextKarte();
+    natural->setPrevKarte(nullptr);
+    natural->setNextKarte(nullptr);
+    if (prev)
+        joker->setPrevKarte(prev);
+    if (next)
+        joker->setNextKarte(next);
+}
+
+} // namespace
+
+HumanRommePlayerKiv::Connection HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse,
+                                                                bool link) {
+    if (!target->isMarked())
+        return connectAtEnds(target, mouse, link, EndTries::ExchangeFirst);
+    // A joker freed on the table must be laid on the table again: laying the
+    // card off makes the same meld in one move, so the exchange comes second.
+    const Connection laidOff = connectAtEnds(target, mouse, link, EndTries::LayOffOnly);
+    return laidOff == Connection::Made ? laidOff : connectAtEnds(target, mouse, link, EndTries::ExchangeOnly);
+}
+
+HumanRommePlayerKiv::Connection HumanRommePlayerKiv::connectAtEnds(KarteKiv* target, const MousePoint& mouse,
+                                                                   bool link, EndTries tries) {
     const GameParams& rules = romme->gameParams();
     KarteKiv* targetEnds[2] = {target->getFirstKarte(), target->getLastKarte()};
     if (mouse.x > target->getGroupCentre().x)
         std::swap(targetEnds[0], targetEnds[1]);
     bool reversed = false;
+    bool jokerHomeless = false;
     for (int pass = 0; pass < 4; ++pass) {
         if (pass == 2) {
             pickedKarte->reverseGroup();
@@ -175,43 +226,51 @@ bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, 
         }
         KarteKiv* targetEnd = targetEnds[pass % 2];
         for (KarteKiv* carriedEnd : {pickedKarte->getFirstKarte(), pickedKarte->getLastKarte()}) {
-            if (targetEnd->canExchangeJoker(carriedEnd, rules.ASS_MODUS)) {
-                if (link) {
-                    const bool fromMeld = targetEnd->isMarked();
-                    KarteKiv* joker = targetEnd->exchangeJoker(carriedEnd, rules.ASS_MODUS);
-                    if (joker && fromMeld) {
-                        // Clear of every card: just above its meld it lay half under it.
-                        joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
-                        changed(joker, false);
-                    } else if (joker) {
-                        // Out of the user's own group: a free table spot would put the
-                        // joker among the melds as if it were laid; it goes back to the hand.
-                        takeKarte(joker);
-                        changed(joker, false);
-                    }
-                    romme->playSound(SOUNDBANK, SOUND_MOVE);
+            if (tries != EndTries::LayOffOnly && targetEnd->canExchangeJoker(carriedEnd, rules.ASS_MODUS)) {
+                if (!link)
+                    return Connection::Made;
+                const bool fromMeld = targetEnd->isMarked();
+                KarteKiv* joker = targetEnd->exchangeJoker(carriedEnd, rules.ASS_MODUS);
+                if (joker && fromMeld && !jokerFindsMeld(*romme, joker)) {
+                    // No meld would take it: the user could neither discard nor go on.
+                    undoExchange(carriedEnd, joker);
+                    jokerHomeless = true;
+                    continue;
                 }
-                return true;
+                if (joker && fromMeld) {
+                    // Clear of every card: just above its meld it lay half under it.
+                    joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
+                    changed(joker, false);
+                } else if (joker) {
+                    // Out of the user's own group: a free table spot would put the
+                    // joker among the melds as if it were laid; it goes back to the hand.
+                    takeKarte(joker);
+                    changed(joker, false);
+                }
+                romme->playSound(SOUNDBANK, SOUND_MOVE);
+                return Connection::Made;
             }
+            if (tries == EndTries::ExchangeOnly)
+                continue;
             if (targetEnd->canAppendGroup(carriedEnd, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                           rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                           rules.SEQUENZEN_BEGRENZT)) {
                 if (link)
                     targetEnd->setNextKarte(carriedEnd);
-                return true;
+                return Connection::Made;
             }
             if (targetEnd->canPrependGroup(carriedEnd, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                            rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                            rules.SEQUENZEN_BEGRENZT)) {
                 if (link)
                     targetEnd->setPrevKarte(carriedEnd);
-                return true;
+                return Connection::Made;
             }
         }
     }
     if (reversed)
         pickedKarte->reverseGroup();
-    return false;
+    return jokerHomeless ? Connection::JokerWouldFindNoMeld : Connection::NoFit;
 }
 
 void HumanRommePlayerKiv::returnCarried() {
@@ -231,7 +290,7 @@ void HumanRommePlayerKiv::returnToHand(KarteKiv* card) {
     romme->setRearrange();
 }
 
-void HumanRommePlayerKiv::refuse() {
+void HumanRommePlayerKiv::refuse(MoveRefusal why, int first, int second) {
     if (takenFromHand) {
         returnToHand(pickedKarte);
         changed(pickedKarte, true);
@@ -239,6 +298,7 @@ void HumanRommePlayerKiv::refuse() {
         returnCarried();
     }
     romme->playSound(SOUNDBANK, SOUND_REFUSED);
+    romme->moveRefused.emit(*romme, why, first, second);
 }
 
 void HumanRommePlayerKiv::carriedIntoHand() {
@@ -269,7 +329,7 @@ void HumanRommePlayerKiv::placeGroupOnTable(KarteKiv* card) {
     card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
 }
 
-void HumanRommePlayerKiv::dropFree() {
+void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
     const GameParams& rules = romme->gameParams();
     const FloatBox whole = boxOf(pickedKarte->getBounds(true, true));
     bool fits = fractionIn(whole, boxOf(romme->getTableArea())) > 0.5f;
@@ -304,12 +364,14 @@ void HumanRommePlayerKiv::dropFree() {
             accepted = canOpenMeld(*romme, pickedKarte, true);
         }
         if (!accepted) {
-            if (!hasComeOutFlag && rules.ERSTMELDUNG_MIT_EINEM_STAPEL && canOpenMeld(*romme, pickedKarte, true) &&
-                (rules.USE_JOKER_AT_START || pickedKarte->countJokerInGroup() == 0))
-                romme->firstMeldShort.emit(
-                    *romme, pickedKarte->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
-                    rules.MIN_PUNKTE_FUER_RAUS);
-            refuse();
+            if (!hasComeOutFlag && pickedKarte->countJokerInGroup() > 0 && !rules.USE_JOKER_AT_START)
+                refuse(MoveRefusal::NoJokerInFirstMeld);
+            else if (!canOpenMeld(*romme, pickedKarte, true))
+                refuse(MoveRefusal::MeldTooSmall, rules.MIN_SIZE_STAPEL_TISCH);
+            else
+                refuse(MoveRefusal::FirstMeldShort,
+                       pickedKarte->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
+                       rules.MIN_PUNKTE_FUER_RAUS);
             return;
         }
         placeGroupOnTable(pickedKarte);
@@ -327,19 +389,19 @@ void HumanRommePlayerKiv::dropFree() {
             romme->getStock()->startWobble();
             romme->getDiscardPile()->startWobble();
         }
-        refuse();
+        refuse(!dran ? MoveRefusal::NotYourTurn : !hasDrawnFlag ? MoveRefusal::DrawFirst : MoveRefusal::KeepOneCard);
+        return;
+    }
+    if (pickedKarte->isMarked()) {
+        // a freed joker or a meld never goes among the user's own cards
+        refuse(carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable);
         return;
     }
     if (ownHand >= 0.5f) {
         changed(pickedKarte, true); // loose in the own hand area: it stays
         return;
     }
-    if (pickedKarte->isMarked()) {
-        returnCarried();
-        romme->playSound(SOUNDBANK, SOUND_REFUSED);
-        return;
-    }
-    refuse();
+    refuse(overDiscard.value_or(MoveRefusal::NotThere));
 }
 
 void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
@@ -368,13 +430,20 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 return;
             }
             if (!firstMeldOk)
-                romme->firstMeldShort.emit(*romme, total, rules.MIN_PUNKTE_FUER_RAUS);
-        } else if (handFaceUp) {
-            romme->getStock()->startWobble();
-            discardPile->startWobble();
+                refuse(MoveRefusal::FirstMeldShort, total, rules.MIN_PUNKTE_FUER_RAUS);
+            else
+                refuse(MoveRefusal::FreeJokerFirst); // a discard waits for a valid table
+        } else {
+            if (handFaceUp) {
+                romme->getStock()->startWobble();
+                discardPile->startWobble();
+            }
+            refuse(MoveRefusal::DrawFirst);
         }
-        refuse();
     } else {
+        std::optional<MoveRefusal> overDiscard;
+        if (discardPile && discardPile->hitTest(cardBox, false) > 0.33f)
+            overDiscard = whyNotDiscarded();
         static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
         card->getGroupKarten(carried);
         auto inCarried = [&](KarteKiv* other) { return std::find(carried.begin(), carried.end(), other) != carried.end(); };
@@ -395,29 +464,27 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
         if (covered && covered == pointer)
             target = covered;
         else if (covered && !covered->isJoker() && !card->isJoker())
-            target = connectionAllowed(covered) ? (tryConnect(covered, mouse, false) ? covered : pointer) : covered;
+            target = connectionAllowed(covered)
+                         ? (tryConnect(covered, mouse, false) == Connection::Made ? covered : pointer)
+                         : covered;
         if (target && connectionAllowed(target)) {
-            if (tryConnect(target, mouse, true)) {
+            const Connection made = tryConnect(target, mouse, true);
+            if (made == Connection::Made) {
                 if (target->isMarked())
                     placeGroupOnTable(card);
                 card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
                 changed(card, true);
-            } else if (card->isMarked()) {
-                returnCarried();
-                romme->playSound(SOUNDBANK, SOUND_REFUSED);
-            } else if (takenFromHand) {
-                refuse();
             } else {
-                returnCarried();
-                romme->playSound(SOUNDBANK, SOUND_REFUSED);
+                refuse(made == Connection::JokerWouldFindNoMeld ? MoveRefusal::JokerWouldFindNoMeld
+                                                                 : overDiscard.value_or(MoveRefusal::DoesNotFit));
             }
         } else if (target) {
             if (target->getStapel() == handPile && !card->isMarked())
                 carriedIntoHand();
             else
-                refuse();
+                refuse(overDiscard.value_or(whyNotConnected(target)));
         } else {
-            dropFree();
+            dropFree(overDiscard);
         }
     }
     if (pickedKarte) {
@@ -572,6 +639,21 @@ int firstMeldTotal(const RommeKiv& game, PlayerKiv* player, int aceValue, bool a
         visited.insert(visited.end(), group.begin(), group.end());
     }
     return total;
+}
+
+bool jokerFindsMeld(const RommeKiv& game, KarteKiv* joker) {
+    const GameParams& rules = game.gameParams();
+    for (KarteKiv* first : game.karteList()) {
+        if (first == joker || !first->isMarked() || first->getStapel() || first->getPrevKarte())
+            continue;
+        if (first->getLastKarte()->canAppendGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                                  rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                                  rules.SEQUENZEN_BEGRENZT) ||
+            first->canPrependGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                   rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, rules.SEQUENZEN_BEGRENZT))
+            return true;
+    }
+    return false;
 }
 
 void placeRandomOnTable(RommeKiv& game, KarteKiv* card) {

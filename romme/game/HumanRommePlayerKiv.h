@@ -5,6 +5,8 @@
 
 #include "RommeKiv.h"
 
+#include <optional>
+
 // Where the mouse is, in screen pixels; the application passes the engine's
 // mouse position in.
 struct MousePoint {
@@ -41,16 +43,25 @@ public:
     void setChatOpen(bool open) { chatOpen = open; }
 
 private:
+    enum class Connection { Made, NoFit, JokerWouldFindNoMeld };
+    enum class EndTries { ExchangeFirst, LayOffOnly, ExchangeOnly };
+
     bool eligible(KarteKiv* card) const;
     bool connectionAllowed(KarteKiv* target) const;
-    bool tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
-    void refuse();
+    MoveRefusal whyNotConnected(KarteKiv* target) const;
+    MoveRefusal whyNotDiscarded() const;
+    bool carriesFreeJoker() const;
+    Connection tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
+    Connection connectAtEnds(KarteKiv* target, const MousePoint& mouse, bool link, EndTries tries);
+    // Sends the carried cards back and tells the user why.
+    void refuse(MoveRefusal why, int first = 0, int second = 0);
     // A card taken out of the hand pile back at the place it was taken from.
     void returnToHand(KarteKiv* card);
     void returnCarried();
     void placeGroupOnTable(KarteKiv* card);
     void carriedIntoHand();
-    void dropFree();
+    // overDiscard: why the carried card, lying on the discard pile, was no discard.
+    void dropFree(std::optional<MoveRefusal> overDiscard);
     void changed(KarteKiv* card, bool wholeGroup);
     int cardListCountOfCarried() const;
 
@@ -69,3 +80,5 @@ private:
 bool canOpenMeld(const RommeKiv& game, KarteKiv* card, bool comeOut);
 int firstMeldTotal(const RommeKiv& game, PlayerKiv* player, int aceValue, bool aceAroundCorner);
 void placeRandomOnTable(RommeKiv& game, KarteKiv* card);
+// Whether some meld on the table takes the single joker at one of its ends.
+bool jokerFindsMeld(const RommeKiv& game, KarteKiv* joker);
