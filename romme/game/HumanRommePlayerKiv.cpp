@@ -201,24 +201,57 @@ void undoExchange(KarteKiv* natural, KarteKiv* joker) {
 
 } // namespace
 
-HumanRommePlayerKiv::Connection HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse,
-                                                                bool link) {
-    if (!target->isMarked())
-        return connectAtEnds(target, mouse, link, EndTries::ExchangeFirst);
-    // A joker freed on the table must be laid on the table again: laying the
-    // card off makes the same meld in one move, so the exchange comes second.
-    const Connection laidOff = connectAtEnds(target, mouse, link, EndTries::LayOffOnly);
-    return laidOff == Connection::Made ? laidOff : connectAtEnds(target, mouse, link, EndTries::ExchangeOnly);
+bool HumanRommePlayerKiv::exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural) const {
+    KarteKiv* joker = meld->exchangeJoker(natural, romme->gameParams().ASS_MODUS);
+    if (!joker)
+        return false;
+    const bool found = jokerFindsMeld(*romme, joker);
+    undoExchange(natural, joker);
+    return found;
 }
 
-HumanRommePlayerKiv::Connection HumanRommePlayerKiv::connectAtEnds(KarteKiv* target, const MousePoint& mouse,
-                                                                   bool link, EndTries tries) {
+void HumanRommePlayerKiv::exchangeJoker(KarteKiv* target, KarteKiv* natural) {
+    const bool fromMeld = target->isMarked();
+    KarteKiv* joker = target->exchangeJoker(natural, romme->gameParams().ASS_MODUS);
+    if (joker && fromMeld) {
+        // Clear of every card: just above its meld it lay half under it.
+        joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
+        changed(joker, false);
+    } else if (joker) {
+        // Out of the user's own group: a free table spot would put the
+        // joker among the melds as if it were laid; it goes back to the hand.
+        takeKarte(joker);
+        changed(joker, false);
+    }
+    romme->playSound(SOUNDBANK, SOUND_MOVE);
+}
+
+HumanRommePlayerKiv::Connection HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse,
+                                                                bool link) {
+    // The joker's place is the same at either end, and only a single card takes it.
+    KarteKiv* carried = pickedKarte->getFirstKarte();
+    bool jokerHomeless = false;
+    if (target->canExchangeJoker(carried, romme->gameParams().ASS_MODUS)) {
+        // A joker freed from a table meld that no meld takes would leave the
+        // user neither a discard nor a move: that exchange is not made.
+        if (!target->isMarked() || exchangedJokerFindsMeld(target, carried)) {
+            if (link)
+                exchangeJoker(target, carried);
+            return Connection::Made;
+        }
+        jokerHomeless = true;
+    }
+    if (layOff(target, mouse, link))
+        return Connection::Made;
+    return jokerHomeless ? Connection::JokerWouldFindNoMeld : Connection::NoFit;
+}
+
+bool HumanRommePlayerKiv::layOff(KarteKiv* target, const MousePoint& mouse, bool link) {
     const GameParams& rules = romme->gameParams();
     KarteKiv* targetEnds[2] = {target->getFirstKarte(), target->getLastKarte()};
     if (mouse.x > target->getGroupCentre().x)
         std::swap(targetEnds[0], targetEnds[1]);
     bool reversed = false;
-    bool jokerHomeless = false;
     for (int pass = 0; pass < 4; ++pass) {
         if (pass == 2) {
             pickedKarte->reverseGroup();
@@ -226,51 +259,25 @@ HumanRommePlayerKiv::Connection HumanRommePlayerKiv::connectAtEnds(KarteKiv* tar
         }
         KarteKiv* targetEnd = targetEnds[pass % 2];
         for (KarteKiv* carriedEnd : {pickedKarte->getFirstKarte(), pickedKarte->getLastKarte()}) {
-            if (tries != EndTries::LayOffOnly && targetEnd->canExchangeJoker(carriedEnd, rules.ASS_MODUS)) {
-                if (!link)
-                    return Connection::Made;
-                const bool fromMeld = targetEnd->isMarked();
-                KarteKiv* joker = targetEnd->exchangeJoker(carriedEnd, rules.ASS_MODUS);
-                if (joker && fromMeld && !jokerFindsMeld(*romme, joker)) {
-                    // No meld would take it: the user could neither discard nor go on.
-                    undoExchange(carriedEnd, joker);
-                    jokerHomeless = true;
-                    continue;
-                }
-                if (joker && fromMeld) {
-                    // Clear of every card: just above its meld it lay half under it.
-                    joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
-                    changed(joker, false);
-                } else if (joker) {
-                    // Out of the user's own group: a free table spot would put the
-                    // joker among the melds as if it were laid; it goes back to the hand.
-                    takeKarte(joker);
-                    changed(joker, false);
-                }
-                romme->playSound(SOUNDBANK, SOUND_MOVE);
-                return Connection::Made;
-            }
-            if (tries == EndTries::ExchangeOnly)
-                continue;
             if (targetEnd->canAppendGroup(carriedEnd, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                           rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                           rules.SEQUENZEN_BEGRENZT)) {
                 if (link)
                     targetEnd->setNextKarte(carriedEnd);
-                return Connection::Made;
+                return true;
             }
             if (targetEnd->canPrependGroup(carriedEnd, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                            rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                            rules.SEQUENZEN_BEGRENZT)) {
                 if (link)
                     targetEnd->setPrevKarte(carriedEnd);
-                return Connection::Made;
+                return true;
             }
         }
     }
     if (reversed)
         pickedKarte->reverseGroup();
-    return jokerHomeless ? Connection::JokerWouldFindNoMeld : Connection::NoFit;
+    return false;
 }
 
 void HumanRommePlayerKiv::returnCarried() {
@@ -644,7 +651,9 @@ int firstMeldTotal(const RommeKiv& game, PlayerKiv* player, int aceValue, bool a
 bool jokerFindsMeld(const RommeKiv& game, KarteKiv* joker) {
     const GameParams& rules = game.gameParams();
     for (KarteKiv* first : game.karteList()) {
-        if (first == joker || !first->isMarked() || first->getStapel() || first->getPrevKarte())
+        // A natural card just exchanged into a meld is not marked yet, the rest of its meld is.
+        if (first == joker || first->getStapel() || first->getPrevKarte() ||
+            !(first->isMarked() || first->getLastKarte()->isMarked()))
             continue;
         if (first->getLastKarte()->canAppendGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                                   rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,

@@ -44,7 +44,6 @@ public:
 
 private:
     enum class Connection { Made, NoFit, JokerWouldFindNoMeld };
-    enum class EndTries { ExchangeFirst, LayOffOnly, ExchangeOnly };
 
     bool eligible(KarteKiv* card) const;
     bool connectionAllowed(KarteKiv* target) const;
@@ -52,7 +51,10 @@ private:
     MoveRefusal whyNotDiscarded() const;
     bool carriesFreeJoker() const;
     Connection tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
-    Connection connectAtEnds(KarteKiv* target, const MousePoint& mouse, bool link, EndTries tries);
+    // Whether a joker exchanged out of the meld for the natural card would find a meld.
+    bool exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural) const;
+    void exchangeJoker(KarteKiv* target, KarteKiv* natural);
+    bool layOff(KarteKiv* target, const MousePoint& mouse, bool link);
     // Sends the carried cards back and tells the user why.
     void refuse(MoveRefusal why, int first = 0, int second = 0);
     // A card taken out of the hand pile back at the place it was taken from.

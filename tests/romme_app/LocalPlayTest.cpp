@@ -250,11 +250,11 @@ TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumSaysWhyInTheUsersLanguage) {
     }
 }
 
-// A queen dropped on the table's queens and joker is laid off, the joker
-// staying in the meld; a further queen, which only the joker's place would
-// take, is refused when the freed joker would find no meld, and the notice
-// over the table says so in the user's language.
-TEST_F(RefusedGroup, OnTheTableAQueenIsLaidOffAndAnExchangeWithoutAPlaceForTheJokerSaysWhy) {
+// A queen dropped on the table's queens and joker takes the joker's place,
+// the freed joker going back onto the meld; a further queen, which only the
+// joker's place would take, is refused as the freed joker would find no
+// meld, and the notice over the table says so in the user's language.
+TEST_F(RefusedGroup, OnTheTableAQueenTakesTheJokersPlaceAndAnExchangeWithoutAPlaceForTheJokerSaysWhy) {
     const struct {
         const wchar_t* language;
         const char* text;
@@ -314,15 +314,25 @@ TEST_F(RefusedGroup, OnTheTableAQueenIsLaidOffAndAnExchangeWithoutAPlaceForTheJo
             settle(game);
 
             layOff(game, cards[3], meld.back());
-            EXPECT_EQ(cards[3]->getFirstKarte(), meld[0]->getFirstKarte()) << "the clubs queen was laid off";
-            EXPECT_EQ(groupSize(meld[0]), 4u);
-            EXPECT_EQ(cards[2]->getFirstKarte(), meld[0]->getFirstKarte()) << "the joker stays in the meld";
+            EXPECT_EQ(cards[3]->getFirstKarte(), meld[0]->getFirstKarte()) << "the clubs queen is in the meld";
+            EXPECT_EQ(groupSize(meld[0]), 3u);
+            ASSERT_EQ(groupSize(cards[2]), 1u) << "the joker was exchanged";
 
             GUIWindow* notice = windowById(L"I_ErstmeldungHinweis");
             ASSERT_NE(notice, nullptr);
             auto shown = [&] { return notice->getOptions().visible && notice->rect().top < notice->rect().bottom &&
                                       notice->rect().bottom <= static_cast<float>(D3DInterface::instance().getScreenHeight()); };
-            EXPECT_FALSE(shown()) << "a lay-off needs no word";
+            EXPECT_FALSE(shown()) << "an exchange needs no word";
+            // The table makes room for a carried table card: the joker is let go where the meld lies by then.
+            const IntRect end = meld[0]->getLastKarte()->getBounds(true, false);
+            drag(grip(cards[2]), {end.right - 10.0f, (end.top + end.bottom) / 2.0f}, [&] {
+                for (int rest = 0; rest < 100 && meld[0]->isMoving(); ++rest) step();
+                const IntRect now = meld[0]->getLastKarte()->getBounds(true, false);
+                moveTo({now.right - 10.0f, (now.top + now.bottom) / 2.0f});
+            });
+            settle(game);
+            ASSERT_EQ(cards[2]->getFirstKarte(), meld[0]->getFirstKarte()) << "the joker went back onto the meld";
+            EXPECT_EQ(groupSize(meld[0]), 4u);
             layOff(game, cards[4], meld[0]);
             EXPECT_EQ(cards[4]->getStapel(), user->getHandPile()) << "the spades queen is back in the hand";
             EXPECT_EQ(cards[2]->getFirstKarte(), meld[0]->getFirstKarte()) << "the joker stays in the meld";

@@ -370,18 +370,20 @@ size_t groupSizeOf(KarteKiv* card) {
 
 } // namespace
 
-// A natural card dropped on a table meld with a joker: laid off where an end
-// takes it (a freed joker would have to go back onto the table anyway), the
-// joker exchanged where none does, and the exchange refused with a word
-// when no meld would take the freed joker.
-TEST_F(HumanFixture, OnTheTableALayOffComesBeforeAJokerExchange) {
+// A natural card dropped on a table meld with a joker takes the joker's
+// place where the freed joker finds a meld again (the one it left counts);
+// it is laid off where it fits an end but no joker's place; the exchange is
+// refused with a word when no meld would take the freed joker.
+TEST_F(HumanFixture, OnTheTableTheJokerIsExchangedWhereItFindsAMeldElseTheCardIsLaidOffOrRefused) {
     enum Outcome { LaidOff, Exchanged, Refused };
     const struct {
         const char* meld;
         const char* card;
         Outcome outcome;
-    } cases[] = {{"QD QH JO", "QK", LaidOff},
+    } cases[] = {{"QD QH JO", "QK", Exchanged},
+                 {"JO QD QH", "QS", Exchanged},
                  {"5D JO 7D", "6D", Exchanged},
+                 {"5D JO 7D", "8D", LaidOff},
                  {"QD QH QS JO", "QK", Refused}};
     for (const auto& each : cases) {
         SCOPED_TRACE(std::string(each.card) + " onto " + each.meld);
@@ -391,23 +393,23 @@ TEST_F(HumanFixture, OnTheTableALayOffComesBeforeAJokerExchange) {
         human->setHasComeOut(true);
         const std::vector<KarteKiv*> meld = lay(each.meld, tableMiddle(), true);
         KarteKiv* joker = nullptr;
+        KarteKiv* natural = nullptr; // stays in the meld whatever happens
         for (KarteKiv* card : meld)
-            if (card->isJoker())
-                joker = card;
+            (card->isJoker() ? joker : natural) = card;
         KarteKiv* card = give(each.card);
         give("2S");
         drawByClick();
         drag(card, meld.back()->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
-        const bool jokerInMeld = joker->getFirstKarte() == meld.front()->getFirstKarte();
+        const bool jokerInMeld = joker->getFirstKarte() == natural->getFirstKarte();
         switch (each.outcome) {
         case LaidOff:
-            EXPECT_EQ(card->getFirstKarte(), meld.front()->getFirstKarte());
+            EXPECT_EQ(card->getFirstKarte(), natural->getFirstKarte());
             EXPECT_EQ(groupSizeOf(card), meld.size() + 1);
             EXPECT_TRUE(jokerInMeld);
             EXPECT_TRUE(log.reasons.empty());
             break;
         case Exchanged:
-            EXPECT_EQ(card->getFirstKarte(), meld.front()->getFirstKarte());
+            EXPECT_EQ(card->getFirstKarte(), natural->getFirstKarte());
             EXPECT_FALSE(jokerInMeld);
             EXPECT_EQ(groupSizeOf(joker), 1u);
             EXPECT_TRUE(log.reasons.empty());
@@ -415,7 +417,7 @@ TEST_F(HumanFixture, OnTheTableALayOffComesBeforeAJokerExchange) {
         case Refused:
             EXPECT_EQ(card->getStapel(), human->getHandPile());
             EXPECT_TRUE(jokerInMeld);
-            EXPECT_EQ(groupSizeOf(meld.front()), meld.size());
+            EXPECT_EQ(groupSizeOf(natural), meld.size());
             EXPECT_EQ(log.reasons, std::vector<MoveRefusal>{MoveRefusal::JokerWouldFindNoMeld});
             break;
         }
