@@ -201,7 +201,7 @@ void undoExchange(KarteKiv* natural, KarteKiv* joker) {
 
 } // namespace
 
-bool HumanRommePlayerKiv::exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural) const {
+bool HumanRommePlayerKiv::exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural) {
     KarteKiv* joker = meld->exchangeJoker(natural, romme->gameParams().ASS_MODUS);
     if (!joker)
         return false;

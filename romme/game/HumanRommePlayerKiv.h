@@ -51,8 +51,9 @@ private:
     MoveRefusal whyNotDiscarded() const;
     bool carriesFreeJoker() const;
     Connection tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
-    // Whether a joker exchanged out of the meld for the natural card would find a meld.
-    bool exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural) const;
+    // Whether a joker exchanged out of the meld for the natural card would find a meld;
+    // the exchange is made and undone.
+    bool exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural);
     void exchangeJoker(KarteKiv* target, KarteKiv* natural);
     bool layOff(KarteKiv* target, const MousePoint& mouse, bool link);
     // Sends the carried cards back and tells the user why.
