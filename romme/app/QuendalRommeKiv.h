@@ -32,6 +32,7 @@ class PlayerKiv;
 class ProfilKiv;
 class ProfilMenuKiv;
 class RommeKiv;
+enum class MoveRefusal;
 class SpielParamsMenuKiv;
 
 // Test switches of the application (the program passes none).
@@ -74,8 +75,8 @@ public:
     void refreshAutoLayoutButton();
     void refreshDenkblasen();
     // The reason a first meld was refused, shown over the table for a while.
-    void showFirstMeldShort(RommeKiv& game, int points, int needed);
-    void refreshFirstMeldNotice(float elapsed);
+    void showMoveRefused(RommeKiv& game, MoveRefusal why, int first, int second);
+    void refreshMoveNotice(float elapsed);
     void applyLanguage();
 
     // --- clicks ---
@@ -85,6 +86,8 @@ public:
     void startSoloGame();
     void nextSoloRound();
     void endGame();
+    // The solo pause bar's end button: a round in progress is ended only after a question.
+    void askEndSoloGame();
     void startOnlineGame();
     void nextOnlineRound();
     void sendChatFrom(const std::wstring& inputLabel);
@@ -158,5 +161,5 @@ private:
     // The text id of the host's waiting line, kept while the line shows its end text.
     std::wstring waitingFormatId;
     double secondTimer = 0;
-    float firstMeldNoticeLeft = 0; // seconds the first meld's reason still shows
+    float moveNoticeLeft = 0; // seconds a refused move's reason still shows
 };

@@ -162,7 +162,91 @@ bool HumanRommePlayerKiv::connectionAllowed(KarteKiv* target) const {
     return true;
 }
 
-bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, bool link) {
+bool HumanRommePlayerKiv::carriesFreeJoker() const {
+    return pickedKarte->isMarked() && pickedKarte->isJoker() && !pickedKarte->getPrevKarte() &&
+           !pickedKarte->getNextKarte();
+}
+
+MoveRefusal HumanRommePlayerKiv::whyNotConnected(KarteKiv* target) const {
+    if (pickedKarte->isMarked())
+        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
+    if (target->getStapel())
+        return MoveRefusal::NotThere;
+    return hasComeOutFlag ? MoveRefusal::KeepOneCard : MoveRefusal::LayOffAfterFirstMeld;
+}
+
+MoveRefusal HumanRommePlayerKiv::whyNotDiscarded() const {
+    if (pickedKarte->isMarked())
+        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
+    if (!dran)
+        return MoveRefusal::NotYourTurn;
+    if (pickedKarte->getPrevKarte() || pickedKarte->getNextKarte())
+        return MoveRefusal::SingleCardDiscard;
+    return MoveRefusal::JokerNotDiscardable;
+}
+
+namespace {
+
+// Puts the joker back where the natural card took its place.
+void undoExchange(KarteKiv* natural, KarteKiv* joker) {
+    KarteKiv* prev = natural->getPrevKarte();
+    KarteKiv* next = natural->getNextKarte();
+    natural->setPrevKarte(nullptr);
+    natural->setNextKarte(nullptr);
+    if (prev)
+        joker->setPrevKarte(prev);
+    if (next)
+        joker->setNextKarte(next);
+}
+
+} // namespace
+
+bool HumanRommePlayerKiv::exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural) {
+    KarteKiv* joker = meld->exchangeJoker(natural, romme->gameParams().ASS_MODUS);
+    if (!joker)
+        return false;
+    const bool found = jokerFindsMeld(*romme, joker);
+    undoExchange(natural, joker);
+    return found;
+}
+
+void HumanRommePlayerKiv::exchangeJoker(KarteKiv* target, KarteKiv* natural) {
+    const bool fromMeld = target->isMarked();
+    KarteKiv* joker = target->exchangeJoker(natural, romme->gameParams().ASS_MODUS);
+    if (joker && fromMeld) {
+        // Clear of every card: just above its meld it lay half under it.
+        joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
+        changed(joker, false);
+    } else if (joker) {
+        // Out of the user's own group: a free table spot would put the
+        // joker among the melds as if it were laid; it goes back to the hand.
+        takeKarte(joker);
+        changed(joker, false);
+    }
+    romme->playSound(SOUNDBANK, SOUND_MOVE);
+}
+
+HumanRommePlayerKiv::Connection HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse,
+                                                                bool link) {
+    // The joker's place is the same at either end, and only a single card takes it.
+    KarteKiv* carried = pickedKarte->getFirstKarte();
+    bool jokerHomeless = false;
+    if (target->canExchangeJoker(carried, romme->gameParams().ASS_MODUS)) {
+        // A joker freed from a table meld that no meld takes would leave the
+        // user neither a discard nor a move: that exchange is not made.
+        if (!target->isMarked() || exchangedJokerFindsMeld(target, carried)) {
+            if (link)
+                exchangeJoker(target, carried);
+            return Connection::Made;
+        }
+        jokerHomeless = true;
+    }
+    if (layOff(target, mouse, link))
+        return Connection::Made;
+    return jokerHomeless ? Connection::JokerWouldFindNoMeld : Connection::NoFit;
+}
+
+bool HumanRommePlayerKiv::layOff(KarteKiv* target, const MousePoint& mouse, bool link) {
     const GameParams& rules = romme->gameParams();
     KarteKiv* targetEnds[2] = {target->getFirstKarte(), target->getLastKarte()};
     if (mouse.x > target->getGroupCentre().x)
@@ -175,24 +259,6 @@ bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, 
         }
         KarteKiv* targetEnd = targetEnds[pass % 2];
         for (KarteKiv* carriedEnd : {pickedKarte->getFirstKarte(), pickedKarte->getLastKarte()}) {
-            if (targetEnd->canExchangeJoker(carriedEnd, rules.ASS_MODUS)) {
-                if (link) {
-                    const bool fromMeld = targetEnd->isMarked();
-                    KarteKiv* joker = targetEnd->exchangeJoker(carriedEnd, rules.ASS_MODUS);
-                    if (joker && fromMeld) {
-                        // Clear of every card: just above its meld it lay half under it.
-                        joker->setMoveTarget(findFreeTableSpot(*romme, joker), currentStyle().ANORDNENSPEED);
-                        changed(joker, false);
-                    } else if (joker) {
-                        // Out of the user's own group: a free table spot would put the
-                        // joker among the melds as if it were laid; it goes back to the hand.
-                        takeKarte(joker);
-                        changed(joker, false);
-                    }
-                    romme->playSound(SOUNDBANK, SOUND_MOVE);
-                }
-                return true;
-            }
             if (targetEnd->canAppendGroup(carriedEnd, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
                                           rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
                                           rules.SEQUENZEN_BEGRENZT)) {
@@ -233,7 +299,7 @@ void HumanRommePlayerKiv::intoHandAt(KarteKiv* card, int index) {
 
 void HumanRommePlayerKiv::returnToHand(KarteKiv* card) { intoHandAt(card, handIndex); }
 
-void HumanRommePlayerKiv::refuse() {
+void HumanRommePlayerKiv::refuse(MoveRefusal why, int first, int second) {
     if (takenFromHand) {
         returnToHand(pickedKarte);
         changed(pickedKarte, true);
@@ -241,6 +307,7 @@ void HumanRommePlayerKiv::refuse() {
         returnCarried();
     }
     romme->playSound(SOUNDBANK, SOUND_REFUSED);
+    romme->moveRefused.emit(*romme, why, first, second);
 }
 
 void HumanRommePlayerKiv::carriedIntoHand(KarteKiv* target, const MousePoint& mouse) {
@@ -279,7 +346,7 @@ void HumanRommePlayerKiv::placeGroupOnTable(KarteKiv* card) {
     card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
 }
 
-void HumanRommePlayerKiv::dropFree() {
+void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
     const GameParams& rules = romme->gameParams();
     const FloatBox whole = boxOf(pickedKarte->getBounds(true, true));
     bool fits = fractionIn(whole, boxOf(romme->getTableArea())) > 0.5f;
@@ -314,12 +381,14 @@ void HumanRommePlayerKiv::dropFree() {
             accepted = canOpenMeld(*romme, pickedKarte, true);
         }
         if (!accepted) {
-            if (!hasComeOutFlag && rules.ERSTMELDUNG_MIT_EINEM_STAPEL && canOpenMeld(*romme, pickedKarte, true) &&
-                (rules.USE_JOKER_AT_START || pickedKarte->countJokerInGroup() == 0))
-                romme->firstMeldShort.emit(
-                    *romme, pickedKarte->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
-                    rules.MIN_PUNKTE_FUER_RAUS);
-            refuse();
+            if (!hasComeOutFlag && pickedKarte->countJokerInGroup() > 0 && !rules.USE_JOKER_AT_START)
+                refuse(MoveRefusal::NoJokerInFirstMeld);
+            else if (!canOpenMeld(*romme, pickedKarte, true))
+                refuse(MoveRefusal::MeldTooSmall, rules.MIN_SIZE_STAPEL_TISCH);
+            else
+                refuse(MoveRefusal::FirstMeldShort,
+                       pickedKarte->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
+                       rules.MIN_PUNKTE_FUER_RAUS);
             return;
         }
         placeGroupOnTable(pickedKarte);
@@ -337,19 +406,19 @@ void HumanRommePlayerKiv::dropFree() {
             romme->getStock()->startWobble();
             romme->getDiscardPile()->startWobble();
         }
-        refuse();
+        refuse(!dran ? MoveRefusal::NotYourTurn : !hasDrawnFlag ? MoveRefusal::DrawFirst : MoveRefusal::KeepOneCard);
+        return;
+    }
+    if (pickedKarte->isMarked()) {
+        // a freed joker or a meld never goes among the user's own cards
+        refuse(carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable);
         return;
     }
     if (ownHand >= 0.5f) {
         changed(pickedKarte, true); // loose in the own hand area: it stays
         return;
     }
-    if (pickedKarte->isMarked()) {
-        returnCarried();
-        romme->playSound(SOUNDBANK, SOUND_REFUSED);
-        return;
-    }
-    refuse();
+    refuse(overDiscard.value_or(MoveRefusal::NotThere));
 }
 
 void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
@@ -378,13 +447,20 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 return;
             }
             if (!firstMeldOk)
-                romme->firstMeldShort.emit(*romme, total, rules.MIN_PUNKTE_FUER_RAUS);
-        } else if (handFaceUp) {
-            romme->getStock()->startWobble();
-            discardPile->startWobble();
+                refuse(MoveRefusal::FirstMeldShort, total, rules.MIN_PUNKTE_FUER_RAUS);
+            else
+                refuse(MoveRefusal::FreeJokerFirst); // a discard waits for a valid table
+        } else {
+            if (handFaceUp) {
+                romme->getStock()->startWobble();
+                discardPile->startWobble();
+            }
+            refuse(MoveRefusal::DrawFirst);
         }
-        refuse();
     } else {
+        std::optional<MoveRefusal> overDiscard;
+        if (discardPile && discardPile->hitTest(cardBox, false) > 0.33f)
+            overDiscard = whyNotDiscarded();
         static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
         card->getGroupKarten(carried);
         auto inCarried = [&](KarteKiv* other) { return std::find(carried.begin(), carried.end(), other) != carried.end(); };
@@ -409,37 +485,35 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
         if (covered && covered == pointer)
             target = covered;
         else if (covered && !covered->isJoker() && !card->isJoker())
-            target = connectionAllowed(covered) ? (tryConnect(covered, mouse, false) ? covered : pointer) : covered;
+            target = connectionAllowed(covered)
+                         ? (tryConnect(covered, mouse, false) == Connection::Made ? covered : pointer)
+                         : covered;
         // Laid over a loose card's edge, the card joins it as a drop on it
         // does, when they make a group; else it stays loose beside it.
         if (!target && !covered && touchedLoose && connectionAllowed(touchedLoose) &&
-            tryConnect(touchedLoose, mouse, false))
+            tryConnect(touchedLoose, mouse, false) == Connection::Made)
             target = touchedLoose;
         // In the hand the place pointed at counts, not the card most covered.
         if (target && target->getStapel() == handPile && pointer && pointer->getStapel() == handPile)
             target = pointer;
         if (target && connectionAllowed(target)) {
-            if (tryConnect(target, mouse, true)) {
+            const Connection made = tryConnect(target, mouse, true);
+            if (made == Connection::Made) {
                 if (target->isMarked())
                     placeGroupOnTable(card);
                 card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
                 changed(card, true);
-            } else if (card->isMarked()) {
-                returnCarried();
-                romme->playSound(SOUNDBANK, SOUND_REFUSED);
-            } else if (takenFromHand) {
-                refuse();
             } else {
-                returnCarried();
-                romme->playSound(SOUNDBANK, SOUND_REFUSED);
+                refuse(made == Connection::JokerWouldFindNoMeld ? MoveRefusal::JokerWouldFindNoMeld
+                                                                 : overDiscard.value_or(MoveRefusal::DoesNotFit));
             }
         } else if (target) {
             if (target->getStapel() == handPile && !card->isMarked())
                 carriedIntoHand(target, mouse);
             else
-                refuse();
+                refuse(overDiscard.value_or(whyNotConnected(target)));
         } else {
-            dropFree();
+            dropFree(overDiscard);
         }
     }
     if (pickedKarte) {
@@ -594,6 +668,23 @@ int firstMeldTotal(const RommeKiv& game, PlayerKiv* player, int aceValue, bool a
         visited.insert(visited.end(), group.begin(), group.end());
     }
     return total;
+}
+
+bool jokerFindsMeld(const RommeKiv& game, KarteKiv* joker) {
+    const GameParams& rules = game.gameParams();
+    for (KarteKiv* first : game.karteList()) {
+        // A natural card just exchanged into a meld is not marked yet, the rest of its meld is.
+        if (first == joker || first->getStapel() || first->getPrevKarte() ||
+            !(first->isMarked() || first->getLastKarte()->isMarked()))
+            continue;
+        if (first->getLastKarte()->canAppendGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                                  rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS,
+                                                  rules.SEQUENZEN_BEGRENZT) ||
+            first->canPrependGroup(joker, rules.MEHR_JOKER_ALS_REINE_KARTEN_ERLAUBT,
+                                   rules.AUFEINANDERFOLGENDE_JOKER_ERLAUBT, rules.ASS_MODUS, rules.SEQUENZEN_BEGRENZT))
+            return true;
+    }
+    return false;
 }
 
 void placeRandomOnTable(RommeKiv& game, KarteKiv* card) {

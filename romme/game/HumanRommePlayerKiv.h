@@ -5,6 +5,8 @@
 
 #include "RommeKiv.h"
 
+#include <optional>
+
 // Where the mouse is, in screen pixels; the application passes the engine's
 // mouse position in.
 struct MousePoint {
@@ -41,10 +43,21 @@ public:
     void setChatOpen(bool open) { chatOpen = open; }
 
 private:
+    enum class Connection { Made, NoFit, JokerWouldFindNoMeld };
+
     bool eligible(KarteKiv* card) const;
     bool connectionAllowed(KarteKiv* target) const;
-    bool tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
-    void refuse();
+    MoveRefusal whyNotConnected(KarteKiv* target) const;
+    MoveRefusal whyNotDiscarded() const;
+    bool carriesFreeJoker() const;
+    Connection tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
+    // Whether a joker exchanged out of the meld for the natural card would find a meld;
+    // the exchange is made and undone.
+    bool exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural);
+    void exchangeJoker(KarteKiv* target, KarteKiv* natural);
+    bool layOff(KarteKiv* target, const MousePoint& mouse, bool link);
+    // Sends the carried cards back and tells the user why.
+    void refuse(MoveRefusal why, int first = 0, int second = 0);
     // A card taken out of the hand pile back at the place it was taken from.
     void returnToHand(KarteKiv* card);
     void intoHandAt(KarteKiv* card, int index);
@@ -52,7 +65,8 @@ private:
     void placeGroupOnTable(KarteKiv* card);
     // The carried group dropped on a card of the own hand pile.
     void carriedIntoHand(KarteKiv* target, const MousePoint& mouse);
-    void dropFree();
+    // overDiscard: why the carried card, lying on the discard pile, was no discard.
+    void dropFree(std::optional<MoveRefusal> overDiscard);
     void changed(KarteKiv* card, bool wholeGroup);
     int cardListCountOfCarried() const;
 
@@ -71,3 +85,5 @@ private:
 bool canOpenMeld(const RommeKiv& game, KarteKiv* card, bool comeOut);
 int firstMeldTotal(const RommeKiv& game, PlayerKiv* player, int aceValue, bool aceAroundCorner);
 void placeRandomOnTable(RommeKiv& game, KarteKiv* card);
+// Whether some meld on the table takes the single joker at one of its ends.
+bool jokerFindsMeld(const RommeKiv& game, KarteKiv* joker);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace dkscreens;
@@ -118,9 +119,9 @@ protected:
 };
 constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
 
-// Every card of the user's hand lies inside the window's width, in every hand layout, and
-// a whole hand ends above the bottom edge, clear of it (the halved hands run off the bottom
-// edge on purpose, never off a side).
+// Every card of the user's hand lies inside the window's width, all drawn at one size, in
+// every hand layout, and a whole hand ends above the bottom edge, clear of it (the halved
+// hands run off the bottom edge on purpose, never off a side).
 TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
     startAt(1024, 768, "");
     dealToTheFirstQuestion();
@@ -133,12 +134,17 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
     auto expectInside = [&](const std::string& layout, bool whole) {
         const float right = float(app->getLogicalWidth()), bottom = float(app->getLogicalHeight());
         float lo = right, hi = 0.f, low = 0.f;
+        std::set<std::pair<int, int>> cardSizes; // each card's drawn width and height
         for (model::Karte* k : user->getHand().karteListe()) {
-            const TovRect b = drawnBox(*app->partieView->getKarteView(k));
+            const view::KarteView& v = *app->partieView->getKarteView(k);
+            const TovRect b = drawnBox(v);
             lo = std::min(lo, b.left);
             hi = std::max(hi, b.right);
             low = std::max(low, b.bottom);
+            const TovRect& r = v.getLastDraw().pixelRect;
+            cardSizes.emplace(int(std::lround(r.width())), int(std::lround(r.height())));
         }
+        EXPECT_EQ(cardSizes.size(), 1u) << sizeName() << ", " << layout << ": the hand's cards differ in size";
         EXPECT_TRUE(lo >= 0.f && hi <= right)
             << sizeName() << ", " << layout << ": cards reach " << lo << " to " << hi << " of " << right;
         if (whole)

@@ -250,6 +250,102 @@ TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumSaysWhyInTheUsersLanguage) {
     }
 }
 
+// A queen dropped on the table's queens and joker takes the joker's place,
+// the freed joker going back onto the meld; a further queen, which only the
+// joker's place would take, is refused as the freed joker would find no
+// meld, and the notice over the table says so in the user's language.
+TEST_F(RefusedGroup, OnTheTableAQueenTakesTheJokersPlaceAndAnExchangeWithoutAPlaceForTheJokerSaysWhy) {
+    const struct {
+        const wchar_t* language;
+        const char* text;
+    } cases[] = {{L"H_SpracheDeutsch", "Kein Tausch: Der freie Joker passte an keine Meldung auf dem Tisch."},
+                 {L"H_SpracheEnglisch", "No exchange: the freed joker would fit no meld on the table."}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.text);
+        writeProfile("Jana");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            press(each.language);
+            running.rules().soloCpuPlayers = 1;
+            running.rules().soloSpielParams.KI_DIFFICULTY = 0;
+            // Queens of diamonds, hearts, clubs and spades and a joker from the stock: hearts 0, diamonds 1, spades 2, clubs 3.
+            const int queen = 10, joker = 13;
+            const std::pair<int, int> wanted[] = {{queen, 1}, {queen, 0}, {joker, 0}, {queen, 3}, {queen, 2}};
+            std::vector<KarteKiv*> cards;
+            for (unsigned deal = 1; deal < 300 && cards.size() < 5; ++deal) {
+                Velkor::kissSeed(deal);
+                running.startSoloGame();
+                RommeKiv& dealt = *running.getGame();
+                if (dealt.getCurrentPlayer() != dealt.getPlayer(0)) continue;
+                pass(60);
+                cards.clear();
+                for (const auto& [rank, suit] : wanted)
+                    for (KarteKiv* card : dealt.getStock()->getKarten())
+                        if (card->getRank() == rank && (rank == joker || card->getSuit() == suit) &&
+                            std::find(cards.begin(), cards.end(), card) == cards.end()) {
+                            cards.push_back(card);
+                            break;
+                        }
+            }
+            ASSERT_EQ(cards.size(), 5u) << "no deal the user opens left the queens and a joker in the stock";
+            RommeKiv& game = *running.getGame();
+            auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
+            ASSERT_NE(user, nullptr);
+            ASSERT_TRUE(user->hasDrawn());
+            user->setHasComeOut(true);
+            for (KarteKiv* card : cards) game.getStock()->removeKarte(card);
+            // Q♦ Q♥ joker lies on the table as a meld.
+            std::vector<KarteKiv*> meld(cards.begin(), cards.begin() + 3);
+            for (size_t i = 0; i < meld.size(); ++i) {
+                meld[i]->storeOwnerId(-1);
+                meld[i]->setMarked(true, false);
+                meld[i]->setFaceUp(true, false);
+                if (i > 0) meld[i - 1]->setNextKarte(meld[i]);
+            }
+            const IntRect size = meld[0]->getBounds(true, false);
+            const Point spot = freeTableSpot(game, 5.0f * static_cast<float>(size.right - size.left),
+                                             static_cast<float>(size.bottom - size.top));
+            meld[0]->setMoveTarget({spot.x - 1.5f * static_cast<float>(size.right - size.left), spot.y}, 0.0f);
+            meld[0]->layoutGroup(false, 0.0f);
+            user->takeKarte(cards[3]);
+            user->takeKarte(cards[4]);
+            settle(game);
+
+            layOff(game, cards[3], meld.back());
+            EXPECT_EQ(cards[3]->getFirstKarte(), meld[0]->getFirstKarte()) << "the clubs queen is in the meld";
+            EXPECT_EQ(groupSize(meld[0]), 3u);
+            ASSERT_EQ(groupSize(cards[2]), 1u) << "the joker was exchanged";
+
+            GUIWindow* notice = windowById(L"I_ErstmeldungHinweis");
+            ASSERT_NE(notice, nullptr);
+            auto shown = [&] { return notice->getOptions().visible && notice->rect().top < notice->rect().bottom &&
+                                      notice->rect().bottom <= static_cast<float>(D3DInterface::instance().getScreenHeight()); };
+            EXPECT_FALSE(shown()) << "an exchange needs no word";
+            // The table makes room for a carried table card: the joker is let go where the meld lies by then.
+            const IntRect end = meld[0]->getLastKarte()->getBounds(true, false);
+            drag(grip(cards[2]), {end.right - 10.0f, (end.top + end.bottom) / 2.0f}, [&] {
+                for (int rest = 0; rest < 100 && meld[0]->isMoving(); ++rest) step();
+                const IntRect now = meld[0]->getLastKarte()->getBounds(true, false);
+                moveTo({now.right - 10.0f, (now.top + now.bottom) / 2.0f});
+            });
+            settle(game);
+            ASSERT_EQ(cards[2]->getFirstKarte(), meld[0]->getFirstKarte()) << "the joker went back onto the meld";
+            EXPECT_EQ(groupSize(meld[0]), 4u);
+            layOff(game, cards[4], meld[0]);
+            EXPECT_EQ(cards[4]->getStapel(), user->getHandPile()) << "the spades queen is back in the hand";
+            EXPECT_EQ(cards[2]->getFirstKarte(), meld[0]->getFirstKarte()) << "the joker stays in the meld";
+            EXPECT_EQ(groupSize(meld[0]), 4u);
+            EXPECT_TRUE(shown()) << "the reason shows over the table";
+            GUILabel* label = dynamic_cast<GUILabel*>(windowById(L"I_ErstmeldungHinweisLabel"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(wideToUtf8(label->getText()), each.text);
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
+}
+
 // Late in a long round the stock holds few cards, none of them seen for a
 // while: a press on it draws, in both languages. A face-down card was hit by
 // the alpha of its face, and a face put aside unused could not be read, so
@@ -366,6 +462,65 @@ TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
         for (KarteKiv* card : pile->getKarten()) EXPECT_TRUE(card->isFaceUp()) << "discard card " << card->getId();
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// "End game" on the pause bar while a round runs asks first, in the user's
+// language, with the table waiting: No plays on with the same round, Yes
+// ends the game.
+TEST_F(LocalPlay, EndingARunningRoundAsksFirst) {
+    const struct {
+        const wchar_t* language;
+        const char* question;
+        const char* no;
+        const char* yes;
+    } cases[] = {{L"H_SpracheDeutsch", "Das laufende Spiel beenden? Die angefangene Runde geht dabei verloren.", "Nein",
+                  "Ja"},
+                 {L"H_SpracheEnglisch", "End the running game? The round being played will be lost.", "No", "Yes"}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.yes);
+        writeProfile("Jana");
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            press(each.language);
+            running.rules().soloCpuPlayers = 1;
+            running.startSoloGame();
+            pass(30);
+            RommeKiv& game = *running.getGame();
+            const int round = game.getRoundNumber();
+            ASSERT_EQ(activeMenu(), L"INGAMEMENU");
+
+            press(L"PB_BeendenButton");
+            pass(20);
+            ASSERT_EQ(activeMenu(), L"SPIEL_BEENDEN_MENU");
+            EXPECT_FALSE(game.isRunning()) << "the table waits for the answer";
+            const auto shownText = [&](const wchar_t* name) {
+                GUIWindow* window = windowById(name);
+                if (auto* button = dynamic_cast<GUIButton*>(window)) return wideToUtf8(button->getLabel()->getText());
+                auto* label = dynamic_cast<GUILabel*>(window);
+                return label ? wideToUtf8(label->getText()) : std::string("(no label)");
+            };
+            EXPECT_EQ(shownText(L"SB_Label"), each.question);
+            EXPECT_EQ(shownText(L"SB_NeinButton"), each.no);
+            EXPECT_EQ(shownText(L"SB_JaButton"), each.yes);
+
+            press(L"SB_NeinButton");
+            pass(20);
+            EXPECT_EQ(activeMenu(), L"INGAMEMENU");
+            EXPECT_TRUE(game.isRunning());
+            EXPECT_TRUE(game.isRoundStarted());
+            EXPECT_EQ(game.getRoundNumber(), round);
+
+            press(L"PB_BeendenButton");
+            pass(20);
+            press(L"SB_JaButton");
+            pass(20);
+            EXPECT_EQ(activeMenu(), L"HAUPTMENU");
+            EXPECT_FALSE(game.isRoundStarted());
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+    }
 }
 
 // Confirming the new profile's name without typing gives the default name of

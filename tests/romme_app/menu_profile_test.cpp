@@ -150,6 +150,36 @@ TEST_F(ProfileMenuTest, AMarkupCharacterIsRefusedWithAWord) {
     EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
 }
 
+// Ctrl or Alt with a letter is a command and types nothing into the name;
+// AltGr still types its character, also when the system sends it with Ctrl.
+TEST_F(ProfileMenuTest, CtrlOrAltWithALetterTypesNothingButAltGrTypes) {
+    loadTexts({{L"NEUES_PROFIL", L"Neues Profil", L"New profile"}});
+    EXPECT_FALSE(profileMenu->selectStartProfil());
+    typeKeys({{0x1E, true}}); // A: the suggested name goes, the typed name begins
+    const struct {
+        const char* held;
+        std::vector<unsigned char> modifiers;
+        unsigned char key;
+        const wchar_t* after;
+    } cases[] = {{"left Ctrl", {Keys::LCONTROL}, 0x1E, L"A"},
+                 {"right Ctrl", {Keys::RCONTROL}, 0x1E, L"A"},
+                 {"left Alt", {Keys::LMENU}, 0x1E, L"A"},
+                 {"Ctrl and Shift", {Keys::LCONTROL, Keys::LSHIFT}, 0x1E, L"A"},
+                 {"AltGr", {Keys::RMENU}, 0x10, L"A@"},
+                 {"AltGr sent with Ctrl", {Keys::LCONTROL, Keys::RMENU}, 0x10, L"A@@"}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.held);
+        KeyState state;
+        std::memset(state.keys, 0, sizeof state.keys);
+        std::memset(state.pressedKeys, 0, sizeof state.pressedKeys);
+        for (unsigned char modifier : each.modifiers) state.keys[modifier] = 0x80;
+        state.keys[each.key] = 0x80;
+        state.pressedKeys[each.key] = 0x80;
+        menus().onKey(state, each.key);
+        EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), each.after);
+    }
+}
+
 TEST_F(ProfileMenuTest, FiveAtMostAndDeletingLeavesNoProfileActive) {
     loadTexts({{L"NEUES_PROFIL", L"Neues Profil", L"New profile"}, {L"PLAYERNAME", L"Spieler %d", L"Player %d"}});
     EXPECT_FALSE(usable(L"P_DELButton"));

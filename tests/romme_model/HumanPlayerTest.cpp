@@ -350,3 +350,168 @@ TEST_F(HumanFixture, Commands) {
         EXPECT_NE(card->getStapel(), human->getHandPile());
     EXPECT_EQ(human->getKartenCount(), 2);
 }
+
+namespace {
+
+struct RefusalLog : sigslot::has_slots {
+    std::vector<MoveRefusal> reasons;
+    std::vector<std::pair<int, int>> numbers;
+    void onRefused(RommeKiv&, MoveRefusal why, int first, int second) {
+        reasons.push_back(why);
+        numbers.emplace_back(first, second);
+    }
+};
+
+size_t groupSizeOf(KarteKiv* card) {
+    std::vector<KarteKiv*> group;
+    card->getGroupKarten(group);
+    return group.size();
+}
+
+} // namespace
+
+// A natural card dropped on a table meld with a joker takes the joker's
+// place where the freed joker finds a meld again (the one it left counts);
+// it is laid off where it fits an end but no joker's place; the exchange is
+// refused with a word when no meld would take the freed joker.
+TEST_F(HumanFixture, OnTheTableTheJokerIsExchangedWhereItFindsAMeldElseTheCardIsLaidOffOrRefused) {
+    enum Outcome { LaidOff, Exchanged, Refused };
+    const struct {
+        const char* meld;
+        const char* card;
+        Outcome outcome;
+    } cases[] = {{"QD QH JO", "QK", Exchanged},
+                 {"JO QD QH", "QS", Exchanged},
+                 {"5D JO 7D", "6D", Exchanged},
+                 {"5D JO 7D", "8D", LaidOff},
+                 {"QD QH QS JO", "QK", Refused}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(each.card) + " onto " + each.meld);
+        start(GameParams());
+        RefusalLog log;
+        game->moveRefused.connect(&log, &RefusalLog::onRefused);
+        human->setHasComeOut(true);
+        const std::vector<KarteKiv*> meld = lay(each.meld, tableMiddle(), true);
+        KarteKiv* joker = nullptr;
+        KarteKiv* natural = nullptr; // stays in the meld whatever happens
+        for (KarteKiv* card : meld)
+            (card->isJoker() ? joker : natural) = card;
+        KarteKiv* card = give(each.card);
+        give("2S");
+        drawByClick();
+        drag(card, meld.back()->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
+        const bool jokerInMeld = joker->getFirstKarte() == natural->getFirstKarte();
+        switch (each.outcome) {
+        case LaidOff:
+            EXPECT_EQ(card->getFirstKarte(), natural->getFirstKarte());
+            EXPECT_EQ(groupSizeOf(card), meld.size() + 1);
+            EXPECT_TRUE(jokerInMeld);
+            EXPECT_TRUE(log.reasons.empty());
+            break;
+        case Exchanged:
+            EXPECT_EQ(card->getFirstKarte(), natural->getFirstKarte());
+            EXPECT_FALSE(jokerInMeld);
+            EXPECT_EQ(groupSizeOf(joker), 1u);
+            EXPECT_TRUE(log.reasons.empty());
+            break;
+        case Refused:
+            EXPECT_EQ(card->getStapel(), human->getHandPile());
+            EXPECT_TRUE(jokerInMeld);
+            EXPECT_EQ(groupSizeOf(natural), meld.size());
+            EXPECT_EQ(log.reasons, std::vector<MoveRefusal>{MoveRefusal::JokerWouldFindNoMeld});
+            break;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A joker freed on the table must be laid onto a meld before the discard:
+// the discard is refused with that reason, the joker laid onto a run, then
+// the discard ends the turn.
+TEST_F(HumanFixture, AFreedJokerIsLaidBeforeTheDiscardAndTheUserIsToldSo) {
+    start(GameParams());
+    RefusalLog log;
+    game->moveRefused.connect(&log, &RefusalLog::onRefused);
+    human->setHasComeOut(true);
+    const std::vector<KarteKiv*> set = lay("QD QH QS JO", tableMiddle(), true);
+    const std::vector<KarteKiv*> run = lay("5D 6D 7D", tableMiddle() + D3DXVECTOR2(0.0f, -150.0f), true);
+    KarteKiv* queen = give("QK");
+    KarteKiv* spare = give("2S");
+    drawByClick();
+    drag(queen, set.back()->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
+    KarteKiv* joker = set.back();
+    ASSERT_EQ(queen->getFirstKarte(), set.front()->getFirstKarte()) << "the queen took the joker's place";
+    ASSERT_EQ(groupSizeOf(joker), 1u);
+    EXPECT_TRUE(log.reasons.empty());
+
+    drag(spare, discardAt());
+    EXPECT_EQ(spare->getStapel(), human->getHandPile()) << "no discard while the joker lies free";
+    EXPECT_EQ(log.reasons, std::vector<MoveRefusal>{MoveRefusal::FreeJokerFirst});
+
+    drag(joker, run.back()->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
+    EXPECT_EQ(run.back()->getNextKarte(), joker) << "the joker went onto the run";
+    drag(spare, discardAt());
+    EXPECT_EQ(spare->getStapel(), game->getDiscardPile());
+    EXPECT_TRUE(human->isTurnFinishedFlag());
+    EXPECT_EQ(log.reasons.size(), 1u);
+}
+
+// Every refused move says why.
+TEST_F(HumanFixture, ARefusedMoveSaysWhy) {
+    const D3DXVECTOR2 aside(300.0f, 0.0f); // below the table, see each row
+    const struct {
+        const char* move;
+        bool comeOut;
+        bool draw;
+        const char* meld;     // on the table, or empty
+        const char* carried;  // a loose own group, or one hand card
+        bool toDiscard;       // else onto the meld's end, or the free table without a meld
+        MoveRefusal why;
+        int first;
+    } cases[] = {
+        {"a meld before the draw", false, false, "", "4H 5H 6H", false, MoveRefusal::DrawFirst, 0},
+        {"a meld of two cards", true, true, "", "4H 5H", false, MoveRefusal::MeldTooSmall, 3},
+        {"a first meld with a joker", false, true, "", "JS QS KS JO", false, MoveRefusal::NoJokerInFirstMeld, 0},
+        {"a lay-off before the first meld", false, true, "5D 6D 7D", "8D", false, MoveRefusal::LayOffAfterFirstMeld, 0},
+        {"a card no end takes", true, true, "5D 6D 7D", "KS", false, MoveRefusal::DoesNotFit, 0},
+        {"a joker discarded", true, true, "", "JO", true, MoveRefusal::JokerNotDiscardable, 0},
+        {"a group discarded", true, true, "", "9H 9S 9K", true, MoveRefusal::SingleCardDiscard, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.move);
+        GameParams params;
+        params.USE_JOKER_AT_START = false;
+        params.JOKER_ABWERFEN_ERLAUBT = false;
+        start(params);
+        RefusalLog log;
+        game->moveRefused.connect(&log, &RefusalLog::onRefused);
+        human->setHasComeOut(each.comeOut);
+        give("2S");
+        give("3S");
+        if (each.draw)
+            drawByClick();
+        std::vector<KarteKiv*> meld;
+        if (*each.meld)
+            meld = lay(each.meld, tableMiddle(), true);
+        const D3DXVECTOR2 below(aside.x, static_cast<float>(game->getTableArea().bottom) + 60.0f);
+        std::vector<KarteKiv*> carried = lay(each.carried, below, false);
+        if (carried.size() == 1) {
+            park(carried.front());
+            carried.front()->storeOwnerId(-1);
+            human->takeKarte(carried.front());
+            settle();
+        }
+        const D3DXVECTOR2 to = each.toDiscard ? discardAt()
+                               : meld.empty() ? tableMiddle()
+                                              : meld.back()->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f);
+        drag(carried.front(), to);
+        EXPECT_FALSE(carried.front()->isMarked());
+        EXPECT_NE(carried.front()->getStapel(), game->getDiscardPile());
+        ASSERT_EQ(log.reasons.size(), 1u);
+        EXPECT_EQ(log.reasons.front(), each.why);
+        EXPECT_EQ(log.numbers.front().first, each.first);
+        TearDown();
+        SetUp();
+    }
+}
