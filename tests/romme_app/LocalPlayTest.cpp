@@ -39,6 +39,17 @@ protected:
         window->leftClicked.emit(*window);
         pass();
     }
+    // One computer against the user, in a deal the computer opens: the
+    // user's turn begins with a draw.
+    static RommeKiv& dealTheComputerOpens(QuendalRommeKiv& running) {
+        running.rules().soloCpuPlayers = 1;
+        for (unsigned deal = 1; deal < 50; ++deal) {
+            Velkor::kissSeed(deal);
+            running.startSoloGame();
+            if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) break;
+        }
+        return *running.getGame();
+    }
     static bool usable(const wchar_t* name) {
         GUIWindow* window = GUISystem::instance().findWindow(name);
         return window && window->getOptions().enabled;
@@ -361,14 +372,7 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
             menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
             if (!menusLoaded) return;
             press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
-            running.rules().soloCpuPlayers = 1;
-            // a deal the computer opens: the user's turn begins with a draw
-            for (unsigned deal = 1; deal < 50; ++deal) {
-                Velkor::kissSeed(deal);
-                running.startSoloGame();
-                if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) break;
-            }
-            RommeKiv& game = *running.getGame();
+            RommeKiv& game = dealTheComputerOpens(running);
             auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
             ASSERT_NE(user, nullptr);
             passUntilTheUsersTurn(game);
@@ -433,14 +437,7 @@ TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
     runProgram([&](QuendalRommeKiv& running) {
         menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
         if (!menusLoaded) return;
-        running.rules().soloCpuPlayers = 1;
-        // a deal the computer opens: the user's turn begins with a draw
-        for (unsigned deal = 1; deal < 50; ++deal) {
-            Velkor::kissSeed(deal);
-            running.startSoloGame();
-            if (running.getGame()->getCurrentPlayer() != running.getGame()->getPlayer(0)) break;
-        }
-        RommeKiv& game = *running.getGame();
+        RommeKiv& game = dealTheComputerOpens(running);
         auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
         ASSERT_NE(user, nullptr);
         passUntilTheUsersTurn(game);
