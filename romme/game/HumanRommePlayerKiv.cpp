@@ -559,22 +559,25 @@ void HumanRommePlayerKiv::executeCommand(int command) {
             lastPickedKarte->getFirstKarte()->getGroupKarten(group);
             const IntRect bounds = group.front()->getBounds(true, false);
             const bool across = seat == 0 || seat == 1;
-            const float step = std::floor(0.6f * static_cast<float>(across ? bounds.right - bounds.left
-                                                                            : bounds.bottom - bounds.top));
-            const D3DXVECTOR2 start = group.front()->getPosition(true);
+            const float extent = static_cast<float>(across ? bounds.right - bounds.left : bounds.bottom - bounds.top);
+            float step = std::floor(0.6f * extent);
+            // The row fits the hand area on the screen as a whole: cards held
+            // back one by one at its edge would pile up there, each hiding the
+            // one before.
             const FloatBox hand = boxOf(handRect);
+            const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
+            const float low = std::max(across ? hand.left : hand.top, 0.0f) + extent / 2.0f;
+            const float high = std::min(across ? hand.right : hand.bottom, across ? screen.x : screen.y) - extent / 2.0f;
+            const float gaps = static_cast<float>(group.size() - 1);
+            if (gaps > 0 && high - low < step * gaps)
+                step = std::max(std::floor((high - low) / gaps), 0.0f);
+            const D3DXVECTOR2 at = group.front()->getPosition(true);
+            const float start = std::max(std::min(across ? at.x : at.y, high - step * gaps), low);
             for (size_t i = 0; i < group.size(); ++i) {
                 KarteKiv* card = group[i];
                 card->unlink();
-                const IntRect own = card->getBounds(true, false);
                 D3DXVECTOR2 target = card->getPosition(true);
-                if (across) {
-                    const float half = static_cast<float>(own.right - own.left) / 2.0f;
-                    target.x = std::min(start.x + step * static_cast<float>(i), hand.right - half);
-                } else {
-                    const float half = static_cast<float>(own.bottom - own.top) / 2.0f;
-                    target.y = std::min(start.y + step * static_cast<float>(i), hand.bottom - half);
-                }
+                (across ? target.x : target.y) = start + step * static_cast<float>(i);
                 card->setMoveTarget(target, style.ANORDNENSPEED_MOVE);
                 card->layoutGroup(false, style.ANORDNENSPEED);
                 changed(card, false);

@@ -424,6 +424,57 @@ TEST_F(HandArea, ACardDroppedOnTheHandTakesThePlaceItWasDroppedOn) {
     });
 }
 
+// A loose group of four carried to the hand area's right edge and split: each
+// card lies apart enough to be picked. The cards piled up against the edge,
+// the first one nearly hidden under the second.
+TEST_F(HandArea, SplitCardsNearTheRightEdgeLieApart) {
+    for (const WindowSize& size : {kSizes[0], kSizes[1]}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            auto& user = dynamic_cast<HumanRommePlayerKiv&>(*game->getPlayer(0));
+            // Four suits of one rank from the stock into the hand, for a set.
+            std::vector<KarteKiv*> set;
+            KartenstapelKiv* stock = game->getStock();
+            for (int rank = 0; rank < 13 && set.size() < 4; ++rank) {
+                set.clear();
+                for (int suit = 0; suit < 4; ++suit)
+                    for (KarteKiv* card : stock->getKarten())
+                        if (card->getRank() == rank && card->getSuit() == suit) {
+                            set.push_back(card);
+                            break;
+                        }
+            }
+            ASSERT_EQ(set.size(), 4u) << "no four suits of a rank in the stock";
+            for (KarteKiv* card : set) {
+                stock->removeKarte(card);
+                user.takeKarte(card);
+            }
+            settle(*game);
+            buildGroup(*game, user, set);
+            // by its first card as far right in the hand area as it goes
+            const IntRect box = set[0]->getBounds(true, false);
+            dragCardTo(set[0], {user.getHandRect().right - (box.right - box.left) / 2.0f,
+                                (box.top + box.bottom) / 2.0f});
+            settle(*game);
+            ASSERT_EQ(groupSize(set[0]), 4u);
+            ASSERT_EQ(set[0]->getStapel(), nullptr) << "the group lies loose";
+            user.executeCommand(COMMAND_SPLIT);
+            settle(*game);
+            for (KarteKiv* card : set) {
+                ASSERT_EQ(groupSize(card), 1u) << "the group came apart";
+                const IntRect own = card->getBounds(true, false);
+                for (KarteKiv* other : set)
+                    if (other != card)
+                        EXPECT_LT(hiddenPart(own, other->getBounds(true, false)), 0.5f)
+                            << "a split card at " << boxText(own) << " under " << boxText(other->getBounds(true, false));
+            }
+        });
+    }
+}
+
 // The auto-layout button beside the discard pile lies clear of every place a
 // discard can reach, turned and shifted as far as the card style turns and
 // shifts it, in every style, at the squarest and the widest window shapes: at
