@@ -497,9 +497,9 @@ void LurvenkoApplication::buildReizenfrageWindow() {
     TovWindow* wnd = menuManager->findWindow("WND_INGAME");
     if (!wnd)
         return;
-    // in landscape between the Skat at the top, the opponents' fans and the hand
+    // between the Skat at the top, the opponents' fans and the hand
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_REIZENFRAGE", "PANEL_INGAME_REIZENFRAGE",
-                                     pxP(50, 270, 710, 630), pxL(262, 205, 762, 445), pxP(50, -774, 710, -414),
+                                     pxP(50, 330, 710, 665), pxL(262, 205, 762, 445), pxP(50, -774, 710, -414),
                                      pxL(262, -623, 762, -383), 1);
     TovLabel* question = createIngameTextLabel(panelGrid(80, 100, 480, 150), panelGrid(80, 100, 480, 150),
                                                TovColor(0, 0, 0), 1, "LABEL_INGAME_REIZENFRAGE", "");
@@ -515,9 +515,10 @@ void LurvenkoApplication::buildSpielwahlWindow() {
     TovWindow* wnd = menuManager->findWindow("WND_INGAME");
     if (!wnd)
         return;
-    // in landscape between the opponents' fans; the Skat lies in its slots
+    // between the opponents' fans (upright, below them and above the hand); the Skat lies
+    // in its slots
     TovWindow* panel = questionPanel(*this, wnd, "WND_INGAME_SPIELWAHL", "PANEL_INGAME_SPIELWAHL",
-                                     pxP(0, 270, 768, 670), pxL(262, 70, 762, 450), pxP(50, -784, 710, -384),
+                                     pxP(0, 330, 768, 666), pxL(262, 70, 762, 450), pxP(50, -784, 710, -384),
                                      pxL(262, -758, 762, -378), 1);
     {
         auto* line = new TovFrame("FRAME_INGAME_SPIELWAHL_LINE_HEADLINE", 0.3, 0.0, 0.3, 0.0);

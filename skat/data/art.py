@@ -166,25 +166,49 @@ def card(cr, x, y, w, rank, suit):
     base.label(cr, sign, x + w * 0.5, y + h * 0.55, w * 0.5, colour)
 
 
-def help_table(english, what):
+def paint_fitted(cr, picture, x, y, w, h, keep_aspect=True):
+    """picture scaled into the rectangle, centred when it keeps its aspect"""
+    sx, sy = w / picture.get_width(), h / picture.get_height()
+    if keep_aspect:
+        sx = sy = min(sx, sy)
+        x += (w - picture.get_width() * sx) / 2
+        y += (h - picture.get_height() * sy) / 2
+    cr.save()
+    cr.translate(x, y)
+    cr.scale(sx, sy)
+    cr.set_source_surface(picture, 0, 0)
+    cr.paint()
+    cr.restore()
+
+
+def main_menu_picture(cr, w, h, english, look):
+    # the main menu as it stands in landscape, from its own pictures and rectangles
+    for i, kind in enumerate(("exit", "credits", "account", "help")):
+        paint_fitted(cr, square_button(kind, look, False), (0.912109 - 0.078125 * i) * w, 0.0390625 * h,
+                     0.078125 * w, 0.091146 * h)
+    paint_fitted(cr, logo(english, look), 0, 0.026042 * h, 0.413086 * w, 0.325521 * h)
+    left, top, right, bottom = 0.44921875 * w, 0.390625 * h, 1.09766 * w, 0.55599 * h
+    paint_fitted(cr, singleplayer(look, False), left, top, right - left, bottom - top, keep_aspect=False)
+    base.label(cr, "New game" if english else "Neues Spiel", left + 0.467 * (right - left), (top + bottom) / 2,
+               0.4 * (bottom - top), (0.25, 0.10, 0.0), max_width=0.64 * (right - left))
+    top = 0.7421875 * h
+    paint_fitted(cr, panel(1024, 198, look), 0, top, w, h - top, keep_aspect=False)
+    labels = {"load": ("Weiter", "Continue"), "options": ("Optionen", "Options"), "stats": ("Statistik", "Statistics")}
+    for kind, (x0, x1) in zip(("load", "options", "stats"),
+                              ((0.166016, 0.3671875), (0.41015625, 0.59082), (0.64453125, 0.830078))):
+        paint_fitted(cr, wide_button(kind, "%s / %s" % labels[kind], look, False), x0 * w,
+                     top + 0.168269 * (h - top), (x1 - x0) * w, 0.721154 * (h - top))
+
+
+def help_table(english, what, look=LOOKS[1]):
     w, h = 800, 500
     s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 0, 0, w, h, 24)
     cr.set_source_rgb(0.07, 0.33, 0.18)
-    cr.fill()
+    cr.fill_preserve()
+    cr.clip()
     if what == "menu":
-        # the logo a little smaller, so its slogan stays whole above the buttons
-        save_logo = logo(english, LOOKS[1])
-        cr.save()
-        cr.translate(20 + 760 * 0.1, 4)
-        cr.scale(0.8, 0.8)
-        cr.set_source_surface(save_logo, 0, 0)
-        cr.paint_with_alpha(0.9)
-        cr.restore()
-        for i, label in enumerate(("Weiter", "Optionen", "Statistik") if not english
-                                  else ("Continue", "Options", "Statistics")):
-            gradient_box(cr, 60 + i * 240, 400, 200, 70, 18, (0.30, 0.45, 0.70), (0.10, 0.18, 0.35))
-            base.label(cr, label, 160 + i * 240, 435, 26, (1, 1, 1))
+        main_menu_picture(cr, w, h, english, look)
     elif what == "table":
         for i, (rank, suit) in enumerate((("B", "kreuz"), ("A", "herz"), ("10", "herz"), ("K", "pik"),
                                           ("D", "karo"), ("9", "kreuz"), ("8", "pik"), ("7", "karo"))):
@@ -221,7 +245,7 @@ def make_help(stage):
         for english in (False, True):
             suffix = "_eng" if english else ""
             for index, what in enumerate(("menu", "table", "bid", "bar")):
-                base.save_png(help_table(english, what), out, "skat_help%d%s.png" % (index, suffix))
+                base.save_png(help_table(english, what, LOOKS[number]), out, "skat_help%d%s.png" % (index, suffix))
         pictures = ([("B", "kreuz"), ("B", "pik"), ("B", "herz"), ("B", "karo")], [("A", "herz")],
                     [("10", "pik")], [("K", "karo"), ("D", "kreuz"), ("B", "herz")])
         for index, cards in enumerate(pictures):

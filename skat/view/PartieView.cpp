@@ -43,13 +43,14 @@ int SkatKartenModell::flugOption() { return profile::aktuellesSkatProfil().karte
 void applySkatTischLayout(const std::vector<KartenStapelLayout*>& stapel, const SkatTischOptionen& o) {
     place(at(stapel, 22), Pile, {0.5, 0.3}, {0.5, 0.3}, 0, 1.0);
     if (KartenStapelLayout* stich = at(stapel, 20)) {
-        // in landscape smaller and lower: between the Skat at the top, the opponents' fans
-        // and the hand, which may cover at most the lower half of an untidy trick's card
-        place(stich, SlotBySeat, {0.5, 0.410156}, {0.5, 0.458}, 0, 1.4);
+        // between the Skat at the top, the opponents' fans and the hand, which may cover at
+        // most the lower half of an untidy trick's card: in landscape smaller and lower,
+        // upright a little smaller and lower, with the user's card a little higher
+        place(stich, SlotBySeat, {0.5, 0.46}, {0.5, 0.458}, 0, 1.2);
         stich->setScaleNow(1.0, true);
         const double side = o.geradeStiche ? 0.15 : 0.1;
         stich->slotOffset[0][kLand] = {0, 0};
-        stich->slotOffset[0][kPort] = {0, 0.1};
+        stich->slotOffset[0][kPort] = {0, 0.09};
         stich->slotOffset[1][kLand] = stich->slotOffset[1][kPort] = {-side, 0};
         stich->slotOffset[2][kLand] = stich->slotOffset[2][kPort] = {side, 0};
         stich->messy = !o.geradeStiche;
@@ -116,11 +117,13 @@ void applySkatSkatLayout(KartenStapelLayout& skat, bool tableMode, bool fanMode,
     skat.messy = false;
     if (tableMode) {
         skat.placementKind = SlotTable;
-        // the game choice's slots, whose panel clears the player windows and the menu bar
-        skat.setAnchorNow(false, {0.673177, 0.476563});
+        // the game choice's slots, whose panel clears the player windows and the menu bar;
+        // upright that panel lies low and flat between the fans and the hand, so the cards
+        // are as small as in landscape to fit its slots
+        skat.setAnchorNow(false, {0.673177, 0.501272});
         skat.setAnchorNow(true, {0.5833, 0.361979});
         for (bool l : {false, true})
-            skat.setScaleNow(landscapeNow ? 0.7 : 0.785, l);
+            skat.setScaleNow(0.7, l);
         skat.slotOffset[0][kLand] = skat.slotOffset[0][kPort] = {0, 0};
         skat.slotOffset[1][kPort] = {0.133, 0};
         skat.slotOffset[1][kLand] = {0.0662, 0};

@@ -14,38 +14,50 @@
 
 #include "../data/data_audit_test.cpp"
 
-// The help page's picture of the main menu shows the logo's slogan whole, clear above the
-// buttons, in both looks and both languages.
-TEST_F(SkatDataAudit, TheHelpMenuPicturesSloganStandsAboveItsButtons) {
-    for (const char* look : {"design1", "design2"})
+// The help page's picture of the main menu shows the menu as it is: the look's button panel
+// across the bottom, below the logo's slogan, and the light "new game" plate above the panel,
+// in both looks and both languages.
+TEST_F(SkatDataAudit, TheHelpMenuPictureShowsTheMainMenusLayout) {
+    const struct {
+        const char* look;
+        bool (*panelColour)(const Uint8*);
+    } looks[] = {{"design1", [](const Uint8* p) { return p[2] > p[0] + 40; }},
+                 {"design2", [](const Uint8* p) { return p[0] > p[1] + 15 && p[1] >= p[2]; }}};
+    for (const auto& look : looks)
         for (const char* picture : {"skat_help0.png", "skat_help0_eng.png"}) {
-            SCOPED_TRACE(std::string(look) + "/" + picture);
-            SurfacePtr s = image(std::string("textures/") + look + "/" + picture);
+            SCOPED_TRACE(std::string(look.look) + "/" + picture);
+            SurfacePtr s = image(std::string("textures/") + look.look + "/" + picture);
             ASSERT_TRUE(s);
             const auto* px = static_cast<const Uint8*>(s->pixels);
             auto pixel = [&](int x, int y) { return px + y * s->pitch + x * 4; };
-            auto rowHas = [&](int y, auto&& test) {
-                for (int x = 0; x < s->w; ++x)
-                    if (pixel(x, y)[3] > 200 && test(pixel(x, y)))
-                        return true;
-                return false;
+            auto share = [&](int y, int from, int to, auto&& test) {
+                int opaque = 0, hits = 0;
+                for (int x = from; x < to; ++x)
+                    if (pixel(x, y)[3] > 200) {
+                        ++opaque;
+                        hits += test(pixel(x, y)) ? 1 : 0;
+                    }
+                return opaque ? double(hits) / opaque : 0.0;
             };
-            auto blue = [](const Uint8* p) { return p[2] > p[0] + 60 && p[2] > p[1] + 30; };
             auto light = [](const Uint8* p) { return p[0] > 200 && p[1] > 200 && p[2] > 190; };
-            // the buttons: the lowest band of blue rows
-            int y = s->h - 1;
-            while (y > 0 && !rowHas(y, blue))
-                --y;
-            while (y > 0 && rowHas(y - 1, blue))
-                --y;
-            const int buttonsTop = y;
-            ASSERT_GT(buttonsTop, s->h / 2) << "no buttons in the lower half";
-            const int gap = s->h / 40;
-            for (int row = buttonsTop - gap; row < buttonsTop; ++row)
-                EXPECT_FALSE(rowHas(row, light)) << "letters at row " << row << ", the buttons begin at " << buttonsTop;
-            bool slogan = false;
-            for (int row = buttonsTop - s->h / 4; row < buttonsTop - gap; ++row)
-                slogan = slogan || rowHas(row, light);
-            EXPECT_TRUE(slogan) << "no slogan above the buttons";
+            auto cream = [](const Uint8* p) { return p[0] > 230 && p[1] > 195 && p[0] > p[2] + 15; };
+            // the panel: the band of rows at the bottom mostly in the look's panel colour
+            int panelTop = s->h - 1;
+            while (panelTop > 0 && share(panelTop - 1, 0, s->w, look.panelColour) > 0.5)
+                --panelTop;
+            EXPECT_GE(s->h - panelTop, s->h / 6) << "no button panel across the bottom";
+            EXPECT_GT(panelTop, s->h * 2 / 3) << "the button panel reaches up to row " << panelTop;
+            // the slogan in the logo's half stands clear above the panel
+            int lastLetters = -1;
+            for (int y = 0; y < panelTop; ++y)
+                if (share(y, 0, s->w / 2, light) > 0)
+                    lastLetters = y;
+            EXPECT_GT(lastLetters, 0) << "no slogan";
+            EXPECT_LT(lastLetters, panelTop - s->h / 20) << "letters run into the panel at row " << lastLetters;
+            // the "new game" plate between the logo and the panel
+            int plateRows = 0;
+            for (int y = 0; y < panelTop; ++y)
+                plateRows += share(y, s->w / 2, s->w, cream) > 0.5 ? 1 : 0;
+            EXPECT_GE(plateRows, s->h / 10) << "no new-game plate above the panel";
         }
 }

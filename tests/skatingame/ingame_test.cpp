@@ -2034,11 +2034,11 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeStandApartAndLineUpWithThe
     }
 }
 
-// What the user must see stays free at each stage of a deal. In both orientations the
-// shuffle piles, dealer piles and dealt packets, tidy or not, leave every name panel free. In
-// landscape the bid question and the game choice leave the name panels, the face-down Skat
-// and the opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the
-// name panels, the Skat and the fans free, with its cards' upper halves clear of the hand.
+// What the user must see stays free at each stage of a deal, in both orientations: the
+// shuffle piles, dealer piles and dealt packets, tidy or not, leave every name panel free; the
+// bid question and the game choice leave the name panels, the face-down Skat and the
+// opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the name panels,
+// the Skat and the fans free, with its cards' upper halves clear of the hand.
 TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     start(512, 384);
     click("BUTTTON_MAIN_SINGLEPLAYER");
@@ -2121,19 +2121,20 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
                 out.push_back(k);
         return out;
     };
-    // in landscape
     auto checkWindow = [&](const char* window, bool skatToo) {
-        SCOPED_TRACE(window);
-        inLandscape(true);
-        settle();
-        const TovRect w = rectOf(window);
-        for (const std::string& panel : panels)
-            EXPECT_FALSE(overlap(w, rectOf(panel))) << window << " covers " << panel;
-        for (model::Karte* k : fans())
-            EXPECT_FALSE(covers(k, w)) << window << " covers the fan's card " << k->id;
-        if (skatToo)
-            for (model::Karte* k : app->partie->getSkat().getKarten())
-                EXPECT_FALSE(covers(k, w)) << window << " covers the Skat's card " << k->id;
+        for (const bool landscape : {true, false}) {
+            SCOPED_TRACE(std::string(window) + (landscape ? " in landscape" : " in portrait"));
+            inLandscape(landscape);
+            settle();
+            const TovRect w = rectOf(window);
+            for (const std::string& panel : panels)
+                EXPECT_FALSE(overlap(w, rectOf(panel))) << window << " covers " << panel;
+            for (model::Karte* k : fans())
+                EXPECT_FALSE(covers(k, w)) << window << " covers the fan's card " << k->id;
+            if (skatToo)
+                for (model::Karte* k : app->partie->getSkat().getKarten())
+                    EXPECT_FALSE(covers(k, w)) << window << " covers the Skat's card " << k->id;
+        }
     };
     ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
     checkWindow("PANEL_INGAME_REIZENFRAGE", true);
@@ -2151,61 +2152,64 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     view::KartenStapelLayout* trick = app->partieView->getStapelView(view::PartieView::kStich);
     ASSERT_NE(trick, nullptr);
     const int alignment = profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung;
-    inLandscape(true);
     // the deal held while the trick is laid out by hand
     app->gamePaused = true;
-    for (const int untidy : {0, 2})
-        for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
-                                    TovPoint(0.075, 0.075)})
-            for (const double turn : {-15.0, 15.0}) {
-                SCOPED_TRACE(std::string(untidy ? "untidy" : "tidy") +
-                             " trick pushed " + std::to_string(push.x) + "," + std::to_string(push.y) +
-                             " turned " + std::to_string(turn));
-                profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = untidy;
-                app->partieView->relayout();
-                std::fill(trick->randomOffset.begin(), trick->randomOffset.end(), push);
-                std::fill(trick->randomAngle.begin(), trick->randomAngle.end(), turn);
-                std::vector<model::Karte*> played;
-                std::vector<bool> faceUp;
-                for (int seat = 0; seat < 3; ++seat) {
-                    played.push_back(app->partie->getStapel(seat)->getKarte(0));
-                    faceUp.push_back(played.back()->isAufgedeckt());
-                    played.back()->setAufgedeckt(true);
-                    app->partie->moveKarte(played.back(), &app->partie->getStich());
+    for (const bool landscape : {true, false}) {
+        inLandscape(landscape);
+        for (const int untidy : {0, 2})
+            for (const TovPoint push : {TovPoint(-0.075, -0.075), TovPoint(0.075, -0.075), TovPoint(-0.075, 0.075),
+                                        TovPoint(0.075, 0.075)})
+                for (const double turn : {-15.0, 15.0}) {
+                    SCOPED_TRACE(std::string(landscape ? "landscape, " : "portrait, ") + (untidy ? "untidy" : "tidy") +
+                                 " trick pushed " + std::to_string(push.x) + "," + std::to_string(push.y) +
+                                 " turned " + std::to_string(turn));
+                    profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = untidy;
+                    app->partieView->relayout();
+                    std::fill(trick->randomOffset.begin(), trick->randomOffset.end(), push);
+                    std::fill(trick->randomAngle.begin(), trick->randomAngle.end(), turn);
+                    std::vector<model::Karte*> played;
+                    std::vector<bool> faceUp;
+                    for (int seat = 0; seat < 3; ++seat) {
+                        played.push_back(app->partie->getStapel(seat)->getKarte(0));
+                        faceUp.push_back(played.back()->isAufgedeckt());
+                        played.back()->setAufgedeckt(true);
+                        app->partie->moveKarte(played.back(), &app->partie->getStich());
+                    }
+                    for (int i = 0; i < 40; ++i)
+                        app->partieView->update(0.1);
+                    harness->frame(16);
+                    std::vector<std::pair<std::string, TovRect>> free;
+                    for (const std::string& panel : panels)
+                        free.emplace_back(panel, rectOf(panel));
+                    for (model::Karte* k : app->partie->getSkat().getKarten())
+                        free.emplace_back("the Skat's card " + std::to_string(k->id), boundsOf(k));
+                    for (model::Karte* k : played) {
+                        for (const auto& [what, r] : free)
+                            EXPECT_FALSE(covers(k, r)) << "trick card " << k->id << " within " << boundsOf(k).left << ","
+                                                       << boundsOf(k).top << "-" << boundsOf(k).right << ","
+                                                       << boundsOf(k).bottom << " covers " << what << " " << r.left << ","
+                                                       << r.top << "-" << r.right << "," << r.bottom;
+                        for (model::Karte* f : fans())
+                            EXPECT_FALSE(covers(f, boundsOf(k)) && covers(k, boundsOf(f)))
+                                << "trick card " << k->id << " covers the fan's card " << f->id;
+                        // the hand lies over no tidy trick card, over an untidy one at most in its
+                        // lower half: the upper corner with its index stays in view
+                        const TovRect b = boundsOf(k);
+                        const float shown = untidy ? (b.top + b.bottom) / 2 : b.bottom;
+                        for (model::Karte* f : human()->hand.getKarten())
+                            EXPECT_FALSE(covers(f, TovRect(b.left, b.top, b.right, shown)))
+                                << "trick card " << k->id << " " << b.top << "-" << b.bottom << " lies under the hand's card "
+                                << f->id << " from " << boundsOf(f).top;
+                    }
+                    if (untidy && push.x > 0 && push.y < 0 && turn > 0)
+                        harness->saveFrame(std::string("skattable_handgame_trick_") +
+                                           (landscape ? "landscape" : "portrait"));
+                    for (size_t seat = 0; seat < 3; ++seat) {
+                        app->partie->moveKarte(played[seat], app->partie->getStapel(int(seat)));
+                        played[seat]->setAufgedeckt(faceUp[seat]);
+                    }
                 }
-                for (int i = 0; i < 40; ++i)
-                    app->partieView->update(0.1);
-                harness->frame(16);
-                std::vector<std::pair<std::string, TovRect>> free;
-                for (const std::string& panel : panels)
-                    free.emplace_back(panel, rectOf(panel));
-                for (model::Karte* k : app->partie->getSkat().getKarten())
-                    free.emplace_back("the Skat's card " + std::to_string(k->id), boundsOf(k));
-                for (model::Karte* k : played) {
-                    for (const auto& [what, r] : free)
-                        EXPECT_FALSE(covers(k, r)) << "trick card " << k->id << " within " << boundsOf(k).left << ","
-                                                   << boundsOf(k).top << "-" << boundsOf(k).right << ","
-                                                   << boundsOf(k).bottom << " covers " << what << " " << r.left << ","
-                                                   << r.top << "-" << r.right << "," << r.bottom;
-                    for (model::Karte* f : fans())
-                        EXPECT_FALSE(covers(f, boundsOf(k)) && covers(k, boundsOf(f)))
-                            << "trick card " << k->id << " covers the fan's card " << f->id;
-                    // the hand lies over no tidy trick card, over an untidy one at most in its
-                    // lower half: the upper corner with its index stays in view
-                    const TovRect b = boundsOf(k);
-                    const float shown = untidy ? (b.top + b.bottom) / 2 : b.bottom;
-                    for (model::Karte* f : human()->hand.getKarten())
-                        EXPECT_FALSE(covers(f, TovRect(b.left, b.top, b.right, shown)))
-                            << "trick card " << k->id << " " << b.top << "-" << b.bottom << " lies under the hand's card "
-                            << f->id << " from " << boundsOf(f).top;
-                }
-                if (untidy && push.x > 0 && push.y < 0 && turn > 0)
-                    harness->saveFrame("skattable_handgame_trick_landscape");
-                for (size_t seat = 0; seat < 3; ++seat) {
-                    app->partie->moveKarte(played[seat], app->partie->getStapel(int(seat)));
-                    played[seat]->setAufgedeckt(faceUp[seat]);
-                }
-            }
+    }
     app->gamePaused = false;
     profile::aktuellesSkatProfil().kartenOptionen.StichAusrichung = alignment;
 }

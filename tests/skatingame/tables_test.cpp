@@ -103,7 +103,7 @@ TEST(SkatTableLayout, TrickByAlignmentInBothOrientations) {
             const TovEngine::TovPoint s2 = stich.placement(h, 2, 3, 3, 2);
             EXPECT_NEAR(s1.x, a.x - side, 1e-9);
             EXPECT_NEAR(s2.x, a.x + side, 1e-9);
-            EXPECT_NEAR(s0.y - a.y, h == 1 ? 0.1 : 0.0, 1e-9);
+            EXPECT_NEAR(s0.y - a.y, h == 1 ? 0.09 : 0.0, 1e-9);
             // a card of no seat lies on the anchor
             const TovEngine::TovPoint none = stich.placement(h, 0, 1, 1, -1);
             EXPECT_NEAR(none.x, a.x, 1e-9);
@@ -122,10 +122,10 @@ TEST(SkatTableLayout, HandRowOrFanAndTheSkatModes) {
     EXPECT_NEAR(row.stapel[0]->anchorTarget(true).y - fan.stapel[0]->anchorTarget(true).y, 0.065104, 1e-6);
 
     view::KartenStapelLayout skat(32, 3);
-    // table mode wins over fan mode; the scale follows the orientation at the call
+    // table mode wins over fan mode; upright the cards fit the game choice's lower slots too
     view::applySkatSkatLayout(skat, true, true, false);
     EXPECT_EQ(skat.placementKind, view::SlotTable);
-    EXPECT_NEAR(skat.scale[1].value(), 0.785, 1e-9);
+    EXPECT_NEAR(skat.scale[1].value(), 0.7, 1e-9);
     EXPECT_NEAR(skat.placement(1, 1, 2, 2, 0).x - skat.placement(1, 0, 2, 2, 0).x, 0.133, 1e-9);
     EXPECT_NEAR(skat.placement(0, 1, 2, 2, 0).x - skat.placement(0, 0, 2, 2, 0).x, 0.0662, 1e-9);
     view::applySkatSkatLayout(skat, true, false, true);
