@@ -74,8 +74,11 @@ TischLayoutOptionen PartieView::profilOptionen() {
     return o;
 }
 
-void PartieView::applyLayout() {
-    TischLayoutOptionen o = profilOptionen();
+void PartieView::applyLayout() { applyLayout(profilOptionen()); }
+
+void PartieView::applyLayout(const TischLayoutOptionen& optionen) {
+    // The hand is fitted to this screen and these card faces whoever chose the options.
+    TischLayoutOptionen o = optionen;
     int breite = 0, hoehe = 0;
     if (application && application->bildschirmGroesse(breite, hoehe) && breite > 0 && hoehe > 0) {
         // the other orientation is the screen turned
@@ -92,14 +95,10 @@ void PartieView::applyLayout() {
                 o.kartenSeitenverhaeltnis = double(face.width()) / face.height();
             break;
         }
-    applyLayout(o);
-}
-
-void PartieView::applyLayout(const TischLayoutOptionen& optionen) {
     std::vector<KartenStapelLayout*> stapel;
     for (int k = 0; k < getStapelCount(); ++k)
         stapel.push_back(getStapelView(k));
-    applyTischLayout(stapel, optionen);
+    applyTischLayout(stapel, o);
 }
 
 KarteView* PartieView::findKarteViewAt(const TovPoint& p, const KarteView* excluded) {

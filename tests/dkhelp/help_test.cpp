@@ -417,6 +417,48 @@ TEST_F(HelpTest, MatchWaitsUnderATourAndTheCardShowLeavesTheProfile) {
     app->endMatch();
 }
 
+// The card show lays the hand out for the screen it runs on: on a wide screen the hand
+// after the show lies where the table's own layout puts it.
+TEST_F(HelpTest, TheCardShowFitsTheHandToTheScreen) {
+    start(1920, 1080);
+    profil().regelOptionen.MaxRunden = 1;
+    profil().allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+    app->startIngame(nullptr, true);
+    settle();
+    ASSERT_NE(app->partieView, nullptr);
+    bool shown = false;
+    for (int i = 0; i < 400; ++i) {
+        TovTutorialSequence* seq = tours().getCurrentSequence();
+        const bool inShow = seq && seq->getName() == "TUTSEQ_INGAMEMENU6";
+        shown = shown || inShow;
+        if (shown && !inShow)
+            break;
+        if (tours().getShownWindow() && !tours().isHiding())
+            click(okOf(tours().getShownWindow()));
+        else
+            harness->frames(10, 40);
+    }
+    ASSERT_TRUE(shown);
+    view::KartenStapelView* hand = app->partieView->getStapelView(0);
+    ASSERT_NE(hand, nullptr);
+    auto targets = [&] {
+        std::vector<double> t;
+        for (bool land : {true, false}) {
+            t.push_back(hand->scale[land ? 0 : 1].target());
+            t.push_back(hand->anchorTarget(land).x);
+            t.push_back(hand->anchorTarget(land).y);
+            t.push_back(hand->effectiveSpacing(land ? 0 : 1, 12));
+        }
+        return t;
+    };
+    const std::vector<double> afterShow = targets();
+    app->partieView->applyLayout();
+    const std::vector<double> table = targets();
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_NEAR(afterShow[i], table[i], 1e-9) << "value " << i;
+    app->endMatch();
+}
+
 // The help page: blocks stacked in order from their measured heights, pictures by
 // language, the tour switch and reset, and OK back to where the help came from.
 TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {

@@ -19,7 +19,7 @@ using F = model::HumanPlayer;
 namespace {
 
 struct Fixture {
-    Fixture() : a(768, 1024) {
+    explicit Fixture(int breite = 768, int hoehe = 1024) : a(breite, hoehe) {
         a.profil()->allgemeineOptionen.animateMenus = false;
         a.app->startIngame(nullptr, true);
         a.settle(5);
@@ -317,5 +317,38 @@ TEST(IngameAnswers, TheUsersWordsInEnglishMatchTheButtonsAndTheCards) {
         h->spielart = solo.spielart;
         h->saySpielart(1.0);
         EXPECT_EQ(said(), solo.words);
+    }
+}
+
+// The parties' summary keeps one size from deal to deal, the size of the calculation
+// above it, whatever the parties' lengths.
+TEST(IngameAnswers, PartySummaryKeepsTheCalculationsSize) {
+    const char* deals[2][2] = {{"Peter  -18", "Sabine/Andi/Ich  +6/+6/+6"}, {"Peter/Sabine  -6/-6", "Andi/Ich  +6/+6"}};
+    for (const auto& [w, h] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
+        Fixture fx(w, h);
+        const TovEngine::TovRect screen(0.f, 0.f, float(w), float(h));
+        auto height = [&](const std::string& name) {
+            auto* l = dynamic_cast<TovEngine::TovLabel*>(fx.a.window(name));
+            return l ? double(l->measureText(screen, *fx.a.app->getRenderContext()).height()) : 0.0;
+        };
+        for (const auto& deal : deals) {
+            model::SimpleSpielAuswertung ausw;
+            for (int sprache = 0; sprache < 2; ++sprache) {
+                ausw.texte[sprache] = "Ag";
+                ausw.texte[2 * 1 + sprache] = deal[0];
+                ausw.texte[2 * 2 + sprache] = deal[1];
+                ausw.texte[2 * 3 + sprache] = "121 Augen";
+                ausw.texte[2 * 4 + sprache] = "119 Augen";
+            }
+            fx.a.screens->onSpielAuswertung(ausw);
+            fx.a.harness->frames(10, 30);
+            const double line = height("LABEL_INGAME_AUSWERTUNG_TEXT0");
+            ASSERT_GT(line, 0.0);
+            for (int i = 1; i <= 4; ++i)
+                EXPECT_NEAR(height("LABEL_INGAME_AUSWERTUNG_TEXT" + std::to_string(i)), line, 0.5)
+                    << w << "x" << h << " " << deal[1] << " entry " << i;
+            fx.a.screens->closeAuswertung();
+            fx.a.harness->frames(10, 30);
+        }
     }
 }
