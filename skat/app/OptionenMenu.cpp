@@ -513,9 +513,10 @@ void LurvenkoApplication::buildOptionsPlayersPage() {
                     d->colour = kDarkText;
         caption->setDesign(bau.h("normal"));
     }
-    // Who sits where, above each picture.
-    const TovRect titles[2][2] = {{rect(0.2, 0.135, 0.8, 0.175), rectL(0.07, 0.3, 0.43, 0.355)},
-                                  {rect(0.2, 0.645, 0.8, 0.685), rectL(0.57, 0.3, 0.93, 0.355)}};
+    // Who sits where, above each picture: as tall as the heading's row, so a title is set at
+    // the rows' text size (lying, in the room between the random button and the pictures).
+    const TovRect titles[2][2] = {{rect(0.2, 0.128, 0.8, 0.178), rectL(0.07, 0.26, 0.43, 0.36)},
+                                  {rect(0.2, 0.645, 0.8, 0.695), rectL(0.57, 0.26, 0.93, 0.36)}};
     for (int seat = 1; seat <= 2; ++seat) {
         TovLabel* title = bau.label(content, "LABEL_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_TITLE",
                                     "TEXT_PLAYER" + std::to_string(seat), titles[seat - 1][0], titles[seat - 1][1]);

@@ -814,6 +814,34 @@ TEST_F(SkatOptionsLayout, PlayersPageShowsItsCaptionAndSeatTitles) {
     }
 }
 
+// The seat titles read as headings: at least the size of the page's row text (its heading
+// "Ihre Mitspieler"), on common screens in both orientations and languages, and inside
+// their picture's width.
+TEST_F(SkatOptionsLayout, SeatTitlesAtLeastAtTheRowTextSize) {
+    start();
+    openFromMainMenu();
+    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}})
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (language ? " English" : " German"));
+            harness->resizeWindow(width, height);
+            app->getLocalization()->setLanguage(language);
+            settle();
+            click("BUTTON_OPTIONS_TABBAR_PLAYER");
+            const TovRect row = textBoundsOf(*find<TovLabel>("LABEL_OPTIONS_PLAYERS"));
+            for (int seat = 1; seat <= 2; ++seat) {
+                const std::string name = "LABEL_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_TITLE";
+                const TovRect t = textBoundsOf(*find<TovLabel>(name));
+                const TovRect frame = rectOf("BUTTON_OPTIONS_PLAYERS_PLAYER" + std::to_string(seat) + "_FRAME");
+                EXPECT_GE(t.bottom - t.top, 0.95f * (row.bottom - row.top))
+                    << name << " at " << t.bottom - t.top << ", the row text at " << row.bottom - row.top;
+                EXPECT_TRUE(t.left >= frame.left - 1.f && t.right <= frame.right + 1.f)
+                    << name << " " << t.left << "-" << t.right << " wider than its picture " << frame.left << "-"
+                    << frame.right;
+            }
+        }
+    app->getLocalization()->setLanguage(0);
+}
+
 // Every page at every resting place of the wheel, in both looks, on common screens in both
 // orientations and languages, as the user sees it: each row's text, control and picture whole
 // in the page's shown area or not shown at all, no text on another piece, none set smaller

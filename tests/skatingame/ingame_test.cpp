@@ -2036,8 +2036,8 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeStandApartAndLineUpWithThe
 
 // What the user must see stays free at each stage of a deal, in both orientations: the
 // shuffle piles, dealer piles and dealt packets, tidy or not, leave every name panel free; the
-// bid question and the game choice leave the name panels, the face-down Skat and the
-// opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the name panels,
+// bid question, the game choice and the opponents' bids in their bubbles leave the name
+// panels, the face-down Skat and the opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the name panels,
 // the Skat and the fans free, with its cards' upper halves clear of the hand.
 TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     start(512, 384);
@@ -2138,6 +2138,40 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     };
     ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
     checkWindow("PANEL_INGAME_REIZENFRAGE", true);
+    // the opponents' bids in their opened bubbles, on common screens
+    for (const auto& [width, height] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}}) {
+        harness->resizeWindow(width, height);
+        harness->frames(3, 16);
+        restCards();
+        for (const int seat : {1, 2}) {
+            const std::string bubble = "WND_INGAME_PLAYER" + std::to_string(seat) + "_SPEACHBUBBLE_SMALL";
+            SCOPED_TRACE(bubble + " at " + std::to_string(width) + "x" + std::to_string(height));
+            app->showSpeechBubble(seat, "Nein!", 60.0);
+            for (int i = 0; i < 10; ++i)
+                harness->frame(100);
+            ASSERT_EQ(menus().findWindow(bubble)->getDesignName(), width > height ? "opened_hori" : "opened");
+            const TovRect b = rectOf(bubble);
+            for (const std::string& panel : panels)
+                EXPECT_FALSE(overlap(b, rectOf(panel))) << "covers " << panel;
+            for (model::Karte* k : fans())
+                EXPECT_FALSE(covers(k, b)) << "covers the fan's card " << k->id << " at " << boundsOf(k).left << ","
+                                           << boundsOf(k).top << "-" << boundsOf(k).right << ","
+                                           << boundsOf(k).bottom << "; the bubble " << b.left << "," << b.top
+                                           << "-" << b.right << "," << b.bottom;
+            for (model::Karte* k : app->partie->getSkat().getKarten())
+                EXPECT_FALSE(covers(k, b)) << "covers the Skat's card " << k->id;
+            app->closeSpeechBubble(seat, false);
+        }
+        // both at once lie apart
+        for (const int seat : {1, 2})
+            app->showSpeechBubble(seat, "18", 60.0);
+        for (int i = 0; i < 10; ++i)
+            harness->frame(100);
+        EXPECT_FALSE(overlap(rectOf("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL"), rectOf("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")))
+            << "the bids lie on each other at " << width << "x" << height;
+        for (const int seat : {1, 2})
+            app->closeSpeechBubble(seat, false);
+    }
     bool chosen = false;
     onGameChoice = [&] {
         if (!chosen) {
