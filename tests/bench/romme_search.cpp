@@ -84,26 +84,33 @@ int startRound(CpuTable& table, int round) {
 // the same step comes again), the least of three runs. A step far slower in the long run
 // than here was slowed by the machine (the kernel's interrupts are charged to the thread
 // that runs when they come), not by the search.
-double stepCpuAgain(int round, long stepInRound) {
-    double least = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        CpuTable table;
-        startRound(table, round);
-        for (long step = 0; step <= stepInRound && !table.game->isRoundOver(); ++step) {
-            const double before = cpuMs();
-            table.stepNow();
-            if (step == stepInRound)
-                least = std::min(least, cpuMs() - before);
-        }
-    }
-    return least;
-}
-
 struct SlowStep {
     int round;
     long stepInRound;
     double cpu;
+    long trials;  // cards the step tried: the replay must try as many
 };
+
+double stepCpuAgain(const SlowStep& slow) {
+    double least = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        CpuTable table;
+        startRound(table, slow.round);
+        for (long step = 0; step <= slow.stepInRound && !table.game->isRoundOver(); ++step) {
+            CPURommePlayerKiv* player = table.current();
+            player->resetSearchCounts();
+            const double before = cpuMs();
+            table.stepNow();
+            if (step < slow.stepInRound)
+                continue;
+            least = std::min(least, cpuMs() - before);
+            if (player->getTrialsTried() != slow.trials)
+                std::printf("replay of round %d differs: step %ld tried %ld cards, not %ld\n", slow.round, step,
+                            player->getTrialsTried(), slow.trials);
+        }
+    }
+    return least;
+}
 
 int main(int argc, char** argv) {
     CPURommePlayerKiv::clockStep() = [] {};
@@ -154,7 +161,7 @@ int main(int argc, char** argv) {
             const double cpu = cpuMs() - cpuBefore;
             const long faults = minorFaults() - faultsBefore;
             if (cpu > kSlowStepCpuMs && slowSteps.size() < kSlowStepsKept)
-                slowSteps.push_back({round, stepInRound, cpu});
+                slowSteps.push_back({round, stepInRound, cpu, player->getTrialsTried()});
             ++stepInRound;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
             stepMs.push_back(ms);
@@ -289,7 +296,7 @@ int main(int argc, char** argv) {
     int worstAgainRound = 0;
     double worstAgainFirst = 0.0;
     for (const SlowStep& slow : slowSteps) {
-        const double again = stepCpuAgain(slow.round, slow.stepInRound);
+        const double again = stepCpuAgain(slow);
         if (&slow == &slowSteps.front())
             worstStepAgain = again;
         if (again > worstAgain) {
