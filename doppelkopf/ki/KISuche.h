@@ -210,10 +210,13 @@ public:
     static constexpr uint64_t kSpeicherGrenze = 52428800;  // 50 MiB
     // Work one search may do, in card moves: every iteration takes the deal from the root
     // to its end, by walking the tree or by playing out, so each costs about the cards
-    // left at the root whatever it ends on. Iterations that end on a stored result or a
-    // forced card add nothing to the memory count, and without this bound a search whose
-    // tree stops growing ran on until the clock. 640,000 iterations from the first card.
-    static constexpr uint64_t kArbeitsGrenze = 640000ull * 48;
+    // left at the root whatever it ends on (a deep walk costs what the shorter play-out
+    // saves). Iterations that end on a stored result or a forced card add nothing to the
+    // memory count, and without this bound a search whose tree stops growing ran on until
+    // the clock. 480,000 iterations from the first card: the slowest first cards were the
+    // ones that ran longest, well past half a second, and stopping earlier changes a choice
+    // only where two cards are all but equal.
+    static constexpr uint64_t kArbeitsGrenze = 480000ull * 48;
     static constexpr uint8_t kKeineKarte = 0xff;
 
     KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo,

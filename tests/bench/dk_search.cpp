@@ -70,8 +70,8 @@ Deal makeDeal(unsigned seed, int gespielt) {
     return d;
 }
 
-// bisZurGrenze: the search clock stands still, so only the memory bound stops the search:
-// the same work in every run whatever the load, and the decision time of an idle machine.
+// bisZurGrenze: the search clock stands still, so only the bounds (memory or work) stop the
+// search: the same work in every run whatever the load, and the decision time of an idle machine.
 void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     double sumIt = 0, sumMs = 0, maxMs = 0, sumIps = 0, sumCpuMs = 0, sumFull = 0, sumCached = 0, sumBytes = 0;
     uint64_t peakBytes = 0, peakEstimate = 0;
@@ -151,13 +151,13 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // bench_dk_search [decisions] [bound]: "bound" runs only the search to the memory bound.
+    // bench_dk_search [decisions] [bound]: "bound" runs only the search to the bounds.
     int deals = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const bool nurGrenze = argc > 2 && std::string(argv[2]) == "bound";
     if (!nurGrenze) {
         run("first card", 0, deals);
         run("mid-deal", 22, deals);
     }
-    run("first card, to the memory bound", 0, deals, true);
+    run("first card, to the bounds", 0, deals, true);
     return 0;
 }

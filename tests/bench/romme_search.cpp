@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -23,6 +24,14 @@ double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+// Minor page faults of this thread so far: a step's CPU time includes the kernel's time for
+// its faults (fresh pages, a growing container), which is the machine's as much as the step's.
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
 }
 
 double percentile(std::vector<double> values, double share) {
@@ -61,6 +70,48 @@ void foldTable(const CpuTable& table, uint64_t& digest) {
 }
 } // namespace
 
+// The rules, seats and seed of a bench round.
+int startRound(CpuTable& table, int round) {
+    std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
+    GameParams params = variants[static_cast<size_t>(round) % variants.size()];
+    params.KI_DIFFICULTY = (round / 5) % 2;
+    const int seats = 2 + round % 3;
+    table.start(params, seats, static_cast<unsigned>(1000 + round));
+    return seats;
+}
+
+// A slow step's CPU time measured again: its round replayed alone (rounds are seeded, so
+// the same step comes again), the least of three runs. A step far slower in the long run
+// than here was slowed by the machine (the kernel's interrupts are charged to the thread
+// that runs when they come), not by the search.
+struct SlowStep {
+    int round;
+    long stepInRound;
+    double cpu;
+    long trials;  // cards the step tried: the replay must try as many
+};
+
+double stepCpuAgain(const SlowStep& slow) {
+    double least = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        CpuTable table;
+        startRound(table, slow.round);
+        for (long step = 0; step <= slow.stepInRound && !table.game->isRoundOver(); ++step) {
+            CPURommePlayerKiv* player = table.current();
+            player->resetSearchCounts();
+            const double before = cpuMs();
+            table.stepNow();
+            if (step < slow.stepInRound)
+                continue;
+            least = std::min(least, cpuMs() - before);
+            if (player->getTrialsTried() != slow.trials)
+                std::printf("replay of round %d differs: step %ld tried %ld cards, not %ld\n", slow.round, step,
+                            player->getTrialsTried(), slow.trials);
+        }
+    }
+    return least;
+}
+
 int main(int argc, char** argv) {
     CPURommePlayerKiv::clockStep() = [] {};
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -72,6 +123,16 @@ int main(int argc, char** argv) {
     std::vector<double> stepMs, stepCpuMs, turnMs, groups, trials;
     double worstCpuMs = 0.0;
     int worstCpuRound = 0, worstCpuTurn = 0, cpuOverFrame = 0;
+    long worstCpuFaults = 0, mostFaults = 0, faultSteps = 0;
+    int mostFaultsRound = 0, mostFaultsTurn = 0;
+    // the worst among steps that took no page fault: the search's own time
+    double worstCpuMsNoFault = 0.0;
+    // the slowest steps, kept to be measured again on their own after the run
+    constexpr double kSlowStepCpuMs = 2.0;
+    constexpr size_t kSlowStepsKept = 10000;
+    constexpr size_t kSlowStepsMeasuredAgain = 20;
+    std::vector<SlowStep> slowSteps;
+    int worstNoFaultRound = 0, worstNoFaultTurn = 0;
     long worstGroups = 0, worstTrials = 0;
     int worstGroupsRound = 0, worstGroupsTurn = 0, worstTrialsRound = 0, worstTrialsTurn = 0;
     int ended = 0, capped = 0, calledOff = 0;
@@ -82,22 +143,26 @@ int main(int argc, char** argv) {
     const bool digestEachRound = argc > 4 && std::strcmp(argv[4], "each") == 0;
     for (int round = firstRound; round < rounds; ++round) {
         std::vector<GameParams> variants = ruleVariants(round % 4 == 0 ? 20 : 12);
-        GameParams params = variants[static_cast<size_t>(round) % variants.size()];
-        params.KI_DIFFICULTY = (round / 5) % 2;
-        const int seats = 2 + round % 3;
         CpuTable table;
-        table.start(params, seats, static_cast<unsigned>(1000 + round));
+        const int seats = startRound(table, round);
+        const GameParams params = table.game->getGameParams();
         PlayerKiv* onTurn = table.current();
         int turns = 0, stepsThisTurn = 0;
+        long stepInRound = 0;
         uint64_t roundDigest = 14695981039346656037ull;
         turnStart = 0.0;
         while (!table.game->isRoundOver() && turns < turnCap && stepsThisTurn++ < stepsPerTurnCap) {
             CPURommePlayerKiv* player = table.current();
             player->resetSearchCounts();
             const auto before = Clock::now();
+            const long faultsBefore = minorFaults();
             const double cpuBefore = cpuMs();
             table.stepNow();
             const double cpu = cpuMs() - cpuBefore;
+            const long faults = minorFaults() - faultsBefore;
+            if (cpu > kSlowStepCpuMs && slowSteps.size() < kSlowStepsKept)
+                slowSteps.push_back({round, stepInRound, cpu, player->getTrialsTried()});
+            ++stepInRound;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
             stepMs.push_back(ms);
             stepCpuMs.push_back(cpu);
@@ -105,6 +170,18 @@ int main(int argc, char** argv) {
                 worstCpuMs = cpu;
                 worstCpuRound = round;
                 worstCpuTurn = turns;
+                worstCpuFaults = faults;
+            }
+            if (faults == 0 && cpu > worstCpuMsNoFault) {
+                worstCpuMsNoFault = cpu;
+                worstNoFaultRound = round;
+                worstNoFaultTurn = turns;
+            }
+            faultSteps += faults > 0 ? 1 : 0;
+            if (faults > mostFaults) {
+                mostFaults = faults;
+                mostFaultsRound = round;
+                mostFaultsTurn = turns;
             }
             cpuOverFrame += cpu > 16.0 ? 1 : 0;
             turnStart += ms;
@@ -125,8 +202,9 @@ int main(int argc, char** argv) {
                 foldTable(table, roundDigest);
             // a step over one frame at 60 Hz
             if (ms > 16.0 || cpu > 16.0)
-                std::printf("slow step: round %d, turn %d, %.2f ms (cpu %.2f ms), %ld groups, %ld tried, %d cards%s\n",
-                            round, turns, ms, cpu, player->getGroupsVisited(), player->getTrialsTried(),
+                std::printf("slow step: round %d, turn %d, %.2f ms (cpu %.2f ms, %ld page faults), %ld groups, %ld tried, "
+                            "%d cards%s\n",
+                            round, turns, ms, cpu, faults, player->getGroupsVisited(), player->getTrialsTried(),
                             player->getKartenCount(),
                             player->hasComeOut() ? ", out" : "");
             if (table.current() != onTurn || table.game->isRoundOver()) {
@@ -208,6 +286,28 @@ int main(int argc, char** argv) {
                 "%d steps over 16 ms\n",
                 percentile(stepCpuMs, 0.5), percentile(stepCpuMs, 0.99), worstCpuMs, worstCpuRound, worstCpuTurn,
                 cpuOverFrame);
+    std::printf("  page faults: worst step %ld, most in one step %ld (round %d, turn %d), steps with any %ld; "
+                "worst step without any %.3f ms (round %d, turn %d)\n",
+                worstCpuFaults, mostFaults, mostFaultsRound, mostFaultsTurn, faultSteps, worstCpuMsNoFault,
+                worstNoFaultRound, worstNoFaultTurn);
+    std::sort(slowSteps.begin(), slowSteps.end(), [](const SlowStep& a, const SlowStep& b) { return a.cpu > b.cpu; });
+    slowSteps.resize(std::min(slowSteps.size(), kSlowStepsMeasuredAgain));
+    double worstAgain = 0.0, worstStepAgain = 0.0;
+    int worstAgainRound = 0;
+    double worstAgainFirst = 0.0;
+    for (const SlowStep& slow : slowSteps) {
+        const double again = stepCpuAgain(slow);
+        if (&slow == &slowSteps.front())
+            worstStepAgain = again;
+        if (again > worstAgain) {
+            worstAgain = again;
+            worstAgainRound = slow.round;
+            worstAgainFirst = slow.cpu;
+        }
+    }
+    std::printf("  the %zu slowest steps measured again alone (least of 3): the worst step now %.3f ms, the slowest of "
+                "them %.3f ms (round %d, %.3f ms in the run; goal under 16 ms); the rest of a spike is the machine's\n",
+                slowSteps.size(), worstStepAgain, worstAgain, worstAgainRound, worstAgainFirst);
     std::printf("computer turn ms: median %.3f p99 %.3f worst %.3f over %zu turns\n", percentile(turnMs, 0.5),
                 percentile(turnMs, 0.99), percentile(turnMs, 1.0), turnMs.size());
     std::printf("groups visited per step: median %.0f p99 %.0f worst %.0f (round %d, turn %d)\n",

@@ -52,13 +52,13 @@ TEST(KISucheTest, EverySearchRunsElevenIterationsAndChoosesAHandCard) {
     }
 }
 
-// Searches run to the bound stop at the iteration counts and choose the cards the search
-// made before forced cards were folded into their leaves (a normal game without team
-// mode, a solo with it). The memory is held, so the repeated search reuses the first
-// one's pages and must not see what the first left there.
+// Searches whose trees reach the bound before the work bound stop at these iteration
+// counts with these cards (a normal game without team mode, a solo with it). The memory
+// is held, so the repeated search reuses the first one's pages and must not see what the
+// first left there.
 TEST(KISucheTest, MemoryBoundStopsTheSearchJustPastFiftyMiB) {
     struct Fall { unsigned seed; int spielart; int slot; uint32_t iterationen; };
-    const Fall faelle[] = {{5, 1, 1, 497639}, {9, 4, 25, 521101}, {5, 1, 1, 497639}};
+    const Fall faelle[] = {{20, 1, 22, 479280}, {26, 4, 46, 465761}, {20, 1, 22, 479280}};
     auto speicher = std::make_unique<model::SuchSpeicherHalter>();
     for (const Fall& f : faelle) {
         SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", spielart " << f.spielart);
@@ -109,6 +109,29 @@ TEST(KISucheTest, WorkBoundStopsASearchWhoseTreeStopsGrowing) {
     EXPECT_EQ(st.iterationen, KISuche::kArbeitsGrenze / 48);
     EXPECT_GT(st.gecachteErgebnisse, 0u);
     EXPECT_TRUE(inHand(e, seat, slot));
+}
+
+// A first card's search stops after 400,000 to 480,000 iterations, whichever bound stops
+// it: deals whose trees stop growing (normal games and solos) ran on to 640,000, the
+// slowest decisions of all.
+TEST(KISucheTest, FirstCardSearchStopsBetween400And480ThousandIterations) {
+    struct Fall { unsigned seed; int spielart; };
+    const Fall faelle[] = {{3, 1}, {1001, 1}, {23, 4}, {26, 4}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << "seed " << f.seed << ", spielart " << f.spielart);
+        SuchEingabe e;
+        bool re[4];
+        dkai::zufallsDeal(f.seed, f.spielart, 0, e, re);
+        KISuche s = neueSuche(f.spielart);
+        s.setUhr([] { return 42u; });  // the clock stands still: only the bounds can stop it
+        bereite(s, e, re);
+        uint8_t slot = 0, seat = 0;
+        s.search(1.0, slot, seat);
+        const auto& st = s.getStatistik();
+        EXPECT_GE(st.iterationen, 400000u);
+        EXPECT_LE(st.iterationen, 480000u);
+        EXPECT_TRUE(inHand(e, seat, slot));
+    }
 }
 
 // Whatever the announcements, a solo's results sum to zero (the soloist gets three
