@@ -759,6 +759,32 @@ TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
         }
 }
 
+// The rules page reads as one list: a long rule shrinks every row with it instead of
+// standing out smaller than its neighbours (upright, where the rows are narrow).
+TEST_F(SkatOptionsLayout, RuleRowsShareOneTextSize) {
+    start();
+    openFromMainMenu();
+    click("BUTTON_OPTIONS_TABBAR_RULES");
+    for (const bool landscape : {true, false})
+        for (const int language : {0, 1}) {
+            SCOPED_TRACE(std::string(landscape ? "landscape" : "portrait") + (language ? " English" : " German"));
+            harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
+            app->getLocalization()->setLanguage(language);
+            settle();
+            std::vector<float> heights;
+            for (int i = 0; i < model::SkatRegelOptionen::kAnzahlSchalter; ++i) {
+                auto* l = find<TovLabel>("LABEL_OPTIONS_RULES_RULE_" + std::to_string(i));
+                ASSERT_NE(l, nullptr) << i;
+                const TovRect t = textBoundsOf(*l);
+                heights.push_back(t.bottom - t.top);
+            }
+            const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+            EXPECT_GT(*low, 0.9f * *high) << "a rule set smaller than the others: " << *low << " to " << *high
+                                          << " px";
+        }
+    app->getLocalization()->setLanguage(0);
+}
+
 // The difficulty's two choices are set at the size of the page's headings, in both
 // orientations and languages.
 TEST_F(SkatOptionsLayout, DifficultyChoicesAtTheHeadingsSize) {
