@@ -21,7 +21,7 @@
 #include "GUIWindow.h"
 #include "InputStates.h"
 #include "KarteKiv.h"
-#include "MachineLoad.h"
+#include "MachineFigures.h"
 #include "RenderDevice.h"
 #include "RommeBenchProgram.h"
 #include "RommeKiv.h"
@@ -43,12 +43,6 @@
 using namespace Velkor;
 
 namespace {
-
-double processCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
