@@ -72,6 +72,17 @@ protected:
         return result;
     }
 
+    // Drawing onto the fixture's renderer, the window as large as the logical screen.
+    TovRenderContext screenOf(int width, int height) {
+        TovRenderContext ctx;
+        ctx.renderer = renderer;
+        ctx.spriteRenderer = sprites.get();
+        ctx.textTextureFactory = factory.get();
+        ctx.logicalWidth = ctx.windowWidth = width;
+        ctx.logicalHeight = ctx.windowHeight = height;
+        return ctx;
+    }
+
     TTF_Font* ttf = nullptr;
     TovFontRecord font;
     std::unique_ptr<TovTextTextureFactory> factory;
@@ -255,12 +266,7 @@ TEST(GfxTextKey, DescribesEverythingThatShapesThePixels) {
 
 // Column headings of one row that must shrink keep one text size: the longer one's.
 TEST_F(GfxText, ARowOfShrinkOnlyLabelsSharesOneTextSize) {
-    TovRenderContext ctx;
-    ctx.renderer = renderer;
-    ctx.spriteRenderer = sprites.get();
-    ctx.textTextureFactory = factory.get();
-    ctx.logicalWidth = ctx.windowWidth = 400;
-    ctx.logicalHeight = ctx.windowHeight = 100;
+    TovRenderContext ctx = screenOf(400, 100);
     const TovRect screen(0.f, 0.f, 400.f, 100.f);
     TovWindow row("ROW");
     TovWindowDesign rd;
@@ -319,12 +325,7 @@ TEST_F(GfxText, ARowOfShrinkOnlyLabelsSharesOneTextSize) {
 // screen draws it frame after frame without laying the text out again, at the same
 // place; another text, box or window size is measured anew.
 TEST_F(GfxText, AStillWrappedLabelIsMeasuredOnlyWhenItsTextOrBoxChanges) {
-    TovRenderContext ctx;
-    ctx.renderer = renderer;
-    ctx.spriteRenderer = sprites.get();
-    ctx.textTextureFactory = factory.get();
-    ctx.logicalWidth = ctx.windowWidth = 400;
-    ctx.logicalHeight = ctx.windowHeight = 100;
+    TovRenderContext ctx = screenOf(400, 100);
     TovLabel label("LABEL_WRAPPED", "");
     label.font = &font;
     label.flags = TEXT_WORD_WRAP | TEXT_CENTER_H | TEXT_CENTER_V;
