@@ -506,6 +506,7 @@ public:
             applyState();
             return;
         }
+        if (areaCopy_ && backFramebuffer_ && areaOnly && showFittedArea(frameArea_)) return;
         showBackBuffer();
         SDL_GL_SwapWindow(window_);
         // After a swap only our own back buffer still holds the picture.
@@ -813,14 +814,20 @@ private:
     }
 
     // The framebuffer holding the back buffer's picture: with samples they
-    // are averaged first (a scaled blit cannot read samples). Leaves the
-    // scissor off; the caller restores the state.
-    GLuint resolvedBackBuffer() {
+    // are averaged first (a scaled blit cannot read samples), only in the
+    // area where one is given. Leaves the scissor off; the caller restores
+    // the state.
+    GLuint resolvedBackBuffer(const PixelArea* area = nullptr) {
         glDisable(GL_SCISSOR_TEST); // a blit is clipped by the scissor
         if (samples_ < 2 || !resolveFramebuffer_) return backFramebuffer_;
+        if (area) {
+            glEnable(GL_SCISSOR_TEST);
+            scissorTo(*area);
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDisable(GL_SCISSOR_TEST);
         return resolveFramebuffer_;
     }
 
@@ -831,6 +838,7 @@ private:
         if (!backFramebuffer_) return;
         int areaWidth = 0, areaHeight = 0;
         SDL_GL_GetDrawableSize(window_, &areaWidth, &areaHeight);
+        shownWidth_ = shownHeight_ = 0;
         if (areaWidth <= 0 || areaHeight <= 0) return;
         const GLuint source = resolvedBackBuffer();
         const PictureFit fit = fitPicture(width_, height_, areaWidth, areaHeight);
@@ -842,6 +850,48 @@ private:
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
         }
+        blitFitted(source, fit, areaHeight);
+        shownWidth_ = areaWidth;
+        shownHeight_ = areaHeight;
+    }
+
+    // A frame drawn only where it changed, in a window of another size than
+    // the picture: only the window's part showing the area is drawn and shown,
+    // without a swap, so the rest of the window keeps the picture shown
+    // before. False when the window no longer has the size it was shown at.
+    bool showFittedArea(const PixelArea& area) {
+        int areaWidth = 0, areaHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &areaWidth, &areaHeight);
+        if (areaWidth <= 0 || areaHeight <= 0 || areaWidth != shownWidth_ || areaHeight != shownHeight_) return false;
+        const PictureFit fit = fitPicture(width_, height_, areaWidth, areaHeight);
+        // Scaled, a window pixel blends its neighbours in the picture: the
+        // area grows by a picture pixel, and by the pixels one spans in the
+        // window, so every window pixel that shows part of it is redrawn.
+        const PixelArea grown{std::max(0, area.left - 1), std::max(0, area.top - 1), std::min(width_, area.right + 1),
+                              std::min(height_, area.bottom + 1)};
+        const int spanX = (fit.width + width_ - 1) / width_, spanY = (fit.height + height_ - 1) / height_;
+        const auto toWindow = [](int at, int fitted, int picture) {
+            return static_cast<int>(static_cast<int64_t>(at) * fitted / picture);
+        };
+        const PixelArea shown{
+            std::max(fit.x, fit.x + toWindow(grown.left, fit.width, width_) - spanX),
+            std::max(fit.y, fit.y + toWindow(grown.top, fit.height, height_) - spanY),
+            std::min(fit.x + fit.width, fit.x + toWindow(grown.right, fit.width, width_) + spanX + 1),
+            std::min(fit.y + fit.height, fit.y + toWindow(grown.bottom, fit.height, height_) + spanY + 1)};
+        if (shown.empty()) return true;
+        const GLuint source = resolvedBackBuffer(&grown);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(shown.left, areaHeight - shown.bottom, shown.right - shown.left, shown.bottom - shown.top);
+        blitFitted(source, fit, areaHeight);
+        areaCopy_(shown.left, areaHeight - shown.bottom, shown.right - shown.left, shown.bottom - shown.top);
+        return true;
+    }
+
+    // The picture from source scaled into the window's part the fit gives,
+    // as far as the scissor lets it.
+    void blitFitted(GLuint source, const PictureFit& fit, int areaHeight) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // GL's rows run bottom to top.
         const int bottom = areaHeight - fit.y - fit.height;
         const bool sameSize = fit.width == width_ && fit.height == height_;
@@ -1065,6 +1115,8 @@ private:
     WindowAreaCopy areaCopy_;
     bool showByCopy_ = false, pictureKept_ = false, areaOnly_ = false;
     PixelArea frameArea_;
+    // The window's drawing area when our back buffer was last shown whole in it.
+    int shownWidth_ = 0, shownHeight_ = 0;
 };
 
 } // namespace

@@ -326,6 +326,7 @@ TovTextTextureCachable* TovTextTextureFactory::getTextTexture(TovTextDescription
     const std::string key = d.cacheKey();
     const bool measureOnly = (d.flags & TEXT_MEASURE_ONLY) != 0;
     if (measureOnly) {
+        ++m_measureRequests;
         const auto known = m_measured.find(key);
         if (known != m_measured.end()) {
             d.measuredWidth = known->second.first;

@@ -117,8 +117,9 @@ public:
     SDL_Renderer* getRenderer() const { return m_renderer; }
     TovTextureManager* getTextureManager() const { return m_textureManager.get(); }
 
-    // How many measurements are kept (tests).
+    // How many measurements are kept, and how many were asked for, kept ones included (tests).
     size_t measuredCount() const { return m_measured.size(); }
+    size_t measureRequests() const { return m_measureRequests; }
 
 private:
     SDL_Renderer* m_renderer = nullptr;
@@ -127,6 +128,7 @@ private:
     // Measured sizes by description: labels that fit their text measure it every frame,
     // and laying a text out costs as much as drawing it. Fonts never change under a record.
     std::unordered_map<std::string, std::pair<int, int>> m_measured;
+    size_t m_measureRequests = 0;
 };
 
 } // namespace TovEngine

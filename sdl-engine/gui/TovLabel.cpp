@@ -63,6 +63,12 @@ void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColo
 }
 
 double TovLabel::fitScale(TovRenderContext& ctx, const TovRect& r) {
+    const FitMeasure wanted{displayString(ctx), font, ctx.textTextureFactory, r, ctx.windowWidth, ctx.windowHeight,
+                            ctx.logicalWidth, ctx.logicalHeight, flags, style, outline, nativeResolution};
+    if (lastFitKept && wanted == lastFit) {
+        textBounds = lastFitBounds;
+        return lastFitScale;
+    }
     const int32_t saved = flags;
     flags |= TEXT_MEASURE_ONLY;
     drawText(ctx, r, TovColor(1.0, 1.0, 1.0), 1.0, false, false);
@@ -74,6 +80,13 @@ double TovLabel::fitScale(TovRenderContext& ctx, const TovRect& r) {
         scale = std::min(scale, double(r.width()) / w);
     if (h > 0.0)
         scale = std::min(scale, double(r.height()) / h);
+    // Only a text that was laid out is kept: without one the bounds are what they were before.
+    lastFitKept = font && ctx.textTextureFactory && !wanted.text.empty() && w > 0.0 && h > 0.0;
+    if (lastFitKept) {
+        lastFit = wanted;
+        lastFitScale = scale;
+        lastFitBounds = textBounds;
+    }
     return scale;
 }
 

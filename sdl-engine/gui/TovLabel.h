@@ -55,6 +55,23 @@ public:
     std::vector<TovLabel*> sameScaleAs;
 
 private:
+    // What fitScale measured last and what decided it: a still screen draws on
+    // with it instead of laying its text out again every frame.
+    struct FitMeasure {
+        std::string text;
+        const TovFontRecord* font = nullptr;
+        const void* factory = nullptr;
+        TovRect rect{0.f, 0.f, 0.f, 0.f};
+        int windowWidth = 0, windowHeight = 0, logicalWidth = 0, logicalHeight = 0;
+        int32_t flags = 0, style = 0, outline = 0;
+        bool nativeResolution = true;
+        bool operator==(const FitMeasure&) const = default;
+    };
+    FitMeasure lastFit;
+    double lastFitScale = 1.0;
+    TovRect lastFitBounds{0.f, 0.f, 0.f, 0.f};
+    bool lastFitKept = false;
+
     void drawText(TovRenderContext& ctx, const TovRect& r, const TovColor& col, double op, bool fit, bool shrink,
                   double layoutScale = 1.0);
     // A wrapped text drawn smaller than its font wraps where that size needs it: laid out

@@ -16,6 +16,7 @@
 #include "gui/TovSlider.h"
 #include "gui/TovWindow.h"
 
+#include "MachineFigures.h"
 #include "TestHarness.h"
 
 #include <SDL.h>
@@ -31,8 +32,6 @@
 #include <vector>
 
 namespace ClickPicture {
-
-inline std::string loadAverage();
 
 // The renderer the program gets on this machine: X11 when a display is set (the program's
 // own path, GL on llvmpipe under Xvfb), else SDL's offscreen driver (GL through EGL).
@@ -53,12 +52,6 @@ inline std::string rendererName(SDL_Renderer* r) {
                 name += std::string(" (") + reinterpret_cast<const char*>(gl) + ")";
     }
     return name + ", video driver " + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
-}
-
-inline double processCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -407,21 +400,6 @@ inline TovEngine::TovButton* sliderArrow(TovEngine::TovMenuManager& menus, const
 } // namespace ClickPicture
 
 namespace ClickPicture {
-
-// The load of the machine as uptime gives it, for the figures' heading.
-inline std::string loadAverage() {
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    char line[128] = {};
-    if (f) {
-        if (!std::fgets(line, sizeof line, f))
-            line[0] = 0;
-        std::fclose(f);
-    }
-    std::string s = line;
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
-        s.pop_back();
-    return s;
-}
 
 // A window the user can click now: it takes the mouse and it and all it lies in are seen.
 inline bool clickable(TovEngine::TovApplication& app, const std::string& name) {

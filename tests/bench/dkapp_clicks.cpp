@@ -11,7 +11,7 @@
 #include "app/TutorialManager.h"
 
 #include "ClickPicture.h"
-#include "ProgrammOrdner.h"
+#include "BenchSetup.h"
 
 #include <SDL.h>
 
@@ -46,12 +46,10 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     const int width = argc > 2 ? std::atoi(argv[2]) : 1280;
     const int height = argc > 3 ? std::atoi(argv[3]) : 1024;
-    const std::string dir = programFolder(argc, argv, 4, "doppelkopf", "doppelkopf.gob");
+    const std::string dir = BenchSetup::enterProgramFolder(argc, argv, 4, "doppelkopf", "doppelkopf.gob");
     if (dir.empty())
         return 0;
-    std::filesystem::current_path(dir);
-    const std::string home = TovTest::makeTempDir("dkapp-clicks-bench");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string home = BenchSetup::freshUserFolder("dkapp-clicks-bench");
     // A user who has started the program before: no first-start greeting, all else as new
     // but the tours (one is shown below).
     std::filesystem::create_directories(home + "/Doppelkopf");
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
         ClickPicture::Clicker clicker(app);
         clicker.harness().frame(0);
         std::printf("Doppelkopf, click to changed picture, %dx%d, %s, load %s\n", width, height,
-                    ClickPicture::rendererName(app.getRenderer()).c_str(), ClickPicture::loadAverage().c_str());
+                    ClickPicture::rendererName(app.getRenderer()).c_str(), loadAverage().c_str());
         clicker.settle(600, 30000);
         // The main menu's tour, on the still menu; the tours are off otherwise, as the
         // later ones point with swinging arrows (the picture changes without a click).

@@ -29,8 +29,8 @@
 #include "model/SpielState.h"
 #include "profile/ProfilManager.h"
 #include "view/PartieView.h"
+#include "BenchSetup.h"
 #include "DoppelkopfProfil.h"
-#include "ProgrammOrdner.h"
 
 #include <SDL.h>
 
@@ -39,7 +39,6 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,13 +54,6 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The process's CPU time: GL's raster threads count too.
-double processCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -275,11 +267,6 @@ void run(int w, int h, int frames, bool reuse, bool onlyFlights) {
     print("table, 48 cards in flight, program CPU", figures(p.programPasses(frames, keepFlying)));
 }
 
-const char* rendererName(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "none";
-}
-
 // The program in a window of the display the bench runs on, at the size users play at:
 // the renderer, window path and present are the program's own. The deal (every frame
 // drawn, cards flying to the hands) and 48 cards in flight, whole passes.
@@ -290,7 +277,7 @@ void runInWindow(int frames, const char* driver) {
         unsetenv("SDL_RENDER_DRIVER");
     Program p(1280, 1024, true);
     std::printf("  1280x1024 window on %s, %s renderer (%s)\n", SDL_GetCurrentVideoDriver(),
-                rendererName(p.app->getRenderer()), driver ? "named by the bench, as before" : "the program's choice");
+                BenchSetup::rendererName(p.app->getRenderer(), "none").c_str(), driver ? "named by the bench, as before" : "the program's choice");
     p.app->startIngame(nullptr, true);
     model::Partie* partie = p.app->partie;
     view::PartieView* view = p.app->partieView;
@@ -331,11 +318,10 @@ void runInWindow(int frames, const char* driver) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(20, std::atoi(argv[1])) : 300;
-    const std::string dir = programFolder(argc, argv, 2, "doppelkopf", "doppelkopf.gob");
+    const std::string dir = BenchSetup::enterProgramFolder(argc, argv, 2, "doppelkopf", "doppelkopf.gob");
     if (dir.empty())
         return 0;
-    std::filesystem::current_path(dir);
-    setenv("XDG_DATA_HOME", TovTest::makeTempDir("engine-frame-bench").c_str(), 1);
+    BenchSetup::freshUserFolder("engine-frame-bench");
     // Every run deals the same hands: the scenes are the same from run to run.
     model::Partie::zufallsSeed() = [] { return 1u; };
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
@@ -346,16 +332,14 @@ int main(int argc, char** argv) {
     std::printf("Doppelkopf frames, software renderer, %d frames each, archive %s/doppelkopf.gob\n", frames,
                 dir.c_str());
     const bool onlyFlights = argc > 3 && std::string(argv[3]) == "flights";
-    const char* display = std::getenv("DISPLAY");
     if (argc > 3 && std::string(argv[3]) == "window") {
-        if (!display || !*display) {
+        if (!BenchSetup::windowAsked(argc, argv, 3)) {
             std::printf("no display: the window figures need DISPLAY (e.g. Xvfb)\n");
             return 0;
         }
         // The real window path: SDL's GL renderer as the program used it before, then the
         // renderer the program picks for this display, back to back.
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        std::printf("Doppelkopf frames in a window on %s, %d frames each\n", display, frames);
+        std::printf("Doppelkopf frames in a window on %s, %d frames each\n", std::getenv("DISPLAY"), frames);
         for (const char* driver : {"opengl", static_cast<const char*>(nullptr)})
             runInWindow(frames, driver);
         return 0;

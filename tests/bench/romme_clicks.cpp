@@ -12,6 +12,7 @@
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
+#include "MachineFigures.h"
 #include "RommeBenchProgram.h"
 
 #include <SDL.h>
@@ -33,24 +34,6 @@ namespace {
 
 double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double processCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-std::string loadAverage() {
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    char line[128] = {};
-    if (f) {
-        if (!std::fgets(line, sizeof line, f)) line[0] = 0;
-        std::fclose(f);
-    }
-    std::string s = line;
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
 }
 
 struct Reading {

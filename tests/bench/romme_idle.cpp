@@ -7,19 +7,27 @@
 // polled) and at a four-seat table waiting for the user's move. Goal: at most
 // 3 % of one core each.
 //
-// With "window" the program draws into a window of $DISPLAY, as for a user;
-// with "whole" after it, every changed frame is drawn whole.
+// With "window" the program draws into a window of $DISPLAY as a user runs it:
+// on the display's own mode, so the window's drawing area is the picture's
+// size. With "fitted" the program's mode (1024x768) is not the display's, so
+// the picture is fitted into a window of another size; with "whole", every
+// changed frame is drawn whole.
 //
-//   bench_romme_idle [seconds per screen] [window [whole]]
+//   bench_romme_idle [seconds per screen] [window [fitted] [whole]]
 #include "Engine.h"
+#include "EngineManagers.h"
 #include "GUIMenu.h"
 #include "GUISystem.h"
 #include "GUIWindow.h"
 #include "InputStates.h"
 #include "KarteKiv.h"
+#include "MachineFigures.h"
+#include "RenderDevice.h"
 #include "RommeBenchProgram.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,12 +43,6 @@
 using namespace Velkor;
 
 namespace {
-
-double processCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -131,9 +133,15 @@ int main(int argc, char** argv) {
     const std::string folder = RommeBench::freshFolder("romme_idle");
     const char* display = std::getenv("DISPLAY");
     const bool inWindow = argc > 2 && std::string(argv[2]) == "window" && display && *display;
-    // "whole": every changed frame drawn whole, as before frames were drawn only where they changed.
-    VelkorEngine::drawChangedAreaOnly = !(argc > 3 && std::string(argv[3]) == "whole");
-    if (!RommeBench::prepareProcess(folder, 1024, 768, RommeBench::kTableProfile, inWindow)) return 1;
+    bool fitted = false;
+    for (int i = 3; i < argc; ++i) {
+        // "whole": every changed frame drawn whole, as before frames were drawn only where they changed.
+        if (std::string(argv[i]) == "whole") VelkorEngine::drawChangedAreaOnly = false;
+        if (std::string(argv[i]) == "fitted") fitted = true;
+    }
+    // In a window, the display's own adapter as for a user, unless the picture is to be fitted.
+    const bool realAdapter = inWindow && !fitted;
+    if (!RommeBench::prepareProcess(folder, 1024, 768, RommeBench::kTableProfile, inWindow, realAdapter)) return 1;
 
     RommeProgramOptions options;
     options.app.slideshowMs = 0;
@@ -141,9 +149,15 @@ int main(int argc, char** argv) {
     options.drive = [&](QuendalRommeKiv& app) {
         VelkorEngine& engine = VelkorEngine::instance();
         if (!engine.beginRun()) return -1;
-        std::printf("Rommé, still screens, real clock, llvmpipe 1024x768 %s, %.0f s each, changed frames drawn %s\n",
-                    inWindow ? "in a window" : "off screen", seconds,
-                    VelkorEngine::drawChangedAreaOnly ? "only where they changed" : "whole");
+        const platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        int areaWidth = 0, areaHeight = 0;
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_GetDrawableSize(window, &areaWidth, &areaHeight);
+        std::printf("Rommé, still screens, real clock, llvmpipe %dx%d %s (drawing area %dx%d), %.0f s each, changed frames"
+                    " drawn %s, load %s\n",
+                    device ? device->width() : 0, device ? device->height() : 0,
+                    !inWindow ? "off screen" : fitted ? "fitted into a window" : "in a window on the display's mode",
+                    areaWidth, areaHeight, seconds,
+                    VelkorEngine::drawChangedAreaOnly ? "only where they changed" : "whole", loadAverage().c_str());
         runFor(3.0); // the menu blends in
         report(app, "main menu", runFor(seconds), seconds);
 

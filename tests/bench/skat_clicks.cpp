@@ -9,7 +9,7 @@
 #include "app/LurvenkoApplication.h"
 
 #include "ClickPicture.h"
-#include "ProgrammOrdner.h"
+#include "BenchSetup.h"
 #include "model/SkatKarte.h"
 #include "model/SkatPartie.h"
 #include "model/SkatPlayer.h"
@@ -50,12 +50,10 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     const int width = argc > 2 ? std::atoi(argv[2]) : 1280;
     const int height = argc > 3 ? std::atoi(argv[3]) : 1024;
-    const std::string dir = programFolder(argc, argv, 4, "lurvenko", "skat.gob");
+    const std::string dir = BenchSetup::enterProgramFolder(argc, argv, 4, "lurvenko", "skat.gob");
     if (dir.empty())
         return 0;
-    const std::string home = TovTest::makeTempDir("skat-clicks-bench");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    std::filesystem::current_path(dir);
+    const std::string home = BenchSetup::freshUserFolder("skat-clicks-bench");
     ClickPicture::chooseVideo();
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
     model::SkatPartie::zufallsSeed() = [] { return 4242u; };
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
         ClickPicture::Clicker clicker(app);
         clicker.harness().frame(0);
         std::printf("Lurvenko, click to changed picture, %dx%d, %s, load %s\n", width, height,
-                    ClickPicture::rendererName(app.getRenderer()).c_str(), ClickPicture::loadAverage().c_str());
+                    ClickPicture::rendererName(app.getRenderer()).c_str(), loadAverage().c_str());
         clicker.settle(600, 30000);
         ClickPicture::visitMenuPages(clicker, app, rounds, width, height);
 

@@ -20,7 +20,7 @@
 
 #include "gfx/TovStillLayer.h"
 
-#include "ProgrammOrdner.h"
+#include "BenchSetup.h"
 #include "TestHarness.h"
 #include "gui/TovButton.h"
 #include "gui/TovMenuManager.h"
@@ -113,8 +113,7 @@ double threadCpuMs() {
 
 // One program at the size given, from the main menu through the deal and mid-trick.
 void measure(int width, int height, int frames) {
-    const std::string home = TovTest::makeTempDir("bench-skat-table");
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string home = BenchSetup::freshUserFolder("bench-skat-table");
     TovTest::FakeClock clock;
     {
         LurvenkoApplication app(TovTest::headlessSettings(width, height, TovApplicationSettings::lurvenko()));
@@ -231,11 +230,9 @@ void measure(int width, int height, int frames) {
                     }
         }
         std::printf("match start (the click's work before its frame): %.3f ms\n", startMs);
-        SDL_RendererInfo renderer{};
-        SDL_GetRendererInfo(app.getRenderer(), &renderer);
         // SDL_VIDEODRIVER=x11 draws into a window of $DISPLAY with the renderer the program picks there.
         std::printf("Lurvenko table %dx%d, %s renderer on %s, update + render per frame (ms; goal <= 16.7)\n", width,
-                    height, renderer.name ? renderer.name : "no", SDL_GetCurrentVideoDriver());
+                    height, BenchSetup::rendererName(app.getRenderer(), "no").c_str(), SDL_GetCurrentVideoDriver());
         std::printf("%-26s %7s %7s %9s %9s %9s %9s %12s %-11s %-11s %10s   %s   %s\n", "phase", "drawn", "skipped", "median",
                     "p95", "max", "cpu med", ">16.7/search", "still made/copied", "lower made/copied", "hand still",
                     "remade for stacks/content", "turned copies ahead/in frame");
@@ -253,7 +250,7 @@ void measure(int width, int height, int frames) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-    const std::string dir = programFolder(argc, argv, 2, "lurvenko", "skat.gob");
+    const std::string dir = BenchSetup::enterProgramFolder(argc, argv, 2, "lurvenko", "skat.gob");
     if (dir.empty())
         return 0;
     std::vector<std::pair<int, int>> sizes = {{1024, 768}, {1280, 1024}};
@@ -265,7 +262,6 @@ int main(int argc, char** argv) {
         }
         sizes = {{width, height}};
     }
-    std::filesystem::current_path(dir);
     model::SkatPartie::zufallsSeed() = [] { return 20261214u; };
     model::KISuche::uhr() = countedSearchClock;
     for (const auto& [w, h] : sizes)

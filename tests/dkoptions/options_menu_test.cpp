@@ -102,6 +102,60 @@ protected:
         ASSERT_EQ(current(), "MENU_OPTIONS");
         ASSERT_NE(app->editedProfil, nullptr);
     }
+    // A page of the options as shown: its list, the screen, the window's size and
+    // what it is for a failure's message.
+    struct ShownPage {
+        TovScrollView& view;
+        TovRect root;
+        int width, height;
+        std::string what;
+    };
+    // The open options at each window size in both languages (the spinner's
+    // choice), settled: visit gets the size, the language and the screen.
+    void forEachSizeAndLanguage(std::initializer_list<std::pair<int, int>> sizes,
+                                const std::function<void(int, int, int, const TovRect&)>& visit) {
+        for (const auto& [width, height] : sizes) {
+            harness->resizeWindow(width, height);
+            settle();
+            for (int language : {0, 1}) {
+                if (app->getLocalization()->getLanguage() != language)
+                    press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
+                settle();
+                visit(width, height, language,
+                      TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())));
+            }
+        }
+    }
+    // Shows each page at each window size in both languages and hands it over.
+    void forEachPage(std::initializer_list<std::pair<int, int>> sizes, const std::function<void(const ShownPage&)>& visit) {
+        const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                    "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+        const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX",
+                                     "SCROLLVIEW_OPTIONS_RULES", "SCROLLVIEW_OPTIONS_PLAYERS"};
+        forEachSizeAndLanguage(sizes, [&](int width, int height, int language, const TovRect& root) {
+            for (int page = 0; page < 4; ++page) {
+                press(tabs[page]);
+                settle();
+                auto* view = dynamic_cast<TovScrollView*>(win(views[page]));
+                ASSERT_NE(view, nullptr) << views[page];
+                visit({*view, root, width, height,
+                       std::to_string(width) + "x" + std::to_string(height) + (language ? " en " : " de ") +
+                           views[page]});
+            }
+        });
+    }
+    // The pointer over the page's list, in window pixels.
+    void pointAt(const ShownPage& page) {
+        const TovRect v = page.view.screenContentRect(page.root);
+        harness->mouseMove(int((v.left + v.right) / 2 * page.width / page.root.right),
+                           int((v.top + v.bottom) / 2 * page.height / page.root.bottom));
+        harness->frames(2);
+    }
+    // One step of the wheel towards the list's end, and the frames it takes.
+    void wheelStep() {
+        harness->wheel(-1);
+        harness->frames(2);
+    }
     std::string labelText(const std::string& name) {
         auto* l = dynamic_cast<TovLabel*>(win(name));
         return l ? l->getText() : "";
@@ -471,35 +525,28 @@ TEST_F(OptionsTest, TheGeneralPageShowsAsManyRowsAsTheRulesPage) {
     start();
     openOptions();
     int compared = 0;
-    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}}) {
-        harness->resizeWindow(width, height);
-        settle();
-        for (int language : {0, 1}) {
-            if (app->getLocalization()->getLanguage() != language)
-                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
+    forEachSizeAndLanguage({{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}},
+                           [&](int width, int height, int language, const TovRect& root) {
+        auto shownRows = [&](const char* tab, const char* name) {
+            press(tab);
             settle();
-            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
-            auto shownRows = [&](const char* tab, const char* name) {
-                press(tab);
-                settle();
-                auto* view = dynamic_cast<TovScrollView*>(win(name));
-                EXPECT_NE(view, nullptr) << name;
-                if (!view)
-                    return 0;
-                const TovRect v = view->screenContentRect(root);
-                const float shownTo = view->rowsShownTo(v);
-                int rows = 0;
-                for (const auto& [top, bottom] : TovTest::rowsOnScreen(*view, root))
-                    rows += top >= v.top - 1.f && bottom <= shownTo + 1.f;
-                return rows;
-            };
-            const int general = shownRows("BUTTON_OPTIONS_TABBAR_GENERAL", "SCROLLVIEW_OPTIONS_GENERAL");
-            const int rules = shownRows("BUTTON_OPTIONS_TABBAR_RULES", "SCROLLVIEW_OPTIONS_RULES");
-            EXPECT_GE(general, rules) << width << "x" << height << (language ? " en" : " de") << ": " << general
-                                      << " rows of the general page against " << rules << " of the rules page";
-            ++compared;
-        }
-    }
+            auto* view = dynamic_cast<TovScrollView*>(win(name));
+            EXPECT_NE(view, nullptr) << name;
+            if (!view)
+                return 0;
+            const TovRect v = view->screenContentRect(root);
+            const float shownTo = view->rowsShownTo(v);
+            int rows = 0;
+            for (const auto& [top, bottom] : TovTest::rowsOnScreen(*view, root))
+                rows += top >= v.top - 1.f && bottom <= shownTo + 1.f;
+            return rows;
+        };
+        const int general = shownRows("BUTTON_OPTIONS_TABBAR_GENERAL", "SCROLLVIEW_OPTIONS_GENERAL");
+        const int rules = shownRows("BUTTON_OPTIONS_TABBAR_RULES", "SCROLLVIEW_OPTIONS_RULES");
+        EXPECT_GE(general, rules) << width << "x" << height << (language ? " en" : " de") << ": " << general
+                                  << " rows of the general page against " << rules << " of the rules page";
+        ++compared;
+    });
     EXPECT_EQ(compared, 8);
     press("BUTTON_OPTIONS_CANCEL");
 }
@@ -510,43 +557,17 @@ TEST_F(OptionsTest, TheGeneralPageShowsAsManyRowsAsTheRulesPage) {
 TEST_F(OptionsTest, PagesFillThePanelAndTheWheelStepsByRows) {
     start();
     openOptions();
-    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
-                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
-    const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
-                                 "SCROLLVIEW_OPTIONS_PLAYERS"};
     int wheeled = 0;
-    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}}) {
-        harness->resizeWindow(width, height);
-        settle();
-        for (int language : {0, 1}) {
-            if (app->getLocalization()->getLanguage() != language)
-                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
-            settle();
-            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
-            for (int page = 0; page < 4; ++page) {
-                const std::string what = std::to_string(width) + "x" + std::to_string(height) +
-                                         (language ? " en " : " de ") + views[page];
-                SCOPED_TRACE(what);
-                press(tabs[page]);
-                settle();
-                auto* view = dynamic_cast<TovScrollView*>(win(views[page]));
-                ASSERT_NE(view, nullptr);
-                const TovRect v = view->screenContentRect(root);
-                TovTest::checkViewFillsItsPanel(v, win("PANEL_OPTIONS")->screenContentRect(root),
-                                                {win("BUTTON_OPTIONS_CANCEL")->screenContentRect(root),
-                                                 win("BUTTON_OPTIONS_OK")->screenContentRect(root)},
-                                                what);
-                // the pointer over the page, in window pixels
-                harness->mouseMove(int((v.left + v.right) / 2 * width / root.right),
-                                   int((v.top + v.bottom) / 2 * height / root.bottom));
-                harness->frames(2);
-                wheeled += TovTest::checkWheeledToItsEnd(*view, root, [&] {
-                    harness->wheel(-1);
-                    harness->frames(2);
-                }, what);
-            }
-        }
-    }
+    forEachPage({{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}}, [&](const ShownPage& page) {
+        SCOPED_TRACE(page.what);
+        TovTest::checkViewFillsItsPanel(page.view.screenContentRect(page.root),
+                                        win("PANEL_OPTIONS")->screenContentRect(page.root),
+                                        {win("BUTTON_OPTIONS_CANCEL")->screenContentRect(page.root),
+                                         win("BUTTON_OPTIONS_OK")->screenContentRect(page.root)},
+                                        page.what);
+        pointAt(page);
+        wheeled += TovTest::checkWheeledToItsEnd(page.view, page.root, [&] { wheelStep(); }, page.what);
+    });
     EXPECT_GT(wheeled, 20);
     press("BUTTON_OPTIONS_CANCEL");
 }
@@ -557,40 +578,13 @@ TEST_F(OptionsTest, PagesFillThePanelAndTheWheelStepsByRows) {
 TEST_F(OptionsTest, EveryPlaceOfEveryPageShowsWholeRows) {
     start();
     openOptions();
-    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
-                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
-    const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
-                                 "SCROLLVIEW_OPTIONS_PLAYERS"};
     int places = 0;
-    for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}}) {
-        harness->resizeWindow(width, height);
-        settle();
-        for (int language : {0, 1}) {
-            if (app->getLocalization()->getLanguage() != language)
-                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
-            settle();
-            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
-            for (int page = 0; page < 4; ++page) {
-                press(tabs[page]);
-                settle();
-                auto* view = dynamic_cast<TovScrollView*>(win(views[page]));
-                ASSERT_NE(view, nullptr);
-                view->scrollBy(0.0, 100.0);
-                const TovRect v = view->screenContentRect(root);
-                harness->mouseMove(int((v.left + v.right) / 2 * width / root.right),
-                                   int((v.top + v.bottom) / 2 * height / root.bottom));
-                harness->frames(2);
-                places += 1 + TovTest::checkEveryPlaceShownWhole(
-                                  *view, root, *app->getRenderContext(),
-                                  [&] {
-                                      harness->wheel(-1);
-                                      harness->frames(2);
-                                  },
-                                  std::to_string(width) + "x" + std::to_string(height) + (language ? " en " : " de ") +
-                                      views[page]);
-            }
-        }
-    }
+    forEachPage({{1024, 768}, {1280, 1024}, {768, 1024}}, [&](const ShownPage& page) {
+        page.view.scrollBy(0.0, 100.0);
+        pointAt(page);
+        places += 1 + TovTest::checkEveryPlaceShownWhole(page.view, page.root, *app->getRenderContext(),
+                                                         [&] { wheelStep(); }, page.what);
+    });
     EXPECT_GT(places, 24);
     press("BUTTON_OPTIONS_CANCEL");
 }

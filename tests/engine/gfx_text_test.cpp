@@ -9,6 +9,7 @@
 #include "gui/TovLabel.h"
 #include "gfx_fixture.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,17 @@ protected:
         factory->drawText(sprites.get(), &font, text, box, box, 100, 100, 100, 100, 0, flags | TEXT_MEASURE_ONLY,
                           outline, fit, keepAspect, shrinkOnly, false, &result);
         return result;
+    }
+
+    // Drawing onto the fixture's renderer, the window as large as the logical screen.
+    TovRenderContext screenOf(int width, int height) {
+        TovRenderContext ctx;
+        ctx.renderer = renderer;
+        ctx.spriteRenderer = sprites.get();
+        ctx.textTextureFactory = factory.get();
+        ctx.logicalWidth = ctx.windowWidth = width;
+        ctx.logicalHeight = ctx.windowHeight = height;
+        return ctx;
     }
 
     TTF_Font* ttf = nullptr;
@@ -254,12 +266,7 @@ TEST(GfxTextKey, DescribesEverythingThatShapesThePixels) {
 
 // Column headings of one row that must shrink keep one text size: the longer one's.
 TEST_F(GfxText, ARowOfShrinkOnlyLabelsSharesOneTextSize) {
-    TovRenderContext ctx;
-    ctx.renderer = renderer;
-    ctx.spriteRenderer = sprites.get();
-    ctx.textTextureFactory = factory.get();
-    ctx.logicalWidth = ctx.windowWidth = 400;
-    ctx.logicalHeight = ctx.windowHeight = 100;
+    TovRenderContext ctx = screenOf(400, 100);
     const TovRect screen(0.f, 0.f, 400.f, 100.f);
     TovWindow row("ROW");
     TovWindowDesign rd;
@@ -311,5 +318,44 @@ TEST_F(GfxText, ARowOfShrinkOnlyLabelsSharesOneTextSize) {
         const TovRect r = labels[i]->screenRect(screen);
         EXPECT_GE(shared[i].left, r.left - 0.5f) << columns[i].text;
         EXPECT_LE(shared[i].right, r.right + 0.5f) << columns[i].text;
+    }
+}
+
+// A wrapped label drawn smaller than its font is measured once for its layout: a still
+// screen draws it frame after frame without laying the text out again, at the same
+// place; another text, box or window size is measured anew.
+TEST_F(GfxText, AStillWrappedLabelIsMeasuredOnlyWhenItsTextOrBoxChanges) {
+    TovRenderContext ctx = screenOf(400, 100);
+    TovLabel label("LABEL_WRAPPED", "");
+    label.font = &font;
+    label.flags = TEXT_WORD_WRAP | TEXT_CENTER_H | TEXT_CENTER_V;
+    label.fitToRect = true;
+    label.setUseLiteralText(true);
+    label.setText("Ein langer Satz, der in dem kleinen Feld umbrochen und kleiner gesetzt wird");
+    TovRect box(10.f, 10.f, 110.f, 40.f);
+    const auto draw = [&] {
+        label.drawLayers(ctx, box, TovColor(1, 1, 1), 1.0);
+        return factory->measureRequests();
+    };
+    size_t asked = draw();
+    ASSERT_GT(asked, 0u);
+    const TovRect bounds = label.textBounds;
+    ASSERT_TRUE(bounds.width() > box.width() || bounds.height() > box.height()) << "the text must be set smaller";
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(draw(), asked) << "a still frame measured the text";
+        EXPECT_EQ(label.textBounds, bounds);
+    }
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {{"text", [&] { label.setText("Ein anderer, ebenso langer Satz, der kleiner gesetzt wird"); }},
+                   {"box", [&] { box = TovRect(10.f, 10.f, 90.f, 40.f); }},
+                   {"window", [&] { ctx.windowWidth = 800; }}};
+    for (const auto& c : changes) {
+        c.apply();
+        const size_t now = draw();
+        EXPECT_GT(now, asked) << c.change << " changed, the text was not measured anew";
+        EXPECT_EQ(draw(), now) << c.change;
+        asked = now;
     }
 }

@@ -24,6 +24,7 @@
 #include "RommeKiv.h"
 #include "RecordingDevice.h"
 #include "RommeProgram.h"
+#include "SpielParamsMenuKiv.h"
 #include "StandInDisplay.h"
 #include "StyleKiv.h"
 #include "TastaturLayout.h"
@@ -290,6 +291,30 @@ protected:
             return engine().endRun();
         };
         return runRommeProgram("", options);
+    }
+
+    // How a case opens on the program's packed menus: the user's profile
+    // written first, then, on the main menu, a press on a language's button
+    // and the solo rules' computer players set (0: as they are).
+    struct Opening {
+        const char* profile = nullptr;
+        const wchar_t* language = nullptr;
+        int computerPlayers = 0;
+    };
+
+    // Runs the program opened so, body after the opening; false, with body not
+    // run, when the archive holds no menus yet (the case is then skipped).
+    bool runFromTheMainMenu(const Opening& opening, const std::function<void(QuendalRommeKiv&)>& body) {
+        if (opening.profile) writeProfile(opening.profile);
+        bool menusLoaded = false;
+        runProgram([&](QuendalRommeKiv& running) {
+            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
+            if (!menusLoaded) return;
+            if (opening.language) press(opening.language);
+            if (opening.computerPlayers > 0) running.rules().soloCpuPlayers = opening.computerPlayers;
+            body(running);
+        });
+        return menusLoaded;
     }
 
     // One loop pass, 20 ms on.

@@ -58,6 +58,24 @@ protected:
         if (game) settle(*game);
         return game;
     }
+    // The four suits of the lowest rank the stock holds in all of them, taken
+    // out of it; fewer when no rank is there four times.
+    static std::vector<KarteKiv*> fourSuitsOfARankOutOfTheStock(RommeKiv& game) {
+        std::vector<KarteKiv*> set;
+        KartenstapelKiv* stock = game.getStock();
+        for (int rank = 0; rank < 13 && set.size() < 4; ++rank) {
+            set.clear();
+            for (int suit = 0; suit < 4; ++suit)
+                for (KarteKiv* card : stock->getKarten())
+                    if (card->getRank() == rank && card->getSuit() == suit) {
+                        set.push_back(card);
+                        break;
+                    }
+        }
+        if (set.size() == 4)
+            for (KarteKiv* card : set) stock->removeKarte(card);
+        return set;
+    }
     static IntRect barRect() {
         GUIWindow* bar = GUISystem::instance().findWindow(L"I_ButtonBar_Hori");
         if (!bar || !bar->getOptions().visible) return {};
@@ -128,20 +146,9 @@ TEST_F(HandArea, ALooseCardStaysInSightBesideAGrowingGroupAndClearOfTheButtonBar
             ASSERT_NE(game, nullptr);
             PlayerKiv& user = *game->getPlayer(0);
             // Four suits of one rank from the stock into the hand, for the set.
-            std::vector<KarteKiv*> set;
-            KartenstapelKiv* stock = game->getStock();
-            for (int rank = 0; rank < 13 && set.size() < 4; ++rank) {
-                set.clear();
-                for (int suit = 0; suit < 4; ++suit)
-                    for (KarteKiv* card : stock->getKarten())
-                        if (card->getRank() == rank && card->getSuit() == suit) {
-                            set.push_back(card);
-                            break;
-                        }
-            }
+            const std::vector<KarteKiv*> set = fourSuitsOfARankOutOfTheStock(*game);
             ASSERT_EQ(set.size(), 4u) << "no four suits of a rank in the stock";
             for (KarteKiv* card : set) {
-                stock->removeKarte(card);
                 user.takeKarte(card);
                 user.getHandPile()->addKarte(card);
             }
@@ -436,20 +443,9 @@ TEST_F(HandArea, SplitCardsNearTheRightEdgeLieApart) {
             ASSERT_NE(game, nullptr);
             auto& user = dynamic_cast<HumanRommePlayerKiv&>(*game->getPlayer(0));
             // Four suits of one rank from the stock into the hand, for a set.
-            std::vector<KarteKiv*> set;
-            KartenstapelKiv* stock = game->getStock();
-            for (int rank = 0; rank < 13 && set.size() < 4; ++rank) {
-                set.clear();
-                for (int suit = 0; suit < 4; ++suit)
-                    for (KarteKiv* card : stock->getKarten())
-                        if (card->getRank() == rank && card->getSuit() == suit) {
-                            set.push_back(card);
-                            break;
-                        }
-            }
+            const std::vector<KarteKiv*> set = fourSuitsOfARankOutOfTheStock(*game);
             ASSERT_EQ(set.size(), 4u) << "no four suits of a rank in the stock";
             for (KarteKiv* card : set) {
-                stock->removeKarte(card);
                 user.takeKarte(card);
             }
             settle(*game);

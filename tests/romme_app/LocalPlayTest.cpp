@@ -27,17 +27,7 @@ class LocalPlay : public TableMouse {
 protected:
     void SetUp() override {
         TableMouse::SetUp();
-        const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
-        std::filesystem::remove_all(dir + "/data");
-        std::filesystem::remove_all(dir + "/Data");
-        std::filesystem::copy_file(archive, dir + "/romme.gob");
-    }
-    void press(const std::wstring& userId) {
-        GUIWindow* window = windowById(userId);
-        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
-        window->leftClicked.emit(*window);
-        pass();
+        if (!usePackedData()) GTEST_SKIP() << "built without data";
     }
     // One computer against the user, in a deal the computer opens: the
     // user's turn begins with a draw.
@@ -136,12 +126,7 @@ std::vector<KarteKiv*> RefusedGroup::openingDealWithThreeOfAMeld(QuendalRommeKiv
 // refused, it lay on the discard pile as if discarded or over another
 // player's meld, laid out from its first card where that had been dropped.
 TEST_F(RefusedGroup, ComesBackWholeWhicheverCardCarriedItAndTheTurnGoesOn) {
-    writeProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
-        running.rules().soloCpuPlayers = 3;
+    const bool menusLoaded = runFromTheMainMenu({"Jana", nullptr, 3}, [&](QuendalRommeKiv& running) {
         running.rules().soloSpielParams.KI_DIFFICULTY = 0;
         const std::vector<KarteKiv*> three = openingDealWithThreeOfAMeld(running);
         ASSERT_EQ(three.size(), 3u) << "no deal the user opens gave three cards of a meld";
@@ -213,13 +198,7 @@ TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumSaysWhyInTheUsersLanguage) {
                  {false, L"H_SpracheEnglisch", "Too little for a first meld: %d points, %d needed."}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.oneMeld ? "one meld" : "several melds");
-        writeProfile("Jana");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
-            press(each.language);
-            running.rules().soloCpuPlayers = 1;
+        const bool menusLoaded = runFromTheMainMenu({"Jana", each.language, 1}, [&](QuendalRommeKiv& running) {
             running.rules().soloSpielParams.KI_DIFFICULTY = 0;
             running.rules().soloSpielParams.ERSTMELDUNG_MIT_EINEM_STAPEL = each.oneMeld;
             const std::vector<KarteKiv*> three = openingDealWithThreeOfAMeld(running);
@@ -273,13 +252,7 @@ TEST_F(RefusedGroup, OnTheTableAQueenTakesTheJokersPlaceAndAnExchangeWithoutAPla
                  {L"H_SpracheEnglisch", "No exchange: the freed joker would fit no meld on the table."}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.text);
-        writeProfile("Jana");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
-            press(each.language);
-            running.rules().soloCpuPlayers = 1;
+        const bool menusLoaded = runFromTheMainMenu({"Jana", each.language, 1}, [&](QuendalRommeKiv& running) {
             running.rules().soloSpielParams.KI_DIFFICULTY = 0;
             // Queens of diamonds, hearts, clubs and spades and a joker from the stock: hearts 0, diamonds 1, spades 2, clubs 3.
             const int queen = 10, joker = 13;
@@ -366,12 +339,8 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
         SCOPED_TRACE(language);
         if (std::string(language) == "de")
             prepareRestart();
-        writeProfile("Jana");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
-            press(std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");
+        const wchar_t* button = std::string(language) == "en" ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch";
+        const bool menusLoaded = runFromTheMainMenu({"Jana", button}, [&](QuendalRommeKiv& running) {
             RommeKiv& game = dealTheComputerOpens(running);
             auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
             ASSERT_NE(user, nullptr);
@@ -432,11 +401,7 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
 // The user takes the discard pile's top card: the cards left in the pile
 // still show their faces. They showed their backs until the next discard.
 TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
-    writeProfile("Jana");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runFromTheMainMenu({"Jana"}, [&](QuendalRommeKiv& running) {
         RommeKiv& game = dealTheComputerOpens(running);
         auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
         ASSERT_NE(user, nullptr);
@@ -475,13 +440,7 @@ TEST_F(LocalPlay, EndingARunningRoundAsksFirst) {
                  {L"H_SpracheEnglisch", "End the running game? The round being played will be lost.", "No", "Yes"}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.yes);
-        writeProfile("Jana");
-        bool menusLoaded = false;
-        runProgram([&](QuendalRommeKiv& running) {
-            menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-            if (!menusLoaded) return;
-            press(each.language);
-            running.rules().soloCpuPlayers = 1;
+        const bool menusLoaded = runFromTheMainMenu({"Jana", each.language, 1}, [&](QuendalRommeKiv& running) {
             running.startSoloGame();
             pass(30);
             RommeKiv& game = *running.getGame();
@@ -524,10 +483,7 @@ TEST_F(LocalPlay, EndingARunningRoundAsksFirst) {
 // the language's pattern, and that profile, shown as chosen, can be deleted
 // at once: Delete follows the chosen profile, not only the list.
 TEST_F(LocalPlay, TheFirstProfileMadeWithoutTypingCanBeDeletedAtOnce) {
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv&) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runFromTheMainMenu({}, [&](QuendalRommeKiv&) {
         ASSERT_EQ(activeMenu(), L"NEUES_PROFILE_MENU");
         press(L"NP_OKButton");
         pass(20);
@@ -555,12 +511,7 @@ TEST_F(LocalPlay, TheFirstProfileMadeWithoutTypingCanBeDeletedAtOnce) {
 // the joker comes back into the hand, not onto the table among the melds
 // where it looked laid and lay far from the user's cards.
 TEST_F(LocalPlay, AJokerSwappedOutOfTheUsersOwnGroupComesBackIntoTheHand) {
-    std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/></PROFILE>");
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runFromTheMainMenu({"Jana"}, [&](QuendalRommeKiv& running) {
         SetWithJoker plan;
         HumanRommePlayerKiv* user = nullptr;
         for (unsigned seed = 1; seed < 300 && !plan.joker; ++seed) {

@@ -26,6 +26,8 @@ protected:
         mouse().onAxis.emit(mouse(), ACHSE_X);
         step();
     }
+    // The button pressed where the mouse is; a window's click by its id as the fixture's.
+    using AppFixture::press;
     void press() {
         mouse().onButtonPressed.emit(mouse(), MB_LEFT);
         step();

@@ -122,10 +122,7 @@ protected:
 
 TEST_P(TextFit, EveryTextOfEveryScreenLiesInsideItsControl) {
     const bool english = std::string(std::get<1>(GetParam())) == "en";
-    bool menusLoaded = false;
-    runProgram([&](QuendalRommeKiv& running) {
-        menusLoaded = GUIMenuManagerN::instance().findMenu(L"HAUPTMENU") != nullptr;
-        if (!menusLoaded) return;
+    const bool menusLoaded = runFromTheMainMenu({}, [&](QuendalRommeKiv& running) {
         ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(std::get<0>(GetParam()).width));
         showMenu(L"HAUPTMENU");
         press(english ? L"H_SpracheEnglisch" : L"H_SpracheDeutsch");

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,23 @@ protected:
     void click(const std::string& name, double fx = 0.5) {
         clickWindow(name, fx);
         settle();
+    }
+    // The help page opened on a fresh start in each orientation and language;
+    // after body the program is started anew for the next.
+    void forEachHelpPage(const std::function<void()>& body) {
+        for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}})
+            for (const int language : {0, 1}) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (language ? " English" : " German"));
+                start(w, h);
+                app->getLocalization()->setLanguage(language);
+                click("BUTTON_MAIN_HELP");
+                ASSERT_EQ(current(), "MENU_HELP");
+                body();
+                harness.reset();
+                app.reset();
+                TearDown();
+                SetUp();
+            }
     }
     // The text of the hint shown over the current menu ("" when none is shown).
     std::string hint() {

@@ -249,37 +249,27 @@ TEST_F(SkatProgram, HelpShowsItsBlocksScrollsAndReturns) {
 // The help page's paragraphs are set at one size: a short paragraph in a small block is not
 // blown up, a long one not squeezed, in both orientations and languages.
 TEST_F(SkatProgram, HelpBodyTextIsOneSize) {
-    for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}})
-        for (const int language : {0, 1}) {
-            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (language ? " English" : " German"));
-            start(w, h);
-            app->getLocalization()->setLanguage(language);
-            click("BUTTON_MAIN_HELP");
-            ASSERT_EQ(current(), "MENU_HELP");
-            std::vector<std::pair<std::string, double>> scales;
-            for (TovWindow* child : menus().findWindow("SCROLLABLE_HELP")->getChildren()) {
-                auto* label = dynamic_cast<TovLabel*>(child);
-                if (!label || !(label->flags & TovEngine::TEXT_WORD_WRAP))
-                    continue;
-                const TovRect drawn = textBoundsOf(*label);
-                const bool fit = label->fitToRect, shrink = label->shrinkOnly;
-                label->fitToRect = label->shrinkOnly = false;
-                const TovRect natural = textBoundsOf(*label);
-                label->fitToRect = fit;
-                label->shrinkOnly = shrink;
-                ASSERT_GT(natural.bottom - natural.top, 0.f) << label->getName();
-                scales.emplace_back(label->getName(), (drawn.bottom - drawn.top) / (natural.bottom - natural.top));
-            }
-            ASSERT_GE(scales.size(), 15u);
-            const auto [low, high] = std::minmax_element(
-                scales.begin(), scales.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-            EXPECT_GT(low->second, 0.95 * high->second)
-                << low->first << " set at " << low->second << ", " << high->first << " at " << high->second;
-            harness.reset();
-            app.reset();
-            TearDown();
-            SetUp();
+    forEachHelpPage([&] {
+        std::vector<std::pair<std::string, double>> scales;
+        for (TovWindow* child : menus().findWindow("SCROLLABLE_HELP")->getChildren()) {
+            auto* label = dynamic_cast<TovLabel*>(child);
+            if (!label || !(label->flags & TovEngine::TEXT_WORD_WRAP))
+                continue;
+            const TovRect drawn = textBoundsOf(*label);
+            const bool fit = label->fitToRect, shrink = label->shrinkOnly;
+            label->fitToRect = label->shrinkOnly = false;
+            const TovRect natural = textBoundsOf(*label);
+            label->fitToRect = fit;
+            label->shrinkOnly = shrink;
+            ASSERT_GT(natural.bottom - natural.top, 0.f) << label->getName();
+            scales.emplace_back(label->getName(), (drawn.bottom - drawn.top) / (natural.bottom - natural.top));
         }
+        ASSERT_GE(scales.size(), 15u);
+        const auto [low, high] = std::minmax_element(
+            scales.begin(), scales.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        EXPECT_GT(low->second, 0.95 * high->second)
+            << low->first << " set at " << low->second << ", " << high->first << " at " << high->second;
+    });
 }
 
 // A picture of the help page is seen whole together with its heading: scrolled so the
@@ -290,29 +280,19 @@ TEST_F(SkatProgram, HelpPicturesShowWholeBelowTheirHeadings) {
                                                             {"LABEL_HELP3", "WND_HELP_IMAGE1"},
                                                             {"LABEL_HELP7", "WND_HELP_IMAGE2"},
                                                             {"LABEL_HELP11", "WND_HELP_IMAGE7"}};
-    for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}})
-        for (const int language : {0, 1}) {
-            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (language ? " English" : " German"));
-            start(w, h);
-            app->getLocalization()->setLanguage(language);
-            click("BUTTON_MAIN_HELP");
-            ASSERT_EQ(current(), "MENU_HELP");
-            auto* view = dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
-            ASSERT_NE(view, nullptr);
-            const TovRect v = view->screenContentRect(screen());
-            for (const auto& [heading, picture] : pictures) {
-                const TovRect top = menus().findWindow(heading)->screenContentRect(screen());
-                view->scrollBy(0.0, -(top.top - v.top) / (v.bottom - v.top));
-                harness->frames(1, 16);
-                const TovRect p = menus().findWindow(picture)->screenContentRect(screen());
-                EXPECT_LE(p.bottom, v.bottom + 1) << picture << " cut: it ends at " << p.bottom << ", the view at "
-                                                  << v.bottom;
-            }
-            harness.reset();
-            app.reset();
-            TearDown();
-            SetUp();
+    forEachHelpPage([&] {
+        auto* view = dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+        ASSERT_NE(view, nullptr);
+        const TovRect v = view->screenContentRect(screen());
+        for (const auto& [heading, picture] : pictures) {
+            const TovRect top = menus().findWindow(heading)->screenContentRect(screen());
+            view->scrollBy(0.0, -(top.top - v.top) / (v.bottom - v.top));
+            harness->frames(1, 16);
+            const TovRect p = menus().findWindow(picture)->screenContentRect(screen());
+            EXPECT_LE(p.bottom, v.bottom + 1) << picture << " cut: it ends at " << p.bottom << ", the view at "
+                                              << v.bottom;
         }
+    });
 }
 
 TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {

@@ -30,6 +30,11 @@ namespace {
 
 class SkatOptions : public SkatProgram {
 protected:
+    // The options' tabs and the pages they show, in the same order.
+    static constexpr const char* kTabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
+                                             "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
+    static constexpr const char* kViews[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX",
+                                              "SCROLLVIEW_OPTIONS_RULES", "SCROLLVIEW_OPTIONS_PLAYERS"};
     template <class T = TovWindow>
     T* find(const std::string& name) {
         auto* w = dynamic_cast<T*>(menus().findWindow(name));
@@ -525,18 +530,14 @@ TEST_P(SkatOptionsScreens, EveryPageScrolledToItsEnd) {
     const bool landscape = GetParam();
     start(landscape ? 1024 : 768, landscape ? 768 : 1024);
     openFromMainMenu();
-    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
-                                "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
-    const char* const views[] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
-                                 "SCROLLVIEW_OPTIONS_PLAYERS"};
     const char* const names[] = {"general", "gfx", "rules", "players"};
     for (int look : {1, 0})
         for (int language : {0, 1}) {
             app->setDesignVariant(look);
             app->getLocalization()->setLanguage(language);
             for (int page = 0; page < 4; ++page) {
-                click(tabs[page]);
-                auto* view = find<TovScrollView>(views[page]);
+                click(kTabs[page]);
+                auto* view = find<TovScrollView>(kViews[page]);
                 ASSERT_NE(view, nullptr);
                 const std::string tag = std::string(landscape ? "_landscape" : "_portrait") + "_design" +
                                         std::to_string(look) + (language ? "_en" : "_de");
@@ -568,6 +569,17 @@ INSTANTIATE_TEST_SUITE_P(Orientation, SkatOptionsScreens, ::testing::Bool());
 // inside the frame, a slider's value clear of its knob, and a wheel notch moves one row.
 class SkatOptionsLayout : public SkatOptions {
 protected:
+    // The pointer over the middle of the list v (screen coordinates), in window pixels.
+    void pointAt(const TovRect& v) {
+        const TovRect s = screen();
+        harness->mouseMove(int((v.left + v.right) / 2 * app->getWindowWidth() / s.right),
+                           int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
+    }
+    // One notch of the wheel towards the list's end, and the frames it takes.
+    void wheelStep() {
+        harness->wheel(-1);
+        harness->frames(2, 100);
+    }
     TovRect rectOf(const std::string& name) {
         TovWindow* w = menus().findWindow(name);
         return w ? w->screenContentRect(screen()) : TovRect();
@@ -603,10 +615,6 @@ protected:
 TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
     start();
     openFromMainMenu();
-    const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
-                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
-    const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
-                                  "SCROLLVIEW_OPTIONS_PLAYERS"};
     for (const auto& [width, height] : {std::pair{1024, 768}, {768, 1024}, {1280, 1024}, {1080, 1920}}) {
         const bool landscape = width > height;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -615,12 +623,12 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
         const TovRect panel = rectOf("PANEL_OPTIONS"), ok = rectOf("BUTTON_OPTIONS_OK"),
                       cancel = rectOf("BUTTON_OPTIONS_CANCEL"), frame = rectOf("WND_OPTIONS_2");
         for (int page = 0; page < 4; ++page) {
-            SCOPED_TRACE(views[page]);
-            click(tabs[page]);
-            auto* view = find<TovScrollView>(views[page]);
+            SCOPED_TRACE(kViews[page]);
+            click(kTabs[page]);
+            auto* view = find<TovScrollView>(kViews[page]);
             ASSERT_NE(view, nullptr);
-            const TovRect v = rectOf(views[page]);
-            TovTest::checkViewFillsItsPanel(v, panel, {ok, cancel}, views[page]);
+            const TovRect v = rectOf(kViews[page]);
+            TovTest::checkViewFillsItsPanel(v, panel, {ok, cancel}, kViews[page]);
             TovWindow* c = content(view);
             ASSERT_NE(c, nullptr);
             std::vector<TovWindow*> all;
@@ -636,17 +644,14 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
             view->scrollBy(0.0, 100.0);
             // wheeled to its end: row by row, no row cut at the top, the last row whole
             const TovRect s = screen();
-            harness->mouseMove(int((v.left + v.right) / 2 * app->getWindowWidth() / s.right),
-                               int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
+            pointAt(v);
             harness->frames(2, 100);
             const float row = float((landscape ? view->wheelStepHori : view->wheelStep) * (v.bottom - v.top));
             for (int language : {0, 1}) {
                 app->getLocalization()->setLanguage(language);
                 harness->frames(2, 100);
-                TovTest::checkWheeledToItsEnd(*view, s, [&] {
-                    harness->wheel(-1);
-                    harness->frames(2, 100);
-                }, std::string(views[page]) + (language ? " en" : " de"), row);
+                TovTest::checkWheeledToItsEnd(*view, s, [&] { wheelStep(); },
+                                              std::string(kViews[page]) + (language ? " en" : " de"), row);
                 view->scrollBy(0.0, 100.0);
             }
             app->getLocalization()->setLanguage(0);
@@ -680,7 +685,7 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
 
         // a slider's value clear of its knob (at either end and in the middle) and of its
         // row's heading, in both languages
-        click(tabs[0]);
+        click(kTabs[0]);
         const std::pair<const char*, const char*> sliders[] = {
             {"SLIDER_OPTIONS_ROUNDLIMIT", "LABEL_OPTIONS_GENERAL_ROUNDLIMIT"},
             {"SLIDER_OPTIONS_MUSIC", "LABEL_OPTIONS_GENERAL_MUSIC"},
@@ -713,19 +718,17 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
         app->getLocalization()->setLanguage(0);
 
         // one wheel notch over the general page moves it by one row
-        const TovRect v = rectOf(views[0]);
+        const TovRect v = rectOf(kViews[0]);
         const float before = rectOf("LABEL_OPTIONS_GENERAL_ROUNDLIMIT").top;
         const float row = before - rectOf("LABEL_OPTIONS_GENERAL_DIFFICULTY").top;
-        const TovRect s = screen();
-        harness->mouseMove(int((v.left + v.right) / 2 * app->getWindowWidth() / s.right),
-                           int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
+        pointAt(v);
         harness->wheel(-1);
         harness->frames(3, 100);
         const float moved = std::fabs(before - rectOf("LABEL_OPTIONS_GENERAL_ROUNDLIMIT").top);
-        if (content(find<TovScrollView>(views[0]))->relativeRect().bottom > 1.01f) {
+        if (content(find<TovScrollView>(kViews[0]))->relativeRect().bottom > 1.01f) {
             EXPECT_NEAR(moved, row, 0.1f * row) << "a notch moves " << moved << " px, a row is " << row;
         }
-        find<TovScrollView>(views[0])->scrollBy(0.0, 100.0);
+        find<TovScrollView>(kViews[0])->scrollBy(0.0, 100.0);
     }
 }
 
@@ -875,10 +878,6 @@ TEST_F(SkatOptionsLayout, SeatTitlesAtLeastAtTheRowTextSize) {
 TEST_F(SkatOptionsLayout, EveryPlaceOfEveryPageShowsWholeRows) {
     start();
     openFromMainMenu();
-    const char* const tabs[4] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
-                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};
-    const char* const views[4] = {"SCROLLVIEW_OPTIONS_GENERAL", "SCROLLVIEW_OPTIONS_GFX", "SCROLLVIEW_OPTIONS_RULES",
-                                  "SCROLLVIEW_OPTIONS_PLAYERS"};
     int places = 0;
     for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}})
         for (const int look : {1, 0})
@@ -889,22 +888,17 @@ TEST_F(SkatOptionsLayout, EveryPlaceOfEveryPageShowsWholeRows) {
                 settle();
                 const TovRect s = screen();
                 for (int page = 0; page < 4; ++page) {
-                    click(tabs[page]);
-                    auto* view = find<TovScrollView>(views[page]);
+                    click(kTabs[page]);
+                    auto* view = find<TovScrollView>(kViews[page]);
                     ASSERT_NE(view, nullptr);
                     view->scrollBy(0.0, 100.0);
-                    const TovRect v = rectOf(views[page]);
-                    harness->mouseMove(int((v.left + v.right) / 2 * app->getWindowWidth() / s.right),
-                                       int((v.top + v.bottom) / 2 * app->getWindowHeight() / s.bottom));
+                    const TovRect v = rectOf(kViews[page]);
+                    pointAt(v);
                     harness->frames(2, 100);
                     places += 1 + TovTest::checkEveryPlaceShownWhole(
-                                      *view, s, *app->getRenderContext(),
-                                      [&] {
-                                          harness->wheel(-1);
-                                          harness->frames(2, 100);
-                                      },
+                                      *view, s, *app->getRenderContext(), [&] { wheelStep(); },
                                       std::to_string(width) + "x" + std::to_string(height) + " look " +
-                                          std::to_string(look) + (language ? " en " : " de ") + views[page]);
+                                          std::to_string(look) + (language ? " en " : " de ") + kViews[page]);
                 }
             }
     app->getLocalization()->setLanguage(0);

@@ -147,6 +147,18 @@ ScreenPicture VirtualDisplay::grab() {
     return picture;
 }
 
+void VirtualDisplay::paintOver(const PixelRect& rect, uint32_t rgb) {
+    if (!connection_ || rect.width() <= 0 || rect.height() <= 0) return;
+    XGCValues values;
+    values.foreground = rgb;
+    values.subwindow_mode = IncludeInferiors;
+    GC gc = XCreateGC(connection_, DefaultRootWindow(connection_), GCForeground | GCSubwindowMode, &values);
+    XFillRectangle(connection_, DefaultRootWindow(connection_), gc, rect.left, rect.top,
+                   static_cast<unsigned>(rect.width()), static_cast<unsigned>(rect.height()));
+    XFreeGC(connection_, gc);
+    XSync(connection_, False);
+}
+
 bool VirtualDisplay::hasWindowOfSize(int minWidth, int minHeight) {
     if (!connection_) return false;
     Window root = 0, parent = 0;

@@ -36,6 +36,9 @@ public:
 
     // The whole screen as it is now.
     ScreenPicture grab();
+    // Paints the screen's pixels there (0xRRGGBB) over whatever window shows
+    // them, without the window being told: what stays is what it did not redraw.
+    void paintOver(const PixelRect& rect, uint32_t rgb);
     // True once a top-level window of at least the given size is mapped.
     bool hasWindowOfSize(int minWidth, int minHeight);
     // Waits until two grabs a settle time apart are equal; the last grab.

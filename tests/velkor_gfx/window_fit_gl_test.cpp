@@ -1,13 +1,19 @@
 // The GL device's picture in a window the window manager gave another size
-// than the mode: whole, its shape kept, centred on black.
+// than the mode: whole, its shape kept, centred on black; a small change
+// redraws only its part of the window.
+#include "GLWindowAreaCopy.h"
 #include "OffscreenGL.h"
+#include "VirtualDisplay.h"
 #include "WindowSystem.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,4 +97,76 @@ TEST(WindowFit, ThePictureShowsWholeAndInShapeInAWindowOfAnotherSize) {
         }
     }
     platform::setRenderDevice(nullptr);
+}
+
+// A frame drawn only where it changed (a caret's blink) reaches the screen
+// only there, as the same pixels the whole frame shows: the rest of the window
+// is not copied again. Paint put over the window elsewhere shows what was.
+// With samples and without.
+TEST(WindowFit, AFrameChangedInASmallAreaRedrawsOnlyItsPartOfTheWindow) {
+    TovTest::VirtualDisplay display(320, 240);
+    if (!display.ready()) GTEST_SKIP() << display.error();
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    platform::setGLWindowAttributes();
+    // The mode, 128x96, fitted into 300x200: 267 pixels wide from x 16, scaled about 2.08 times.
+    constexpr int kPictureWidth = 128, kPictureHeight = 96, kFitLeft = 16, kFitWidth = 267, kFitHeight = 200;
+    constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kYellow = 0xFFFF00;
+    const auto onScreen = [&](int x, int y) {
+        return TovTest::PixelRect{kFitLeft + x * kFitWidth / kPictureWidth, y * kFitHeight / kPictureHeight, 0, 0};
+    };
+    const auto shows = [&](const TovTest::PixelRect& at, uint32_t rgb) {
+        return TovTest::waitUntil([&] { return (display.grab().at(at.left, at.top) & 0xFFFFFF) == rgb; },
+                                  std::chrono::seconds(3));
+    };
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(std::to_string(samples) + " samples");
+        SDL_Window* window = SDL_CreateWindow("area", 0, 0, 300, 200, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        if (!platform::windowAreaCopy(window)) GTEST_SKIP() << "the display cannot show part of a window";
+        std::unique_ptr<platform::RenderDevice> device = platform::createGLDevice(window, false, samples);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(TovTest::waitUntil([&] { return display.hasWindowOfSize(300, 200); }, std::chrono::seconds(5)));
+        TestGL::useDevice(device.get(), kPictureWidth, kPictureHeight);
+        const uint8_t whiteTexel[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        const platform::TextureId white = device->createTexture(1, 1, whiteTexel);
+        const auto drawWithSquareAt = [&](float left) {
+            device->clear(platform::CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+            fillRect(*device, white, left, 20, 16, 0xFFFF0000u);
+            device->present();
+            device->finish();
+        };
+        ASSERT_TRUE(device->beginFrameArea(nullptr));
+        drawWithSquareAt(10);
+        ASSERT_TRUE(shows(onScreen(18, 28), kRed));
+        const TovTest::PixelRect painted{220, 140, 240, 160};
+        display.paintOver(painted, kYellow);
+
+        // The square moves: the area holds where it was and where it is.
+        const platform::PixelArea area{10, 20, 56, 36};
+        ASSERT_TRUE(device->beginFrameArea(&area));
+        drawWithSquareAt(40);
+        ASSERT_TRUE(shows(onScreen(48, 28), kRed));
+        const TovTest::ScreenPicture partial = display.grab();
+        EXPECT_EQ(partial.at(onScreen(18, 28).left, onScreen(18, 28).top) & 0xFFFFFF, kBlue);
+        EXPECT_EQ(partial.at(painted.left + 5, painted.top + 5) & 0xFFFFFF, kYellow) << "the whole window was copied";
+
+        ASSERT_TRUE(device->beginFrameArea(nullptr));
+        drawWithSquareAt(40);
+        ASSERT_TRUE(shows({painted.left + 5, painted.top + 5, 0, 0}, kBlue));
+        const TovTest::ScreenPicture whole = display.grab();
+        const TovTest::PixelRect shown{onScreen(area.left, area.top).left, onScreen(area.left, area.top).top,
+                                       onScreen(area.right, area.bottom).left, onScreen(area.right, area.bottom).top};
+        int differing = 0;
+        for (int y = shown.top; y < shown.bottom; ++y)
+            for (int x = shown.left; x < shown.right; ++x) differing += partial.at(x, y) != whole.at(x, y);
+        EXPECT_EQ(differing, 0) << "in " << TovTest::describe(shown);
+        device->destroyTexture(white);
+        platform::setRenderDevice(nullptr);
+        device.reset();
+        SDL_DestroyWindow(window);
+        ASSERT_TRUE(TovTest::waitUntil([&] { return !display.hasWindowOfSize(300, 200); }, std::chrono::seconds(5)));
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
