@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <cstring>
 
@@ -978,8 +979,12 @@ private:
     }
 
     bool opaqueDraw(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
+        // A target without alpha reads as opaque, as it shows.
+        auto target = targets_.find(texture);
+        const bool opaqueTarget = target != targets_.end() && target->second.format == D3DFMT_X8R8G8B8;
         auto it = std::find(textures_.begin(), textures_.end(), texture);
-        if (it == textures_.end() || !opaque_[static_cast<size_t>(it - textures_.begin())]) return false;
+        if (!opaqueTarget && (it == textures_.end() || !opaque_[static_cast<size_t>(it - textures_.begin())]))
+            return false;
         for (size_t i = 0; i < quadCount * 4; ++i)
             if ((corners[i].colour >> 24) != 0xFF) return false;
         return true;
@@ -987,9 +992,17 @@ private:
 
     // Every quad axis-aligned, unscaled, on whole pixels and whole texels.
     bool texelExact(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
+        int texWidth = 0, texHeight = 0;
         auto it = std::find(textures_.begin(), textures_.end(), texture);
-        if (it == textures_.end()) return false;
-        const auto [texWidth, texHeight] = sizes_[static_cast<size_t>(it - textures_.begin())];
+        auto target = targets_.find(texture);
+        if (it != textures_.end()) {
+            std::tie(texWidth, texHeight) = sizes_[static_cast<size_t>(it - textures_.begin())];
+        } else if (target != targets_.end()) {
+            texWidth = target->second.width;
+            texHeight = target->second.height;
+        } else {
+            return false;
+        }
         const float tolerance = 1.0f / 512.0f;
         auto whole = [tolerance](float v) { return std::fabs(v - std::nearbyint(v)) < tolerance; };
         auto same = [tolerance](float a, float b) { return std::fabs(a - b) < tolerance; };
