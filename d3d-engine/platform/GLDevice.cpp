@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <utility>
 #include <cstring>
 
@@ -112,6 +111,7 @@ public:
             if (buffer_) glDeleteBuffers(1, &buffer_);
             if (indices_) glDeleteBuffers(1, &indices_);
             if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+            releaseKeptPicture();
             releaseBackBuffer();
         }
         // Without video the context went with it.
@@ -391,6 +391,39 @@ public:
         return true;
     }
 
+    // Kept as the back buffer holds it, rows and format alike: both ways are
+    // plain copies, which a software rasteriser does without a shader.
+    bool canKeepPicture() const override { return samples_ < 2; }
+    bool keepPicture() override {
+        if (isSigning() || boundTarget_ || areaOnly_ || samples_ >= 2) return false;
+        if (!keptFramebuffer_ || keptWidth_ != width_ || keptHeight_ != height_) {
+            releaseKeptPicture();
+            glGenFramebuffers(1, &keptFramebuffer_);
+            glGenRenderbuffers(1, &keptColour_);
+            glBindRenderbuffer(GL_RENDERBUFFER, keptColour_);
+            glRenderbufferStorage(GL_RENDERBUFFER, backFramebuffer_ ? GL_RGB8 : GL_RGBA8, width_, height_);
+            glBindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColour_);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+            if (!complete) {
+                releaseKeptPicture();
+                return false;
+            }
+            keptWidth_ = width_;
+            keptHeight_ = height_;
+        }
+        copyPicture(backFramebuffer_, keptFramebuffer_, PixelArea{0, 0, width_, height_});
+        keptValid_ = true;
+        return true;
+    }
+
+    bool showKeptPicture() override {
+        if (isSigning() || boundTarget_ || !keptValid_ || keptWidth_ != width_ || keptHeight_ != height_) return false;
+        copyPicture(keptFramebuffer_, backFramebuffer_, areaOnly_ ? frameArea_ : PixelArea{0, 0, width_, height_});
+        return true;
+    }
+
     void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override {
         if (quadCount == 0) return;
         if (isSigning()) {
@@ -524,6 +557,7 @@ public:
     bool reset(int w, int h, bool vsync) override {
         depthUntouched_ = false;
         pictureKept_ = false;
+        keptValid_ = false;
         areaOnly_ = false;
         if (w <= 0 || h <= 0) return false;
         width_ = w;
@@ -798,6 +832,31 @@ private:
         }
     }
 
+    void releaseKeptPicture() {
+        if (keptFramebuffer_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
+            glDeleteFramebuffers(1, &keptFramebuffer_);
+        }
+        if (keptColour_) glDeleteRenderbuffers(1, &keptColour_);
+        keptFramebuffer_ = keptColour_ = 0;
+        keptWidth_ = keptHeight_ = 0;
+        keptValid_ = false;
+    }
+
+    // The area of one framebuffer into the same place of another, texel for texel.
+    void copyPicture(GLuint from, GLuint to, const PixelArea& area) {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        // GL's rows run bottom to top.
+        const int bottom = height_ - area.bottom, top = height_ - area.top;
+        glBlitFramebuffer(area.left, bottom, area.right, top, area.left, bottom, area.right, top, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+        applyState();
+    }
+
     void releaseBackBuffer() {
         if (backFramebuffer_) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -979,12 +1038,8 @@ private:
     }
 
     bool opaqueDraw(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
-        // A target without alpha reads as opaque, as it shows.
-        auto target = targets_.find(texture);
-        const bool opaqueTarget = target != targets_.end() && target->second.format == D3DFMT_X8R8G8B8;
         auto it = std::find(textures_.begin(), textures_.end(), texture);
-        if (!opaqueTarget && (it == textures_.end() || !opaque_[static_cast<size_t>(it - textures_.begin())]))
-            return false;
+        if (it == textures_.end() || !opaque_[static_cast<size_t>(it - textures_.begin())]) return false;
         for (size_t i = 0; i < quadCount * 4; ++i)
             if ((corners[i].colour >> 24) != 0xFF) return false;
         return true;
@@ -992,17 +1047,9 @@ private:
 
     // Every quad axis-aligned, unscaled, on whole pixels and whole texels.
     bool texelExact(TextureId texture, const QuadVertex* corners, size_t quadCount) const {
-        int texWidth = 0, texHeight = 0;
         auto it = std::find(textures_.begin(), textures_.end(), texture);
-        auto target = targets_.find(texture);
-        if (it != textures_.end()) {
-            std::tie(texWidth, texHeight) = sizes_[static_cast<size_t>(it - textures_.begin())];
-        } else if (target != targets_.end()) {
-            texWidth = target->second.width;
-            texHeight = target->second.height;
-        } else {
-            return false;
-        }
+        if (it == textures_.end()) return false;
+        const auto [texWidth, texHeight] = sizes_[static_cast<size_t>(it - textures_.begin())];
         const float tolerance = 1.0f / 512.0f;
         auto whole = [tolerance](float v) { return std::fabs(v - std::nearbyint(v)) < tolerance; };
         auto same = [tolerance](float a, float b) { return std::fabs(a - b) < tolerance; };
@@ -1071,6 +1118,10 @@ private:
     // samples, the one they are averaged into.
     GLuint backFramebuffer_ = 0, backColour_ = 0, backDepthStencil_ = 0;
     GLuint resolveFramebuffer_ = 0, resolveColour_ = 0;
+    // The picture keepPicture took, of the back buffer's size then.
+    GLuint keptFramebuffer_ = 0, keptColour_ = 0;
+    int keptWidth_ = 0, keptHeight_ = 0;
+    bool keptValid_ = false;
     int wantedSamples_ = 0;
     GLint samples_ = 0;
     // The picture shown last is still in the back buffer drawn into; the

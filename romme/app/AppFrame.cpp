@@ -176,9 +176,9 @@ void QuendalRommeKiv::drawFrame() {
     cardOptions.german = !globals || globals->isGerman();
     const bool table = inGame && game;
     // Below the lowest moving card the table stays as it is while cards fly:
-    // a target keeps it, where the device has targets and nothing shows
-    // through the background.
-    const bool keepStill = keepStillTable && table && clearColour == 0 && device->canRenderToTexture();
+    // the device keeps a copy of it, where it can and nothing shows through
+    // the background.
+    const bool keepStill = keepStillTable && table && clearColour == 0 && device->canKeepPicture();
     const size_t stillCards = table ? game->prepareDraw(cardOptions, keepStill) : 0;
     const auto drawStill = [&] {
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);

@@ -116,8 +116,8 @@ public:
     // picture of the screen's size and drawn texel for texel; off, every
     // frame stretches it (tests compare the two).
     static bool fitBackgroundOnce;
-    // While cards move, the table below the lowest of them is kept in a
-    // target and copied; off, every frame draws it (tests compare the two).
+    // While cards move, the table below the lowest of them is kept as a copy
+    // and copied back; off, every frame draws it (tests compare the two).
     static bool keepStillTable;
     const StillPicture& stillTable() const { return stillPicture; }
 

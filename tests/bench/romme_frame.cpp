@@ -10,7 +10,7 @@
 // runs in its own process. Last, the program as a user runs it on the display
 // (the real display adapter's mode choice, the engine's own loop with frame
 // reuse, four deals with every card moving and the deal's sounds). The table
-// under the moving cards is kept in a target as the program does, and for
+// under the moving cards is kept as a copy as the program does, and for
 // comparison drawn every frame.
 #include "Engine.h"
 #include "EngineManagers.h"
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
         const char* width;
         const char* height;
         std::string rasterThreads; // llvmpipe's
-        bool keepStill = true;     // the table under moving cards kept in a target
+        bool keepStill = true;     // the table under moving cards kept as a copy
     };
     // Mesa's own choice: a thread per processor.
     const std::string everyCore = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
                         "(goal <= 4), CPU of all its threads %.3f ms a frame, slowest render tick %.1f ms (a deal's "
                         "first frame)\n",
                         width, height, std::string(frames) == "whole" ? "whole" : "only where they changed",
-                        std::string(table) == "kept" ? "kept in a target" : "drawn every frame", drawn,
+                        std::string(table) == "kept" ? "kept as a copy" : "drawn every frame", drawn,
                         render, updates, own, all, worst);
         else
             std::printf("program on the display's own mode: failed\n");
@@ -363,7 +363,7 @@ int main(int argc, char** argv) {
                     "CPU of all its threads %.3f ms a frame\n",
                     run.device, run.width, run.height,
                     run.rasterThreads.empty() ? "the program's number of" : run.rasterThreads.c_str(), seats,
-                    run.keepStill ? "kept in a target" : "drawn every frame", update,
+                    run.keepStill ? "kept as a copy" : "drawn every frame", update,
                     render, frame,
                     std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu,
                     processCpu);

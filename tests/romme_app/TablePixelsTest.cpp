@@ -102,13 +102,13 @@ TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawn
     RommeKiv::skipHiddenCardParts = true;
 }
 
-// While cards fly, the table below the lowest of them is drawn once into a
-// target and then copied: every frame on the way (drawn directly, into the
-// target, copied) looks the same, and as the table drawn without the target
-// (but for the rounding of cards that leave out fewer hidden parts under the
-// flying ones), while dealt cards fly and when one of the landed cards moves
-// again: the kept part follows the table.
-TEST_F(TableOnScreen, TheTableKeptUnderFlyingCardsLooksAsDrawnDirectly) {
+// While cards fly, the table below the lowest of them is drawn once and
+// kept as a copy, which the frames after it copy back: every frame on the way
+// looks the same, and as the table drawn without the copy (but for the
+// rounding of cards that leave out fewer hidden parts under the flying ones),
+// while dealt cards fly and when one of the landed cards moves again: the
+// kept part follows the table.
+TEST_F(TableOnScreen, TheTableKeptUnderFlyingCardsLooksAsDrawnEveryFrame) {
     runProgram([&](QuendalRommeKiv& running) {
         ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
         pass(100);
@@ -132,7 +132,7 @@ TEST_F(TableOnScreen, TheTableKeptUnderFlyingCardsLooksAsDrawnDirectly) {
             const std::vector<uint8_t> first = drawnAnew(running);
             const std::vector<uint8_t> second = drawnAnew(running);
             const std::vector<uint8_t> third = drawnAnew(running);
-            EXPECT_GE(running.stillTable().copies(), copies + 2);
+            EXPECT_GT(running.stillTable().copies(), copies);
             ASSERT_FALSE(unkept.empty());
             EXPECT_EQ(TovTest::differingRgbaPixels(first, second), 0u);
             EXPECT_EQ(TovTest::differingRgbaPixels(first, third), 0u);
