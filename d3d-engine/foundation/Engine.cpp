@@ -411,8 +411,11 @@ bool VelkorEngine::frameUnchanged(const std::function<void()>& draw) {
         const bool small = drawChangedAreaOnly && !redrawRequested_ && presentedFrames_ > 0 && device->changedArea(changed) &&
                            changed.pixels() * 2 <= static_cast<long long>(device->width()) * device->height();
         device->signedFrameDrawn();
-        if (small && device->beginFrameArea(&changed)) ++areaFrames_;
+        drawingArea_ = small && device->beginFrameArea(&changed);
+        if (drawingArea_) ++areaFrames_;
         else if (!small) device->beginFrameArea(nullptr);
+    } else {
+        drawingArea_ = false;
     }
     redrawRequested_ = false;
     ++presentedFrames_;

@@ -113,6 +113,8 @@ public:
     uint64_t reusedFrames() const { return reusedFrames_; }
     // Frames drawn only where they changed (off: every changed frame is drawn whole, for benchmarks).
     uint64_t areaFrames() const { return areaFrames_; }
+    // The frame being drawn changes only part of the screen (set by frameUnchanged).
+    bool drawingArea() const { return drawingArea_; }
     static bool drawChangedAreaOnly;
 
     // In-game console.
@@ -203,6 +205,7 @@ private:
     uint64_t presentedFrames_ = 0;
     uint64_t reusedFrames_ = 0;
     uint64_t areaFrames_ = 0;
+    bool drawingArea_ = false;
     std::function<double()> stillSeconds_;
     uint64_t longSleeps_ = 0;
     // A click is handled in the update ticks after it and shown a tick or two

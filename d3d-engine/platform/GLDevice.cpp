@@ -111,6 +111,7 @@ public:
             if (buffer_) glDeleteBuffers(1, &buffer_);
             if (indices_) glDeleteBuffers(1, &indices_);
             if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+            releaseKeptPicture();
             releaseBackBuffer();
         }
         // Without video the context went with it.
@@ -390,6 +391,39 @@ public:
         return true;
     }
 
+    // Kept as the back buffer holds it, rows and format alike: both ways are
+    // plain copies, which a software rasteriser does without a shader.
+    bool canKeepPicture() const override { return samples_ < 2; }
+    bool keepPicture() override {
+        if (isSigning() || boundTarget_ || areaOnly_ || samples_ >= 2) return false;
+        if (!keptFramebuffer_ || keptWidth_ != width_ || keptHeight_ != height_) {
+            releaseKeptPicture();
+            glGenFramebuffers(1, &keptFramebuffer_);
+            glGenRenderbuffers(1, &keptColour_);
+            glBindRenderbuffer(GL_RENDERBUFFER, keptColour_);
+            glRenderbufferStorage(GL_RENDERBUFFER, backFramebuffer_ ? GL_RGB8 : GL_RGBA8, width_, height_);
+            glBindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColour_);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+            if (!complete) {
+                releaseKeptPicture();
+                return false;
+            }
+            keptWidth_ = width_;
+            keptHeight_ = height_;
+        }
+        copyPicture(backFramebuffer_, keptFramebuffer_, PixelArea{0, 0, width_, height_});
+        keptValid_ = true;
+        return true;
+    }
+
+    bool showKeptPicture() override {
+        if (isSigning() || boundTarget_ || !keptValid_ || keptWidth_ != width_ || keptHeight_ != height_) return false;
+        copyPicture(keptFramebuffer_, backFramebuffer_, areaOnly_ ? frameArea_ : PixelArea{0, 0, width_, height_});
+        return true;
+    }
+
     void drawQuads(TextureId texture, const QuadVertex* corners, size_t quadCount) override {
         if (quadCount == 0) return;
         if (isSigning()) {
@@ -524,6 +558,7 @@ public:
     bool reset(int w, int h, bool vsync) override {
         depthUntouched_ = false;
         pictureKept_ = false;
+        keptValid_ = false;
         areaOnly_ = false;
         if (w <= 0 || h <= 0) return false;
         width_ = w;
@@ -796,6 +831,31 @@ private:
             glGenFramebuffers(1, &resolveFramebuffer_);
             glGenRenderbuffers(1, &resolveColour_);
         }
+    }
+
+    void releaseKeptPicture() {
+        if (keptFramebuffer_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, boundTarget_ ? targets_[boundTarget_].framebuffer : backFramebuffer_);
+            glDeleteFramebuffers(1, &keptFramebuffer_);
+        }
+        if (keptColour_) glDeleteRenderbuffers(1, &keptColour_);
+        keptFramebuffer_ = keptColour_ = 0;
+        keptWidth_ = keptHeight_ = 0;
+        keptValid_ = false;
+    }
+
+    // The area of one framebuffer into the same place of another, texel for texel.
+    void copyPicture(GLuint from, GLuint to, const PixelArea& area) {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        // GL's rows run bottom to top.
+        const int bottom = height_ - area.bottom, top = height_ - area.top;
+        glBlitFramebuffer(area.left, bottom, area.right, top, area.left, bottom, area.right, top, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+        applyState();
     }
 
     void releaseBackBuffer() {
@@ -1108,6 +1168,10 @@ private:
     // samples, the one they are averaged into.
     GLuint backFramebuffer_ = 0, backColour_ = 0, backDepthStencil_ = 0;
     GLuint resolveFramebuffer_ = 0, resolveColour_ = 0;
+    // The picture keepPicture took, of the back buffer's size then.
+    GLuint keptFramebuffer_ = 0, keptColour_ = 0;
+    int keptWidth_ = 0, keptHeight_ = 0;
+    bool keptValid_ = false;
     int wantedSamples_ = 0;
     GLint samples_ = 0;
     // The picture shown last is still in the back buffer drawn into; the

@@ -219,6 +219,14 @@ public:
     // there. False when it cannot; then the whole frame is to be drawn.
     // Present ends it.
     virtual bool beginFrameArea(const PixelArea* area) { return area == nullptr; }
+    // One copy of the back buffer kept on the device, for a picture that
+    // stays under what changes: keepPicture takes the frame as drawn so far
+    // (a whole frame only), showKeptPicture puts it back over the frame being
+    // drawn (into its area where it changes only there). False when the
+    // device cannot, or holds none of the back buffer's size.
+    virtual bool canKeepPicture() const { return false; }
+    virtual bool keepPicture() { return false; }
+    virtual bool showKeptPicture() { return false; }
 
     // ---- Shader programs: GLSL stages that geometry draws go through ----
     // Vertex inputs sit at fixed locations by the layout's usage (see

@@ -169,26 +169,40 @@ void QuendalRommeKiv::drawFrame() {
     device->clear(clearColour | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
     D3DXSprite& sprite = graphics.getSprite();
     const FloatRect screen = backBufferRect(*device);
-    sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-    if (const NativeTexturePtr* fitted =
-            background ? backgroundAtScreenSize(background, device->width(), device->height()) : nullptr) {
-        const RECT whole{0, 0, (*fitted)->width, (*fitted)->height};
-        const D3DXVECTOR2 corner(0, 0);
-        sprite.DrawSprite2D(fitted, &whole, nullptr, nullptr, nullptr, &corner, nullptr);
-    } else if (background) {
-        const unsigned stretch = SDP_SCALE;
-        sprite.DrawTextureInRect(background, nullptr, &screen, &stretch, &stretch, nullptr);
-    }
-    sprite.End();
     // What the game and the GUI leave set (clipping) must not reach the next frame's background.
     const platform::DrawState frameStart = device->state();
     CardDrawOptions cardOptions;
     cardOptions.shadows = !profile || profile->getSchatten();
     cardOptions.german = !globals || globals->isGerman();
-    if (inGame && game) {
+    const bool table = inGame && game;
+    // Below the lowest moving card the table stays as it is while cards fly:
+    // the device keeps a copy of it, where it can and nothing shows through
+    // the background.
+    const bool keepStill = keepStillTable && table && clearColour == 0 && device->canKeepPicture();
+    const size_t stillCards = table ? game->prepareDraw(cardOptions, keepStill) : 0;
+    const auto drawStill = [&] {
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-        game->draw(sprite, cardOptions);
+        if (const NativeTexturePtr* fitted =
+                background ? backgroundAtScreenSize(background, device->width(), device->height()) : nullptr) {
+            const RECT whole{0, 0, (*fitted)->width, (*fitted)->height};
+            const D3DXVECTOR2 corner(0, 0);
+            sprite.DrawSprite2D(fitted, &whole, nullptr, nullptr, nullptr, &corner, nullptr);
+        } else if (background) {
+            const unsigned stretch = SDP_SCALE;
+            sprite.DrawTextureInRect(background, nullptr, &screen, &stretch, &stretch, nullptr);
+        }
         sprite.End();
+        if (table) {
+            game->drawStill(sprite, cardOptions, stillCards);
+            device->setState(frameStart);
+        }
+    };
+    if (keepStill && !device->isSigning())
+        stillPicture.show(*device, drawStill, VelkorEngine::instance().drawingArea());
+    else
+        drawStill();
+    if (table) {
+        game->drawChanging(sprite, cardOptions, stillCards);
         if (!game->isRunning() && globals) {
             sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
             globals->drawBox(sprite, screen, 0, 0xA0000000u, 0, 0, 0, 0, 0, 0);
@@ -217,6 +231,7 @@ void QuendalRommeKiv::drawFrame() {
 }
 
 bool QuendalRommeKiv::fitBackgroundOnce = true;
+bool QuendalRommeKiv::keepStillTable = true;
 
 // A stretched background is filtered at every pixel of every frame, which a
 // software rasteriser pays for; a picture of the screen's size is a copy.

@@ -4,6 +4,7 @@
 // draws the game on the engine's ticks, dispatches every click on a window
 // and writes the name lists when it goes.
 
+#include "StillPicture.h"
 #include "Win32Types.h"
 #include "sigslot.h"
 
@@ -115,6 +116,10 @@ public:
     // picture of the screen's size and drawn texel for texel; off, every
     // frame stretches it (tests compare the two).
     static bool fitBackgroundOnce;
+    // While cards move, the table below the lowest of them is kept as a copy
+    // and copied back; off, every frame draws it (tests compare the two).
+    static bool keepStillTable;
+    const StillPicture& stillTable() const { return stillPicture; }
 
 private:
     void loadDataFiles();
@@ -148,6 +153,7 @@ private:
         int width = 0, height = 0;
         std::shared_ptr<Velkor::NativeTexture> picture;
     } fittedBackground;
+    StillPicture stillPicture;
     bool inGame = false;
     std::unique_ptr<RommeKiv> game;
     std::unique_ptr<MessageMenusKiv> messageMenus;

@@ -411,11 +411,16 @@ void RommeKiv::computeTableArea() {
 bool RommeKiv::skipHiddenCardParts = true;
 
 void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) {
+    const size_t cards = prepareDraw(options, false);
+    drawStill(sprite, options, cards);
+    drawChanging(sprite, options, cards);
+}
+
+size_t RommeKiv::prepareDraw(const CardDrawOptions& options, bool splitAtMoving) {
     // A press is judged by the pictures on the screen: in English the jacks
     // and queens have their own, and the German ones lie unused (and put
     // aside unloaded), so a hit test on them would miss the card.
     KarteKiv::germanPictures = options.german;
-    sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
     const unsigned count = static_cast<unsigned>(players.size());
     std::vector<KarteKiv*>& sequence = drawSequence;
     sequence.clear();
@@ -438,14 +443,34 @@ void RommeKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options) 
             drawCovers[i] = sequence[i]->cover(options);
             drawCoverOrder[i] = &drawCovers[i];
         }
-    // The players' windows under the hands leave out what the cards hide.
+    if (!splitAtMoving)
+        return sequence.size();
+    const auto moving = std::find_if(sequence.begin(), sequence.end(), [](const KarteKiv* card) { return card->isMoving(); });
+    return static_cast<size_t>(moving - sequence.begin());
+}
+
+void RommeKiv::drawStill(Velkor::BaseSprite& sprite, const CardDrawOptions& options, size_t stillCards) {
+    const std::vector<KarteKiv*>& sequence = drawSequence;
+    stillCards = std::min(stillCards, sequence.size());
+    sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
+    // The players' windows under the hands leave out what the cards hide;
+    // below a split only the still cards count, so the part stays the same
+    // while the cards over it move.
     for (PlayerKiv* player : players)
-        player->drawInfo(sprite, drawCoverOrder.data(), skipHiddenCardParts ? sequence.size() : 0);
+        player->drawInfo(sprite, drawCoverOrder.data(), skipHiddenCardParts ? stillCards : 0);
     if (discardPile)
         discardPile->draw(sprite);
     if (stock)
         stock->draw(sprite);
-    for (size_t i = 0; i < sequence.size(); ++i)
+    for (size_t i = 0; i < stillCards; ++i)
+        sequence[i]->draw(sprite, options, drawCoverOrder.data() + i, stillCards - i);
+    sprite.End();
+}
+
+void RommeKiv::drawChanging(Velkor::BaseSprite& sprite, const CardDrawOptions& options, size_t stillCards) {
+    const std::vector<KarteKiv*>& sequence = drawSequence;
+    sprite.Begin(Velkor::D3DXSPRITE_ALPHABLEND, nullptr);
+    for (size_t i = std::min(stillCards, sequence.size()); i < sequence.size(); ++i)
         sequence[i]->draw(sprite, options, drawCoverOrder.data() + i, sequence.size() - i);
     for (PlayerKiv* player : players)
         player->drawData(sprite);

@@ -86,6 +86,14 @@ public:
     // Back to front: the pile underlays, the cards of nobody, the players' cards;
     // cards being carried wait for drawCarried.
     void draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
+    // The same draw in two parts, for a still part kept between frames:
+    // prepareDraw orders the cards and, split at the lowest moving card,
+    // returns how many lie below it (else all); drawStill draws the windows
+    // under the hands, the piles and those cards, each leaving out only what
+    // still cards hide; drawChanging the cards from there on and the players' data.
+    size_t prepareDraw(const CardDrawOptions& options, bool splitAtMoving);
+    void drawStill(Velkor::BaseSprite& sprite, const CardDrawOptions& options, size_t stillCards);
+    void drawChanging(Velkor::BaseSprite& sprite, const CardDrawOptions& options, size_t stillCards);
     // The carried cards, drawn after the windows: a drag passes over the bars.
     void drawCarried(Velkor::BaseSprite& sprite, const CardDrawOptions& options);
     // Whether a card leaves out what the cards drawn over it hide (the same

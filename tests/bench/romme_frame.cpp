@@ -9,7 +9,9 @@
 // threads, with one per processor and with as many as the program picks. Each device
 // runs in its own process. Last, the program as a user runs it on the display
 // (the real display adapter's mode choice, the engine's own loop with frame
-// reuse, four deals with every card moving and the deal's sounds).
+// reuse, four deals with every card moving and the deal's sounds). The table
+// under the moving cards is kept as a copy as the program does, and for
+// comparison drawn every frame.
 #include "Engine.h"
 #include "EngineManagers.h"
 #include "GraphicsSystem.h"
@@ -17,6 +19,7 @@
 #include "RommeBenchProgram.h"
 #include "RenderDevice.h"
 #include "KarteKiv.h"
+#include "QuendalRommeKiv.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
 #include "StartupMessung.h"
@@ -28,6 +31,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Velkor;
@@ -261,34 +265,42 @@ int programChild(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--program") {
         VelkorEngine::drawChangedAreaOnly = !(argc > 3 && std::string(argv[3]) == "whole");
+        QuendalRommeKiv::keepStillTable = !(argc > 4 && std::string(argv[4]) == "direct");
         return programChild(argv[2]);
     }
-    if (argc > 5 && std::string(argv[1]) == "--child")
+    if (argc > 5 && std::string(argv[1]) == "--child") {
+        QuendalRommeKiv::keepStillTable = !(argc > 6 && std::string(argv[6]) == "direct");
         return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])));
+    }
     if (!RommeBench::dataBuilt()) return 1;
     struct Run {
         const char* device;
         const char* width;
         const char* height;
         std::string rasterThreads; // llvmpipe's
+        bool keepStill = true;     // the table under moving cards kept as a copy
     };
     // Mesa's own choice: a thread per processor.
     const std::string everyCore = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<Run> runs = {{"recording", "1024", "768", "2"}, {"gl", "1024", "768", "2"}, {"gl", "1280", "1024", "2"}};
+    std::vector<Run> runs = {{"recording", "1024", "768", "2"}, {"gl", "1024", "768", "2"},
+                             {"gl", "1280", "1024", "2", false}, {"gl", "1280", "1024", "2"}};
     // The program as a user runs it: a window on the display, as many raster threads as
     // Mesa picks unless the program says otherwise.
     const char* display = std::getenv("DISPLAY");
     if (display && *display)
-        for (const std::string& threads : {std::string("2"), everyCore, std::string()})
+        for (const std::string& threads : {std::string("2"), everyCore, std::string()}) {
+            if (threads.empty()) runs.push_back({"window", "1280", "1024", threads, false});
             runs.push_back({"window", "1280", "1024", threads});
+        }
     else
         std::printf("(no DISPLAY: the window runs are left out)\n");
     // Changed frames drawn whole (as before they were drawn only where they changed), then as the program does.
-    for (const char* frames : {"whole", "area"}) {
+    for (const auto& [frames, table] : {std::pair{"whole", "direct"}, std::pair{"whole", "kept"},
+                                        std::pair{"area", "direct"}, std::pair{"area", "kept"}}) {
         if (!display || !*display) break;
         unsetenv("LP_NUM_THREADS");
         const std::string folder = RommeBench::freshFolder("romme_frame");
-        const std::string command = std::string("'") + argv[0] + "' --program '" + folder + "' " + frames;
+        const std::string command = std::string("'") + argv[0] + "' --program '" + folder + "' " + frames + " " + table;
         std::string text;
         if (FILE* child = popen(command.c_str(), "r")) {
             char buffer[256];
@@ -302,11 +314,12 @@ int main(int argc, char** argv) {
         if (std::sscanf(text.c_str(), "%d %d %zu %lf %lf %lf %lf %lf", &width, &height, &drawn, &render, &updates, &own,
                         &all, &worst) == 8)
             std::printf("program on the display's own mode %dx%d, its loop and frame reuse, changed frames drawn %s, "
-                        "four deals of a four-seat table (%zu frames): render tick (drawing and present until finished) median %.3f ms (goal <= "
+                        "the table under moving cards %s, four deals of a four-seat table (%zu frames): render tick (drawing and present until finished) median %.3f ms (goal <= "
                         "16.7 at 1280x1024), update ticks between frames %.3f ms, the program's own CPU %.3f ms a frame "
                         "(goal <= 4), CPU of all its threads %.3f ms a frame, slowest render tick %.1f ms (a deal's "
                         "first frame)\n",
-                        width, height, std::string(frames) == "whole" ? "whole" : "only where they changed", drawn,
+                        width, height, std::string(frames) == "whole" ? "whole" : "only where they changed",
+                        std::string(table) == "kept" ? "kept as a copy" : "drawn every frame", drawn,
                         render, updates, own, all, worst);
         else
             std::printf("program on the display's own mode: failed\n");
@@ -324,7 +337,8 @@ int main(int argc, char** argv) {
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            execl(argv[0], argv[0], "--child", folder.c_str(), run.device, run.width, run.height, static_cast<char*>(nullptr));
+            execl(argv[0], argv[0], "--child", folder.c_str(), run.device, run.width, run.height,
+                  run.keepStill ? "kept" : "direct", static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         close(out[1]);
@@ -344,11 +358,12 @@ int main(int argc, char** argv) {
             std::printf("%s %sx%s: failed\n", run.device, run.width, run.height);
             continue;
         }
-        std::printf("%s %sx%s, %s raster threads, %s seats, a card in flight: update tick median %.4f ms (goal <= 0.25), render tick "
+        std::printf("%s %sx%s, %s raster threads, %s seats, a card in flight, the table under it %s: update tick median %.4f ms (goal <= 0.25), render tick "
                     "median %.3f ms, whole frame median %.3f ms%s, the program's own CPU %.3f ms a frame (goal <= 4), "
                     "CPU of all its threads %.3f ms a frame\n",
                     run.device, run.width, run.height,
-                    run.rasterThreads.empty() ? "the program's number of" : run.rasterThreads.c_str(), seats, update,
+                    run.rasterThreads.empty() ? "the program's number of" : run.rasterThreads.c_str(), seats,
+                    run.keepStill ? "kept as a copy" : "drawn every frame", update,
                     render, frame,
                     std::string(run.device) == "recording" ? " (CPU side)" : " (llvmpipe, goal <= 16.7)", cpu,
                     processCpu);

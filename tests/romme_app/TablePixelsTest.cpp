@@ -102,6 +102,46 @@ TEST_F(TableOnScreen, CardsLeavingOutTheirHiddenPartsLeaveTheTablesPixelsAsDrawn
     RommeKiv::skipHiddenCardParts = true;
 }
 
+// While cards fly, the table below the lowest of them is drawn once and
+// kept as a copy, which the frames after it copy back: every frame on the way
+// looks the same, and as the table drawn without the copy (but for the
+// rounding of cards that leave out fewer hidden parts under the flying ones),
+// while dealt cards fly and when one of the landed cards moves again: the
+// kept part follows the table.
+TEST_F(TableOnScreen, TheTableKeptUnderFlyingCardsLooksAsDrawnEveryFrame) {
+    runProgram([&](QuendalRommeKiv& running) {
+        ASSERT_NE(D3DInterface::instance().getDevice(), nullptr);
+        pass(100);
+        RommeKiv* game = dealtTableInFlight(running);
+        ASSERT_NE(game, nullptr);
+        for (const char* moment : {"cards in flight", "a landed card moving again"}) {
+            SCOPED_TRACE(moment);
+            if (std::string(moment) != "cards in flight") {
+                // The dealt cards lie; one in the middle of the draw order sets off across the table.
+                passUntilTheUsersTurn(*game);
+                const std::vector<KarteKiv*>& cards = game->drawOrderList();
+                ASSERT_FALSE(cards.empty());
+                cards[cards.size() / 2]->setMoveTarget(D3DXVECTOR2(300, 300), 0.5f);
+                pass(3);
+            }
+            ASSERT_TRUE(anyCardMoving(*game));
+            QuendalRommeKiv::keepStillTable = false;
+            const std::vector<uint8_t> unkept = drawnAnew(running);
+            QuendalRommeKiv::keepStillTable = true;
+            const uint64_t copies = running.stillTable().copies();
+            const std::vector<uint8_t> first = drawnAnew(running);
+            const std::vector<uint8_t> second = drawnAnew(running);
+            const std::vector<uint8_t> third = drawnAnew(running);
+            EXPECT_GT(running.stillTable().copies(), copies);
+            ASSERT_FALSE(unkept.empty());
+            EXPECT_EQ(TovTest::differingRgbaPixels(first, second), 0u);
+            EXPECT_EQ(TovTest::differingRgbaPixels(first, third), 0u);
+            EXPECT_LE(TovTest::differingRgbaPixels(unkept, third), unkept.size() / 4 / 10000);
+        }
+    });
+    QuendalRommeKiv::keepStillTable = true;
+}
+
 // With an opaque background over the screen the frame skips clearing the
 // colour: whatever the target held before, the table looks the same.
 TEST_F(TableOnScreen, TheTableLooksTheSameWhateverTheTargetHeldBefore) {
