@@ -241,6 +241,33 @@ TEST_F(ProgramTest, StatisticsShowAndReset) {
     EXPECT_EQ(app->menuStatistics->getShownWindow(), nullptr);
 }
 
+// The standard profile name is the user's own word in each language, as at the table.
+TEST_F(ProgramTest, StatisticsNameTheUserInTheChosenLanguage) {
+    const struct {
+        const char* flag;
+        const char* heading;
+    } cases[] = {{"BUTTON_MAIN_LANGUAGE_ENGLISH", "Statistics of Me\n"},
+                 {"BUTTON_MAIN_LANGUAGE_GERMAN", "Statistik von Ich\n"}};
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        click(c.flag);
+        click("BUTTON_MAIN_STATS");
+        ASSERT_EQ(current(), "MENU_STATISTICS");
+        auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_STATS"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getText().rfind(c.heading, 0), 0u) << label->getText();
+        click("BUTTON_STATS_OK");
+    }
+    // A name the user typed stays as typed.
+    profil().spielerOptionen.playerName[0] = "J\xC3\xB6rg";
+    click("BUTTON_MAIN_LANGUAGE_ENGLISH");
+    click("BUTTON_MAIN_STATS");
+    auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_STATS"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText().rfind("Statistics of J\xC3\xB6rg\n", 0), 0u) << label->getText();
+}
+
 TEST_F(ProgramTest, FocusLossFreezesAndVeils) {
     start();
     SDL_Event e{};
