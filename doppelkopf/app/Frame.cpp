@@ -167,23 +167,31 @@ void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int
 
 void QuendalDoppelkopfNeuApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
     // Background and the lowest windows hold still also while cards fly.
-    stillLayer->lower().lower().render(ctx, screen, settings.reuseStillLayers, [&] {
-        TovSpriteRenderer* sr = ctx.spriteRenderer;
-        sr->setColor(TovColor(1, 1, 1));
-        sr->setAlpha(1.0);
-        sr->clear(TovColor(0, 0, 0));
-        sr->resetState();
-        sr->setBlendMode(1);
+    TovStillLayer& lowest = stillLayer->lower().lower();
+    lowest.render(ctx, screen, settings.reuseStillLayers, [&] {
+        // The background alone is stretched to the screen once: stretching it anew costs
+        // more than the rest of a menu frame while the lowest windows move.
+        lowest.lower().render(ctx, screen, settings.reuseStillLayers, [&] {
+            TovSpriteRenderer* sr = ctx.spriteRenderer;
+            sr->setColor(TovColor(1, 1, 1));
+            sr->setAlpha(1.0);
+            sr->clear(TovColor(0, 0, 0));
+            sr->resetState();
+            sr->setBlendMode(1);
 
-        if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
-            if (bg->texture) {
-                if (!bg->texture->isCreated())
-                    bg->texture->create();
-                sr->setBlendMode(0);
-                sr->drawTexture(bg->texture, &screen, &bg->rect);
-                sr->setBlendMode(1);
+            if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
+                if (bg->texture) {
+                    if (!bg->texture->isCreated())
+                        bg->texture->create();
+                    sr->setBlendMode(0);
+                    sr->drawTexture(bg->texture, &screen, &bg->rect);
+                    sr->setBlendMode(1);
+                }
             }
-        }
+        });
+        // the state the background left, also when its layer was copied back
+        ctx.spriteRenderer->resetState();
+        ctx.spriteRenderer->setBlendMode(1);
         renderMenuLayer(ctx, 0, screen);
     });
     TovSpriteRenderer* sr = ctx.spriteRenderer;

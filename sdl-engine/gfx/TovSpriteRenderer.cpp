@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -243,6 +244,8 @@ TovSDLSpriteRenderer::TovSDLSpriteRenderer(SDL_Renderer* renderer) : m_renderer(
 
 TovSDLSpriteRenderer::~TovSDLSpriteRenderer() {
     if (m_cutPicture) SDL_DestroyTexture(m_cutPicture);
+    for (Stretched& s : m_stretched)
+        if (s.picture) SDL_DestroyTexture(s.picture);
 }
 
 void TovSDLSpriteRenderer::resetState() {
@@ -630,6 +633,7 @@ void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src,
 
 void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
     if (!m_signing && frameShut()) return;
+    if (!m_signing && dst && copyStretchedBefore(texture, src, *dst)) return;
     if (!m_signing && dst && copyCutScaled(texture->getSDLTexture(), src, *dst)) return;
     if (holds()) {
         holdWhole(texture->getSDLTexture(), src, dst, false, 0.0, nullptr, 0);
@@ -647,6 +651,140 @@ void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const 
         return;
     }
     SDL_RenderCopy(m_renderer, texture->getSDLTexture(), src, dst);
+}
+
+namespace {
+
+// The pixels of the stretched pictures kept (four full screens), and how many copies are
+// remembered (a menu frame has some dozens of scaled copies).
+constexpr int64_t kMostStretchedPixels = int64_t(4) * 1280 * 1024;
+constexpr size_t kMostStretchedSeen = 256;
+
+} // namespace
+
+bool TovSDLSpriteRenderer::copyStretchedBefore(TovTexture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
+    if (!m_softwareRaster || m_signing || holds() || dst.w <= 0 || dst.h <= 0 || dst.w > 4096 || dst.h > 4096) return false;
+    SDL_Texture* source = texture->getSDLTexture();
+    std::weak_ptr<SDL_Texture> owner = texture->sdlTextureOwner();
+    if (!source || owner.expired()) return false;
+    Uint32 format = 0;
+    int access = 0, textureW = 0, textureH = 0;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    // A target's pixels change whenever it is drawn into: it is stretched as it is.
+    if (SDL_QueryTexture(source, &format, &access, &textureW, &textureH) != 0 ||
+        access == SDL_TEXTUREACCESS_TARGET || SDL_GetTextureScaleMode(source, &scaleMode) != 0)
+        return false;
+    const SDL_Rect from = src ? *src : SDL_Rect{0, 0, textureW, textureH};
+    if (from.w == dst.w && from.h == dst.h) return false;
+    // Only where SDL stretches the whole source into a picture of dst's size and copies that
+    // unscaled does a kept picture give the same pixels: linear scaling of 32-bit pixels, and
+    // a copy either wholly inside the clip or reaching past the target's edge.
+    if (scaleMode != SDL_ScaleModeLinear || SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format) ||
+        format == SDL_PIXELFORMAT_ARGB2101010 || from.x < 0 || from.y < 0 || from.w <= 0 || from.h <= 0 ||
+        from.x + from.w > textureW || from.y + from.h > textureH)
+        return false;
+    SDL_Texture* target = SDL_GetRenderTarget(m_renderer);
+    int targetW = 0, targetH = 0;
+    float scaleX = 1.f, scaleY = 1.f;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    if (!target || SDL_QueryTexture(target, nullptr, nullptr, &targetW, &targetH) != 0 || scaleX != 1.f ||
+        scaleY != 1.f || viewport.x != 0 || viewport.y != 0)
+        return false;
+    // The clip set, not the frame's: a part of the frame redrawn shows the copy as drawn whole.
+    const bool pastEdge = dst.x < 0 || dst.y < 0 || dst.x + dst.w > targetW || dst.y + dst.h > targetH;
+    const SDL_Rect set = m_clipRect ? pixelRect(*m_clipRect) : SDL_Rect{0, 0, 0, 0};
+    const bool insideClip = !m_clipRect || (dst.x >= set.x && dst.y >= set.y && dst.x + dst.w <= set.x + set.w &&
+                                            dst.y + dst.h <= set.y + set.h);
+    if (!pastEdge && !insideClip) return false;
+    SDL_Rect clip{0, 0, 0, 0};
+    const bool clipOn = SDL_RenderIsClipEnabled(m_renderer) == SDL_TRUE;
+    if (clipOn) SDL_RenderGetClipRect(m_renderer, &clip);
+
+    const uint32_t version = texture->getContentVersion();
+    auto same = [&](const Stretched& s) {
+        return s.sourceTexture == source && s.source.lock() == owner.lock() && s.version == version &&
+               s.srcX == from.x && s.srcY == from.y && s.srcW == from.w && s.srcH == from.h && s.w == dst.w &&
+               s.h == dst.h;
+    };
+    // Entries of textures gone are of no more use; those of changed pixels age out.
+    for (size_t i = 0; i < m_stretched.size();) {
+        Stretched& s = m_stretched[i];
+        if (!s.source.expired()) {
+            ++i;
+            continue;
+        }
+        if (s.picture) SDL_DestroyTexture(s.picture);
+        m_stretched.erase(m_stretched.begin() + std::ptrdiff_t(i));
+    }
+    auto found = std::find_if(m_stretched.begin(), m_stretched.end(), same);
+    if (found == m_stretched.end()) {
+        // Seen once: a copy whose size changes from frame to frame (a zoom) is not kept.
+        if (m_stretched.size() >= kMostStretchedSeen) {
+            auto oldest = std::min_element(m_stretched.begin(), m_stretched.end(),
+                                           [](const Stretched& a, const Stretched& b) { return a.lastUse < b.lastUse; });
+            if (oldest->picture) SDL_DestroyTexture(oldest->picture);
+            m_stretched.erase(oldest);
+        }
+        Stretched seen;
+        seen.source = owner;
+        seen.sourceTexture = source;
+        seen.version = version;
+        seen.srcX = from.x, seen.srcY = from.y, seen.srcW = from.w, seen.srcH = from.h;
+        seen.w = dst.w, seen.h = dst.h;
+        seen.lastUse = ++m_stretchUses;
+        m_stretched.push_back(seen);
+        return false;
+    }
+    found->lastUse = ++m_stretchUses;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureColorMod(source, &r, &g, &b);
+    SDL_GetTextureAlphaMod(source, &a);
+    SDL_GetTextureBlendMode(source, &mode);
+    if (!found->picture) {
+        if (int64_t(dst.w) * dst.h > kMostStretchedPixels) return false;
+        for (;;) {
+            int64_t pixels = int64_t(dst.w) * dst.h;
+            Stretched* oldest = nullptr;
+            for (Stretched& s : m_stretched) {
+                if (!s.picture) continue;
+                pixels += int64_t(s.w) * s.h;
+                if (!oldest || s.lastUse < oldest->lastUse) oldest = &s;
+            }
+            if (pixels <= kMostStretchedPixels || !oldest) break;
+            SDL_DestroyTexture(oldest->picture);
+            oldest->picture = nullptr;
+        }
+        SDL_Texture* picture = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, dst.w, dst.h);
+        if (!picture) return false;
+        drawHeld();
+        // Switching targets resets the viewport and the clip: both are put back.
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        const bool made = SDL_SetRenderTarget(m_renderer, picture) == 0 &&
+                          SDL_RenderCopy(m_renderer, source, &from, nullptr) == 0;
+        SDL_SetTextureBlendMode(source, mode);
+        SDL_SetTextureColorMod(source, r, g, b);
+        SDL_SetTextureAlphaMod(source, a);
+        const bool back = SDL_SetRenderTarget(m_renderer, target) == 0;
+        if (back) {
+            SDL_RenderSetViewport(m_renderer, &viewport);
+            SDL_RenderSetClipRect(m_renderer, clipOn ? &clip : nullptr);
+        }
+        if (!made || !back) {
+            SDL_DestroyTexture(picture);
+            return false;
+        }
+        found->picture = picture;
+    }
+    drawHeld();
+    SDL_SetTextureBlendMode(found->picture, mode);
+    SDL_SetTextureColorMod(found->picture, r, g, b);
+    SDL_SetTextureAlphaMod(found->picture, a);
+    return SDL_RenderCopy(m_renderer, found->picture, nullptr, &dst) == 0;
 }
 
 bool TovSDLSpriteRenderer::copyCutScaled(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst) {
@@ -750,6 +888,9 @@ void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, cons
                 ownSize && angle == 0.0 && flip == 0 && !m_motionDraw);
         return;
     }
+    if (dst && angle == 0.0 && flip == 0 && !m_motionDraw && !missesTarget(*dst, angle, center) &&
+        copyStretchedBefore(texture, src, *dst))
+        return;
     copyExNow(texture->getSDLTexture(), src, dst, angle, center, flip);
 }
 

@@ -194,6 +194,22 @@ private:
     // cut, and only the cut part is copied back. False when the copy is not cut (or the
     // picture cannot be made): it is then drawn as it is.
     bool copyCutScaled(SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect& dst);
+    // SDL's software renderer stretches a scaled copy into a new picture on every draw, then
+    // copies that over unscaled. A copy that comes again at the same size is stretched once
+    // and its picture kept; false when the copy is not one SDL draws that way (it is then
+    // drawn as it is).
+    bool copyStretchedBefore(TovTexture* texture, const SDL_Rect* src, const SDL_Rect& dst);
+
+    // A texture's picture stretched to one size; without a picture while seen only once.
+    struct Stretched {
+        std::weak_ptr<SDL_Texture> source;
+        SDL_Texture* sourceTexture = nullptr;
+        uint32_t version = 0;
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+        int w = 0, h = 0;
+        SDL_Texture* picture = nullptr;
+        uint64_t lastUse = 0;
+    };
 
     // A copy held back in a batch: a copyExWithCore as a 4 x 4 grid whose middle cell is the
     // core, or any other copy, drawn whole in its turn as it was asked for.
@@ -227,6 +243,8 @@ private:
     bool m_frameShut = false;
     bool m_softwareRaster = false; // turned copies in motion as textured triangles
     SDL_Texture* m_cutPicture = nullptr; // the frame's size, for copyCutScaled
+    std::vector<Stretched> m_stretched;  // for copyStretchedBefore, the most recently used last
+    uint64_t m_stretchUses = 0;
     bool m_batching = false;
     static constexpr size_t kMostHeld = 128;
     std::vector<HeldCopy> m_held;

@@ -57,6 +57,8 @@ public:
     // Changes whenever the pixels may have changed (new SDL texture, drawn into as a target):
     // an unchanged frame is recognised by the textures it draws and their versions.
     uint32_t getContentVersion() const { return m_contentVersion; }
+    // The owner of the SDL texture drawn: expired once that texture is gone.
+    std::weak_ptr<SDL_Texture> sdlTextureOwner() const { return m_sdlHolder; }
     void markContentChanged();
     void release();
     void rebuildFromSurface();

@@ -732,3 +732,83 @@ TEST_F(GfxRenderer, HeldCardsInFlightLeaveEveryPixelAsDrawingEachAtOnce) {
         EXPECT_GT(std::count_if(atOnce.begin(), atOnce.end(), [](uint32_t p) { return p != 0xFF145A28u; }), kW * kH);
     }
 }
+
+// A scaled copy drawn again at the same size comes from a picture stretched once: every
+// pixel stays as SDL draws the copy itself, inside the frame, over its edge, inside a clip,
+// cut by a clip, faded, unblended and in a part of the frame drawn anew; a texture given
+// new pixels shows them.
+TEST_F(GfxRenderer, AScaledCopyDrawnAgainLeavesThePixelsSdlDraws) {
+    constexpr int kW = 7, kH = 5, kSide = 96;
+    std::vector<uint32_t> texels(kW * kH), other(kW * kH);
+    for (int i = 0; i < kW * kH; ++i) {
+        texels[i] = 0xC0000000u | uint32_t(i * 37 % 256) << 16 | uint32_t(i * 91 % 256) << 8 | uint32_t(i * 53 % 256);
+        other[i] = 0xFF000000u | uint32_t(i * 11 % 256) << 16 | uint32_t(i * 29 % 256);
+    }
+    auto tex = textureOf(renderer, kW, kH, texels);
+    SDL_SetTextureScaleMode(tex->getSDLTexture(), SDL_ScaleModeLinear);
+    TovSDLRenderToTexture frame(renderer, kSide, kSide);
+    SDL_Texture* frameTexture = frame.getTexture()->getSDLTexture();
+    struct Case {
+        const char* what;
+        SDL_Rect dst;
+        bool clip;
+        double alpha;
+        int blend;
+        bool part;
+    };
+    const Case cases[] = {
+        {"inside", {9, 14, 71, 47}, false, 1.0, 1, false},
+        {"over the edge", {-13, 60, 71, 47}, false, 1.0, 1, false},
+        {"inside the clip", {9, 14, 71, 47}, true, 1.0, 1, false},
+        {"cut by the clip", {1, 2, 90, 47}, true, 1.0, 1, false},
+        {"faded", {9, 14, 71, 47}, false, 0.4, 1, false},
+        {"unblended", {9, 14, 71, 47}, false, 1.0, 0, false},
+        {"in a part drawn anew", {9, 14, 71, 47}, true, 0.8, 1, true},
+    };
+    const SDL_Rect part{30, 20, 17, 13};
+    // The frame over red after the copy, drawn `times` over by one renderer (each time on
+    // the frame cleared); only `part` drawn when given.
+    auto frameAfter = [&](TovSDLSpriteRenderer& sr, const Case& c, int times, const SDL_Rect* drawn) {
+        frame.begin();
+        std::vector<uint32_t> pixels(kSide * kSide);
+        for (int draw = 0; draw < times; ++draw) {
+            SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            sr.setFrameClip(drawn, frameTexture);
+            sr.clear(TovColor(0.1, 0.3, 0.5));
+            if (c.clip)
+                sr.pushClip(TovRect(4.f, 4.f, 88.f, 88.f));
+            sr.setAlpha(c.alpha);
+            sr.setBlendMode(c.blend);
+            sr.applyModulation(tex.get());
+            sr.copy(tex.get(), nullptr, &c.dst);
+            if (c.clip)
+                sr.popClip();
+            sr.resetState();
+            sr.setFrameClip(nullptr, nullptr);
+        }
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kSide * 4);
+        frame.end();
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TovSDLSpriteRenderer once(renderer), again(renderer);
+        const std::vector<uint32_t> sdl = frameAfter(once, c, 1, nullptr);
+        const std::vector<uint32_t> kept = frameAfter(again, c, 3, c.part ? &part : nullptr);
+        int differing = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool inPart = !c.part || (x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h);
+                differing += kept[y * kSide + x] != (inPart ? sdl[y * kSide + x] : 0xFFFF0000u) ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+    // New pixels in the texture: the copy shows them, not the picture stretched before.
+    TovSDLSpriteRenderer sr(renderer);
+    frameAfter(sr, cases[0], 3, nullptr);
+    SDL_UpdateTexture(tex->getSDLTexture(), nullptr, other.data(), kW * 4);
+    tex->markContentChanged();
+    TovSDLSpriteRenderer fresh(renderer);
+    EXPECT_EQ(frameAfter(sr, cases[0], 1, nullptr), frameAfter(fresh, cases[0], 1, nullptr));
+}
