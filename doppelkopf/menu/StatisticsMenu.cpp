@@ -11,6 +11,7 @@
 #include "menu/DoppelkopfBau.h"
 #include "menu/KontoMenus.h"
 #include "menu/StatistikText.h"
+#include "model/EngineBruecke.h"
 #include "profile/ProfilManager.h"
 
 using namespace TovEngine;
@@ -43,7 +44,10 @@ void QuendalDoppelkopfNeuApplication::refreshStatisticsText() {
     profile::ProfilDaten* p = currentProfil();
     if (!p || !menuManager)
         return;
-    const menu::StatistikWerte werte = menu::statistikWerte(p->spielerOptionen.getPlayerName(0), p->statistik);
+    // The default name reads as on the table, in the chosen language.
+    const std::string name = model::engineSpielerName(localization, p->spielerOptionen.getPlayerName(0),
+                                                      localization->getLanguage());
+    const menu::StatistikWerte werte = menu::statistikWerte(name, p->statistik);
     menu::showStatisticsText(*menuManager, menu::formatStatistik(localization->getText("TEXT_STATISTIK_INHALT"),
                                                                  werte, localization->getLanguage()));
 }

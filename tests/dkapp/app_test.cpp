@@ -241,6 +241,24 @@ TEST_F(ProgramTest, StatisticsShowAndReset) {
     EXPECT_EQ(app->menuStatistics->getShownWindow(), nullptr);
 }
 
+// The default user name is shown in the chosen language, as on the table.
+TEST_F(ProgramTest, StatisticsNameTheUserInTheChosenLanguage) {
+    struct Case { int language; const char* heading; };
+    for (const Case c : {Case{0, "Statistik von Ich\n"}, Case{1, "Statistics of Me\n"}}) {
+        SCOPED_TRACE(c.language);
+        fs::create_directories(userFolder);
+        std::ofstream(userFolder + "profile0.yaml") << "Language: " << c.language << "\nAnimateMenus: 0\n";
+        start(768, 1024, true);
+        click("BUTTON_MAIN_STATS");
+        ASSERT_EQ(current(), "MENU_STATISTICS");
+        auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_STATS"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getText().rfind(c.heading, 0), 0u) << label->getText();
+        harness.reset();
+        app.reset();
+    }
+}
+
 TEST_F(ProgramTest, FocusLossFreezesAndVeils) {
     start();
     SDL_Event e{};
