@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -407,6 +409,32 @@ TEST_F(DataAudit, BothLanguageTablesHoldEveryKeyOnce) {
     EXPECT_EQ(de.at("TEXT_König"), "König");
 #endif
 }
+
+#if AUDIT_DOPPELKOPF
+// English screens say "black" and "Kontra", in texts and on the button bar's pictures alike.
+TEST_F(DataAudit, EnglishUsesOneWordPerCall) {
+    const YAML::Node table = YAML::Load(text("language/english.yaml"));
+    ASSERT_TRUE(table.IsMap());
+    for (const auto& kv : table) {
+        std::string lower = kv.second.as<std::string>("");
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        for (const char* other : {"schwarz", "contra"})
+            EXPECT_EQ(lower.find(other), std::string::npos) << kv.first.as<std::string>() << ": " << lower;
+    }
+    // A bar button's English picture differs from the German one exactly where the word does.
+    const Sheet sheet = loadSheet("textures/menu_design1.yaml");
+    struct Button { int index; bool ownWord; };
+    for (const Button b : {Button{2, false}, Button{3, false}, Button{4, true}, Button{7, true}}) {
+        const std::string name = "BUTTON_INGAME_PLAYER_BUTTONBAR_BUTTON" + std::to_string(b.index);
+        const SurfacePtr de = image(sheet.directory + sheet.resolveTexture(name));
+        const SurfacePtr en = image(sheet.directory + sheet.resolveTexture(name + "_ENG"));
+        ASSERT_TRUE(de && en) << name;
+        ASSERT_EQ(de->h * de->pitch, en->h * en->pitch) << name;
+        const bool same = std::memcmp(de->pixels, en->pixels, size_t(de->h * de->pitch)) == 0;
+        EXPECT_EQ(same, !b.ownWord) << name;
+    }
+}
+#endif
 
 TEST_F(DataAudit, NameListsHoldEnoughCleanNames) {
     for (const char* file : {"names_men.txt", "names_women.txt"}) {
