@@ -54,6 +54,11 @@ def square_button(kind, look, pressed):
     return s
 
 
+# The program speaks German only: the words drawn into the main menu's pictures.
+MAIN_BUTTON_LABELS = {"load": "Weiter", "options": "Optionen", "stats": "Statistik"}
+COPYRIGHT_LINE = "\u00a9 Lurvenko \u2013 freie Kartenbilder, Schriften und Kl\u00e4nge"
+
+
 def wide_button(kind, label, look, pressed):
     w, h = 400, 320
     s, cr = base.canvas(w, h)
@@ -96,8 +101,8 @@ def copyright_picture():
     # drawn black by the menu: only the shape counts
     w, h = 600, 150
     s, cr = base.canvas(w, h)
-    base.label(cr, "\u00a9 Lurvenko \u2013 free card art, fonts and sounds", w / 2, h / 2, h * 0.16, (1, 1, 1),
-         weight=cairo.FONT_WEIGHT_NORMAL)
+    base.label(cr, COPYRIGHT_LINE, w / 2, h / 2, h * 0.16, (1, 1, 1), weight=cairo.FONT_WEIGHT_NORMAL,
+               max_width=w - 20)
     return s
 
 
@@ -134,10 +139,7 @@ def make_design(stage, number):
     base.felt(900, 1600, look["felt"]).save(os.path.join(out, "skat_bg.jpg"), quality=86)
     base.save_png(panel(768, 364, look), out, "skat_panel_main.png")
     base.save_png(panel(1024, 198, look), out, "skat_panel_main_hori.png")
-    labels = {"load": ("Weiter", "Continue"), "options": ("Optionen", "Options"), "stats": ("Statistik", "Statistics")}
-    for kind in ("load", "options", "stats"):
-        # one picture for both languages: the label is in both
-        label = "%s / %s" % labels[kind]
+    for kind, label in MAIN_BUTTON_LABELS.items():
         base.save_png(wide_button(kind, label, look, False), out, "skat_main_%s.png" % kind)
         base.save_png(wide_button(kind, label, look, True), out, "skat_main_%s_p.png" % kind)
     for kind in ("exit", "credits", "account", "help"):
@@ -193,10 +195,9 @@ def main_menu_picture(cr, w, h, english, look):
                0.4 * (bottom - top), (0.25, 0.10, 0.0), max_width=0.64 * (right - left))
     top = 0.7421875 * h
     paint_fitted(cr, panel(1024, 198, look), 0, top, w, h - top, keep_aspect=False)
-    labels = {"load": ("Weiter", "Continue"), "options": ("Optionen", "Options"), "stats": ("Statistik", "Statistics")}
     for kind, (x0, x1) in zip(("load", "options", "stats"),
                               ((0.166016, 0.3671875), (0.41015625, 0.59082), (0.64453125, 0.830078))):
-        paint_fitted(cr, wide_button(kind, "%s / %s" % labels[kind], look, False), x0 * w,
+        paint_fitted(cr, wide_button(kind, MAIN_BUTTON_LABELS[kind], look, False), x0 * w,
                      top + 0.168269 * (h - top), (x1 - x0) * w, 0.721154 * (h - top))
 
 

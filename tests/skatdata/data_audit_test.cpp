@@ -14,6 +14,9 @@
 
 #include "../data/data_audit_test.cpp"
 
+#include <cctype>
+#include <cstdio>
+
 // The help page's picture of the main menu shows the menu as it is: the look's button panel
 // across the bottom, below the logo's slogan, and the light "new game" plate above the panel,
 // in both looks and both languages.
@@ -60,4 +63,25 @@ TEST_F(SkatDataAudit, TheHelpMenuPictureShowsTheMainMenusLayout) {
                 plateRows += share(y, s->w / 2, s->w, cream) > 0.5 ? 1 : 0;
             EXPECT_GE(plateRows, s->h / 10) << "no new-game plate above the panel";
         }
+}
+
+// The program speaks German only: the words the art generator draws into the main menu's
+// pictures (the wide buttons' captions, the credit line) carry no English word.
+TEST(SkatMenuArt, MainMenuPicturesCarryNoEnglishWords) {
+    const std::string data = std::string(CG_SOURCE_DIR) + "/skat/data";
+    const std::string command = "cd '" + data + "' && PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c \"import sys; " +
+                                "sys.path[:0] = ['../../tools/datagen', '.']; import art; " +
+                                "print('\\n'.join(list(art.MAIN_BUTTON_LABELS.values()) + [art.COPYRIGHT_LINE]))\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string texts;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        texts += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << "the generator's texts could not be read";
+    EXPECT_NE(texts.find("Weiter"), std::string::npos) << texts;
+    std::string lower = texts;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* word : {"continue", "options", "statistics", "free", "card", "fonts", "sounds", "new game"})
+        EXPECT_EQ(lower.find(word), std::string::npos) << "\"" << word << "\" in: " << texts;
 }
