@@ -221,6 +221,30 @@ TEST_F(SkatProgram, AccountPicturesStepNamesAreTrimmedAndDeleteResets) {
     EXPECT_EQ(input->getText(), fresh.spielerOptionen.getPlayerName(0));
 }
 
+// The help says which cards stay in the hand in the words of the game, and how the Skat is
+// pressed during the game choice: two cards dragged from the hand onto the Skat's places.
+TEST_F(SkatProgram, HelpTellsHowToPressTheSkat) {
+    start();
+    const struct {
+        int language;
+        const char* key;
+        const char* says;
+        const char* saysNot;
+    } cases[] = {
+        {0, "TEXT_HELP3", "nicht spielen dürfen", "bedienen"},
+        {0, "TEXT_HELP4_2", "auf die beiden Plätze des Skats", nullptr},
+        {1, "TEXT_HELP4_2", "onto the Skat's two places", nullptr},
+    };
+    for (const auto& c : cases) {
+        app->getLocalization()->setLanguage(c.language);
+        const std::string shown = text(c.key);
+        EXPECT_NE(shown.find(c.says), std::string::npos) << c.key << ": " << shown;
+        if (c.saysNot)
+            EXPECT_EQ(shown.find(c.saysNot), std::string::npos) << c.key << ": " << shown;
+    }
+    app->getLocalization()->setLanguage(0);
+}
+
 TEST_F(SkatProgram, HelpShowsItsBlocksScrollsAndReturns) {
     start();
     click("BUTTON_MAIN_HELP");
