@@ -12,6 +12,7 @@ import sys
 
 import cairo
 
+import cardgame_table_art
 import images as base
 
 # Per look: felt index of the backgrounds, panel colours (top, bottom), accent.
@@ -53,6 +54,10 @@ def square_button(kind, look, pressed):
     base.label(cr, GLYPHS[kind], size / 2 + off, size / 2 + off, size * 0.5, look["accent"])
     return s
 
+
+# The table's bar buttons as the in-game art draws them: slot 0 sorts, 1 shows the last trick,
+# 2 carries the Kontra.
+SKAT_BAR_BUTTONS = {0: ("sort", None), 1: ("trick", None), 2: ("Kontra", "Contra"), 3: ("Skat", "Skat")}
 
 # The program speaks German only: the words drawn into the main menu's pictures.
 MAIN_BUTTON_LABELS = {"load": "Weiter", "options": "Optionen", "stats": "Statistik"}
@@ -224,12 +229,28 @@ def help_table(english, what, look=LOOKS[1]):
                          (0.85, 0.70, 0.40))
             base.label(cr, str(value), 120 + (i % 4) * 185, 150 + (i // 4) * 180, 60, (0.25, 0.1, 0.0))
     else:
-        labels = ("Pause", "Optionen", "Punkte", "Stich", "Hilfe") if not english else (
-            "Pause", "Options", "Scores", "Trick", "Help")
-        for i, label in enumerate(labels):
-            gradient_box(cr, 30 + i * 152, 200, 136, 100, 18, (0.30, 0.45, 0.70), (0.10, 0.18, 0.35))
-            base.label(cr, label, 98 + i * 152, 250, 24, (1, 1, 1))
+        button_bars_picture(cr, w, h, english)
     return s
+
+
+def button_bars_picture(cr, w, h, english):
+    # the table's two bars as they stand upright, from their own pictures: chat, score table,
+    # help and menu at the top; Kontra, last trick and sort with the bar's tab at the bottom
+    table = cardgame_table_art
+    table.BAR_BUTTONS = SKAT_BAR_BUTTONS
+    top = 0.05 * h
+    paint_fitted(cr, table.menubar(), -40, top, w + 40, 0.12 * h, keep_aspect=False)
+    base.label(cr, "Round 1/1   Game 2/3" if english else "Runde 1/1   Spiel 2/3", 0.27 * w, top + 0.06 * h,
+               0.05 * h, (1, 1, 1), face="DejaVu Serif", max_width=0.45 * w)
+    for i, kind in enumerate(("CHAT", "POINTS", "HELP", "MENU")):
+        paint_fitted(cr, table.menubar_button(kind, False), 0.55 * w + i * 0.1125 * w, top - 0.01 * h, 0.1125 * w,
+                     0.14 * h)
+    bar_top = 0.74 * h
+    paint_fitted(cr, table.buttonbar(560, 130), 0.16 * w, bar_top, 0.64 * w, h - bar_top, keep_aspect=False)
+    for i, slot in enumerate((2, 1, 0)):
+        paint_fitted(cr, table.bar_button(slot, english), 0.19 * w + i * 0.14 * w, bar_top + 0.04 * h, 0.12 * w,
+                     0.18 * h)
+    paint_fitted(cr, table.tab_button(False, False), 0.62 * w, bar_top + 0.07 * h, 0.1 * w, 0.12 * h)
 
 
 def help_cards(cards):
