@@ -365,6 +365,16 @@ TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {
     EXPECT_NE(statsText().find("Won to lost: 0 %"), std::string::npos) << statsText();
 }
 
+// Upright, the statistics panel stands in the middle: as much room left of it as right.
+TEST_F(SkatProgram, StatisticsPanelStandsCentredUpright) {
+    start(768, 1024);
+    click("BUTTON_MAIN_STATS");
+    TovWindow* panel = menus().findWindow("WND_STATS_2");
+    ASSERT_NE(panel, nullptr);
+    const TovRect r = panel->screenContentRect(screen());
+    EXPECT_NEAR(r.left, screen().right - r.right, 1.5f) << r.left << " - " << r.right;
+}
+
 // The main menu's buttons may run off the window's edge; their texts may not.
 TEST_F(SkatProgram, TheMainMenusTextsLieWithinTheWindowInBothOrientations) {
     for (const auto& [width, height] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
