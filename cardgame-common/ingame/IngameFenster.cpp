@@ -1,6 +1,7 @@
 #include "ingame/IngameFenster.h"
 
 #include "gfx/TovFont.h"
+#include "gfx/TovRenderContext.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -446,6 +447,12 @@ TovWindow* buildLetzterStichWindow(menu::BildschirmBau& bau, TovWindow& ingameRo
     return wnd;
 }
 
+namespace {
+// The chat panel while shown and its list's place in it, per orientation.
+const TovRect kChatPanelP = pxP(0, 130, 768, 830), kChatPanelL = pxL(0, 125, 1024, 580);
+const TovRect kChatListP(0.05f, 0.05f, 0.95f, 0.95f), kChatListL(0.025f, 0.05f, 0.975f, 0.95f);
+} // namespace
+
 void buildChatWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot) {
     const int L = 4;
     TovWindow* wnd = container(&ingameRoot, "WND_INGAME_CHAT", L);
@@ -455,14 +462,14 @@ void buildChatWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot) {
         d.drawPass = L;
         bau.setLayer(d, "normal", "BLACK_PIXEL");
         d.opacity = 0.7;
-        d.rect = pxP(0, 130, 768, 830);
+        d.rect = kChatPanelP;
         panel->addDesign(d, "inside");
-        d.rect = pxL(0, 125, 1024, 580);
+        d.rect = kChatPanelL;
         panel->addDesign(d, "inside_hori");
         d.opacity = 0.0;
         d.visible = false;
         panel->addDesign(d, "outside_hori");
-        d.rect = pxP(0, 130, 768, 830);
+        d.rect = kChatPanelP;
         panel->addDesign(d, "outside");
         panel->disableCrossfade();
         panel->setDesign("outside");
@@ -474,9 +481,9 @@ void buildChatWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot) {
         TovWindowDesign d;
         d.drawPass = L;
         d.clipChildren = true;
-        d.rect = TovRect(0.05f, 0.05f, 0.95f, 0.95f);
+        d.rect = kChatListP;
         scroll->addDesign(d, "normal");
-        d.rect = TovRect(0.025f, 0.05f, 0.975f, 0.95f);
+        d.rect = kChatListL;
         scroll->addDesign(d, "normal_hori");
         scroll->setDesign("normal");
         scroll->indicatorColour = TovColor(1, 1, 1);
@@ -497,6 +504,46 @@ void buildChatWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot) {
     scroll->addChild(chat);
     menu::roundButton(bau, panel, "BUTTON_INGAME_CHAT_CLOSE", TovRect(0.841146f, 0.0000223f, 0.932292f, 0.116809f),
                       TovRect(0.888672f, 0.026726f, 0.957031f, 0.182628f), "BUTTON_INGAME_CHAT_CLOSE", L);
+}
+
+void fitChatList(TovWindow& chatWindow, const TovRenderContext& context) {
+    auto* list = dynamic_cast<view::ChatView*>(chatWindow.findChild("SCROLLABLE_INGAME_CHAT", true));
+    auto* scroll = dynamic_cast<TovScrollView*>(chatWindow.findChild("SCROLLVIEW_INGAME_CHAT", true));
+    if (!list || !scroll)
+        return;
+    const auto* text = list->getChildren().empty() ? nullptr : dynamic_cast<const TovLabel*>(list->getChildren()[0]);
+    // A detached twin of the text at its natural size: the list is as tall as that, so the
+    // text is drawn neither shrunk nor above empty room, and its end rests at the view's end.
+    TovLabel probe("LABEL_INGAME_CHAT_MEASURE", "");
+    TovWindowDesign pd;
+    probe.addDesign(pd, "normal");
+    probe.setDesign("normal");
+    if (text) {
+        probe.fontRef() = text->font;
+        probe.flags = text->flags;
+        probe.setUseLiteralText(true);
+        probe.setText(text->getText());
+    }
+    const int lw = std::max(context.logicalWidth, context.logicalHeight);
+    const int lh = std::min(context.logicalWidth, context.logicalHeight);
+    const int ww = std::max(context.windowWidth, context.windowHeight);
+    const int wh = std::min(context.windowWidth, context.windowHeight);
+    for (const bool land : {false, true}) {
+        // The screen turned to the orientation: the other one is the same screen turned.
+        TovRenderContext ctx = context;
+        ctx.landscape = land;
+        ctx.setSizes(land ? lw : lh, land ? lh : lw, land ? ww : wh, land ? wh : ww);
+        const TovRect panel = land ? kChatPanelL : kChatPanelP, place = land ? kChatListL : kChatListP;
+        const float vw = float(ctx.logicalWidth) * panel.width() * place.width();
+        const float vh = float(ctx.logicalHeight) * panel.height() * place.height();
+        float height = 0.f;
+        if (text && vw > 0.f && vh > 0.f && !probe.getText().empty())
+            height = probe.textRect(TovRect(0.f, 0.f, vw, vh), ctx).bottom + 1.f / vh;
+        if (TovWindowDesign* d = list->findDesign(land ? "normal_hori" : "normal"))
+            d->rect = TovRect(0.f, 0.f, 1.f, std::max(0.f, height));
+    }
+    list->setDesign(context.landscape ? "normal_hori" : "normal");
+    scroll->placeChildren();
 }
 
 } // namespace ingame

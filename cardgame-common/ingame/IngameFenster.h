@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace TovEngine {
+struct TovRenderContext;
 class TovMenu;
 class TovWindow;
 } // namespace TovEngine
@@ -59,5 +60,9 @@ TovEngine::TovWindow* buildLetzterStichWindow(menu::BildschirmBau& bau, TovEngin
                                               const LetzterStichSitze& sitze);
 
 void buildChatWindow(menu::BildschirmBau& bau, TovEngine::TovWindow& ingameRoot);
+// Sizes the chat list (rebuilt from its record) to its text as drawn on the screen of the
+// context, and on that screen turned for the other orientation, and shows its last lines.
+// chatWindow: WND_INGAME_CHAT or a window holding it.
+void fitChatList(TovEngine::TovWindow& chatWindow, const TovEngine::TovRenderContext& context);
 
 } // namespace ingame

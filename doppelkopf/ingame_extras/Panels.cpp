@@ -260,15 +260,9 @@ void IngameExtras::refreshChatScroll() {
         const model::SimpleChat* chat = app.partie->getChat();
         v->setChat(chat);
         v->rebuildText();
-        const int n = chat ? int(chat->getEntries().size()) : 0;
-        if (TovWindowDesign* d = v->findDesign("normal"))
-            d->rect = TovRect(0.f, 0.f, 1.f, std::max(0.f, float(n * 0.07 * 0.8)));
-        if (TovWindowDesign* d = v->findDesign("normal_hori"))
-            d->rect = TovRect(0.f, 0.f, 1.f, std::max(0.f, float(n * 0.07 * 2 * 0.8)));
-        v->setDesign(app.hori("normal"));
     }
-    if (auto* s = dynamic_cast<TovScrollView*>(find("SCROLLVIEW_INGAME_CHAT")))
-        s->placeChildren();
+    if (TovWindow* w = find("WND_INGAME_CHAT"); w && app.getRenderContext())
+        ingame::fitChatList(*w, *app.getRenderContext());
 }
 
 void IngameExtras::toggleChat() {

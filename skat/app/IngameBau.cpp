@@ -576,10 +576,12 @@ void LurvenkoApplication::buildSpielwahlWindow() {
         if (mode == TovButton::Toggle)
             toggleWords.push_back(l);
     };
-    frameButton("HAND", TovButton::Toggle, panelGrid(60, 255, 190, 310), "TEXT_HAND");
-    frameButton("SCHNEIDER", TovButton::Toggle, panelGrid(200, 255, 330, 310), "TEXT_SCHNEIDER");
-    frameButton("SCHWARZ", TovButton::Toggle, panelGrid(60, 315, 190, 370), "TEXT_SCHWARZ");
-    frameButton("OUVERT", TovButton::Toggle, panelGrid(200, 315, 330, 370), "TEXT_OUVERT");
+    // In landscape the Skat's cards reach past their slots (on 5:4 screens by about 13
+    // units): the toggles end short of that.
+    frameButton("HAND", TovButton::Toggle, panelGrid(50, 255, 180, 310), "TEXT_HAND");
+    frameButton("SCHNEIDER", TovButton::Toggle, panelGrid(188, 255, 318, 310), "TEXT_SCHNEIDER");
+    frameButton("SCHWARZ", TovButton::Toggle, panelGrid(50, 315, 180, 370), "TEXT_SCHWARZ");
+    frameButton("OUVERT", TovButton::Toggle, panelGrid(188, 315, 318, 370), "TEXT_OUVERT");
     frameButton("START", TovButton::Push, panelGrid(340, 352, 490, 412), "TEXT_START");
     // the longest word ("Schneider") must not stand out smaller than the others
     TovLabel::shareTextScale(toggleWords);
@@ -601,7 +603,7 @@ void LurvenkoApplication::buildSpielwahlWindow() {
         panel->addChild(b);
         TovWindowDesign d;
         d.drawPass = 1;
-        d.rect = right ? panelGrid(240, 140, 290, 215) : panelGrid(95, 140, 145, 215);
+        d.rect = right ? panelGrid(232, 140, 282, 215) : panelGrid(87, 140, 137, 215);
         setLayer(d, "normal", tex);
         b->addDesign(d, "normal");
         b->addDesign(d, "normal_hori");
@@ -617,11 +619,11 @@ void LurvenkoApplication::buildSpielwahlWindow() {
         panel->addChild(symbol);
         TovWindowDesign d;
         d.drawPass = 1;
-        d.rect = panelGrid(140, 135, 245, 215);
+        d.rect = panelGrid(132, 135, 237, 215);
         addGameSymbolDesigns(symbol, d);
         symbol->setDesign("kreuz");
     }
-    TovLabel* name = createIngameTextLabel(panelGrid(140, 215, 245, 241), panelGrid(140, 215, 245, 241),
+    TovLabel* name = createIngameTextLabel(panelGrid(132, 215, 237, 241), panelGrid(132, 215, 237, 241),
                                            TovColor(0, 0, 0), 1, "LABEL_INGAME_SPIELWAHL_SPIELART", "");
     name->setUseLiteralText(true);
     name->flags = kMitte;

@@ -211,6 +211,8 @@ void LurvenkoApplication::buildMainMenu() {
         auto* label = new TovLabel("LABEL_MAIN_SINGLEPLAYER", "TEXT_SINGLEPLAYER");
         singleButton->addChild(label);
         TovWindowDesign d;
+        // dark brown on the cream button, as on the game choice's light buttons
+        d.colour = menu::rgb255(48, 13, 1);
         d.rect = TovRect(0.1953125f, 0.09765625f, 0.8046875f, 0.90234375f);
         label->addDesign(d, "normal");
         label->addDesign(d, "blendout");

@@ -12,6 +12,7 @@
 #include "gui/TovScrollView.h"
 #include "gui/TovWindow.h"
 #include "ingame/ChatView.h"
+#include "ingame/IngameFenster.h"
 #include "ingame/PunkteTabelleView.h"
 #include "model/SimpleChat.h"
 #include "model/SkatPartie.h"
@@ -93,8 +94,8 @@ void toggleChat(LurvenkoApplication& app) {
         const model::SimpleChat* chat = app.partie->getChat();
         v->setChat(chat);
         v->rebuildText();
-        const float n = chat ? float(chat->getEntries().size()) : 0.f;
-        fitScrollContent(app, v, "SCROLLVIEW_INGAME_CHAT", n * 0.07f * 0.8f, n * 0.07f * 2 * 0.8f);
+        if (TovWindow* w = menus.findWindow("WND_INGAME_CHAT"); w && app.getRenderContext())
+            ingame::fitChatList(*w, *app.getRenderContext());
     }
 }
 

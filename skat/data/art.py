@@ -12,6 +12,7 @@ import sys
 
 import cairo
 
+import cardgame_table_art
 import images as base
 
 # Per look: felt index of the backgrounds, panel colours (top, bottom), accent.
@@ -52,6 +53,15 @@ def square_button(kind, look, pressed):
     gradient_box(cr, 3 + off, 3 + off, size - 12, size - 12, 24, darker(top, 1.5), top)
     base.label(cr, GLYPHS[kind], size / 2 + off, size / 2 + off, size * 0.5, look["accent"])
     return s
+
+
+# The table's bar buttons as the in-game art draws them: slot 0 sorts, 1 shows the last trick,
+# 2 carries the Kontra.
+SKAT_BAR_BUTTONS = {0: ("sort", None), 1: ("trick", None), 2: ("Kontra", "Contra"), 3: ("Skat", "Skat")}
+
+# The program speaks German only: the words drawn into the main menu's pictures.
+MAIN_BUTTON_LABELS = {"load": "Weiter", "options": "Optionen", "stats": "Statistik"}
+COPYRIGHT_LINE = "\u00a9 Lurvenko \u2013 freie Kartenbilder, Schriften und Kl\u00e4nge"
 
 
 def wide_button(kind, label, look, pressed):
@@ -96,8 +106,8 @@ def copyright_picture():
     # drawn black by the menu: only the shape counts
     w, h = 600, 150
     s, cr = base.canvas(w, h)
-    base.label(cr, "\u00a9 Lurvenko \u2013 free card art, fonts and sounds", w / 2, h / 2, h * 0.16, (1, 1, 1),
-         weight=cairo.FONT_WEIGHT_NORMAL)
+    base.label(cr, COPYRIGHT_LINE, w / 2, h / 2, h * 0.16, (1, 1, 1), weight=cairo.FONT_WEIGHT_NORMAL,
+               max_width=w - 20)
     return s
 
 
@@ -134,10 +144,7 @@ def make_design(stage, number):
     base.felt(900, 1600, look["felt"]).save(os.path.join(out, "skat_bg.jpg"), quality=86)
     base.save_png(panel(768, 364, look), out, "skat_panel_main.png")
     base.save_png(panel(1024, 198, look), out, "skat_panel_main_hori.png")
-    labels = {"load": ("Weiter", "Continue"), "options": ("Optionen", "Options"), "stats": ("Statistik", "Statistics")}
-    for kind in ("load", "options", "stats"):
-        # one picture for both languages: the label is in both
-        label = "%s / %s" % labels[kind]
+    for kind, label in MAIN_BUTTON_LABELS.items():
         base.save_png(wide_button(kind, label, look, False), out, "skat_main_%s.png" % kind)
         base.save_png(wide_button(kind, label, look, True), out, "skat_main_%s_p.png" % kind)
     for kind in ("exit", "credits", "account", "help"):
@@ -193,10 +200,9 @@ def main_menu_picture(cr, w, h, english, look):
                0.4 * (bottom - top), (0.25, 0.10, 0.0), max_width=0.64 * (right - left))
     top = 0.7421875 * h
     paint_fitted(cr, panel(1024, 198, look), 0, top, w, h - top, keep_aspect=False)
-    labels = {"load": ("Weiter", "Continue"), "options": ("Optionen", "Options"), "stats": ("Statistik", "Statistics")}
     for kind, (x0, x1) in zip(("load", "options", "stats"),
                               ((0.166016, 0.3671875), (0.41015625, 0.59082), (0.64453125, 0.830078))):
-        paint_fitted(cr, wide_button(kind, "%s / %s" % labels[kind], look, False), x0 * w,
+        paint_fitted(cr, wide_button(kind, MAIN_BUTTON_LABELS[kind], look, False), x0 * w,
                      top + 0.168269 * (h - top), (x1 - x0) * w, 0.721154 * (h - top))
 
 
@@ -223,12 +229,28 @@ def help_table(english, what, look=LOOKS[1]):
                          (0.85, 0.70, 0.40))
             base.label(cr, str(value), 120 + (i % 4) * 185, 150 + (i // 4) * 180, 60, (0.25, 0.1, 0.0))
     else:
-        labels = ("Pause", "Optionen", "Punkte", "Stich", "Hilfe") if not english else (
-            "Pause", "Options", "Scores", "Trick", "Help")
-        for i, label in enumerate(labels):
-            gradient_box(cr, 30 + i * 152, 200, 136, 100, 18, (0.30, 0.45, 0.70), (0.10, 0.18, 0.35))
-            base.label(cr, label, 98 + i * 152, 250, 24, (1, 1, 1))
+        button_bars_picture(cr, w, h, english)
     return s
+
+
+def button_bars_picture(cr, w, h, english):
+    # the table's two bars as they stand upright, from their own pictures: chat, score table,
+    # help and menu at the top; Kontra, last trick and sort with the bar's tab at the bottom
+    table = cardgame_table_art
+    table.BAR_BUTTONS = SKAT_BAR_BUTTONS
+    top = 0.05 * h
+    paint_fitted(cr, table.menubar(), -40, top, w + 40, 0.12 * h, keep_aspect=False)
+    base.label(cr, "Round 1/1   Game 2/3" if english else "Runde 1/1   Spiel 2/3", 0.27 * w, top + 0.06 * h,
+               0.05 * h, (1, 1, 1), face="DejaVu Serif", max_width=0.45 * w)
+    for i, kind in enumerate(("CHAT", "POINTS", "HELP", "MENU")):
+        paint_fitted(cr, table.menubar_button(kind, False), 0.55 * w + i * 0.1125 * w, top - 0.01 * h, 0.1125 * w,
+                     0.14 * h)
+    bar_top = 0.74 * h
+    paint_fitted(cr, table.buttonbar(560, 130), 0.16 * w, bar_top, 0.64 * w, h - bar_top, keep_aspect=False)
+    for i, slot in enumerate((2, 1, 0)):
+        paint_fitted(cr, table.bar_button(slot, english), 0.19 * w + i * 0.14 * w, bar_top + 0.04 * h, 0.12 * w,
+                     0.18 * h)
+    paint_fitted(cr, table.tab_button(False, False), 0.62 * w, bar_top + 0.07 * h, 0.1 * w, 0.12 * h)
 
 
 def help_cards(cards):

@@ -3,6 +3,7 @@
 
 #include "ingame_extras/IngameExtras.h"
 
+#include "LabelText.h"
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
@@ -525,9 +526,6 @@ TEST_F(ExtrasTest, ChatListsTheRecordOfTheMatch) {
     press("BUTTON_INGAME_MENUBAR_CHAT");
     EXPECT_TRUE(app->chatShown);
     EXPECT_EQ(labelText("LABEL_INGAME_CHAT"), "Anna:  Re!\nBert:  Kontra!\nAnna:  Keine 90\n");
-    EXPECT_NEAR(v->findDesign("normal")->rect.bottom - v->findDesign("normal")->rect.top, 3 * 0.056, 1e-5);
-    EXPECT_NEAR(v->findDesign("normal_hori")->rect.bottom - v->findDesign("normal_hori")->rect.top, 3 * 0.112,
-                1e-5);
     press("BUTTON_INGAME_CHAT_CLOSE");
     EXPECT_FALSE(app->chatShown);
     // An empty record gives an empty list of no height.
@@ -535,6 +533,58 @@ TEST_F(ExtrasTest, ChatListsTheRecordOfTheMatch) {
     press("BUTTON_INGAME_MENUBAR_CHAT");
     EXPECT_EQ(labelText("LABEL_INGAME_CHAT"), "");
 }
+
+struct ScreenSize {
+    int width, height;
+};
+
+class ExtrasChatSizes : public ExtrasTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+// The opened chat shows its latest line at the list's bottom edge when the record fills more
+// than the list, and a short record from the list's top, at the text's natural size.
+TEST_P(ExtrasChatSizes, OpenedChatShowsItsLatestLines) {
+    const ScreenSize size = GetParam();
+    start(size.width, size.height);
+    startMatch();
+    const TovRect screen(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+    float shortLine = 0.f;
+    for (const size_t lines : {size_t(3), size_t(25)}) {
+        std::vector<model::ChatEntry> entries;
+        for (size_t i = 0; i + 1 < lines; ++i)
+            entries.emplace_back("Anna", i % 2 ? "Re!" : "Kontra!");
+        entries.emplace_back("Bert", "Keine 90");
+        app->partie->getChat()->setEntries(entries);
+        press("BUTTON_INGAME_MENUBAR_CHAT");
+        ASSERT_TRUE(app->chatShown);
+        auto* text = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_CHAT"));
+        TovWindow* view = menus().findWindow("SCROLLVIEW_INGAME_CHAT");
+        ASSERT_TRUE(text && view);
+        const TovRect shown = view->screenContentRect(screen);
+        const TovRect t = TovTest::measuredTextOf(*text, *app->getRenderContext(), screen);
+        const float line = (t.bottom - t.top) / float(lines);
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
+                     std::to_string(lines) + " lines, text " + std::to_string(t.top) + "-" +
+                     std::to_string(t.bottom) + ", list " + std::to_string(shown.top) + "-" +
+                     std::to_string(shown.bottom));
+        if (t.bottom - t.top > shown.height()) {
+            EXPECT_LE(t.bottom, shown.bottom + 1.f);
+            EXPECT_GE(t.bottom, shown.bottom - line);
+        } else {
+            EXPECT_NEAR(t.top, shown.top, 2.f);
+        }
+        if (lines == 3)
+            shortLine = line;
+        else
+            EXPECT_NEAR(line, shortLine, 1.f);
+        press("BUTTON_INGAME_CHAT_CLOSE");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chat, ExtrasChatSizes,
+                         ::testing::Values(ScreenSize{1024, 768}, ScreenSize{1280, 1024}, ScreenSize{768, 1024}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 // The same view serves a table of three seats: one column fewer, nothing else.
 TEST(PunkteTabelleViewTest, ColumnsFollowTheSeatsOfTheTable) {

@@ -6,6 +6,7 @@
 #include "app/SystemMeldung.h"
 
 #include "SkatProgramTest.h"
+#include "TestFiles.h"
 #include "TestHarness.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +221,30 @@ TEST_F(SkatProgram, AccountPicturesStepNamesAreTrimmedAndDeleteResets) {
     EXPECT_EQ(input->getText(), fresh.spielerOptionen.getPlayerName(0));
 }
 
+// The help says which cards stay in the hand in the words of the game, and how the Skat is
+// pressed during the game choice: two cards dragged from the hand onto the Skat's places.
+TEST_F(SkatProgram, HelpTellsHowToPressTheSkat) {
+    start();
+    const struct {
+        int language;
+        const char* key;
+        const char* says;
+        const char* saysNot;
+    } cases[] = {
+        {0, "TEXT_HELP3", "nicht spielen dürfen", "bedienen"},
+        {0, "TEXT_HELP4_2", "auf die beiden Plätze des Skats", nullptr},
+        {1, "TEXT_HELP4_2", "onto the Skat's two places", nullptr},
+    };
+    for (const auto& c : cases) {
+        app->getLocalization()->setLanguage(c.language);
+        const std::string shown = text(c.key);
+        EXPECT_NE(shown.find(c.says), std::string::npos) << c.key << ": " << shown;
+        if (c.saysNot)
+            EXPECT_EQ(shown.find(c.saysNot), std::string::npos) << c.key << ": " << shown;
+    }
+    app->getLocalization()->setLanguage(0);
+}
+
 TEST_F(SkatProgram, HelpShowsItsBlocksScrollsAndReturns) {
     start();
     click("BUTTON_MAIN_HELP");
@@ -319,6 +345,16 @@ TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {
     EXPECT_NE(statsText().find("Won to lost: 0 %"), std::string::npos) << statsText();
 }
 
+// Upright, the statistics panel stands in the middle: as much room left of it as right.
+TEST_F(SkatProgram, StatisticsPanelStandsCentredUpright) {
+    start(768, 1024);
+    click("BUTTON_MAIN_STATS");
+    TovWindow* panel = menus().findWindow("WND_STATS_2");
+    ASSERT_NE(panel, nullptr);
+    const TovRect r = panel->screenContentRect(screen());
+    EXPECT_NEAR(r.left, screen().right - r.right, 1.5f) << r.left << " - " << r.right;
+}
+
 // The main menu's buttons may run off the window's edge; their texts may not.
 TEST_F(SkatProgram, TheMainMenusTextsLieWithinTheWindowInBothOrientations) {
     for (const auto& [width, height] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
@@ -340,6 +376,46 @@ TEST_F(SkatProgram, TheMainMenusTextsLieWithinTheWindowInBothOrientations) {
         EXPECT_GT(labels, 0);
         TearDown();
         SetUp();
+    }
+}
+
+// The "new game" caption reads against its light button: a good part of the pixels where the
+// text lies differ from the button's colour beside the text as strongly as readable text must
+// (a contrast ratio of 4.5).
+TEST_F(SkatProgram, NewGameCaptionReadsAgainstItsButton) {
+    auto luminance = [](uint32_t argb) {
+        auto channel = [](uint32_t v) {
+            const double c = double(v & 0xff) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(argb >> 16) + 0.7152 * channel(argb >> 8) + 0.0722 * channel(argb);
+    };
+    auto contrast = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    start();
+    for (const auto& [width, height] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        harness->resizeWindow(width, height);
+        settle();
+        harness->frame(16);
+        auto* label = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_MAIN_SINGLEPLAYER"));
+        ASSERT_NE(label, nullptr);
+        const TovRect t = textBoundsOf(*label);
+        const TovRect box = label->screenContentRect(screen());
+        ASSERT_GT(t.right - t.left, 10.f);
+        std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> frame(harness->readFrame(), SDL_FreeSurface);
+        ASSERT_NE(frame, nullptr);
+        // the frame in window pixels, the layout in logical units
+        const double sx = double(frame->w) / app->getLogicalWidth(), sy = double(frame->h) / app->getLogicalHeight();
+        auto at = [&](double x, double y) { return TovTest::surfacePixel(frame.get(), int(x * sx), int(y * sy)); };
+        // the button beside the text, inside the label's box
+        const double ground = luminance(at(box.left + 1, (t.top + t.bottom) / 2));
+        int ink = 0, all = 0;
+        for (double y = t.top + 1; y < t.bottom - 1; y += 1 / sy)
+            for (double x = t.left + 1; x < t.right - 1; x += 1 / sx, ++all)
+                if (contrast(luminance(at(x, y)), ground) >= 4.5)
+                    ++ink;
+        EXPECT_GT(ink, all / 20) << ink << " of " << all << " pixels stand out from " << ground << " at "
+                                 << box.left + 1 << "," << (t.top + t.bottom) / 2;
     }
 }
 

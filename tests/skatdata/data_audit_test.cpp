@@ -14,6 +14,9 @@
 
 #include "../data/data_audit_test.cpp"
 
+#include <cctype>
+#include <cstdio>
+
 // The help page's picture of the main menu shows the menu as it is: the look's button panel
 // across the bottom, below the logo's slogan, and the light "new game" plate above the panel,
 // in both looks and both languages.
@@ -60,4 +63,57 @@ TEST_F(SkatDataAudit, TheHelpMenuPictureShowsTheMainMenusLayout) {
                 plateRows += share(y, s->w / 2, s->w, cream) > 0.5 ? 1 : 0;
             EXPECT_GE(plateRows, s->h / 10) << "no new-game plate above the panel";
         }
+}
+
+// The help page's picture of the button bars shows the table's own bars: a dark bar across the
+// top and one at the bottom, and none of the blue buttons the table has nowhere.
+TEST_F(SkatDataAudit, TheHelpBarPictureShowsTheTablesBars) {
+    for (const char* look : {"design1", "design2"})
+        for (const char* picture : {"skat_help3.png", "skat_help3_eng.png"}) {
+            SCOPED_TRACE(std::string(look) + "/" + picture);
+            SurfacePtr s = image(std::string("textures/") + look + "/" + picture);
+            ASSERT_TRUE(s);
+            const auto* px = static_cast<const Uint8*>(s->pixels);
+            auto pixel = [&](int x, int y) { return px + y * s->pitch + x * 4; };
+            auto dark = [](const Uint8* p) { return p[3] > 200 && p[0] < 60 && p[1] < 60 && p[2] < 60; };
+            auto blue = [](const Uint8* p) { return p[3] > 200 && p[2] > p[0] + 60 && p[2] > p[1] + 30; };
+            auto rowsWithBar = [&](int from, int to) {
+                int rows = 0;
+                for (int y = from; y < to; ++y) {
+                    int hits = 0;
+                    for (int x = s->w / 4; x < s->w * 3 / 4; ++x)
+                        hits += dark(pixel(x, y)) ? 1 : 0;
+                    rows += hits > s->w / 4 ? 1 : 0;
+                }
+                return rows;
+            };
+            EXPECT_GE(rowsWithBar(0, s->h / 5), s->h / 20) << "no bar across the top";
+            EXPECT_GE(rowsWithBar(s->h * 4 / 5, s->h), s->h / 20) << "no bar at the bottom";
+            int blues = 0;
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x)
+                    blues += blue(pixel(x, y)) ? 1 : 0;
+            EXPECT_LT(blues, s->w * s->h / 100) << "blue buttons the table does not have";
+        }
+}
+
+// The program speaks German only: the words the art generator draws into the main menu's
+// pictures (the wide buttons' captions, the credit line) carry no English word.
+TEST(SkatMenuArt, MainMenuPicturesCarryNoEnglishWords) {
+    const std::string data = std::string(CG_SOURCE_DIR) + "/skat/data";
+    const std::string command = "cd '" + data + "' && PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c \"import sys; " +
+                                "sys.path[:0] = ['../../tools/datagen', '.']; import art; " +
+                                "print('\\n'.join(list(art.MAIN_BUTTON_LABELS.values()) + [art.COPYRIGHT_LINE]))\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string texts;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        texts += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << "the generator's texts could not be read";
+    EXPECT_NE(texts.find("Weiter"), std::string::npos) << texts;
+    std::string lower = texts;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* word : {"continue", "options", "statistics", "free", "card", "fonts", "sounds", "new game"})
+        EXPECT_EQ(lower.find(word), std::string::npos) << "\"" << word << "\" in: " << texts;
 }

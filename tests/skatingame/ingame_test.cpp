@@ -2177,6 +2177,25 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
         if (!chosen) {
             chosen = true;
             checkWindow("PANEL_INGAME_SPIELWAHL", false);
+            // the Skat in the chooser's slots leaves its buttons free, on common screens
+            for (const auto& [width, height] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}}) {
+                harness->resizeWindow(width, height);
+                harness->frames(3, 16);
+                settle();
+                restCards();
+                harness->frame(16);
+                for (const char* button : {"HAND", "SCHNEIDER", "SCHWARZ", "OUVERT", "START", "LEFT", "RIGHT"}) {
+                    const std::string name = std::string("BUTTON_INGAME_SPIELWAHL_") + button;
+                    const TovRect b = rectOf(name);
+                    for (model::Karte* k : app->partie->getSkat().getKarten())
+                        EXPECT_FALSE(covers(k, b)) << "the Skat's card " << k->id << " at " << boundsOf(k).left << ","
+                                                   << boundsOf(k).top << "-" << boundsOf(k).right << ","
+                                                   << boundsOf(k).bottom << " covers " << name << " " << b.left
+                                                   << "," << b.top << "-" << b.right << "," << b.bottom << " at "
+                                                   << width << "x" << height;
+                }
+            }
+            inLandscape(true);
         }
         click("BUTTON_INGAME_SPIELWAHL_START");
     };

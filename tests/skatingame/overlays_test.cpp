@@ -15,6 +15,7 @@
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "model/SimpleChat.h"
 #include "model/SkatPartie.h"
 #include "model/SkatPlayer.h"
 #include "model/SkatProfil.h"
@@ -130,6 +131,60 @@ INSTANTIATE_TEST_SUITE_P(Table, SkatTischLooks,
                          [](const auto& info) {
                              return "look" + std::to_string(info.param.variant) + "_" +
                                     std::to_string(info.param.width);
+                         });
+
+struct ScreenSize {
+    int width, height;
+};
+
+class SkatChatSizes : public SkatTisch, public ::testing::WithParamInterface<ScreenSize> {};
+
+// The opened chat shows its latest line at the list's bottom edge when the record fills more
+// than the list, and a short record from the list's top, at the text's natural size.
+TEST_P(SkatChatSizes, OpenedChatShowsItsLatestLines) {
+    const ScreenSize size = GetParam();
+    start(size.width, size.height);
+    app->startIngame(nullptr);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+    float shortLine = 0.f;
+    for (const size_t lines : {size_t(3), size_t(25)}) {
+        std::vector<model::ChatEntry> entries;
+        for (size_t i = 0; i + 1 < lines; ++i)
+            entries.emplace_back("Peter", std::to_string(18 + i) + " !");
+        entries.emplace_back("Sabine", "Weg!");
+        app->partie->getChat()->setEntries(entries);
+        press("BUTTON_INGAME_MENUBAR_CHAT");
+        ASSERT_TRUE(app->chatOpen);
+        auto* text = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_CHAT"));
+        TovWindow* view = menus().findWindow("SCROLLVIEW_INGAME_CHAT");
+        ASSERT_TRUE(text && view);
+        const TovRect shown = view->screenContentRect(screen());
+        const TovRect t = textBoundsOf(*text);
+        const float line = (t.bottom - t.top) / float(lines);
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
+                     std::to_string(lines) + " lines, text " + std::to_string(t.top) + "-" +
+                     std::to_string(t.bottom) + ", list " + std::to_string(shown.top) + "-" +
+                     std::to_string(shown.bottom));
+        if (t.bottom - t.top > shown.height()) {
+            EXPECT_LE(t.bottom, shown.bottom + 1.f);
+            EXPECT_GE(t.bottom, shown.bottom - line);
+        } else {
+            EXPECT_NEAR(t.top, shown.top, 2.f);
+        }
+        // Drawn at the font's size: no smaller than the short record's lines.
+        if (lines == 3)
+            shortLine = line;
+        else
+            EXPECT_NEAR(line, shortLine, 1.f);
+        press("BUTTON_INGAME_CHAT_CLOSE");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chat, SkatChatSizes,
+                         ::testing::Values(ScreenSize{1024, 768}, ScreenSize{1280, 1024}, ScreenSize{768, 1024}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
 // A resumed match names its seats as saved, an empty name too: the name panels
