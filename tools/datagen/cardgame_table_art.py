@@ -539,8 +539,8 @@ def arrow_button(right, pressed):
 
 BAR_BUTTONS = {
     0: ("sort", None), 1: ("trick", None),
-    2: ("Re", "Re"), 3: ("Kontra", "Contra"), 4: ("Keine 90", "No 90"), 5: ("Keine 60", "No 60"),
-    6: ("Keine 30", "No 30"), 7: ("Schwarz", "Schwarz"),
+    2: ("Re", "Re"), 3: ("Kontra", "Kontra"), 4: ("Keine 90", "No 90"), 5: ("Keine 60", "No 60"),
+    6: ("Keine 30", "No 30"), 7: ("Schwarz", "Black"),
 }
 
 

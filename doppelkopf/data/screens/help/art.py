@@ -136,7 +136,7 @@ def button_bar(lang):
     w, h = 1000, 300
     s, cr = felt(w, h)
     labels = ["Sortieren", "Letzter Stich", "Re", "Kontra", "keine 90", "keine 60", "keine 30", "schwarz"] \
-        if lang == "ger" else ["Sort", "Last trick", "Re", "Kontra", "no 90", "no 60", "no 30", "schwarz"]
+        if lang == "ger" else ["Sort", "Last trick", "Re", "Kontra", "no 90", "no 60", "no 30", "black"]
     for i, b in enumerate(labels):
         x = 40 + (i % 4) * 235
         y = 50 + (i // 4) * 110
