@@ -562,7 +562,7 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
             else
                 vert = !(hor && seat == 2);
             const std::string suffix = vert ? "_vert" : "";
-            for (const char* s : {"_frz", "_deu"})
+            for (const char* s : {"_frz", "_deu", "_frz_eng", "_deu_eng"})
                 for (int t = 0; t < 22; ++t) {
                     layer(d, "SYMBOL_INGAME_SPIELART" + std::to_string(t) + s + suffix);
                     spiel->addDesign(d, "spielart" + std::to_string(t) + s + (hor ? "_hori" : ""));
@@ -814,7 +814,7 @@ void IngameScreens::buildSpielwahlWindow() {
         bd.drawPass = 2;
         bd.rect = r(12, 180, 44, 260);
         for (int t = 0; t < 22; ++t)
-            for (const char* s : {"_frz", "_deu"}) {
+            for (const char* s : {"_frz", "_deu", "_frz_eng", "_deu_eng"}) {
                 layer(bd, "SYMBOL_INGAME_SPIELART" + std::to_string(t) + s);
                 bild->addDesign(bd, "spielart" + std::to_string(t) + s);
             }
