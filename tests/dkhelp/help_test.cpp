@@ -493,7 +493,9 @@ TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {
         app->getLocalization()->setLanguage(1);
         help::HilfeUndTutorials::of(*app)->showHelpImagePage();
         for (const auto& [window, region] : {std::pair{"WND_HELP_IMAGE0", "IMAGE_HELP_0_ENG"},
-                                             std::pair{"WND_HELP_IMAGE7", "IMAGE_HELP_3_ENG"}}) {
+                                             std::pair{"WND_HELP_IMAGE7", "IMAGE_HELP_3_ENG"},
+                                             std::pair{"WND_HELP_IMAGE4", "IMAGE_HELP_5_ENG"}}) {
+            ASSERT_NE(app->findDesignTexture(region), nullptr) << region;
             TovWindowDesign* d = menus().findWindow(window)->findDesign("normal");
             ASSERT_EQ(d->layers.count("normal"), 1u) << window;
             EXPECT_EQ(d->layers.at("normal").texture, app->findDesignTexture(region)->texture);
