@@ -747,9 +747,10 @@ void IngameScreens::buildSpielwahlWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    // below the top seat's name panel, and the side seats' ones upright
-    outsideInside(panel, pxP(0, 246, 768, 646), pxL(230, 118, 790, 498), pxP(50, -784, 710, -384),
-                  pxL(230, -758, 790, -378), d);
+    // below the top seat's name panel, and the side seats' ones upright; it ends above
+    // the hand so the cards' corners stay readable while the user chooses
+    outsideInside(panel, pxP(0, 246, 768, 618), pxL(230, 118, 790, 448), pxP(50, -784, 710, -412),
+                  pxL(230, -758, 790, -428), d);
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 56, 440); };
 
     auto* line = new TovFrame("FRAME_INGAME_SPIELWAHL_LINE_HEADLINE", 0.3, 0, 0.3, 0);
