@@ -72,14 +72,17 @@ const std::vector<SequenzZeile>& tutorialTabelle() {
                        {pfeil("BUTTON_OPTIONS_TABBAR_GENERAL"), pfeil("BUTTON_OPTIONS_TABBAR_GFX"),
                         pfeil("BUTTON_OPTIONS_TABBAR_RULES"), pfeil("BUTTON_OPTIONS_TABBAR_PLAYER")}},
                       {"TUT_OPTIONSMENU2", U, {panel}},
-                      {"TUT_OPTIONSMENU3", U, {panel}},
+                      // below, so the tab bar it points at stays in sight
+                      {"TUT_OPTIONSMENU3", B, {pfeil("BUTTON_OPTIONS_TABBAR_RULES")}},
                       {"TUT_OPTIONSMENU5", S, {pfeil("BUTTON_OPTIONS_CANCEL")}},
                       {"TUT_OPTIONSMENU6", S, {pfeil("BUTTON_OPTIONS_OK")}}}});
         std::vector<PfeilZeile> spieler;
         for (const char* mini : {"", "_MINI"})
             for (int i = 0; i < 4; ++i) {
                 const std::string w = "WND_INGAME_PLAYER" + std::to_string(i) + mini;
-                spieler.push_back(i == 2 ? pfeilStart(w, 0.02) : pfeil(w));
+                // the side seats' panels are narrow strips in landscape: their arrows end
+                // close to the centre so they stop on the panel, not on the cards beside it
+                spieler.push_back(i == 0 ? pfeil(w) : pfeilStart(w, i == 2 ? 0.02 : 0.01));
             }
         v.push_back({"TUTSEQ_INGAMEMENU0",
                      {{"TUT_INGAME0_0", S, {}},

@@ -166,6 +166,8 @@ TEST_F(HelpTest, TourTableIsRegisteredWithItsArrows) {
     struct Arrow { const char* seq; size_t step; size_t arrow; const char* widget; TovPoint a, aH; double size, start; };
     const Arrow arrows[] = {
         {"TUTSEQ_PROFILMENU", 0, 0, "BUTTON_ACCOUNT_PLAYERS_PLAYER0_FRAME", {0.5, 0.5}, {0.5, 0.2}, 0.07, 0.05},
+        // the step about the rules page points at the rules tab
+        {"TUTSEQ_OPTIONSMENU", 3, 0, "BUTTON_OPTIONS_TABBAR_RULES", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.05},
         {"TUTSEQ_INGAMEMENU0", 5, 0, "LABEL_INGAME_MENUBAR", {0.2, 0.5}, {0.15, 0.5}, 0.1, 0.05},
         {"TUTSEQ_INGAMEMENU0", 6, 2, "WND_INGAME_PLAYER2", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.02},
         {"TUTSEQ_INGAMEMENU0", 6, 6, "WND_INGAME_PLAYER2_MINI", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.02},
