@@ -306,8 +306,9 @@ void HilfeUndTutorials::buildTutorialOverlays(const std::string& s, double a, do
     panel->addChild(toggle);
     app.connectButton(toggle);
 
-    TovLabel* caption = app.createTextLabel(TovRect(100.f / 700.f, 1.f - 80.f / fa, 0.5f, 1.f - 30.f / fa),
-                                            TovRect(100.f / fb, 1.f - 80.f / fc, 0.5f, 1.f - 30.f / fc), 5,
+    // reaches to the OK button, so the words need not shrink in the narrower windows
+    TovLabel* caption = app.createTextLabel(TovRect(100.f / 700.f, 1.f - 80.f / fa, 590.f / 700.f, 1.f - 30.f / fa),
+                                            TovRect(100.f / fb, 1.f - 80.f / fc, 1.f - 110.f / fb, 1.f - 30.f / fc), 5,
                                             schwarz, "LABEL_TUTORIAL_" + s + "_ENABLE", "TEXT_SHOW_TUTORIALS");
     caption->font = font;
     caption->flags = 33;

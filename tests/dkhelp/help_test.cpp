@@ -594,6 +594,37 @@ TEST_F(HelpTest, CaptionsKeepOffTheDividersAndTheirSize) {
         }
 }
 
+// The tour windows' "show tutorials" caption reads at one size in every window, centred,
+// at the top or at the bottom, upright and in landscape.
+TEST_F(HelpTest, TourSwitchCaptionHasOneSizeInEveryTourWindow) {
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}})
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (language ? " en" : " de"));
+            start(w, h, false, "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: " + std::to_string(language) + "\n");
+            const bool hori = w > h;
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            TovRenderContext& ctx = *app->getRenderContext();
+            std::vector<float> heights;
+            for (const char* s : {"WND_CENTER", "WND_CENTER_SMALL", "WND_BOTTOM", "WND_UP"}) {
+                TovWindow* window = tours().findTutorialWindow(std::string("WND_OVERLAY_TUTORIAL_") + s);
+                ASSERT_NE(window, nullptr) << s;
+                auto* caption =
+                    dynamic_cast<TovLabel*>(window->findChild(std::string("LABEL_TUTORIAL_") + s + "_ENABLE", true));
+                ASSERT_NE(caption, nullptr) << s;
+                window->setDesign(hori ? "normal_hori" : "normal");
+                caption->setDesign(hori ? "normal_hori" : "normal");
+                const TovRect text = TovTest::measuredTextOf(*caption, ctx, root);
+                heights.push_back(text.bottom - text.top);
+                EXPECT_GT(heights.back(), 0.f) << s;
+                EXPECT_NEAR(heights.back(), heights.front(), 1.0f) << s;
+            }
+            harness.reset();
+            app.reset();
+            profile::ProfilManager::destroyInstance();
+            fs::remove_all(userFolder);
+        }
+}
+
 // The headline's letters lie inside the frame, clear of its gold border and the thin line
 // within it, upright, in landscape and on a 5:4 screen.
 TEST_F(HelpTest, HeadlineKeepsOffTheFramesBorder) {
