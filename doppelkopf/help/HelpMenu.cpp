@@ -33,8 +33,19 @@ constexpr double kNachLetztem = -1.0;
 
 TovRect r4(double l, double t, double r, double b) { return TovRect(float(l), float(t), float(r), float(b)); }
 
-// The four pictures that exist per language sit in windows 0, 1, 2 and 7.
-int fensterFuerBild(int bild) { return bild < 3 ? bild : 7; }
+// The pictures drawn per language (the others show no word): the screens, the
+// table, the trumps, the button bar and the jack of the special points.
+constexpr int kBilderProSprache[] = {0, 1, 2, 3, 5};
+
+// Picture 3 sits in window 7, the cards pictures 4 to 7 in windows 3 to 6.
+int fensterFuerBild(int bild) { return bild < 3 ? bild : bild == 3 ? 7 : bild - 1; }
+
+bool proSprache(const std::string& inhalt) {
+    for (int i : kBilderProSprache)
+        if (inhalt == "IMAGE_HELP_" + std::to_string(i))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -148,14 +159,13 @@ void HilfeUndTutorials::buildHelpMenu() {
         if (b.art == HilfeBlock::Bild) {
             auto* bild = new TovWindow(b.fenster);
             bild->setKeepAspect(true);
-            const bool proSprache = b.inhalt == "IMAGE_HELP_0" || b.inhalt == "IMAGE_HELP_1" ||
-                                    b.inhalt == "IMAGE_HELP_2" || b.inhalt == "IMAGE_HELP_3";
+            const bool jeSprache = proSprache(b.inhalt);
             const double hP = b.hoeheP / kSeiteP, hL = b.hoeheL / kSeiteL;
             for (bool hori : {false, true}) {
                 TovWindowDesign d;
                 d.rect = hori ? r4(left, yL, 1, yL + hL) : r4(left, yP, 1, yP + hP);
-                app.setLayer(d, "normal", b.inhalt + (proSprache ? eigen : ""));
-                if (proSprache)
+                app.setLayer(d, "normal", b.inhalt + (jeSprache ? eigen : ""));
+                if (jeSprache)
                     app.setLayer(d, "normal2", b.inhalt + anders);
                 bild->addDesign(d, hori ? "normal_hori" : "normal");
             }
@@ -237,7 +247,7 @@ void HilfeUndTutorials::showHelpImagePage() {
     if (!menus)
         return;
     const std::string suffix = app.getLocalization() && app.getLocalization()->getLanguage() == 1 ? "_ENG" : "";
-    for (int i = 0; i < 4; ++i) {
+    for (int i : kBilderProSprache) {
         TovWindow* w = menus->findWindow("WND_HELP_IMAGE" + std::to_string(fensterFuerBild(i)));
         if (!w)
             continue;

@@ -72,14 +72,17 @@ const std::vector<SequenzZeile>& tutorialTabelle() {
                        {pfeil("BUTTON_OPTIONS_TABBAR_GENERAL"), pfeil("BUTTON_OPTIONS_TABBAR_GFX"),
                         pfeil("BUTTON_OPTIONS_TABBAR_RULES"), pfeil("BUTTON_OPTIONS_TABBAR_PLAYER")}},
                       {"TUT_OPTIONSMENU2", U, {panel}},
-                      {"TUT_OPTIONSMENU3", U, {panel}},
+                      // below, so the tab bar it points at stays in sight
+                      {"TUT_OPTIONSMENU3", B, {pfeil("BUTTON_OPTIONS_TABBAR_RULES")}},
                       {"TUT_OPTIONSMENU5", S, {pfeil("BUTTON_OPTIONS_CANCEL")}},
                       {"TUT_OPTIONSMENU6", S, {pfeil("BUTTON_OPTIONS_OK")}}}});
         std::vector<PfeilZeile> spieler;
         for (const char* mini : {"", "_MINI"})
             for (int i = 0; i < 4; ++i) {
                 const std::string w = "WND_INGAME_PLAYER" + std::to_string(i) + mini;
-                spieler.push_back(i == 2 ? pfeilStart(w, 0.02) : pfeil(w));
+                // the side seats' panels are narrow strips in landscape: their arrows end
+                // close to the centre so they stop on the panel, not on the cards beside it
+                spieler.push_back(i == 0 ? pfeil(w) : pfeilStart(w, i == 2 ? 0.02 : 0.01));
             }
         v.push_back({"TUTSEQ_INGAMEMENU0",
                      {{"TUT_INGAME0_0", S, {}},
@@ -303,8 +306,9 @@ void HilfeUndTutorials::buildTutorialOverlays(const std::string& s, double a, do
     panel->addChild(toggle);
     app.connectButton(toggle);
 
-    TovLabel* caption = app.createTextLabel(TovRect(100.f / 700.f, 1.f - 80.f / fa, 0.5f, 1.f - 30.f / fa),
-                                            TovRect(100.f / fb, 1.f - 80.f / fc, 0.5f, 1.f - 30.f / fc), 5,
+    // reaches to the OK button, so the words need not shrink in the narrower windows
+    TovLabel* caption = app.createTextLabel(TovRect(100.f / 700.f, 1.f - 80.f / fa, 590.f / 700.f, 1.f - 30.f / fa),
+                                            TovRect(100.f / fb, 1.f - 80.f / fc, 1.f - 110.f / fb, 1.f - 30.f / fc), 5,
                                             schwarz, "LABEL_TUTORIAL_" + s + "_ENABLE", "TEXT_SHOW_TUTORIALS");
     caption->font = font;
     caption->flags = 33;

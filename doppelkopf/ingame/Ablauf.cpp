@@ -180,7 +180,10 @@ bool IngameScreens::showProfilBilder() const {
 std::string IngameScreens::kartenStil() const {
     profile::ProfilDaten* p = currentProfil();
     const int set = p ? p->kartenOptionen.KartenSetIndex : 5;
-    return (set >= 0 && set <= 3) || (set >= 9 && set <= 11) ? "_deu" : "_frz";
+    const std::string deck = (set >= 0 && set <= 3) || (set >= 9 && set <= 11) ? "_deu" : "_frz";
+    // the face letters on the symbols follow the language, the suits the cards
+    const bool english = app.getLocalization() && app.getLocalization()->getLanguage() == 1;
+    return english ? deck + "_eng" : deck;
 }
 
 void IngameScreens::refreshBars() {

@@ -562,7 +562,7 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
             else
                 vert = !(hor && seat == 2);
             const std::string suffix = vert ? "_vert" : "";
-            for (const char* s : {"_frz", "_deu"})
+            for (const char* s : {"_frz", "_deu", "_frz_eng", "_deu_eng"})
                 for (int t = 0; t < 22; ++t) {
                     layer(d, "SYMBOL_INGAME_SPIELART" + std::to_string(t) + s + suffix);
                     spiel->addDesign(d, "spielart" + std::to_string(t) + s + (hor ? "_hori" : ""));
@@ -747,9 +747,10 @@ void IngameScreens::buildSpielwahlWindow() {
     TovWindowDesign d;
     d.drawPass = 2;
     layer(d, "PANEL_INGAME_OVERLAY");
-    // below the top seat's name panel, and the side seats' ones upright
-    outsideInside(panel, pxP(0, 246, 768, 646), pxL(230, 118, 790, 498), pxP(50, -784, 710, -384),
-                  pxL(230, -758, 790, -378), d);
+    // below the top seat's name panel, and the side seats' ones upright; it ends above
+    // the hand so the cards' corners stay readable while the user chooses
+    outsideInside(panel, pxP(0, 246, 768, 618), pxL(230, 118, 790, 448), pxP(50, -784, 710, -412),
+                  pxL(230, -758, 790, -428), d);
     auto r = [](double l, double t, double rr, double b) { return px(l, t, rr, b, 56, 440); };
 
     auto* line = new TovFrame("FRAME_INGAME_SPIELWAHL_LINE_HEADLINE", 0.3, 0, 0.3, 0);
@@ -814,7 +815,7 @@ void IngameScreens::buildSpielwahlWindow() {
         bd.drawPass = 2;
         bd.rect = r(12, 180, 44, 260);
         for (int t = 0; t < 22; ++t)
-            for (const char* s : {"_frz", "_deu"}) {
+            for (const char* s : {"_frz", "_deu", "_frz_eng", "_deu_eng"}) {
                 layer(bd, "SYMBOL_INGAME_SPIELART" + std::to_string(t) + s);
                 bild->addDesign(bd, "spielart" + std::to_string(t) + s);
             }

@@ -547,3 +547,27 @@ TEST_F(DataAudit, CardBacksHaveLightEdges) {
         SDL_UnlockSurface(s.get());
     }
 }
+
+#if AUDIT_DOPPELKOPF
+// A word both languages share reads the same on the table's buttons as in the
+// bubbles and the evaluation, so its two pictures are one drawing.
+TEST_F(DataAudit, ButtonBarWordsBothLanguagesShareAreDrawnAlike) {
+    const Sheet sheet = loadSheet("textures/menu_design1.yaml");
+    for (const char* button : {"BUTTON2", "BUTTON3"}) {
+        SCOPED_TRACE(button);
+        const std::string name = std::string("BUTTON_INGAME_PLAYER_BUTTONBAR_") + button;
+        SurfacePtr german = image(sheet.directory + sheet.resolveTexture(name));
+        SurfacePtr english = image(sheet.directory + sheet.resolveTexture(name + "_ENG"));
+        ASSERT_NE(german, nullptr);
+        ASSERT_NE(english, nullptr);
+        ASSERT_EQ(german->w, english->w);
+        ASSERT_EQ(german->h, english->h);
+        int differing = 0;
+        for (int y = 0; y < german->h; ++y)
+            differing += std::memcmp(static_cast<const uint8_t*>(german->pixels) + y * german->pitch,
+                                     static_cast<const uint8_t*>(english->pixels) + y * english->pitch,
+                                     size_t(german->w) * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows that differ";
+    }
+}
+#endif

@@ -166,6 +166,8 @@ TEST_F(HelpTest, TourTableIsRegisteredWithItsArrows) {
     struct Arrow { const char* seq; size_t step; size_t arrow; const char* widget; TovPoint a, aH; double size, start; };
     const Arrow arrows[] = {
         {"TUTSEQ_PROFILMENU", 0, 0, "BUTTON_ACCOUNT_PLAYERS_PLAYER0_FRAME", {0.5, 0.5}, {0.5, 0.2}, 0.07, 0.05},
+        // the step about the rules page points at the rules tab
+        {"TUTSEQ_OPTIONSMENU", 3, 0, "BUTTON_OPTIONS_TABBAR_RULES", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.05},
         {"TUTSEQ_INGAMEMENU0", 5, 0, "LABEL_INGAME_MENUBAR", {0.2, 0.5}, {0.15, 0.5}, 0.1, 0.05},
         {"TUTSEQ_INGAMEMENU0", 6, 2, "WND_INGAME_PLAYER2", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.02},
         {"TUTSEQ_INGAMEMENU0", 6, 6, "WND_INGAME_PLAYER2_MINI", {0.5, 0.5}, {0.5, 0.5}, 0.1, 0.02},
@@ -493,7 +495,9 @@ TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {
         app->getLocalization()->setLanguage(1);
         help::HilfeUndTutorials::of(*app)->showHelpImagePage();
         for (const auto& [window, region] : {std::pair{"WND_HELP_IMAGE0", "IMAGE_HELP_0_ENG"},
-                                             std::pair{"WND_HELP_IMAGE7", "IMAGE_HELP_3_ENG"}}) {
+                                             std::pair{"WND_HELP_IMAGE7", "IMAGE_HELP_3_ENG"},
+                                             std::pair{"WND_HELP_IMAGE4", "IMAGE_HELP_5_ENG"}}) {
+            ASSERT_NE(app->findDesignTexture(region), nullptr) << region;
             TovWindowDesign* d = menus().findWindow(window)->findDesign("normal");
             ASSERT_EQ(d->layers.count("normal"), 1u) << window;
             EXPECT_EQ(d->layers.at("normal").texture, app->findDesignTexture(region)->texture);
@@ -583,6 +587,37 @@ TEST_F(HelpTest, CaptionsKeepOffTheDividersAndTheirSize) {
             EXPECT_GT(shown.bottom - shown.top, 0.85f * (natural.bottom - natural.top))
                 << "\"" << app->getLocalization()->getText(caption->getKey()) << "\" shrank to " << shown.bottom - shown.top << " px of "
                 << natural.bottom - natural.top;
+            harness.reset();
+            app.reset();
+            profile::ProfilManager::destroyInstance();
+            fs::remove_all(userFolder);
+        }
+}
+
+// The tour windows' "show tutorials" caption reads at one size in every window, centred,
+// at the top or at the bottom, upright and in landscape.
+TEST_F(HelpTest, TourSwitchCaptionHasOneSizeInEveryTourWindow) {
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1280, 1024}, {768, 1024}})
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (language ? " en" : " de"));
+            start(w, h, false, "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: " + std::to_string(language) + "\n");
+            const bool hori = w > h;
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            TovRenderContext& ctx = *app->getRenderContext();
+            std::vector<float> heights;
+            for (const char* s : {"WND_CENTER", "WND_CENTER_SMALL", "WND_BOTTOM", "WND_UP"}) {
+                TovWindow* window = tours().findTutorialWindow(std::string("WND_OVERLAY_TUTORIAL_") + s);
+                ASSERT_NE(window, nullptr) << s;
+                auto* caption =
+                    dynamic_cast<TovLabel*>(window->findChild(std::string("LABEL_TUTORIAL_") + s + "_ENABLE", true));
+                ASSERT_NE(caption, nullptr) << s;
+                window->setDesign(hori ? "normal_hori" : "normal");
+                caption->setDesign(hori ? "normal_hori" : "normal");
+                const TovRect text = TovTest::measuredTextOf(*caption, ctx, root);
+                heights.push_back(text.bottom - text.top);
+                EXPECT_GT(heights.back(), 0.f) << s;
+                EXPECT_NEAR(heights.back(), heights.front(), 1.0f) << s;
+            }
             harness.reset();
             app.reset();
             profile::ProfilManager::destroyInstance();

@@ -89,6 +89,38 @@ TEST(IngameMarkers, AnnouncementButtonsShowTheLanguagesPictures) {
     }
 }
 
+// Queens and jacks solos carry the face letters of the language shown (Q/J in
+// English) on both kinds of cards; the suits follow the cards.
+TEST(IngameMarkers, ChooserSymbolsCarryTheLanguagesFaceLetters) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    a.settle(5);
+    a.app->paused = true;
+    model::HumanPlayer* h = a.screens->human();
+    ASSERT_NE(h, nullptr);
+    const struct {
+        int language, kartenSet;
+        const char* style;
+    } cases[] = {{0, 0, "_deu"}, {0, 5, "_frz"}, {1, 0, "_deu_eng"}, {1, 5, "_frz_eng"}};
+    for (const auto& c : cases)
+        for (int spielart : {9, 10}) {
+            SCOPED_TRACE(std::to_string(c.language) + c.style + " " + std::to_string(spielart));
+            a.app->getLocalization()->setLanguage(c.language);
+            a.profil()->kartenOptionen.KartenSetIndex = c.kartenSet;
+            h->spielart = spielart;
+            a.screens->refreshSpielartPanel();
+            TovEngine::TovWindow* chooser = a.window("PANEL_INGAME_SPIELWAHL_SPIELART");
+            ASSERT_NE(chooser, nullptr);
+            TovEngine::TovWindowDesign* d = chooser->findDesign(chooser->getDesignName());
+            ASSERT_NE(d, nullptr) << chooser->getDesignName();
+            ASSERT_TRUE(d->layers.count("normal"));
+            const std::string want = "SYMBOL_INGAME_SPIELART" + std::to_string(spielart) + c.style;
+            TovEngine::TovTextureRegion* region = a.app->findDesignTexture(want);
+            ASSERT_NE(region, nullptr) << want;
+            EXPECT_EQ(d->layers["normal"].getName(), region->getName()) << want;
+        }
+}
+
 // The chooser's arrows run round the list of solos and skip the types the rules forbid.
 TEST(IngameMarkers, ChooserWrapsAroundAndSkipsForbiddenTypes) {
     IngameApp a(768, 1024);

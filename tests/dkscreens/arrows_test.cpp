@@ -104,6 +104,15 @@ int ArrowWalk::checkArrows(size_t first, size_t last) {
                 const double offset = ((a.endOffset - a.startOffset) * (a.t / a.period) + a.startOffset) * diag;
                 const double length = int(a.size * diag);
                 placed.push_back(Placed{t, u, t + u * (offset + length / 2), offset, {}});
+                // a player's panel is narrow beside the table: an arrow at it ends on it,
+                // not on the cards beside it
+                if (a.anchorName.rfind("WND_INGAME_PLAYER", 0) == 0) {
+                    const TovPoint tip = t + u * offset;
+                    EXPECT_TRUE(tip.x >= ar.left - 2 && tip.x <= ar.right + 2 && tip.y >= ar.top - 2 &&
+                                tip.y <= ar.bottom + 2)
+                        << z.name << " " << a.anchorName << ": the tip " << tip.x << "," << tip.y << " ends off "
+                        << ar.left << "," << ar.top << "-" << ar.right << "," << ar.bottom;
+                }
             }
             if (placed.empty()) {
                 EXPECT_TRUE(pixels.empty() || step->getArrows().empty()) << z.name << ": an arrow at nothing";

@@ -277,13 +277,26 @@ TEST_P(TableAtScreenSizes, ChooserScoreTableAndMatchEndLeaveThePanelsAndTheOpene
         ASSERT_NE(opener, nullptr);
         free.emplace_back(opener->getName(), opener->screenContentRect(screen()));
         ASSERT_GE(free.size(), 5u);
+        // while he chooses his solo the user reads his cards by their corner indices
+        std::vector<std::pair<std::string, TovRect>> corners;
+        for (model::Karte* k : ingame::IngameScreens::of(*app)->human()->getHand().karteListe()) {
+            const TovRect c = drawnBox(*app->partieView->getKarteView(k));
+            // the index lies in the top left of a card, within its bounding box's left half
+            // whichever way the fan turns it
+            corners.emplace_back("a card's corner",
+                                 TovRect(c.left, c.top, c.left + 0.45f * c.width(), c.top + 0.25f * c.height()));
+        }
+        ASSERT_FALSE(corners.empty());
         for (const char* name : {"PANEL_INGAME_SPIELWAHL", "PANEL_INGAME_PUNKTETABELLE", "PANEL_INGAME_PARTY_FINISHED"}) {
             TovWindow* panel = menus().findWindow(name);
             ASSERT_NE(panel, nullptr) << name;
             const std::string before = panel->getDesignName();
             panel->setDesign(landscape ? "inside_hori" : "inside");
             const TovRect p = panel->screenContentRect(screen());
-            for (const auto& [what, r] : free) {
+            auto mustStayFree = free;
+            if (std::string(name) == "PANEL_INGAME_SPIELWAHL")
+                mustStayFree.insert(mustStayFree.end(), corners.begin(), corners.end());
+            for (const auto& [what, r] : mustStayFree) {
                 const TovRect i = r.intersect(p);
                 EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
                     << sizeName() << ": " << name << " " << p.left << "," << p.top << "-" << p.right << "," << p.bottom

@@ -163,14 +163,17 @@ def suit(cr, name, cx, cy, r, german):
 SUITS = ["karo", "herz", "pik", "kreuz"]
 
 
-def face_letters(german):
-    # Queen, jack and king as they are called on the two kinds of cards
+def face_letters(german, english=False):
+    # Queen, jack and king as German players call them on the two kinds of cards;
+    # English players call them by their own letters whatever the cards
+    if english:
+        return {"D": "Q", "B": "J", "K": "K"}
     return ({"D": "O", "B": "U", "K": "K"} if german else {"D": "D", "B": "B", "K": "K"})
 
 
-def game_items(t, german):
+def game_items(t, german, english=False):
     """The symbols one game type shows, each ('suit', name) or ('text', str) or a special."""
-    f = face_letters(german)
+    f = face_letters(german, english)
     table = {
         0: [("dot", None)],
         1: [("cards", None)],
@@ -253,11 +256,11 @@ def symbol_plate(w, h, inset, radius, rim_width):
     return s, cr
 
 
-def game_symbol(t, german, vert):
+def game_symbol(t, german, vert, english=False):
     long_, short = 124, 48
     w, h = (short, long_) if vert else (long_, short)
     s, cr = symbol_plate(w, h, 2, 11, 2.5)
-    items = game_items(t, german)
+    items = game_items(t, german, english)
     n = len(items)
     r = short * 0.36 if n < 3 else short * 0.32
     for i, (kind, arg) in enumerate(items):
@@ -684,10 +687,12 @@ def main():
     bubbles()
     save(dealer(), "dealer")
     for t in range(22):
-        for german in (False, True):
-            for vert in (False, True):
-                name = "spielart%02d_%s%s" % (t, "deu" if german else "frz", "_vert" if vert else "")
-                save(game_symbol(t, german, vert), name)
+        for english in (False, True):
+            for german in (False, True):
+                for vert in (False, True):
+                    name = "spielart%02d_%s%s%s" % (t, "deu" if german else "frz", "_eng" if english else "",
+                                                   "_vert" if vert else "")
+                    save(game_symbol(t, german, vert, english), name)
     save(buttonbar(377, 216), "buttonbar")
     save(buttonbar(852, 92), "buttonbar2")
     for pressed in (False, True):

@@ -136,7 +136,7 @@ def button_bar(lang):
     w, h = 1000, 300
     s, cr = felt(w, h)
     labels = ["Sortieren", "Letzter Stich", "Re", "Kontra", "keine 90", "keine 60", "keine 30", "schwarz"] \
-        if lang == "ger" else ["Sort", "Last trick", "Re", "Kontra", "no 90", "no 60", "no 30", "schwarz"]
+        if lang == "ger" else ["Sort", "Last trick", "Re", "Kontra", "no 90", "no 60", "no 30", "black"]
     for i, b in enumerate(labels):
         x = 40 + (i % 4) * 235
         y = 50 + (i // 4) * 110
@@ -144,7 +144,7 @@ def button_bar(lang):
     return s
 
 
-def cards_picture(cards, label):
+def cards_picture(cards, label, lang="ger"):
     w, h = 600, 300
     s, cr = felt(w, h)
     n = len(cards)
@@ -152,7 +152,7 @@ def cards_picture(cards, label):
     step = cw + 20 if n <= 2 else cw * 0.75
     x0 = (w - (step * (n - 1) + cw)) / 2
     for i, (r, su) in enumerate(cards):
-        card(cr, x0 + i * step, 40, cw, r, su, "ger", (i - (n - 1) / 2) * 0.08)
+        card(cr, x0 + i * step, 40, cw, r, su, lang, (i - (n - 1) / 2) * 0.08)
     if label:
         base.label(cr, label, w - 70, h - 40, 40, (0.98, 0.90, 0.62))
     return s
@@ -194,7 +194,9 @@ def main():
         save(trumps(lang), "help_image2%s.png" % suffix)
         save(button_bar(lang), "help_image3%s.png" % suffix)
     save(cards_picture([("A", "karo"), ("A", "karo")], ""), "help_image4.png")
+    # the jack's corner letter is the one word on the special-points pictures
     save(cards_picture([("B", "kreuz")], ""), "help_image5.png")
+    save(cards_picture([("B", "kreuz")], "", "eng"), "help_image5_eng.png")
     save(cards_picture([("A", "pik"), ("10", "pik"), ("A", "pik"), ("10", "pik")], "42"), "help_image6.png")
     save(cards_picture([("10", "herz"), ("10", "herz")], ""), "help_image7.png")
     save(reset_button(False), "help_reset.png")
