@@ -115,7 +115,8 @@ uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
 }
 
 void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {
-    const bool tutorial = tutorialManager->isShowing();
+    // The table's tour comes first: nothing of the match happens before its menu stands.
+    const bool tutorial = tutorialManager->holdsMatch() || menuManager->isSwitching();
     if (partie && !tutorial)
         partie->update(dt);
     if (partieView)

@@ -225,6 +225,7 @@ void HilfeUndTutorials::bindPartie() {
     model::Partie* p = app.partie;
     if (!p)
         return;
+    p->angehalten = [this] { return app.tutorialManager && app.tutorialManager->holdsMatch(); };
     partieConnections.emplace_back(p->kartenAufgenommen.connect([this] { onCardsPickedUp(); }));
     partieConnections.emplace_back(p->karteBewegt.connect(
         [this](model::Karte* k, model::KartenStapel* from, model::KartenStapel* to) { onKarteMoved(k, from, to); }));

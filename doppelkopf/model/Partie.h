@@ -94,6 +94,9 @@ public:
     bool isAuswertungBestaetigt() const { return auswertungBestaetigt; }
 
     boost::signals2::signal<void(Karte*, KartenStapel*, KartenStapel*)> karteBewegt;
+    // True while the screen holds the match (a tour shows a moment of it): a long
+    // frame's catch-up steps stop at once, so that moment stays on the table.
+    std::function<bool()> angehalten;
     boost::signals2::signal<void()> erstesSpielErstellt;
     boost::signals2::signal<void()> naechstesSpielErstellt;
     boost::signals2::signal<void(const SimpleSpielAuswertung&)> auswertung;

@@ -41,7 +41,8 @@ void SpielState::tick(double dt) {
         double q = std::floor(dt / delay);
         steps = q > 10000.0 ? 10000 : std::max(1L, static_cast<long>(q));
     }
-    for (long i = 0; i < steps && active; ++i) {
+    Partie* p = spiel ? spiel->getPartie() : nullptr;
+    for (long i = 0; i < steps && active && !(p && p->angehalten && p->angehalten()); ++i) {
         elapsed += dt;
         if (elapsed > delay) due = true;
         update(dt);

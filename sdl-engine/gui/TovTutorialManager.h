@@ -147,6 +147,8 @@ public:
     TovWindow* findTutorialWindow(const std::string& name) const;
     bool startTutorial(const std::string& name);
     bool isShowing() const;
+    // A tour showing or waiting for its menu: what it shows must stay as it is.
+    bool holdsMatch() const { return isShowing() || !deferredSequence.empty(); }
     TovTutorialStep* currentStep() const;
     void closeTutorialWindow();
     void finish();

@@ -23,6 +23,7 @@
 #include "model/Karte.h"
 #include "model/KartenStapel.h"
 #include "model/Partie.h"
+#include "model/HumanPlayer.h"
 #include "model/Player.h"
 #include "profile/ProfilManager.h"
 #include "view/PartieView.h"
@@ -417,6 +418,70 @@ TEST_F(HelpTest, MatchWaitsUnderATourAndTheCardShowLeavesTheProfile) {
     EXPECT_TRUE(flag(file["KartenZurHaelfteAnzeigen"]));
     EXPECT_TRUE(flag(file["KartenAnzahlAbhSpreizen"]));
     app->endMatch();
+}
+
+// A match started from the main menu at the fastest speed with no deal shown, on a
+// machine so loaded that a frame lasts 1.5 s (several steps of the match each): the
+// table tour comes first, at the first match's table, no tour asked for is lost, and the
+// full first trick stays on the table as long as its tour shows.
+TEST_F(HelpTest, TableToursComeAtTheirMomentOnSlowFramesAtTheFastestSpeed) {
+    // The deal and the seats' pauses are fixed.
+    std::srand(1);
+    const auto mischung = model::Partie::zufallsSeed();
+    model::Partie::zufallsSeed() = [] { return 1u; };
+    struct Zurueck {
+        std::function<uint32_t()> m;
+        ~Zurueck() { model::Partie::zufallsSeed() = m; }
+    } zurueck{mischung};
+    start(768, 1024, false, "FirstAppStart: 0\n");
+    profil().allgemeineOptionen.gameplaySpeed = 3;
+    profil().allgemeineOptionen.skipKartenMischenGebenAnimation = true;
+    profil().regelOptionen.MaxRunden = 1;
+    ASSERT_EQ(current(), "MENU_MAIN");
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    std::vector<std::string> tourOrder;
+    bool trickTourChecked = false;
+    for (int i = 0; i < 2000 && !trickTourChecked && app->partie; ++i) {
+        TovTutorialSequence* seq = tours().getCurrentSequence();
+        if (seq && (tourOrder.empty() || tourOrder.back() != seq->getName()))
+            tourOrder.push_back(seq->getName());
+        if (seq && seq->getName() == "TUTSEQ_INGAMEMENU7") {
+            harness->frames(20, 1500);
+            for (const char* step : {"TUT_INGAME7_0", "TUT_INGAME7_1", "TUT_INGAME7_2"}) {
+                ASSERT_NE(tours().currentStep(), nullptr);
+                EXPECT_EQ(tours().currentStep()->getName(), step);
+                EXPECT_EQ(app->partie->getStapel(20)->size(), 4u) << step;
+                click(okOf(tours().getShownWindow()));
+                harness->frames(5, 1500);
+            }
+            trickTourChecked = true;
+        } else if (tours().getShownWindow() && !tours().isHiding() && !tours().isShowingIn()) {
+            click(okOf(tours().getShownWindow()));
+        } else if (app->spielwahlShown) {
+            click("BUTTON_INGAME_SPIELWAHL_START");
+        } else if (app->pendingFrage123) {
+            click("BUTTON_INGAME_SPIELABFRAGE_123_1");
+        } else if (app->pendingFrageJaNein) {
+            click("BUTTON_INGAME_SPIELABFRAGE_JANEIN_NO");
+        } else if (app->matchWaitsForTheUsersCard()) {
+            auto* human = dynamic_cast<model::HumanPlayer*>(app->partie->getPlayer(0));
+            ASSERT_NE(human, nullptr);
+            const model::KartenStapel& hand = human->getHand();
+            for (unsigned k = 0; k < hand.size() && !human->gewaehlteKarte; ++k)
+                if (human->isKarteErlaubt(hand.getKarte(k)))
+                    human->gewaehlteKarte = hand.getKarte(k);
+            harness->frames(1, 1500);
+        } else {
+            harness->frames(1, 1500);
+        }
+    }
+    EXPECT_TRUE(trickTourChecked);
+    // The table, the dealer and the picked-up hand come before anything is played.
+    ASSERT_GE(tourOrder.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(tourOrder.begin(), tourOrder.begin() + 3),
+              (std::vector<std::string>{"TUTSEQ_INGAMEMENU0", "TUTSEQ_INGAMEMENU5", "TUTSEQ_INGAMEMENU6"}));
+    if (app->partie)
+        app->endMatch();
 }
 
 // The card show lays the hand out for the screen it runs on: on a wide screen the hand
