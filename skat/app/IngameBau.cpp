@@ -230,10 +230,10 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
     // The computer players' small bubbles (a bid) lie between their fan and the Skat, clear
     // of the fans, the Skat and the name panels: upright under the Skat, the tail turned up
     // to the speaker; lying beside the Skat, above the question.
-    const Blase small[3] = {{fr(0.9, -0.8, 2.2, 0), fr(0.9, 0, 0.9, 0)},
+    const Blase small[3] = {{fr(0.0, -0.8, 1.2, 0), fr(0.0, 0, 0.0, 0)},
                             {fr(1.35, 0.7, 2.0, 1.25), fr(1.35, 0.7, 1.35, 0.7)},
                             {fr(-1.0, 0.7, -0.35, 1.25), fr(-0.35, 0.7, -0.35, 0.7)}};
-    const Blase smallHori[3] = {{fr(0.9, -0.8, 2.2, 0), fr(0.9, 0, 0.9, 0)},
+    const Blase smallHori[3] = {{fr(0.0, -0.8, 1.2, 0), fr(0.0, 0, 0.0, 0)},
                                 {fr(1.45, 0.15, 2.1, 0.7), fr(1.45, 0.7, 1.45, 0.7)},
                                 {fr(-1.1, 0.15, -0.45, 0.7), fr(-0.45, 0.7, -0.45, 0.7)}};
     // upright, an opponent's bubble hangs from its tail: the picture turned upside down

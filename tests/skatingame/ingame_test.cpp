@@ -2138,12 +2138,12 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     };
     ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
     checkWindow("PANEL_INGAME_REIZENFRAGE", true);
-    // the opponents' bids in their opened bubbles, on common screens
+    // every player's bid in its opened bubble, on common screens
     for (const auto& [width, height] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}}) {
         harness->resizeWindow(width, height);
         harness->frames(3, 16);
         restCards();
-        for (const int seat : {1, 2}) {
+        for (const int seat : {0, 1, 2}) {
             const std::string bubble = "WND_INGAME_PLAYER" + std::to_string(seat) + "_SPEACHBUBBLE_SMALL";
             SCOPED_TRACE(bubble + " at " + std::to_string(width) + "x" + std::to_string(height));
             app->showSpeechBubble(seat, "Nein!", 60.0);
@@ -2153,8 +2153,11 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
             const TovRect b = rectOf(bubble);
             for (const std::string& panel : panels)
                 EXPECT_FALSE(overlap(b, rectOf(panel))) << "covers " << panel;
-            for (model::Karte* k : fans())
-                EXPECT_FALSE(covers(k, b)) << "covers the fan's card " << k->id << " at " << boundsOf(k).left << ","
+            std::vector<model::Karte*> hands = fans();
+            for (model::Karte* k : app->partie->getStapel(0)->getKarten())
+                hands.push_back(k);
+            for (model::Karte* k : hands)
+                EXPECT_FALSE(covers(k, b)) << "covers the hand card " << k->id << " at " << boundsOf(k).left << ","
                                            << boundsOf(k).top << "-" << boundsOf(k).right << ","
                                            << boundsOf(k).bottom << "; the bubble " << b.left << "," << b.top
                                            << "-" << b.right << "," << b.bottom;
