@@ -4,6 +4,7 @@
 #include "ingame_extras/IngameExtras.h"
 
 #include "LabelText.h"
+#include "ChatList.h"
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
@@ -561,21 +562,8 @@ TEST_P(ExtrasChatSizes, OpenedChatShowsItsLatestLines) {
         ASSERT_TRUE(text && view);
         const TovRect shown = view->screenContentRect(screen);
         const TovRect t = TovTest::measuredTextOf(*text, *app->getRenderContext(), screen);
-        const float line = (t.bottom - t.top) / float(lines);
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                     std::to_string(lines) + " lines, text " + std::to_string(t.top) + "-" +
-                     std::to_string(t.bottom) + ", list " + std::to_string(shown.top) + "-" +
-                     std::to_string(shown.bottom));
-        if (t.bottom - t.top > shown.height()) {
-            EXPECT_LE(t.bottom, shown.bottom + 1.f);
-            EXPECT_GE(t.bottom, shown.bottom - line);
-        } else {
-            EXPECT_NEAR(t.top, shown.top, 2.f);
-        }
-        if (lines == 3)
-            shortLine = line;
-        else
-            EXPECT_NEAR(line, shortLine, 1.f);
+        TovTest::expectChatShowsLatestLines(t, shown, lines,
+                                            std::to_string(size.width) + "x" + std::to_string(size.height), shortLine);
         press("BUTTON_INGAME_CHAT_CLOSE");
     }
 }

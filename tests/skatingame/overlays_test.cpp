@@ -7,6 +7,7 @@
 #include "app/MusikBlende.h"
 #include "app/TischFenster.h"
 
+#include "ChatList.h"
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovTextureDescription.h"
@@ -161,22 +162,8 @@ TEST_P(SkatChatSizes, OpenedChatShowsItsLatestLines) {
         ASSERT_TRUE(text && view);
         const TovRect shown = view->screenContentRect(screen());
         const TovRect t = textBoundsOf(*text);
-        const float line = (t.bottom - t.top) / float(lines);
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                     std::to_string(lines) + " lines, text " + std::to_string(t.top) + "-" +
-                     std::to_string(t.bottom) + ", list " + std::to_string(shown.top) + "-" +
-                     std::to_string(shown.bottom));
-        if (t.bottom - t.top > shown.height()) {
-            EXPECT_LE(t.bottom, shown.bottom + 1.f);
-            EXPECT_GE(t.bottom, shown.bottom - line);
-        } else {
-            EXPECT_NEAR(t.top, shown.top, 2.f);
-        }
-        // Drawn at the font's size: no smaller than the short record's lines.
-        if (lines == 3)
-            shortLine = line;
-        else
-            EXPECT_NEAR(line, shortLine, 1.f);
+        TovTest::expectChatShowsLatestLines(t, shown, lines,
+                                            std::to_string(size.width) + "x" + std::to_string(size.height), shortLine);
         press("BUTTON_INGAME_CHAT_CLOSE");
     }
 }
