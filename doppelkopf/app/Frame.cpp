@@ -9,6 +9,7 @@
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
 #include "gfx/TovStillLayer.h"
+#include "view/StillBackground.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovLabel.h"
@@ -168,33 +169,10 @@ void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int
 
 void QuendalDoppelkopfNeuApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
     // Background and the lowest windows hold still also while cards fly.
-    TovStillLayer& lowest = stillLayer->lower().lower();
-    lowest.render(ctx, screen, settings.reuseStillLayers, [&] {
-        // The background alone is stretched to the screen once: stretching it anew costs
-        // more than the rest of a menu frame while the lowest windows move.
-        lowest.lower().render(ctx, screen, settings.reuseStillLayers, [&] {
-            TovSpriteRenderer* sr = ctx.spriteRenderer;
-            sr->setColor(TovColor(1, 1, 1));
-            sr->setAlpha(1.0);
-            sr->clear(TovColor(0, 0, 0));
-            sr->resetState();
-            sr->setBlendMode(1);
-
-            if (TovTextureRegion* bg = findDesignTexture(ctx.landscape ? "BG_HORI" : "BG")) {
-                if (bg->texture) {
-                    if (!bg->texture->isCreated())
-                        bg->texture->create();
-                    sr->setBlendMode(0);
-                    sr->drawTexture(bg->texture, &screen, &bg->rect);
-                    sr->setBlendMode(1);
-                }
-            }
-        });
-        // the state the background left, also when its layer was copied back
-        ctx.spriteRenderer->resetState();
-        ctx.spriteRenderer->setBlendMode(1);
-        renderMenuLayer(ctx, 0, screen);
-    });
+    view::renderBackgroundAndLowestWindows(
+        stillLayer->lower().lower(), ctx, screen, settings.reuseStillLayers,
+        [&] { return findDesignTexture(ctx.landscape ? "BG_HORI" : "BG"); },
+        [&] { renderMenuLayer(ctx, 0, screen); });
     TovSpriteRenderer* sr = ctx.spriteRenderer;
     // the table's lower layer (the seats' hands, the stacks) mostly rests while a trick is played
     if (tableShown()) {

@@ -12,6 +12,7 @@
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
 #include "gfx/TovStillLayer.h"
+#include "view/StillBackground.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
@@ -507,32 +508,13 @@ bool LurvenkoApplication::tableShown() const { return inGame && partieView && !o
 
 void LurvenkoApplication::renderStillPart(TovRenderContext& ctx, const TovRect& screen) {
     // Background and the lowest windows hold still also while cards fly.
-    TovStillLayer& lowest = stillLayer->lower();
-    lowest.render(ctx, screen, settings.reuseStillLayers, [&] {
-        // The background alone is stretched to the screen once: stretching it anew costs
-        // more than the rest of a menu frame while the lowest windows move.
-        lowest.lower().render(ctx, screen, settings.reuseStillLayers, [&] {
-            TovSpriteRenderer* sr = ctx.spriteRenderer;
-            sr->setColor(TovColor(1, 1, 1));
-            sr->setAlpha(1.0);
-            sr->clear(TovColor(0, 0, 0));
-            sr->resetState();
-            sr->setBlendMode(1);
-            TovTextureRegion* bg =
-                currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true) : nullptr;
-            if (bg && bg->texture) {
-                if (!bg->texture->isCreated())
-                    bg->texture->create();
-                sr->setBlendMode(0);
-                sr->drawTexture(bg->texture, &screen, &bg->rect);
-                sr->setBlendMode(1);
-            }
-        });
-        // the state the background left, also when its layer was copied back
-        ctx.spriteRenderer->resetState();
-        ctx.spriteRenderer->setBlendMode(1);
-        renderMenuLayer(ctx, 0, screen);
-    });
+    view::renderBackgroundAndLowestWindows(
+        stillLayer->lower(), ctx, screen, settings.reuseStillLayers,
+        [&] {
+            return currentDesignSheet ? currentDesignSheet->findRegion(ctx.landscape ? "BG_HORI" : "BG", true)
+                                      : nullptr;
+        },
+        [&] { renderMenuLayer(ctx, 0, screen); });
     // the card table lies between the lowest windows and the question panels; most of it
     // rests while a trick is played
     if (tableShown())
