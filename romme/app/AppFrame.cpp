@@ -19,6 +19,8 @@
 #include "GUIWindow.h"
 #include "IngameChatKiv.h"
 #include "KarteKiv.h"
+#include "KartensetKiv.h"
+#include "StyleKiv.h"
 #include "KartenstapelKiv.h"
 #include "Language.h"
 #include "LobbyKiv.h"
@@ -81,6 +83,11 @@ void QuendalRommeKiv::onUpdate() {
     PerfTimer& clock = engine.getPerfTimer();
     gameStep = static_cast<float>(clock.getGameDelta());
     realStep = static_cast<float>(clock.getRealDelta());
+    if (deckDecodeDue) {
+        deckDecodeDue = false;
+        if (globals) globals->ensureKartensets();
+        if (const KartensetKiv* deck = StyleManagerKiv::instance().getKartenset()) deck->decodePictures();
+    }
     // Idle times of textures are measured on this clock.
     textureClock += static_cast<uint32_t>(clock.getRealDelta() * 1000.0);
     secondTimer += realStep;
@@ -323,6 +330,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;
         if (name == L"MULTIPLAYER_HOST_CREATE_MENU") suggestTableName();
+        else deckDecodeDue = true;
     }
     if (name == L"OPTIONEN_MENU") {
         if (globals) globals->ensureKartensets();
@@ -330,6 +338,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
     }
     else if (name == L"EINZELSPIELER_MENU") {
         inGame = false;
+        deckDecodeDue = true;
         ruleMenus->showSpielParams();
     } else if (name == L"MEHRSPIELER_MENU") {
         inGame = false;

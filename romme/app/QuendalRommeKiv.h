@@ -155,6 +155,9 @@ private:
     } fittedBackground;
     StillPicture stillPicture;
     bool inGame = false;
+    // A screen that leads to a table is up: the deck is decoded on the next
+    // pass, after that screen's first frame, so Start need not decode it.
+    bool deckDecodeDue = false;
     std::unique_ptr<RommeKiv> game;
     std::unique_ptr<MessageMenusKiv> messageMenus;
     std::unique_ptr<SpielParamsMenuKiv> ruleMenus;

@@ -85,6 +85,29 @@ int KartensetKiv::countPictures() const {
     return static_cast<int>(distinct.size());
 }
 
+Velkor::Texture2D* KartensetKiv::firstPicture() const {
+    for (const auto& suit : faces)
+        for (const auto& rank : suit)
+            for (Velkor::Texture2D* variant : rank)
+                if (variant)
+                    return variant;
+    return nullptr;
+}
+
+void KartensetKiv::decodePictures() const {
+    // The faces, backs and overlays are parts of one picture: one read decodes it.
+    if (Velkor::Texture2D* picture = firstPicture())
+        picture->getNativeTexture();
+}
+
+void KartensetKiv::keepDecoded(bool keep) const {
+    Velkor::Texture2D* picture = firstPicture();
+    if (!picture)
+        return;
+    Velkor::Texture2D* file = picture->parentTexture() ? picture->parentTexture() : picture;
+    file->setAutoSuspend(!keep && Velkor::BaseTexture::defaultAutoSuspend, 0xFFFFFFFFu);
+}
+
 const CardShadowPicture& KartensetKiv::shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const {
     static const CardShadowPicture none;
     if (!face)

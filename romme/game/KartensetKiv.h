@@ -30,6 +30,11 @@ public:
     // Face pictures present (of 4 x 14 x 2) plus backs and overlays; the data
     // audit counts 68 distinct pictures.
     int countPictures() const;
+    // Decodes the deck's picture file now rather than at the first drawn card.
+    void decodePictures() const;
+    // The chosen deck's picture file stays decoded while unused, so that a
+    // table starts without decoding it; other decks are let go as usual.
+    void keepDecoded(bool keep) const;
     // The shadow picture of a face in a look, made on first use and shared by
     // faces of the same pixels; null texture when the face cannot be read.
     const CardShadowPicture& shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const;
@@ -41,6 +46,7 @@ public:
 
 private:
     Velkor::Texture2D* retain(const std::wstring& name);
+    Velkor::Texture2D* firstPicture() const;
 
     std::unique_ptr<Velkor::TextureManager> textures;
     Velkor::Texture2D* faces[4][14][2] = {};

@@ -200,10 +200,10 @@ StyleManagerKiv::~StyleManagerKiv() {
 }
 
 void StyleManagerKiv::clear() {
+    choose(nullptr);
     for (KartensetKiv* set : sets)
         set->decRefCount();
     sets.clear();
-    currentSet = nullptr;
     for (StyleKiv* style : styles)
         style->decRefCount();
     styles.clear();
@@ -217,7 +217,17 @@ void StyleManagerKiv::addKartenset(KartensetKiv* set) {
     set->incRefCount();
     sets.push_back(set);
     if (!currentSet)
-        currentSet = set;
+        choose(set);
+}
+
+void StyleManagerKiv::choose(KartensetKiv* set) {
+    if (set == currentSet)
+        return;
+    if (currentSet)
+        currentSet->keepDecoded(false);
+    currentSet = set;
+    if (currentSet)
+        currentSet->keepDecoded(true);
 }
 
 void StyleManagerKiv::addStyle(StyleKiv* style) {
@@ -277,13 +287,13 @@ int StyleManagerKiv::getKartensetIndex() const {
 
 void StyleManagerKiv::setKartenset(const int& index) {
     if (index >= 0 && index < static_cast<int>(sets.size()))
-        currentSet = sets[static_cast<size_t>(index)];
+        choose(sets[static_cast<size_t>(index)]);
 }
 
 void StyleManagerKiv::selectKartensetByName(const std::wstring& name) {
     for (KartensetKiv* set : sets)
         if (set->getName() == name)
-            currentSet = set;
+            choose(set);
 }
 
 void StyleManagerKiv::setBackType(int value) { backType = std::clamp(value, 0, 3); }

@@ -106,6 +106,8 @@ public:
     void clear();
 
 private:
+    // Makes a set the current one; only the current set is kept decoded.
+    void choose(KartensetKiv* set);
     StyleManagerKiv() = default;
     void addStyle(StyleKiv* style);
 

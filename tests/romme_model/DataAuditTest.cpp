@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 using namespace Velkor;
 
@@ -89,4 +90,50 @@ TEST(RommeData, CardSetsStylesNamesAndTexts) {
     }
     platform::setRenderDevice(nullptr);
     folder.leave();
+}
+
+// Only the chosen deck's picture file outlives the idle time, so that the
+// first table needs no decoding; a deck chosen away from is let go again.
+TEST(RommeData, ChosenCardSetStaysDecodedWhileIdle) {
+    if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive()))
+        GTEST_SKIP() << "built without data";
+    TovTest::RommeArchiveFolder folder;
+    ASSERT_TRUE(folder.enter("romme_data"));
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    const bool defaultAutoSuspend = BaseTexture::defaultAutoSuspend;
+    const uint32_t clock = textureClock;
+    BaseTexture::defaultAutoSuspend = true;
+    StyleManagerKiv& registry = StyleManagerKiv::instance();
+    registry.clear();
+    for (int number = 1; number <= 2; ++number) {
+        XMLNode root;
+        ASSERT_TRUE(loadXMLNode(root, L"data\\Kartenset" + std::to_wstring(number) + L".set", 0)) << number;
+        auto* set = new KartensetKiv(root);
+        registry.addKartenset(set);
+        set->decRefCount();
+    }
+    const std::vector<KartensetKiv*> sets = {registry.getKartenset()};
+    registry.setKartenset(1);
+    KartensetKiv* chosen = registry.getKartenset();
+    ASSERT_NE(chosen, sets[0]);
+    auto fileOf = [](const KartensetKiv* set) {
+        Texture2D* face = set->getFace(0, 0, true);
+        return face->parentTexture() ? face->parentTexture() : face;
+    };
+    struct Case {
+        const KartensetKiv* set;
+        bool staysDecoded;
+    };
+    for (const Case& c : {Case{chosen, true}, Case{sets[0], false}}) {
+        c.set->decodePictures();
+        Texture2D* file = fileOf(c.set);
+        ASSERT_FALSE(file->suspended);
+        textureClock += BaseTexture::defaultAutoSuspendTime + 1;
+        file->checkAutoSuspend();
+        EXPECT_EQ(!file->suspended, c.staysDecoded) << c.set->getName();
+    }
+    registry.clear();
+    BaseTexture::defaultAutoSuspend = defaultAutoSuspend;
+    textureClock = clock;
 }
