@@ -123,21 +123,29 @@ platform::TextureId NativeTexture::deviceTexture() {
         dirty = true;
     }
     if (gpu_ && !dirty) return gpu_;
-    std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
-    if (format == D3DFMT_A8R8G8B8) {
-        std::memcpy(bgra.data(), bits.data(), bgra.size());
-    } else {
+    // Texels held as the device takes them go up from where they lie.
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const bool asHeld = format == D3DFMT_A8R8G8B8 && static_cast<size_t>(pitch) == rowBytes && bits.size() >= texels * 4;
+    std::vector<uint8_t> converted;
+    const uint8_t* upload = bits.data();
+    if (!asHeld) {
+        converted.assign(texels * 4, 0);
+        upload = converted.data();
         const unsigned size = texelSize(format);
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-            float c[4] = {0, 0, 0, 1};
-            readTexelAs(format, &bits[i * size], c);
-            writeTexelAs(D3DFMT_A8R8G8B8, &bgra[i * 4], c);
-        }
+        for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+            for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+                const size_t at = y * static_cast<size_t>(pitch) + x * size;
+                if (size == 0 || at + size > bits.size()) break;
+                float c[4] = {0, 0, 0, 1};
+                readTexelAs(format, &bits[at], c);
+                writeTexelAs(D3DFMT_A8R8G8B8, &converted[y * rowBytes + x * 4], c);
+            }
     }
     if (gpu_)
-        device->updateTexture(gpu_, 0, 0, width, height, bgra.data());
+        device->updateTexture(gpu_, 0, 0, width, height, upload);
     else
-        gpu_ = device->createTexture(width, height, bgra.data());
+        gpu_ = device->createTexture(width, height, upload);
     if (gpu_ && mipLevels != 1) device->generateMipmaps(gpu_, mipLevels);
     dirty = false;
     return gpu_;

@@ -83,11 +83,7 @@ void QuendalRommeKiv::onUpdate() {
     PerfTimer& clock = engine.getPerfTimer();
     gameStep = static_cast<float>(clock.getGameDelta());
     realStep = static_cast<float>(clock.getRealDelta());
-    if (deckDecodeDue) {
-        deckDecodeDue = false;
-        if (globals) globals->ensureKartensets();
-        if (const KartensetKiv* deck = StyleManagerKiv::instance().getKartenset()) deck->decodePictures();
-    }
+    prepareTableStep();
     // Idle times of textures are measured on this clock.
     textureClock += static_cast<uint32_t>(clock.getRealDelta() * 1000.0);
     secondTimer += realStep;
@@ -167,12 +163,12 @@ void QuendalRommeKiv::drawFrame() {
     platform::RenderDevice* device = graphics.getDevice();
     if (!device) return;
     ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
-    const unsigned backgroundIndex = profile ? profile->getBG() : 0u;
-    Texture2D* background =
-        inGame ? (backgroundIndex < 10 ? backgroundTextures[backgroundIndex + 1] : nullptr) : backgroundTextures[0];
+    Texture2D* background = inGame ? tableBackground() : backgroundTextures[0];
+    const BackgroundAtScreen* shownBackground =
+        background ? backgroundAtScreen(background, device->width(), device->height()) : nullptr;
     // An opaque background stretched over the screen paints every pixel: the
     // colour needs no clear, which a software rasteriser pays for per pixel.
-    const unsigned clearColour = background && backgroundOpaque(background) ? 0u : platform::CLEAR_TARGET;
+    const unsigned clearColour = shownBackground && shownBackground->opaque ? 0u : platform::CLEAR_TARGET;
     device->clear(clearColour | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, 0xFF808080u, 1.0f, 0);
     D3DXSprite& sprite = graphics.getSprite();
     const FloatRect screen = backBufferRect(*device);
@@ -189,11 +185,11 @@ void QuendalRommeKiv::drawFrame() {
     const size_t stillCards = table ? game->prepareDraw(cardOptions, keepStill) : 0;
     const auto drawStill = [&] {
         sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
-        if (const NativeTexturePtr* fitted =
-                background ? backgroundAtScreenSize(background, device->width(), device->height()) : nullptr) {
-            const RECT whole{0, 0, (*fitted)->width, (*fitted)->height};
+        if (fitBackgroundOnce && shownBackground && shownBackground->fitted) {
+            const NativeTexturePtr& fitted = shownBackground->fitted;
+            const RECT whole{0, 0, fitted->width, fitted->height};
             const D3DXVECTOR2 corner(0, 0);
-            sprite.DrawSprite2D(fitted, &whole, nullptr, nullptr, nullptr, &corner, nullptr);
+            sprite.DrawSprite2D(&fitted, &whole, nullptr, nullptr, nullptr, &corner, nullptr);
         } else if (background) {
             const unsigned stretch = SDP_SCALE;
             sprite.DrawTextureInRect(background, nullptr, &screen, &stretch, &stretch, nullptr);
@@ -240,38 +236,64 @@ void QuendalRommeKiv::drawFrame() {
 bool QuendalRommeKiv::fitBackgroundOnce = true;
 bool QuendalRommeKiv::keepStillTable = true;
 
-// A stretched background is filtered at every pixel of every frame, which a
-// software rasteriser pays for; a picture of the screen's size is a copy.
-const NativeTexturePtr* QuendalRommeKiv::backgroundAtScreenSize(Texture2D* background, int width, int height) {
-    const NativeTexturePtr* native = background->getNativeTexture();
-    if (!fitBackgroundOnce || !native || !*native) return nullptr;
-    const RECT area = background->getRect();
-    if (area.right - area.left == width && area.bottom - area.top == height) return nullptr;
-    FittedBackground& fitted = fittedBackground;
-    if (fitted.from.lock() != *native || fitted.rect.left != area.left || fitted.rect.top != area.top ||
-        fitted.rect.right != area.right || fitted.rect.bottom != area.bottom || fitted.width != width ||
-        fitted.height != height) {
-        fitted.picture = stretchedPicture(**native, area, width, height);
-        fitted.from = *native;
-        fitted.rect = area;
-        fitted.width = width;
-        fitted.height = height;
-    }
-    return fitted.picture ? &fitted.picture : nullptr;
+Texture2D* QuendalRommeKiv::tableBackground() const {
+    const ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+    const unsigned index = profile ? profile->getBG() : 0u;
+    return index < 10 ? backgroundTextures[index + 1] : nullptr;
 }
 
-bool QuendalRommeKiv::backgroundOpaque(Texture2D* background) {
-    const NativeTexturePtr* native = background->getNativeTexture();
-    if (!native || !*native) return false;
+// A stretched background is filtered at every pixel of every frame, which a
+// software rasteriser pays for; a picture of the screen's size is a copy.
+const QuendalRommeKiv::BackgroundAtScreen* QuendalRommeKiv::backgroundAtScreen(Texture2D* background, int width,
+                                                                                 int height) {
     const RECT area = background->getRect();
-    if (checkedBackground.lock() == *native && checkedBackgroundRect.left == area.left &&
-        checkedBackgroundRect.top == area.top && checkedBackgroundRect.right == area.right &&
-        checkedBackgroundRect.bottom == area.bottom)
-        return checkedBackgroundOpaque;
-    checkedBackground = *native;
-    checkedBackgroundRect = area;
-    checkedBackgroundOpaque = texelsOpaque(**native, area);
-    return checkedBackgroundOpaque;
+    for (const BackgroundAtScreen& known : backgroundsAtScreen)
+        if (known.source == background && known.rect.left == area.left && known.rect.top == area.top &&
+            known.rect.right == area.right && known.rect.bottom == area.bottom && known.width == width &&
+            known.height == height)
+            return &known;
+    const NativeTexturePtr* native = background->getNativeTexture();
+    if (!native || !*native) return nullptr;
+    BackgroundAtScreen made;
+    made.source = background;
+    made.rect = area;
+    made.width = width;
+    made.height = height;
+    made.opaque = texelsOpaque(**native, area);
+    if (area.right - area.left != width || area.bottom - area.top != height)
+        made.fitted = stretchedPicture(**native, area, width, height);
+    std::erase_if(backgroundsAtScreen, [background](const BackgroundAtScreen& known) { return known.source == background; });
+    constexpr size_t kBackgroundsKept = 2;
+    if (backgroundsAtScreen.size() >= kBackgroundsKept) backgroundsAtScreen.erase(backgroundsAtScreen.begin());
+    backgroundsAtScreen.push_back(std::move(made));
+    return &backgroundsAtScreen.back();
+}
+
+void QuendalRommeKiv::prepareTableStep() {
+    const KartensetKiv* deck = nullptr;
+    switch (tablePreparation) {
+    case TablePreparation::None:
+        return;
+    case TablePreparation::DecodeDeck:
+        if (globals) globals->ensureKartensets();
+        if ((deck = StyleManagerKiv::instance().getKartenset())) deck->decodePictures();
+        tablePreparation = TablePreparation::DeckOnDevice;
+        return;
+    case TablePreparation::DeckOnDevice:
+        if ((deck = StyleManagerKiv::instance().getKartenset())) deck->prepareForTable();
+        tablePreparation = TablePreparation::Background;
+        return;
+    case TablePreparation::Background:
+        tablePreparation = TablePreparation::None;
+        if (!fitBackgroundOnce) return;
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        Texture2D* background = tableBackground();
+        if (!device || !background) return;
+        if (const BackgroundAtScreen* shown = backgroundAtScreen(background, device->width(), device->height());
+            shown && shown->fitted)
+            shown->fitted->deviceTexture();
+        return;
+    }
 }
 
 void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
@@ -330,7 +352,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;
         if (name == L"MULTIPLAYER_HOST_CREATE_MENU") suggestTableName();
-        else deckDecodeDue = true;
+        else tablePreparation = TablePreparation::DecodeDeck;
     }
     if (name == L"OPTIONEN_MENU") {
         if (globals) globals->ensureKartensets();
@@ -338,7 +360,7 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
     }
     else if (name == L"EINZELSPIELER_MENU") {
         inGame = false;
-        deckDecodeDue = true;
+        tablePreparation = TablePreparation::DecodeDeck;
         ruleMenus->showSpielParams();
     } else if (name == L"MEHRSPIELER_MENU") {
         inGame = false;

@@ -139,25 +139,31 @@ private:
     float realStep = 0;
     bool appActive = true;
     Velkor::Texture2D* backgroundTextures[11] = {};
-    // Whether a background's pixels are all opaque, for the last one asked.
-    bool backgroundOpaque(Velkor::Texture2D* background);
-    std::weak_ptr<Velkor::NativeTexture> checkedBackground;
-    Velkor::RECT checkedBackgroundRect;
-    bool checkedBackgroundOpaque = false;
-    // The background stretched to the screen; null where the background is
-    // drawn as it is (its own size, or a picture that cannot be read).
-    const std::shared_ptr<Velkor::NativeTexture>* backgroundAtScreenSize(Velkor::Texture2D* background, int width, int height);
-    struct FittedBackground {
-        std::weak_ptr<Velkor::NativeTexture> from;
+    // A background as the screen shows it: whether all its pixels are opaque,
+    // and the picture stretched to the screen (null where it is drawn as it
+    // is: its own size, or a picture that cannot be read). Kept for the last
+    // two backgrounds shown, the menu's and the table's, so that going from
+    // one to the other decodes and stretches nothing, and a background let go
+    // while unused is not decoded again. Null when it cannot be read.
+    struct BackgroundAtScreen {
+        Velkor::Texture2D* source = nullptr;
         Velkor::RECT rect{};
         int width = 0, height = 0;
-        std::shared_ptr<Velkor::NativeTexture> picture;
-    } fittedBackground;
+        bool opaque = false;
+        std::shared_ptr<Velkor::NativeTexture> fitted;
+    };
+    const BackgroundAtScreen* backgroundAtScreen(Velkor::Texture2D* background, int width, int height);
+    std::vector<BackgroundAtScreen> backgroundsAtScreen;
+    Velkor::Texture2D* tableBackground() const;
     StillPicture stillPicture;
     bool inGame = false;
-    // A screen that leads to a table is up: the deck is decoded on the next
-    // pass, after that screen's first frame, so Start need not decode it.
-    bool deckDecodeDue = false;
+    // A screen that leads to a table is up: after its first frame, one step
+    // a pass, the table's first frame is prepared (the deck decoded, its
+    // covers found and on the device, the table's background stretched), so
+    // that Start draws the table at once.
+    enum class TablePreparation { None, DecodeDeck, DeckOnDevice, Background };
+    TablePreparation tablePreparation = TablePreparation::None;
+    void prepareTableStep();
     std::unique_ptr<RommeKiv> game;
     std::unique_ptr<MessageMenusKiv> messageMenus;
     std::unique_ptr<SpielParamsMenuKiv> ruleMenus;

@@ -61,7 +61,8 @@ CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Ve
     };
     // Each pixel holds the blend of every copy drawn over what lies below:
     // below x (1 - alpha) + colour.
-    std::vector<float> colour(static_cast<size_t>(width) * height * 3, 0.0f);
+    const bool coloured = (look.tint & 0x00FFFFFFu) != 0;
+    std::vector<float> colour(coloured ? static_cast<size_t>(width) * height * 3 : 0, 0.0f);
     std::vector<float> through(static_cast<size_t>(width) * height, 1.0f);
     for (int s = 0; s < look.samples; ++s) {
         const double around = 2.0 * 3.14159265358979 * s / look.samples;
@@ -88,13 +89,16 @@ CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Ve
                     const float* b = upper + static_cast<size_t>(column.far) * 4;
                     const float* c = lower + static_cast<size_t>(column.near) * 4;
                     const float* d = lower + static_cast<size_t>(column.far) * 4;
-                    float sample[4];
-                    for (int k = 0; k < 4; ++k)
-                        sample[k] = (a[k] * (1 - across) + b[k] * across) * (1 - down) +
-                                    (c[k] * (1 - across) + d[k] * across) * down;
+                    auto sample = [&](int k) {
+                        return (a[k] * (1 - across) + b[k] * across) * (1 - down) +
+                               (c[k] * (1 - across) + d[k] * across) * down;
+                    };
+                    const float cover = sample(3);
                     const size_t at = static_cast<size_t>(y) * width + x;
-                    for (int k = 0; k < 3; ++k) colour[at * 3 + k] = colour[at * 3 + k] * (1 - sample[3]) + sample[k];
-                    through[at] *= 1 - sample[3];
+                    // A black tint leaves every colour at zero: only the cover is blended.
+                    if (coloured)
+                        for (int k = 0; k < 3; ++k) colour[at * 3 + k] = colour[at * 3 + k] * (1 - cover) + sample(k);
+                    through[at] *= 1 - cover;
                 }
             }
         }
@@ -104,7 +108,7 @@ CardShadowPicture composeCardShadow(const Velkor::NativeTexture& atlas, const Ve
     for (size_t at = 0; at < through.size(); ++at) {
         const float alpha = 1 - through[at];
         float rgba[4] = {0, 0, 0, std::clamp(alpha, 0.0f, 1.0f)};
-        if (alpha > 0)
+        if (alpha > 0 && coloured)
             for (int k = 0; k < 3; ++k) rgba[k] = std::clamp(colour[at * 3 + k] / alpha, 0.0f, 1.0f);
         Velkor::writeTexelAs(Velkor::D3DFMT_A8R8G8B8, &picture.texture->bits[at * 4], rgba);
     }

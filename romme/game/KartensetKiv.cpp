@@ -1,5 +1,6 @@
 #include "KartensetKiv.h"
 
+#include "PictureTexels.h"
 #include "Texture.h"
 #include "Texels.h"
 #include "TextureManager.h"
@@ -100,6 +101,18 @@ void KartensetKiv::decodePictures() const {
         picture->getNativeTexture();
 }
 
+void KartensetKiv::prepareForTable() const {
+    for (const auto& suit : faces)
+        for (const auto& rank : suit)
+            for (Velkor::Texture2D* variant : rank)
+                insideOf(variant);
+    for (Velkor::Texture2D* back : backs)
+        insideOf(back);
+    if (Velkor::Texture2D* picture = firstPicture())
+        if (const Velkor::NativeTexturePtr* native = picture->getNativeTexture(); native && *native)
+            (*native)->deviceTexture();
+}
+
 void KartensetKiv::keepDecoded(bool keep) const {
     Velkor::Texture2D* picture = firstPicture();
     if (!picture)
@@ -133,7 +146,7 @@ const CardShadowPicture& KartensetKiv::shadowOf(Velkor::Texture2D* face, const C
                         &atlas.bits[static_cast<size_t>(y) * atlas.pitch + static_cast<size_t>(x) * texel];
                     if (outlineOnly) {
                         float rgba[4] = {0, 0, 0, 0};
-                        Velkor::readTexelAs(atlas.format, at, rgba);
+                        texelRgba(atlas.format, at, rgba);
                         mix(static_cast<uint64_t>(std::lround(rgba[3] * 65535.0f)));
                     } else {
                         for (unsigned b = 0; b < texel; ++b) mix(at[b]);

@@ -35,6 +35,9 @@ public:
     // The chosen deck's picture file stays decoded while unused, so that a
     // table starts without decoding it; other decks are let go as usual.
     void keepDecoded(bool keep) const;
+    // What a table's first frame would otherwise work out: the opaque insides
+    // of the faces and backs, and the picture file on the device.
+    void prepareForTable() const;
     // The shadow picture of a face in a look, made on first use and shared by
     // faces of the same pixels; null texture when the face cannot be read.
     const CardShadowPicture& shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const;

@@ -8,6 +8,7 @@
 #include "Win32Types.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Whether the source is a non-empty rectangle inside the picture whose
 // texels can be read.
@@ -16,6 +17,17 @@ inline bool texelsReadable(const Velkor::NativeTexture& texture, const Velkor::R
            source.right <= texture.width && source.bottom <= texture.height && source.right > source.left &&
            source.bottom > source.top &&
            texture.bits.size() >= static_cast<size_t>(texture.pitch) * static_cast<size_t>(texture.height);
+}
+
+// A texel as float colour: the common 32-bit format read here, the others
+// by the engine, to the same values.
+inline void texelRgba(Velkor::D3DFORMAT format, const uint8_t* texel, float rgba[4]) {
+    if (format == Velkor::D3DFMT_A8R8G8B8) {
+        rgba[0] = texel[2] / 255.0f, rgba[1] = texel[1] / 255.0f, rgba[2] = texel[0] / 255.0f;
+        rgba[3] = texel[3] / 255.0f;
+        return;
+    }
+    Velkor::readTexelAs(format, texel, rgba);
 }
 
 // Calls visit(x, y, rgba) for the source's texels row by row from the top,
@@ -30,7 +42,7 @@ bool visitTexels(const Velkor::NativeTexture& texture, const Velkor::RECT& sourc
         const uint8_t* row = &texture.bits[static_cast<size_t>(y) * static_cast<size_t>(texture.pitch)];
         for (int x = source.left; x < source.right; ++x) {
             float rgba[4] = {0, 0, 0, 0};
-            Velkor::readTexelAs(texture.format, row + static_cast<size_t>(x) * texel, rgba);
+            texelRgba(texture.format, row + static_cast<size_t>(x) * texel, rgba);
             if (!visit(x - source.left, y - source.top, rgba))
                 return true;
         }

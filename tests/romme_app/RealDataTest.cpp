@@ -612,6 +612,40 @@ TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
     }
 }
 
+// The solo menu prepares the table while the user reads it. Start, even
+// after the menu's idle time has let unused pictures go, decodes no picture:
+// the deck stays decoded and the table's background is drawn from its copy
+// at the screen's size.
+TEST_F(RealData, StartAfterTheSoloMenusIdleTimeDecodesNoPicture) {
+    writeProfile("Jana");
+    useDisplayOfSize(1280, 1024); // not the background's own size
+
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
+        press(L"H_Einzelspieler");
+        ASSERT_EQ(activeMenu(), L"EINZELSPIELER_MENU");
+        pass(6);
+        ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+        ASSERT_NE(profile, nullptr);
+        Texture2D* tableBackground = D3DInterface::instance().getTextureManager().findTexture2D(
+            L"Ingame" + std::to_wstring(profile->getBG()) + L"_HG");
+        ASSERT_NE(tableBackground, nullptr);
+        const KartensetKiv* deck = StyleManagerKiv::instance().getKartenset();
+        ASSERT_NE(deck, nullptr);
+        Texture2D* face = deck->getFace(0, 0, true);
+        Texture2D* deckFile = face->parentTexture() ? face->parentTexture() : face;
+        textureClock += BaseTexture::defaultAutoSuspendTime + 1;
+        engine().onSuspendCheck.emit();
+        ASSERT_TRUE(tableBackground->suspended) << "the table's background is let go while unused";
+        ASSERT_FALSE(deckFile->suspended);
+        press(L"E_Start");
+        ASSERT_EQ(activeMenu(), L"INGAMEMENU");
+        pass(2);
+        EXPECT_TRUE(tableBackground->suspended) << "Start decoded the table's background";
+        EXPECT_FALSE(deckFile->suspended);
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
 // What a user reads on a label: its literal text, or its language text.
 std::wstring shownText(const std::wstring& name) {
     GUILabel* label = findLabel(name);
