@@ -134,10 +134,26 @@ float TovScrollView::rowsShownTo(const TovRect& v) const {
     return end;
 }
 
+void TovScrollView::markRowsOutOfView(const TovRect& v, float shownTo) {
+    for (TovWindow* c : getChildren()) {
+        if (!isContent(c))
+            continue;
+        const TovRect cr = c->rectInParent(v);
+        for (TovWindow* row : c->getChildren()) {
+            float top = 1e30f, bottom = -1e30f;
+            extentOf(*row, cr, top, bottom);
+            // Drawn, a row covers every pixel it touches: one ending within the view's top
+            // pixel (or starting within the last shown one) would leave a line there.
+            row->outOfView = top < bottom && (bottom <= v.top + 0.5f || top >= shownTo - 0.5f);
+        }
+    }
+}
+
 void TovScrollView::render(TovRenderContext& ctx, int pass, const TovRect& p, const TovColor& col, double op) {
     TovSpriteRenderer* sr = ctx.spriteRenderer;
     const TovRect v = childAreaIn(p);
     const float end = sr ? rowsShownTo(v) : v.bottom;
+    markRowsOutOfView(v, end);
     if (end >= v.bottom) {
         TovWindow::render(ctx, pass, p, col, op);
         return;

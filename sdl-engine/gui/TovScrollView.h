@@ -52,6 +52,10 @@ public:
 
 private:
     bool isContent(const TovWindow* child) const;
+    // Marks the content's rows out of view: those ending at the view's top edge or above it
+    // and those starting where the rows are shown to (shownTo) or below (viewRect: where the
+    // view is drawn). The others are drawn.
+    void markRowsOutOfView(const TovRect& viewRect, float shownTo);
     void applyCurrent(TovWindow* child);
     // Where the content's last row ends, as a part of its height (1 when it has none).
     double contentEnd(const TovWindow& content) const;
