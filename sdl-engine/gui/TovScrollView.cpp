@@ -3,6 +3,8 @@
 #include "core/TovEvents.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovSpriteRenderer.h"
+#include "gfx/TovTextTexture.h"
+#include "gui/TovLabel.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -134,10 +136,99 @@ float TovScrollView::rowsShownTo(const TovRect& v) const {
     return end;
 }
 
+void TovScrollView::markRowsOutOfView(const TovRect& v, float shownTo) {
+    for (TovWindow* c : getChildren()) {
+        if (!isContent(c))
+            continue;
+        const TovRect cr = c->rectInParent(v);
+        for (TovWindow* row : c->getChildren()) {
+            float top = 1e30f, bottom = -1e30f;
+            extentOf(*row, cr, top, bottom);
+            // Drawn, a row covers every pixel it touches: one ending within the view's top
+            // pixel (or starting within the last shown one) would leave a line there.
+            row->outOfView = top < bottom && (bottom <= v.top + 0.5f || top >= shownTo - 0.5f);
+        }
+    }
+}
+
+namespace {
+// A label's text as laid out at r, without drawing it (logical pixels).
+TovRect measured(TovLabel& label, TovRenderContext& ctx, const TovRect& r) {
+    const int32_t saved = label.flags;
+    label.flags |= TEXT_MEASURE_ONLY;
+    label.drawLayers(ctx, r, TovColor(1.0, 1.0, 1.0), 1.0);
+    label.flags = saved;
+    return label.textBounds;
+}
+} // namespace
+
+void TovScrollView::measureTextLinePitch(TovRenderContext& ctx, const TovRect& v) {
+    textLinePitch = 0.f;
+    for (TovWindow* c : getChildren()) {
+        if (!isContent(c) || !shown(*c))
+            continue;
+        const TovRect cr = c->rectInParent(v);
+        for (TovWindow* row : c->getChildren()) {
+            auto* label = dynamic_cast<TovLabel*>(row);
+            if (!label || !shown(*label) || !(label->flags & TEXT_WORD_WRAP) || label->displayString(ctx).empty())
+                continue;
+            // two lines less one in the label's font, times the size it is drawn at
+            const TovRect r = label->rectInParent(cr);
+            const TovRect drawn = measured(*label, ctx, r);
+            const bool fit = label->fitToRect, shrink = label->shrinkOnly;
+            label->fitToRect = label->shrinkOnly = false;
+            const TovRect natural = measured(*label, ctx, r);
+            label->fitToRect = fit;
+            label->shrinkOnly = shrink;
+            TovLabel probe("TEXT_LINE_PROBE", "");
+            probe.setUseLiteralText(true);
+            probe.font = label->font;
+            probe.flags = label->flags;
+            probe.setText("Ag");
+            const float one = measured(probe, ctx, r).height();
+            probe.setText("Ag\nAg");
+            const float two = measured(probe, ctx, r).height();
+            if (natural.height() > 0.f && two > one)
+                textLinePitch = (two - one) * drawn.height() / natural.height();
+            return;
+        }
+    }
+}
+
+double TovScrollView::nextTextLine(const TovWindow& content, double now, bool up) const {
+    const double h = double(content.relativeRect().bottom) - content.relativeRect().top;
+    const double viewH = double(shownRect.bottom) - shownRect.top;
+    if (h <= 0.0 || viewH <= 0.0)
+        return now;
+    const double line = textLinePitch / viewH / h, tol = 1e-4 / h;
+    // resting places: row tops and whole lines below them while one more fits before the
+    // next row (a gap counts with the row above it)
+    std::vector<double> places;
+    const std::vector<std::pair<double, double>> spans = rows(content);
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const double top = spans[i].first, end = i + 1 < spans.size() ? spans[i + 1].first : spans[i].second;
+        for (double at = top; at == top || at + line <= end + tol; at += line)
+            places.push_back(at);
+    }
+    if (up) {
+        for (auto it = places.rbegin(); it != places.rend(); ++it)
+            if (*it < now - 0.5 * line)
+                return *it;
+        return 0.0;
+    }
+    for (double at : places)
+        if (at > now + 0.5 * line)
+            return at;
+    return now;
+}
+
 void TovScrollView::render(TovRenderContext& ctx, int pass, const TovRect& p, const TovColor& col, double op) {
     TovSpriteRenderer* sr = ctx.spriteRenderer;
     const TovRect v = childAreaIn(p);
+    if (stepsByTextLines)
+        measureTextLinePitch(ctx, v);
     const float end = sr ? rowsShownTo(v) : v.bottom;
+    markRowsOutOfView(v, end);
     if (end >= v.bottom) {
         TovWindow::render(ctx, pass, p, col, op);
         return;
@@ -214,7 +305,9 @@ void TovScrollView::wheel(bool up) {
                     return false;
             return true;
         };
-        if (tops.size() > 1) {
+        if (stepsByTextLines && textLinePitch > 0.f) {
+            next = nextTextLine(*c, now, up);
+        } else if (tops.size() > 1) {
             // the next row's top at least one step on, within a view
             if (up) {
                 for (auto it = spans.rbegin(); it != spans.rend(); ++it)

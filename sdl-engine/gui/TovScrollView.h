@@ -47,11 +47,19 @@ public:
     // upright and in landscape); 0 takes one step. The view's bottom edge cuts no line.
     double firstLineEnd = 0.0;
     double firstLineEndHori = 0.0;
+    // Rows of wrapped text (each text from its row's top): a notch moves one of their lines,
+    // as drawn. It rests on a row's top or whole lines below it where one more fits in the
+    // row, so no line is cut at the view's top edge; a picture is passed line by line.
+    bool stepsByTextLines = false;
     TovColor indicatorColour{0.0, 0.0, 0.0};
     double indicatorAlpha = 0.3;
 
 private:
     bool isContent(const TovWindow* child) const;
+    // Marks the content's rows out of view: those ending at the view's top edge or above it
+    // and those starting where the rows are shown to (shownTo) or below (viewRect: where the
+    // view is drawn). The others are drawn.
+    void markRowsOutOfView(const TovRect& viewRect, float shownTo);
     void applyCurrent(TovWindow* child);
     // Where the content's last row ends, as a part of its height (1 when it has none).
     double contentEnd(const TovWindow& content) const;
@@ -60,8 +68,15 @@ private:
     // A row's picture as drawn, as a part of the content (one keeping its aspect takes less).
     TovRect drawnPart(const TovWindow& content, const TovWindow& row) const;
 
+    // How far apart the lines of the content's wrapped texts stand as drawn (logical pixels;
+    // 0: none measured), measured as the view draws.
+    void measureTextLinePitch(TovRenderContext& ctx, const TovRect& viewRect);
+    // With steps by text lines: where the next notch rests (content part at the view's top).
+    double nextTextLine(const TovWindow& content, double now, bool up) const;
+
     // Where the view was last drawn or handled on the screen (none yet: empty).
     TovRect shownRect{0.f, 0.f, 0.f, 0.f};
+    float textLinePitch = 0.f;
     bool dragging = false;
     bool moved = false;
     TovPoint dragStart{0.0, 0.0};

@@ -270,7 +270,7 @@ bool TovWindow::drawsOwnPicture() const {
 // ---- drawing ----------------------------------------------------------------
 
 void TovWindow::render(TovRenderContext& ctx, int pass, const TovRect& p, const TovColor& col, double op) {
-    if (!(visible.value() > 0.0) || !(opacity.value() > 0.0) || !(op > 0.0))
+    if (outOfView || !(visible.value() > 0.0) || !(opacity.value() > 0.0) || !(op > 0.0))
         return;
     TovRect r = rectInParent(p);
     if (keepAspect) {

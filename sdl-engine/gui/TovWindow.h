@@ -135,6 +135,10 @@ public:
     int32_t flip = 0;
     TovLayerMap layers;
     TovLayerMap incomingLayers;
+    // A row its scroll view does not show (moved out above the view, or waiting below the
+    // rows shown): not drawn, so a pixel it shares with a shown row is that row's. Set as
+    // the view draws.
+    bool outOfView = false;
 
     // Animated values.
     TovTweenRect rect;

@@ -7,6 +7,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovWindow.h"
 #include "app/LurvenkoBau.h"
 #include "menu/HilfeMenu.h"
@@ -100,6 +101,9 @@ void LurvenkoApplication::buildHelpMenu() {
     const menu::HilfeRahmen rahmen = menu::buildHelpFrame(bau, *menuManager, werte);
     if (!rahmen.page)
         return;
+    // The paragraphs are set in tall blocks: stepped by blocks, one notch passed a screen.
+    if (auto* view = dynamic_cast<TovScrollView*>(rahmen.page->getParent()))
+        view->stepsByTextLines = true;
     const std::string suffix = localization->getLanguage() == 1 ? "_ENG" : "";
     std::vector<TovLabel*> paragraphs;
     for (const Block& b : kSeite) {

@@ -19,6 +19,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovTutorialManager.h"
 #include "model/Karte.h"
 #include "model/KartenStapel.h"
@@ -738,4 +739,84 @@ TEST_F(HelpTest, ATourWindowLeftStandingByTheResetGoesOnItsOk) {
         profile::ProfilManager::destroyInstance();
         fs::remove_all(userFolder);
     }
+}
+
+// Wheeled through the help page notch by notch, upright and on a 5:4 screen, in both
+// languages: the rows scrolled out above the view and those waiting below its shown rows
+// leave no pixel inside it (hidden, they change nothing the view shows; a picture's frame
+// showed as a line at the edge).
+TEST_F(HelpTest, RowsOutOfTheViewLeaveNoPixelInIt) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {768, 1024}})
+        for (int language : {0, 1}) {
+            const std::string what = std::to_string(w) + "x" + std::to_string(h) + (language ? " en" : " de");
+            SCOPED_TRACE(what);
+            start(w, h, false, "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: " + std::to_string(language) + "\n");
+            click("BUTTON_MAIN_HELP");
+            ASSERT_EQ(current(), "MENU_HELP");
+            while (tours().getShownWindow())
+                click(okOf(tours().getShownWindow()));
+            settle();
+            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+            auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+            TovWindow* page = menus().findWindow("SCROLLABLE_HELP");
+            ASSERT_TRUE(view && page);
+            const TovRect v = view->screenContentRect(root);
+            const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+            const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+            harness->mouseMove(int((v.left + v.right) / 2 * sx), int((v.top + v.bottom) / 2 * sy));
+            settle(2);
+            // the view's pixels in the window, but for the scroll bar at its right edge (it
+            // stands as far down as the rows shown, which hidden rows change)
+            const int x0 = int(std::floor(v.left * sx)), x1 = int(std::floor((v.right - 0.02f * (v.right - v.left)) * sx));
+            const int y0 = int(std::floor(v.top * sy)), y1 = int(std::ceil(v.bottom * sy));
+            int notches = 0, above = 0, below = 0;
+            for (; notches < 200; ++notches) {
+                const float before = page->screenContentRect(root).top;
+                harness->wheel(-1);
+                settle(4);
+                if (std::fabs(page->screenContentRect(root).top - before) < 0.5f)
+                    break;
+                const float shownTo = view->rowsShownTo(v);
+                std::vector<TovWindow*> outside;
+                for (TovWindow* row : page->getChildren()) {
+                    const TovRect r = row->screenContentRect(root);
+                    if (!(row->visible.value() > 0.0) || (r.bottom > v.top + 1.f && r.top < shownTo - 1.f))
+                        continue;
+                    outside.push_back(row);
+                    (r.bottom <= v.top + 1.f ? above : below) += 1;
+                }
+                if (outside.empty())
+                    continue;
+                SDL_Surface* shown = harness->readFrame();
+                for (TovWindow* row : outside)
+                    row->visible.setNow(0.0);
+                harness->frame();
+                SDL_Surface* without = harness->readFrame();
+                for (TovWindow* row : outside)
+                    row->visible.setNow(1.0);
+                harness->frame();
+                ASSERT_TRUE(shown && without);
+                int differ = 0, firstY = -1;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        if (TovTest::surfacePixel(shown, x, y) != TovTest::surfacePixel(without, x, y)) {
+                            ++differ;
+                            if (firstY < 0)
+                                firstY = y;
+                        }
+                EXPECT_EQ(differ, 0) << what << ": after notch " << notches + 1 << ", " << differ
+                                     << " pixels of rows out of the view show in it, from line " << firstY
+                                     << " (the view " << y0 << "-" << y1 << ", rows shown to " << shownTo << ")";
+                SDL_FreeSurface(shown);
+                SDL_FreeSurface(without);
+            }
+            EXPECT_GT(notches, 10) << what;
+            EXPECT_GT(above, 10) << what;
+            EXPECT_GT(below, 10) << what;
+            harness->finish();
+            harness.reset();
+            app.reset();
+            profile::ProfilManager::destroyInstance();
+            fs::remove_all(userFolder);
+        }
 }

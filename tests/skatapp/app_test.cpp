@@ -907,3 +907,72 @@ TEST_F(SkatProgram, PanelHeadlinesKeepOffTheFramesBorder) {
         app.reset();
     }
 }
+
+// One wheel notch over the German help moves its content by about a line of its text (one
+// paragraph per notch passed a screen in landscape), resting on whole lines, and notch by
+// notch every line of every paragraph comes to the view's top, upright and in landscape.
+TEST_F(SkatProgram, HelpWheelStepsByLinesOfText) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {768, 1024}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        start(w, h);
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        TovWindow* view = menus().findWindow("SCROLLVIEW_HELP");
+        TovWindow* page = menus().findWindow("SCROLLABLE_HELP");
+        ASSERT_TRUE(view && page);
+        const TovRect v = view->screenContentRect(screen());
+        // the paragraphs' lines, as offsets from the page's top; a line: the shortest paragraph
+        float line = 1e9f;
+        std::vector<std::pair<float, float>> texts;
+        const float pageTop = page->screenContentRect(screen()).top;
+        for (TovWindow* child : page->getChildren())
+            if (auto* label = dynamic_cast<TovLabel*>(child); label && (label->flags & TovEngine::TEXT_WORD_WRAP)) {
+                const TovRect t = textBoundsOf(*label);
+                texts.emplace_back(t.top - pageTop, t.bottom - pageTop);
+                line = std::min(line, t.bottom - t.top);
+            }
+        ASSERT_GT(texts.size(), 15u);
+        ASSERT_GT(line, 3.f);
+        std::vector<float> lineTops;
+        for (const auto& [top, bottom] : texts)
+            for (int k = 0; k < int(std::lround((bottom - top) / line)); ++k)
+                lineTops.push_back(top + float(k) * line);
+
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        harness->mouseMove(int((v.left + v.right) / 2 * sx), int((v.top + v.bottom) / 2 * sx));
+        harness->frame();
+        std::vector<float> atTheTop{v.top - pageTop};
+        int notches = 0;
+        for (; notches < 1000; ++notches) {
+            const float before = page->screenContentRect(screen()).top;
+            harness->wheel(-1);
+            settle();
+            const float now = page->screenContentRect(screen()).top, moved = before - now;
+            if (moved < 0.5f)
+                break;
+            EXPECT_LE(moved, 2.f * line + 1.f) << "notch " << notches + 1 << " moved " << moved << " px, a line is "
+                                               << line << " px";
+            atTheTop.push_back(v.top - now);
+            // no line cut at the view's top edge
+            for (const auto& [top, bottom] : texts)
+                if (atTheTop.back() > top + 1.f && atTheTop.back() < bottom - 1.f)
+                    EXPECT_NEAR(std::remainder(atTheTop.back() - top, line), 0.f, 1.f)
+                        << "notch " << notches + 1 << " rests inside a line of the paragraph at " << top;
+        }
+        EXPECT_GT(notches, 100);
+        // a line not brought to the top is in view at the end
+        const float endFrom = atTheTop.back(), endTo = endFrom + (v.bottom - v.top) - line;
+        int missed = 0;
+        for (float top : lineTops) {
+            const bool reached = std::any_of(atTheTop.begin(), atTheTop.end(),
+                                             [&](float at) { return std::fabs(at - top) <= 1.f; });
+            if (!reached && !(top > endFrom && top <= endTo) && ++missed <= 3)
+                ADD_FAILURE() << "the line at " << top << " px of the page never comes to the view's top";
+        }
+        EXPECT_EQ(missed, 0) << "of " << lineTops.size() << " lines";
+        harness.reset();
+        app.reset();
+        TearDown();
+        SetUp();
+    }
+}
