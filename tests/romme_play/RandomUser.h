@@ -334,8 +334,11 @@ protected:
             const IntRect box = card->getBounds(true, false);
             act(std::string("discard card ") + std::to_string(card->getId()) + (ontoTop ? " onto the top card" : " onto the pile"));
             const Point middle = centre(target);
+            // The computer players may play their turns while the card settles:
+            // the user's turn ended when another one began.
+            const int turn = game.getTurnUndoBase();
             carry(*from, {middle.x + (from->x - (box.left + box.right) / 2.0f), middle.y + (from->y - (box.top + box.bottom) / 2.0f)});
-            if (!usersTurn(game) || human->getKartenCount() == 0 || game.isRoundOver()) {
+            if (!usersTurn(game) || game.getTurnUndoBase() != turn || human->getKartenCount() == 0 || game.isRoundOver()) {
                 ++figures.discards;
                 return true;
             }
@@ -347,7 +350,7 @@ protected:
                 const Point first = centre(discard->getBounds());
                 act("discard card " + std::to_string(card->getId()) + " onto the pile");
                 carry(*again, {first.x + (again->x - (now.left + now.right) / 2.0f), first.y + (again->y - (now.top + now.bottom) / 2.0f)});
-                if (!usersTurn(game) || game.isRoundOver()) {
+                if (!usersTurn(game) || game.getTurnUndoBase() != turn || game.isRoundOver()) {
                     fault("a card dropped on the discard pile's top card was refused, on its first place taken (" +
                           std::to_string(discard->size()) + " cards in the pile)");
                     ++figures.discards;
