@@ -108,9 +108,17 @@ void KartensetKiv::prepareForTable() const {
                 insideOf(variant);
     for (Velkor::Texture2D* back : backs)
         insideOf(back);
-    if (Velkor::Texture2D* picture = firstPicture())
-        if (const Velkor::NativeTexturePtr* native = picture->getNativeTexture(); native && *native)
-            (*native)->deviceTexture();
+    Velkor::Texture2D* picture = firstPicture();
+    const Velkor::NativeTexturePtr* native = picture ? picture->getNativeTexture() : nullptr;
+    if (!native || !*native)
+        return;
+    (*native)->deviceTexture();
+    // The outlines that black shadows are shared by.
+    for (const auto& suit : faces)
+        for (const auto& rank : suit)
+            for (Velkor::Texture2D* variant : rank)
+                if (variant)
+                    faceHash(variant, **native, true);
 }
 
 void KartensetKiv::keepDecoded(bool keep) const {
@@ -119,6 +127,32 @@ void KartensetKiv::keepDecoded(bool keep) const {
         return;
     Velkor::Texture2D* file = picture->parentTexture() ? picture->parentTexture() : picture;
     file->setAutoSuspend(!keep && Velkor::BaseTexture::defaultAutoSuspend, 0xFFFFFFFFu);
+}
+
+uint64_t KartensetKiv::faceHash(Velkor::Texture2D* face, const Velkor::NativeTexture& atlas, bool outlineOnly) const {
+    auto [known, fresh] = faceHashes.try_emplace({face, outlineOnly}, 0);
+    if (!fresh)
+        return known->second;
+    const Velkor::RECT area = face->getRect();
+    const unsigned texel = Velkor::texelSize(atlas.format);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001B3ull; };
+    mix(static_cast<uint64_t>(area.right - area.left) << 32 | static_cast<uint32_t>(area.bottom - area.top));
+    mix(atlas.format);
+    if (texel != 0 && area.left >= 0 && area.top >= 0 && area.right <= atlas.width && area.bottom <= atlas.height)
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const uint8_t* at = &atlas.bits[static_cast<size_t>(y) * atlas.pitch + static_cast<size_t>(x) * texel];
+                if (outlineOnly) {
+                    float rgba[4] = {0, 0, 0, 0};
+                    texelRgba(atlas.format, at, rgba);
+                    mix(static_cast<uint64_t>(std::lround(rgba[3] * 65535.0f)));
+                } else {
+                    for (unsigned b = 0; b < texel; ++b) mix(at[b]);
+                }
+            }
+    known->second = hash;
+    return hash;
 }
 
 const CardShadowPicture& KartensetKiv::shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const {
@@ -131,35 +165,13 @@ const CardShadowPicture& KartensetKiv::shadowOf(Velkor::Texture2D* face, const C
     const Velkor::NativeTexture& atlas = **native;
     const Velkor::RECT area = face->getRect();
     // A black tint shows only the face's outline, which most faces share.
-    const bool outlineOnly = (look.tint & 0x00FFFFFFu) == 0;
-    auto [known, fresh] = faceHashes.try_emplace({face, outlineOnly}, 0);
-    if (fresh) {
-        const unsigned texel = Velkor::texelSize(atlas.format);
-        uint64_t hash = 0xCBF29CE484222325ull;
-        auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001B3ull; };
-        mix(static_cast<uint64_t>(area.right - area.left) << 32 | static_cast<uint32_t>(area.bottom - area.top));
-        mix(atlas.format);
-        if (texel != 0 && area.left >= 0 && area.top >= 0 && area.right <= atlas.width && area.bottom <= atlas.height)
-            for (int y = area.top; y < area.bottom; ++y)
-                for (int x = area.left; x < area.right; ++x) {
-                    const uint8_t* at =
-                        &atlas.bits[static_cast<size_t>(y) * atlas.pitch + static_cast<size_t>(x) * texel];
-                    if (outlineOnly) {
-                        float rgba[4] = {0, 0, 0, 0};
-                        texelRgba(atlas.format, at, rgba);
-                        mix(static_cast<uint64_t>(std::lround(rgba[3] * 65535.0f)));
-                    } else {
-                        for (unsigned b = 0; b < texel; ++b) mix(at[b]);
-                    }
-                }
-        known->second = hash;
-    }
+    const uint64_t hash = faceHash(face, atlas, (look.tint & 0x00FFFFFFu) == 0);
     // A card changing size in flight passes through many sizes: the pictures
     // are made again rather than kept without end.
     constexpr size_t kMostShadows = 256;
-    if (shadows.size() >= kMostShadows && shadows.find({known->second, look}) == shadows.end())
+    if (shadows.size() >= kMostShadows && shadows.find({hash, look}) == shadows.end())
         shadows.clear();
-    auto [shadow, made] = shadows.try_emplace({known->second, look});
+    auto [shadow, made] = shadows.try_emplace({hash, look});
     if (made)
         shadow->second = composeCardShadow(atlas, area, look);
     return shadow->second;

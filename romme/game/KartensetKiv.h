@@ -36,7 +36,8 @@ public:
     // table starts without decoding it; other decks are let go as usual.
     void keepDecoded(bool keep) const;
     // What a table's first frame would otherwise work out: the opaque insides
-    // of the faces and backs, and the picture file on the device.
+    // of the faces and backs, the faces' outlines, and the picture file on the
+    // device.
     void prepareForTable() const;
     // The shadow picture of a face in a look, made on first use and shared by
     // faces of the same pixels; null texture when the face cannot be read.
@@ -50,6 +51,8 @@ public:
 private:
     Velkor::Texture2D* retain(const std::wstring& name);
     Velkor::Texture2D* firstPicture() const;
+    // The face's pixels as a number (its alpha alone for an outline), found once.
+    uint64_t faceHash(Velkor::Texture2D* face, const Velkor::NativeTexture& atlas, bool outlineOnly) const;
 
     std::unique_ptr<Velkor::TextureManager> textures;
     Velkor::Texture2D* faces[4][14][2] = {};
