@@ -20,13 +20,26 @@
 
 using namespace Velkor;
 
-TEST(RommeData, CardSetsStylesNamesAndTexts) {
-    if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive()))
-        GTEST_SKIP() << "built without data";
+namespace {
+// The packed data entered as the program finds it, with a device to hold its pictures.
+class RommeData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive()))
+            GTEST_SKIP() << "built without data";
+        ASSERT_TRUE(folder.enter("romme_data"));
+        platform::setRenderDevice(&device);
+    }
+    void TearDown() override {
+        platform::setRenderDevice(nullptr);
+        folder.leave();
+    }
     TovTest::RommeArchiveFolder folder;
-    ASSERT_TRUE(folder.enter("romme_data"));
     platform::RecordingDevice device;
-    platform::setRenderDevice(&device);
+};
+} // namespace
+
+TEST_F(RommeData, CardSetsStylesNamesAndTexts) {
     {
         for (int number = 1; number <= 7; ++number) {
             XMLNode root;
@@ -88,19 +101,11 @@ TEST(RommeData, CardSetsStylesNamesAndTexts) {
         EXPECT_EQ(languages.findText(L"AUSWERTUNG")->formatText(3, std::wstring(L"Eva"), 12, 40),
                   L"Eva: 12 penalty points this round, 40 in all");
     }
-    platform::setRenderDevice(nullptr);
-    folder.leave();
 }
 
 // Only the chosen deck's picture file outlives the idle time, so that the
 // first table needs no decoding; a deck chosen away from is let go again.
-TEST(RommeData, ChosenCardSetStaysDecodedWhileIdle) {
-    if (!std::filesystem::exists(TovTest::RommeArchiveFolder::archive()))
-        GTEST_SKIP() << "built without data";
-    TovTest::RommeArchiveFolder folder;
-    ASSERT_TRUE(folder.enter("romme_data"));
-    platform::RecordingDevice device;
-    platform::setRenderDevice(&device);
+TEST_F(RommeData, ChosenCardSetStaysDecodedWhileIdle) {
     const bool defaultAutoSuspend = BaseTexture::defaultAutoSuspend;
     const uint32_t clock = textureClock;
     BaseTexture::defaultAutoSuspend = true;
