@@ -313,26 +313,21 @@ void buildPunkteTabelleWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, i
     // figures apart from the column before; the last column ends before the scroll mark.
     const view::PunkteTabelleView::Satz satz{0.07, 0.1, true, 0.87 / seatCount};
     const TovRect viewUpright(1.f / 8, 2.f / 7, 31.f / 36, 129.f / 140), viewHori(5.f / 37, 33.f / 112, 32.f / 37, 15.f / 16);
-    // Each heading stands over its column (a column's part of the view, left to right) and
-    // aligns as the column's texts do: "Nr." centred over the row numbers, at least as wide
-    // as it needs to keep the names' text size; a name ending where its figures end.
-    auto heading = [&](int column, const TovRect& v) {
-        const double from = column == 0 ? 0.0 : satz.nummernBreite + (column - 1 + satz.luecke) * satz.spaltenBreite;
-        const double to = column == 0 ? satz.nummernBreite : satz.nummernBreite + column * satz.spaltenBreite;
-        double left = v.left + from * (v.right - v.left), right = v.left + to * (v.right - v.left);
-        if (column == 0) {
-            const double half = std::max(right - left, 40.0 / 560.0) / 2, centre = (left + right) / 2;
-            left = centre - half;
-            right = centre + half;
-        }
+    // Each heading is centred over its column of figures (a column's part of the view, left
+    // to right), at least as wide as "Nr." needs to keep the names' text size.
+    auto heading = [&](double from, double to, const TovRect& v) {
+        const double left = v.left + from * (v.right - v.left), right = v.left + to * (v.right - v.left);
+        const double half = std::max(right - left, 40.0 / 560.0) / 2, centre = (left + right) / 2;
         const TovRect row = r(0, 90, 1, 110);
-        return TovRect(float(left), row.top, float(right), row.bottom);
+        return TovRect(float(centre - half), row.top, float(centre + half), row.bottom);
     };
+    const int mitte = menu::kMitteH | menu::kMitteV;
     for (int i = 0; i <= seatCount; ++i) {
-        const int align = (i == 0 ? menu::kMitteH : menu::kRechts) | menu::kMitteV;
-        const TovRect upright = heading(i, viewUpright), hori = heading(i, viewHori);
+        const double from = i == 0 ? 0.0 : satz.nummernBreite + (i - 1 + satz.luecke) * satz.spaltenBreite;
+        const double to = i == 0 ? satz.nummernBreite : satz.nummernBreite + i * satz.spaltenBreite;
+        const TovRect upright = heading(from, to, viewUpright), hori = heading(from, to, viewHori);
         textLabel(bau, panel, "LABEL_INGAME_PUNKTETABELLE_HEADLINE" + std::to_string(i), upright, L,
-                  i == 0 ? roundKey : "", "FONT_TEXT2_NORMAL", align, i > 0, &hori)
+                  i == 0 ? roundKey : "", "FONT_TEXT2_NORMAL", mitte, i > 0, &hori)
             ->shrinkOnly = true;
     }
     line(bau, panel, "FRAME_INGAME_PUNKTETABELLE_LINE_TABLE", r(70, 120, 490, 125), L);

@@ -134,10 +134,8 @@ TovWindow* createSpinnerRow(const ZeilenUmgebung& env, const std::string& name, 
         env.connectButton(left);
         env.connectButton(right);
     }
-    // The value stands in the middle half of the row, the height of a row's title, and fills
-    // it as the titles fill theirs: it grows with the window like them, and a value too long
-    // for the row's width is set smaller.
-    TovLabel* label = valueLabel(env, name, zehntel(0, 2.5, 10, 7.5));
+    TovLabel* label = valueLabel(env, name, zehntel(0, 0, 10, 10));
+    label->shrinkOnly = true;
     label->setUseLiteralText(true);
     label->setText("...");
     row->addChild(label);

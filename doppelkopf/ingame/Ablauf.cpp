@@ -278,7 +278,7 @@ std::string IngameScreens::menubarText() const {
                 ++offen;
         const int left = games - partie->getSpieleGespielt();
         if (spiel->getVertrag().vorgefuehrt || (offen > 0 && offen >= left))
-            caption += " (" + text("TEXT_VORFUEHRUNG") + ")";
+            caption += "  ( " + text("TEXT_VORFUEHRUNG") + " ) ";
     }
     return caption;
 }

@@ -160,7 +160,7 @@ void SimpleSpielAuswertung::evaluateSpiel()
             zeile = text("TEXT_WITH") + " " + zahl(d->matadore[0]);
         else
             zeile = text("TEXT_WITHOUT") + " " + zahl(d->matadore[1]);
-        zeile += " " + text("TEXT_GAME") + " " + zahl(faktor);
+        zeile += " " + text("TEXT_GAME") + " " + zahl(faktor) + " ";
         auto schritt = [&zeile, this](const char* key, int n) { zeile += ", " + text(key) + " " + zahl(n); };
         if (hand)
             schritt("TEXT_HAND", ++faktor);
@@ -190,14 +190,14 @@ void SimpleSpielAuswertung::evaluateSpiel()
     }
     zeile += " = " + zahl(spielwertPunkte);
     if (ueberreizt || nullStichGenommen) {
-        zeile += "\n(";
+        zeile += "\n( ";
         if (ueberreizt)
             zeile += text("TEXT_UEBERREIZT");
         if (ueberreizt && nullStichGenommen)
             zeile += ", ";
         if (nullStichGenommen)
             zeile += text("TEXT_STICHBEKOMMEN");
-        zeile += ")";
+        zeile += " )";
     }
     texte[0] = zeile;
 

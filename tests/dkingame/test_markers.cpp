@@ -42,9 +42,9 @@ TEST(IngameMarkers, CaptionCountsDealsAndNotesTheForcedSolos) {
         const std::string& note = a.app->getLocalization()->getText("TEXT_VORFUEHRUNG");
         ASSERT_FALSE(note.empty());
         EXPECT_EQ(caption.find(note) != std::string::npos, c.note) << caption;
-        // The note sits in plain parentheses, with no gap inside them and none after.
+        // The note stands in blank-padded parentheses, a blank after them.
         if (c.note)
-            EXPECT_EQ(caption, spiel + " 1/4 (" + note + ")");
+            EXPECT_EQ(caption, spiel + " 1/4  ( " + note + " ) ");
         auto* label = dynamic_cast<TovEngine::TovLabel*>(a.window("LABEL_INGAME_MENUBAR"));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getText(), caption);

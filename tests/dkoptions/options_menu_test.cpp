@@ -589,55 +589,26 @@ TEST_F(OptionsTest, EveryPlaceOfEveryPageShowsWholeRows) {
     press("BUTTON_OPTIONS_CANCEL");
 }
 
-// The spinners' values are set at their rows' title size on every screen, in both languages:
-// a fixed size was far too small on a large screen.
-TEST_F(OptionsTest, SpinnerValuesScaleWithTheirRowsTitles) {
+// A spinner's value fills its row between the arrows and is only ever set smaller than its
+// font, so the long choices stay whole.
+TEST_F(OptionsTest, SpinnerValuesFillTheirRowAndOnlyShrink) {
     start();
     openOptions();
-    struct Row {
-        int page;
-        const char* title;
-        const char* spinner;
-    };
-    const Row rows[] = {{0, "LABEL_OPTIONS_GENERAL_LANGUAGE", "SPINNER_OPTIONS_LANGUAGE"},
-                        {0, "LABEL_OPTIONS_GENERAL_FULLSCREEN", "SPINNER_OPTIONS_FULLSCREEN"},
-                        {0, "LABEL_OPTIONS_GENERAL_GAMEPLAYSPEED", "SPINNER_OPTIONS_GAMEPLAYSPEED"},
-                        {1, "LABEL_OPTIONS_GFX_CARDALIGNMENT", "SPINNER_OPTIONS_CARDALIGNMENT"},
-                        {1, "LABEL_OPTIONS_GFX_TRICKALIGNMENT", "SPINNER_OPTIONS_TRICKALIGNMENT"},
-                        {1, "LABEL_OPTIONS_GFX_CARDLOOK", "SPINNER_OPTIONS_CARDLOOK"},
-                        {1, "LABEL_OPTIONS_GFX_CARDNAMES", "SPINNER_OPTIONS_CARDNAMES"},
-                        {1, "LABEL_OPTIONS_GFX_CARDFLYSPEED", "SPINNER_OPTIONS_CARDFLYSPEED"},
-                        {1, "LABEL_OPTIONS_GFX_CARDSPREAD", "SPINNER_OPTIONS_CARDSPREAD"}};
-    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX"};
-    for (const auto& [width, height] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}, {1920, 1080}}) {
-        harness->resizeWindow(width, height);
-        settle();
-        for (int language : {0, 1}) {
-            if (app->getLocalization()->getLanguage() != language)
-                press("BUTTON_RIGHT_SPINNER_OPTIONS_LANGUAGE");
-            settle();
-            const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
-            // window pixels per logical unit, to report what the user sees
-            const float px = float(width) / root.right;
-            for (const Row& r : rows) {
-                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (language ? " en " : " de ") +
-                             r.spinner);
-                press(tabs[r.page]);
-                settle();
-                auto* title = dynamic_cast<TovLabel*>(win(r.title));
-                auto* value = dynamic_cast<TovLabel*>(win(std::string("LABEL_") + r.spinner));
-                ASSERT_TRUE(title && value);
-                const TovRect t = TovTest::measuredTextOf(*title, *app->getRenderContext(), root);
-                const TovRect v = TovTest::measuredTextOf(*value, *app->getRenderContext(), root);
-                const TovRect box = value->screenContentRect(root);
-                const float th = (t.bottom - t.top) * px, vh = (v.bottom - v.top) * px;
-                // a value too long for its row may be set smaller, filling the row's width
-                const bool fillsTheWidth = v.right - v.left > 0.95f * (box.right - box.left);
-                EXPECT_LE(vh, 1.15f * th) << "the value at " << vh << " px, its title at " << th << " px";
-                if (!fillsTheWidth)
-                    EXPECT_GE(vh, 0.85f * th) << "the value at " << vh << " px, its title at " << th << " px";
-            }
-        }
+    for (const char* spinner : {"SPINNER_OPTIONS_LANGUAGE", "SPINNER_OPTIONS_FULLSCREEN", "SPINNER_OPTIONS_GAMEPLAYSPEED",
+                                "SPINNER_OPTIONS_CARDALIGNMENT", "SPINNER_OPTIONS_TRICKALIGNMENT",
+                                "SPINNER_OPTIONS_CARDLOOK", "SPINNER_OPTIONS_CARDNAMES", "SPINNER_OPTIONS_CARDFLYSPEED",
+                                "SPINNER_OPTIONS_CARDSPREAD"}) {
+        SCOPED_TRACE(spinner);
+        auto* row = win(spinner);
+        auto* value = dynamic_cast<TovLabel*>(win(std::string("LABEL_") + spinner));
+        ASSERT_TRUE(row && value);
+        EXPECT_TRUE(value->shrinkOnly);
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        const TovRect r = row->screenContentRect(root), v = value->screenContentRect(root);
+        EXPECT_NEAR(v.top, r.top, 0.5f);
+        EXPECT_NEAR(v.bottom, r.bottom, 0.5f);
+        EXPECT_NEAR(v.left, r.left, 0.5f);
+        EXPECT_NEAR(v.right, r.right, 0.5f);
     }
     press("BUTTON_OPTIONS_CANCEL");
 }

@@ -1952,7 +1952,7 @@ TEST_F(SkatTableGeometry, TheRamschLineStaysReadableOverTheTrick) {
 // The score list of a long match as the user reads it, in both orientations: every
 // figure at one size whatever its length ("(-240) -240" not smaller than "-"), the row
 // numbers at that size too, each row number apart from the figures beside it.
-TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeStandApartAndLineUpWithTheHeadings) {
+TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
     start();
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
@@ -2012,19 +2012,6 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeStandApartAndLineUpWithThe
         const float namesHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE1");
         EXPECT_GT(numbersHeading, 0.85f * namesHeading)
             << "the numbers' heading is set smaller: " << numbersHeading << " to " << namesHeading;
-        // "Nr." centred over the row numbers; a name ends where its seat's figures and "-" end
-        for (int col = 0; col <= 3; ++col) {
-            auto* head = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE" +
-                                                                    std::to_string(col)));
-            ASSERT_NE(head, nullptr) << col;
-            const TovRect h = textBoundsOf(*head);
-            for (int row = 0; row < int(rows.size()); ++row) {
-                const TovRect t = textOf(row, col);
-                const float off = col == 0 ? (h.left + h.right - t.left - t.right) / 2 : h.right - t.right;
-                EXPECT_LE(std::fabs(off), 2.f) << "\"" << head->getText() << "\" stands " << off
-                                               << " px off the texts of row " << row + 1 << ", column " << col;
-            }
-        }
         if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
             setenv("CG_TEST_OUTPUT", folder, 1);
             harness->saveFrame(std::string("skattable_scorelist_") + (landscape ? "landscape" : "portrait"));

@@ -54,7 +54,7 @@ TEST_F(SkatAuswertungTest, EinundsechzigGewinntSechzigVerliert)
     EXPECT_EQ(a.augenGegenspieler, 59);
     EXPECT_EQ(a.gewinner[0], t->spieler(0));
     EXPECT_EQ(a.spielwertPunkte, 24);
-    EXPECT_EQ(a.getTextLine(0), "TEXT_WITH 1 TEXT_GAME 2 * Eichel (12) = 24");
+    EXPECT_EQ(a.getTextLine(0), "TEXT_WITH 1 TEXT_GAME 2  * Eichel (12) = 24");
     EXPECT_EQ(a.getHeadline(0), "TEXT_GAME TEXT_WON");
     EXPECT_EQ(a.getHeadline(1), "TEXT_REPARTY");
     EXPECT_EQ(a.getTextLine(1), "Ich   +24");
@@ -70,7 +70,7 @@ TEST_F(SkatAuswertungTest, EinundsechzigGewinntSechzigVerliert)
     EXPECT_EQ(b.gewinner[0], v->spieler(1));
     EXPECT_EQ(b.gewinner[1], v->spieler(2));
     EXPECT_EQ(b.spielwertPunkte, -48);
-    EXPECT_EQ(b.getTextLine(0), "TEXT_WITH 1 TEXT_GAME 2, TEXT_LOST 4 * Eichel (12) = -48");
+    EXPECT_EQ(b.getTextLine(0), "TEXT_WITH 1 TEXT_GAME 2 , TEXT_LOST 4 * Eichel (12) = -48");
     EXPECT_EQ(b.getHeadline(0), "TEXT_GAME TEXT_LOST");
     EXPECT_EQ(b.getTextLine(1), "Ich   -48");
 }
@@ -120,7 +120,7 @@ TEST_F(SkatAuswertungTest, Ueberreizt)
     SimpleSpielAuswertung a(*t->spiel);
     EXPECT_TRUE(a.ueberreizt);
     EXPECT_EQ(a.spielwertPunkte, -54);
-    EXPECT_NE(a.getTextLine(0).find("\n(TEXT_UEBERREIZT)"), std::string::npos) << a.getTextLine(0);
+    EXPECT_NE(a.getTextLine(0).find("\n( TEXT_UEBERREIZT )"), std::string::npos) << a.getTextLine(0);
     EXPECT_NE(a.getTextLine(0).find("TEXT_WITHOUT 2"), std::string::npos);
 
     // Schneider cancels the overbid
@@ -146,7 +146,7 @@ TEST_F(SkatAuswertungTest, NullDurchStichVerloren)
     EXPECT_TRUE(a.nullStichGenommen);
     EXPECT_EQ(a.spielwertPunkte, -46);
     EXPECT_EQ(a.augenAlleinspieler, 22); // the Skat counts for the loser in Null
-    EXPECT_EQ(a.getTextLine(0), "TEXT_NULL (23), TEXT_LOST = -46\n(TEXT_STICHBEKOMMEN)");
+    EXPECT_EQ(a.getTextLine(0), "TEXT_NULL (23), TEXT_LOST = -46\n( TEXT_STICHBEKOMMEN )");
 
     // with Kontra and Re the factors double twice
     Tisch k(2);
@@ -180,7 +180,7 @@ TEST_F(SkatAuswertungTest, KontraReBockUndBockrunde)
     t->spiel->bock = true;
     SimpleSpielAuswertung a(*t->spiel);
     EXPECT_EQ(a.getTextLine(0),
-              "TEXT_WITH 1 TEXT_GAME 2, TEXT_KONTRA 4, TEXT_RE 8, TEXT_BOCK 16, TEXT_ZIPPE 32, TEXT_BOCKRUNDE 64 * "
+              "TEXT_WITH 1 TEXT_GAME 2 , TEXT_KONTRA 4, TEXT_RE 8, TEXT_BOCK 16, TEXT_ZIPPE 32, TEXT_BOCKRUNDE 64 * "
               "Eichel (12) = 768");
 }
 
