@@ -398,9 +398,9 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
     }
 }
 
-// The user takes the discard pile's top card: the cards left in the pile
-// still show their faces. They showed their backs until the next discard.
-TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
+// The user takes the discard pile's top card: the card below shows its back
+// until the next discard, which lies face up on it.
+TEST_F(LocalPlay, TheCardBelowATakenDiscardShowsItsBackUntilTheNextDiscard) {
     const bool menusLoaded = runFromTheMainMenu({"Jana"}, [&](QuendalRommeKiv& running) {
         RommeKiv& game = dealTheComputerOpens(running);
         auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
@@ -417,11 +417,20 @@ TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
         }
         settle(game);
         ASSERT_EQ(pile->size(), 3);
+        EXPECT_TRUE(pile->getTopKarte()->isFaceUp()) << "the discard on top shows its face";
         KarteKiv* top = pile->getTopKarte();
         clickAt(centre(game.getDiscardBounds()));
         ASSERT_EQ(top->getStapel(), user->getHandPile()) << "the user took the top card";
         settle(game);
-        for (KarteKiv* card : pile->getKarten()) EXPECT_TRUE(card->isFaceUp()) << "discard card " << card->getId();
+        for (KarteKiv* card : pile->getKarten()) EXPECT_FALSE(card->isFaceUp()) << "discard card " << card->getId();
+
+        KarteKiv* out = user->getHandPile()->getTopKarte();
+        ASSERT_NE(out, nullptr);
+        drag(grip(out), centre(game.getDiscardBounds()));
+        ASSERT_EQ(pile->getTopKarte(), out) << "the user discarded";
+        EXPECT_TRUE(out->isFaceUp());
+        for (KarteKiv* card : pile->getKarten())
+            if (card != out) EXPECT_FALSE(card->isFaceUp()) << "discard card " << card->getId();
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
