@@ -87,8 +87,6 @@ public:
     void startSoloGame();
     void nextSoloRound();
     void endGame();
-    // The solo pause bar's end button: a round in progress is ended only after a question.
-    void askEndSoloGame();
     void startOnlineGame();
     void nextOnlineRound();
     void sendChatFrom(const std::wstring& inputLabel);

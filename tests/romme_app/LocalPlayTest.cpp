@@ -435,54 +435,24 @@ TEST_F(LocalPlay, TheCardBelowATakenDiscardShowsItsBackUntilTheNextDiscard) {
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
 
-// "End game" on the pause bar while a round runs asks first, in the user's
-// language, with the table waiting: No plays on with the same round, Yes
-// ends the game.
-TEST_F(LocalPlay, EndingARunningRoundAsksFirst) {
-    const struct {
-        const wchar_t* language;
-        const char* question;
-        const char* no;
-        const char* yes;
-    } cases[] = {{L"H_SpracheDeutsch", "Das laufende Spiel beenden? Die angefangene Runde geht dabei verloren.", "Nein",
-                  "Ja"},
-                 {L"H_SpracheEnglisch", "End the running game? The round being played will be lost.", "No", "Yes"}};
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.yes);
-        const bool menusLoaded = runFromTheMainMenu({"Jana", each.language, 1}, [&](QuendalRommeKiv& running) {
+// "End game" on the pause bar while a round runs ends the game at once, in
+// either language: the main menu, the round given up. It asked first.
+TEST_F(LocalPlay, EndGameDuringARunningRoundEndsItAtOnce) {
+    for (const wchar_t* language : {L"H_SpracheDeutsch", L"H_SpracheEnglisch"}) {
+        SCOPED_TRACE(wideToUtf8(language));
+        const bool menusLoaded = runFromTheMainMenu({"Jana", language, 1}, [&](QuendalRommeKiv& running) {
             running.startSoloGame();
             pass(30);
             RommeKiv& game = *running.getGame();
-            const int round = game.getRoundNumber();
             ASSERT_EQ(activeMenu(), L"INGAMEMENU");
+            ASSERT_TRUE(game.isRoundStarted());
+            ASSERT_FALSE(game.isRoundOver());
 
             press(L"PB_BeendenButton");
-            pass(20);
-            ASSERT_EQ(activeMenu(), L"SPIEL_BEENDEN_MENU");
-            EXPECT_FALSE(game.isRunning()) << "the table waits for the answer";
-            const auto shownText = [&](const wchar_t* name) {
-                GUIWindow* window = windowById(name);
-                if (auto* button = dynamic_cast<GUIButton*>(window)) return wideToUtf8(button->getLabel()->getText());
-                auto* label = dynamic_cast<GUILabel*>(window);
-                return label ? wideToUtf8(label->getText()) : std::string("(no label)");
-            };
-            EXPECT_EQ(shownText(L"SB_Label"), each.question);
-            EXPECT_EQ(shownText(L"SB_NeinButton"), each.no);
-            EXPECT_EQ(shownText(L"SB_JaButton"), each.yes);
-
-            press(L"SB_NeinButton");
-            pass(20);
-            EXPECT_EQ(activeMenu(), L"INGAMEMENU");
-            EXPECT_TRUE(game.isRunning());
-            EXPECT_TRUE(game.isRoundStarted());
-            EXPECT_EQ(game.getRoundNumber(), round);
-
-            press(L"PB_BeendenButton");
-            pass(20);
-            press(L"SB_JaButton");
-            pass(20);
             EXPECT_EQ(activeMenu(), L"HAUPTMENU");
             EXPECT_FALSE(game.isRoundStarted());
+            EXPECT_FALSE(game.isRunning());
+            EXPECT_FALSE(running.isInGame());
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }

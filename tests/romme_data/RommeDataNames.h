@@ -12,7 +12,7 @@ inline const std::vector<std::wstring> menus = {
     L"STARTMENU", L"HAUPTMENU", L"EINZELSPIELER_MENU", L"CHANGE_NAME_CPU_MENU", L"CHANGE_NAME_HUMAN_MENU",
     L"INGAMEMENU", L"AUSWERTUNGSMENUE", L"OPTIONEN_MENU", L"USE_SETTINGS_MENU", L"WARNINGMENU",
     L"STATISITKEN_MENU", L"HILFE_MENU", L"CREDITS_MENU", L"PROFILE_MENU", L"NEUES_PROFILE_MENU", L"GENERALOKMENU",
-    L"GENERALOKMENUBIG", L"GENERALCANCELMENU", L"GENERALWAITMENU", L"MEHRSPIELER_MENU", L"SPIEL_BEENDEN_MENU"};
+    L"GENERALOKMENUBIG", L"GENERALCANCELMENU", L"GENERALWAITMENU", L"MEHRSPIELER_MENU"};
 inline const std::vector<std::wstring> onlineMenus = {
     L"MULTIPLAYERMENU", L"MULTIPLAYER_HOST_CREATE_MENU", L"MULTIPLAYER_HOST_WAITCLIENTS_MENU",
     L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU", L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU",
@@ -59,7 +59,6 @@ inline const std::vector<std::wstring> windows = {
     L"I_ButtonSort_Vert", L"I_ButtonArrange_Hori", L"I_ButtonArrange_Vert", L"I_ButtonSplit_Hori",
     L"I_ButtonSplit_Vert", L"I_IngameAutoLayoutButton", L"I_IngameKIDenkblase_left", L"I_IngameKIDenkblase_right",
     L"I_IngameKIDenkblase_top", L"I_ErstmeldungHinweis", L"I_ErstmeldungHinweisLabel", L"PB_BeendenButton",
-    L"SB_Panel", L"SB_Label", L"SB_NeinButton", L"SB_JaButton",
     L"A_AuswertungsLabel", L"A_WeiterButton",
     // options and the display-mode trial
     L"O_Resolution_Label", L"O_KartenSet_Nr", L"O_ReiterAllgButton", L"O_ReiterOptikButton", L"O_ReiterAllgemein",
@@ -146,12 +145,11 @@ inline std::vector<std::wstring> textIds() {
         // the notices of a damaged user file and of a failed profile save
         L"DATEI_BESCHAEDIGT", L"DATEI_UNVOLLSTAENDIG", L"DATEI_UNLESBAR", L"PROFIL_NICHT_GESPEICHERT", L"DATEI_WERTE_ERSETZT",
         L"ORDNER_NICHT_BESCHREIBBAR", L"NAME_ZEICHEN_NICHT_ERLAUBT",
-        // why a move on the table was refused, and the question before a running game ends
+        // why a move on the table was refused
         L"ERSTMELDUNG_ZU_WENIG", L"ZUG_ERST_ZIEHEN", L"ZUG_NICHT_DRAN", L"ZUG_JOKER_NICHT_ABWERFEN",
         L"ZUG_EINZELN_ABWERFEN", L"ZUG_FREIEN_JOKER_ANLEGEN", L"ZUG_JOKER_NUR_AN_MELDUNG", L"ZUG_MELDUNG_BLEIBT",
         L"ZUG_EINE_KARTE_BEHALTEN", L"ZUG_MELDUNG_ZU_KLEIN", L"ZUG_KEIN_JOKER_ERSTMELDUNG",
-        L"ZUG_ANLEGEN_NACH_ERSTMELDUNG", L"ZUG_PASST_NICHT", L"ZUG_JOKER_OHNE_PLATZ", L"ZUG_NICHT_DORTHIN",
-        L"SPIEL_BEENDEN_FRAGE"};
+        L"ZUG_ANLEGEN_NACH_ERSTMELDUNG", L"ZUG_PASST_NICHT", L"ZUG_JOKER_OHNE_PLATZ", L"ZUG_NICHT_DORTHIN"};
     for (int i = 0; i < 4; ++i) ids.push_back(L"SERVER_DO_NOT_BLOCK_CLIENT" + std::to_wstring(i));
     return ids;
 }

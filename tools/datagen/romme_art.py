@@ -30,7 +30,6 @@ PANELS = {
     "O_Optionen": (760, 620),
     "US_Panel": (560, 260),
     "W_Panel": (560, 260),
-    "SB_Panel": (560, 240),
     "ST_Panel": (620, 400),
     "H_HilfePanel": (840, 660),
     "C_Panel": (700, 520),

@@ -442,11 +442,6 @@ def warning():
     return message("W", "W_Panel", "WARNUNG_TEXT", [("W_OKButton", "KNOPF_OK", True)])
 
 
-def end_game_question():
-    """Asked before a running round is thrown away."""
-    return message("SB", "SB_Panel", "SPIEL_BEENDEN_FRAGE", [("SB_NeinButton", "NEIN", True), ("SB_JaButton", "JA", False)])
-
-
 # --- online play -------------------------------------------------------------
 
 # The titles of the two lobby menus are written by the program under these
@@ -668,7 +663,7 @@ def menus_gui():
             '</BUTTON_PARAMS></WINDOW>' % (name, draw(tex, mark, press), font, style, style))
     body = [main_menu(), solo_menu(), names_menu("CNC", "TITEL_NAMEN_CPU", "CO_Computer"),
             names_menu("CNH", "TITEL_NAMEN_MENSCH", "CO_Mensch"), ingame(), evaluation(), options(), use_settings(),
-            warning(), end_game_question(), statistics(), help_pages(), credits(), profiles(), profile_template(), new_profile(),
+            warning(), statistics(), help_pages(), credits(), profiles(), profile_template(), new_profile(),
             message("MPGO", "MPGO_Panel", None, [("MPGO_OKButton", "KNOPF_OK", True)]),
             message("MPGOB", "MPGOB_Panel", None, [("MPGOB_OKButton", "KNOPF_OK", True)]),
             message("MPGC", "MPGC_Panel", None, [("MPGC_CancelButton", "KNOPF_ABBRECHEN", False)]),
@@ -699,7 +694,6 @@ MENUS = [
     ("CHANGE_NAME_HUMAN_MENU", ["CNH_Panel"], [("NAMEN_MENSCH_ZURUECK", "CNH_AbbrechenButton", "UNDO")]),
     ("INGAMEMENU", ["PB_PauseLeiste"],
      [("SPIEL_OPTIONEN", "I_OptionenButton", "OPTIONEN_MENU"), ("SPIEL_HILFE", "I_HilfeButton", "HILFE_MENU")]),
-    ("SPIEL_BEENDEN_MENU", ["SB_Panel"], [("SPIEL_BEENDEN_NEIN", "SB_NeinButton", "INGAMEMENU")]),
     ("AUSWERTUNGSMENUE", ["A_Auswertung"], [("AUSWERTUNG_ENDE", "A_HauptmenueButton", "HAUPTMENU")]),
     ("OPTIONEN_MENU", ["O_Optionen"], []),
     ("USE_SETTINGS_MENU", ["US_Panel"], []),
