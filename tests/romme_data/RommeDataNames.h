@@ -144,7 +144,7 @@ inline std::vector<std::wstring> textIds() {
         L"WARTEN_AUF_CLIENTS_ENDE",
         // the notices of a damaged user file and of a failed profile save
         L"DATEI_BESCHAEDIGT", L"DATEI_UNVOLLSTAENDIG", L"DATEI_UNLESBAR", L"PROFIL_NICHT_GESPEICHERT", L"DATEI_WERTE_ERSETZT",
-        L"ORDNER_NICHT_BESCHREIBBAR", L"NAME_ZEICHEN_NICHT_ERLAUBT",
+        L"ORDNER_NICHT_BESCHREIBBAR",
         // why a move on the table was refused
         L"ERSTMELDUNG_ZU_WENIG", L"ZUG_ERST_ZIEHEN", L"ZUG_NICHT_DRAN", L"ZUG_JOKER_NICHT_ABWERFEN",
         L"ZUG_EINZELN_ABWERFEN", L"ZUG_FREIEN_JOKER_ANLEGEN", L"ZUG_JOKER_NUR_AN_MELDUNG", L"ZUG_MELDUNG_BLEIBT",
@@ -163,7 +163,7 @@ inline const std::vector<Format> formats = {
     {L"PLAYERNAME", L"d"}, {L"VERSION", L"dd"}, {L"ERSTMELDUNG_ZU_WENIG", L"dd"}, {L"ZUG_MELDUNG_ZU_KLEIN", L"d"}, {L"KARTEN_SET_NR", L"d"}, {L"HILFE_SEITE", L"dd"},
     {L"US_LABEL", L"f"}, {L"STATISTIKEN", L"sdddddd"}, {L"AUSWERTUNG", L"sdd"}, {L"ANZEIGE_HORIZ", L"sd"},
     {L"ANZEIGE_VERT", L"sd"}, {L"OPTION_PROZENT", L"d"}, {L"WERT_ANZAHL", L"d"}, {L"WERT_KARTEN", L"d"},
-    {L"WERT_PUNKTE", L"d"}, {L"WERT_TEXT", L"s"}, {L"NAME_ZEICHEN_NICHT_ERLAUBT", L"s"}, {L"WERT_ASS_ECKE", L"sd"},
+    {L"WERT_PUNKTE", L"d"}, {L"WERT_TEXT", L"s"}, {L"WERT_ASS_ECKE", L"sd"},
     // the time limit; the waiting player's name and the limit; the guests still reading their scores
     {L"SERVER_YOU_BLOCK", L"d"}, {L"CLIENT_YOU_BLOCK", L"d"}, {L"SERVER_CLIENT_BLOCKIERT", L"sd"},
     {L"WARTEN_AUF_CLIENTS", L"d"},
