@@ -88,8 +88,6 @@ void HumanRommePlayerKiv::onMouseDown(const MousePoint& mouse, int button) {
         if (pile == handPile) {
             picked = card;
             grabOffset = card->getPosition(true) - D3DXVECTOR2(mouse.x, mouse.y);
-            const std::vector<KarteKiv*>& hand = handPile->karteList();
-            handIndex = static_cast<int>(std::find(hand.begin(), hand.end(), card) - hand.begin());
             handPile->removeKarte(card);
             takenFromHand = true;
         } else if (!pile) {
@@ -287,21 +285,9 @@ void HumanRommePlayerKiv::returnCarried() {
     first->layoutGroup(false, speed);
 }
 
-void HumanRommePlayerKiv::intoHandAt(KarteKiv* card, int index) {
-    PlayerKiv::takeKarte(card);
-    card->setFaceUpFlag(handFaceUp);
-    if (handPile) {
-        handPile->insertKarte(card, index);
-        handPile->layoutKarten(currentStyle().ANORDNENSPEED);
-    }
-    romme->setRearrange();
-}
-
-void HumanRommePlayerKiv::returnToHand(KarteKiv* card) { intoHandAt(card, handIndex); }
-
 void HumanRommePlayerKiv::refuse(MoveRefusal why, int first, int second) {
     if (takenFromHand) {
-        returnToHand(pickedKarte);
+        takeKarte(pickedKarte);
         changed(pickedKarte, true);
     } else {
         returnCarried();
@@ -310,24 +296,16 @@ void HumanRommePlayerKiv::refuse(MoveRefusal why, int first, int second) {
     romme->moveRefused.emit(*romme, why, first, second);
 }
 
-void HumanRommePlayerKiv::carriedIntoHand(KarteKiv* target, const MousePoint& mouse) {
-    // The carried cards take the target's place, pushing it on; past the
-    // middle of the hand's last card they go after it.
-    const std::vector<KarteKiv*>& hand = handPile->karteList();
-    int index = static_cast<int>(std::find(hand.begin(), hand.end(), target) - hand.begin());
-    if (target == handPile->getTopKarte() && mouse.x > target->getPosition(true).x)
-        ++index;
+void HumanRommePlayerKiv::carriedIntoHand() {
     static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
     pickedKarte->getGroupKarten(carried);
     for (KarteKiv* card : carried) {
         card->unlink();
         card->setGroupDistance(0, false);
-        if (card->isMarked()) {
+        if (card->isMarked())
             placeRandomOnTable(*romme, card);
-        } else {
-            intoHandAt(card, index);
-            ++index;
-        }
+        else
+            takeKarte(card);
         changed(card, false);
     }
 }
@@ -467,7 +445,6 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
         const FloatBox point{mouse.x, mouse.y, mouse.x + 1, mouse.y + 1};
         KarteKiv* pointer = nullptr;
         KarteKiv* covered = nullptr;
-        KarteKiv* touchedLoose = nullptr; // an own loose card the carried card reaches onto at all
         const std::vector<KarteKiv*>& order = romme->drawOrderList();
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             KarteKiv* other = *it;
@@ -475,11 +452,8 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 continue;
             if (!pointer && other->hitTest(point, true, false, false) > 0.0f)
                 pointer = other;
-            const float coveredPart = other->hitTest(cardBox, false, false, false);
-            if (!covered && coveredPart > 0.33f)
+            if (!covered && other->hitTest(cardBox, false, false, false) > 0.33f)
                 covered = other;
-            if (!touchedLoose && coveredPart > 0.0f && !other->getStapel() && !other->isMarked())
-                touchedLoose = other;
         }
         KarteKiv* target = pointer;
         if (covered && covered == pointer)
@@ -488,14 +462,6 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
             target = connectionAllowed(covered)
                          ? (tryConnect(covered, mouse, false) == Connection::Made ? covered : pointer)
                          : covered;
-        // Laid over a loose card's edge, the card joins it as a drop on it
-        // does, when they make a group; else it stays loose beside it.
-        if (!target && !covered && touchedLoose && connectionAllowed(touchedLoose) &&
-            tryConnect(touchedLoose, mouse, false) == Connection::Made)
-            target = touchedLoose;
-        // In the hand the place pointed at counts, not the card most covered.
-        if (target && target->getStapel() == handPile && pointer && pointer->getStapel() == handPile)
-            target = pointer;
         if (target && connectionAllowed(target)) {
             const Connection made = tryConnect(target, mouse, true);
             if (made == Connection::Made) {
@@ -509,7 +475,7 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
             }
         } else if (target) {
             if (target->getStapel() == handPile && !card->isMarked())
-                carriedIntoHand(target, mouse);
+                carriedIntoHand();
             else
                 refuse(overDiscard.value_or(whyNotConnected(target)));
         } else {

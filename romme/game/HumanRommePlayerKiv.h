@@ -58,13 +58,10 @@ private:
     bool layOff(KarteKiv* target, const MousePoint& mouse, bool link);
     // Sends the carried cards back and tells the user why.
     void refuse(MoveRefusal why, int first = 0, int second = 0);
-    // A card taken out of the hand pile back at the place it was taken from.
-    void returnToHand(KarteKiv* card);
-    void intoHandAt(KarteKiv* card, int index);
     void returnCarried();
     void placeGroupOnTable(KarteKiv* card);
     // The carried group dropped on a card of the own hand pile.
-    void carriedIntoHand(KarteKiv* target, const MousePoint& mouse);
+    void carriedIntoHand();
     // overDiscard: why the carried card, lying on the discard pile, was no discard.
     void dropFree(std::optional<MoveRefusal> overDiscard);
     void changed(KarteKiv* card, bool wholeGroup);
@@ -76,7 +73,6 @@ private:
     D3DXVECTOR2 grabOffset;
     D3DXVECTOR2 returnPosition;
     bool takenFromHand = false;
-    int handIndex = -1; // the taken card's place in the hand pile
     bool chatOpen = false;
 };
 

@@ -72,26 +72,6 @@ void KartenstapelKiv::addKarte(KarteKiv* card) {
     refreshFaceUp();
 }
 
-void KartenstapelKiv::insertKarte(KarteKiv* card, int index) {
-    if (!card || card->getStapel() == this)
-        return;
-    if (index < 0 || index >= size()) {
-        addKarte(card);
-        return;
-    }
-    if (card->getStapel())
-        card->getStapel()->removeKarte(card);
-    card->linkBetween(index > 0 ? karten[static_cast<size_t>(index - 1)] : nullptr, karten[static_cast<size_t>(index)]);
-    card->setStapel(this);
-    D3DXVECTOR2 jitterValue;
-    drawJitter(jitterValue);
-    karten.insert(karten.begin() + index, card);
-    jitter.insert(jitter.begin() + index, jitterValue);
-    rotationFactors.insert(rotationFactors.begin() + index, randomIn(rotationAmplitude));
-    card->setFaceUpFlag(false);
-    refreshFaceUp();
-}
-
 void KartenstapelKiv::addKarten(const std::vector<KarteKiv*>& cards) {
     const bool loose = karten.empty() && std::all_of(cards.begin(), cards.end(), [](const KarteKiv* card) {
         return card && !card->getStapel() && !card->getPrevKarte() && !card->getNextKarte();
