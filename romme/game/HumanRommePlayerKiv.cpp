@@ -160,29 +160,6 @@ bool HumanRommePlayerKiv::connectionAllowed(KarteKiv* target) const {
     return true;
 }
 
-bool HumanRommePlayerKiv::carriesFreeJoker() const {
-    return pickedKarte->isMarked() && pickedKarte->isJoker() && !pickedKarte->getPrevKarte() &&
-           !pickedKarte->getNextKarte();
-}
-
-MoveRefusal HumanRommePlayerKiv::whyNotConnected(KarteKiv* target) const {
-    if (pickedKarte->isMarked())
-        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
-    if (target->getStapel())
-        return MoveRefusal::NotThere;
-    return hasComeOutFlag ? MoveRefusal::KeepOneCard : MoveRefusal::LayOffAfterFirstMeld;
-}
-
-MoveRefusal HumanRommePlayerKiv::whyNotDiscarded() const {
-    if (pickedKarte->isMarked())
-        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
-    if (!dran)
-        return MoveRefusal::NotYourTurn;
-    if (pickedKarte->getPrevKarte() || pickedKarte->getNextKarte())
-        return MoveRefusal::SingleCardDiscard;
-    return MoveRefusal::JokerNotDiscardable;
-}
-
 namespace {
 
 // Puts the joker back where the natural card took its place.
@@ -224,24 +201,19 @@ void HumanRommePlayerKiv::exchangeJoker(KarteKiv* target, KarteKiv* natural) {
     romme->playSound(SOUNDBANK, SOUND_MOVE);
 }
 
-HumanRommePlayerKiv::Connection HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse,
-                                                                bool link) {
+bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, bool link) {
     // The joker's place is the same at either end, and only a single card takes it.
     KarteKiv* carried = pickedKarte->getFirstKarte();
-    bool jokerHomeless = false;
     if (target->canExchangeJoker(carried, romme->gameParams().ASS_MODUS)) {
         // A joker freed from a table meld that no meld takes would leave the
         // user neither a discard nor a move: that exchange is not made.
         if (!target->isMarked() || exchangedJokerFindsMeld(target, carried)) {
             if (link)
                 exchangeJoker(target, carried);
-            return Connection::Made;
+            return true;
         }
-        jokerHomeless = true;
     }
-    if (layOff(target, mouse, link))
-        return Connection::Made;
-    return jokerHomeless ? Connection::JokerWouldFindNoMeld : Connection::NoFit;
+    return layOff(target, mouse, link);
 }
 
 bool HumanRommePlayerKiv::layOff(KarteKiv* target, const MousePoint& mouse, bool link) {
@@ -285,7 +257,7 @@ void HumanRommePlayerKiv::returnCarried() {
     first->layoutGroup(false, speed);
 }
 
-void HumanRommePlayerKiv::refuse(MoveRefusal why, int first, int second) {
+void HumanRommePlayerKiv::refuse() {
     if (takenFromHand) {
         takeKarte(pickedKarte);
         changed(pickedKarte, true);
@@ -293,7 +265,6 @@ void HumanRommePlayerKiv::refuse(MoveRefusal why, int first, int second) {
         returnCarried();
     }
     romme->playSound(SOUNDBANK, SOUND_REFUSED);
-    romme->moveRefused.emit(*romme, why, first, second);
 }
 
 void HumanRommePlayerKiv::carriedIntoHand() {
@@ -324,7 +295,7 @@ void HumanRommePlayerKiv::placeGroupOnTable(KarteKiv* card) {
     card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
 }
 
-void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
+void HumanRommePlayerKiv::dropFree() {
     const GameParams& rules = romme->gameParams();
     const FloatBox whole = boxOf(pickedKarte->getBounds(true, true));
     bool fits = fractionIn(whole, boxOf(romme->getTableArea())) > 0.5f;
@@ -359,14 +330,7 @@ void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
             accepted = canOpenMeld(*romme, pickedKarte, true);
         }
         if (!accepted) {
-            if (!hasComeOutFlag && pickedKarte->countJokerInGroup() > 0 && !rules.USE_JOKER_AT_START)
-                refuse(MoveRefusal::NoJokerInFirstMeld);
-            else if (!canOpenMeld(*romme, pickedKarte, true))
-                refuse(MoveRefusal::MeldTooSmall, rules.MIN_SIZE_STAPEL_TISCH);
-            else
-                refuse(MoveRefusal::FirstMeldShort,
-                       pickedKarte->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
-                       rules.MIN_PUNKTE_FUER_RAUS);
+            refuse();
             return;
         }
         placeGroupOnTable(pickedKarte);
@@ -384,19 +348,19 @@ void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
             romme->getStock()->startWobble();
             romme->getDiscardPile()->startWobble();
         }
-        refuse(!dran ? MoveRefusal::NotYourTurn : !hasDrawnFlag ? MoveRefusal::DrawFirst : MoveRefusal::KeepOneCard);
+        refuse();
         return;
     }
     if (pickedKarte->isMarked()) {
         // a freed joker or a meld never goes among the user's own cards
-        refuse(carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable);
+        refuse();
         return;
     }
     if (ownHand >= 0.5f) {
         changed(pickedKarte, true); // loose in the own hand area: it stays
         return;
     }
-    refuse(overDiscard.value_or(MoveRefusal::NotThere));
+    refuse();
 }
 
 void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
@@ -424,21 +388,12 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 playerChanged.emit(*this);
                 return;
             }
-            if (!firstMeldOk)
-                refuse(MoveRefusal::FirstMeldShort, total, rules.MIN_PUNKTE_FUER_RAUS);
-            else
-                refuse(MoveRefusal::FreeJokerFirst); // a discard waits for a valid table
-        } else {
-            if (handFaceUp) {
-                romme->getStock()->startWobble();
-                discardPile->startWobble();
-            }
-            refuse(MoveRefusal::DrawFirst);
+        } else if (handFaceUp) {
+            romme->getStock()->startWobble();
+            discardPile->startWobble();
         }
+        refuse();
     } else {
-        std::optional<MoveRefusal> overDiscard;
-        if (discardPile && discardPile->hitTest(cardBox, false) > 0.33f)
-            overDiscard = whyNotDiscarded();
         static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
         card->getGroupKarten(carried);
         auto inCarried = [&](KarteKiv* other) { return std::find(carried.begin(), carried.end(), other) != carried.end(); };
@@ -459,27 +414,23 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
         if (covered && covered == pointer)
             target = covered;
         else if (covered && !covered->isJoker() && !card->isJoker())
-            target = connectionAllowed(covered)
-                         ? (tryConnect(covered, mouse, false) == Connection::Made ? covered : pointer)
-                         : covered;
+            target = connectionAllowed(covered) ? (tryConnect(covered, mouse, false) ? covered : pointer) : covered;
         if (target && connectionAllowed(target)) {
-            const Connection made = tryConnect(target, mouse, true);
-            if (made == Connection::Made) {
+            if (tryConnect(target, mouse, true)) {
                 if (target->isMarked())
                     placeGroupOnTable(card);
                 card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
                 changed(card, true);
             } else {
-                refuse(made == Connection::JokerWouldFindNoMeld ? MoveRefusal::JokerWouldFindNoMeld
-                                                                 : overDiscard.value_or(MoveRefusal::DoesNotFit));
+                refuse();
             }
         } else if (target) {
             if (target->getStapel() == handPile && !card->isMarked())
                 carriedIntoHand();
             else
-                refuse(overDiscard.value_or(whyNotConnected(target)));
+                refuse();
         } else {
-            dropFree(overDiscard);
+            dropFree();
         }
     }
     if (pickedKarte) {

@@ -58,7 +58,7 @@ inline const std::vector<std::wstring> windows = {
     L"I_ButtonBar_Vert", L"I_ButtonBar_Hori", L"I_ButtonUndo_Hori", L"I_ButtonUndo_Vert", L"I_ButtonSort_Hori",
     L"I_ButtonSort_Vert", L"I_ButtonArrange_Hori", L"I_ButtonArrange_Vert", L"I_ButtonSplit_Hori",
     L"I_ButtonSplit_Vert", L"I_IngameAutoLayoutButton", L"I_IngameKIDenkblase_left", L"I_IngameKIDenkblase_right",
-    L"I_IngameKIDenkblase_top", L"I_ErstmeldungHinweis", L"I_ErstmeldungHinweisLabel", L"PB_BeendenButton",
+    L"I_IngameKIDenkblase_top", L"PB_BeendenButton",
     L"A_AuswertungsLabel", L"A_WeiterButton",
     // options and the display-mode trial
     L"O_Resolution_Label", L"O_KartenSet_Nr", L"O_ReiterAllgButton", L"O_ReiterOptikButton", L"O_ReiterAllgemein",
@@ -144,12 +144,7 @@ inline std::vector<std::wstring> textIds() {
         L"WARTEN_AUF_CLIENTS_ENDE",
         // the notices of a damaged user file and of a failed profile save
         L"DATEI_BESCHAEDIGT", L"DATEI_UNVOLLSTAENDIG", L"DATEI_UNLESBAR", L"PROFIL_NICHT_GESPEICHERT", L"DATEI_WERTE_ERSETZT",
-        L"ORDNER_NICHT_BESCHREIBBAR",
-        // why a move on the table was refused
-        L"ERSTMELDUNG_ZU_WENIG", L"ZUG_ERST_ZIEHEN", L"ZUG_NICHT_DRAN", L"ZUG_JOKER_NICHT_ABWERFEN",
-        L"ZUG_EINZELN_ABWERFEN", L"ZUG_FREIEN_JOKER_ANLEGEN", L"ZUG_JOKER_NUR_AN_MELDUNG", L"ZUG_MELDUNG_BLEIBT",
-        L"ZUG_EINE_KARTE_BEHALTEN", L"ZUG_MELDUNG_ZU_KLEIN", L"ZUG_KEIN_JOKER_ERSTMELDUNG",
-        L"ZUG_ANLEGEN_NACH_ERSTMELDUNG", L"ZUG_PASST_NICHT", L"ZUG_JOKER_OHNE_PLATZ", L"ZUG_NICHT_DORTHIN"};
+        L"ORDNER_NICHT_BESCHREIBBAR"};
     for (int i = 0; i < 4; ++i) ids.push_back(L"SERVER_DO_NOT_BLOCK_CLIENT" + std::to_wstring(i));
     return ids;
 }
@@ -160,7 +155,7 @@ struct Format {
     const wchar_t* conversions;
 };
 inline const std::vector<Format> formats = {
-    {L"PLAYERNAME", L"d"}, {L"VERSION", L"dd"}, {L"ERSTMELDUNG_ZU_WENIG", L"dd"}, {L"ZUG_MELDUNG_ZU_KLEIN", L"d"}, {L"KARTEN_SET_NR", L"d"}, {L"HILFE_SEITE", L"dd"},
+    {L"PLAYERNAME", L"d"}, {L"VERSION", L"dd"}, {L"KARTEN_SET_NR", L"d"}, {L"HILFE_SEITE", L"dd"},
     {L"US_LABEL", L"f"}, {L"STATISTIKEN", L"sdddddd"}, {L"AUSWERTUNG", L"sdd"}, {L"ANZEIGE_HORIZ", L"sd"},
     {L"ANZEIGE_VERT", L"sd"}, {L"OPTION_PROZENT", L"d"}, {L"WERT_ANZAHL", L"d"}, {L"WERT_KARTEN", L"d"},
     {L"WERT_PUNKTE", L"d"}, {L"WERT_TEXT", L"s"}, {L"WERT_ASS_ECKE", L"sd"},

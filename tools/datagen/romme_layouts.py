@@ -277,14 +277,7 @@ def ingame():
         bubbles += ('<WINDOW NAME="I_IngameKIDenkblase_%s"><WINDOW_PARAMS><GUIRECT>%s<SIZE X_OFF="96" Y_OFF="72"/>'
                     '</GUIRECT><OPTIONS VISIBLE="0" INPUT_IGNORE="1"/>%s</WINDOW_PARAMS></WINDOW>\n' % (
                         side, place, draw(tex, ebene=3)))
-    # Why a first meld was refused: over the table's top, clicks pass through to the cards.
-    nw, nh = PANELS["I_ErstmeldungHinweis"]
-    notice = panel("I_ErstmeldungHinweis", nw, nh, "PANEL_I_ErstmeldungHinweis", [
-        label("I_ErstmeldungHinweisLabel", 20, 10, nw - 40, nh - 20, text="", flags="CENTER VCENTER WORDBREAK",
-              options='<OPTIONS INPUT_IGNORE="1"/>')],
-        placement=rect(0, BAR_BOTTOM + 12, nw, nh, anchor="POS_TC", rel=' X_REL_SCREEN="0.5"' + BAR_BELOW_REL),
-        ebene=4, goal_speed=20).replace("</GUIRECT>", '</GUIRECT><OPTIONS INPUT_IGNORE="1"/>', 1)
-    return bar + auto + bubbles + notice
+    return bar + auto + bubbles
 
 
 def evaluation():
