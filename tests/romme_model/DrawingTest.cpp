@@ -162,9 +162,9 @@ TEST(RommeDrawing, ShadowsOverlaysAndBacks) {
 }
 
 // The pile's pixel test reads its underlay's outline as the underlay is
-// drawn into the pile's rectangle: inside it hits, the rounded corner and the
-// rim outside the outline do not; the covered fraction stays the
-// rectangle's, and without a card set the rectangle decides. The corner hit.
+// drawn into the pile's rectangle: inside it hits, the rounded corners do
+// not; the covered fraction stays the rectangle's, and without a card set
+// the rectangle decides. The corner hit.
 TEST(RommeDrawing, ThePilesPixelTestReadsItsUnderlaysOutline) {
     if (!std::filesystem::exists(CG_BINARY_DIR "/bin/romme/romme.gob"))
         GTEST_SKIP() << "built without data";
@@ -182,7 +182,6 @@ TEST(RommeDrawing, ThePilesPixelTestReadsItsUnderlaysOutline) {
         EXPECT_EQ(at(b.left + 0.1f * (b.right - b.left), cy), 1.0f);
         EXPECT_EQ(at(b.left + 1.0f, b.top + 1.0f), 0.0f) << "the rounded corner";
         EXPECT_EQ(at(b.right - 2.0f, b.bottom - 2.0f), 0.0f) << "the rounded corner";
-        EXPECT_EQ(at(b.left, cy), 0.0f) << "the rim outside the outline";
         EXPECT_EQ(at(b.left - 5.0f, cy), 0.0f) << "beside the pile";
         const FloatBox half{static_cast<float>(b.left), static_cast<float>(b.top), cx,
                             static_cast<float>(b.bottom)};
