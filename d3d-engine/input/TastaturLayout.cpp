@@ -253,10 +253,7 @@ bool TastaturLayout::editTextWithKey(TextInputEdit& edit, const unsigned char& k
         wchar_t character = 0;
         if (!getKeyChar(key, character, state)) return false;
         const bool markup = character == L'"' || character == L'<' || character == L'=' || character == L'>';
-        if ((filterMarkupChars && markup) || (filterBar && character == L'|')) {
-            edit.refused = character;
-            return true;
-        }
+        if ((filterMarkupChars && markup) || (filterBar && character == L'|')) return true;
         edit.head.push_back(character);
         return true;
     }

@@ -19,8 +19,6 @@ struct TextInputEdit {
 
     std::wstring head;
     std::wstring tail;
-    // A typed character the field's filter kept out (0: none): the user is told.
-    wchar_t refused = 0;
     uint32_t maxLength;
     wchar_t caretGlyph;
     bool caretMoves;

@@ -46,33 +46,6 @@ namespace {
 const wchar_t* const kNoticeWindow = L"H_Hinweis";
 const wchar_t* const kNoticeTexture = L"Hauptmenue_Hinweis";
 const wchar_t* const kNoticeTextureEnglish = L"Hauptmenue_Hinweis_ENG";
-// The notice over the table says why the user's move was refused.
-const wchar_t* const kMoveNotice = L"I_ErstmeldungHinweis";
-const wchar_t* const kMoveNoticeLabel = L"I_ErstmeldungHinweisLabel";
-constexpr float kMoveNoticeSeconds = 6.0f;
-
-const wchar_t* refusalTextId(MoveRefusal why) {
-    using Why = MoveRefusal;
-    switch (why) {
-    case Why::FirstMeldShort: return L"ERSTMELDUNG_ZU_WENIG";
-    case Why::DrawFirst: return L"ZUG_ERST_ZIEHEN";
-    case Why::NotYourTurn: return L"ZUG_NICHT_DRAN";
-    case Why::JokerNotDiscardable: return L"ZUG_JOKER_NICHT_ABWERFEN";
-    case Why::SingleCardDiscard: return L"ZUG_EINZELN_ABWERFEN";
-    case Why::FreeJokerFirst: return L"ZUG_FREIEN_JOKER_ANLEGEN";
-    case Why::JokerOnlyOntoMeld: return L"ZUG_JOKER_NUR_AN_MELDUNG";
-    case Why::MeldStaysOnTable: return L"ZUG_MELDUNG_BLEIBT";
-    case Why::KeepOneCard: return L"ZUG_EINE_KARTE_BEHALTEN";
-    case Why::MeldTooSmall: return L"ZUG_MELDUNG_ZU_KLEIN";
-    case Why::NoJokerInFirstMeld: return L"ZUG_KEIN_JOKER_ERSTMELDUNG";
-    case Why::LayOffAfterFirstMeld: return L"ZUG_ANLEGEN_NACH_ERSTMELDUNG";
-    case Why::DoesNotFit: return L"ZUG_PASST_NICHT";
-    case Why::JokerWouldFindNoMeld: return L"ZUG_JOKER_OHNE_PLATZ";
-    case Why::NotThere: return L"ZUG_NICHT_DORTHIN";
-    }
-    return L"ZUG_NICHT_DORTHIN";
-}
-
 FloatRect backBufferRect(platform::RenderDevice& device) {
     return FloatRect(0, 0, static_cast<float>(device.width()), static_cast<float>(device.height()));
 }
@@ -104,7 +77,6 @@ void QuendalRommeKiv::onUpdate() {
     if (chat && appActive) chat->age(realStep);
     refreshButtonBar();
     refreshDenkblasen();
-    refreshMoveNotice(realStep);
     // A profile save that failed while playing (create, delete, settings) is told, not only logged.
     ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
     if (profiles.didSaveFail()) {
@@ -406,28 +378,6 @@ void QuendalRommeKiv::refreshDenkblasen() {
     setWindowVisible(L"I_IngameKIDenkblase_left", inIngameMenu && seat == 2);
     setWindowVisible(L"I_IngameKIDenkblase_right", inIngameMenu && seat == 3);
     setWindowVisible(L"I_IngameKIDenkblase_top", inIngameMenu && seat == 1);
-}
-
-void QuendalRommeKiv::showMoveRefused(RommeKiv&, MoveRefusal why, int first, int second) {
-    GUIWindow* notice = findWindow(kMoveNotice);
-    GUILabel* label = findLabel(kMoveNoticeLabel);
-    const Text* format = VelkorEngine::instance().getLanguageManager().findText(refusalTextId(why));
-    if (!notice || !label || !format) {
-        logError(L"Rummy: the notice of a refused move is missing from the data");
-        return;
-    }
-    label->setText(format->formatText(2, first, second));
-    notice->blendToGoal(L"AN", 0.0, false);
-    moveNoticeLeft = kMoveNoticeSeconds;
-}
-
-void QuendalRommeKiv::refreshMoveNotice(float elapsed) {
-    if (moveNoticeLeft <= 0) return;
-    moveNoticeLeft -= elapsed;
-    const std::wstring menu = activeMenuName();
-    if (moveNoticeLeft > 0 && inGame && (menu == L"INGAMEMENU" || menu == L"MULTIPLAYER_INGAME_MENU")) return;
-    moveNoticeLeft = 0;
-    if (GUIWindow* notice = findWindow(kMoveNotice)) notice->blendToGoal(L"AUS", 0.0, false);
 }
 
 void QuendalRommeKiv::applyLanguage() {

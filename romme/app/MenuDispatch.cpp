@@ -137,8 +137,7 @@ void QuendalRommeKiv::onButtonClicked(GUIWindow& window) {
                     app.game->executeCommandFor(command, local);
                 };
         table[L"A_WeiterButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.nextSoloRound(); };
-        table[L"PB_BeendenButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.askEndSoloGame(); };
-        for (const wchar_t* id : {L"SB_JaButton", L"MPPB_BeendenButton", L"MPAH_OKButton", L"MPAC_OKButton"})
+        for (const wchar_t* id : {L"PB_BeendenButton", L"MPPB_BeendenButton", L"MPAH_OKButton", L"MPAC_OKButton"})
             table[id] = [](QuendalRommeKiv& app, GUIWindow&) { app.endGame(); };
         // The online rounds.
         table[L"MPAH_WeiterButton"] = [](QuendalRommeKiv& app, GUIWindow&) { app.nextOnlineRound(); };
@@ -265,13 +264,6 @@ void QuendalRommeKiv::endGame() {
     }
     // A graceful close keeps DISCONNECTING up and shows the main menu when it is done.
     if (!lobby || !lobby->isDisconnecting()) activate(L"HAUPTMENU");
-}
-
-void QuendalRommeKiv::askEndSoloGame() {
-    if (game && game->isRoundStarted() && !game->isRoundOver())
-        activate(L"SPIEL_BEENDEN_MENU");
-    else
-        endGame();
 }
 
 void QuendalRommeKiv::hideOnlineNotices() {

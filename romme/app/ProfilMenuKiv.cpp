@@ -3,7 +3,6 @@
 #include "GUIButton.h"
 #include "GUILabel.h"
 #include "GUIMenu.h"
-#include "GUIMenuEditLabel.h"
 #include "GUISystem.h"
 #include "Language.h"
 #include "Logger.h"
@@ -30,16 +29,7 @@ bool isBlank(const std::wstring& text) {
 ProfilMenuKiv::ProfilMenuKiv(Velkor::GUISystem& gui, Velkor::GUIMenuManagerN& menus,
                              const Velkor::LanguageManager& language, ProfilManagerKiv& profiles,
                              StyleManagerKiv& styles, SpielParamsMenuKiv& rules)
-    : gui(gui), menus(menus), language(language), profiles(profiles), styles(styles), rules(rules) {
-    Velkor::GUIMenuEditLabelN::characterRefused().connect(this, &ProfilMenuKiv::onCharacterRefused);
-}
-
-void ProfilMenuKiv::onCharacterRefused(Velkor::GUILabel& label, wchar_t character) {
-    if (label.getUserId() != L"NP_ProfilNameLabel") return;
-    Velkor::GUILabel* hint = menuwindows::findLabel(gui, L"NP_Hinweis");
-    const Velkor::Text* text = language.findText(L"NAME_ZEICHEN_NICHT_ERLAUBT");
-    if (hint && text) hint->setText(text->formatText(1, std::wstring(1, character)));
-}
+    : gui(gui), menus(menus), language(language), profiles(profiles), styles(styles), rules(rules) {}
 
 // The store's signals let go of this menu by themselves, whichever goes first.
 ProfilMenuKiv::~ProfilMenuKiv() {
@@ -145,7 +135,6 @@ void ProfilMenuKiv::onActiveProfilChanged(ProfilKiv*, ProfilKiv* current) {
 void ProfilMenuKiv::beginNewProfil() {
     discardNewProfil();
     if (Velkor::GUILabel* label = menuwindows::findLabel(gui, L"NP_ProfilNameLabel")) label->setTextId(L"NEUES_PROFIL");
-    if (Velkor::GUILabel* hint = menuwindows::findLabel(gui, L"NP_Hinweis")) hint->setTextId(L"NEUES_PROFIL_HINWEIS");
     pendingProfil = new ProfilKiv(L"");
 }
 

@@ -10,7 +10,6 @@
 
 namespace Velkor {
 class GUIButton;
-class GUILabel;
 class GUIMenuManagerN;
 class GUISystem;
 class GUIWindow;
@@ -58,8 +57,6 @@ public:
     void onOkButton();
     void onNewProfilCancelButton();
     void onNewProfilOkButton();
-    // A character a name cannot hold was typed: the hint under the title says so.
-    void onCharacterRefused(Velkor::GUILabel& label, wchar_t character);
 
 private:
     void releaseEntries();

@@ -258,7 +258,6 @@ void QuendalRommeKiv::loadDataFiles() {
     game = std::make_unique<RommeKiv>();
     game->setOnline(false);
     game->roundOver.connect(this, &QuendalRommeKiv::showAuswertung);
-    game->moveRefused.connect(this, &QuendalRommeKiv::showMoveRefused);
     // Online play: the controller keeps the games equal, the lobby brings the players together.
     controller = std::make_unique<MultiplayerControllerKiv>(*game);
     controller->playStarted.connect(this, &QuendalRommeKiv::onOnlinePlayStarted);

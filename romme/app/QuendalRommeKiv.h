@@ -33,7 +33,6 @@ class PlayerKiv;
 class ProfilKiv;
 class ProfilMenuKiv;
 class RommeKiv;
-enum class MoveRefusal;
 class SpielParamsMenuKiv;
 
 // Test switches of the application (the program passes none).
@@ -75,9 +74,6 @@ public:
     void refreshButtonBar();
     void refreshAutoLayoutButton();
     void refreshDenkblasen();
-    // The reason a first meld was refused, shown over the table for a while.
-    void showMoveRefused(RommeKiv& game, MoveRefusal why, int first, int second);
-    void refreshMoveNotice(float elapsed);
     void applyLanguage();
 
     // --- clicks ---
@@ -87,8 +83,6 @@ public:
     void startSoloGame();
     void nextSoloRound();
     void endGame();
-    // The solo pause bar's end button: a round in progress is ended only after a question.
-    void askEndSoloGame();
     void startOnlineGame();
     void nextOnlineRound();
     void sendChatFrom(const std::wstring& inputLabel);
@@ -176,5 +170,4 @@ private:
     // The text id of the host's waiting line, kept while the line shows its end text.
     std::wstring waitingFormatId;
     double secondTimer = 0;
-    float moveNoticeLeft = 0; // seconds a refused move's reason still shows
 };

@@ -88,8 +88,6 @@ void HumanRommePlayerKiv::onMouseDown(const MousePoint& mouse, int button) {
         if (pile == handPile) {
             picked = card;
             grabOffset = card->getPosition(true) - D3DXVECTOR2(mouse.x, mouse.y);
-            const std::vector<KarteKiv*>& hand = handPile->karteList();
-            handIndex = static_cast<int>(std::find(hand.begin(), hand.end(), card) - hand.begin());
             handPile->removeKarte(card);
             takenFromHand = true;
         } else if (!pile) {
@@ -162,29 +160,6 @@ bool HumanRommePlayerKiv::connectionAllowed(KarteKiv* target) const {
     return true;
 }
 
-bool HumanRommePlayerKiv::carriesFreeJoker() const {
-    return pickedKarte->isMarked() && pickedKarte->isJoker() && !pickedKarte->getPrevKarte() &&
-           !pickedKarte->getNextKarte();
-}
-
-MoveRefusal HumanRommePlayerKiv::whyNotConnected(KarteKiv* target) const {
-    if (pickedKarte->isMarked())
-        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
-    if (target->getStapel())
-        return MoveRefusal::NotThere;
-    return hasComeOutFlag ? MoveRefusal::KeepOneCard : MoveRefusal::LayOffAfterFirstMeld;
-}
-
-MoveRefusal HumanRommePlayerKiv::whyNotDiscarded() const {
-    if (pickedKarte->isMarked())
-        return carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable;
-    if (!dran)
-        return MoveRefusal::NotYourTurn;
-    if (pickedKarte->getPrevKarte() || pickedKarte->getNextKarte())
-        return MoveRefusal::SingleCardDiscard;
-    return MoveRefusal::JokerNotDiscardable;
-}
-
 namespace {
 
 // Puts the joker back where the natural card took its place.
@@ -226,24 +201,19 @@ void HumanRommePlayerKiv::exchangeJoker(KarteKiv* target, KarteKiv* natural) {
     romme->playSound(SOUNDBANK, SOUND_MOVE);
 }
 
-HumanRommePlayerKiv::Connection HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse,
-                                                                bool link) {
+bool HumanRommePlayerKiv::tryConnect(KarteKiv* target, const MousePoint& mouse, bool link) {
     // The joker's place is the same at either end, and only a single card takes it.
     KarteKiv* carried = pickedKarte->getFirstKarte();
-    bool jokerHomeless = false;
     if (target->canExchangeJoker(carried, romme->gameParams().ASS_MODUS)) {
         // A joker freed from a table meld that no meld takes would leave the
         // user neither a discard nor a move: that exchange is not made.
         if (!target->isMarked() || exchangedJokerFindsMeld(target, carried)) {
             if (link)
                 exchangeJoker(target, carried);
-            return Connection::Made;
+            return true;
         }
-        jokerHomeless = true;
     }
-    if (layOff(target, mouse, link))
-        return Connection::Made;
-    return jokerHomeless ? Connection::JokerWouldFindNoMeld : Connection::NoFit;
+    return layOff(target, mouse, link);
 }
 
 bool HumanRommePlayerKiv::layOff(KarteKiv* target, const MousePoint& mouse, bool link) {
@@ -287,47 +257,26 @@ void HumanRommePlayerKiv::returnCarried() {
     first->layoutGroup(false, speed);
 }
 
-void HumanRommePlayerKiv::intoHandAt(KarteKiv* card, int index) {
-    PlayerKiv::takeKarte(card);
-    card->setFaceUpFlag(handFaceUp);
-    if (handPile) {
-        handPile->insertKarte(card, index);
-        handPile->layoutKarten(currentStyle().ANORDNENSPEED);
-    }
-    romme->setRearrange();
-}
-
-void HumanRommePlayerKiv::returnToHand(KarteKiv* card) { intoHandAt(card, handIndex); }
-
-void HumanRommePlayerKiv::refuse(MoveRefusal why, int first, int second) {
+void HumanRommePlayerKiv::refuse() {
     if (takenFromHand) {
-        returnToHand(pickedKarte);
+        takeKarte(pickedKarte);
         changed(pickedKarte, true);
     } else {
         returnCarried();
     }
     romme->playSound(SOUNDBANK, SOUND_REFUSED);
-    romme->moveRefused.emit(*romme, why, first, second);
 }
 
-void HumanRommePlayerKiv::carriedIntoHand(KarteKiv* target, const MousePoint& mouse) {
-    // The carried cards take the target's place, pushing it on; past the
-    // middle of the hand's last card they go after it.
-    const std::vector<KarteKiv*>& hand = handPile->karteList();
-    int index = static_cast<int>(std::find(hand.begin(), hand.end(), target) - hand.begin());
-    if (target == handPile->getTopKarte() && mouse.x > target->getPosition(true).x)
-        ++index;
+void HumanRommePlayerKiv::carriedIntoHand() {
     static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
     pickedKarte->getGroupKarten(carried);
     for (KarteKiv* card : carried) {
         card->unlink();
         card->setGroupDistance(0, false);
-        if (card->isMarked()) {
+        if (card->isMarked())
             placeRandomOnTable(*romme, card);
-        } else {
-            intoHandAt(card, index);
-            ++index;
-        }
+        else
+            takeKarte(card);
         changed(card, false);
     }
 }
@@ -346,7 +295,7 @@ void HumanRommePlayerKiv::placeGroupOnTable(KarteKiv* card) {
     card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
 }
 
-void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
+void HumanRommePlayerKiv::dropFree() {
     const GameParams& rules = romme->gameParams();
     const FloatBox whole = boxOf(pickedKarte->getBounds(true, true));
     bool fits = fractionIn(whole, boxOf(romme->getTableArea())) > 0.5f;
@@ -381,14 +330,7 @@ void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
             accepted = canOpenMeld(*romme, pickedKarte, true);
         }
         if (!accepted) {
-            if (!hasComeOutFlag && pickedKarte->countJokerInGroup() > 0 && !rules.USE_JOKER_AT_START)
-                refuse(MoveRefusal::NoJokerInFirstMeld);
-            else if (!canOpenMeld(*romme, pickedKarte, true))
-                refuse(MoveRefusal::MeldTooSmall, rules.MIN_SIZE_STAPEL_TISCH);
-            else
-                refuse(MoveRefusal::FirstMeldShort,
-                       pickedKarte->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
-                       rules.MIN_PUNKTE_FUER_RAUS);
+            refuse();
             return;
         }
         placeGroupOnTable(pickedKarte);
@@ -406,19 +348,19 @@ void HumanRommePlayerKiv::dropFree(std::optional<MoveRefusal> overDiscard) {
             romme->getStock()->startWobble();
             romme->getDiscardPile()->startWobble();
         }
-        refuse(!dran ? MoveRefusal::NotYourTurn : !hasDrawnFlag ? MoveRefusal::DrawFirst : MoveRefusal::KeepOneCard);
+        refuse();
         return;
     }
     if (pickedKarte->isMarked()) {
         // a freed joker or a meld never goes among the user's own cards
-        refuse(carriesFreeJoker() ? MoveRefusal::JokerOnlyOntoMeld : MoveRefusal::MeldStaysOnTable);
+        refuse();
         return;
     }
     if (ownHand >= 0.5f) {
         changed(pickedKarte, true); // loose in the own hand area: it stays
         return;
     }
-    refuse(overDiscard.value_or(MoveRefusal::NotThere));
+    refuse();
 }
 
 void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
@@ -446,28 +388,18 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 playerChanged.emit(*this);
                 return;
             }
-            if (!firstMeldOk)
-                refuse(MoveRefusal::FirstMeldShort, total, rules.MIN_PUNKTE_FUER_RAUS);
-            else
-                refuse(MoveRefusal::FreeJokerFirst); // a discard waits for a valid table
-        } else {
-            if (handFaceUp) {
-                romme->getStock()->startWobble();
-                discardPile->startWobble();
-            }
-            refuse(MoveRefusal::DrawFirst);
+        } else if (handFaceUp) {
+            romme->getStock()->startWobble();
+            discardPile->startWobble();
         }
+        refuse();
     } else {
-        std::optional<MoveRefusal> overDiscard;
-        if (discardPile && discardPile->hitTest(cardBox, false) > 0.33f)
-            overDiscard = whyNotDiscarded();
         static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
         card->getGroupKarten(carried);
         auto inCarried = [&](KarteKiv* other) { return std::find(carried.begin(), carried.end(), other) != carried.end(); };
         const FloatBox point{mouse.x, mouse.y, mouse.x + 1, mouse.y + 1};
         KarteKiv* pointer = nullptr;
         KarteKiv* covered = nullptr;
-        KarteKiv* touchedLoose = nullptr; // an own loose card the carried card reaches onto at all
         const std::vector<KarteKiv*>& order = romme->drawOrderList();
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             KarteKiv* other = *it;
@@ -475,45 +407,30 @@ void HumanRommePlayerKiv::onMouseUp(const MousePoint& mouse, int button) {
                 continue;
             if (!pointer && other->hitTest(point, true, false, false) > 0.0f)
                 pointer = other;
-            const float coveredPart = other->hitTest(cardBox, false, false, false);
-            if (!covered && coveredPart > 0.33f)
+            if (!covered && other->hitTest(cardBox, false, false, false) > 0.33f)
                 covered = other;
-            if (!touchedLoose && coveredPart > 0.0f && !other->getStapel() && !other->isMarked())
-                touchedLoose = other;
         }
         KarteKiv* target = pointer;
         if (covered && covered == pointer)
             target = covered;
         else if (covered && !covered->isJoker() && !card->isJoker())
-            target = connectionAllowed(covered)
-                         ? (tryConnect(covered, mouse, false) == Connection::Made ? covered : pointer)
-                         : covered;
-        // Laid over a loose card's edge, the card joins it as a drop on it
-        // does, when they make a group; else it stays loose beside it.
-        if (!target && !covered && touchedLoose && connectionAllowed(touchedLoose) &&
-            tryConnect(touchedLoose, mouse, false) == Connection::Made)
-            target = touchedLoose;
-        // In the hand the place pointed at counts, not the card most covered.
-        if (target && target->getStapel() == handPile && pointer && pointer->getStapel() == handPile)
-            target = pointer;
+            target = connectionAllowed(covered) ? (tryConnect(covered, mouse, false) ? covered : pointer) : covered;
         if (target && connectionAllowed(target)) {
-            const Connection made = tryConnect(target, mouse, true);
-            if (made == Connection::Made) {
+            if (tryConnect(target, mouse, true)) {
                 if (target->isMarked())
                     placeGroupOnTable(card);
                 card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
                 changed(card, true);
             } else {
-                refuse(made == Connection::JokerWouldFindNoMeld ? MoveRefusal::JokerWouldFindNoMeld
-                                                                 : overDiscard.value_or(MoveRefusal::DoesNotFit));
+                refuse();
             }
         } else if (target) {
             if (target->getStapel() == handPile && !card->isMarked())
-                carriedIntoHand(target, mouse);
+                carriedIntoHand();
             else
-                refuse(overDiscard.value_or(whyNotConnected(target)));
+                refuse();
         } else {
-            dropFree(overDiscard);
+            dropFree();
         }
     }
     if (pickedKarte) {

@@ -5,8 +5,6 @@
 
 #include "RommeKiv.h"
 
-#include <optional>
-
 // Where the mouse is, in screen pixels; the application passes the engine's
 // mouse position in.
 struct MousePoint {
@@ -43,30 +41,21 @@ public:
     void setChatOpen(bool open) { chatOpen = open; }
 
 private:
-    enum class Connection { Made, NoFit, JokerWouldFindNoMeld };
-
     bool eligible(KarteKiv* card) const;
     bool connectionAllowed(KarteKiv* target) const;
-    MoveRefusal whyNotConnected(KarteKiv* target) const;
-    MoveRefusal whyNotDiscarded() const;
-    bool carriesFreeJoker() const;
-    Connection tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
+    bool tryConnect(KarteKiv* target, const MousePoint& mouse, bool link);
     // Whether a joker exchanged out of the meld for the natural card would find a meld;
     // the exchange is made and undone.
     bool exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natural);
     void exchangeJoker(KarteKiv* target, KarteKiv* natural);
     bool layOff(KarteKiv* target, const MousePoint& mouse, bool link);
-    // Sends the carried cards back and tells the user why.
-    void refuse(MoveRefusal why, int first = 0, int second = 0);
-    // A card taken out of the hand pile back at the place it was taken from.
-    void returnToHand(KarteKiv* card);
-    void intoHandAt(KarteKiv* card, int index);
+    // Sends the carried cards back with the refusal sound.
+    void refuse();
     void returnCarried();
     void placeGroupOnTable(KarteKiv* card);
     // The carried group dropped on a card of the own hand pile.
-    void carriedIntoHand(KarteKiv* target, const MousePoint& mouse);
-    // overDiscard: why the carried card, lying on the discard pile, was no discard.
-    void dropFree(std::optional<MoveRefusal> overDiscard);
+    void carriedIntoHand();
+    void dropFree();
     void changed(KarteKiv* card, bool wholeGroup);
     int cardListCountOfCarried() const;
 
@@ -76,7 +65,6 @@ private:
     D3DXVECTOR2 grabOffset;
     D3DXVECTOR2 returnPosition;
     bool takenFromHand = false;
-    int handIndex = -1; // the taken card's place in the hand pile
     bool chatOpen = false;
 };
 

@@ -1,7 +1,9 @@
 #include "KartenstapelKiv.h"
 
+#include "KartensetKiv.h"
 #include "Random.h"
 #include "StyleKiv.h"
+#include "Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,26 +68,6 @@ void KartenstapelKiv::addKarte(KarteKiv* card) {
     }
     card->setNextKarte(nullptr);
     pushCard(card);
-    card->setFaceUpFlag(false);
-    refreshFaceUp();
-}
-
-void KartenstapelKiv::insertKarte(KarteKiv* card, int index) {
-    if (!card || card->getStapel() == this)
-        return;
-    if (index < 0 || index >= size()) {
-        addKarte(card);
-        return;
-    }
-    if (card->getStapel())
-        card->getStapel()->removeKarte(card);
-    card->linkBetween(index > 0 ? karten[static_cast<size_t>(index - 1)] : nullptr, karten[static_cast<size_t>(index)]);
-    card->setStapel(this);
-    D3DXVECTOR2 jitterValue;
-    drawJitter(jitterValue);
-    karten.insert(karten.begin() + index, card);
-    jitter.insert(jitter.begin() + index, jitterValue);
-    rotationFactors.insert(rotationFactors.begin() + index, randomIn(rotationAmplitude));
     card->setFaceUpFlag(false);
     refreshFaceUp();
 }
@@ -320,7 +302,27 @@ float KartenstapelKiv::hitTest(const FloatBox& rect, bool pixelExact) const {
     if (pixelExact) {
         const float px = (rect.left + rect.right) / 2.0f;
         const float py = (rect.top + rect.bottom) / 2.0f;
-        return px >= box.left && px <= box.right && py >= box.top && py <= box.bottom ? 1.0f : 0.0f;
+        if (px < box.left || px > box.right || py < box.top || py > box.bottom)
+            return 0.0f;
+        const KartensetKiv* set = StyleManagerKiv::instance().getKartenset();
+        if (!set)
+            return 1.0f; // without pictures the rectangle decides
+        // The underlay's outline decides, as it is drawn into the rectangle.
+        Velkor::Texture2D* underlay = set->getStapel();
+        if (!underlay || box.right <= box.left || box.bottom <= box.top)
+            return 0.0f;
+        underlay->getNativeTexture();
+        const auto area = underlay->getRect();
+        const float u = (px - box.left) / (box.right - box.left);
+        const float v = (py - box.top) / (box.bottom - box.top);
+        const long x = area.left + std::min<long>(static_cast<long>(u * static_cast<float>(area.right - area.left)),
+                                                  area.right - area.left - 1);
+        const long y = area.top + std::min<long>(static_cast<long>(v * static_cast<float>(area.bottom - area.top)),
+                                                 area.bottom - area.top - 1);
+        float texel[4] = {0, 0, 0, 0};
+        if (x < 0 || y < 0 || !underlay->readTexel(texel, static_cast<unsigned>(x), static_cast<unsigned>(y)))
+            return 0.0f;
+        return texel[3] > 32.0f / 255.0f ? 1.0f : 0.0f;
     }
     const float area = (box.right - box.left) * (box.bottom - box.top);
     const float overlapX = std::min(rect.right, box.right) - std::max(rect.left, box.left);

@@ -17,8 +17,6 @@ public:
     void setId(int value) { id = value; }
 
     void addKarte(KarteKiv* card);
-    // Puts the card back at that place in the pile; past the top, on top.
-    void insertKarte(KarteKiv* card, int index);
     // As addKarte for each card in order; loose cards into an empty pile
     // are linked in one pass instead of one walk of the pile per card.
     void addKarten(const std::vector<KarteKiv*>& cards);

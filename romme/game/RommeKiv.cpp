@@ -110,8 +110,6 @@ void RommeKiv::dealKarten() {
     discardPile->setSpread({0.0f, 0.025f}, {1.0f, 1.0f}, 3.0f);
     finishedPile->setSpread({0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f);
     finishedPile->setAllFaceUp(false);
-    // Every discard lies open: taking the top shows the one below, not its back.
-    discardPile->setAllFaceUp(true);
     stock->setId(100);
     discardPile->setId(200);
     finishedPile->setId(300);
@@ -242,6 +240,9 @@ bool RommeKiv::drawFrom(KartenstapelKiv* pile) {
     addKartenToList(changedKarten, card, false, player, this);
     if (KarteKiv* below = pile->getTopKarte())
         addKartenToList(changedKarten, below, false, player, this);
+    // The card below stays hidden until the next discard shows its own.
+    if (pile == discardPile)
+        discardPile->setTopFaceUp(false);
     drawn = true;
     playSound(SOUNDBANK, SOUND_MOVE);
     return true;

@@ -13,26 +13,6 @@
 class RommePlayerKiv;
 struct MousePoint;
 
-// Why a move of the user was refused; the two numbers fill the reason's
-// text (a first meld's points laid and needed, a meld's fewest cards).
-enum class MoveRefusal {
-    FirstMeldShort,
-    DrawFirst,
-    NotYourTurn,
-    JokerNotDiscardable,
-    SingleCardDiscard,
-    FreeJokerFirst,
-    JokerOnlyOntoMeld,
-    MeldStaysOnTable,
-    KeepOneCard,
-    MeldTooSmall,
-    NoJokerInFirstMeld,
-    LayOffAfterFirstMeld,
-    DoesNotFit,
-    JokerWouldFindNoMeld,
-    NotThere,
-};
-
 class RommeKiv : public GameKiv {
 public:
     // Makes the player of one seat; the program installs the human and the
@@ -42,9 +22,6 @@ public:
 
     RommeKiv();
     ~RommeKiv() override;
-
-    // A move of the user was refused: why, and the numbers of its text.
-    sigslot::signal4<RommeKiv&, MoveRefusal, int, int> moveRefused;
 
     void setPlayerFactory(PlayerFactory factory) { makePlayer = std::move(factory); }
 

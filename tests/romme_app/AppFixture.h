@@ -74,7 +74,7 @@ inline const std::vector<FixtureWindow>& fixtureWindows() {
         {"MP_SpielParamsBack", "BUTTON"},    {"MPAH_WeiterButton", "BUTTON"},  {"C_CreditsLabel", "LABEL", "CREDITS"},
         {"Deko", "BUTTON", "", true},        {"Unbekannt", "BUTTON"},
         {"MPGO_Label", "LABEL"},             {"MPGO_OKButton", "BUTTON"},
-        {"I_ButtonArrange_Hori", "BUTTON"},  {"I_ButtonSplit_Hori", "BUTTON"},  {"SB_JaButton", "BUTTON"},
+        {"I_ButtonArrange_Hori", "BUTTON"},  {"I_ButtonSplit_Hori", "BUTTON"},
     };
     return windows;
 }
@@ -84,7 +84,7 @@ inline const std::vector<std::string>& fixtureMenus() {
         "STARTMENU",          "HAUPTMENU",         "NEUES_PROFILE_MENU", "PROFILE_MENU",     "EINZELSPIELER_MENU",
         "INGAMEMENU",         "AUSWERTUNGSMENUE",  "STATISITKEN_MENU",   "OPTIONEN_MENU",    "CREDITS_MENU",
         "GENERALOKMENU",      "GENERALCANCELMENU", "CHANGE_NAME_CPU_MENU", "MEHRSPIELER_MENU",
-        "MULTIPLAYER_HOST_WAITCLIENTS_MENU", "MULTIPLAYERMENU", "SPIEL_BEENDEN_MENU"};
+        "MULTIPLAYER_HOST_WAITCLIENTS_MENU", "MULTIPLAYERMENU"};
     return menus;
 }
 

@@ -61,8 +61,6 @@ TEST_F(AppFixture, ASoloGameRunsFromStartThroughTheEvaluationBackToTheMainMenu) 
         EXPECT_GT(game->getRoundNumber(), round);
 
         click(L"PB_BeendenButton");
-        EXPECT_EQ(activeMenu(), L"SPIEL_BEENDEN_MENU") << "a running round is ended only after a question";
-        click(L"SB_JaButton");
         EXPECT_EQ(activeMenu(), L"HAUPTMENU");
         EXPECT_FALSE(running.isInGame());
         EXPECT_FALSE(game->isRunning());

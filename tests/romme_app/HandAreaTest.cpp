@@ -235,9 +235,9 @@ TEST_F(HandArea, TheHandStaysWholeOnTheScreenAsCardsLeaveAndComeBack) {
     }
 }
 
-// A refused card goes back to its place in the hand, not to the hand's end,
-// whichever place it had and wherever it was dropped.
-TEST_F(HandArea, ARefusedCardGoesBackToItsPlaceInTheHand) {
+// A refused card goes back into the hand at its end, whichever place it had
+// and wherever it was dropped. It went back to its own place.
+TEST_F(HandArea, ARefusedCardGoesBackIntoTheHandAtItsEnd) {
     useSize(kSizes[0]);
     runProgram([&](QuendalRommeKiv& running) {
         RommeKiv* game = dealt(running, 1);
@@ -258,7 +258,10 @@ TEST_F(HandArea, ARefusedCardGoesBackToItsPlaceInTheHand) {
                                             : Point{(hand.left + hand.right) / 2.0f, (hand.top + hand.bottom) / 2.0f};
                 dragCardTo(card, to);
                 settle(*game);
-                EXPECT_EQ(user.getHandPile()->getKarten(), before);
+                std::vector<KarteKiv*> expected = before;
+                expected.erase(expected.begin() + static_cast<long>(index));
+                expected.push_back(card);
+                EXPECT_EQ(user.getHandPile()->getKarten(), expected);
             }
     });
 }
@@ -330,21 +333,21 @@ TEST_F(HandArea, UndoLeavesEveryHandCardAtItsSize) {
     }
 }
 
-// A card laid loose, and a second card of its set dropped by the grip at
-// places along the first one's edges: reaching onto it at all, the second
-// card joins it, as a drop on it does; a gap leaves it loose beside it.
-// Laid over the right edge, with the mouse past it, it lay loose.
-TEST_F(HandArea, ACardReachingOntoALooseCardJoinsIt) {
+// A card laid loose, and a second card of its set dropped at places along
+// the first one's edges: it joins the first when it covers more than a third
+// of it or when the mouse is on it; laid over an edge by less, with the mouse
+// beside it, it lies loose beside it. Reaching onto an edge at all joined it.
+TEST_F(HandArea, ACardJoinsALooseCardItCoversByAThirdOrThatThePointerIsOn) {
     const struct {
         const char* where;
-        float fromRight; // the mouse's x from the loose card's right edge
-        bool fromLeft;   // the carried card's right edge that far onto the left edge instead
+        float left; // the carried card's left edge from the loose card's, in card widths
         size_t group;
     } cases[] = {
-        {"on the card", -20, false, 2},
-        {"over its right edge, the mouse past it", 3, false, 2},
-        {"over its left edge", 10, true, 2},
-        {"a gap to its right", 20, false, 1},
+        {"on the card, the mouse on it", 0.6f, 2},
+        {"a sliver over its right edge, the mouse past it", 0.95f, 1},
+        {"a tenth over its left edge", -0.9f, 1},
+        {"half over its left edge, the mouse beside it", -0.5f, 2},
+        {"a gap to its right", 1.2f, 1},
     };
     useSize(kSizes[0]);
     runProgram([&](QuendalRommeKiv& running) {
@@ -372,11 +375,19 @@ TEST_F(HandArea, ACardReachingOntoALooseCardJoinsIt) {
             settle(*game);
             ASSERT_EQ(pair[0]->getStapel(), nullptr) << "the first card lies loose";
             const IntRect loose = pair[0]->getBounds(true, false);
+            // Taken up first: where the card lies under the mouse once it follows.
+            moveTo(grip(pair[1]));
+            press();
+            step(25);
             const IntRect carried = pair[1]->getBounds(true, false);
-            const Point from = grip(pair[1]);
-            const float y = (loose.top + loose.bottom) / 2.0f;
-            drag(from, c.fromLeft ? Point{loose.left + c.fromRight - (carried.right - from.x), y}
-                                  : Point{loose.right + c.fromRight, y});
+            const float grabX = mouse().x - static_cast<float>(carried.left);
+            const float width = static_cast<float>(loose.right - loose.left);
+            const Point to{loose.left + c.left * width + grabX, (loose.top + loose.bottom) / 2.0f};
+            moveTo(to);
+            step(25);
+            const IntRect at = pair[1]->getBounds(true, false);
+            ASSERT_NEAR(at.left, loose.left + c.left * width, 2.0f) << "the carried card lies where aimed";
+            release();
             settle(*game);
             EXPECT_EQ(pair[1]->getStapel(), nullptr) << "the second card left the hand";
             EXPECT_EQ(groupSize(pair[0]), c.group);
@@ -387,19 +398,17 @@ TEST_F(HandArea, ACardReachingOntoALooseCardJoinsIt) {
     });
 }
 
-// A hand card dropped on a card of the hand takes that card's place, the
-// others moving on; past the middle of the last card it goes after it. It
-// went to the hand's end wherever it was dropped.
-TEST_F(HandArea, ACardDroppedOnTheHandTakesThePlaceItWasDroppedOn) {
+// A hand card dropped on a card of the hand goes to the hand's end, wherever
+// it was dropped. It took the place it was dropped on.
+TEST_F(HandArea, ACardDroppedOnTheHandGoesToItsEnd) {
     const struct {
         const char* where;
         size_t onto; // the hand card dropped on, counted without the carried card
         bool pastMiddle;
-        size_t place;
     } cases[] = {
-        {"the first card", 0, false, 0},
-        {"a middle card", 4, false, 4},
-        {"the last card, past its middle", SIZE_MAX, true, SIZE_MAX},
+        {"the first card", 0, false},
+        {"a middle card", 4, false},
+        {"the last card, past its middle", SIZE_MAX, true},
     };
     useSize(kSizes[0]);
     runProgram([&](QuendalRommeKiv& running) {
@@ -425,7 +434,7 @@ TEST_F(HandArea, ACardDroppedOnTheHandTakesThePlaceItWasDroppedOn) {
             release();
             settle(*game);
             std::vector<KarteKiv*> expected = rest;
-            expected.insert(expected.begin() + static_cast<long>(std::min(c.place, rest.size())), card);
+            expected.push_back(card);
             EXPECT_EQ(user.getHandPile()->getKarten(), expected);
         }
     });

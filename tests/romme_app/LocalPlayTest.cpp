@@ -18,6 +18,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace RommeAppTest {
 
@@ -44,6 +45,25 @@ protected:
         GUIWindow* window = GUISystem::instance().findWindow(name);
         return window && window->getOptions().enabled;
     }
+    // The windows the user sees: visible with every parent, not faded out,
+    // and lying on the screen.
+    static std::set<std::wstring> shownWindows() {
+        std::vector<GUIWindow*> windows;
+        GUISystem::instance().collectAllWindows(windows);
+        const float width = static_cast<float>(D3DInterface::instance().getScreenWidth());
+        const float height = static_cast<float>(D3DInterface::instance().getScreenHeight());
+        std::set<std::wstring> shown;
+        for (GUIWindow* window : windows) {
+            bool visible = true;
+            for (const GUIWindow* each = window; each && visible; each = each->getParent())
+                visible = each->getOptions().visible;
+            const FloatRect& r = window->rect();
+            if (visible && window->getAlphaInTree() > 0.0 && r.left < r.right && r.top < r.bottom && r.right > 0 &&
+                r.bottom > 0 && r.left < width && r.top < height)
+                shown.insert(window->getUserId());
+        }
+        return shown;
+    }
     static std::vector<std::wstring> entryNames() {
         std::vector<std::wstring> names;
         if (GUIWindow* panel = GUISystem::instance().findWindow(L"P_ProfilePanel"))
@@ -53,6 +73,20 @@ protected:
         return names;
     }
 };
+
+// The refusal sounds the game played.
+struct RefusalSounds : sigslot::has_slots {
+    int played = 0;
+    void onSound(GameKiv&, const std::wstring& bank, const std::wstring& name) {
+        if (bank == L"Soundbank" && name == L"karten_fehler") ++played;
+    }
+};
+
+std::string namesOf(const std::set<std::wstring>& names) {
+    std::string text;
+    for (const std::wstring& name : names) text += " " + wideToUtf8(name);
+    return text;
+}
 
 // Three naturals of one rank in three suits and a joker, all in one hand.
 struct SetWithJoker {
@@ -186,16 +220,15 @@ TEST_F(RefusedGroup, ComesBackWholeWhicheverCardCarriedItAndTheTurnGoesOn) {
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
 
-// A first meld below the points the rules ask for is refused with the reason
-// shown over the table, in the user's language: a single group laid out
-// under the one-meld rule, a discard under the several-melds rule.
-TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumSaysWhyInTheUsersLanguage) {
+// A first meld below the points the rules ask for is refused with the
+// refusal sound and no text, in either language: a single group laid out
+// under the one-meld rule, a discard under the several-melds rule. A notice
+// with the points laid and needed showed over the table.
+TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumIsRefusedWithTheSoundAndNoText) {
     const struct {
         bool oneMeld;
         const wchar_t* language;
-        const char* text; // the group's points, then the minimum
-    } cases[] = {{true, L"H_SpracheDeutsch", "Zu wenig für die erste Meldung: %d Punkte, nötig sind %d."},
-                 {false, L"H_SpracheEnglisch", "Too little for a first meld: %d points, %d needed."}};
+    } cases[] = {{true, L"H_SpracheDeutsch"}, {false, L"H_SpracheEnglisch"}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.oneMeld ? "one meld" : "several melds");
         const bool menusLoaded = runFromTheMainMenu({"Jana", each.language, 1}, [&](QuendalRommeKiv& running) {
@@ -208,33 +241,31 @@ TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumSaysWhyInTheUsersLanguage) {
             ASSERT_EQ(rules.ERSTMELDUNG_MIT_EINEM_STAPEL, each.oneMeld);
             auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
             ASSERT_NE(user, nullptr);
-            GUIWindow* notice = windowById(L"I_ErstmeldungHinweis");
-            ASSERT_NE(notice, nullptr);
-            auto shown = [&] { return notice->getOptions().visible && notice->rect().top < notice->rect().bottom &&
-                                      notice->rect().bottom <= static_cast<float>(D3DInterface::instance().getScreenHeight()); };
-            EXPECT_FALSE(shown()) << "no notice before the meld";
             buildGroup(game, *user, three);
-            const int points = three[0]->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG);
-            ASSERT_LT(points, rules.MIN_PUNKTE_FUER_RAUS);
+            ASSERT_LT(three[0]->getMeldValue(true, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG),
+                      rules.MIN_PUNKTE_FUER_RAUS);
+            const std::set<std::wstring> before = shownWindows();
+            RefusalSounds sounds;
+            game.soundPlayed.connect(&sounds, &RefusalSounds::onSound);
             layOnTable(game, three[0]);
             if (!each.oneMeld) {
                 ASSERT_TRUE(three[0]->isMarked()) << "several melds: the group lies on the table";
+                EXPECT_EQ(sounds.played, 0);
                 KarteKiv* out = user->getHandPile()->getTopKarte();
                 ASSERT_NE(out, nullptr);
                 drag(grip(out), centre(game.getDiscardBounds()));
                 settle(game);
                 EXPECT_NE(game.getDiscardPile()->getTopKarte(), out) << "the discard is refused";
+                EXPECT_EQ(out->getStapel(), user->getHandPile());
             } else {
                 EXPECT_FALSE(three[0]->isMarked()) << "the group is refused";
             }
-            EXPECT_TRUE(shown()) << "the reason shows over the table";
-            char expected[200];
-            std::snprintf(expected, sizeof expected, each.text, points, rules.MIN_PUNKTE_FUER_RAUS);
-            GUILabel* label = dynamic_cast<GUILabel*>(windowById(L"I_ErstmeldungHinweisLabel"));
-            ASSERT_NE(label, nullptr);
-            EXPECT_EQ(wideToUtf8(label->getText()), expected);
-            step(250); // ten seconds at the table's pace
-            EXPECT_FALSE(shown()) << "the notice goes after a while";
+            EXPECT_GE(sounds.played, 1) << "the refusal sounds";
+            step(25); // a second at the table's pace
+            std::set<std::wstring> appeared;
+            for (const std::wstring& name : shownWindows())
+                if (!before.count(name)) appeared.insert(name);
+            EXPECT_TRUE(appeared.empty()) << "shown since the refusal:" << namesOf(appeared);
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
@@ -242,17 +273,12 @@ TEST_F(RefusedGroup, AFirstMeldBelowTheMinimumSaysWhyInTheUsersLanguage) {
 
 // A queen dropped on the table's queens and joker takes the joker's place,
 // the freed joker going back onto the meld; a further queen, which only the
-// joker's place would take, is refused as the freed joker would find no
-// meld, and the notice over the table says so in the user's language.
-TEST_F(RefusedGroup, OnTheTableAQueenTakesTheJokersPlaceAndAnExchangeWithoutAPlaceForTheJokerSaysWhy) {
-    const struct {
-        const wchar_t* language;
-        const char* text;
-    } cases[] = {{L"H_SpracheDeutsch", "Kein Tausch: Der freie Joker passte an keine Meldung auf dem Tisch."},
-                 {L"H_SpracheEnglisch", "No exchange: the freed joker would fit no meld on the table."}};
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.text);
-        const bool menusLoaded = runFromTheMainMenu({"Jana", each.language, 1}, [&](QuendalRommeKiv& running) {
+// joker's place would take, is refused with the refusal sound and no text,
+// as the freed joker would find no meld.
+TEST_F(RefusedGroup, OnTheTableAQueenTakesTheJokersPlaceAndAnExchangeWithoutAPlaceForTheJokerIsRefused) {
+    for (const wchar_t* language : {L"H_SpracheDeutsch", L"H_SpracheEnglisch"}) {
+        SCOPED_TRACE(wideToUtf8(language));
+        const bool menusLoaded = runFromTheMainMenu({"Jana", language, 1}, [&](QuendalRommeKiv& running) {
             running.rules().soloSpielParams.KI_DIFFICULTY = 0;
             // Queens of diamonds, hearts, clubs and spades and a joker from the stock: hearts 0, diamonds 1, spades 2, clubs 3.
             const int queen = 10, joker = 13;
@@ -302,11 +328,6 @@ TEST_F(RefusedGroup, OnTheTableAQueenTakesTheJokersPlaceAndAnExchangeWithoutAPla
             EXPECT_EQ(groupSize(meld[0]), 3u);
             ASSERT_EQ(groupSize(cards[2]), 1u) << "the joker was exchanged";
 
-            GUIWindow* notice = windowById(L"I_ErstmeldungHinweis");
-            ASSERT_NE(notice, nullptr);
-            auto shown = [&] { return notice->getOptions().visible && notice->rect().top < notice->rect().bottom &&
-                                      notice->rect().bottom <= static_cast<float>(D3DInterface::instance().getScreenHeight()); };
-            EXPECT_FALSE(shown()) << "an exchange needs no word";
             // The table makes room for a carried table card: the joker is let go where the meld lies by then.
             const IntRect end = meld[0]->getLastKarte()->getBounds(true, false);
             drag(grip(cards[2]), {end.right - 10.0f, (end.top + end.bottom) / 2.0f}, [&] {
@@ -317,14 +338,19 @@ TEST_F(RefusedGroup, OnTheTableAQueenTakesTheJokersPlaceAndAnExchangeWithoutAPla
             settle(game);
             ASSERT_EQ(cards[2]->getFirstKarte(), meld[0]->getFirstKarte()) << "the joker went back onto the meld";
             EXPECT_EQ(groupSize(meld[0]), 4u);
+            const std::set<std::wstring> before = shownWindows();
+            RefusalSounds sounds;
+            game.soundPlayed.connect(&sounds, &RefusalSounds::onSound);
             layOff(game, cards[4], meld[0]);
             EXPECT_EQ(cards[4]->getStapel(), user->getHandPile()) << "the spades queen is back in the hand";
             EXPECT_EQ(cards[2]->getFirstKarte(), meld[0]->getFirstKarte()) << "the joker stays in the meld";
             EXPECT_EQ(groupSize(meld[0]), 4u);
-            EXPECT_TRUE(shown()) << "the reason shows over the table";
-            GUILabel* label = dynamic_cast<GUILabel*>(windowById(L"I_ErstmeldungHinweisLabel"));
-            ASSERT_NE(label, nullptr);
-            EXPECT_EQ(wideToUtf8(label->getText()), each.text);
+            EXPECT_EQ(sounds.played, 1) << "the refusal sounds";
+            step(25);
+            std::set<std::wstring> appeared;
+            for (const std::wstring& name : shownWindows())
+                if (!before.count(name)) appeared.insert(name);
+            EXPECT_TRUE(appeared.empty()) << "shown since the refusal:" << namesOf(appeared);
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
@@ -398,9 +424,9 @@ TEST_F(LocalPlay, AFewCardsLeftInTheStockDrawWithTheirFacesPutAside) {
     }
 }
 
-// The user takes the discard pile's top card: the cards left in the pile
-// still show their faces. They showed their backs until the next discard.
-TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
+// The user takes the discard pile's top card: the card below shows its back
+// until the next discard, which lies face up on it.
+TEST_F(LocalPlay, TheCardBelowATakenDiscardShowsItsBackUntilTheNextDiscard) {
     const bool menusLoaded = runFromTheMainMenu({"Jana"}, [&](QuendalRommeKiv& running) {
         RommeKiv& game = dealTheComputerOpens(running);
         auto* user = dynamic_cast<HumanRommePlayerKiv*>(game.getPlayer(0));
@@ -417,63 +443,42 @@ TEST_F(LocalPlay, TheDiscardPileShowsItsFacesAfterItsTopCardIsTaken) {
         }
         settle(game);
         ASSERT_EQ(pile->size(), 3);
+        EXPECT_TRUE(pile->getTopKarte()->isFaceUp()) << "the discard on top shows its face";
         KarteKiv* top = pile->getTopKarte();
         clickAt(centre(game.getDiscardBounds()));
         ASSERT_EQ(top->getStapel(), user->getHandPile()) << "the user took the top card";
         settle(game);
-        for (KarteKiv* card : pile->getKarten()) EXPECT_TRUE(card->isFaceUp()) << "discard card " << card->getId();
+        for (KarteKiv* card : pile->getKarten()) EXPECT_FALSE(card->isFaceUp()) << "discard card " << card->getId();
+
+        KarteKiv* out = user->getHandPile()->getTopKarte();
+        ASSERT_NE(out, nullptr);
+        drag(grip(out), centre(game.getDiscardBounds()));
+        ASSERT_EQ(pile->getTopKarte(), out) << "the user discarded";
+        EXPECT_TRUE(out->isFaceUp());
+        for (KarteKiv* card : pile->getKarten())
+            if (card != out) EXPECT_FALSE(card->isFaceUp()) << "discard card " << card->getId();
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
 
-// "End game" on the pause bar while a round runs asks first, in the user's
-// language, with the table waiting: No plays on with the same round, Yes
-// ends the game.
-TEST_F(LocalPlay, EndingARunningRoundAsksFirst) {
-    const struct {
-        const wchar_t* language;
-        const char* question;
-        const char* no;
-        const char* yes;
-    } cases[] = {{L"H_SpracheDeutsch", "Das laufende Spiel beenden? Die angefangene Runde geht dabei verloren.", "Nein",
-                  "Ja"},
-                 {L"H_SpracheEnglisch", "End the running game? The round being played will be lost.", "No", "Yes"}};
-    for (const auto& each : cases) {
-        SCOPED_TRACE(each.yes);
-        const bool menusLoaded = runFromTheMainMenu({"Jana", each.language, 1}, [&](QuendalRommeKiv& running) {
+// "End game" on the pause bar while a round runs ends the game at once, in
+// either language: the main menu, the round given up. It asked first.
+TEST_F(LocalPlay, EndGameDuringARunningRoundEndsItAtOnce) {
+    for (const wchar_t* language : {L"H_SpracheDeutsch", L"H_SpracheEnglisch"}) {
+        SCOPED_TRACE(wideToUtf8(language));
+        const bool menusLoaded = runFromTheMainMenu({"Jana", language, 1}, [&](QuendalRommeKiv& running) {
             running.startSoloGame();
             pass(30);
             RommeKiv& game = *running.getGame();
-            const int round = game.getRoundNumber();
             ASSERT_EQ(activeMenu(), L"INGAMEMENU");
+            ASSERT_TRUE(game.isRoundStarted());
+            ASSERT_FALSE(game.isRoundOver());
 
             press(L"PB_BeendenButton");
-            pass(20);
-            ASSERT_EQ(activeMenu(), L"SPIEL_BEENDEN_MENU");
-            EXPECT_FALSE(game.isRunning()) << "the table waits for the answer";
-            const auto shownText = [&](const wchar_t* name) {
-                GUIWindow* window = windowById(name);
-                if (auto* button = dynamic_cast<GUIButton*>(window)) return wideToUtf8(button->getLabel()->getText());
-                auto* label = dynamic_cast<GUILabel*>(window);
-                return label ? wideToUtf8(label->getText()) : std::string("(no label)");
-            };
-            EXPECT_EQ(shownText(L"SB_Label"), each.question);
-            EXPECT_EQ(shownText(L"SB_NeinButton"), each.no);
-            EXPECT_EQ(shownText(L"SB_JaButton"), each.yes);
-
-            press(L"SB_NeinButton");
-            pass(20);
-            EXPECT_EQ(activeMenu(), L"INGAMEMENU");
-            EXPECT_TRUE(game.isRunning());
-            EXPECT_TRUE(game.isRoundStarted());
-            EXPECT_EQ(game.getRoundNumber(), round);
-
-            press(L"PB_BeendenButton");
-            pass(20);
-            press(L"SB_JaButton");
-            pass(20);
             EXPECT_EQ(activeMenu(), L"HAUPTMENU");
             EXPECT_FALSE(game.isRoundStarted());
+            EXPECT_FALSE(game.isRunning());
+            EXPECT_FALSE(running.isInGame());
         });
         if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }

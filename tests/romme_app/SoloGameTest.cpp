@@ -172,8 +172,6 @@ TEST_F(SoloGame, WholeRoundByMouseToEvaluationNextDealAndStatistics) {
         EXPECT_EQ(activeMenu(), L"INGAMEMENU");
         pass(30);
         click(L"PB_BeendenButton");
-        EXPECT_EQ(activeMenu(), L"SPIEL_BEENDEN_MENU") << "a running round is ended only after a question";
-        click(L"SB_JaButton");
         EXPECT_EQ(activeMenu(), L"HAUPTMENU");
         click(L"H_Statistik");
         EXPECT_EQ(activeMenu(), L"STATISITKEN_MENU");

@@ -150,8 +150,6 @@ TEST_P(TextFit, EveryTextOfEveryScreenLiesInsideItsControl) {
         checkScreen("keep the display");
         showMenu(L"WARNINGMENU");
         checkScreen("warning");
-        showMenu(L"SPIEL_BEENDEN_MENU");
-        checkScreen("end the game?");
         showMenu(L"HAUPTMENU");
         press(L"H_Statistik");
         checkScreen("statistics");

@@ -124,12 +124,12 @@ TEST_F(ProfileMenuTest, FirstStartAsksForANameAndATypedNameWithUmlautsMakesThePr
     EXPECT_EQ(currentMenu(), L"HAUPTMENU");
 }
 
-// "=" goes into a name like any letter; a character the profile file cannot
-// hold in a name is refused, and the hint over the field says which.
-TEST_F(ProfileMenuTest, AMarkupCharacterIsRefusedWithAWord) {
+// A markup character ("=" or a quotation mark) typed into a name is kept
+// out without a word: the hint over the field stays as it was. The hint
+// named the refused character.
+TEST_F(ProfileMenuTest, AMarkupCharacterIsKeptOutWithoutAWord) {
     loadTexts({{L"NEUES_PROFIL", L"Neues Profil", L"New profile"},
-               {L"NEUES_PROFIL_HINWEIS", L"Tippe deinen Namen ein.", L"Type your name."},
-               {L"NAME_ZEICHEN_NICHT_ERLAUBT", L"»%s« kann in einem Namen nicht stehen.", L"“%s” cannot be part of a name."}});
+               {L"NEUES_PROFIL_HINWEIS", L"Tippe deinen Namen ein.", L"Type your name."}});
     EXPECT_FALSE(profileMenu->selectStartProfil());
     EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
     // A, 1, then = (shift and 0 on the German keyboard) and " (shift and 2)
@@ -138,16 +138,13 @@ TEST_F(ProfileMenuTest, AMarkupCharacterIsRefusedWithAWord) {
     EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
     typeKeys({{0x0B, true}});
     EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A1");
-    EXPECT_EQ(textOf(L"NP_Hinweis"), L"»=« kann in einem Namen nicht stehen.");
+    EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
     typeKeys({{0x03, true}});
     EXPECT_EQ(textOf(L"NP_ProfilNameLabel"), L"A1");
-    EXPECT_EQ(textOf(L"NP_Hinweis"), L"»\"« kann in einem Namen nicht stehen.");
+    EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
     profileMenu->onNewProfilOkButton();
     ASSERT_NE(store().getActiveProfil(), nullptr);
     EXPECT_EQ(store().getActiveProfil()->getName(), L"A1");
-    // the next new profile starts with the plain hint
-    profileMenu->onNeuButton();
-    EXPECT_EQ(textOf(L"NP_Hinweis"), L"Tippe deinen Namen ein.");
 }
 
 // Ctrl or Alt with a letter is a command and types nothing into the name;

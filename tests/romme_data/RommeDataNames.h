@@ -12,7 +12,7 @@ inline const std::vector<std::wstring> menus = {
     L"STARTMENU", L"HAUPTMENU", L"EINZELSPIELER_MENU", L"CHANGE_NAME_CPU_MENU", L"CHANGE_NAME_HUMAN_MENU",
     L"INGAMEMENU", L"AUSWERTUNGSMENUE", L"OPTIONEN_MENU", L"USE_SETTINGS_MENU", L"WARNINGMENU",
     L"STATISITKEN_MENU", L"HILFE_MENU", L"CREDITS_MENU", L"PROFILE_MENU", L"NEUES_PROFILE_MENU", L"GENERALOKMENU",
-    L"GENERALOKMENUBIG", L"GENERALCANCELMENU", L"GENERALWAITMENU", L"MEHRSPIELER_MENU", L"SPIEL_BEENDEN_MENU"};
+    L"GENERALOKMENUBIG", L"GENERALCANCELMENU", L"GENERALWAITMENU", L"MEHRSPIELER_MENU"};
 inline const std::vector<std::wstring> onlineMenus = {
     L"MULTIPLAYERMENU", L"MULTIPLAYER_HOST_CREATE_MENU", L"MULTIPLAYER_HOST_WAITCLIENTS_MENU",
     L"MULTIPLAYER_HOST_CONNECT_CLIENTS_MENU", L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU",
@@ -58,8 +58,7 @@ inline const std::vector<std::wstring> windows = {
     L"I_ButtonBar_Vert", L"I_ButtonBar_Hori", L"I_ButtonUndo_Hori", L"I_ButtonUndo_Vert", L"I_ButtonSort_Hori",
     L"I_ButtonSort_Vert", L"I_ButtonArrange_Hori", L"I_ButtonArrange_Vert", L"I_ButtonSplit_Hori",
     L"I_ButtonSplit_Vert", L"I_IngameAutoLayoutButton", L"I_IngameKIDenkblase_left", L"I_IngameKIDenkblase_right",
-    L"I_IngameKIDenkblase_top", L"I_ErstmeldungHinweis", L"I_ErstmeldungHinweisLabel", L"PB_BeendenButton",
-    L"SB_Panel", L"SB_Label", L"SB_NeinButton", L"SB_JaButton",
+    L"I_IngameKIDenkblase_top", L"PB_BeendenButton",
     L"A_AuswertungsLabel", L"A_WeiterButton",
     // options and the display-mode trial
     L"O_Resolution_Label", L"O_KartenSet_Nr", L"O_ReiterAllgButton", L"O_ReiterOptikButton", L"O_ReiterAllgemein",
@@ -145,13 +144,7 @@ inline std::vector<std::wstring> textIds() {
         L"WARTEN_AUF_CLIENTS_ENDE",
         // the notices of a damaged user file and of a failed profile save
         L"DATEI_BESCHAEDIGT", L"DATEI_UNVOLLSTAENDIG", L"DATEI_UNLESBAR", L"PROFIL_NICHT_GESPEICHERT", L"DATEI_WERTE_ERSETZT",
-        L"ORDNER_NICHT_BESCHREIBBAR", L"NAME_ZEICHEN_NICHT_ERLAUBT",
-        // why a move on the table was refused, and the question before a running game ends
-        L"ERSTMELDUNG_ZU_WENIG", L"ZUG_ERST_ZIEHEN", L"ZUG_NICHT_DRAN", L"ZUG_JOKER_NICHT_ABWERFEN",
-        L"ZUG_EINZELN_ABWERFEN", L"ZUG_FREIEN_JOKER_ANLEGEN", L"ZUG_JOKER_NUR_AN_MELDUNG", L"ZUG_MELDUNG_BLEIBT",
-        L"ZUG_EINE_KARTE_BEHALTEN", L"ZUG_MELDUNG_ZU_KLEIN", L"ZUG_KEIN_JOKER_ERSTMELDUNG",
-        L"ZUG_ANLEGEN_NACH_ERSTMELDUNG", L"ZUG_PASST_NICHT", L"ZUG_JOKER_OHNE_PLATZ", L"ZUG_NICHT_DORTHIN",
-        L"SPIEL_BEENDEN_FRAGE"};
+        L"ORDNER_NICHT_BESCHREIBBAR"};
     for (int i = 0; i < 4; ++i) ids.push_back(L"SERVER_DO_NOT_BLOCK_CLIENT" + std::to_wstring(i));
     return ids;
 }
@@ -162,10 +155,10 @@ struct Format {
     const wchar_t* conversions;
 };
 inline const std::vector<Format> formats = {
-    {L"PLAYERNAME", L"d"}, {L"VERSION", L"dd"}, {L"ERSTMELDUNG_ZU_WENIG", L"dd"}, {L"ZUG_MELDUNG_ZU_KLEIN", L"d"}, {L"KARTEN_SET_NR", L"d"}, {L"HILFE_SEITE", L"dd"},
+    {L"PLAYERNAME", L"d"}, {L"VERSION", L"dd"}, {L"KARTEN_SET_NR", L"d"}, {L"HILFE_SEITE", L"dd"},
     {L"US_LABEL", L"f"}, {L"STATISTIKEN", L"sdddddd"}, {L"AUSWERTUNG", L"sdd"}, {L"ANZEIGE_HORIZ", L"sd"},
     {L"ANZEIGE_VERT", L"sd"}, {L"OPTION_PROZENT", L"d"}, {L"WERT_ANZAHL", L"d"}, {L"WERT_KARTEN", L"d"},
-    {L"WERT_PUNKTE", L"d"}, {L"WERT_TEXT", L"s"}, {L"NAME_ZEICHEN_NICHT_ERLAUBT", L"s"}, {L"WERT_ASS_ECKE", L"sd"},
+    {L"WERT_PUNKTE", L"d"}, {L"WERT_TEXT", L"s"}, {L"WERT_ASS_ECKE", L"sd"},
     // the time limit; the waiting player's name and the limit; the guests still reading their scores
     {L"SERVER_YOU_BLOCK", L"d"}, {L"CLIENT_YOU_BLOCK", L"d"}, {L"SERVER_CLIENT_BLOCKIERT", L"sd"},
     {L"WARTEN_AUF_CLIENTS", L"d"},

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "KarteKiv.h"
 #include "KartensetKiv.h"
+#include "KartenstapelKiv.h"
 #include "RecordingDevice.h"
 #include "Sprite.h"
 #include "StyleKiv.h"
@@ -156,6 +157,37 @@ TEST(RommeDrawing, ShadowsOverlaysAndBacks) {
         EXPECT_EQ(card.hitTest({cx, cy, cx + 1, cy + 1}, true, false, true), 1.0f);
         const float corner[2] = {static_cast<float>(bounds.left), static_cast<float>(bounds.top)};
         EXPECT_EQ(card.hitTest({corner[0], corner[1], corner[0] + 1, corner[1] + 1}, true, false, true), 0.0f);
+    }
+    platform::setRenderDevice(nullptr);
+}
+
+// The pile's pixel test reads its underlay's outline as the underlay is
+// drawn into the pile's rectangle: inside it hits, the rounded corners do
+// not; the covered fraction stays the rectangle's, and without a card set
+// the rectangle decides. The corner hit.
+TEST(RommeDrawing, ThePilesPixelTestReadsItsUnderlaysOutline) {
+    if (!std::filesystem::exists(CG_BINARY_DIR "/bin/romme/romme.gob"))
+        GTEST_SKIP() << "built without data";
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    {
+        CardSetInUse data;
+        ASSERT_NE(data.set, nullptr);
+        ASSERT_NE(data.set->getStapel(), nullptr);
+        KartenstapelKiv pile({300, 300}, {88, 128});
+        const IntRect b = pile.getBounds();
+        const float cx = (b.left + b.right) / 2.0f, cy = (b.top + b.bottom) / 2.0f;
+        auto at = [&](float x, float y) { return pile.hitTest({x, y, x + 1, y + 1}, true); };
+        EXPECT_EQ(at(cx, cy), 1.0f);
+        EXPECT_EQ(at(b.left + 0.1f * (b.right - b.left), cy), 1.0f);
+        EXPECT_EQ(at(b.left + 1.0f, b.top + 1.0f), 0.0f) << "the rounded corner";
+        EXPECT_EQ(at(b.right - 2.0f, b.bottom - 2.0f), 0.0f) << "the rounded corner";
+        EXPECT_EQ(at(b.left - 5.0f, cy), 0.0f) << "beside the pile";
+        const FloatBox half{static_cast<float>(b.left), static_cast<float>(b.top), cx,
+                            static_cast<float>(b.bottom)};
+        EXPECT_NEAR(pile.hitTest(half, false), 0.5f, 0.02f);
+        StyleManagerKiv::instance().clear();
+        EXPECT_EQ(at(b.left + 1.0f, b.top + 1.0f), 1.0f) << "no card set: the rectangle";
     }
     platform::setRenderDevice(nullptr);
 }

@@ -353,12 +353,12 @@ TEST_F(HumanFixture, Commands) {
 
 namespace {
 
+// The refusal sounds the game played.
 struct RefusalLog : sigslot::has_slots {
-    std::vector<MoveRefusal> reasons;
-    std::vector<std::pair<int, int>> numbers;
-    void onRefused(RommeKiv&, MoveRefusal why, int first, int second) {
-        reasons.push_back(why);
-        numbers.emplace_back(first, second);
+    int refusals = 0;
+    void onSound(GameKiv&, const std::wstring& bank, const std::wstring& name) {
+        if (bank == L"Soundbank" && name == L"karten_fehler")
+            ++refusals;
     }
 };
 
@@ -373,7 +373,7 @@ size_t groupSizeOf(KarteKiv* card) {
 // A natural card dropped on a table meld with a joker takes the joker's
 // place where the freed joker finds a meld again (the one it left counts);
 // it is laid off where it fits an end but no joker's place; the exchange is
-// refused with a word when no meld would take the freed joker.
+// refused when no meld would take the freed joker.
 TEST_F(HumanFixture, OnTheTableTheJokerIsExchangedWhereItFindsAMeldElseTheCardIsLaidOffOrRefused) {
     enum Outcome { LaidOff, Exchanged, Refused };
     const struct {
@@ -389,7 +389,7 @@ TEST_F(HumanFixture, OnTheTableTheJokerIsExchangedWhereItFindsAMeldElseTheCardIs
         SCOPED_TRACE(std::string(each.card) + " onto " + each.meld);
         start(GameParams());
         RefusalLog log;
-        game->moveRefused.connect(&log, &RefusalLog::onRefused);
+        game->soundPlayed.connect(&log, &RefusalLog::onSound);
         human->setHasComeOut(true);
         const std::vector<KarteKiv*> meld = lay(each.meld, tableMiddle(), true);
         KarteKiv* joker = nullptr;
@@ -406,19 +406,19 @@ TEST_F(HumanFixture, OnTheTableTheJokerIsExchangedWhereItFindsAMeldElseTheCardIs
             EXPECT_EQ(card->getFirstKarte(), natural->getFirstKarte());
             EXPECT_EQ(groupSizeOf(card), meld.size() + 1);
             EXPECT_TRUE(jokerInMeld);
-            EXPECT_TRUE(log.reasons.empty());
+            EXPECT_EQ(log.refusals, 0);
             break;
         case Exchanged:
             EXPECT_EQ(card->getFirstKarte(), natural->getFirstKarte());
             EXPECT_FALSE(jokerInMeld);
             EXPECT_EQ(groupSizeOf(joker), 1u);
-            EXPECT_TRUE(log.reasons.empty());
+            EXPECT_EQ(log.refusals, 0);
             break;
         case Refused:
             EXPECT_EQ(card->getStapel(), human->getHandPile());
             EXPECT_TRUE(jokerInMeld);
             EXPECT_EQ(groupSizeOf(natural), meld.size());
-            EXPECT_EQ(log.reasons, std::vector<MoveRefusal>{MoveRefusal::JokerWouldFindNoMeld});
+            EXPECT_EQ(log.refusals, 1);
             break;
         }
         TearDown();
@@ -427,12 +427,12 @@ TEST_F(HumanFixture, OnTheTableTheJokerIsExchangedWhereItFindsAMeldElseTheCardIs
 }
 
 // A joker freed on the table must be laid onto a meld before the discard:
-// the discard is refused with that reason, the joker laid onto a run, then
-// the discard ends the turn.
-TEST_F(HumanFixture, AFreedJokerIsLaidBeforeTheDiscardAndTheUserIsToldSo) {
+// the discard is refused, the joker laid onto a run, then the discard ends
+// the turn.
+TEST_F(HumanFixture, AFreedJokerIsLaidBeforeTheDiscard) {
     start(GameParams());
     RefusalLog log;
-    game->moveRefused.connect(&log, &RefusalLog::onRefused);
+    game->soundPlayed.connect(&log, &RefusalLog::onSound);
     human->setHasComeOut(true);
     const std::vector<KarteKiv*> set = lay("QD QH QS JO", tableMiddle(), true);
     const std::vector<KarteKiv*> run = lay("5D 6D 7D", tableMiddle() + D3DXVECTOR2(0.0f, -150.0f), true);
@@ -443,22 +443,24 @@ TEST_F(HumanFixture, AFreedJokerIsLaidBeforeTheDiscardAndTheUserIsToldSo) {
     KarteKiv* joker = set.back();
     ASSERT_EQ(queen->getFirstKarte(), set.front()->getFirstKarte()) << "the queen took the joker's place";
     ASSERT_EQ(groupSizeOf(joker), 1u);
-    EXPECT_TRUE(log.reasons.empty());
+    EXPECT_EQ(log.refusals, 0);
 
     drag(spare, discardAt());
     EXPECT_EQ(spare->getStapel(), human->getHandPile()) << "no discard while the joker lies free";
-    EXPECT_EQ(log.reasons, std::vector<MoveRefusal>{MoveRefusal::FreeJokerFirst});
+    EXPECT_GE(log.refusals, 1);
+    const int refusedBefore = log.refusals;
 
     drag(joker, run.back()->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
     EXPECT_EQ(run.back()->getNextKarte(), joker) << "the joker went onto the run";
     drag(spare, discardAt());
     EXPECT_EQ(spare->getStapel(), game->getDiscardPile());
     EXPECT_TRUE(human->isTurnFinishedFlag());
-    EXPECT_EQ(log.reasons.size(), 1u);
+    EXPECT_EQ(log.refusals, refusedBefore);
 }
 
-// Every refused move says why.
-TEST_F(HumanFixture, ARefusedMoveSaysWhy) {
+// A refused move sends the carried cards back, a hand card into the hand
+// and a loose group to where it lay, with the refusal sound.
+TEST_F(HumanFixture, ARefusedMoveSendsTheCardsBackWithTheRefusalSound) {
     const D3DXVECTOR2 aside(300.0f, 0.0f); // below the table, see each row
     const struct {
         const char* move;
@@ -467,16 +469,14 @@ TEST_F(HumanFixture, ARefusedMoveSaysWhy) {
         const char* meld;     // on the table, or empty
         const char* carried;  // a loose own group, or one hand card
         bool toDiscard;       // else onto the meld's end, or the free table without a meld
-        MoveRefusal why;
-        int first;
     } cases[] = {
-        {"a meld before the draw", false, false, "", "4H 5H 6H", false, MoveRefusal::DrawFirst, 0},
-        {"a meld of two cards", true, true, "", "4H 5H", false, MoveRefusal::MeldTooSmall, 3},
-        {"a first meld with a joker", false, true, "", "JS QS KS JO", false, MoveRefusal::NoJokerInFirstMeld, 0},
-        {"a lay-off before the first meld", false, true, "5D 6D 7D", "8D", false, MoveRefusal::LayOffAfterFirstMeld, 0},
-        {"a card no end takes", true, true, "5D 6D 7D", "KS", false, MoveRefusal::DoesNotFit, 0},
-        {"a joker discarded", true, true, "", "JO", true, MoveRefusal::JokerNotDiscardable, 0},
-        {"a group discarded", true, true, "", "9H 9S 9K", true, MoveRefusal::SingleCardDiscard, 0},
+        {"a meld before the draw", false, false, "", "4H 5H 6H", false},
+        {"a meld of two cards", true, true, "", "4H 5H", false},
+        {"a first meld with a joker", false, true, "", "JS QS KS JO", false},
+        {"a lay-off before the first meld", false, true, "5D 6D 7D", "8D", false},
+        {"a card no end takes", true, true, "5D 6D 7D", "KS", false},
+        {"a joker discarded", true, true, "", "JO", true},
+        {"a group discarded", true, true, "", "9H 9S 9K", true},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.move);
@@ -485,7 +485,7 @@ TEST_F(HumanFixture, ARefusedMoveSaysWhy) {
         params.JOKER_ABWERFEN_ERLAUBT = false;
         start(params);
         RefusalLog log;
-        game->moveRefused.connect(&log, &RefusalLog::onRefused);
+        game->soundPlayed.connect(&log, &RefusalLog::onSound);
         human->setHasComeOut(each.comeOut);
         give("2S");
         give("3S");
@@ -502,15 +502,23 @@ TEST_F(HumanFixture, ARefusedMoveSaysWhy) {
             human->takeKarte(carried.front());
             settle();
         }
+        const D3DXVECTOR2 before = carried.front()->getPosition(false);
         const D3DXVECTOR2 to = each.toDiscard ? discardAt()
                                : meld.empty() ? tableMiddle()
                                               : meld.back()->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f);
         drag(carried.front(), to);
-        EXPECT_FALSE(carried.front()->isMarked());
-        EXPECT_NE(carried.front()->getStapel(), game->getDiscardPile());
-        ASSERT_EQ(log.reasons.size(), 1u);
-        EXPECT_EQ(log.reasons.front(), each.why);
-        EXPECT_EQ(log.numbers.front().first, each.first);
+        EXPECT_EQ(log.refusals, 1);
+        for (KarteKiv* card : carried) {
+            EXPECT_FALSE(card->isMarked());
+            EXPECT_NE(card->getStapel(), game->getDiscardPile());
+        }
+        if (carried.size() == 1) {
+            EXPECT_EQ(carried.front()->getStapel(), human->getHandPile());
+        } else {
+            EXPECT_EQ(carried.front()->getStapel(), nullptr);
+            EXPECT_NEAR(carried.front()->getPosition(false).x, before.x, 1.0f);
+            EXPECT_NEAR(carried.front()->getPosition(false).y, before.y, 1.0f);
+        }
         TearDown();
         SetUp();
     }

@@ -137,8 +137,7 @@ protected:
             const auto& [window, at] = found[random.below(static_cast<int>(found.size()))];
             const std::wstring id = window->getUserId();
             // Quitting and leaving the game end much of the play: now and then only.
-            if ((id == L"B_BeendenButton" || id == L"PB_BeendenButton" || id == L"SB_JaButton") && !random.chance(0.15))
-                continue;
+            if ((id == L"B_BeendenButton" || id == L"PB_BeendenButton") && !random.chance(0.15)) continue;
             if (id == L"B_BeendenButton") lastProfiles = profilesNow();
             act("click " + wideToUtf8(id) + " on " + wideToUtf8(menu));
             clickPoint(at);
@@ -245,7 +244,6 @@ protected:
             {L"GENERALOKMENUBIG", {L"MPGOB_OKButton"}},
             {L"GENERALCANCELMENU", {L"MPGC_CancelButton"}},
             {L"WARNINGMENU", {L"W_OKButton"}},
-            {L"SPIEL_BEENDEN_MENU", {L"SB_JaButton"}},
         };
         const uint64_t start = simulatedMs;
         std::wstring menu = activeMenu();

@@ -25,12 +25,10 @@ PANELS = {
     "CNC_Panel": (600, 370),
     "CNH_Panel": (600, 370),
     "PB_PauseLeiste": (470, 56),
-    "I_ErstmeldungHinweis": (520, 90),
     "A_Auswertung": (700, 340),
     "O_Optionen": (760, 620),
     "US_Panel": (560, 260),
     "W_Panel": (560, 260),
-    "SB_Panel": (560, 240),
     "ST_Panel": (620, 400),
     "H_HilfePanel": (840, 660),
     "C_Panel": (700, 520),
@@ -114,7 +112,7 @@ def surface_from(img):
 
 
 # Panels without a title: no gold rule under one.
-UNTITLED = {"PB_PauseLeiste", "I_ErstmeldungHinweis", "W_Panel", "MPGO_Panel", "MPGOB_Panel", "MPGC_Panel", "MPGW_Panel", "MPPB_PauseLeiste",
+UNTITLED = {"PB_PauseLeiste", "W_Panel", "MPGO_Panel", "MPGOB_Panel", "MPGC_Panel", "MPGW_Panel", "MPPB_PauseLeiste",
             "MPI_ClientDontBlockMessage", "MPW_Panel", "MPCL_Panel"}
 
 

@@ -277,14 +277,7 @@ def ingame():
         bubbles += ('<WINDOW NAME="I_IngameKIDenkblase_%s"><WINDOW_PARAMS><GUIRECT>%s<SIZE X_OFF="96" Y_OFF="72"/>'
                     '</GUIRECT><OPTIONS VISIBLE="0" INPUT_IGNORE="1"/>%s</WINDOW_PARAMS></WINDOW>\n' % (
                         side, place, draw(tex, ebene=3)))
-    # Why a first meld was refused: over the table's top, clicks pass through to the cards.
-    nw, nh = PANELS["I_ErstmeldungHinweis"]
-    notice = panel("I_ErstmeldungHinweis", nw, nh, "PANEL_I_ErstmeldungHinweis", [
-        label("I_ErstmeldungHinweisLabel", 20, 10, nw - 40, nh - 20, text="", flags="CENTER VCENTER WORDBREAK",
-              options='<OPTIONS INPUT_IGNORE="1"/>')],
-        placement=rect(0, BAR_BOTTOM + 12, nw, nh, anchor="POS_TC", rel=' X_REL_SCREEN="0.5"' + BAR_BELOW_REL),
-        ebene=4, goal_speed=20).replace("</GUIRECT>", '</GUIRECT><OPTIONS INPUT_IGNORE="1"/>', 1)
-    return bar + auto + bubbles + notice
+    return bar + auto + bubbles
 
 
 def evaluation():
@@ -440,11 +433,6 @@ def use_settings():
 
 def warning():
     return message("W", "W_Panel", "WARNUNG_TEXT", [("W_OKButton", "KNOPF_OK", True)])
-
-
-def end_game_question():
-    """Asked before a running round is thrown away."""
-    return message("SB", "SB_Panel", "SPIEL_BEENDEN_FRAGE", [("SB_NeinButton", "NEIN", True), ("SB_JaButton", "JA", False)])
 
 
 # --- online play -------------------------------------------------------------
@@ -668,7 +656,7 @@ def menus_gui():
             '</BUTTON_PARAMS></WINDOW>' % (name, draw(tex, mark, press), font, style, style))
     body = [main_menu(), solo_menu(), names_menu("CNC", "TITEL_NAMEN_CPU", "CO_Computer"),
             names_menu("CNH", "TITEL_NAMEN_MENSCH", "CO_Mensch"), ingame(), evaluation(), options(), use_settings(),
-            warning(), end_game_question(), statistics(), help_pages(), credits(), profiles(), profile_template(), new_profile(),
+            warning(), statistics(), help_pages(), credits(), profiles(), profile_template(), new_profile(),
             message("MPGO", "MPGO_Panel", None, [("MPGO_OKButton", "KNOPF_OK", True)]),
             message("MPGOB", "MPGOB_Panel", None, [("MPGOB_OKButton", "KNOPF_OK", True)]),
             message("MPGC", "MPGC_Panel", None, [("MPGC_CancelButton", "KNOPF_ABBRECHEN", False)]),
@@ -699,7 +687,6 @@ MENUS = [
     ("CHANGE_NAME_HUMAN_MENU", ["CNH_Panel"], [("NAMEN_MENSCH_ZURUECK", "CNH_AbbrechenButton", "UNDO")]),
     ("INGAMEMENU", ["PB_PauseLeiste"],
      [("SPIEL_OPTIONEN", "I_OptionenButton", "OPTIONEN_MENU"), ("SPIEL_HILFE", "I_HilfeButton", "HILFE_MENU")]),
-    ("SPIEL_BEENDEN_MENU", ["SB_Panel"], [("SPIEL_BEENDEN_NEIN", "SB_NeinButton", "INGAMEMENU")]),
     ("AUSWERTUNGSMENUE", ["A_Auswertung"], [("AUSWERTUNG_ENDE", "A_HauptmenueButton", "HAUPTMENU")]),
     ("OPTIONEN_MENU", ["O_Optionen"], []),
     ("USE_SETTINGS_MENU", ["US_Panel"], []),

@@ -91,11 +91,6 @@ bool GUIMenuEditLabelN::matchesKey(KeyState& keys, const unsigned char& key) {
     return true;
 }
 
-sigslot::signal2<GUILabel&, wchar_t>& GUIMenuEditLabelN::characterRefused() {
-    static sigslot::signal2<GUILabel&, wchar_t> refused;
-    return refused;
-}
-
 bool GUIMenuEditLabelN::execute() {
     const TastaturLayout* layout = TastaturLayoutManager::instance().getActiveLayout();
     const int type = layout ? layout->getKeyType(typedKey_, keyState_) : 0;
@@ -111,7 +106,6 @@ bool GUIMenuEditLabelN::execute() {
                 text = edit.composeText(false);
                 record.caretPos = static_cast<int32_t>(edit.caretPosition());
             }
-            if (edit.refused) characterRefused().emit(*record.label, edit.refused);
         }
         record.label->setText(text);
         record.label->setCursorPos(static_cast<uint32_t>(record.caretPos));

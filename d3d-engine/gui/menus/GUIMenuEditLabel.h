@@ -4,7 +4,6 @@
 // layout, with an optional blinking caret drawn by the labels.
 
 #include "GUIMenuLink.h"
-#include "sigslot.h"
 
 #include <cstdint>
 #include <string>
@@ -28,9 +27,6 @@ public:
     bool execute() override;
 
     void onLabelTextChanged(GUILabel& label);
-    // A typed character the filter kept out of a label (markup or bar
-    // characters the file holding the text cannot take): the menu tells why.
-    static sigslot::signal2<GUILabel&, wchar_t>& characterRefused();
 
     bool clearPending() const { return clearPending_; }
     size_t boundLabels() const { return labels_.size(); }
