@@ -4,7 +4,8 @@
 // that takes it at that place once everything rests, or none; a button sliding past the
 // pointer must never take it. Each press is handed to the program's own event source
 // between two passes and let go away from the button, so that it clicks nothing and the
-// change runs on as it would.
+// change runs on as it would. The passes are not drawn (the windows' places come from
+// their update, not from drawing), which keeps the many passes quick.
 
 #include "TestHarness.h"
 #include "core/TovApplication.h"
@@ -35,7 +36,7 @@ public:
         for (int i = 0; i < maxFrames; ++i) {
             if (atRest())
                 return true;
-            m_harness.frame(kFrameMs);
+            pass();
         }
         return atRest();
     }
@@ -101,7 +102,7 @@ public:
             std::string taken;
         };
         std::vector<Seen> seen;
-        m_harness.frame(kFrameMs); // the click is handled: the change begins
+        pass(); // the click is handled: the change begins
         if (!menus().isSwitching()) {
             faults.push_back(opener + ": started no menu change");
             return faults;
@@ -109,7 +110,7 @@ public:
         for (int frame = 1; frame < 400 && !atRest(); ++frame) {
             for (const Point& p : points)
                 seen.push_back({frame, p, pressAt(p)});
-            m_harness.frame(kFrameMs);
+            pass();
         }
         if (!settle() || currentMenu() != expectedMenu) {
             faults.push_back(opener + ": ended in " + currentMenu() + ", not " + expectedMenu);
@@ -136,13 +137,13 @@ public:
         const std::string mainMenu = currentMenu();
         std::vector<Point> points = buttonCentres();
         // once there and back unwatched, to learn where the page's buttons rest
-        if (!m_harness.clickWindow(opener) || !settle() || currentMenu() != page) {
+        if (!clickAndSettle(opener) || currentMenu() != page) {
             faults.push_back(opener + ": did not open " + page);
             return faults;
         }
         for (const Point& p : buttonCentres())
             points.push_back(p);
-        if (!m_harness.clickWindow(back) || !settle() || currentMenu() != mainMenu) {
+        if (!clickAndSettle(back) || currentMenu() != mainMenu) {
             faults.push_back(back + ": did not lead back to " + mainMenu);
             return faults;
         }
@@ -158,6 +159,18 @@ public:
     static constexpr uint32_t kFrameMs = 16;
 
 private:
+    // A click on the named window, handled by the next pass, then passes until all rests.
+    bool clickAndSettle(const std::string& name) {
+        if (!m_harness.clickWindow(name))
+            return false;
+        pass();
+        return settle();
+    }
+    void pass() {
+        m_app.suspended = true;
+        m_harness.frame(kFrameMs);
+        m_app.suspended = false;
+    }
     TovEngine::TovMenuManager& menus() const { return *m_app.getMenuManager(); }
     TovEngine::TovRect logicalScreen() const {
         return TovEngine::TovRect(0.f, 0.f, float(m_app.getLogicalWidth()), float(m_app.getLogicalHeight()));
