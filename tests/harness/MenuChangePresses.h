@@ -29,7 +29,14 @@ class MenuChangePresses {
 public:
     using Point = std::pair<int, int>; // window pixels
 
-    MenuChangePresses(TovEngine::TovApplication& app, TestHarness& harness) : m_app(app), m_harness(harness) {}
+    // The menus are all built at start and live as long as the program: their buttons are listed once.
+    MenuChangePresses(TovEngine::TovApplication& app, TestHarness& harness) : m_app(app), m_harness(harness) {
+        std::vector<TovEngine::TovWindow*> all;
+        menus().collectWindows(all);
+        for (TovEngine::TovWindow* w : all)
+            if (auto* b = dynamic_cast<TovEngine::TovButton*>(w))
+                m_buttons.push_back(b);
+    }
 
     // Passes until no change runs and the current menu and its overlay stand still.
     bool settle(int maxFrames = 400) {
@@ -75,10 +82,8 @@ public:
         send(events, motion(p));
         send(events, button(p, true));
         std::string taken;
-        std::vector<TovEngine::TovWindow*> all;
-        menus().collectWindows(all);
-        for (TovEngine::TovWindow* w : all)
-            if (auto* b = dynamic_cast<TovEngine::TovButton*>(w); b && b->isPressed())
+        for (TovEngine::TovButton* b : m_buttons)
+            if (b->isPressed())
                 taken = b->name();
         const Point away{1, 1};
         send(events, motion(away));
@@ -206,6 +211,7 @@ private:
 
     TovEngine::TovApplication& m_app;
     TestHarness& m_harness;
+    std::vector<TovEngine::TovButton*> m_buttons;
 };
 
 } // namespace TovTest
