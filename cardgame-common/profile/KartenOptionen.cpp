@@ -39,14 +39,6 @@ void KartenOptionen::setDefaults()
     StichAusrichung = 1;
 }
 
-void KartenOptionen::followLanguage(int32_t language)
-{
-    if (language == 1)
-        setBezeichnerStd(2);
-    else if (KartenBezeichnerStd == 2)
-        setBezeichnerStd(0);
-}
-
 void KartenOptionen::setBezeichnerStd(int32_t n)
 {
     KartenBezeichnerStd = n;

@@ -22,9 +22,6 @@ public:
     void setDefaults();
     // Naming preset 0 German, 1 German-suited, 2 English; others only store n.
     void setBezeichnerStd(int32_t preset);
-    // The cards named in a newly chosen text language (1 English): English names in
-    // English, German ones when German replaces English names; German-suited ones stay.
-    void followLanguage(int32_t language);
     void readYaml(const YAML::Node& map);
     void writeYaml(YAML::Node& map) const;
     bool operator==(const KartenOptionen& other) const;

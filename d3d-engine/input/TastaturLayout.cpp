@@ -36,14 +36,6 @@ int typeOfClass(platform::KeyClass keyClass, int fallback) {
     }
 }
 
-// Ctrl or the left Alt with a key is a command, never typing. AltGr types,
-// also where the system reports it together with Ctrl.
-bool commandModifierHeld(const KeyState* state) {
-    if (!state || state->isKeyDown(Keys::RMENU, true)) return false;
-    return state->isKeyDown(Keys::LCONTROL, true) || state->isKeyDown(Keys::RCONTROL, true) ||
-           state->isKeyDown(Keys::LMENU, true);
-}
-
 // Upper-casing as the C locale does it: ASCII letters only.
 wchar_t upperAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
 
@@ -249,7 +241,7 @@ bool TastaturLayout::editTextWithKey(TextInputEdit& edit, const unsigned char& k
         return true;
     case KT_REST: return false;
     default: {
-        if (full || commandModifierHeld(state)) return false;
+        if (full) return false;
         wchar_t character = 0;
         if (!getKeyChar(key, character, state)) return false;
         const bool markup = character == L'"' || character == L'<' || character == L'=' || character == L'>';

@@ -195,10 +195,8 @@ void QuendalDoppelkopfNeuApplication::buildMainMenu() {
                        [this, language](TovButton&) {
                            profile::ProfilDaten* p = currentProfil();
                            const bool changed = p && p->allgemeineOptionen.language != language;
-                           if (p && changed) {
+                           if (p)
                                p->allgemeineOptionen.language = language;
-                               p->kartenOptionen.followLanguage(language);
-                           }
                            localization->setLanguage(language);
                            refreshMainBackground();
                            // Kept at once, as the options' OK does: a crash must not lose it.

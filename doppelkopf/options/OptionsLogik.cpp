@@ -96,8 +96,6 @@ void OptionsMenu::stepSpinner(const std::string& spinner, int d) {
     auto& k = p->kartenOptionen;
     if (spinner == "SPINNER_OPTIONS_LANGUAGE") {
         a.language = a.language == 0 ? 1 : 0;
-        // the cards named in the language chosen, as a profile first started in English is
-        k.followLanguage(a.language);
         if (app.getLocalization())
             app.getLocalization()->setLanguage(a.language);
         app.refreshMainBackground();

@@ -195,25 +195,6 @@ void TovMenuManager::enterNextMenu() {
     menuEntered(old, currentMenu);
 }
 
-// A press during a change is answered at once: while the new menu flies in it is entered
-// and takes the press where its windows are drawn; while the old one still leaves, its
-// leaving is cut short and the new one comes in (nothing of it is under the pointer yet).
-bool TovMenuManager::takePressDuringSwitch() {
-    if (!nextMenu)
-        return false;
-    const bool flyingIn = nextMenu->isActive();
-    if (!flyingIn) {
-        if (!currentMenu)
-            return false;
-        if (TovWindow* root = currentMenu->getRootWindow())
-            root->hideInstantly();
-        startNextBlendIn();
-    }
-    if (switching && nextMenu && nextMenu->isActive())
-        enterNextMenu();
-    return flyingIn;
-}
-
 void TovMenuManager::buildTextureGroups(TovTextureManager* textures) {
     if (!textures)
         return;
@@ -260,12 +241,9 @@ bool TovMenuManager::handleKeyEvent(const TovKeyEvent& ev, const TovKeyState& st
 
 bool TovMenuManager::handleMouseEvent(const TovMouseEvent& ev, const TovMouseState& state,
                                       const TovRect& screenRect) {
-    if (switching) {
-        if (ev.type != TOV_MOUSE_DOWN)
-            return false;
-        if (!takePressDuringSwitch())
-            return true;
-    }
+    // While the menus change, their controls are not where they will rest: nothing takes a press.
+    if (switching)
+        return false;
     TovWindow* w = inputTarget(currentMenu);
     const bool handled = w && w->handleMouseEvent(ev, state, screenRect);
     if (ev.type == TOV_MOUSE_UP && ev.button == TOV_MOUSE_LEFT)

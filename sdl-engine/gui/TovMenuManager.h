@@ -83,8 +83,6 @@ private:
     void releaseFocusForSwitch();
     void startNextBlendIn();
     void enterNextMenu();
-    // Ends the running change for a press; true when the entered menu is to take the press.
-    bool takePressDuringSwitch();
     void cancelPresses(TovMenu* menu);
     std::vector<TovMenu*> menusInOrder() const;
 

@@ -54,18 +54,6 @@ inline std::string rendererName(SDL_Renderer* r) {
     return name + ", video driver " + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-// GCC takes boost's optional group key of an ungrouped slot for uninitialised.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-inline boost::signals2::connection noteClicks(TovEngine::TovButton& button, bool& answered) {
-    return button.clicked.connect([&answered](TovEngine::TovButton&) { answered = true; });
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 inline double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -230,88 +218,6 @@ public:
         return true;
     }
 
-    // A click during a menu change: the opener is clicked, and as soon as the target is drawn
-    // on the screen while the change still runs, the target is clicked where it is drawn. The
-    // figure is the time from that click to the target's handler; a click that never reaches
-    // it is lost. With leaving set, the click comes on the first frame after the opener's
-    // (the old menu is leaving) anywhere on the screen, and the figure is the time until the
-    // new menu takes input.
-    void timedDuringChange(const std::string& label, const std::string& opener, const std::string& target,
-                           bool leaving = false, double maxMs = 3000) {
-        TovEngine::TovMenuManager* menus = m_app.getMenuManager();
-        int x = 0, y = 0;
-        if (!menus || !windowPoint(opener, x, y)) {
-            std::printf("  (%s is not on the screen)\n", opener.c_str());
-            return;
-        }
-        m_harness.mouseMove(x, y);
-        settle();
-        m_harness.mouseButton(x, y, true);
-        m_harness.mouseButton(x, y, false);
-        const uint64_t before = m_app.getPresentedFrames();
-        auto* button = dynamic_cast<TovEngine::TovButton*>(menus->findWindow(target));
-        const TovEngine::TovRect root(0.f, 0.f, float(m_app.getLogicalWidth()), float(m_app.getLogicalHeight()));
-        auto onScreen = [&] {
-            if (!button || !clickableNow(*button))
-                return false;
-            const TovEngine::TovRect r = button->screenContentRect(root);
-            const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-            return cx > 0.f && cy > 0.f && cx < root.right && cy < root.bottom;
-        };
-        TovEngine::TovMenu* from = menus->getCurrentMenu();
-        if (!runUntil([&] { return menus->isSwitching(); }, maxMs)) {
-            std::printf("  %-40s (%s changed no menu)\n", label.c_str(), opener.c_str());
-            return;
-        }
-        const bool ready = runUntil(
-            [&] {
-                if (!menus->isSwitching())
-                    return true;
-                if (leaving)
-                    return m_app.getPresentedFrames() > before && menus->getNextMenu() &&
-                           !menus->getNextMenu()->isActive();
-                return menus->getNextMenu() && menus->getNextMenu()->isActive() && onScreen();
-            },
-            maxMs);
-        if (!ready || !menus->isSwitching()) {
-            std::printf("  %-40s (the change ended before the moment came)\n", label.c_str());
-            return;
-        }
-        if (leaving) {
-            x = m_app.getWindowWidth() / 2;
-            y = m_app.getWindowHeight() / 2;
-        } else if (!windowPoint(*button, x, y)) {
-            return;
-        }
-        bool answered = false;
-        boost::signals2::scoped_connection c;
-        if (button && !leaving)
-            c = noteClicks(*button, answered);
-        m_harness.mouseMove(x, y);
-        const double t0 = nowMs();
-        m_harness.mouseButton(x, y, true);
-        m_harness.mouseButton(x, y, false);
-        const bool inTime = runUntil(
-            [&] {
-                return leaving ? !menus->isSwitching() && menus->getCurrentMenu() != from : answered;
-            },
-            maxMs);
-        const double ms = nowMs() - t0;
-        m_duringChange.push_back(inTime ? ms : -1.0);
-        if (inTime)
-            std::printf("  %-40s %8.1f ms  (goal under 100 ms quiet, under 250 ms at load twice the cores; load %s)\n",
-                        label.c_str(), ms, loadAverage().substr(0, loadAverage().find(' ')).c_str());
-        else
-            std::printf("  %-40s lost: no answer in %.0f ms\n", label.c_str(), maxMs);
-        std::fflush(stdout);
-        settle();
-        // the lost click given again, so that the tour goes on where it would have
-        if (!inTime && !leaving) {
-            clickWindow(target);
-            settle();
-        }
-    }
-
     // The worst reading of each click beside the goals.
     void summary(const char* program) const {
         std::printf("%s, worst click to changed picture (goal: under 100 ms quiet, under 250 ms at load twice the cores)\n",
@@ -332,17 +238,6 @@ public:
                         ms >= 100 ? "  over 100" : "");
         }
         std::printf("  worst of all %.1f ms\n", worst);
-        if (!m_duringChange.empty()) {
-            double late = 0;
-            int lost = 0;
-            for (double ms : m_duringChange) {
-                lost += ms < 0 ? 1 : 0;
-                late = std::max(late, ms);
-            }
-            std::printf("%s, clicks during a menu change: %zu, %d lost, the slowest answered in %.1f ms (goal: none "
-                        "lost, under 100 ms quiet, under 250 ms at load twice the cores; load %s)\n",
-                        program, m_duringChange.size(), lost, late, loadAverage().substr(0, loadAverage().find(' ')).c_str());
-        }
     }
 
 private:
@@ -368,7 +263,6 @@ private:
 
     TovEngine::TovApplication& m_app;
     TovTest::TestHarness m_harness;
-    std::vector<double> m_duringChange; // ms to the answer, negative when lost
     std::map<std::string, std::vector<Reading>> m_readings;
     std::vector<std::string> m_order;
 };
@@ -482,17 +376,6 @@ inline void visitMenuPages(Clicker& clicker, TovEngine::TovApplication& app, int
             clicker.timedWindow(page[0], page[1]);
             clicker.timedWindow(std::string(page[0]) + " back", page[2]);
         }
-    }
-    std::printf(" clicks during a menu change\n");
-    const char* pages[][3] = {{"Statistics", "BUTTON_MAIN_STATS", "BUTTON_STATS_OK"},
-                              {"Credits", "BUTTON_MAIN_CREDITS", "BUTTON_CREDITS_OK"},
-                              {"Profile", "BUTTON_MAIN_ACCOUNT", "BUTTON_ACCOUNT_OK"}};
-    for (const auto& page : pages) {
-        clicker.timedDuringChange(std::string(page[0]) + " back, the page flying in", page[1], page[2]);
-        clicker.clickWindow(page[1]);
-        clicker.timedDuringChange(std::string(page[0]) + " again, the menu flying in", page[2], page[1]);
-        clicker.timedDuringChange(std::string(page[0]) + " back, the page leaving", page[2], page[1], true);
-        clicker.settle(600, 10000);
     }
     clicker.harness().resizeWindow(height * 3 / 4, height);
     clicker.settle(600, 10000);

@@ -140,18 +140,25 @@ TEST_F(ProgramTest, MainMenuButtonsLeadToTheirScreensAndBack) {
         EXPECT_EQ(current(), "MENU_MAIN") << r.back;
         EXPECT_FALSE(panel->isCreated()) << r.menu;
     }
-    // The credits picture and the card names follow the language chosen on the main menu.
+    // The credits picture follows the language chosen on the main menu; the user's card
+    // names (German-suited, one suit and one value named otherwise) stay as chosen.
+    profil().kartenOptionen.setBezeichnerStd(1);
+    profil().kartenOptionen.KartenFarbeBezeichnerIndex[2] = 0;
+    profil().kartenOptionen.KartenWertBezeichnerIndex[1] = 2;
+    const profile::KartenOptionen chosenNames = profil().kartenOptionen;
     click("BUTTON_MAIN_LANGUAGE_ENGLISH");
     EXPECT_EQ(app->getLocalization()->getLanguage(), 1);
     EXPECT_EQ(profil().allgemeineOptionen.language, 1);
-    EXPECT_EQ(profil().kartenOptionen.KartenBezeichnerStd, 2);
+    EXPECT_TRUE(profil().kartenOptionen == chosenNames);
     // Written when chosen, not only at exit.
     EXPECT_NE(profileFile().find("Language: 1"), std::string::npos);
     click("BUTTON_MAIN_CREDITS");
     EXPECT_EQ(menus().findWindow("WND_CREDITS_LOGO")->getDesignName().rfind("normal_eng", 0), 0u);
     click("BUTTON_CREDITS_OK");
     click("BUTTON_MAIN_LANGUAGE_GERMAN");
-    EXPECT_EQ(profil().kartenOptionen.KartenBezeichnerStd, 0);
+    EXPECT_TRUE(profil().kartenOptionen == chosenNames);
+    EXPECT_NE(profileFile().find("KartenBezeichnerStd: 1"), std::string::npos);
+    EXPECT_NE(profileFile().find("KartenWertBezeichnerIndex1: 2"), std::string::npos);
     click("BUTTON_MAIN_CREDITS");
     EXPECT_EQ(menus().findWindow("WND_CREDITS_LOGO")->getDesignName().rfind("normal_ger", 0), 0u);
     click("BUTTON_CREDITS_OK");

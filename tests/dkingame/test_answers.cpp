@@ -272,8 +272,8 @@ TEST(IngameAnswers, TheReservationTakesTheFirstClickWhileItsPanelComesIn) {
 }
 
 // Switched to English in the options, the user's own words read as the table's English:
-// the bubble of the first answer says what its button said, and an announced solo names
-// its cards in English.
+// the bubble of the first answer says what its button said, and with the cards named in
+// English an announced solo names its cards in English.
 TEST(IngameAnswers, TheUsersWordsInEnglishMatchTheButtonsAndTheCards) {
     IngameApp a(1024, 768);
     a.profil()->allgemeineOptionen.animateMenus = false;
@@ -309,6 +309,7 @@ TEST(IngameAnswers, TheUsersWordsInEnglishMatchTheButtonsAndTheCards) {
     h->announceGesundOderVorbehalt(waiting, 1.0);
     EXPECT_EQ(said(), button->getText());
 
+    a.profil()->kartenOptionen.setBezeichnerStd(2);
     const struct {
         int spielart;
         const char* words;

@@ -220,11 +220,8 @@ TEST_F(OptionsTest, EveryRowChangesOnlyItsFieldOfTheWorkingCopy) {
              p.spielerOptionen.playerGeschlecht[2] = p.spielerOptionen.playerImageIndex[2] <= 5;
          }},
         {2, "TOGGLEBUTTON_OPTIONS_RULE_0", 0.5, true, [](auto& p) { p.regelOptionen.setOption(0, !p.regelOptionen.getOption(0)); }},
-        // The language last: the texts change with it, the card names too.
-        {0, "BUTTON_LEFT_SPINNER_OPTIONS_LANGUAGE", 0.5, true, [](auto& p) {
-             p.allgemeineOptionen.language = 1;
-             p.kartenOptionen.setBezeichnerStd(2);
-         }},
+        // The language last: the texts change with it; the card names chosen above stay.
+        {0, "BUTTON_LEFT_SPINNER_OPTIONS_LANGUAGE", 0.5, true, [](auto& p) { p.allgemeineOptionen.language = 1; }},
     };
     const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX",
                                 "BUTTON_OPTIONS_TABBAR_RULES", "BUTTON_OPTIONS_TABBAR_PLAYER"};

@@ -326,10 +326,10 @@ TEST_F(Menus, InputIsTakenOnceTheControlsHaveArrived) {
 }
 
 // Back from a page to a menu whose buttons slide in one after the other from 1 and 3.5
-// widths away: a click at any moment after the return is answered at once. It reaches
-// the button it is aimed at where the button is drawn, or, while the page still leaves
-// and the menu's buttons are not on the screen yet, it brings the menu in at once.
-TEST_F(Menus, AClickAfterTheReturnReachesItsButtonOrBringsTheMenuInAtOnce) {
+// widths away: while the change runs, a press reaches no button, neither where a button
+// is drawn nor where it will rest, and leaves the change alone; once it has ended, the
+// button at rest takes the click.
+TEST_F(Menus, APressDuringAChangeReachesNoButton) {
     auto slidingButton = [](const std::string& name, const TovRect& r, double widthsAway) {
         auto* b = new TovButton(name, TovButton::Push);
         b->keepAspect = false;
@@ -344,12 +344,9 @@ TEST_F(Menus, AClickAfterTheReturnReachesItsButtonOrBringsTheMenuInAtOnce) {
         return b;
     };
     const TovRect screen(0.f, 0.f, 800.f, 600.f);
-    const struct {
-        double seconds; // after the return was asked for
-        bool reachesButton;
-    } moments[] = {{0.1, false}, {0.45, true}, {0.9, true}, {1.7, true}};
-    for (const auto& moment : moments) {
-        SCOPED_TRACE(moment.seconds);
+    const TovRect rest(0.3f, 0.3f, 0.7f, 0.4f);
+    for (const double seconds : {0.1, 0.45, 0.9, 1.7}) { // after the return was asked for
+        SCOPED_TRACE(seconds);
         TovMenuManager menus;
         auto* page = new TovMenu("MENU_PAGE");
         menus.addMenu(page);
@@ -359,7 +356,7 @@ TEST_F(Menus, AClickAfterTheReturnReachesItsButtonOrBringsTheMenuInAtOnce) {
         auto* root = new TovWindow("WND_MAIN");
         root->addDesign(design(0, 0, 1, 1), "normal");
         root->setDesign("normal");
-        TovButton* near = slidingButton("BUTTON_MAIN_NEAR", TovRect(0.3f, 0.3f, 0.7f, 0.4f), 1.0);
+        TovButton* near = slidingButton("BUTTON_MAIN_NEAR", rest, 1.0);
         root->addChild(near);
         root->addChild(slidingButton("BUTTON_MAIN_FAR", TovRect(0.3f, 0.5f, 0.7f, 0.6f), 3.5));
         main->bindRootWindow(root);
@@ -370,24 +367,22 @@ TEST_F(Menus, AClickAfterTheReturnReachesItsButtonOrBringsTheMenuInAtOnce) {
         menus.switchToMenu(false, "MENU_PAGE");
         menus.switchToMenu(true, "MENU_MAIN");
         const double dt = 1.0 / 60.0;
-        for (double t = 0.0; t + dt / 2 < moment.seconds; t += dt) {
+        for (double t = 0.0; t + dt / 2 < seconds; t += dt) {
             menus.update(dt);
             menus.render(ctx, 0, screen);
         }
-        ASSERT_EQ(moment.seconds < 1.5, menus.isSwitching()) << "the moment lies outside the change it stands for";
-        // aimed where the button is drawn, or where it will stand while it is off the screen
-        TovRect r = near->screenRect(TovRect(0.f, 0.f, 1.f, 1.f));
-        if (r.left >= 1.f)
-            r = TovRect(0.3f, 0.3f, 0.7f, 0.4f);
+        const bool changing = seconds < 1.5;
+        ASSERT_EQ(changing, menus.isSwitching()) << "the moment lies outside the change it stands for";
+        TovMenu* before = menus.getCurrentMenu();
+        const TovRect drawn = near->screenRect(TovRect(0.f, 0.f, 1.f, 1.f));
         Mouse mouse;
-        const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        menus.handleMouseEvent(mouse.ev(TOV_MOUSE_DOWN, x, y), mouse.state, screen);
-        menus.handleMouseEvent(mouse.ev(TOV_MOUSE_UP, x, y), mouse.state, screen);
-        EXPECT_EQ(clicks, moment.reachesButton ? 1 : 0);
-        // not reached: the page is gone at once and the menu comes in
-        EXPECT_FALSE(menus.isSwitching());
-        EXPECT_EQ(menus.getCurrentMenu(), main);
-        EXPECT_FALSE(page->isActive());
-        EXPECT_TRUE(main->isActive());
+        for (const TovRect& r : {drawn, rest}) {
+            const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            menus.handleMouseEvent(mouse.ev(TOV_MOUSE_DOWN, x, y), mouse.state, screen);
+            menus.handleMouseEvent(mouse.ev(TOV_MOUSE_UP, x, y), mouse.state, screen);
+        }
+        EXPECT_EQ(clicks, changing ? 0 : 2);
+        EXPECT_EQ(menus.isSwitching(), changing);
+        EXPECT_EQ(menus.getCurrentMenu(), before);
     }
 }

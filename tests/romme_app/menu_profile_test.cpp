@@ -147,9 +147,9 @@ TEST_F(ProfileMenuTest, AMarkupCharacterIsKeptOutWithoutAWord) {
     EXPECT_EQ(store().getActiveProfil()->getName(), L"A1");
 }
 
-// Ctrl or Alt with a letter is a command and types nothing into the name;
-// AltGr still types its character, also when the system sends it with Ctrl.
-TEST_F(ProfileMenuTest, CtrlOrAltWithALetterTypesNothingButAltGrTypes) {
+// The character comes from Shift and AltGr alone: Ctrl and the left Alt change
+// nothing, so Ctrl+A types the plain "a" into the name.
+TEST_F(ProfileMenuTest, CtrlAndLeftAltAreIgnoredWhenTyping) {
     loadTexts({{L"NEUES_PROFIL", L"Neues Profil", L"New profile"}});
     EXPECT_FALSE(profileMenu->selectStartProfil());
     typeKeys({{0x1E, true}}); // A: the suggested name goes, the typed name begins
@@ -158,12 +158,12 @@ TEST_F(ProfileMenuTest, CtrlOrAltWithALetterTypesNothingButAltGrTypes) {
         std::vector<unsigned char> modifiers;
         unsigned char key;
         const wchar_t* after;
-    } cases[] = {{"left Ctrl", {Keys::LCONTROL}, 0x1E, L"A"},
-                 {"right Ctrl", {Keys::RCONTROL}, 0x1E, L"A"},
-                 {"left Alt", {Keys::LMENU}, 0x1E, L"A"},
-                 {"Ctrl and Shift", {Keys::LCONTROL, Keys::LSHIFT}, 0x1E, L"A"},
-                 {"AltGr", {Keys::RMENU}, 0x10, L"A@"},
-                 {"AltGr sent with Ctrl", {Keys::LCONTROL, Keys::RMENU}, 0x10, L"A@@"}};
+    } cases[] = {{"left Ctrl", {Keys::LCONTROL}, 0x1E, L"Aa"},
+                 {"right Ctrl", {Keys::RCONTROL}, 0x1E, L"Aaa"},
+                 {"left Alt", {Keys::LMENU}, 0x1E, L"Aaaa"},
+                 {"Ctrl and Shift", {Keys::LCONTROL, Keys::LSHIFT}, 0x1E, L"AaaaA"},
+                 {"AltGr", {Keys::RMENU}, 0x10, L"AaaaA@"},
+                 {"AltGr sent with Ctrl", {Keys::LCONTROL, Keys::RMENU}, 0x10, L"AaaaA@@"}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.held);
         KeyState state;

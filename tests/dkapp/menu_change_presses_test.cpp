@@ -1,0 +1,91 @@
+// A press made while the menus change never reaches a button that only slides past:
+// at every frame of the change from the main menu to a page and back, in both
+// orientations, a press at any button's resting place takes that button or nothing.
+
+#include "app/QuendalDoppelkopfNeuApplication.h"
+#include "help/HilfeUndTutorials.h"
+#include "ingame/IngameScreens.h"
+#include "ingame_extras/IngameExtras.h"
+#include "options/OptionsMenu.h"
+
+#include "MenuChangePresses.h"
+#include "TestHarness.h"
+#include "../support/DkProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <tuple>
+
+namespace {
+
+struct PageOfMainMenu {
+    const char* opener;
+    const char* page;
+    const char* back;
+};
+const PageOfMainMenu kPagesOfMainMenu[] = {{"BUTTON_MAIN_CREDITS", "MENU_CREDITS", "BUTTON_CREDITS_OK"},
+                                                {"BUTTON_MAIN_HELP", "MENU_HELP", "BUTTON_HELP_OK"},
+                                                {"BUTTON_MAIN_STATS", "MENU_STATISTICS", "BUTTON_STATS_OK"},
+                                                {"BUTTON_MAIN_ACCOUNT", "MENU_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                                                {"BUTTON_MAIN_OPTIONS", "MENU_OPTIONS", "BUTTON_OPTIONS_CANCEL"}};
+
+class DkMenuChangePresses : public ::testing::TestWithParam<std::tuple<bool, int>> {
+protected:
+    void SetUp() override {
+        if (!folder.enter("dkapp-presses"))
+            GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
+        QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
+            ingame::IngameScreens::install(a);
+            ingame_extras::IngameExtras::install(a);
+            options::OptionsMenu::install(a);
+            help::HilfeUndTutorials::install(a);
+        };
+    }
+    void TearDown() override {
+        if (harness)
+            harness->finish();
+        harness.reset();
+        app.reset();
+        QuendalDoppelkopfNeuApplication::screenInstaller() = nullptr;
+        folder.leave();
+    }
+
+    TovTest::DkProgramFolder folder;
+    TovTest::FakeClock clock;
+    std::unique_ptr<QuendalDoppelkopfNeuApplication> app;
+    std::unique_ptr<TovTest::TestHarness> harness;
+};
+
+TEST_P(DkMenuChangePresses, APressTakesTheButtonRestingThereOrNothing) {
+    const bool landscape = std::get<0>(GetParam());
+    std::filesystem::create_directories(folder.userFolder);
+    // menus animated, as a new profile has them; no tours over the menus
+    std::ofstream(folder.userFolder + "profile0.yaml") << "FirstAppStart: 0\nTutorialsEnabled: 0\nAnimateMenus: 1\n";
+    app = std::make_unique<QuendalDoppelkopfNeuApplication>(
+        TovTest::headlessSettings(landscape ? 1024 : 768, landscape ? 768 : 1024));
+    harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
+    TovTest::MenuChangePresses presses(*app, *harness);
+    harness->frame(16);
+    ASSERT_TRUE(presses.settle(1000));
+    ASSERT_EQ(presses.currentMenu(), "MENU_MAIN");
+    const PageOfMainMenu& p = kPagesOfMainMenu[std::get<1>(GetParam())];
+    const std::vector<std::string> faults = presses.checkPage(p.opener, p.page, p.back);
+    std::string shown;
+    for (size_t i = 0; i < faults.size() && i < 8; ++i)
+        shown += "\n  " + faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " presses went astray" << shown;
+    EXPECT_EQ(presses.currentMenu(), "MENU_MAIN");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DkMenuChangePresses, ::testing::Combine(::testing::Values(false, true), ::testing::Range(0, 5)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             const std::string page = kPagesOfMainMenu[std::get<1>(info.param)].page;
+                             return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") + page.substr(5);
+                         });
+
+} // namespace
