@@ -291,11 +291,21 @@ void LobbyKiv::onPeerSilent(TCPRelaySocket* socket, const std::string& peerId, u
 }
 
 // A peer whose move broke the rules is let go, named as such: at the host
-// the game ends for everyone; a guest hears it from its host only.
+// the game ends for everyone; a guest names the host or the other guest
+// whose move the host forwarded (the host ends the table for that guest).
 void LobbyKiv::onPeerBroken(const std::string& peerId) {
     if (disconnecting || !gameSocket) return;
-    if (hostSocket()) endTableFor(TableCheckPaketKiv::PlayerBroke, controller.playerNameOf(peerId));
-    else showOk(L"HOST_BROKE_RULES", MessageMenusKiv::OK_TO_MAIN_MENU);
+    if (hostSocket()) {
+        endTableFor(TableCheckPaketKiv::PlayerBroke, controller.playerNameOf(peerId));
+        return;
+    }
+    if (peerId == selectedServer) {
+        showOk(L"HOST_BROKE_RULES", MessageMenusKiv::OK_TO_MAIN_MENU);
+        return;
+    }
+    tableEndText = formattedText(L"PLAYER_BROKE_RULES", controller.playerNameOf(peerId));
+    messages.showOkMessage(L"", tableEndText, false);
+    messages.okTarget = MessageMenusKiv::OK_TO_MAIN_MENU;
 }
 
 // The games on the machines are no longer one: playing on would be
