@@ -115,7 +115,7 @@ UserFileState UserFile::load(const Check& check) {
         addNotice(path_, {}, UserFileState::Unreadable);
         return state_ = UserFileState::Unreadable;
     }
-    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (!emptyJudged && bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
         if (!bytes.empty()) logWarning(L"File " + wide(path_) + L" is empty; defaults are used");
         return state_ = UserFileState::Empty;
     }

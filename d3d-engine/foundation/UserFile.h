@@ -48,6 +48,10 @@ public:
     // failed or the file on disk must stay as it is.
     bool save(const std::string& bytes);
 
+    // An empty file is judged by check like any other, for a file whose
+    // empty content is as damaged as a wrong one (a key).
+    void setEmptyJudged(bool judged) { emptyJudged = judged; }
+
     bool mayWrite() const { return state_ != UserFileState::NotSetAside && state_ != UserFileState::Unreadable; }
     UserFileState state() const { return state_; }
     const std::string& path() const { return path_; }
@@ -72,6 +76,7 @@ private:
     std::string aside;
     std::string readBytes;
     UserFileState state_ = UserFileState::Missing;
+    bool emptyJudged = false;
 };
 
 // A file the user must be told about, kept until the program shows it.

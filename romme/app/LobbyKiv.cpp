@@ -15,6 +15,7 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Velkor;
 
@@ -180,6 +181,7 @@ void LobbyKiv::startOnline(bool host) {
     selectedClient.clear();
     hosting = host;
     relayReached = false;
+    listRefreshing = false;
     const std::string name = host ? (hooks.hostServerName ? hooks.hostServerName() : std::string())
                                   : (hooks.profileNameAnsi ? hooks.profileNameAnsi() : std::string());
     if (host) gameSocket = std::make_unique<TCPRelayServerSocket>(clientId, name, &gameInfo);
@@ -291,11 +293,21 @@ void LobbyKiv::onPeerSilent(TCPRelaySocket* socket, const std::string& peerId, u
 }
 
 // A peer whose move broke the rules is let go, named as such: at the host
-// the game ends for everyone; a guest hears it from its host only.
+// the game ends for everyone; a guest names the host or the other guest
+// whose move the host forwarded (the host ends the table for that guest).
 void LobbyKiv::onPeerBroken(const std::string& peerId) {
     if (disconnecting || !gameSocket) return;
-    if (hostSocket()) endTableFor(TableCheckPaketKiv::PlayerBroke, controller.playerNameOf(peerId));
-    else showOk(L"HOST_BROKE_RULES", MessageMenusKiv::OK_TO_MAIN_MENU);
+    if (hostSocket()) {
+        endTableFor(TableCheckPaketKiv::PlayerBroke, controller.playerNameOf(peerId));
+        return;
+    }
+    if (peerId == selectedServer) {
+        showOk(L"HOST_BROKE_RULES", MessageMenusKiv::OK_TO_MAIN_MENU);
+        return;
+    }
+    tableEndText = formattedText(L"PLAYER_BROKE_RULES", controller.playerNameOf(peerId));
+    messages.showOkMessage(L"", tableEndText, false);
+    messages.okTarget = MessageMenusKiv::OK_TO_MAIN_MENU;
 }
 
 // The games on the machines are no longer one: playing on would be
@@ -445,14 +457,18 @@ bool LobbyKiv::onStartButton(uint32_t seed, const std::wstring& ownName, ProfilK
 void LobbyKiv::onFindServerButton() {
     TCPRelayClientSocket* client = clientSocket();
     if (!client) return;
+    listRefreshing = false; // the list comes under the fetch message
     client->requestServerList();
     messages.showCancelMessage(L"FETCH_SERVERLIST", L"", true);
     messages.cancelTarget = MessageMenusKiv::CANCEL_TO_SERVER_SEARCH;
 }
 
 void LobbyKiv::onServerList(const std::vector<ServerInfo>& list) {
-    if (disconnecting || activeMenu() == kSearchMenu) return;
-    activate(kSearchMenu);
+    if (disconnecting) return;
+    // On the search menu only the list asked for on the way back is wanted.
+    const bool refresh = std::exchange(listRefreshing, false) && activeMenu() == kSearchMenu;
+    if (activeMenu() == kSearchMenu && !refresh) return;
+    if (!refresh) activate(kSearchMenu);
     serverEntries.clear();
     selectServer("");
     buildServerPanel();
@@ -461,7 +477,14 @@ void LobbyKiv::onServerList(const std::vector<ServerInfo>& list) {
         if (!listed(serverEntries, server.peerId))
             serverEntries.push_back({server.peerId, textcodec::ansiToWide(server.name)});
     buildServerPanel();
-    if (list.empty()) showOk(L"NO_SERVERS_AVAILABLE", MessageMenusKiv::OK_TO_SERVER_SEARCH);
+    if (list.empty() && !refresh) showOk(L"NO_SERVERS_AVAILABLE", MessageMenusKiv::OK_TO_SERVER_SEARCH);
+}
+
+void LobbyKiv::refreshServerList() {
+    TCPRelayClientSocket* client = clientSocket();
+    if (!client || disconnecting || !client->isAuthenticated()) return;
+    client->requestServerList();
+    listRefreshing = true;
 }
 
 void LobbyKiv::onConnectButton() {
@@ -488,6 +511,7 @@ void LobbyKiv::onClientCancelButton() {
     leave.setFlag(0);
     client->send(&leave, false, false);
     activate(kSearchMenu);
+    refreshServerList();
 }
 
 void LobbyKiv::onJoinAccepted(const TCPRelayClientSocket&, const std::string& hostPeerId) {

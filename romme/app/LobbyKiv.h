@@ -83,6 +83,9 @@ public:
     void shutdown();
     // The server search is shown again: nothing selected.
     void resetServerSelection();
+    // Back at the server search from a table or a host's answer: the list is
+    // asked for anew and shown when it comes, so it holds the tables of now.
+    void refreshServerList();
 
     bool isOnline() const { return online; }
     bool isHost() const { return hosting; }
@@ -192,5 +195,7 @@ private:
     std::wstring tableEndText;
     bool disconnecting = false;
     bool socketClosed = false;
+    // A list was asked for on the way back to the server search.
+    bool listRefreshing = false;
     std::wstring returnMenu;
 };

@@ -86,7 +86,10 @@ void MessageMenusKiv::onOkButton() {
     okReturnMenu.clear();
     switch (target) {
     case OK_TO_MAIN_MENU: toMainMenuOrLeaveOnline(L"HAUPTMENU"); break;
-    case OK_TO_SERVER_SEARCH: toServerSearch(); break;
+    case OK_TO_SERVER_SEARCH:
+        toServerSearch();
+        if (actions.refreshServerList) actions.refreshServerList();
+        break;
     case OK_TO_ONLINE_RULES: menus.activateMenu(L"MEHRSPIELER_MENU", kMenuSpeed); break;
     default:
         if (!returnMenu.empty()) menus.activateMenu(returnMenu, kMenuSpeed);

@@ -23,6 +23,8 @@ struct MessageMenuActions {
     std::function<void(const std::wstring& returnMenu)> leaveMultiplayer;
     // The server search is shown again: no server selected, the connect button updated.
     std::function<void()> resetServerSelection;
+    // After a message about a table or a host's answer: the list anew.
+    std::function<void()> refreshServerList;
     // A game screen is given up: the round is no longer in progress, inGame cleared.
     std::function<void()> giveUpGameScreen;
 };

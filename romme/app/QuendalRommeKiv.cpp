@@ -152,6 +152,9 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     messageMenus->actions.resetServerSelection = [this] {
         if (lobby) lobby->resetServerSelection();
     };
+    messageMenus->actions.refreshServerList = [this] {
+        if (lobby) lobby->refreshServerList();
+    };
     messageMenus->actions.giveUpGameScreen = [this] {
         if (game) game->clearRoundStarted();
         inGame = false;

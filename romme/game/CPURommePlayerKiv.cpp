@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "HumanRommePlayerKiv.h"
 #include "Logger.h"
+#include "MeldPlacement.h"
 #include "MeldRules.h"
 #include "Random.h"
 #include "StyleKiv.h"
@@ -571,6 +572,7 @@ void CPURommePlayerKiv::layMeld(const MeldCandidate& candidate) {
     const float speed = currentStyle().ANORDNENSPEED_MOVE_KI;
     first->setMoveTarget(findFreeTableSpot(*romme, first), speed);
     first->layoutGroup(false, speed);
+    fitMeldOnTable(*romme, first, speed);
     romme->setRearrange();
 }
 
@@ -664,6 +666,7 @@ void CPURommePlayerKiv::layAroundJoker(KarteKiv* joker, const std::vector<KarteK
     const float speed = currentStyle().ANORDNENSPEED_MOVE_KI;
     cards.front()->setMoveTarget(findFreeTableSpot(*romme, cards.front()), speed);
     cards.front()->layoutGroup(false, speed);
+    fitMeldOnTable(*romme, cards.front(), speed);
 }
 
 int CPURommePlayerKiv::layOffStep() {
@@ -708,6 +711,7 @@ int CPURommePlayerKiv::layOffStep() {
                 }
                 if (laid) {
                     placeGroupOnTable(card);
+                    fitMeldOnTable(*romme, card, speed);
                     return 1;
                 }
             }

@@ -1,6 +1,7 @@
 #include "HumanRommePlayerKiv.h"
 
 #include "CPURommePlayerKiv.h"
+#include "MeldPlacement.h"
 #include "ProfilKiv.h"
 #include "Random.h"
 #include "StyleKiv.h"
@@ -293,6 +294,8 @@ void HumanRommePlayerKiv::placeGroupOnTable(KarteKiv* card) {
         PlayerKiv::removeKarte(member);
     }
     card->getFirstKarte()->layoutGroup(false, currentStyle().ANORDNENSPEED);
+    // Laid over another meld it moves aside, as little as it must.
+    fitMeldOnTable(*romme, card, currentStyle().ANORDNENSPEED);
 }
 
 void HumanRommePlayerKiv::dropFree() {
@@ -314,6 +317,7 @@ void HumanRommePlayerKiv::dropFree() {
     static thread_local std::vector<KarteKiv*> carried; // reused: a move allocates nothing
     pickedKarte->getGroupKarten(carried);
     if (fits && pickedKarte->isMarked()) {
+        fitMeldOnTable(*romme, pickedKarte, currentStyle().ANORDNENSPEED);
         changed(pickedKarte, true);
         return;
     }

@@ -62,7 +62,14 @@ std::string loadOrCreateClientId(const std::filesystem::path& folder) {
 namespace Velkor {
 
 std::string loadOrCreateRelayIdentity(const std::filesystem::path& folder) {
-    if (loadOrCreateRelayKey(folder) == RelayKeyLoad::Replaced) {
+    // The relay holds an id for the key it was first used with: a key that
+    // replaces a lost one cannot prove the old id, so a new id goes with it.
+    const RelayKeyLoad key = loadOrCreateRelayKey(folder);
+    if (key == RelayKeyLoad::InMemory) {
+        logWarning(L"Relay key is for this run only: so is the relay id.");
+        return makeClientId(kClientIdLength);
+    }
+    if (key == RelayKeyLoad::Replaced) {
         const std::filesystem::path path = folder / kClientIdFileName;
         UserFile file(path.string());
         file.load([](const std::string&) { return UserFileContent::Whole; });

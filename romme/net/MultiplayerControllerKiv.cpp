@@ -195,7 +195,9 @@ bool MultiplayerControllerKiv::isTablePeer(const std::string& peerId) const {
 // The host hears only its clients, each under its own id; a client hears
 // only its host, which may forward what another player of the table sent.
 bool MultiplayerControllerKiv::acceptSender(const std::string& relaySender, const RelayUserDatenPaket_OLD& header) {
-    if (std::find(brokenPeers.begin(), brokenPeers.end(), relaySender) != brokenPeers.end()) {
+    // At a guest the host's forwards of a guest given up count as that guest's.
+    if (std::find(brokenPeers.begin(), brokenPeers.end(), relaySender) != brokenPeers.end() ||
+        (!isHost && std::find(brokenPeers.begin(), brokenPeers.end(), header.getSender()) != brokenPeers.end())) {
         drop("a peer that broke the rules", relaySender);
         return false;
     }
@@ -1137,18 +1139,21 @@ void MultiplayerControllerKiv::applyPlayerPaket(const PlayerDatenPaketKiv& packe
 
 // The turn of a player the peer plays is taken back to its start, so the
 // table holds only legal melds when the program lets the peer go.
+// The peer given up is the one that made the move: at a guest a move the
+// host forwarded from another guest is that guest's, not the host's.
 void MultiplayerControllerKiv::breakPeer(const char* reason, const std::string& sender, const std::string& origin) {
     ++dropped;
-    const std::string line = std::string("Online game: a move against the rules from ") + sender.substr(0, 12) +
+    const std::string& culprit = !isHost && isTablePeer(origin) && origin != ownPeerId() ? origin : sender;
+    const std::string line = std::string("Online game: a move against the rules from ") + culprit.substr(0, 12) +
                              "...: " + reason + "; the peer is given up";
     Logger::instance().write(100, LogLevel::Warning, std::wstring(line.begin(), line.end()) + L"\n");
-    if (std::find(brokenPeers.begin(), brokenPeers.end(), sender) != brokenPeers.end()) return;
-    brokenPeers.push_back(sender);
+    if (std::find(brokenPeers.begin(), brokenPeers.end(), culprit) != brokenPeers.end()) return;
+    brokenPeers.push_back(culprit);
     const int turnStartIndex = game.getTurnUndoBase() - 1;
     if (onTurn(origin) && turnStartIndex >= 0 && turnStartIndex < game.getHistorySize()) {
         game.useUndo(turnStartIndex);
         // The other guests take the turn back too: they may have seen some of it.
         if (isHost) forwardToOtherClients(UseUndoDatenPaketKiv(origin, std::string(), turnStartIndex), sender);
     }
-    peerBroken.emit(sender);
+    peerBroken.emit(culprit);
 }

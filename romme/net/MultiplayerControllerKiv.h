@@ -133,8 +133,9 @@ public:
     // Host: clients still evaluating; 0 once all are done.
     sigslot::signal1<int> evaluationsPending;
     // A peer broke the rules with a move: nothing more is taken from it and
-    // the program gives it up as a peer that left. The id is the peer this
-    // machine hears it from: at the host the client, at a client the host.
+    // the program gives it up as a peer that left. The id is the peer that
+    // made the move: at a guest the host, or the guest whose move the host
+    // forwarded.
     sigslot::signal1<const std::string&> peerBroken;
     // The games differ: at a guest, its table is not the host's; at the host,
     // a guest (its peer id) reported so. The table cannot go on.

@@ -29,6 +29,8 @@ void setInstallationRelayKey(const relay::RelayKey& key) { processKey() = key; }
 RelayKeyLoad loadOrCreateRelayKey(const std::filesystem::path& folder) {
     const std::string path = (folder / kRelayKeyFileName).string();
     UserFile file(path);
+    // An empty key proves nothing: it is set aside as a damaged one.
+    file.setEmptyJudged(true);
     std::array<uint8_t, relay::kKeyLength> secret{};
     const UserFileState state = file.load([&](const std::string& content) {
         return parseSecret(content, secret) ? UserFileContent::Whole : UserFileContent::Damaged;

@@ -67,7 +67,8 @@ void TCPRelayClient::log(int level, const char* format, ...) {
     std::snprintf(line, sizeof line, "[TCPRelayClient]  %s: %s\n", words[std::min(level, 5)], message);
     const std::wstring wide(line, line + std::strlen(line));
     const LogLevel kind = level == 1 ? LogLevel::Error : level == 2 ? LogLevel::Warning : level == 3 ? LogLevel::Info : LogLevel::Misc;
-    Logger::instance().write(level <= 2 ? 100 : 50, kind, wide);
+    // The format is the line's kind: a peer that repeats a fault is told once a minute.
+    Logger::instance().write(level <= 2 ? 100 : 50, kind, wide, std::strcmp(format, "%s") == 0 ? "" : format);
 }
 
 void TCPRelayClient::printData(const uint8_t* data, size_t size) {

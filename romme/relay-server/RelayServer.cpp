@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Logger.h"
+#include "TextCodec.h"
 #include "UserFile.h"
 
 #include <algorithm>
@@ -178,7 +180,7 @@ bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions&
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             message = "usage: romme-relay [--address IPv4] [--port N] [--max-connections N] [--max-per-address N] [--log-level 0-3]"
-                      " [--owners FILE] [--max-owners N]";
+                      " [--log-file FILE] [--owners FILE] [--max-owners N]";
             return false;
         }
         if (i + 1 >= args.size()) {
@@ -224,6 +226,12 @@ bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions&
                 return false;
             }
             options.maxOwners = static_cast<int>(number);
+        } else if (arg == "--log-file") {
+            if (value.empty()) {
+                message = "no log file given";
+                return false;
+            }
+            options.logFile = value;
         } else if (arg == "--log-level") {
             if (!parsePositive(value, 3, number)) {
                 message = "log level is 0 to 3: " + value;
@@ -251,8 +259,10 @@ void RelayServer::log(int level, const std::string& line) {
         sink_(level, line);
         return;
     }
+    // Through the engine's logger: lines of one kind once a minute, the file capped.
     static const char* words[] = {"", "error", "warning", "info"};
-    std::fprintf(stderr, "romme-relay %s: %s\n", words[std::clamp(level, 0, 3)], line.c_str());
+    const std::string text = std::string("romme-relay ") + words[std::clamp(level, 0, 3)] + ": " + line + "\n";
+    Logger::instance().write(100, LogLevel::Misc, utf8ToWide(text));
 }
 
 // Many peers, or one that reconnects, must not fill the log either.

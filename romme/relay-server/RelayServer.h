@@ -49,6 +49,8 @@ struct RelayServerOptions {
     int maxConnections = 256;
     int maxPerAddress = 16; // one address (a home behind one router) may not take every slot
     int logLevel = 2; // 0 nothing, 1 errors, 2 warnings, 3 info
+    // Where the log goes (capped, one earlier part kept); empty: stderr.
+    std::string logFile;
     // Which key owns which id, kept across restarts; empty: in memory only.
     std::string ownersFile;
     int maxOwners = 50000;

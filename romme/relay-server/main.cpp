@@ -1,4 +1,5 @@
 // romme-relay: the relay server of Rommé's online play.
+#include "Logger.h"
 #include "RelayServer.h"
 
 #include <csignal>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    if (!options.logFile.empty()) Velkor::Logger::instance().setFile(options.logFile);
     Velkor::relay::RelayServer server(options);
     if (!server.start()) return 1;
     // Its folder is made once the relay runs, so a refused start leaves nothing behind.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -251,6 +252,40 @@ TEST_F(HumanFixture, LayOffKeepsOneCard) {
     KarteKiv* last = human->getKarten().front();
     drag(last, other[2]->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
     EXPECT_EQ(last->getStapel(), human->getHandPile());
+}
+
+// A meld laid partly over another goes where it covers none, moved as
+// little as that needs; a meld moved over another one too.
+TEST_F(HumanFixture, AMeldLaidOverAnotherMovesAsLittleAsItMust) {
+    start(GameParams());
+    human->setHasComeOut(true);
+    auto under = lay("5D 6D 7D", tableMiddle(), true);
+    give("2S");
+    drawByClick();
+    auto laid = lay("9K 9H 9S", D3DXVECTOR2(300.0f, static_cast<float>(game->getTableArea().bottom) + 60.0f), false);
+    const IntRect one = under[0]->getBounds(false, false);
+    const float width = static_cast<float>(one.right - one.left), height = static_cast<float>(one.bottom - one.top);
+    auto overlap = [](const IntRect& a, const IntRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const D3DXVECTOR2 underAt = under[0]->getPosition(false);
+    struct Case {
+        const char* what;
+        D3DXVECTOR2 offset;
+    };
+    for (const Case& c : {Case{"laid a little below", {0.25f * width, 0.7f * height}},
+                          Case{"moved a little above", {0.3f * width, -0.7f * height}}}) {
+        SCOPED_TRACE(c.what);
+        const D3DXVECTOR2 dropped = underAt + c.offset;
+        drag(laid[0], dropped);
+        ASSERT_TRUE(laid[0]->isMarked());
+        EXPECT_FALSE(overlap(under[0]->getBounds(false, true), laid[0]->getBounds(false, true)));
+        const D3DXVECTOR2 moved = laid[0]->getPosition(false) - dropped;
+        EXPECT_LT(std::hypot(moved.x, moved.y), 0.5f * height);
+        EXPECT_LT(std::fabs(moved.x), 1.0f); // straight away from the meld it covered
+        EXPECT_EQ(under[0]->getPosition(false).x, underAt.x);
+        EXPECT_EQ(under[0]->getPosition(false).y, underAt.y);
+    }
 }
 
 TEST_F(HumanFixture, RefusedFreeDrops) {

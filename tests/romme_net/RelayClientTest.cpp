@@ -1,10 +1,16 @@
 // The relay client against the relay server and against a hand-driven server.
+#include "ClientIdentity.h"
 #include "Logger.h"
 #include "RelayKeyStore.h"
+#include "TestFiles.h"
+#include "UserFile.h"
 #include "RelayTestSupport.h"
 #include "TCPRelayClient.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace relaytest;
 using Velkor::ServerInfo;
@@ -441,4 +447,55 @@ TEST_F(ClientTest, AFloodIsTakenInAFewUpdates) {
     ASSERT_EQ(hostSeen.data.size(), kFlood + 1);
     EXPECT_LE(hostUpdates, 60) << "the host took the flood message by message";
     EXPECT_EQ(std::count_if(hostSeen.data.begin(), hostSeen.data.end(), [](const auto& d) { return d.first == peerId('2'); }), 1);
+}
+
+// A key file that holds nothing, or cannot be read, proves nothing: the
+// program takes a new key and with it a new id, which the relay lets in
+// while it still holds the old id for the lost key; the user is told.
+TEST_F(ClientTest, AnEmptyOrUnreadableKeyGoesWithANewIdTheRelayTakes) {
+    namespace fs = std::filesystem;
+    const Velkor::relay::RelayKey before = Velkor::installationRelayKey();
+    const fs::path folder = TovTest::makeTempDir("romme_key_relay");
+    auto login = [&](const std::string& id) {
+        TCPRelayClient client(id, "Ole", false, 3);
+        Listener seen;
+        seen.attach(client);
+        if (!client.connectToRelay("127.0.0.1", port())) return false;
+        return run([&] { return client.isAuthenticated() || seen.closed > 0; }, {&client}) && client.isAuthenticated();
+    };
+    std::string id = Velkor::loadOrCreateRelayIdentity(folder);
+    ASSERT_TRUE(login(id));
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        Velkor::UserFileState told;
+    };
+    const Case cases[] = {
+        {"empty", [&] { std::ofstream(folder / "relay.key", std::ios::trunc); }, Velkor::UserFileState::Damaged},
+        {"a line end only", [&] { std::ofstream(folder / "relay.key", std::ios::trunc) << "\n"; }, Velkor::UserFileState::Damaged},
+        {"a folder in its place", [&] {
+             fs::remove(folder / "relay.key");
+             fs::create_directory(folder / "relay.key");
+         }, Velkor::UserFileState::Unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder / "relay.key.broken");
+        c.damage();
+        Velkor::userFileNotices().clear();
+        const std::string renewed = Velkor::loadOrCreateRelayIdentity(folder);
+        EXPECT_TRUE(Velkor::isClientId(renewed));
+        EXPECT_NE(renewed, id);
+        EXPECT_TRUE(login(renewed));
+        // The old id stays its old key's.
+        EXPECT_FALSE(login(id));
+        ASSERT_EQ(Velkor::userFileNotices().size(), 1u);
+        EXPECT_EQ(Velkor::userFileNotices()[0].path, (folder / "relay.key").string());
+        EXPECT_EQ(Velkor::userFileNotices()[0].state, c.told);
+        if (c.told == Velkor::UserFileState::Damaged) EXPECT_TRUE(fs::exists(folder / "relay.key.broken"));
+        else EXPECT_TRUE(fs::is_directory(folder / "relay.key")); // left as it is
+        id = renewed;
+    }
+    Velkor::userFileNotices().clear();
+    Velkor::setInstallationRelayKey(before);
 }

@@ -148,6 +148,17 @@ TEST_F(LobbyScreens, ATableThatEndsSaysWhyAndForWhomInBothLanguages) {
         EXPECT_EQ(labelOf(L"MPGO_Label")->getText(), languages->getText(L"VERBINDUNG_VERLOREN_SERVER"));
         lobby.shutdown();
 
+        // A guest's own machine finds the move against the rules that the host
+        // forwarded from another guest: that guest is named, not the host.
+        lobby.connectRelayAsClient();
+        controller.clientEntries = {{std::string(100, '3'), L"\xD6zlem"}};
+        controller.peerBroken.emit(std::string(100, '3'));
+        settleGui();
+        EXPECT_EQ(GUIMenuManagerN::instance().getActiveMenu()->getName(), L"GENERALOKMENU");
+        EXPECT_EQ(labelOf(L"MPGO_Label")->getText(), expected(L"PLAYER_BROKE_RULES", L"\xD6zlem"));
+        lobby.shutdown();
+        controller.clientEntries.clear();
+
         // A guest hears that another guest was given up for a move against the rules.
         lobby.connectRelayAsClient();
         auto* client = static_cast<TCPRelayClientSocket*>(lobby.socket());

@@ -86,6 +86,7 @@ struct LobbyFixture : menutest::MenuFixture, relaytest::RelayFixture {
         messages->actions.onlineHasTrace = [this] { return lobby->hasTrace(); };
         messages->actions.leaveMultiplayer = [this](const std::wstring& menu) { lobby->leaveMultiplayer(menu); };
         messages->actions.resetServerSelection = [this] { lobby->resetServerSelection(); };
+        messages->actions.refreshServerList = [this] { lobby->refreshServerList(); };
     }
     void TearDown() override {
         lobby.reset();
@@ -291,11 +292,29 @@ TEST_F(LobbyFixture, AClientJoinsATableAndSeesItClose) {
     ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALOKMENU"; }));
     EXPECT_EQ(textIdOf(L"MPGO_Label"), L"SERVER_CLOSED");
     EXPECT_TRUE(controller->selectedServer.empty());
+    // Meanwhile the host's connection ends and a table opens.
+    table->requestShutdown(false, 0);
+    auto next = peer<TCPRelayServerSocket>('6', "Neuer Tisch");
     // Back at the search the closed table is no longer offered: asking it would wait for ever.
     messages->onOkButton();
     EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
     EXPECT_TRUE(lobby->servers().empty());
     EXPECT_EQ(panelSize(L"MPC_ServerPanel"), 0u);
+    // The list is asked for anew on the way back: the new table comes without "search again".
+    ASSERT_TRUE(pump([&] { return lobby->servers().size() == 1; }));
+    EXPECT_EQ(lobby->servers()[0].name, L"Neuer Tisch");
+    EXPECT_EQ(panelSize(L"MPC_ServerPanel"), 1u);
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
+
+    // Leaving a table before its start is a way back too.
+    clickEntry(L"MPC_ServerPanel", 0);
+    lobby->onConnectButton();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_WAITSTART_MENU"; }));
+    auto third = peer<TCPRelayServerSocket>('5', "Dritter Tisch");
+    lobby->onClientCancelButton();
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
+    ASSERT_TRUE(pump([&] { return lobby->servers().size() == 2; }));
+    EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
 }
 
 // A guest is told why its table ended and for whom, not that the host closed it.

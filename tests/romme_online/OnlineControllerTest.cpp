@@ -441,13 +441,14 @@ struct IllegalMoves : OnlineController, ::testing::WithParamInterface<BadMove> {
     struct BrokenPeers : sigslot::has_slots {
         std::vector<std::string> ids;
         void onBroken(const std::string& id) { ids.push_back(id); }
-    } broken;
+    } broken, annaBroken;
     PlayerKiv* bertPlayer = nullptr;
     std::vector<KarteKiv*> bertHand;
 
     void SetUp() override {
         OnlineController::SetUp();
         host.controller->peerBroken.connect(&broken, &BrokenPeers::onBroken);
+        anna.controller->peerBroken.connect(&annaBroken, &BrokenPeers::onBroken);
         openerAt(GetParam().opener);
         start(17);
         bertSends(LoadFinishedDatenpaketKiv(bert.getPeerId(), host.id()));
@@ -565,17 +566,22 @@ TEST_P(IllegalMoves, AreJudgedByTheRulesWhereTheyArrive) {
         ASSERT_TRUE(pump([&] { return static_cast<RommePlayerKiv*>(bertPlayer)->isTurnFinishedFlag(); }));
         ASSERT_TRUE(pump([&] { return static_cast<RommePlayerKiv*>(anna.game.getPlayer(2))->isTurnFinishedFlag(); }));
         EXPECT_TRUE(broken.ids.empty());
+        EXPECT_TRUE(annaBroken.ids.empty());
         break;
     case Verdict::Dropped:
         ASSERT_TRUE(pump([&] { return host.controller->droppedPackets() > dropped; }));
         settle();
         EXPECT_TRUE(broken.ids.empty());
+        EXPECT_TRUE(annaBroken.ids.empty());
         EXPECT_EQ(cardStates(host.game), before);
         break;
     case Verdict::Broken:
         ASSERT_TRUE(pump([&] { return !broken.ids.empty(); }));
         settle();
         EXPECT_EQ(broken.ids, std::vector<std::string>{bert.getPeerId()});
+        // The other guest, where it saw the move, blames Bert too, never the host.
+        EXPECT_TRUE(annaBroken.ids.empty() || annaBroken.ids == std::vector<std::string>{bert.getPeerId()})
+            << "Anna gave up " << (annaBroken.ids.front() == host.id() ? "the host" : annaBroken.ids.front().substr(0, 12));
         // The turn is taken back: the table holds what it held, the turn
         // has not ended here nor at the other client.
         EXPECT_EQ(cardStates(host.game), before);

@@ -15,11 +15,13 @@
 #include "XMLNode.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 using namespace Velkor;
 
@@ -203,6 +205,58 @@ struct OnlineRounds : onlinetest::OnlineFixture {
         return true;
     }
 
+    // What a player sees of the table: where each table card lies (where it
+    // heads, in pixels of the shared screen size), which of two overlapping
+    // ones is drawn over the other, and melds that cover one another.
+    struct Layout {
+        std::vector<std::tuple<int, float, float>> cards;
+        std::vector<std::pair<int, int>> covers; // below, above
+        std::string meldsOverlapping;
+    };
+    static bool overlap(const IntRect& a, const IntRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    static Layout layoutOf(RommeKiv& game) {
+        Layout layout;
+        std::vector<KarteKiv*> table;
+        for (KarteKiv* card : game.drawOrderList())
+            if (card->isMarked() && card->getOwnerId() == -1 && !card->getStapel()) table.push_back(card);
+        for (KarteKiv* card : table)
+            layout.cards.emplace_back(card->getId(), card->getPosition(false).x, card->getPosition(false).y);
+        std::sort(layout.cards.begin(), layout.cards.end());
+        for (size_t i = 0; i < table.size(); ++i)
+            for (size_t j = i + 1; j < table.size(); ++j)
+                if (overlap(table[i]->getBounds(false, false), table[j]->getBounds(false, false)))
+                    layout.covers.emplace_back(table[i]->getId(), table[j]->getId());
+        std::sort(layout.covers.begin(), layout.covers.end());
+        std::vector<KarteKiv*> melds;
+        for (KarteKiv* card : table)
+            if (card->getFirstKarte() == card && card->getNextKarte()) melds.push_back(card);
+        for (size_t i = 0; i < melds.size(); ++i)
+            for (size_t j = i + 1; j < melds.size(); ++j)
+                if (overlap(melds[i]->getBounds(false, true), melds[j]->getBounds(false, true)))
+                    layout.meldsOverlapping += " the meld of " + cardName(melds[i]) + " and that of " + cardName(melds[j]) + ";";
+        return layout;
+    }
+    static std::string layoutDifference(const Layout& a, const Layout& b) {
+        if (a.cards.size() != b.cards.size()) return "the table holds other cards";
+        for (size_t i = 0; i < a.cards.size(); ++i) {
+            const auto& [id, x, y] = a.cards[i];
+            const auto& [otherId, otherX, otherY] = b.cards[i];
+            if (id != otherId) return "the table holds other cards";
+            if (std::fabs(x - otherX) > 1.0f || std::fabs(y - otherY) > 1.0f)
+                return "card #" + std::to_string(id) + " lies at " + std::to_string(otherX) + "," + std::to_string(otherY) +
+                       ", at the host at " + std::to_string(x) + "," + std::to_string(y);
+        }
+        for (size_t i = 0; i < std::max(a.covers.size(), b.covers.size()); ++i) {
+            if (i < a.covers.size() && i < b.covers.size() && a.covers[i] == b.covers[i]) continue;
+            const auto& pair = i < a.covers.size() ? a.covers[i] : b.covers[i];
+            return "card #" + std::to_string(pair.second) + " over #" + std::to_string(pair.first) +
+                   (i < a.covers.size() ? " at the host only" : " here only") + " (or stacked the other way)";
+        }
+        return {};
+    }
+
     // Until nothing is on its way and nothing waits to go out; then every
     // machine has run its frame and the tables must agree.
     ::testing::AssertionResult settleAndCompare(Rng& rng) {
@@ -250,6 +304,17 @@ struct OnlineRounds : onlinetest::OnlineFixture {
                        << "\n" << report();
             if (!onlinetest::cardsWhole(m->game, m->game.karteList().size()))
                 return ::testing::AssertionFailure() << m->label << "'s cards are broken\n" << report();
+        }
+        const Layout hostLayout = layoutOf(host.game);
+        for (auto& m : machines) {
+            if (!m->alive) continue;
+            const Layout layout = m.get() == &host ? hostLayout : layoutOf(m->game);
+            if (!layout.meldsOverlapping.empty())
+                return ::testing::AssertionFailure() << m->label << "'s melds overlap:" << layout.meldsOverlapping << "\n" << report();
+            if (m.get() == &host) continue;
+            const std::string difference = layoutDifference(hostLayout, layout);
+            if (!difference.empty())
+                return ::testing::AssertionFailure() << m->label << "'s table looks other than the host's: " << difference << "\n" << report();
         }
         return ::testing::AssertionSuccess();
     }

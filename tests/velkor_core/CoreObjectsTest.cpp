@@ -284,6 +284,65 @@ TEST(Logger, KeepsThePreviousLogAndFallsBackToStderr) {
     std::filesystem::remove_all(dir);
 }
 
+// A flood of one kind of line (a peer sending the same fault again and
+// again) reaches the file once a minute with a count; lines of every kind
+// together cannot take more than the file's cap and the one part before it.
+TEST(Logger, RepeatedLinesAreCountedAndTheFileIsCapped) {
+    Logger& logger = Logger::instance();
+    platform::FakeClock clock;
+    clock.install();
+    const std::string dir = TovTest::makeTempDir("velkor_logger_flood");
+    const std::string log = dir + "/logs/logfile.log";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    logger.setQuiet(false);
+    ASSERT_TRUE(logger.setFolder(utf8ToWide(dir)));
+    // Five minutes of 100 lines a second of each of two kinds: one named by
+    // its format, one by its text less the numbers in it.
+    for (int i = 0; i < 30000; ++i) {
+        const std::wstring n = std::to_wstring(i % 97);
+        logger.write(100, LogLevel::Warning, L"Dropped a relayed packet of " + n + L" bytes: too short.\n",
+                     "Dropped a relayed packet of %u bytes: too short.");
+        logger.write(100, LogLevel::Error, L"Peer " + n + L" sent a bad frame\n");
+        clock.now += 10;
+    }
+    clock.now += Logger::kKindWindowMs;
+    logger.write(100, LogLevel::Warning, L"something else\n");
+    const std::string flooded = read(log);
+    EXPECT_LE(count(flooded, "too short."), 6u) << flooded;
+    EXPECT_LE(count(flooded, "sent a bad frame"), 6u) << flooded;
+    EXPECT_EQ(count(flooded, "something else"), 1u);
+    // Every line is counted: the first, then the counts of each minute.
+    size_t told = 1;
+    for (size_t at = flooded.find("(", 0); at != std::string::npos; at = flooded.find("(", at + 1))
+        if (flooded.compare(at, 1, "(") == 0 && flooded.find("too short.", at) < flooded.find('\n', at))
+            told += std::strtoul(flooded.c_str() + at + 1, nullptr, 10);
+    EXPECT_EQ(told, 30000u) << flooded;
+
+    // Lines that all differ fill the file to its cap, then it starts anew.
+    logger.setFileCap(4096);
+    for (int i = 0; i < 400; ++i) {
+        std::wstring word;
+        for (int k = i; k > 0 || word.empty(); k /= 26) word += static_cast<wchar_t>(L'a' + k % 26);
+        logger.write(100, LogLevel::Warning, L"line " + word + L" of its own kind\n");
+    }
+    const uint64_t capped = std::filesystem::file_size(log);
+    EXPECT_LE(capped, 4096u);
+    EXPECT_LE(std::filesystem::file_size(log + ".1"), 4096u);
+    EXPECT_NE(read(log).find("of its own kind"), std::string::npos);
+    logger.setFileCap(Logger::kDefaultFileCap);
+    logger.setFolder(L"");
+    std::filesystem::remove_all(dir);
+    platform::FakeClock::uninstall();
+}
+
 TEST(Logger, ThresholdsAndErrorPrefix) {
     Logger& logger = Logger::instance();
     std::wstring captured;
