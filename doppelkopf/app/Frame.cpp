@@ -87,6 +87,17 @@ bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersAnswer() const {
     return false;
 }
 
+bool QuendalDoppelkopfNeuApplication::matchWaitsForTheEvaluation() const {
+    model::Spiel* spiel = partie ? partie->getSpiel() : nullptr;
+    model::SpielStateMachine* machine = spiel ? spiel->getStateMachine() : nullptr;
+    if (!auswertungShown || !machine || machine->getCurrentIndex() != model::SpielStateMachine::Stechen)
+        return false;
+    // The deal's last step stands until the user closes the evaluation.
+    const auto* stechen = dynamic_cast<const model::StechenState*>(machine->getCurrentState());
+    return stechen && !stechen->done && stechen->subState == 5 && !partie->isAuswertungBestaetigt() &&
+           !(partieView && partieView->anyMoving());
+}
+
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
         return 0;
@@ -103,9 +114,10 @@ uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen && !tutorialManager->isShowing();
     if (matchRunning) {
         // A running match advances on its own timers (thinking seats, the state machine's
-        // waits): keep the pacing, unless only the user's card or answer is awaited. Then the
-        // next speech bubble or the redeal is the nearest timer.
-        if (!(matchWaitsForTheUsersCard() || matchWaitsForTheUsersAnswer()) || redealCountdown > 0.0)
+        // waits): keep the pacing, unless only the user's card, answer or his closing of the
+        // evaluation is awaited. Then the next speech bubble or the redeal is the nearest timer.
+        if (!(matchWaitsForTheUsersCard() || matchWaitsForTheUsersAnswer() || matchWaitsForTheEvaluation()) ||
+            redealCountdown > 0.0)
             return 0;
         for (const auto& timers : speechBubbleTimers)
             for (double t : timers)

@@ -191,6 +191,38 @@ TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     EXPECT_GT(a.app->idleWaitMs(), 0u);
 }
 
+// Over the evaluation the deal only waits for the user to close it: the loop sleeps as at
+// any still screen, and the next deal goes on at the pacing once it is closed.
+TEST(FrameReuse, AtTheTableTheLoopSleepsWhileTheEvaluationIsOpen) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    // The user plays his first allowed card each turn until the deal is over.
+    for (int turn = 0; turn < 40 && !a.app->auswertungShown; ++turn) {
+        ASSERT_TRUE(a.bisZumZug() || a.app->auswertungShown);
+        if (a.app->auswertungShown)
+            break;
+        model::HumanPlayer* h = a.screens->human();
+        for (model::Karte* k : h->getHand().getKarten())
+            if (h->isKarteErlaubt(k)) {
+                h->chooseKarte(k);
+                break;
+            }
+        a.runUntilUserAction(400, 0.05);
+    }
+    ASSERT_TRUE(a.app->auswertungShown) << "the deal did not come to its evaluation";
+    a.settle(60);
+    EXPECT_TRUE(a.app->matchWaitsForTheEvaluation());
+    EXPECT_GT(a.app->idleWaitMs(), 0u);
+    const uint64_t presented = a.app->getPresentedFrames();
+    a.settle(20);
+    EXPECT_EQ(a.app->getPresentedFrames(), presented);  // nothing moves
+
+    ASSERT_TRUE(a.click("BUTTON_INGAME_AUSWERTUNG_CLOSE"));
+    EXPECT_FALSE(a.app->matchWaitsForTheEvaluation());
+    a.run(5, 0.016);
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the cards are gathered and dealt anew
+}
+
 // A tutorial window holds the match: without an arrow nothing moves once the dealt cards
 // have landed, and the loop sleeps as at any still screen, also where the deal would go on.
 TEST(FrameReuse, AStillTutorialWindowLetsTheLoopSleepWhileTheDealWouldGoOn) {
@@ -215,9 +247,9 @@ TEST(FrameReuse, AStillTutorialWindowLetsTheLoopSleepWhileTheDealWouldGoOn) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the deal goes on
 }
 
-// A swinging tutorial arrow changes a small part of the frame: each pass draws only its old
-// and new place anew, and what is shown equals the whole frame drawn afresh, while it swings
-// over the resting table and when a card flies under it.
+// A swinging tutorial arrow changes a small part of the frame: each pass draws and presents
+// only its old and new place anew, and what the window shows equals the whole frame drawn
+// afresh, while it swings over the resting table and when a card flies under it.
 TEST(FrameReuse, ATutorialArrowsSwingRedrawsOnlyWhereItWasAndIs) {
     IngameApp a(1024, 768);
     a.app->startIngame(nullptr, true);
@@ -236,11 +268,15 @@ TEST(FrameReuse, ATutorialArrowsSwingRedrawsOnlyWhereItWasAndIs) {
     const double screen = 1024.0 * 768.0;
     for (int check = 0; check < 3; ++check) {
         a.run(1, 0.016);  // after a fresh draw (or the step's change) a whole frame
-        const uint64_t presented = a.app->getPresentedFrames(), partial = a.app->getPartialFrames();
+        const uint64_t presented = a.app->getPresentedFrames(), partial = a.app->getPartialFrames(),
+                       partPresents = a.app->getPartialPresents();
         a.run(7 + check, 0.016);
         EXPECT_GT(a.app->getPresentedFrames(), presented) << "the arrow stood still";
         EXPECT_EQ(a.app->getPartialFrames() - partial, a.app->getPresentedFrames() - presented)
             << "a whole frame was drawn for the arrow";
+        // only the part goes to the window, which keeps the rest of its picture
+        EXPECT_EQ(a.app->getPartialPresents() - partPresents, a.app->getPresentedFrames() - presented)
+            << "the whole window was presented for the arrow";
         const TovRect part = a.app->getLastRedrawnPart();
         EXPECT_GT(part.width() * part.height(), 0.f);
         EXPECT_LT(part.width() * part.height(), 0.1 * screen);

@@ -352,6 +352,33 @@ TEST_F(SkatTable, NewGameOpensTheTableWithNamesAndMenuBar) {
     harness->saveFrame("skatingame_dealt_landscape");
 }
 
+// On a fresh start the first deal goes on by itself to the user's bid question, in both
+// orientations and for several deals: the frames run at the program's pace and nothing but
+// "Neues Spiel" is clicked.
+TEST_F(SkatTable, OnAFreshStartTheFirstDealAsksTheUsersBidInTime) {
+    double slowest = 0.0;
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}})
+        for (uint32_t deal : {1u, 2u, 3u, 4u, 5u}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + ", deal " + std::to_string(deal));
+            seed = deal * 7919u;
+            start(w, h);
+            clickWindow("BUTTTON_MAIN_SINGLEPLAYER");
+            const uint32_t clicked = clock.now();
+            // The deal's flights and the computer seats' bids take a few seconds.
+            while (!app->bidQuestionOpen && clock.now() - clicked < 30000)
+                harness->frame(16);
+            const double seconds = (clock.now() - clicked) / 1000.0;
+            slowest = std::max(slowest, seconds);
+            EXPECT_TRUE(app->bidQuestionOpen) << "no bid question " << seconds << " s after the click, state "
+                                              << state();
+            harness.reset();
+            app.reset();
+            TearDown();
+            SetUp();
+        }
+    std::printf("the slowest first bid question came %.1f s after the click\n", slowest);
+}
+
 TEST_F(SkatTable, BidQuestionCarriesTheValueAndTheAnswer) {
     start();
     bidYes = false;
