@@ -87,16 +87,21 @@ bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersAnswer() const {
     return false;
 }
 
-bool QuendalDoppelkopfNeuApplication::matchWaitsForTheEvaluation() const {
-    model::Spiel* spiel = partie ? partie->getSpiel() : nullptr;
+namespace {
+
+// The deal is over and its evaluation waits for the user to close it, nothing at the table
+// moving: its last step stands until then.
+bool matchWaitsForTheEvaluation(const QuendalDoppelkopfNeuApplication& app) {
+    model::Spiel* spiel = app.partie ? app.partie->getSpiel() : nullptr;
     model::SpielStateMachine* machine = spiel ? spiel->getStateMachine() : nullptr;
-    if (!auswertungShown || !machine || machine->getCurrentIndex() != model::SpielStateMachine::Stechen)
+    if (!app.auswertungShown || !machine || machine->getCurrentIndex() != model::SpielStateMachine::Stechen)
         return false;
-    // The deal's last step stands until the user closes the evaluation.
     const auto* stechen = dynamic_cast<const model::StechenState*>(machine->getCurrentState());
-    return stechen && !stechen->done && stechen->subState == 5 && !partie->isAuswertungBestaetigt() &&
-           !(partieView && partieView->anyMoving());
+    return stechen && !stechen->done && stechen->subState == 5 && !app.partie->isAuswertungBestaetigt() &&
+           !(app.partieView && app.partieView->anyMoving());
 }
+
+} // namespace
 
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
@@ -116,7 +121,7 @@ uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
         // A running match advances on its own timers (thinking seats, the state machine's
         // waits): keep the pacing, unless only the user's card, answer or his closing of the
         // evaluation is awaited. Then the next speech bubble or the redeal is the nearest timer.
-        if (!(matchWaitsForTheUsersCard() || matchWaitsForTheUsersAnswer() || matchWaitsForTheEvaluation()) ||
+        if (!(matchWaitsForTheUsersCard() || matchWaitsForTheUsersAnswer() || matchWaitsForTheEvaluation(*this)) ||
             redealCountdown > 0.0)
             return 0;
         for (const auto& timers : speechBubbleTimers)

@@ -105,8 +105,6 @@ public:
     bool matchWaitsForTheUsersCard() const;
     // A question to the user is open and nothing at the table moves.
     bool matchWaitsForTheUsersAnswer() const;
-    // The deal is over and its evaluation waits for the user to close it.
-    bool matchWaitsForTheEvaluation() const;
     bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     void exit() override;
     void onOrientationChanged(bool landscape);

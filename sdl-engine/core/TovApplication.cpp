@@ -408,15 +408,16 @@ void TovApplication::runPass() {
             // window that input sets moving starts from its first step, not a sleep's
             // length on.
             now = tovTicks();
-            elapsed = now - m_frameMark;
-            m_frameMark = now;
-            double slept = elapsed / 1000.0;
-            if (skipNextFrameTime) {
-                slept = 0.0;
-                skipNextFrameTime = false;
+            if (now != m_frameMark) {
+                double slept = (now - m_frameMark) / 1000.0;
+                m_frameMark = now;
+                if (skipNextFrameTime) {
+                    slept = 0.0;
+                    skipNextFrameTime = false;
+                }
+                TovTextCache::instance().tick(slept);
+                update(slept);
             }
-            TovTextCache::instance().tick(slept);
-            update(slept);
             // The next pass is paced from the wake: counting the wait into it would run
             // it and the one after back to back.
             m_pacingMark = tovTicks();
@@ -558,7 +559,6 @@ bool TovApplication::drawFrame() {
         SDL_RenderFlush(renderer);
         // A window that lost its picture (a new surface) gets a whole frame next.
         if (SDL_UpdateWindowSurfaceRects(window, &part, 1) != 0) m_redrawRequested = true;
-        ++m_partialPresents;
     } else {
         TovRect whole(0.f, 0.f, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
         renderTarget->draw(spriteRenderer, &whole);

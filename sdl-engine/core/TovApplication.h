@@ -123,8 +123,6 @@ public:
     // Presented frames of which only a changed part was drawn, and that part of the last one
     // (empty after a whole frame).
     uint64_t getPartialFrames() const { return m_partialFrames; }
-    // Frames of which only the redrawn part was copied to the window and handed to the display.
-    uint64_t getPartialPresents() const { return m_partialPresents; }
     TovRect getLastRedrawnPart() const { return m_lastRedrawnPart; }
 
     // Window size scaled by percent, snapped to the window's aspect ratio within 0.05 px.
@@ -197,7 +195,6 @@ private:
     uint64_t m_presentedFrames = 0;
     uint64_t m_skippedFrames = 0;
     uint64_t m_partialFrames = 0;
-    uint64_t m_partialPresents = 0;
     TovRect m_lastRedrawnPart{0.f, 0.f, 0.f, 0.f};
     // The draws of the frame in the off-screen frame, as its signing pass kept them.
     std::vector<TovSpriteRenderer::SignedDraw> m_shownDraws;

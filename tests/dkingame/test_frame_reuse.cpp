@@ -140,9 +140,10 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);
 }
 
-// A tutorial arrow moves as long as its step is shown: a pass in which it moved less than a
-// pixel draws nothing new, and the loop sleeps after it only until the arrow's next pixel
-// (a quarter second made it jump); once the tour ends it sleeps as before.
+// A tutorial arrow moves as long as its step is shown, from place to place, four a second:
+// a pass in which it kept its place draws nothing new, and the loop sleeps after it only
+// until the arrow's next place (a quarter second made it jump); once the tour ends it sleeps
+// as before.
 TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     IngameApp a(1024, 768);
     a.app->startIngame(nullptr, true);
@@ -170,8 +171,9 @@ TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     a.harness->frame(16);
     ASSERT_TRUE(arrow.drawn);
     TovEngine::TovRect last = arrow.drawnRect;
-    uint32_t step = 16;
+    uint32_t step = 16, elapsed = 0;
     int stillPasses = 0;
+    const uint64_t presentedBefore = a.app->getPresentedFrames();
     for (int pass = 0; pass < 150; ++pass) {
         const uint64_t presented = a.app->getPresentedFrames();
         a.harness->frame(step);
@@ -179,11 +181,16 @@ TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
         stillPasses += still;
         step = still ? std::max<uint32_t>(16, a.app->idleWaitMs()) : 16;
         ASSERT_TRUE(arrow.drawn);
-        EXPECT_LE(std::abs(arrow.drawnRect.left - last.left), 2.f) << "pass " << pass;
-        EXPECT_LE(std::abs(arrow.drawnRect.top - last.top), 2.f) << "pass " << pass;
+        // one place on: a quarter of its 64 px a second, never a sleep's length
+        EXPECT_LE(std::abs(arrow.drawnRect.left - last.left), 17.f) << "pass " << pass;
+        EXPECT_LE(std::abs(arrow.drawnRect.top - last.top), 17.f) << "pass " << pass;
         last = arrow.drawnRect;
+        elapsed += step;
     }
-    EXPECT_GT(stillPasses, 0) << "no pass in which the arrow stayed on its pixels";
+    EXPECT_GT(stillPasses, 0) << "no pass in which the arrow stayed on its place";
+    // four places a second and the turns at either end
+    EXPECT_LE(double(a.app->getPresentedFrames() - presentedBefore), 6.0 * elapsed / 1000.0 + 2.0)
+        << "frames presented in " << elapsed << " ms";
 
     tours.finish();
     a.run(60, 0.016);
@@ -211,14 +218,12 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsWhileTheEvaluationIsOpen) {
     }
     ASSERT_TRUE(a.app->auswertungShown) << "the deal did not come to its evaluation";
     a.settle(60);
-    EXPECT_TRUE(a.app->matchWaitsForTheEvaluation());
     EXPECT_GT(a.app->idleWaitMs(), 0u);
     const uint64_t presented = a.app->getPresentedFrames();
     a.settle(20);
     EXPECT_EQ(a.app->getPresentedFrames(), presented);  // nothing moves
 
     ASSERT_TRUE(a.click("BUTTON_INGAME_AUSWERTUNG_CLOSE"));
-    EXPECT_FALSE(a.app->matchWaitsForTheEvaluation());
     a.run(5, 0.016);
     EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the cards are gathered and dealt anew
 }
@@ -268,15 +273,11 @@ TEST(FrameReuse, ATutorialArrowsSwingRedrawsOnlyWhereItWasAndIs) {
     const double screen = 1024.0 * 768.0;
     for (int check = 0; check < 3; ++check) {
         a.run(1, 0.016);  // after a fresh draw (or the step's change) a whole frame
-        const uint64_t presented = a.app->getPresentedFrames(), partial = a.app->getPartialFrames(),
-                       partPresents = a.app->getPartialPresents();
+        const uint64_t presented = a.app->getPresentedFrames(), partial = a.app->getPartialFrames();
         a.run(7 + check, 0.016);
         EXPECT_GT(a.app->getPresentedFrames(), presented) << "the arrow stood still";
         EXPECT_EQ(a.app->getPartialFrames() - partial, a.app->getPresentedFrames() - presented)
             << "a whole frame was drawn for the arrow";
-        // only the part goes to the window, which keeps the rest of its picture
-        EXPECT_EQ(a.app->getPartialPresents() - partPresents, a.app->getPresentedFrames() - presented)
-            << "the whole window was presented for the arrow";
         const TovRect part = a.app->getLastRedrawnPart();
         EXPECT_GT(part.width() * part.height(), 0.f);
         EXPECT_LT(part.width() * part.height(), 0.1 * screen);

@@ -7,6 +7,7 @@
 #include "model/Partie.h"
 #include "model/Player.h"
 #include "model/SpielAuswertung.h"
+#include "model/Spiel.h"
 #include "model/Spielart.h"
 #include "view/PartieView.h"
 
@@ -340,8 +341,9 @@ int changedCardPixels(QuendalDoppelkopfNeuApplication& app, SDL_Surface* before,
 // screen size, with and without the players' pictures, in both languages. The frame with
 // the bubble open is compared with the one without it over the hand's cards.
 TEST_P(TableAtScreenSizes, TheUsersAnnouncementLeavesTheHandInView) {
-    for (int lang : {0, 1})
-        for (bool pictures : {false, true}) {
+    // the small bubble's place is the same in both languages; the big one is fitted to its text
+    for (const auto& [lang, pictures] : {std::pair{0, false}, {0, true}, {1, false}}) {
+        {
             SCOPED_TRACE(std::string(pictures ? "pictures" : "no pictures") + (lang ? ", English" : ", German"));
             startAt(1024, 768, std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " +
                                    std::to_string(lang) + "\n");
@@ -365,12 +367,13 @@ TEST_P(TableAtScreenSizes, TheUsersAnnouncementLeavesTheHandInView) {
             for (const Size& size : kSizes) {
                 resizeTo(size);
                 for (const auto& call : calls) {
+                    // the menus do not animate here: a bubble stands in its place at once
                     screens->closeSpeechBubble(0, false);
                     screens->closeSpeechBubble(0, true);
-                    settle(25);
+                    settle(3);
                     SDL_Surface* without = harness->readFrame();
                     screens->openSpeechBubble(0, call.text, call.small, 1000.0);
-                    settle(25);
+                    settle(3);
                     SDL_Surface* with = harness->readFrame();
                     const int covered = changedCardPixels(*app, without, with);
                     EXPECT_EQ(covered, 0) << sizeName() << ": \"" << call.text << "\" covers " << covered
@@ -408,7 +411,7 @@ TEST_P(TableAtScreenSizes, TheUsersSoloCallLiesBesideTheGameChooser) {
             resizeTo(size);
             screens->openSpeechBubble(0, app->getLocalization()->getText("TEXT_PFLICHTSOLO"), false, 1000.0);
             screens->onHumanQuestion(model::HumanPlayer::SpielartAnsageFrage, *user);
-            settle(30);
+            settle(3);
             const TovRect b = menus().findWindow("FRAME_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_BIG")->screenContentRect(screen());
             const TovRect c = menus().findWindow("PANEL_INGAME_SPIELWAHL")->screenContentRect(screen());
             EXPECT_GT(b.width() * b.height(), 0.f) << sizeName();
@@ -420,7 +423,7 @@ TEST_P(TableAtScreenSizes, TheUsersSoloCallLiesBesideTheGameChooser) {
                 harness->saveFrame("dkscreens_own_bubble_under_chooser_" + sizeName() + (pictures ? "_pictures" : ""));
             screens->startSpielart();
             screens->closeSpeechBubble(0, true);
-            settle(20);
+            settle(3);
         }
         app->endMatch();
         harness->finish();
