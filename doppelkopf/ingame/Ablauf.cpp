@@ -607,8 +607,7 @@ std::vector<TovRect> IngameScreens::openQuestionRects() const {
         const char* panel;
         bool asking;
     } questions[] = {{"PANEL_INGAME_SPIELABFRAGE_123", app.pendingFrage123 != 0},
-                     {"PANEL_INGAME_SPIELABFRAGE_JANEIN", app.pendingFrageJaNein != 0},
-                     {"PANEL_INGAME_SPIELWAHL", app.spielwahlShown}};
+                     {"PANEL_INGAME_SPIELABFRAGE_JANEIN", app.pendingFrageJaNein != 0}};
     for (const auto& q : questions) {
         TovWindow* panel = q.asking ? find(q.panel) : nullptr;
         if (const TovWindowDesign* d = panel ? panel->findDesign(hori("inside")) : nullptr)
@@ -794,7 +793,6 @@ void IngameScreens::onHumanQuestion(int frage, model::HumanPlayer& h) {
         change("PANEL_INGAME_SPIELWAHL", "inside");
         app.spielwahlShown = true;
         app.spielwahlForChoose = frage == F::SpielartWahlFrage;
-        refitOpenBubbles();
         refreshSpielartPanel();
         refreshBars();
         if (frage == F::SpielartWahlFrage)
@@ -963,7 +961,6 @@ void IngameScreens::startSpielart() {
                                           : model::HumanPlayer::SpielartAnsageFrage);
     app.spielwahlShown = false;
     change("PANEL_INGAME_SPIELWAHL", "outside");
-    refitOpenBubbles();
     refreshBars();
 }
 

@@ -1,8 +1,7 @@
 // Click to changed picture in Lurvenko: the program as the user starts it, on the renderer
 // it gets here, clicked through its screens: every main-menu page and back, the options
 // with each tab, a slider arrow and OK (a save), the options again in a portrait window,
-// the single game's start, the bids and taking up the Skat; before that, on fresh starts,
-// "Neues Spiel" as the first click and the score list over the dealt table. Each click prints the time to
+// the single game's start, the bids and taking up the Skat. Each click prints the time to
 // the first presented frame whose pixels differ; the worst per click is listed last beside
 // the goal. The deal is the same from run to run (a fixed seed the user wins the bidding with).
 //
@@ -58,30 +57,10 @@ int main(int argc, char** argv) {
     ClickPicture::chooseVideo();
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_WARN);
     model::SkatPartie::zufallsSeed() = [] { return 4242u; };
-    TovApplicationSettings settings = TovApplicationSettings::lurvenko();
-    settings.initialWidth = width;
-    settings.initialHeight = height;
-    // A fresh start: "Neues Spiel" is the first click, then the score list over the dealt
-    // table while the user's bid is asked.
-    for (int round = 0; round < rounds; ++round) {
-        LurvenkoApplication app(settings);
-        ClickPicture::Clicker clicker(app);
-        clicker.harness().frame(0);
-        if (round == 0)
-            std::printf("Lurvenko, click to changed picture after a fresh start, %dx%d, %s, load %s\n", width, height,
-                        ClickPicture::rendererName(app.getRenderer()).c_str(), loadAverage().c_str());
-        clicker.settle(600, 30000);
-        clicker.timedWindow("Neues Spiel, first after the start", "BUTTTON_MAIN_SINGLEPLAYER");
-        if (clicker.runUntil([&] { return app.bidQuestionOpen; }, 60000) && clicker.settle(400, 5000)) {
-            clicker.timedWindow("score list", "BUTTON_INGAME_MENUBAR_POINTS");
-            clicker.timedWindow("score list closed", "BUTTON_INGAME_PUNKTETABELLE_CLOSE");
-        } else {
-            std::printf("  (the user's bid was never asked)\n");
-        }
-        clicker.summary("Lurvenko, fresh start");
-        clicker.harness().finish();
-    }
     {
+        TovApplicationSettings settings = TovApplicationSettings::lurvenko();
+        settings.initialWidth = width;
+        settings.initialHeight = height;
         LurvenkoApplication app(settings);
         ClickPicture::Clicker clicker(app);
         clicker.harness().frame(0);

@@ -274,7 +274,7 @@ TEST(FrameReuse, ATutorialArrowsSwingRedrawsOnlyWhereItWasAndIs) {
     for (int check = 0; check < 3; ++check) {
         a.run(1, 0.016);  // after a fresh draw (or the step's change) a whole frame
         const uint64_t presented = a.app->getPresentedFrames(), partial = a.app->getPartialFrames();
-        a.run(7 + check, 0.016);
+        a.run(17 + check, 0.016);  // past the arrow's next place (four a second)
         EXPECT_GT(a.app->getPresentedFrames(), presented) << "the arrow stood still";
         EXPECT_EQ(a.app->getPartialFrames() - partial, a.app->getPresentedFrames() - presented)
             << "a whole frame was drawn for the arrow";

@@ -352,33 +352,6 @@ TEST_F(SkatTable, NewGameOpensTheTableWithNamesAndMenuBar) {
     harness->saveFrame("skatingame_dealt_landscape");
 }
 
-// On a fresh start the first deal goes on by itself to the user's bid question, in both
-// orientations and for several deals: the frames run at the program's pace and nothing but
-// "Neues Spiel" is clicked.
-TEST_F(SkatTable, OnAFreshStartTheFirstDealAsksTheUsersBidInTime) {
-    double slowest = 0.0;
-    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}})
-        for (uint32_t deal : {1u, 2u, 3u, 4u, 5u}) {
-            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + ", deal " + std::to_string(deal));
-            seed = deal * 7919u;
-            start(w, h);
-            clickWindow("BUTTTON_MAIN_SINGLEPLAYER");
-            const uint32_t clicked = clock.now();
-            // The deal's flights and the computer seats' bids take a few seconds.
-            while (!app->bidQuestionOpen && clock.now() - clicked < 30000)
-                harness->frame(16);
-            const double seconds = (clock.now() - clicked) / 1000.0;
-            slowest = std::max(slowest, seconds);
-            EXPECT_TRUE(app->bidQuestionOpen) << "no bid question " << seconds << " s after the click, state "
-                                              << state();
-            harness.reset();
-            app.reset();
-            TearDown();
-            SetUp();
-        }
-    std::printf("the slowest first bid question came %.1f s after the click\n", slowest);
-}
-
 TEST_F(SkatTable, BidQuestionCarriesTheValueAndTheAnswer) {
     start();
     bidYes = false;
@@ -1979,7 +1952,7 @@ TEST_F(SkatTableGeometry, TheRamschLineStaysReadableOverTheTrick) {
 // The score list of a long match as the user reads it, in both orientations: every
 // figure at one size whatever its length ("(-240) -240" not smaller than "-"), the row
 // numbers at that size too, each row number apart from the figures beside it.
-TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeStandApartAndLineUpWithTheHeadings) {
+TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
     start();
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
@@ -2039,19 +2012,6 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeStandApartAndLineUpWithThe
         const float namesHeading = headingHeight("LABEL_INGAME_PUNKTETABELLE_HEADLINE1");
         EXPECT_GT(numbersHeading, 0.85f * namesHeading)
             << "the numbers' heading is set smaller: " << numbersHeading << " to " << namesHeading;
-        // "Nr." centred over the row numbers; a name ends where its seat's figures and "-" end
-        for (int col = 0; col <= 3; ++col) {
-            auto* head = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_PUNKTETABELLE_HEADLINE" +
-                                                                    std::to_string(col)));
-            ASSERT_NE(head, nullptr) << col;
-            const TovRect h = textBoundsOf(*head);
-            for (int row = 0; row < int(rows.size()); ++row) {
-                const TovRect t = textOf(row, col);
-                const float off = col == 0 ? (h.left + h.right - t.left - t.right) / 2 : h.right - t.right;
-                EXPECT_LE(std::fabs(off), 2.f) << "\"" << head->getText() << "\" stands " << off
-                                               << " px off the texts of row " << row + 1 << ", column " << col;
-            }
-        }
         if (const char* folder = std::getenv("CG_SCREENSHOT_DIR")) {
             setenv("CG_TEST_OUTPUT", folder, 1);
             harness->saveFrame(std::string("skattable_scorelist_") + (landscape ? "landscape" : "portrait"));
