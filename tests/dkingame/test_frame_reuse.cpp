@@ -228,6 +228,26 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsWhileTheEvaluationIsOpen) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the cards are gathered and dealt anew
 }
 
+// A panel sliding in keeps the loop at its pace until it stands, also in the first passes
+// in which it is still off the screen: the score list shows at the next frame, not a
+// quarter second later.
+TEST(FrameReuse, TheLoopKeepsItsPaceWhileTheScoreListSlidesIn) {
+    IngameApp a(1024, 768);
+    a.profil()->allgemeineOptionen.animateMenus = true;
+    a.app->startIngame(nullptr, true);
+    ASSERT_TRUE(a.bisZumZug());
+    for (int i = 0; i < 100 && !a.app->matchWaitsForTheUsersCard(); ++i)
+        a.run(1, 0.016);
+    a.settle(20);
+    ASSERT_GT(a.app->idleWaitMs(), 0u);
+    ASSERT_TRUE(a.harness->clickWindow("BUTTON_INGAME_MENUBAR_POINTS"));
+    a.harness->frame(16);
+    ASSERT_TRUE(a.app->punkteTabelleShown);
+    EXPECT_EQ(a.app->idleWaitMs(), 0u) << "the loop sleeps while the score list slides in";
+    a.settle(60);
+    EXPECT_GT(a.app->idleWaitMs(), 0u);  // it stands: the loop sleeps again
+}
+
 // A tutorial window holds the match: without an arrow nothing moves once the dealt cards
 // have landed, and the loop sleeps as at any still screen, also where the deal would go on.
 TEST(FrameReuse, AStillTutorialWindowLetsTheLoopSleepWhileTheDealWouldGoOn) {
