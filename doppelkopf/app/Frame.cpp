@@ -87,9 +87,31 @@ bool QuendalDoppelkopfNeuApplication::matchWaitsForTheUsersAnswer() const {
     return false;
 }
 
+namespace {
+
+// The deal is over and its evaluation waits for the user to close it, nothing at the table
+// moving: its last step stands until then.
+bool matchWaitsForTheEvaluation(const QuendalDoppelkopfNeuApplication& app) {
+    model::Spiel* spiel = app.partie ? app.partie->getSpiel() : nullptr;
+    model::SpielStateMachine* machine = spiel ? spiel->getStateMachine() : nullptr;
+    if (!app.auswertungShown || !machine || machine->getCurrentIndex() != model::SpielStateMachine::Stechen)
+        return false;
+    const auto* stechen = dynamic_cast<const model::StechenState*>(machine->getCurrentState());
+    return stechen && !stechen->done && stechen->subState == 5 && !app.partie->isAuswertungBestaetigt() &&
+           !(app.partieView && app.partieView->anyMoving());
+}
+
+} // namespace
+
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
         return 0;
+    // A window on its way (a panel sliding in) may change no pixel in its first passes:
+    // the loop keeps its pace until it stands.
+    if (const TovMenu* menu = menuManager->getCurrentMenu())
+        if (menu->isFading() || (menu->getRootWindow() && !menu->getRootWindow()->isIdle(true)) ||
+            (menu->getShownWindow() && !menu->getShownWindow()->isIdle(true)))
+            return 0;
     // Menus wait for input; a finished sound or music track is seen within a quarter second.
     uint32_t wait = 250;
     // A swinging tutorial arrow says when it next moves a pixel: sleeping longer would make
@@ -103,9 +125,10 @@ uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     const bool matchRunning = inGame && !paused && !optionsOpen && !helpOpen && !tutorialManager->isShowing();
     if (matchRunning) {
         // A running match advances on its own timers (thinking seats, the state machine's
-        // waits): keep the pacing, unless only the user's card or answer is awaited. Then the
-        // next speech bubble or the redeal is the nearest timer.
-        if (!(matchWaitsForTheUsersCard() || matchWaitsForTheUsersAnswer()) || redealCountdown > 0.0)
+        // waits): keep the pacing, unless only the user's card, answer or his closing of the
+        // evaluation is awaited. Then the next speech bubble or the redeal is the nearest timer.
+        if (!(matchWaitsForTheUsersCard() || matchWaitsForTheUsersAnswer() || matchWaitsForTheEvaluation(*this)) ||
+            redealCountdown > 0.0)
             return 0;
         for (const auto& timers : speechBubbleTimers)
             for (double t : timers)

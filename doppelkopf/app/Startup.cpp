@@ -148,6 +148,9 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
         if (hooks.onTutorialEnded) hooks.onTutorialEnded(s);
     }));
     tutorialManager->landscape = renderContext->landscape;
+    // A swinging arrow redraws the table around it at each place: four places a second keep
+    // a tour's screen near the cost of a still one.
+    tutorialManager->arrowStepsPerSecond = 4;
     if (TovTextureRegion* arrow = currentDesignSheet->findRegion("TUTORIAL_ARROW")) {
         if (arrow->texture && !arrow->texture->isCreated())
             arrow->texture->create();

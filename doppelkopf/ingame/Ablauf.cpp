@@ -437,6 +437,8 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
     const std::string m = showProfilBilder() ? "" : "_MINI";
     if (!small)
         fitBigBubble(n, m, t);
+    else if (n == 0)
+        fitUsersSmallBubble(m);
     change("WND_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", small ? "opened" : "closed");
     change("FRAME_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", small ? "closed" : "opened");
     setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", t);
@@ -561,6 +563,40 @@ float IngameScreens::userHandTop() const {
                 handTop = std::min(handTop, box.top);
         }
     return handTop;
+}
+
+void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
+    TovWindow* bubble = find("WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL");
+    TovWindowDesign* design = bubble ? bubble->findDesign(hori("opened")) : nullptr;
+    TovWindow* panel = bubble ? bubble->getParent() : nullptr;
+    if (!design || !panel)
+        return;
+    const TovRect designed = smallBubbleOpened(0, !mini.empty(), landscape());
+    design->rect = designed;
+    model::Player* user = app.partie ? app.partie->getPlayer(0) : nullptr;
+    const TovRenderContext* ctx = app.getRenderContext();
+    if (!user || !app.partieView || !ctx)
+        return;
+    const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
+    const TovRect p = panel->screenContentRect(root);
+    if (p.width() <= 0.f || p.height() <= 0.f)
+        return;
+    const float left = p.left + designed.left * p.width(), right = p.left + designed.right * p.width();
+    const float bottom = p.top + designed.bottom * p.height();
+    const float air = 0.01f * root.width();
+    // The highest card the bubble's width meets, where it comes to rest.
+    float handTop = root.bottom;
+    for (model::Karte* k : user->getHand().karteListe())
+        if (const view::KarteView* v = app.partieView->getKarteView(k)) {
+            const TovRect box = v->restingBox(*ctx);
+            if (box.height() > 0.f && box.right > left && box.left < right)
+                handTop = std::min(handTop, box.top);
+        }
+    const float lift = bottom - (handTop - air);
+    if (lift <= 0.f)
+        return;
+    design->rect.top -= lift / p.height();
+    design->rect.bottom -= lift / p.height();
 }
 
 // The rectangles of the question panels that are asking now, where they come to rest.

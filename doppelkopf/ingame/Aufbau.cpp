@@ -214,6 +214,13 @@ TovRect IngameScreens::bigBubbleOpened(int seat, bool mini, bool landscape) {
     return landscape ? b.oh : b.o;
 }
 
+TovRect IngameScreens::smallBubbleOpened(int seat, bool mini, bool landscape) {
+    if (seat < 0 || seat > 3)
+        return TovRect(0.f, 0.f, 0.f, 0.f);
+    const Bubble& b = mini ? kSmallMini[seat] : kSmall[seat];
+    return landscape ? b.oh : b.o;
+}
+
 void IngameScreens::buildIngameMenu() {
     TovMenuManager* mm = menus();
     auto* menu = new TovMenu("MENU_INGAME");

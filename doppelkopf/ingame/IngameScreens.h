@@ -86,6 +86,8 @@ public:
     void openSpeechBubble(int seat, const std::string& text, bool small, double seconds);
     // A big bubble's opened rectangle as laid out (fractions of its player's panel).
     static TovEngine::TovRect bigBubbleOpened(int seat, bool mini, bool landscape);
+    // A small bubble's opened rectangle as laid out (fractions of its player's panel).
+    static TovEngine::TovRect smallBubbleOpened(int seat, bool mini, bool landscape);
     void showJaNeinQuestion(int id, const std::string& text);
     void show123Question(int id, bool enable1, bool enable2, bool enable3, const std::string& text,
                          const std::string& answer1, const std::string& answer2, const std::string& answer3);
@@ -138,6 +140,9 @@ private:
     std::vector<TovEngine::TovRect> openQuestionRects() const;
     // Where the top of the user's hand comes to rest (logical pixels); none: the screen's bottom.
     float userHandTop() const;
+    // The user's small bubble keeps its designed place unless that reaches into his hand:
+    // then it stands just above the hand.
+    void fitUsersSmallBubble(const std::string& mini);
     void refitOpenBubbles();
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");

@@ -404,6 +404,20 @@ void TovApplication::runPass() {
         const uint32_t wait = idleWaitMs();
         if (wait > sleep) {
             tovWaitForEvent(wait);
+            // The time slept passes now, before the input that woke the loop is handled: a
+            // window that input sets moving starts from its first step, not a sleep's
+            // length on.
+            now = tovTicks();
+            if (now != m_frameMark) {
+                double slept = (now - m_frameMark) / 1000.0;
+                m_frameMark = now;
+                if (skipNextFrameTime) {
+                    slept = 0.0;
+                    skipNextFrameTime = false;
+                }
+                TovTextCache::instance().tick(slept);
+                update(slept);
+            }
             // The next pass is paced from the wake: counting the wait into it would run
             // it and the one after back to back.
             m_pacingMark = tovTicks();
@@ -506,7 +520,13 @@ bool TovApplication::drawFrame() {
         m_shownDrawsValid = false;
     }
     m_redrawRequested = false;
-    if (settings.clearThroughRenderer) {
+    // The software renderer's window keeps the presented picture: a part redrawn at the
+    // window's own size is copied there alone and only that part goes to the display.
+    const bool presentPart = partial && softwareRenderer && windowWidth == logicalWidth &&
+                             windowHeight == logicalHeight && renderTarget->getTexture();
+    if (presentPart) {
+        // the part's old picture goes, as the whole window's does below
+    } else if (settings.clearThroughRenderer) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     } else {
@@ -526,10 +546,25 @@ bool TovApplication::drawFrame() {
     spriteRenderer->setFrameClip(nullptr, nullptr);
     spriteRenderer->resetState();
     if (settings.resetViewportBeforeCopy) SDL_RenderSetViewport(renderer, nullptr);
-    TovRect whole(0.f, 0.f, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
-    renderTarget->draw(spriteRenderer, &whole);
-    spriteRenderer->endFrame();
-    SDL_RenderPresent(renderer);
+    if (presentPart) {
+        SDL_BlendMode drawBlend = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawBlendMode(renderer, &drawBlend);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer, &part);
+        SDL_SetRenderDrawBlendMode(renderer, drawBlend);
+        const TovRect area(float(part.x), float(part.y), float(part.x + part.w), float(part.y + part.h));
+        spriteRenderer->drawTexture(renderTarget->getTexture(), &area, &area);
+        spriteRenderer->endFrame();
+        SDL_RenderFlush(renderer);
+        // A window that lost its picture (a new surface) gets a whole frame next.
+        if (SDL_UpdateWindowSurfaceRects(window, &part, 1) != 0) m_redrawRequested = true;
+    } else {
+        TovRect whole(0.f, 0.f, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+        renderTarget->draw(spriteRenderer, &whole);
+        spriteRenderer->endFrame();
+        SDL_RenderPresent(renderer);
+    }
     ++m_presentedFrames;
     return true;
 }

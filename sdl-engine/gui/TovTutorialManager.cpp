@@ -122,6 +122,17 @@ bool isOnScreen(const TovWindow* w) {
 }
 } // namespace
 
+namespace {
+// The swing time at which the arrow is drawn: its own, or the nearest of its places when it
+// takes a few places a second.
+double shownSwingTime(const TovTutorialArrow& a, int stepsPerSecond) {
+    if (stepsPerSecond <= 0 || !(a.speed > 0.0) || !(a.period > 0.0))
+        return a.t;
+    const double place = a.speed / stepsPerSecond;
+    return std::clamp(std::round(a.t / place) * place, 0.0, a.period);
+}
+} // namespace
+
 void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
     for (TovTutorialArrow& a : arrows)
         a.drawn = false;
@@ -164,7 +175,7 @@ void TovTutorialStep::drawArrow(TovRenderContext* ctx, const TovRect& screen) {
         TovPoint u = c - t;
         const double ulen = std::sqrt(u.x * u.x + u.y * u.y);
         u = ulen > 0.0 ? u / ulen : TovPoint(0.0, -1.0);
-        const double phase = a.period != 0.0 ? a.t / a.period : 0.0;
+        const double phase = a.period != 0.0 ? shownSwingTime(a, m->arrowStepsPerSecond) / a.period : 0.0;
         const double dist = ((a.endOffset - a.startOffset) * phase + a.startOffset) * diag + length / 2.0;
         const TovPoint p = t + u * dist;
         const TovRect dst(float(p.x - length / 2.0), float(p.y - thickness / 2.0), float(p.x + length / 2.0),
@@ -202,11 +213,21 @@ double TovTutorialStep::secondsToNextChange() const {
     double next = std::numeric_limits<double>::infinity();
     if (!shown)
         return next;
+    const TovTutorialManager* m = sequence ? sequence->getManager() : nullptr;
+    const int steps = m ? m->arrowStepsPerSecond : 0;
     for (const TovTutorialArrow& a : arrows) {
         if (!a.drawn || !(a.speed > 0.0) || !(a.period > 0.0))
             continue;
         // it turns at either end of its swing
         next = std::min(next, (a.direction == 1 ? a.period - a.t : a.t) / a.speed);
+        if (steps > 0) {
+            // the next place: where the nearest place changes
+            const double place = a.speed / steps, x = a.t / place;
+            const double boundary = a.direction == 1 ? (std::floor(x - 0.5) + 1.5) * place
+                                                     : (std::ceil(x + 0.5) - 1.5) * place;
+            next = std::min(next, std::abs(boundary - a.t) / a.speed);
+            continue;
+        }
         const TovRect& r = a.drawnRect;
         const TovPoint& v = a.drawnVelocity;
         next = std::min({next, secondsToNextPixel(r.left, v.x, false), secondsToNextPixel(r.right, v.x, true),

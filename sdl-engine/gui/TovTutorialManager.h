@@ -178,6 +178,9 @@ public:
     std::string deferredSequence;
     bool landscape = false;
     bool enabled = true;
+    // Places a second the arrows take on their swing; 0: every pixel of it. A few places
+    // keep a screen that only points cheap to draw.
+    int arrowStepsPerSecond = 0;
 
     boost::signals2::signal<void(TovWindow*)> windowShown;
     boost::signals2::signal<void(const std::string&)> tutorialStarted;

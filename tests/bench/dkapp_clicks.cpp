@@ -2,7 +2,7 @@
 // animations on, as a new profile has them), on the renderer it gets here,
 // clicked through its screens: the main menu tour's OK, every main-menu page and back, the
 // options with each tab, a slider arrow and OK (a save), the options again in a portrait
-// window, and Start. Each click prints the time to the first presented frame whose pixels differ;
+// window, Start, and the score list opened and closed at the dealt table. Each click prints the time to the first presented frame whose pixels differ;
 // the worst per click is listed last beside the goal.
 //
 //   bench_dkapp_clicks [rounds through the menus] [width] [height] [program folder]
@@ -79,6 +79,15 @@ int main(int argc, char** argv) {
         ClickPicture::visitMenuPages(clicker, app, rounds, width, height);
         std::printf(" the match\n");
         clicker.timedWindow("Start", "BUTTTON_MAIN_SINGLEPLAYER");
+        // The score list, opened and closed over the dealt table while the user is asked.
+        if (clicker.runUntil([&] { return app.pendingFrage123 != 0 || app.matchWaitsForTheUsersCard(); }, 60000)) {
+            for (int round = 0; round < rounds; ++round) {
+                clicker.timedWindow("score list", "BUTTON_INGAME_MENUBAR_POINTS");
+                clicker.timedWindow("score list closed", "BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+            }
+        } else {
+            std::printf("  (the table never asked the user)\n");
+        }
         clicker.summary("Doppelkopf");
         clicker.harness().finish();
     }

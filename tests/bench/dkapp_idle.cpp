@@ -12,7 +12,10 @@
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 #include "app/TutorialManager.h"
+#include "ingame/IngameScreens.h"
 #include "ingame_extras/IngameExtras.h"
+#include "model/HumanPlayer.h"
+#include "model/Karte.h"
 
 #include "TestHarness.h"
 #include "model/Partie.h"
@@ -31,8 +34,8 @@ namespace {
 using BenchSetup::runFor;
 
 void print(const char* screen, const BenchSetup::StillShare& share) {
-    std::printf("  %-32s %6.2f %% of one core, %llu frames presented\n", screen, share.percent,
-                static_cast<unsigned long long>(share.presented));
+    std::printf("  %-32s %6.2f %% of one core (goal <= 3: %s), %llu frames presented\n", screen, share.percent,
+                share.percent <= 3.0 ? "met" : "MISSED", static_cast<unsigned long long>(share.presented));
 }
 
 } // namespace
@@ -70,6 +73,37 @@ int main(int argc, char** argv) {
         runFor(app, 2.0);
     }
 
+    // The deal played to its end (the user healthy, saying no, his first allowed card),
+    // then its evaluation open until the user closes it.
+    if (auto* screens = ingame::IngameScreens::of(app)) {
+        runFor(app, 120.0, [&] {
+            if (app.auswertungShown)
+                return true;
+            if (app.pendingFrage123)
+                screens->answer123(1);
+            else if (app.pendingFrageJaNein)
+                screens->answerJaNein(false);
+            else if (app.spielwahlShown)
+                screens->startSpielart();
+            else if (app.matchWaitsForTheUsersCard())
+                if (model::HumanPlayer* h = screens->human())
+                    for (model::Karte* k : h->getHand().getKarten())
+                        if (h->isKarteErlaubt(k)) {
+                            h->chooseKarte(k);
+                            break;
+                        }
+            return false;
+        });
+        if (app.auswertungShown) {
+            runFor(app, 2.0);
+            print("table, evaluation open", runFor(app, seconds));
+            screens->closeAuswertung();
+            runFor(app, 20.0);
+        } else {
+            std::printf("  table, evaluation open        (the deal did not end)\n");
+        }
+    }
+
     // The table's tour, moved on to its first step with an arrow (the menu button's).
     if (TutorialManager* tours = app.tutorialManager) {
         tours->enabled = true;
@@ -88,8 +122,10 @@ int main(int argc, char** argv) {
                 runFor(app, 1.0);
                 const uint64_t partial = app.getPartialFrames();
                 const BenchSetup::StillShare share = runFor(app, seconds);
-                std::printf("  table, tutorial arrow swinging   %6.2f %% of one core, %llu frames presented, %s%s\n",
-                            share.percent, static_cast<unsigned long long>(share.presented),
+                std::printf("  table, tutorial arrow swinging   %6.2f %% of one core (goal <= 3: %s), %llu frames "
+                            "presented, %s%s\n",
+                            share.percent, share.percent <= 3.0 ? "met" : "MISSED",
+                            static_cast<unsigned long long>(share.presented),
                             changedPart ? "changed part drawn" : "whole frames", arrow ? "" : " (no arrow step shown)");
                 if (changedPart)
                     std::printf("    %llu of them partial, the last part %.0f x %.0f px\n",

@@ -140,9 +140,10 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsOnlyWhileTheUsersCardIsAwaited) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);
 }
 
-// A tutorial arrow moves as long as its step is shown: a pass in which it moved less than a
-// pixel draws nothing new, and the loop sleeps after it only until the arrow's next pixel
-// (a quarter second made it jump); once the tour ends it sleeps as before.
+// A tutorial arrow moves as long as its step is shown, from place to place, four a second:
+// a pass in which it kept its place draws nothing new, and the loop sleeps after it only
+// until the arrow's next place (a quarter second made it jump); once the tour ends it sleeps
+// as before.
 TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     IngameApp a(1024, 768);
     a.app->startIngame(nullptr, true);
@@ -170,8 +171,9 @@ TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
     a.harness->frame(16);
     ASSERT_TRUE(arrow.drawn);
     TovEngine::TovRect last = arrow.drawnRect;
-    uint32_t step = 16;
+    uint32_t step = 16, elapsed = 0;
     int stillPasses = 0;
+    const uint64_t presentedBefore = a.app->getPresentedFrames();
     for (int pass = 0; pass < 150; ++pass) {
         const uint64_t presented = a.app->getPresentedFrames();
         a.harness->frame(step);
@@ -179,16 +181,71 @@ TEST(FrameReuse, AtTheTableTheLoopKeepsItsPacingWhileATutorialArrowSwings) {
         stillPasses += still;
         step = still ? std::max<uint32_t>(16, a.app->idleWaitMs()) : 16;
         ASSERT_TRUE(arrow.drawn);
-        EXPECT_LE(std::abs(arrow.drawnRect.left - last.left), 2.f) << "pass " << pass;
-        EXPECT_LE(std::abs(arrow.drawnRect.top - last.top), 2.f) << "pass " << pass;
+        // one place on: a quarter of its 64 px a second, never a sleep's length
+        EXPECT_LE(std::abs(arrow.drawnRect.left - last.left), 17.f) << "pass " << pass;
+        EXPECT_LE(std::abs(arrow.drawnRect.top - last.top), 17.f) << "pass " << pass;
         last = arrow.drawnRect;
+        elapsed += step;
     }
-    EXPECT_GT(stillPasses, 0) << "no pass in which the arrow stayed on its pixels";
+    EXPECT_GT(stillPasses, 0) << "no pass in which the arrow stayed on its place";
+    // four places a second and the turns at either end
+    EXPECT_LE(double(a.app->getPresentedFrames() - presentedBefore), 6.0 * elapsed / 1000.0 + 2.0)
+        << "frames presented in " << elapsed << " ms";
 
     tours.finish();
     a.run(60, 0.016);
     EXPECT_EQ(tours.currentStep(), nullptr);
     EXPECT_GT(a.app->idleWaitMs(), 0u);
+}
+
+// Over the evaluation the deal only waits for the user to close it: the loop sleeps as at
+// any still screen, and the next deal goes on at the pacing once it is closed.
+TEST(FrameReuse, AtTheTableTheLoopSleepsWhileTheEvaluationIsOpen) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    // The user plays his first allowed card each turn until the deal is over.
+    for (int turn = 0; turn < 40 && !a.app->auswertungShown; ++turn) {
+        ASSERT_TRUE(a.bisZumZug() || a.app->auswertungShown);
+        if (a.app->auswertungShown)
+            break;
+        model::HumanPlayer* h = a.screens->human();
+        for (model::Karte* k : h->getHand().getKarten())
+            if (h->isKarteErlaubt(k)) {
+                h->chooseKarte(k);
+                break;
+            }
+        a.runUntilUserAction(400, 0.05);
+    }
+    ASSERT_TRUE(a.app->auswertungShown) << "the deal did not come to its evaluation";
+    a.settle(60);
+    EXPECT_GT(a.app->idleWaitMs(), 0u);
+    const uint64_t presented = a.app->getPresentedFrames();
+    a.settle(20);
+    EXPECT_EQ(a.app->getPresentedFrames(), presented);  // nothing moves
+
+    ASSERT_TRUE(a.click("BUTTON_INGAME_AUSWERTUNG_CLOSE"));
+    a.run(5, 0.016);
+    EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the cards are gathered and dealt anew
+}
+
+// A panel sliding in keeps the loop at its pace until it stands, also in the first passes
+// in which it is still off the screen: the score list shows at the next frame, not a
+// quarter second later.
+TEST(FrameReuse, TheLoopKeepsItsPaceWhileTheScoreListSlidesIn) {
+    IngameApp a(1024, 768);
+    a.profil()->allgemeineOptionen.animateMenus = true;
+    a.app->startIngame(nullptr, true);
+    ASSERT_TRUE(a.bisZumZug());
+    for (int i = 0; i < 100 && !a.app->matchWaitsForTheUsersCard(); ++i)
+        a.run(1, 0.016);
+    a.settle(20);
+    ASSERT_GT(a.app->idleWaitMs(), 0u);
+    ASSERT_TRUE(a.harness->clickWindow("BUTTON_INGAME_MENUBAR_POINTS"));
+    a.harness->frame(16);
+    ASSERT_TRUE(a.app->punkteTabelleShown);
+    EXPECT_EQ(a.app->idleWaitMs(), 0u) << "the loop sleeps while the score list slides in";
+    a.settle(60);
+    EXPECT_GT(a.app->idleWaitMs(), 0u);  // it stands: the loop sleeps again
 }
 
 // A tutorial window holds the match: without an arrow nothing moves once the dealt cards
@@ -215,9 +272,9 @@ TEST(FrameReuse, AStillTutorialWindowLetsTheLoopSleepWhileTheDealWouldGoOn) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the deal goes on
 }
 
-// A swinging tutorial arrow changes a small part of the frame: each pass draws only its old
-// and new place anew, and what is shown equals the whole frame drawn afresh, while it swings
-// over the resting table and when a card flies under it.
+// A swinging tutorial arrow changes a small part of the frame: each pass draws and presents
+// only its old and new place anew, and what the window shows equals the whole frame drawn
+// afresh, while it swings over the resting table and when a card flies under it.
 TEST(FrameReuse, ATutorialArrowsSwingRedrawsOnlyWhereItWasAndIs) {
     IngameApp a(1024, 768);
     a.app->startIngame(nullptr, true);
@@ -237,7 +294,7 @@ TEST(FrameReuse, ATutorialArrowsSwingRedrawsOnlyWhereItWasAndIs) {
     for (int check = 0; check < 3; ++check) {
         a.run(1, 0.016);  // after a fresh draw (or the step's change) a whole frame
         const uint64_t presented = a.app->getPresentedFrames(), partial = a.app->getPartialFrames();
-        a.run(7 + check, 0.016);
+        a.run(17 + check, 0.016);  // past the arrow's next place (four a second)
         EXPECT_GT(a.app->getPresentedFrames(), presented) << "the arrow stood still";
         EXPECT_EQ(a.app->getPartialFrames() - partial, a.app->getPresentedFrames() - presented)
             << "a whole frame was drawn for the arrow";

@@ -5,6 +5,7 @@
 
 #include "ScreenWalk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -101,7 +102,11 @@ int ArrowWalk::checkArrows(size_t first, size_t last) {
                 TovPoint u = c - t;
                 const double len = std::sqrt(u.x * u.x + u.y * u.y);
                 u = len > 0.0 ? u / len : TovPoint(0.0, -1.0);
-                const double offset = ((a.endOffset - a.startOffset) * (a.t / a.period) + a.startOffset) * diag;
+                // the arrow stands at the nearest of its places on the swing
+                const int places = tours().arrowStepsPerSecond;
+                const double place = places > 0 ? a.speed / places : 0.0;
+                const double shown = place > 0.0 ? std::clamp(std::round(a.t / place) * place, 0.0, a.period) : a.t;
+                const double offset = ((a.endOffset - a.startOffset) * (shown / a.period) + a.startOffset) * diag;
                 const double length = int(a.size * diag);
                 placed.push_back(Placed{t, u, t + u * (offset + length / 2), offset, {}});
                 // a player's panel is narrow beside the table: an arrow at it ends on it,

@@ -7,6 +7,7 @@
 #include "model/Partie.h"
 #include "model/Player.h"
 #include "model/SpielAuswertung.h"
+#include "model/Spiel.h"
 #include "model/Spielart.h"
 #include "view/PartieView.h"
 
@@ -308,45 +309,85 @@ TEST_P(TableAtScreenSizes, ChooserScoreTableAndMatchEndLeaveThePanelsAndTheOpene
     app->endMatch();
 }
 
-// The user's own solo announcement leaves his hand in view: its bubble covers none of his
-// cards at any screen size, with or without the players' pictures.
-TEST_P(TableAtScreenSizes, TheUsersAnnouncementLeavesTheHandInView) {
-    for (bool pictures : {false, true}) {
-        SCOPED_TRACE(pictures ? "pictures" : "no pictures");
-        startAt(1024, 768, pictures ? "ShowProfilBilder: 1\n" : "");
-        dealToTheFirstQuestion();
-        auto* screens = ingame::IngameScreens::of(*app);
-        ASSERT_NE(screens, nullptr);
-        screens->answer123(2);
-        app->paused = true;
-        settle(30);
-        model::HumanPlayer* user = screens->human();
-        ASSERT_NE(user, nullptr);
-        const std::string frame = std::string("FRAME_INGAME_PLAYER0") + (pictures ? "" : "_MINI") + "_SPEACHBUBBLE_BIG";
-        // the longest solo's name, on the widest and narrowest screens of each orientation
-        user->spielart = model::KoenigeBubenSolo;
-        for (const Size& size : {Size{1024, 768}, Size{1920, 1080}, Size{768, 1024}, Size{800, 1280}}) {
-            resizeTo(size);
-            user->saySpielart(1.0);
-            settle(25);
-            TovWindow* bubble = menus().findWindow(frame);
-            ASSERT_NE(bubble, nullptr);
-            ASSERT_EQ(bubble->getDesignName(), landscape ? "opened_hori" : "opened");
-            const TovRect b = bubble->screenContentRect(screen());
-            ASSERT_GT(b.width() * b.height(), 0.f);
-            for (model::Karte* k : user->getHand().karteListe()) {
-                const TovRect c = drawnBox(*app->partieView->getKarteView(k)), i = c.intersect(b);
-                EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
-                    << sizeName() << ": the bubble " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
-                    << " covers a card at " << c.left << "," << c.top << "-" << c.right << "," << c.bottom;
+// Pixels of the user's cards, as last drawn, that differ between two frames; a card's
+// edge is left out (its smoothing may differ under a neighbour's shadow).
+int changedCardPixels(QuendalDoppelkopfNeuApplication& app, SDL_Surface* before, SDL_Surface* after) {
+    model::Player* user = app.partie ? app.partie->getPlayer(0) : nullptr;
+    if (!user || !before || !after || before->w != after->w || before->h != after->h)
+        return -1;
+    int changed = 0;
+    for (model::Karte* k : user->getHand().karteListe()) {
+        const view::KarteDrawInfo& d = app.partieView->getKarteView(k)->getLastDraw();
+        const double a = d.angle * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
+        const double cx = d.pixelRect.left + d.pixelCentre.x, cy = d.pixelRect.top + d.pixelCentre.y;
+        const double margin = 3.0;
+        const double reach = d.pixelRect.width() + d.pixelRect.height();
+        for (int y = std::max(0, int(cy - reach)); y < std::min(after->h, int(cy + reach)); ++y)
+            for (int x = std::max(0, int(cx - reach)); x < std::min(after->w, int(cx + reach)); ++x) {
+                // the point turned back into the card's own frame (the card is turned clockwise)
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                const double ux = cx + dx * cs + dy * sn, uy = cy - dx * sn + dy * cs;
+                if (ux < d.pixelRect.left + margin || ux > d.pixelRect.right - margin ||
+                    uy < d.pixelRect.top + margin || uy > d.pixelRect.bottom - margin)
+                    continue;
+                changed += TovTest::surfacePixel(before, x, y) != TovTest::surfacePixel(after, x, y) ? 1 : 0;
             }
-            harness->saveFrame("dkscreens_own_bubble_" + sizeName() + (pictures ? "_pictures" : ""));
-        }
-        app->endMatch();
-        harness->finish();
-        harness.reset();
-        app.reset();
     }
+    return changed;
+}
+
+// The user's own calls leave his hand in view, as the program draws them: the short ones
+// ("Re", "No reservation") in the small bubble, a solo's name in the big one, at every
+// screen size, with and without the players' pictures. The frame with the bubble open is
+// compared with the one without it over the hand's cards.
+TEST_P(TableAtScreenSizes, TheUsersAnnouncementLeavesTheHandInView) {
+    // the small bubble's place is the same in both languages, the big one is fitted to its text
+    for (const auto& [lang, pictures] : {std::pair{0, false}, {0, true}}) {
+            SCOPED_TRACE(std::string(pictures ? "pictures" : "no pictures") + (lang ? ", English" : ", German"));
+            startAt(1024, 768, std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " +
+                                   std::to_string(lang) + "\n");
+            dealToTheFirstQuestion();
+            auto* screens = ingame::IngameScreens::of(*app);
+            ASSERT_NE(screens, nullptr);
+            screens->answer123(1);
+            app->paused = true;
+            settle(30);
+            TovLocalization* loc = app->getLocalization();
+            model::HumanPlayer* user = screens->human();
+            ASSERT_NE(user, nullptr);
+            user->spielart = model::KoenigeBubenSolo;
+            const struct {
+                std::string text;
+                bool small;
+            } calls[] = {{loc->getText("TEXT_RE"), true},
+                         {"No reservation", true},  // the English program's longest short answer
+                         {app->partie->getSpiel()->getSpielartText(model::KoenigeBubenSolo), false}};
+            for (const Size& size : kSizes) {
+                resizeTo(size);
+                for (const auto& call : calls) {
+                    // the menus do not animate here: a bubble stands in its place at once
+                    screens->closeSpeechBubble(0, false);
+                    screens->closeSpeechBubble(0, true);
+                    settle(3);
+                    SDL_Surface* without = harness->readFrame();
+                    screens->openSpeechBubble(0, call.text, call.small, 1000.0);
+                    settle(3);
+                    SDL_Surface* with = harness->readFrame();
+                    const int covered = changedCardPixels(*app, without, with);
+                    EXPECT_EQ(covered, 0) << sizeName() << ": \"" << call.text << "\" covers " << covered
+                                          << " pixels of the user's cards";
+                    if (covered != 0)
+                        harness->saveFrame("dkscreens_own_bubble_" + sizeName() + (pictures ? "_pictures" : "") +
+                                           (call.small ? "_small" : "_big"));
+                    SDL_FreeSurface(without);
+                    SDL_FreeSurface(with);
+                }
+            }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
 }
 
 // While the user is asked, what the others said stays readable: no question panel lies on

@@ -375,7 +375,8 @@ TEST(CoreApplication, AStillFramePresentsOnceAndEveryChangeDrawsAgain) {
 }
 
 // After a pass that changed nothing the loop sleeps until input arrives, at most to the
-// application's next timer; with an event already queued it does not sleep at all.
+// application's next timer, and hands the time slept to update at the wake; with an event
+// already queued it does not sleep at all.
 TEST(CoreApplication, AnIdleLoopSleepsUntilInputOrItsNextTimer) {
     TovTest::FakeClock clock;
     TovApplicationSettings s = TovTest::headlessSettings(320, 240);
@@ -388,7 +389,11 @@ TEST(CoreApplication, AnIdleLoopSleepsUntilInputOrItsNextTimer) {
     EXPECT_EQ(clock.slept(), 11u);
     h.frame(5);  // still: waits for the timer
     EXPECT_EQ(clock.slept(), 411u);
-    EXPECT_DOUBLE_EQ(app.updates.back(), 0.016);
+    // The time slept passes at the wake, before the input that woke the loop is handled:
+    // the pass that handles it hands on only its own time.
+    ASSERT_GE(app.updates.size(), 2u);
+    EXPECT_DOUBLE_EQ(app.updates[app.updates.size() - 2], 0.016);
+    EXPECT_DOUBLE_EQ(app.updates.back(), 0.4);
 
     bool pushed = false;
     app.duringUpdate = [&] {
@@ -398,6 +403,7 @@ TEST(CoreApplication, AnIdleLoopSleepsUntilInputOrItsNextTimer) {
     };
     h.frame(5);
     EXPECT_EQ(clock.slept(), 411u);
+    EXPECT_DOUBLE_EQ(app.updates.back(), 0.005);
 
     app.duringUpdate = nullptr;
     app.waitMs = 0;  // a timer due at once: plain pacing
