@@ -293,9 +293,9 @@ TEST_F(ServerTest, AnOlderProgramIsToldItMustBeUpdated) {
     EXPECT_EQ(server->authenticatedCount(), 0u);
 }
 
-// The owners file goes through the user-file layer: a damaged one is set
-// aside and the relay starts without owners; one it cannot read stays as it
-// is and is never written over.
+// The owners file goes through the user-file layer: one that is no owners
+// file is set aside and the relay starts without owners; one it cannot read
+// stays as it is and is never written over.
 TEST_F(ServerTest, TheOwnersFileIsNeverLostOrWrittenOver) {
     const std::string folder = ::testing::TempDir() + "/relay-owners-dir-" + std::to_string(::getpid());
     std::filesystem::remove_all(folder);
@@ -702,9 +702,10 @@ TEST_F(ServerTest, OneAddressCannotFillTheRelayByResetting) {
     ASSERT_TRUE(until([&] { return server->connectionCount() == 3; }, {&host, &guest}));
     EXPECT_LE(mostWaiting, Velkor::relay::kAddressShareAtReceiver);
     EXPECT_EQ(server->relayedBytes(), 0u) << "what the departed senders parked is released";
-    guest.transfer.enqueue(relayMessage(peerId('2'), "zug"));
+    const std::string move(8000, 'z'); // more than a nearly full budget would take
+    guest.transfer.enqueue(relayMessage(peerId('2'), move));
     EXPECT_TRUE(until([&] { return host.countOf("relay") == 1; }, {&host, &guest}));
-    host.transfer.enqueue(relayMessage(peerId('1'), "hallo"));
+    host.transfer.enqueue(relayMessage(peerId('1'), move));
     EXPECT_TRUE(until([&] { return !host.transfer.hasOutgoing(); }, {&host, &guest})) << "taken for the slow receiver";
 }
 

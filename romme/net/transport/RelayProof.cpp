@@ -15,7 +15,8 @@ namespace {
 
 template <size_t N>
 void fillRandom(std::array<uint8_t, N>& out) {
-    std::random_device entropy;
+    // opened once per thread: a login's challenge is made on every connection
+    static thread_local std::random_device entropy;
     for (size_t i = 0; i < N; i += 4) {
         const uint32_t bits = entropy();
         for (size_t j = 0; j < 4 && i + j < N; ++j) out[i + j] = static_cast<uint8_t>(bits >> (8 * j));
