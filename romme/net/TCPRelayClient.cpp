@@ -207,7 +207,9 @@ bool TCPRelayClient::goodbyeWaitOver(uint64_t step) {
 }
 
 // The id, name and role, then the version, the public key and the signature
-// of the relay's challenge (both in hex): the secret never leaves the machine.
+// of the relay's challenge (both in hex), then the relay the login is for as
+// this client dialled it: the secret never leaves the machine, and a relay
+// shown this login cannot use it at another.
 std::vector<uint8_t> TCPRelayClient::authenticationMessage() const {
     std::vector<uint8_t> message = commandMessage("authent   ", 126);
     std::memcpy(message.data() + relay::kCommandLength, peerId_.data(), relay::kPeerIdLength);
@@ -220,10 +222,12 @@ std::vector<uint8_t> TCPRelayClient::authenticationMessage() const {
     relay::putU32(version, relay::kRelayProtocolVersion);
     message.insert(message.end(), version, version + 4);
     const std::string key = relay::toHex(key_.publicKey.data(), key_.publicKey.size());
-    const auto signature = relay::signLogin(key_, challenge_.data(), peerId_, role);
+    const std::string relayName = relay::relayNameOf(address_, port_);
+    const auto signature = relay::signLogin(key_, challenge_.data(), relayName, peerId_, role);
     const std::string signed_ = relay::toHex(signature.data(), signature.size());
     message.insert(message.end(), key.begin(), key.end());
     message.insert(message.end(), signed_.begin(), signed_.end());
+    message.insert(message.end(), relayName.begin(), relayName.end());
     return message;
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <unordered_set>
 
 namespace Velkor::relay {
@@ -54,7 +55,9 @@ std::vector<uint8_t> command(const char* text, const std::string& body) {
 
 uint32_t today() { return static_cast<uint32_t>(std::time(nullptr) / 86400); }
 
-constexpr const char* kOwnersHeader = "romme-relay owners 1";
+constexpr const char* kOwnersHeader = "romme-relay owners 2";
+constexpr const char* kFirstOwnersHeader = "romme-relay owners 1"; // no end line
+constexpr size_t kBadLinesLogged = 8;
 
 bool allDigits(const uint8_t* data, size_t size) {
     return std::all_of(data, data + size, [](uint8_t c) { return c >= '0' && c <= '9'; });
@@ -73,6 +76,8 @@ struct RelayServer::Connection {
     int fd = -1;
     uint32_t remoteAddress = 0; // IPv4, network order
     std::string remoteText;
+    // This relay as the connection reached it, "<IPv4>:<port>"; empty when unknown.
+    std::string localName;
     FrameReader reader{kServerStreamCap};
     TransferEndpoint transfer;
     bool authenticated = false;
@@ -100,23 +105,39 @@ struct RelayServer::Connection {
     // The relay's own messages for this peer, and whether it asked for the list.
     std::deque<std::vector<uint8_t>> own;
     bool listWanted = false;
-    // Relayed messages waiting for this peer, one queue per sender.
+    // Relayed messages waiting for this peer, one queue per sender (by
+    // serial), served in turn; what waits from each sender address.
     struct SenderQueue {
-        uint64_t sender = 0;
+        uint32_t address = 0;
         std::deque<std::vector<uint8_t>> messages;
         size_t bytes = 0;
     };
-    std::vector<SenderQueue> waiting;
-    size_t nextQueue = 0;
+    std::unordered_map<uint64_t, SenderQueue> waiting;
+    // Senders whose turn comes next; one whose queue went meanwhile is passed over.
+    std::deque<uint64_t> turns;
+    std::unordered_map<uint32_t, size_t> fromAddress;
     size_t waitingBytes = 0;
-    // As a sender: its bytes waiting at receivers, and its message waiting for
-    // room (its acknowledgement held back) with the receiver's serial.
+    // As a sender: its bytes waiting at receivers and which receivers hold
+    // them, and its message waiting for room (its acknowledgement held back)
+    // with the receiver's serial.
     size_t sentWaiting = 0;
+    std::unordered_set<uint64_t> parkedAt;
     std::vector<uint8_t> held;
     uint64_t heldFor = 0;
 };
 
 namespace {
+// The local end of an accepted connection: the relay as this peer dialled it.
+std::string localNameOf(int fd) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    char text[INET_ADDRSTRLEN] = {};
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+        !inet_ntop(AF_INET, &local.sin_addr, text, sizeof text))
+        return {};
+    return relayNameOf(text, ntohs(local.sin_port));
+}
+
 // The peers' connection notice: 280 bytes, its flag at 208, its kind (0) at
 // 209, its type at 213 and the receiver's id at 100; type 11 says the sender
 // left, flag 2 that its connection ended without a word.
@@ -131,39 +152,62 @@ constexpr uint8_t kNoticeLeft = 11;
 constexpr size_t kContactSweep = 512;
 } // namespace
 
-bool parseOwners(const std::string& bytes, std::vector<OwnerRecord>& records, bool& cut) {
-    records.clear();
-    cut = false;
-    const std::string header = std::string(kOwnersHeader) + "\n";
-    if (bytes.compare(0, header.size(), header) != 0) return false;
+namespace {
+bool parseOwnerLine(const std::string& line, OwnerRecord& record) {
     const size_t lineLength = 2 * 16 + 1 + 2 * kKeyLength + 1; // and the day, 1 to 10 digits
-    size_t at = header.size();
+    if (line.size() < lineLength + 1 || line.size() > lineLength + 10 || line[32] != ' ' || line[lineLength - 1] != ' ' ||
+        !parseHex(line.substr(0, 32), record.id.data(), record.id.size()) ||
+        !parseHex(line.substr(33, 2 * kKeyLength), record.key.data(), record.key.size()))
+        return false;
+    const std::string day = line.substr(lineLength);
+    if (!std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const unsigned long long value = std::stoull(day);
+    if (value > 0xffffffffull) return false;
+    record.day = static_cast<uint32_t>(value);
+    return true;
+}
+} // namespace
+
+OwnersContent parseOwners(const std::string& bytes) {
+    OwnersContent content;
+    size_t at = 0;
+    bool headerSeen = false, ended = false, endLineExpected = true;
+    size_t lines = 0;
     while (at < bytes.size()) {
         const size_t end = bytes.find('\n', at);
         if (end == std::string::npos) {
-            cut = true;
-            return true;
+            content.cut = true;
+            return content;
         }
         const std::string line = bytes.substr(at, end - at);
         at = end + 1;
+        if (!headerSeen && lines == 0 && content.badLines.empty() && (line == kOwnersHeader || line == kFirstOwnersHeader)) {
+            headerSeen = true;
+            endLineExpected = line == kOwnersHeader;
+            continue;
+        }
         OwnerRecord record;
-        if (line.size() < lineLength + 1 || line.size() > lineLength + 10 || line[32] != ' ' || line[lineLength - 1] != ' ' ||
-            !parseHex(line.substr(0, 32), record.id.data(), record.id.size()) ||
-            !parseHex(line.substr(33, 2 * kKeyLength), record.key.data(), record.key.size()))
-            return false;
-        const std::string day = line.substr(lineLength);
-        if (!std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-        const unsigned long long value = std::stoull(day);
-        if (value > 0xffffffffull) return false;
-        record.day = static_cast<uint32_t>(value);
-        records.push_back(record);
+        if (!ended && line.rfind("end ", 0) == 0 && line.size() > 4 && line.size() <= 14 &&
+            std::all_of(line.begin() + 4, line.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            ended = true;
+            // lines missing before the end line: as good as cut
+            if (std::stoull(line.substr(4)) != lines) content.cut = true;
+        } else if (!ended && parseOwnerLine(line, record)) {
+            content.records.push_back(record);
+            ++lines;
+        } else {
+            content.badLines.push_back(line);
+            ++lines;
+        }
     }
-    return true;
+    // A file cut exactly at a line end lacks its end line.
+    if (headerSeen && endLineExpected && !ended) content.cut = true;
+    return content;
 }
 
 std::string formatOwners(const std::vector<OwnerRecord>& records) {
     std::string text = std::string(kOwnersHeader) + "\n";
-    text.reserve(text.size() + records.size() * 110);
+    text.reserve(text.size() + records.size() * 110 + 16);
     for (const OwnerRecord& record : records) {
         text += toHex(record.id.data(), record.id.size());
         text += ' ';
@@ -172,6 +216,7 @@ std::string formatOwners(const std::vector<OwnerRecord>& records) {
         text += std::to_string(record.day);
         text += '\n';
     }
+    text += "end " + std::to_string(records.size()) + "\n";
     return text;
 }
 
@@ -180,7 +225,7 @@ bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions&
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             message = "usage: romme-relay [--address IPv4] [--port N] [--max-connections N] [--max-per-address N] [--log-level 0-3]"
-                      " [--log-file FILE] [--owners FILE] [--max-owners N]";
+                      " [--log-file FILE] [--owners FILE] [--max-owners N] [--name IPv4:PORT]...";
             return false;
         }
         if (i + 1 >= args.size()) {
@@ -232,6 +277,17 @@ bool parseRelayOptions(const std::vector<std::string>& args, RelayServerOptions&
                 return false;
             }
             options.logFile = value;
+        } else if (arg == "--name") {
+            const size_t colon = value.rfind(':');
+            long namedPort = 0;
+            const std::string name = colon == std::string::npos || !parsePositive(value.substr(colon + 1), 65535, namedPort)
+                                         ? std::string()
+                                         : relayNameOf(value.substr(0, colon), static_cast<int>(namedPort));
+            if (name.empty()) {
+                message = "not a relay name (IPv4:port): " + value;
+                return false;
+            }
+            options.relayNames.push_back(name);
         } else if (arg == "--log-level") {
             if (!parsePositive(value, 3, number)) {
                 message = "log level is 0 to 3: " + value;
@@ -353,7 +409,11 @@ void RelayServer::stop() {
     bySerial_.clear();
     perAddress_.clear();
     owners_.clear();
+    keptByDay_.clear();
     departed_.clear();
+    newOwnerWindows_.clear();
+    windowStarts_.clear();
+    addressWaiting_.clear();
     relayedBytes_ = 0;
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
@@ -361,44 +421,68 @@ void RelayServer::stop() {
 
 void RelayServer::loadOwners() {
     if (options_.ownersFile.empty()) return;
-    std::vector<OwnerRecord> records;
-    bool cut = false;
+    // A save or a setting aside that a killed relay left half-way.
+    const std::filesystem::path path(options_.ownersFile);
+    UserFile::removeStaleTemporaries(path.parent_path().string(), {path.filename().string()});
+    OwnersContent content;
     UserFile file(options_.ownersFile);
     const UserFileState state = file.load([&](const std::string& bytes) {
-        if (!parseOwners(bytes, records, cut)) return UserFileContent::Damaged;
-        return cut ? UserFileContent::Incomplete : UserFileContent::Whole;
+        content = parseOwners(bytes);
+        // Bad lines are set aside one by one below, the readable ones kept.
+        return content.cut ? UserFileContent::Incomplete : UserFileContent::Whole;
     });
     ownersWritable_ = file.mayWrite();
     switch (state) {
     case UserFileState::Whole:
     case UserFileState::Incomplete:
-    // neither comes from this reader: it refuses no values, and a load never judges the folder
+    // none of these comes from this reader: it refuses no values, calls no
+    // file damaged, and a load never judges the folder
     case UserFileState::ValuesRefused:
+    case UserFileState::Damaged:
     case UserFileState::FolderNotWritable: break;
     case UserFileState::Missing:
-    case UserFileState::Empty: records.clear(); break;
-    case UserFileState::Damaged:
-        records.clear();
-        log(1, "owners file " + options_.ownersFile + " is damaged; kept as " + file.asidePath() + ", starting without owners");
-        break;
+    case UserFileState::Empty: content = {}; break;
     case UserFileState::NotSetAside:
     case UserFileState::Unreadable:
-        records.clear();
+        content = {};
         log(1, "owners file " + options_.ownersFile + " cannot be read; it is left as it is and owners are kept in memory only");
         break;
     }
     if (state == UserFileState::Incomplete) log(2, "owners file " + options_.ownersFile + " was cut short; a copy is kept as " + file.asidePath());
+    if (!content.badLines.empty() && ownersWritable_) setAsideBadOwnerLines(content.badLines);
+    // The most recently used first, should the file hold more than the table.
+    std::stable_sort(content.records.begin(), content.records.end(),
+                     [](const OwnerRecord& a, const OwnerRecord& b) { return a.day > b.day; });
     const uint32_t day = today();
-    for (const OwnerRecord& record : records) {
+    for (const OwnerRecord& record : content.records) {
         if (day > record.day && day - record.day > kOwnerKeptDays) continue;
         if (owners_.size() >= static_cast<size_t>(options_.maxOwners)) break;
         Owner& owner = owners_[record.id];
+        if (owner.kept) keptByDay_.erase({owner.day, record.id});
         owner.key = record.key;
         owner.day = record.day;
         owner.kept = true;
+        keptByDay_.insert({owner.day, record.id});
     }
-    ownersChanged_ = state == UserFileState::Incomplete;
+    ownersChanged_ = state == UserFileState::Incomplete || !content.badLines.empty();
     if (!owners_.empty()) log(3, std::to_string(owners_.size()) + " owners read from " + options_.ownersFile);
+}
+
+// Each line that is no owner goes aside alone, the readable ones stay in use;
+// the next save writes the file without it.
+void RelayServer::setAsideBadOwnerLines(const std::vector<std::string>& lines) {
+    const std::string aside = UserFile::freeAsideName(options_.ownersFile);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    const bool kept = !aside.empty() && UserFile(aside).save(text);
+    for (size_t i = 0; i < lines.size() && i < kBadLinesLogged; ++i)
+        log(2, "owners file " + options_.ownersFile + ": line \"" + loggable(lines[i].substr(0, 40)) + "\" is no owner" +
+                   (kept ? "; set aside in " + aside : "; it could not be set aside"));
+    if (lines.size() > kBadLinesLogged)
+        log(2, "owners file " + options_.ownersFile + ": " + std::to_string(lines.size()) + " lines are no owners" +
+                   (kept ? "; all set aside in " + aside : "; they could not be set aside"));
+    // Lines that could not be kept elsewhere keep the file as it is.
+    if (!kept) ownersWritable_ = false;
 }
 
 void RelayServer::saveOwners() {
@@ -407,8 +491,7 @@ void RelayServer::saveOwners() {
     ownersSavedMs_ = now();
     std::vector<OwnerRecord> records;
     records.reserve(owners_.size());
-    for (const auto& [id, owner] : owners_)
-        if (owner.kept) records.push_back({id, owner.key, owner.day});
+    for (const auto& [day, id] : keptByDay_) records.push_back({id, owners_.at(id).key, day});
     UserFile file(options_.ownersFile);
     if (!file.save(formatOwners(records))) log(1, "cannot write owners file " + options_.ownersFile);
 }
@@ -440,6 +523,7 @@ void RelayServer::closeConnection(Connection& connection, const std::string& why
     connection.closed = true;
     auto sameAddress = perAddress_.find(connection.remoteAddress);
     if (sameAddress != perAddress_.end() && --sameAddress->second <= 0) perAddress_.erase(sameAddress);
+    releaseParked(connection);
     if (connection.authenticated) {
         auto found = byId_.find(connection.peerId);
         if (found != byId_.end() && found->second == &connection) {
@@ -467,29 +551,58 @@ void RelayServer::closeConnection(Connection& connection, const std::string& why
 
 // What waited for a peer that is gone frees its senders' shares.
 void RelayServer::dropQueued(Connection& receiver) {
-    for (auto& queue : receiver.waiting) {
-        if (Connection* sender = bySerial(queue.sender)) sender->sentWaiting -= std::min(sender->sentWaiting, queue.bytes);
-        relayedBytes_ -= std::min(relayedBytes_, queue.bytes);
+    for (auto& [serial, queue] : receiver.waiting) {
+        unpark(receiver, serial, queue.address, queue.bytes);
+        if (Connection* sender = bySerial(serial)) sender->parkedAt.erase(receiver.serial);
     }
     receiver.waiting.clear();
+    receiver.turns.clear();
+    receiver.fromAddress.clear();
     receiver.waitingBytes = 0;
 }
 
+void RelayServer::releaseParked(Connection& sender) {
+    for (const uint64_t serial : sender.parkedAt) {
+        Connection* receiver = bySerial(serial);
+        if (!receiver) continue;
+        const auto found = receiver->waiting.find(sender.serial);
+        if (found == receiver->waiting.end()) continue;
+        Connection::SenderQueue& queue = found->second;
+        size_t kept = 0, keptCount = 0;
+        while (keptCount < queue.messages.size() && kept + queue.messages[keptCount].size() <= kPairShare)
+            kept += queue.messages[keptCount++].size();
+        size_t released = 0;
+        while (queue.messages.size() > keptCount) {
+            released += queue.messages.back().size();
+            queue.messages.pop_back();
+        }
+        queue.bytes -= released;
+        unpark(*receiver, sender.serial, queue.address, released);
+        if (queue.messages.empty()) receiver->waiting.erase(found);
+    }
+    sender.parkedAt.clear();
+    sender.sentWaiting = 0;
+}
+
 // A peer that goes without a word would leave its table waiting for it:
-// everyone it spoke with hears from it, as if it had said goodbye.
+// everyone it spoke with hears from it, as if it had said goodbye. The notice
+// waits with what the peer sent, on its address's account: strangers by the
+// thousand that leave cost their addresses' shares, no more.
 void RelayServer::tellContactsOfLoss(Connection& lost) {
     if (lost.leaveNotice.size() != kNoticeSize) return;
     for (const uint64_t serial : lost.contacts) {
         Connection* contact = bySerial(serial);
         if (!contact || !contact->authenticated) continue;
-        std::vector<uint8_t> out(kRelayHeader + kNoticeSize);
+        const size_t size = kRelayHeader + kNoticeSize;
+        if (!admits(lost.serial, lost.remoteAddress, 0, *contact, size)) continue;
+        std::vector<uint8_t> out(size);
         std::memcpy(out.data(), "relay     ", kCommandLength);
         std::memcpy(out.data() + kCommandLength, lost.peerId.data(), kPeerIdLength);
         uint8_t* notice = out.data() + kRelayHeader;
         std::memcpy(notice, lost.leaveNotice.data(), kNoticeSize);
         std::memset(notice + kNoticeReceiver, 0, kPeerIdLength);
         std::memcpy(notice + kNoticeReceiver, contact->peerId.data(), std::min(contact->peerId.size(), kPeerIdLength));
-        enqueue(*contact, std::move(out));
+        queueRelayed(lost.serial, lost.remoteAddress, *contact, std::move(out));
     }
 }
 
@@ -553,6 +666,7 @@ void RelayServer::acceptNew(uint64_t at) {
         connection->remoteAddress = remote.sin_addr.s_addr;
         ++perAddress_[connection->remoteAddress];
         connection->remoteText = std::string(addressText) + ":" + std::to_string(ntohs(remote.sin_port));
+        connection->localName = localNameOf(fd);
         connection->acceptedMs = connection->lastFrameMs = connection->lastAliveMs = at;
         connection->logWindowStart = at;
         connection->challenge = makeChallenge();
@@ -571,6 +685,7 @@ void RelayServer::adoptConnection(int fd, uint32_t remoteAddress) {
     connection->remoteAddress = remoteAddress;
     ++perAddress_[remoteAddress];
     connection->remoteText = "adopted";
+    connection->localName = localNameOf(fd);
     const uint64_t at = now();
     connection->acceptedMs = connection->lastFrameMs = connection->lastAliveMs = connection->logWindowStart = at;
     connection->challenge = makeChallenge();
@@ -650,12 +765,49 @@ void RelayServer::refuse(Connection& connection, const std::string& reason) {
     enqueue(connection, command("refused", reason));
 }
 
+// Each address has its own count, kept for the hour from its first binding:
+// no other address's count can take its place.
 bool RelayServer::mayBindNewOwner(uint32_t address, uint64_t at) {
-    NewOwnerWindow& window = newOwnerWindows_[(address * 2654435761u) >> 22];
-    if (window.address != address || at - window.start >= 3600000) window = {address, at, 0};
-    if (window.count >= kNewOwnersPerAddressHour) return false;
-    ++window.count;
+    while (!windowStarts_.empty() && at - windowStarts_.front().first >= 3600000) {
+        const auto window = newOwnerWindows_.find(windowStarts_.front().second);
+        if (window != newOwnerWindows_.end() && window->second.start == windowStarts_.front().first) newOwnerWindows_.erase(window);
+        windowStarts_.pop_front();
+    }
+    auto window = newOwnerWindows_.find(address);
+    if (window == newOwnerWindows_.end()) {
+        if (newOwnerWindows_.size() >= kBindingAddresses) return false;
+        window = newOwnerWindows_.emplace(address, NewOwnerWindow{at, 0}).first;
+        windowStarts_.emplace_back(at, address);
+    }
+    if (window->second.count >= kNewOwnersPerAddressHour) return false;
+    ++window->second.count;
     return true;
+}
+
+bool RelayServer::makeOwnerRoom() {
+    if (keptByDay_.empty()) return false;
+    const auto [day, id] = *keptByDay_.begin();
+    const uint32_t now = today();
+    if (now < day || now - day <= kOwnerProtectedDays) return false;
+    const auto owner = owners_.find(id);
+    if (owner != owners_.end() && owner->second.live > 0) return false;
+    keptByDay_.erase(keptByDay_.begin());
+    if (owner != owners_.end()) owners_.erase(owner);
+    ownersChanged_ = true;
+    return true;
+}
+
+void RelayServer::setOwnerDay(const IdKey& id, Owner& owner, uint32_t day) {
+    keptByDay_.erase({owner.day, id});
+    owner.day = day;
+    keptByDay_.insert({day, id});
+    ownersChanged_ = true;
+}
+
+bool RelayServer::isOwnName(const Connection& connection, const std::string& name) const {
+    if (name.empty()) return false;
+    return name == connection.localName ||
+           std::find(options_.relayNames.begin(), options_.relayNames.end(), name) != options_.relayNames.end();
 }
 
 // Unkept owners that left long enough ago free their ids; the oldest
@@ -680,13 +832,14 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
     const uint8_t* id = message.data() + kCommandLength;
     // The login before keys ends at the role, maybe with a token after it.
     if (message.size() == kAuthentLength || message.size() == kAuthentLength + kRelayTokenLength ||
-        (message.size() == kLoginLength && getU32(message.data() + kVersionOffset) != kRelayProtocolVersion)) {
+        (message.size() >= kLoginLength && getU32(message.data() + kVersionOffset) != kRelayProtocolVersion)) {
         refuse(connection, "version: this relay needs relay protocol " + std::to_string(kRelayProtocolVersion) +
                                "; please update the program");
         return;
     }
-    const char role = message.size() == kLoginLength ? static_cast<char>(message[kAuthentLength - 1]) : 0;
-    if (message.size() != kLoginLength || !allDigits(id, kPeerIdLength) || (role != 'S' && role != 'C')) {
+    const bool sized = message.size() > kLoginLength && message.size() <= kLoginLength + kMaxRelayName;
+    const char role = sized ? static_cast<char>(message[kAuthentLength - 1]) : 0;
+    if (!sized || !allDigits(id, kPeerIdLength) || (role != 'S' && role != 'C')) {
         closeConnection(connection, "malformed authentication");
         return;
     }
@@ -694,9 +847,15 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
     PublicKey key{};
     uint8_t signature[kSignatureLength];
     const std::string keyText(message.begin() + kKeyOffset, message.begin() + kSignatureOffset);
-    const std::string signatureText(message.begin() + kSignatureOffset, message.end());
+    const std::string signatureText(message.begin() + kSignatureOffset, message.begin() + kLoginLength);
+    // A login seen at another relay, passed on here, is for that relay.
+    const std::string relayName(message.begin() + kLoginLength, message.end());
+    if (!isOwnName(connection, relayName)) {
+        refuse(connection, "relay: this login is for the relay at " + loggable(relayName) + ", not this one");
+        return;
+    }
     if (!parseHex(keyText, key.data(), key.size()) || !parseHex(signatureText, signature, sizeof signature) ||
-        !checkLogin(key, connection.challenge.data(), peerId, role, signature)) {
+        !checkLogin(key, connection.challenge.data(), relayName, peerId, role, signature)) {
         refuse(connection, "proof: the login's signature does not hold");
         return;
     }
@@ -710,7 +869,7 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
         refuse(connection, "owner: this id belongs to another installation");
         return;
     }
-    if (owner == owners_.end() && owners_.size() < static_cast<size_t>(options_.maxOwners)) {
+    if (owner == owners_.end() && (owners_.size() < static_cast<size_t>(options_.maxOwners) || makeOwnerRoom())) {
         owner = owners_.emplace(idKey, Owner{key, 0, false, 0, 0}).first;
     }
     if (owner != owners_.end()) {
@@ -719,12 +878,11 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
         const uint32_t day = today();
         if (!entry.kept && mayBindNewOwner(connection.remoteAddress, at)) {
             entry.kept = true;
-            ownersChanged_ = true;
-        }
-        if (entry.kept && entry.day != day) {
             entry.day = day;
+            keptByDay_.insert({day, idKey});
             ownersChanged_ = true;
         }
+        if (entry.kept && entry.day != day) setOwnerDay(idKey, entry, day);
     } else {
         logFor(connection, 2, "owner table full; the id is held while online only");
     }
@@ -759,28 +917,55 @@ std::vector<uint8_t> RelayServer::listFor(const Connection& connection) {
     return message;
 }
 
-bool RelayServer::admits(const Connection& sender, const Connection& receiver, size_t size) const {
-    size_t pair = 0;
-    for (const auto& queue : receiver.waiting)
-        if (queue.sender == sender.serial) pair = queue.bytes;
-    // A sender with nothing waiting may always send one message of any size.
-    return (pair == 0 || pair + size <= kPairShare) && (sender.sentWaiting == 0 || sender.sentWaiting + size <= kSenderShare) &&
+bool RelayServer::admits(uint64_t sender, uint32_t address, size_t senderWaiting, const Connection& receiver, size_t size) const {
+    const auto queue = receiver.waiting.find(sender);
+    const size_t pair = queue == receiver.waiting.end() ? 0 : queue->second.bytes;
+    const auto atReceiver = receiver.fromAddress.find(address);
+    const size_t addressAtReceiver = atReceiver == receiver.fromAddress.end() ? 0 : atReceiver->second;
+    const auto fromAddress = addressWaiting_.find(address);
+    const size_t addressBytes = fromAddress == addressWaiting_.end() ? 0 : fromAddress->second;
+    // A sender with nothing waiting may always send one message of any size,
+    // as far as its address's shares reach.
+    return (pair == 0 || pair + size <= kPairShare) && (senderWaiting == 0 || senderWaiting + size <= kSenderShare) &&
+           addressAtReceiver + size <= kAddressShareAtReceiver && addressBytes + size <= kAddressShare &&
            relayedBytes_ + size <= kRelayedBudget;
 }
 
-void RelayServer::queueRelayed(Connection& sender, Connection& receiver, std::vector<uint8_t> message) {
-    auto queue = std::find_if(receiver.waiting.begin(), receiver.waiting.end(),
-                              [&](const Connection::SenderQueue& q) { return q.sender == sender.serial; });
-    if (queue == receiver.waiting.end()) {
-        receiver.waiting.push_back({sender.serial, {}, 0});
-        queue = receiver.waiting.end() - 1;
+void RelayServer::queueRelayed(uint64_t sender, uint32_t address, Connection& receiver, std::vector<uint8_t> message) {
+    auto [queue, fresh] = receiver.waiting.try_emplace(sender);
+    if (fresh) {
+        queue->second.address = address;
+        // Turns of senders whose queues went are passed over; now and then they are swept.
+        if (receiver.turns.size() >= 2 * receiver.waiting.size() + 64) {
+            std::unordered_set<uint64_t> seen;
+            std::erase_if(receiver.turns, [&](uint64_t serial) { return !receiver.waiting.count(serial) || !seen.insert(serial).second; });
+        }
+        receiver.turns.push_back(sender);
     }
     const size_t size = message.size();
-    queue->bytes += size;
-    queue->messages.push_back(std::move(message));
+    queue->second.bytes += size;
+    queue->second.messages.push_back(std::move(message));
     receiver.waitingBytes += size;
-    sender.sentWaiting += size;
+    receiver.fromAddress[address] += size;
+    addressWaiting_[address] += size;
     relayedBytes_ += size;
+    if (Connection* from = bySerial(sender)) {
+        from->sentWaiting += size;
+        from->parkedAt.insert(receiver.serial);
+    }
+}
+
+void RelayServer::unpark(Connection& receiver, uint64_t sender, uint32_t address, size_t size) {
+    if (size == 0) return;
+    receiver.waitingBytes -= std::min(receiver.waitingBytes, size);
+    relayedBytes_ -= std::min(relayedBytes_, size);
+    const auto atReceiver = receiver.fromAddress.find(address);
+    if (atReceiver != receiver.fromAddress.end() && (atReceiver->second -= std::min(atReceiver->second, size)) == 0)
+        receiver.fromAddress.erase(atReceiver);
+    const auto fromAddress = addressWaiting_.find(address);
+    if (fromAddress != addressWaiting_.end() && (fromAddress->second -= std::min(fromAddress->second, size)) == 0)
+        addressWaiting_.erase(fromAddress);
+    if (Connection* from = bySerial(sender)) from->sentWaiting -= std::min(from->sentWaiting, size);
 }
 
 void RelayServer::relay(Connection& connection, std::vector<uint8_t> message) {
@@ -803,8 +988,8 @@ void RelayServer::relay(Connection& connection, std::vector<uint8_t> message) {
         std::memcpy(connection.leaveNotice.data() + kNoticeType, left, sizeof left);
         connection.leaveNotice[kNoticeFlag] = kNoticeConnectionLost;
     }
-    if (admits(connection, receiver, message.size())) {
-        queueRelayed(connection, receiver, std::move(message));
+    if (admits(connection.serial, connection.remoteAddress, connection.sentWaiting, receiver, message.size())) {
+        queueRelayed(connection.serial, connection.remoteAddress, receiver, std::move(message));
         return;
     }
     // No room: the message waits here and its sender hears nothing until it
@@ -818,8 +1003,8 @@ void RelayServer::releaseHeld(Connection& sender) {
     if (sender.held.empty() || sender.closed) return;
     Connection* receiver = bySerial(sender.heldFor);
     if (receiver && !receiver->authenticated) receiver = nullptr;
-    if (receiver && !admits(sender, *receiver, sender.held.size())) return;
-    if (receiver) queueRelayed(sender, *receiver, std::move(sender.held));
+    if (receiver && !admits(sender.serial, sender.remoteAddress, sender.sentWaiting, *receiver, sender.held.size())) return;
+    if (receiver) queueRelayed(sender.serial, sender.remoteAddress, *receiver, std::move(sender.held));
     else logFor(sender, 3, "receiver left before its message could be queued");
     sender.held = std::vector<uint8_t>();
     sender.transfer.releaseAck();
@@ -843,26 +1028,33 @@ void RelayServer::feed(Connection& connection) {
     // As many waiting messages as one transfer carries, a turn for each sender.
     std::vector<std::vector<uint8_t>> taken;
     size_t bundleSize = kCommandLength;
-    for (bool progress = true; progress;) {
-        progress = false;
-        for (size_t turn = 0; turn < connection.waiting.size(); ++turn) {
-            auto& queue = connection.waiting[(connection.nextQueue + turn) % connection.waiting.size()];
-            if (queue.messages.empty()) continue;
-            const size_t entry = 4 + queue.messages.front().size() - kCommandLength;
-            if (!taken.empty() && bundleSize + entry > kMaxMessage) continue;
-            bundleSize += entry;
-            const size_t size = queue.messages.front().size();
-            taken.push_back(std::move(queue.messages.front()));
-            queue.messages.pop_front();
-            queue.bytes -= size;
-            connection.waitingBytes -= size;
-            relayedBytes_ -= size;
-            if (Connection* sender = bySerial(queue.sender)) sender->sentWaiting -= std::min(sender->sentWaiting, size);
-            progress = true;
+    constexpr size_t kSmallestEntry = 4 + kPeerIdLength + 1;
+    for (size_t passed = 0; !connection.turns.empty() && passed < connection.turns.size() && bundleSize + kSmallestEntry <= kMaxMessage;) {
+        const uint64_t serial = connection.turns.front();
+        connection.turns.pop_front();
+        const auto found = connection.waiting.find(serial);
+        if (found == connection.waiting.end()) continue;
+        Connection::SenderQueue& queue = found->second;
+        const size_t size = queue.messages.front().size();
+        const size_t entry = 4 + size - kCommandLength;
+        if (!taken.empty() && bundleSize + entry > kMaxMessage) {
+            connection.turns.push_back(serial);
+            ++passed;
+            continue;
         }
+        passed = 0;
+        bundleSize += entry;
+        taken.push_back(std::move(queue.messages.front()));
+        queue.messages.pop_front();
+        queue.bytes -= size;
+        unpark(connection, serial, queue.address, size);
+        if (!queue.messages.empty()) {
+            connection.turns.push_back(serial);
+            continue;
+        }
+        if (Connection* sender = bySerial(serial)) sender->parkedAt.erase(connection.serial);
+        connection.waiting.erase(found);
     }
-    connection.nextQueue = (connection.nextQueue + 1) % std::max<size_t>(connection.waiting.size(), 1);
-    std::erase_if(connection.waiting, [](const Connection::SenderQueue& q) { return q.messages.empty(); });
     if (taken.size() == 1) {
         connection.transfer.enqueue(std::move(taken.front()));
         return;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,10 +24,14 @@ constexpr uint32_t kAliveIntervalMs = 20000;
 constexpr uint32_t kSilenceLimitMs = 60000;
 constexpr uint32_t kAuthenticationLimitMs = 10000;
 // Relayed bytes waiting in the relay: what one sender may have waiting for one
-// receiver and for all, and what all senders together may. A message over a
-// share waits with its acknowledgement held back, so its sender sends no more.
+// receiver and for all, what all connections of one address may have waiting
+// at one receiver and at all (those that left included), and what all
+// senders together may. A message over a share waits with its acknowledgement
+// held back, so its sender sends no more.
 constexpr size_t kPairShare = 16 * 1024;
 constexpr size_t kSenderShare = 96 * 1024;
+constexpr size_t kAddressShareAtReceiver = 128 * 1024;
+constexpr size_t kAddressShare = 512 * 1024;
 constexpr size_t kRelayedBudget = 16 * 1024 * 1024;
 constexpr size_t kServerStreamCap = 2048; // peers send no frame over 1034 bytes
 constexpr int kFaultLimit = 32;             // protocol faults before a peer is closed
@@ -37,9 +42,14 @@ constexpr int kReservedDescriptors = 16;    // listener, standard streams and so
 // what is still sent to it.
 constexpr uint64_t kIdReservationMs = 120000;
 // Ids bound to a key for good: one address binds only so many an hour, and
-// a binding unused for a year is dropped.
+// a binding unused for a year is dropped. A full table gives up its longest
+// unused binding for a new one, never one used within the last week.
 constexpr int kNewOwnersPerAddressHour = 30;
 constexpr uint32_t kOwnerKeptDays = 365;
+constexpr uint32_t kOwnerProtectedDays = 7;
+// Addresses whose hourly count is kept; when that many bound within the
+// hour, further addresses bind nothing until the oldest count runs out.
+constexpr size_t kBindingAddresses = 65536;
 constexpr uint64_t kOwnersSaveIntervalMs = 10000;
 constexpr uint64_t kRefusalLingerMs = 5000; // a refused peer is closed once told, or after this
 
@@ -54,17 +64,27 @@ struct RelayServerOptions {
     // Which key owns which id, kept across restarts; empty: in memory only.
     std::string ownersFile;
     int maxOwners = 50000;
+    // What clients dial to reach this relay besides the address a connection
+    // arrives at ("<IPv4>:<port>", e.g. behind a forwarded port): a login
+    // names the relay it is for, and one for another relay is refused.
+    std::vector<std::string> relayNames;
 };
 
-// The owners file: a header line, then "<id key hex> <public key hex> <day>"
-// lines. False when the bytes are not such a file; a last line cut short
-// sets `cut` and the lines before it are used.
+// The owners file: a header line, "<id key hex> <public key hex> <day>"
+// lines, and a last line "end <count>" that shows a cut at a line end (files
+// of the first version have none). Every readable line is used; a line that
+// is not one goes to `badLines`; a file cut short sets `cut`.
 struct OwnerRecord {
     IdKey id{};
     PublicKey key{};
     uint32_t day = 0;
 };
-bool parseOwners(const std::string& bytes, std::vector<OwnerRecord>& records, bool& cut);
+struct OwnersContent {
+    std::vector<OwnerRecord> records;
+    std::vector<std::string> badLines;
+    bool cut = false;
+};
+OwnersContent parseOwners(const std::string& bytes);
 std::string formatOwners(const std::vector<OwnerRecord>& records);
 
 // Parses the command line; false with a message for the user.
@@ -117,7 +137,6 @@ private:
         }
     };
     struct NewOwnerWindow {
-        uint32_t address = 0;
         uint64_t start = 0;
         int count = 0;
     };
@@ -131,11 +150,25 @@ private:
     void refuse(Connection& connection, const std::string& reason);
     bool mayBindNewOwner(uint32_t address, uint64_t at);
     void forgetDepartedOwners(uint64_t at);
+    // Room for one more owner: the longest unused binding gives way when it
+    // is old enough. False when the table stays full.
+    bool makeOwnerRoom();
+    void setOwnerDay(const IdKey& id, Owner& owner, uint32_t day);
+    void setAsideBadOwnerLines(const std::vector<std::string>& lines);
+    bool isOwnName(const Connection& connection, const std::string& name) const;
     void loadOwners();
     std::vector<uint8_t> listFor(const Connection& connection);
     void relay(Connection& connection, std::vector<uint8_t> message);
-    bool admits(const Connection& sender, const Connection& receiver, size_t size) const;
-    void queueRelayed(Connection& sender, Connection& receiver, std::vector<uint8_t> message);
+    // Whether the receiver's queues take `size` more bytes from this sender
+    // (its serial, address and bytes waiting anywhere; a departed sender's
+    // leave notice counts no sender share).
+    bool admits(uint64_t sender, uint32_t address, size_t senderWaiting, const Connection& receiver, size_t size) const;
+    void queueRelayed(uint64_t sender, uint32_t address, Connection& receiver, std::vector<uint8_t> message);
+    // Takes `size` bytes of `queue`'s messages off every account.
+    void unpark(Connection& receiver, uint64_t sender, uint32_t address, size_t size);
+    // A departed sender's parked messages are released but for its last
+    // words up to a pair share, which stay on its address's account.
+    void releaseParked(Connection& sender);
     void releaseHeld(Connection& sender);
     // Hands the transfer its next message: own messages first, then relayed
     // ones, a turn for each sender.
@@ -169,7 +202,11 @@ private:
     // others are held while they are online and for a while after.
     std::unordered_map<IdKey, Owner, IdKeyHash> owners_;
     std::deque<std::pair<uint64_t, IdKey>> departed_; // unkept owners, oldest departure first
-    std::array<NewOwnerWindow, 1024> newOwnerWindows_{};
+    std::set<std::pair<uint32_t, IdKey>> keptByDay_; // kept owners, longest unused first
+    std::unordered_map<uint32_t, NewOwnerWindow> newOwnerWindows_;
+    std::deque<std::pair<uint64_t, uint32_t>> windowStarts_; // oldest first
+    // Relayed bytes waiting from each address, its departed connections' included.
+    std::unordered_map<uint32_t, size_t> addressWaiting_;
     bool ownersChanged_ = false;
     bool ownersWritable_ = true;
     uint64_t ownersSavedMs_ = 0;

@@ -2,11 +2,13 @@
 #include "Logger.h"
 #include "RelayServer.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -48,7 +50,14 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "romme-relay listening on %s:%u\n", options.address.c_str(), server.port());
     if (options.ownersFile.empty()) std::fprintf(stderr, "romme-relay: no data folder; which key owns which id is kept in memory only\n");
-    while (!stopRequested) server.update(100);
+    // A round at most every 2 ms: what arrives meanwhile is handled in
+    // one round, not one wakeup and one walk over every peer per frame.
+    constexpr auto kRoundSpacing = std::chrono::milliseconds(2);
+    while (!stopRequested) {
+        const auto started = std::chrono::steady_clock::now();
+        server.update(100);
+        std::this_thread::sleep_until(started + kRoundSpacing);
+    }
     server.stop();
     std::fprintf(stderr, "romme-relay stopped\n");
     return 0;

@@ -106,7 +106,9 @@ struct Conn {
 #ifdef ATTACK_BENCH_KEYS
     relay::RelayKey key;
 #endif
+    int relayPort = 0;
     bool connect(int port, const char* from = nullptr) {
+        relayPort = port;
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (from) {
             sockaddr_in local{};
@@ -181,10 +183,12 @@ struct Conn {
         relay::putU32(version, relay::kRelayProtocolVersion);
         m.insert(m.end(), version, version + 4);
         const std::string keyText = relay::toHex(key.publicKey.data(), key.publicKey.size());
-        const auto signature = relay::signLogin(key, challenge.data(), id, role);
+        const std::string relayName = relay::relayNameOf("127.0.0.1", relayPort);
+        const auto signature = relay::signLogin(key, challenge.data(), relayName, id, role);
         const std::string signatureText = relay::toHex(signature.data(), signature.size());
         m.insert(m.end(), keyText.begin(), keyText.end());
         m.insert(m.end(), signatureText.begin(), signatureText.end());
+        m.insert(m.end(), relayName.begin(), relayName.end());
 #endif
         return m;
     }
@@ -566,6 +570,188 @@ int memory(double seconds) {
     return 0;
 }
 
+// Connections gone without a goodbye: the peer's side answers with a reset.
+void resetClose(Conn& conn) {
+    const linger abort{1, 0};
+    setsockopt(conn.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(conn.fd);
+    conn.fd = -1;
+    conn.closed = true;
+}
+
+// One address: a receiver that acknowledges once every 45 s, and 240
+// connections that log in, park the largest message at it and reset, again
+// and again; an honest table plays beside them.
+int resets(double seconds) {
+    Relay relay;
+    if (!relay.start({})) return 1;
+    std::mt19937_64 random(19);
+    Table table;
+    if (!table.open(relay.port, 2, random)) {
+        std::fprintf(stderr, "resets: the table did not get in\n");
+        return 1;
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> parked{0}, resetCount{0};
+    std::thread attack([&] {
+        std::mt19937_64 own(23);
+        Conn slow;
+        slow.keepMessages = false;
+#ifdef ATTACK_BENCH_KEYS
+        slow.key = relay::makeRelayKey();
+        const relay::RelayKey key = relay::makeRelayKey();
+#endif
+        if (!slow.join(relay.port, randomId(own), "Langsam", 'C', "127.0.0.3")) return;
+        slow.readAnything = false;
+        auto slowRead = Clock::now();
+        const auto message = relayBytes(slow.id, relay::kMaxMessage - 110, 'r');
+        struct Attacker {
+            std::unique_ptr<Conn> conn;
+            Clock::time_point started;
+            bool sent = false;
+        };
+        std::vector<Attacker> attackers;
+        while (!stop) {
+            const auto now = Clock::now();
+            if (now - slowRead >= std::chrono::seconds(45)) {
+                slow.readAnything = true;
+                slow.pump();
+                slow.readAnything = false;
+                slowRead = now;
+            }
+            slow.pump();
+            while (attackers.size() < 240) {
+                Attacker a{std::make_unique<Conn>(), now, false};
+                a.conn->keepMessages = true;
+#ifdef ATTACK_BENCH_KEYS
+                a.conn->key = key;
+#endif
+                a.conn->id = randomId(own);
+                if (!a.conn->connect(relay.port, "127.0.0.3")) break;
+                attackers.push_back(std::move(a));
+            }
+            for (size_t i = 0; i < attackers.size();) {
+                Attacker& a = attackers[i];
+                Conn& c = *a.conn;
+                c.pump();
+                if (c.has("toauthent") && !c.has("sent")) {
+                    c.transfer.enqueue(c.login(c.id, "Wieder", 'C'));
+                    c.messages.push_back(commandBytes("sent"));
+                }
+                if (c.has("authentic") && !a.sent) {
+                    c.transfer.enqueue(message);
+                    a.sent = true;
+                }
+                const bool taken = a.sent && !c.transfer.hasOutgoing();
+                if (taken || c.closed || now - a.started > std::chrono::seconds(1)) {
+                    parked += taken;
+                    ++resetCount;
+                    resetClose(c);
+                    attackers.erase(attackers.begin() + static_cast<long>(i));
+                } else {
+                    ++i;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    table.play(seconds);
+    stop = true;
+    attack.join();
+    const double p99 = percentile(table.delaysMs, 0.99);
+    const long lost = table.sent - table.delivered;
+    std::printf("resets seconds=%.0f connections_reset=%ld largest_messages_parked=%ld honest_sent=%ld relay_peak_mib=%.1f\n", seconds,
+                resetCount.load(), parked.load(), table.sent, peakRssMiB(relay.pid));
+    std::printf("resets honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s) honest_delay_max_ms=%.1f "
+                "guests_given_up=%d\n",
+                lost, verdict(lost == 0), p99, verdict(p99 < 1000), percentile(table.delaysMs, 1.0), table.guestsGivenUp(seconds));
+    return 0;
+}
+
+// 280 logins a second (84,000 in 300 s) from 200 addresses, each writing a
+// connection notice to one receiver, a host of the program's own client at
+// a table, and leaving; the relay's memory and processor time.
+int leaves(double seconds) {
+    Relay relay;
+    if (!relay.start({})) return 1;
+    std::mt19937_64 random(29);
+    Table table;
+    if (!table.open(relay.port, 1, random)) return 1;
+    const double idleMiB = peakRssMiB(relay.pid);
+    const std::string receiver = table.members[0]->id;
+    std::atomic<bool> stop{false};
+    std::atomic<long> done{0}, failed{0};
+    std::thread loginThread([&] {
+        std::mt19937_64 own(31);
+#ifdef ATTACK_BENCH_KEYS
+        std::vector<relay::RelayKey> keys;
+        for (int i = 0; i < 16; ++i) keys.push_back(relay::makeRelayKey());
+#endif
+        std::string notice(280, '\0');
+        std::memcpy(notice.data() + 100, receiver.data(), 100);
+        notice[213] = 1;
+        auto message = relayBytes(receiver, 0, 0);
+        message.insert(message.end(), notice.begin(), notice.end());
+        std::vector<std::unique_ptr<Conn>> active;
+        std::vector<Clock::time_point> started;
+        const auto begin = Clock::now();
+        long launched = 0;
+        while (!stop) {
+            const auto now = Clock::now();
+            const long due = static_cast<long>(std::chrono::duration<double>(now - begin).count() * 280.0);
+            while (launched < due && active.size() < 128) {
+                auto conn = std::make_unique<Conn>();
+#ifdef ATTACK_BENCH_KEYS
+                conn->key = keys[static_cast<size_t>(launched) % keys.size()];
+#endif
+                const std::string from = "127.0." + std::to_string(1 + launched % 200) + ".9";
+                if (conn->connect(relay.port, from.c_str())) {
+                    active.push_back(std::move(conn));
+                    started.push_back(now);
+                } else {
+                    ++failed;
+                }
+                ++launched;
+            }
+            for (size_t i = 0; i < active.size();) {
+                Conn& c = *active[i];
+                c.pump();
+                if (c.has("toauthent") && !c.has("sent")) {
+                    c.transfer.enqueue(c.login(randomId(own), "Kommt", 'C'));
+                    c.messages.push_back(commandBytes("sent"));
+                }
+                if (c.has("authentic") && !c.has("noticed")) {
+                    c.transfer.enqueue(message);
+                    c.messages.push_back(commandBytes("noticed"));
+                }
+                const bool left = c.has("noticed") && !c.transfer.hasOutgoing();
+                if (left || c.closed || now - started[i] > std::chrono::seconds(5)) {
+                    (left ? done : failed)++;
+                    active.erase(active.begin() + static_cast<long>(i));
+                    started.erase(started.begin() + static_cast<long>(i));
+                } else {
+                    ++i;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    const double cpuBefore = relay.cpuSeconds();
+    const auto begin = Clock::now();
+    table.play(seconds);
+    const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+    const double cpu = relay.cpuSeconds() - cpuBefore;
+    stop = true;
+    loginThread.join();
+    const double peak = peakRssMiB(relay.pid);
+    const double cpuShare = 100.0 * cpu / wall;
+    std::printf("leaves seconds=%.0f logins_done=%ld failed=%ld relay_idle_mib=%.1f honest_lost=%ld honest_delay_p99_ms=%.1f\n",
+                seconds, done.load(), failed.load(), idleMiB, table.sent - table.delivered, percentile(table.delaysMs, 0.99));
+    std::printf("leaves relay_peak_mib=%.1f (goal < 32: %s) relay_cpu=%.1f%% of a core (goal < 20: %s)\n", peak, verdict(peak < 32),
+                cpuShare, verdict(cpuShare < 20));
+    return 0;
+}
+
 int run(const std::string& what, double seconds) {
     Logger::instance().setQuiet(std::getenv("BENCH_CLIENT_LOG_LEVEL") == nullptr);
     std::signal(SIGPIPE, SIG_IGN);
@@ -577,6 +763,8 @@ int run(const std::string& what, double seconds) {
     if (what == "flood" || what == "attack") failures += flood(seconds);
     if (what == "logins" || what == "attack") failures += logins(seconds);
     if (what == "memory" || what == "attack") failures += memory(std::min(seconds, 20.0));
+    if (what == "resets" || what == "attack") failures += resets(seconds);
+    if (what == "leaves") failures += leaves(seconds);
     std::printf("load: ");
     std::fflush(stdout);
     std::system("uptime");

@@ -5,7 +5,8 @@
 //   bench_romme_relay [seconds]
 // The relay under attack, each figure beside its goal:
 //   bench_romme_relay attack [seconds]   flood, logins (both `seconds`, 60) and memory
-//   bench_romme_relay flood|logins|memory [seconds]
+//   bench_romme_relay flood|logins|memory|resets [seconds]
+//   bench_romme_relay leaves [seconds]   84,000 logins in 300 s that write to one receiver and leave
 #include "Logger.h"
 #include "TCPRelayClient.h"
 

@@ -51,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.ownersFile = owners;
     options.maxOwners = 4;
     options.port = 0;
+    // the pipes have no address of their own: the relay goes by this name
+    options.relayNames = {"127.0.0.1:7777"};
     {
         RelayServer server(options, [&clock] { return clock; }, [](int, const std::string&) {});
         std::vector<std::unique_ptr<Pipe>> pipes;
@@ -68,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             relaytest::RawPeer peer;
             peer.key = keys[record[0] % 3];
             peer.messages = pipe->messages;
+            // now and then a login for another relay
+            peer.relayName = record[1] & 4 ? "127.0.0.2:7777" : options.relayNames[0];
             const std::string id = relaytest::peerId(static_cast<char>('0' + (record[0] >> 2) % 4));
             const std::string name(reinterpret_cast<const char*>(record + 4), 15);
             const char role = record[2] & 1 ? 'S' : 'C';

@@ -60,9 +60,10 @@ TEST(RelayProgram, ListensAnswersOneClientAndEndsCleanlyOnSigterm) {
     // who owns the id is written down for the relay's next start
     std::ifstream ownersFile(folder + "/owners.txt", std::ios::binary);
     const std::string owners((std::istreambuf_iterator<char>(ownersFile)), {});
-    std::vector<Velkor::relay::OwnerRecord> records;
-    bool cut = true;
-    ASSERT_TRUE(Velkor::relay::parseOwners(owners, records, cut)) << owners;
+    const Velkor::relay::OwnersContent content = Velkor::relay::parseOwners(owners);
+    EXPECT_FALSE(content.cut) << owners;
+    EXPECT_TRUE(content.badLines.empty()) << owners;
+    const auto& records = content.records;
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].id, Velkor::relay::idKeyOf(relaytest::peerId('4')));
     EXPECT_EQ(records[0].key, client.key.publicKey);

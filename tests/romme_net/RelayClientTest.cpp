@@ -88,18 +88,66 @@ TEST_F(ClientTest, AuthenticationBytes) {
         ASSERT_TRUE(fakeServer.transfer.enqueue({'t', 'o', 'a', 'u', 't', 'h', 'e', 'n', 't', 0}));
         ASSERT_TRUE(run([&] { return !fakeServer.messages.empty(); }, {&client}, &fakeServer));
         // id, name and role as before; then the version, the public key and the
-        // signature of the challenge, in hex: no secret on the wire
+        // signature of the challenge, in hex: no secret on the wire; last the
+        // relay the login is for, as dialled, which the signature covers
         const std::string sent(fakeServer.messages[0].begin(), fakeServer.messages[0].end());
-        const std::string expected = "authent   " + peerId('4') + c.sentName + c.role + std::string("\x02\0\0\0", 4);
-        ASSERT_EQ(sent.size(), expected.size() + 64 + 128);
+        const std::string expected = "authent   " + peerId('4') + c.sentName + c.role + std::string("\x03\0\0\0", 4);
+        const std::string relayName = "127.0.0.1:" + std::to_string(fakePort);
+        ASSERT_EQ(sent.size(), expected.size() + 64 + 128 + relayName.size());
         EXPECT_EQ(sent.substr(0, expected.size()), expected);
+        EXPECT_EQ(sent.substr(expected.size() + 64 + 128), relayName);
         Velkor::relay::PublicKey key{};
         uint8_t signature[64];
         ASSERT_TRUE(Velkor::relay::parseHex(sent.substr(expected.size(), 64), key.data(), key.size()));
-        ASSERT_TRUE(Velkor::relay::parseHex(sent.substr(expected.size() + 64), signature, sizeof signature));
+        ASSERT_TRUE(Velkor::relay::parseHex(sent.substr(expected.size() + 64, 128), signature, sizeof signature));
         EXPECT_EQ(key, Velkor::installationRelayKey().publicKey);
-        EXPECT_TRUE(Velkor::relay::checkLogin(key, challenge.data(), peerId('4'), c.role, signature));
+        EXPECT_TRUE(Velkor::relay::checkLogin(key, challenge.data(), relayName, peerId('4'), c.role, signature));
+        EXPECT_FALSE(Velkor::relay::checkLogin(key, challenge.data(), "127.0.0.2:" + std::to_string(fakePort), peerId('4'), c.role,
+                                               signature));
         EXPECT_EQ(sent.find(Velkor::relay::toHex(Velkor::installationRelayKey().secret.data(), 32)), std::string::npos);
+    }
+}
+
+// A hostile relay (or proxy) takes the program's login and shows it to the
+// real relay with the real relay's challenge passed through: the login names
+// the relay the program dialled, so the real relay refuses it. Dialled
+// directly, or by a name the relay was given, the same program gets in.
+TEST_F(ClientTest, ALoginSeenAtAnotherRelayIsRefused) {
+    RawPeer hostile, forwarder;
+    const int hostilePort = hostile.listen();
+    TCPRelayClient client(peerId('4'), "Opfer", false, 3);
+    Listener seen;
+    seen.attach(client);
+    ASSERT_TRUE(client.connectToRelay("127.0.0.1", hostilePort));
+    ASSERT_TRUE(forwarder.connectTo(port()));
+    ASSERT_TRUE(runUntil([&] { return forwarder.hasMessage("toauthent"); }, [&] { forwarder.step(); }));
+    // the real relay's challenge, handed to the program as the hostile relay's own
+    for (const auto& m : forwarder.messages)
+        if (Velkor::relay::startsWith(m.data(), m.size(), "challenge") || Velkor::relay::startsWith(m.data(), m.size(), "toauthent")) hostile.transfer.enqueue(m);
+    ASSERT_TRUE(run([&] { return !hostile.messages.empty(); }, {&client}, &hostile));
+    forwarder.transfer.enqueue(hostile.messages[0]);
+    ASSERT_TRUE(runUntil([&] { return forwarder.closedByPeer; }, [&] { forwarder.step(); }));
+    EXPECT_FALSE(forwarder.hasMessage("authentic"));
+    ASSERT_TRUE(forwarder.hasMessage("refused"));
+    const auto& refusal = forwarder.messages.back();
+    EXPECT_NE(std::string(refusal.begin(), refusal.end()).find("127.0.0.1:" + std::to_string(hostilePort)), std::string::npos);
+    EXPECT_EQ(server->authenticatedCount(), 0u);
+
+    TCPRelayClient direct(peerId('4'), "Opfer", false, 3);
+    Listener directSeen;
+    authenticate(direct, directSeen);
+    EXPECT_EQ(server->authenticatedCount(), 1u);
+
+    // behind a forwarded port the relay goes by the name it was given
+    restartWith([](Velkor::relay::RelayServerOptions& options) { options.relayNames = {"192.0.2.7:80"}; });
+    for (const char* name : {"192.0.2.7:80", "192.0.2.8:80"}) {
+        RawPeer peer;
+        ASSERT_TRUE(peer.connectTo(port()));
+        peer.relayName = name;
+        ASSERT_TRUE(runUntil([&] { return peer.hasMessage("toauthent"); }, [&] { peer.step(); }));
+        peer.transfer.enqueue(peer.login(peerId('5'), "Weiter", 'C'));
+        ASSERT_TRUE(runUntil([&] { return peer.hasMessage("authentic") || peer.closedByPeer; }, [&] { peer.step(); }));
+        EXPECT_EQ(peer.hasMessage("authentic"), std::string(name) == "192.0.2.7:80") << name;
     }
 }
 

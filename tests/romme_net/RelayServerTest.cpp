@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -29,6 +31,29 @@ std::vector<uint8_t> command(const char* text) {
     std::memcpy(m.data(), text, std::strlen(text));
     return m;
 }
+
+std::string numberedId(int number) {
+    char id[101];
+    std::snprintf(id, sizeof id, "%0100d", number);
+    return id;
+}
+
+// Gone without a goodbye: the peer's side answers with a reset.
+void resetConnection(RawPeer& peer) {
+    const linger abort{1, 0};
+    setsockopt(peer.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(peer.fd);
+    peer.fd = -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+uint32_t today() { return static_cast<uint32_t>(std::time(nullptr) / 86400); }
 
 struct ServerTest : RelayFixture, ::testing::Test {
     bool until(const std::function<bool()>& done, std::initializer_list<RawPeer*> peers, int limitMs = 3000) {
@@ -183,9 +208,69 @@ TEST_F(ServerTest, FreshIdsAreForgottenWithoutAWalk) {
     EXPECT_EQ(server->ownerCount(), static_cast<size_t>(Velkor::relay::kNewOwnersPerAddressHour));
 }
 
-// A program from before keys logs in as it always did and is told why it may not.
+// Two addresses that a table of 1024 slots counted in one slot take turns
+// binding fresh ids: each binds its hourly share, and no more.
+TEST_F(ServerTest, AnAddressesBindingCountCannotBeReset) {
+    const auto slot = [](uint32_t address) { return (address * 2654435761u) >> 22; };
+    in_addr first{};
+    inet_pton(AF_INET, "127.0.0.11", &first);
+    std::string second;
+    for (uint32_t host = 12; second.empty() && host < (1u << 24); ++host) {
+        const in_addr candidate{htonl(0x7f000000u | host)};
+        char text[INET_ADDRSTRLEN] = {};
+        if (slot(candidate.s_addr) == slot(first.s_addr)) second = inet_ntop(AF_INET, &candidate, text, sizeof text);
+    }
+    ASSERT_FALSE(second.empty());
+    constexpr int kEach = Velkor::relay::kNewOwnersPerAddressHour + 10;
+    for (int i = 0; i < 2 * kEach; ++i) {
+        RawPeer fresh;
+        join(fresh, numberedId(9000 + i), "Neu", 'C', i % 2 ? second.c_str() : "127.0.0.11");
+        ::close(fresh.fd);
+        fresh.fd = -1;
+        ASSERT_TRUE(until([&] { return server->authenticatedCount() == 0; }, {}));
+    }
+    clock.now += Velkor::relay::kIdReservationMs;
+    server->update(0);
+    EXPECT_EQ(server->ownerCount(), 2u * Velkor::relay::kNewOwnersPerAddressHour);
+}
+
+// A full owner table takes a new binding in place of the longest unused
+// one, but never in place of one used within the last week.
+TEST_F(ServerTest, AFullOwnerTableGivesWayOnlyForLongUnusedBindings) {
+    const std::string owners = ::testing::TempDir() + "/relay-owners-full-" + std::to_string(::getpid());
+    std::vector<Velkor::relay::OwnerRecord> records;
+    for (const auto& [digit, age] : {std::pair{'7', 30u}, {'8', 10u}, {'9', 2u}})
+        records.push_back({Velkor::relay::idKeyOf(peerId(digit)), Velkor::relay::makeRelayKey().publicKey, today() - age});
+    writeFile(owners, Velkor::relay::formatOwners(records));
+    restartWith([&](Velkor::relay::RelayServerOptions& options) {
+        options.ownersFile = owners;
+        options.maxOwners = 3;
+    });
+    ASSERT_EQ(server->ownerCount(), 3u);
+    for (const char digit : {'1', '2', '3'}) {
+        RawPeer fresh;
+        join(fresh, peerId(digit), "Neu", 'C');
+        ::close(fresh.fd);
+        fresh.fd = -1;
+        ASSERT_TRUE(until([&] { return server->authenticatedCount() == 0; }, {}));
+    }
+    clock.now += 10 * Velkor::relay::kIdReservationMs;
+    server->update(0);
+    server->saveOwners();
+    const Velkor::relay::OwnersContent content = Velkor::relay::parseOwners(readFile(owners));
+    std::set<Velkor::relay::IdKey> kept;
+    for (const auto& record : content.records) kept.insert(record.id);
+    const std::set<Velkor::relay::IdKey> expected = {Velkor::relay::idKeyOf(peerId('1')), Velkor::relay::idKeyOf(peerId('2')),
+                                                     Velkor::relay::idKeyOf(peerId('9'))};
+    EXPECT_EQ(kept, expected) << "the two oldest gave way, the one of two days ago did not";
+    EXPECT_TRUE(logHas("owner table full"));
+    std::remove(owners.c_str());
+}
+
+// A program from before keys logs in as it always did, one from before
+// logins named their relay in its own form, and both are told why they may not.
 TEST_F(ServerTest, AnOlderProgramIsToldItMustBeUpdated) {
-    RawPeer old, otherVersion;
+    RawPeer old;
     ASSERT_TRUE(old.connectTo(port()));
     ASSERT_TRUE(until([&] { return old.hasMessage("toauthent"); }, {&old}));
     old.transfer.enqueue(RawPeer::authent(peerId('1'), "Alt", 'C'));
@@ -193,27 +278,29 @@ TEST_F(ServerTest, AnOlderProgramIsToldItMustBeUpdated) {
     ASSERT_TRUE(old.hasMessage("refused"));
     const auto& refusal = old.messages.back();
     EXPECT_NE(std::string(refusal.begin(), refusal.end()).find("update the program"), std::string::npos);
-    ASSERT_TRUE(otherVersion.connectTo(port()));
-    ASSERT_TRUE(until([&] { return otherVersion.hasMessage("toauthent"); }, {&otherVersion}));
-    otherVersion.transfer.enqueue(otherVersion.login(peerId('1'), "Neuer", 'C', 3));
-    ASSERT_TRUE(until([&] { return otherVersion.closedByPeer; }, {&otherVersion}));
-    EXPECT_TRUE(otherVersion.hasMessage("refused"));
+    for (const uint32_t version : {2u, Velkor::relay::kRelayProtocolVersion + 1}) {
+        RawPeer other;
+        ASSERT_TRUE(other.connectTo(port()));
+        ASSERT_TRUE(until([&] { return other.hasMessage("toauthent"); }, {&other}));
+        std::vector<uint8_t> login = other.login(peerId('1'), "Anders", 'C', version);
+        if (version == 2) login.resize(login.size() - other.relayName.size()); // it named no relay
+        other.transfer.enqueue(login);
+        ASSERT_TRUE(until([&] { return other.closedByPeer; }, {&other}));
+        ASSERT_TRUE(other.hasMessage("refused"));
+        const auto& told = other.messages.back();
+        EXPECT_NE(std::string(told.begin(), told.end()).find("update the program"), std::string::npos) << version;
+    }
     EXPECT_EQ(server->authenticatedCount(), 0u);
 }
 
-// The owners file goes through the user-file layer: a damaged one is set
-// aside and the relay starts without owners; one it cannot read stays as it
-// is and is never written over.
+// The owners file goes through the user-file layer: one that is no owners
+// file is set aside and the relay starts without owners; one it cannot read
+// stays as it is and is never written over.
 TEST_F(ServerTest, TheOwnersFileIsNeverLostOrWrittenOver) {
     const std::string folder = ::testing::TempDir() + "/relay-owners-dir-" + std::to_string(::getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string owners = folder + "/owners.txt";
-    const auto writeFile = [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
-    const auto readFile = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     writeFile(owners, "not an owners file\n");
     restartWith([&](Velkor::relay::RelayServerOptions& options) { options.ownersFile = owners; });
     EXPECT_EQ(server->ownerCount(), 0u);
@@ -221,10 +308,10 @@ TEST_F(ServerTest, TheOwnersFileIsNeverLostOrWrittenOver) {
     RawPeer peer;
     join(peer, peerId('1'), "Eins", 'C');
     server->saveOwners();
-    std::vector<Velkor::relay::OwnerRecord> records;
-    bool cut = true;
-    ASSERT_TRUE(Velkor::relay::parseOwners(readFile(owners), records, cut));
-    EXPECT_FALSE(cut);
+    const Velkor::relay::OwnersContent content = Velkor::relay::parseOwners(readFile(owners));
+    EXPECT_FALSE(content.cut);
+    EXPECT_TRUE(content.badLines.empty());
+    const auto& records = content.records;
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].key, peer.key.publicKey);
     EXPECT_EQ(records[0].id, Velkor::relay::idKeyOf(peerId('1')));
@@ -238,6 +325,72 @@ TEST_F(ServerTest, TheOwnersFileIsNeverLostOrWrittenOver) {
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     EXPECT_TRUE(logHas("cannot be read"));
     std::filesystem::remove_all(folder);
+}
+
+// The owners file, damaged in each way: every readable line is kept, a line
+// that is no owner is set aside alone and said, a file cut short (also
+// exactly at a line end) is noticed and copied aside, a file that cannot be
+// read is left as it is, and what a killed relay left half-way goes.
+TEST_F(ServerTest, OwnersFileDamage) {
+    std::vector<Velkor::relay::OwnerRecord> records;
+    for (const char digit : {'1', '2', '3'})
+        records.push_back({Velkor::relay::idKeyOf(peerId(digit)), Velkor::relay::makeRelayKey().publicKey, today()});
+    const std::string whole = Velkor::relay::formatOwners(records);
+    const size_t secondLine = whole.find('\n', whole.find('\n') + 1) + 1;
+    const size_t thirdLine = whole.find('\n', secondLine) + 1;
+    std::string firstVersion = "romme-relay owners 1" + whole.substr(whole.find('\n'), whole.rfind("end ") - whole.find('\n'));
+    std::string badLine = whole;
+    badLine[secondLine] = 'z';
+    const std::string bad = badLine.substr(secondLine, thirdLine - secondLine);
+    const std::string zeros(300, '\0');
+    struct Case {
+        const char* damage;
+        std::string content; // empty: a folder in the file's place
+        size_t owners;
+        const char* logged;
+        std::string aside; // what lies beside it afterwards
+    };
+    const Case cases[] = {
+        {"Intact", whole, 3, nullptr, ""},
+        {"FirstVersion", firstVersion, 3, nullptr, ""},
+        {"BadLine", badLine, 2, "is no owner", bad},
+        {"Garbage", "not an owners file\n", 0, "is no owner", "not an owners file\n"},
+        {"Truncated", whole.substr(0, thirdLine + 40), 2, "cut short", whole.substr(0, thirdLine + 40)},
+        {"CutAtLineEnd", whole.substr(0, thirdLine), 2, "cut short", whole.substr(0, thirdLine)},
+        {"AllZeros", zeros, 0, "cut short", zeros},
+        {"FolderInPlace", "", 0, "cannot be read", ""},
+        {"LeftoverTemporaries", whole, 3, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        const std::string folder = ::testing::TempDir() + "/relay-owners-damage-" + std::to_string(::getpid());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string owners = folder + "/owners.txt";
+        if (c.content.empty()) std::filesystem::create_directory(owners);
+        else writeFile(owners, c.content);
+        const std::vector<std::string> leftovers = {owners + ".tmp999999999", owners + ".broken.tmp999999999"};
+        if (std::string(c.damage) == "LeftoverTemporaries")
+            for (const auto& leftover : leftovers) writeFile(leftover, "half");
+        restartWith([&](Velkor::relay::RelayServerOptions& options) { options.ownersFile = owners; });
+        EXPECT_EQ(server->ownerCount(), c.owners);
+        if (c.logged) EXPECT_TRUE(logHas(c.logged));
+        else EXPECT_FALSE(logHas("owners file"));
+        EXPECT_EQ(readFile(owners + ".broken"), c.aside);
+        for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+        server->saveOwners();
+        if (c.content.empty()) {
+            EXPECT_TRUE(std::filesystem::is_directory(owners));
+        } else {
+            // what was read is written back whole, the bad line not with it
+            const Velkor::relay::OwnersContent again = Velkor::relay::parseOwners(readFile(owners));
+            EXPECT_EQ(again.records.size(), c.owners);
+            EXPECT_TRUE(again.badLines.empty());
+            EXPECT_FALSE(again.cut);
+        }
+        server.reset();
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(ServerTest, BadInputIsDroppedOrClosed) {
@@ -523,6 +676,60 @@ TEST_F(ServerTest, AHostsPartnersAreToldItLeftWhateverStrangersDid) {
     const auto& left = partner.messages.back();
     EXPECT_EQ(std::string(left.begin() + 10, left.begin() + 110), peerId('1'));
     EXPECT_EQ(left[110 + 213], 11) << "told that the host left";
+}
+
+// Connections from one address log in, park a large message at a receiver
+// that reads nothing and reset, again and again, more than the relay's whole
+// budget: the address holds no more than its share while they come and
+// nothing once they are gone, and other senders are served all along, also
+// at that same receiver.
+TEST_F(ServerTest, OneAddressCannotFillTheRelayByResetting) {
+    RawPeer slow, host, guest;
+    join(slow, peerId('1'), "Langsam", 'C', "127.0.0.7");
+    join(host, peerId('2'), "Tisch", 'S');
+    join(guest, peerId('3'), "Gast", 'C');
+    const std::string large(60000, 'x');
+    const int resets = static_cast<int>(Velkor::relay::kRelayedBudget / large.size()) + 20;
+    size_t mostWaiting = 0;
+    for (int i = 0; i < resets; ++i) {
+        RawPeer attacker;
+        join(attacker, numberedId(5000 + i), "Wieder", 'C', "127.0.0.8");
+        attacker.transfer.enqueue(relayMessage(peerId('1'), large));
+        until([&] { return !attacker.transfer.hasOutgoing(); }, {&attacker}, 100);
+        mostWaiting = std::max(mostWaiting, server->relayedBytes());
+        resetConnection(attacker);
+    }
+    ASSERT_TRUE(until([&] { return server->connectionCount() == 3; }, {&host, &guest}));
+    EXPECT_LE(mostWaiting, Velkor::relay::kAddressShareAtReceiver);
+    EXPECT_EQ(server->relayedBytes(), 0u) << "what the departed senders parked is released";
+    const std::string move(8000, 'z'); // more than a nearly full budget would take
+    guest.transfer.enqueue(relayMessage(peerId('2'), move));
+    EXPECT_TRUE(until([&] { return host.countOf("relay") == 1; }, {&host, &guest}));
+    host.transfer.enqueue(relayMessage(peerId('1'), move));
+    EXPECT_TRUE(until([&] { return !host.transfer.hasOutgoing(); }, {&host, &guest})) << "taken for the slow receiver";
+}
+
+// Peers by the hundred write to one receiver that reads nothing and leave:
+// what they sent and the relay's notices that they left cost their
+// address's share at that receiver, no more.
+TEST_F(ServerTest, SendersThatComeAndGoCostTheirAddressesShare) {
+    RawPeer receiver;
+    join(receiver, peerId('1'), "Tisch", 'S');
+    // a connection notice (kind 0) as the game sockets send it
+    std::string notice(280, '\0');
+    std::memcpy(notice.data() + 100, peerId('1').data(), 100);
+    notice[213] = 1;
+    constexpr int kSenders = 900;
+    for (int i = 0; i < kSenders; ++i) {
+        RawPeer sender;
+        join(sender, numberedId(7000 + i), "Kommt", 'C', "127.0.0.9");
+        sender.transfer.enqueue(relayMessage(peerId('1'), notice));
+        until([&] { return !sender.transfer.hasOutgoing(); }, {&sender}, 10);
+        ::close(sender.fd);
+        sender.fd = -1;
+    }
+    ASSERT_TRUE(until([&] { return server->connectionCount() == 1; }, {}));
+    EXPECT_LE(server->queuedBytes(), Velkor::relay::kAddressShareAtReceiver + 2000);
 }
 
 TEST_F(ServerTest, KeepAliveAndTimeouts) {

@@ -79,8 +79,11 @@ struct RawPeer {
     std::vector<std::vector<uint8_t>> messages;
     std::vector<Velkor::relay::FrameResult> results;
     bool closedByPeer = false;
+    // The relay a login is for: the one this peer dialled, unless set.
+    std::string relayName;
 
     bool connectTo(int port, const char* from = nullptr) {
+        relayName = Velkor::relay::relayNameOf("127.0.0.1", port);
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (from) {
             sockaddr_in local{};
@@ -203,10 +206,11 @@ struct RawPeer {
         Velkor::relay::putU32(versionBytes, version);
         m.insert(m.end(), versionBytes, versionBytes + 4);
         const std::string keyText = Velkor::relay::toHex(key.publicKey.data(), key.publicKey.size());
-        const auto signature = Velkor::relay::signLogin(key, challenge.data(), id.substr(0, 100), role);
+        const auto signature = Velkor::relay::signLogin(key, challenge.data(), relayName, id.substr(0, 100), role);
         const std::string signatureText = Velkor::relay::toHex(signature.data(), signature.size());
         m.insert(m.end(), keyText.begin(), keyText.end());
         m.insert(m.end(), signatureText.begin(), signatureText.end());
+        m.insert(m.end(), relayName.begin(), relayName.end());
         return m;
     }
     // The login of programs before keys.

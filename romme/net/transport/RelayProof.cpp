@@ -1,5 +1,6 @@
 #include "RelayProof.h"
 
+#include <arpa/inet.h>
 #include <nettle/eddsa.h>
 #include <nettle/sha2.h>
 
@@ -14,7 +15,8 @@ namespace {
 
 template <size_t N>
 void fillRandom(std::array<uint8_t, N>& out) {
-    std::random_device entropy;
+    // opened once per thread: a login's challenge is made on every connection
+    static thread_local std::random_device entropy;
     for (size_t i = 0; i < N; i += 4) {
         const uint32_t bits = entropy();
         for (size_t j = 0; j < 4 && i + j < N; ++j) out[i + j] = static_cast<uint8_t>(bits >> (8 * j));
@@ -22,12 +24,15 @@ void fillRandom(std::array<uint8_t, N>& out) {
 }
 
 // What a login signs: a context, so the signature serves nothing else.
-std::vector<uint8_t> loginText(const uint8_t* challenge, const std::string& peerId, char role) {
-    static const char context[] = "romme relay login 2";
-    // laid out in place: GCC 12 misreads a vector's range insert as out of bounds
-    std::vector<uint8_t> text(sizeof context + kChallengeLength + peerId.size() + 1);
+std::vector<uint8_t> loginText(const uint8_t* challenge, const std::string& relayName, const std::string& peerId, char role) {
+    static const char context[] = "romme relay login 3";
+    // laid out in place: GCC 12 misreads a vector's range insert as out of
+    // bounds; the relay's name ends at a NUL, so no name runs into the id
+    std::vector<uint8_t> text(sizeof context + kChallengeLength + relayName.size() + 1 + peerId.size() + 1);
     auto out = std::copy(context, context + sizeof context, text.begin());
     out = std::copy(challenge, challenge + kChallengeLength, out);
+    out = std::copy(relayName.begin(), relayName.end(), out);
+    *out++ = 0;
     out = std::copy(peerId.begin(), peerId.end(), out);
     *out = static_cast<uint8_t>(role);
     return text;
@@ -61,16 +66,26 @@ std::array<uint8_t, kChallengeLength> makeChallenge() {
     return challenge;
 }
 
-std::array<uint8_t, kSignatureLength> signLogin(const RelayKey& key, const uint8_t* challenge, const std::string& peerId, char role) {
-    const std::vector<uint8_t> text = loginText(challenge, peerId, role);
+std::string relayNameOf(const std::string& address, int port) {
+    in_addr parsed{};
+    char text[INET_ADDRSTRLEN] = {};
+    if (port < 1 || port > 65535 || inet_pton(AF_INET, address.c_str(), &parsed) != 1 ||
+        !inet_ntop(AF_INET, &parsed, text, sizeof text))
+        return {};
+    return std::string(text) + ":" + std::to_string(port);
+}
+
+std::array<uint8_t, kSignatureLength> signLogin(const RelayKey& key, const uint8_t* challenge, const std::string& relayName,
+                                                const std::string& peerId, char role) {
+    const std::vector<uint8_t> text = loginText(challenge, relayName, peerId, role);
     std::array<uint8_t, kSignatureLength> signature{};
     ed25519_sha512_sign(key.publicKey.data(), key.secret.data(), text.size(), text.data(), signature.data());
     return signature;
 }
 
-bool checkLogin(const PublicKey& publicKey, const uint8_t* challenge, const std::string& peerId, char role,
-                const uint8_t* signature) {
-    const std::vector<uint8_t> text = loginText(challenge, peerId, role);
+bool checkLogin(const PublicKey& publicKey, const uint8_t* challenge, const std::string& relayName, const std::string& peerId,
+                char role, const uint8_t* signature) {
+    const std::vector<uint8_t> text = loginText(challenge, relayName, peerId, role);
     return ed25519_sha512_verify(publicKey.data(), text.size(), text.data(), signature) == 1;
 }
 

@@ -12,7 +12,7 @@
 namespace Velkor::relay {
 
 // The login's version: a login without it, or of another, is refused.
-constexpr uint32_t kRelayProtocolVersion = 2;
+constexpr uint32_t kRelayProtocolVersion = 3;
 constexpr size_t kKeyLength = 32;
 constexpr size_t kSignatureLength = 64;
 constexpr size_t kChallengeLength = 32;
@@ -29,10 +29,17 @@ RelayKey makeRelayKey();
 RelayKey relayKeyFromSecret(const std::array<uint8_t, kKeyLength>& secret);
 std::array<uint8_t, kChallengeLength> makeChallenge();
 
-// The signature of a login: over the challenge, the id and the role.
-std::array<uint8_t, kSignatureLength> signLogin(const RelayKey& key, const uint8_t* challenge, const std::string& peerId, char role);
-bool checkLogin(const PublicKey& publicKey, const uint8_t* challenge, const std::string& peerId, char role,
-                const uint8_t* signature);
+// The relay a login is for, as the client dials it: "<dotted IPv4>:<port>";
+// empty when `address` is no IPv4 address or the port is out of range.
+std::string relayNameOf(const std::string& address, int port);
+constexpr size_t kMaxRelayName = 21; // "255.255.255.255:65535"
+
+// The signature of a login: over the challenge, the relay it is for, the id
+// and the role, so a login seen at one relay proves nothing at another.
+std::array<uint8_t, kSignatureLength> signLogin(const RelayKey& key, const uint8_t* challenge, const std::string& relayName,
+                                                const std::string& peerId, char role);
+bool checkLogin(const PublicKey& publicKey, const uint8_t* challenge, const std::string& relayName, const std::string& peerId,
+                char role, const uint8_t* signature);
 
 // Lower-case hex; parseHex is false unless `text` is exactly 2 * size hex digits.
 std::string toHex(const uint8_t* data, size_t size);
