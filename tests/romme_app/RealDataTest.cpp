@@ -646,6 +646,33 @@ TEST_F(RealData, StartAfterTheSoloMenusIdleTimeDecodesNoPicture) {
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
 
+// A click shows its screen first; what the screens after it need is decoded
+// while the menus rest: the deck (which a table and the options' look tab
+// show) at the first menu, the look tab's pictures once the options rest.
+TEST_F(RealData, PicturesAreDecodedWhileTheMenusRestNotAfterTheClickThatShowsThem) {
+    writeProfile("Jana");
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
+        pass(150);
+        const KartensetKiv* deck = StyleManagerKiv::instance().getKartenset();
+        ASSERT_NE(deck, nullptr) << "no deck made while the first menu rests";
+        Texture2D* face = deck->getFace(0, 0, true);
+        ASSERT_NE(face, nullptr);
+        Texture2D* deckFile = face->parentTexture() ? face->parentTexture() : face;
+        EXPECT_NE(deckFile->native(), nullptr) << "the deck is not decoded while the first menu rests";
+
+        press(L"H_Optionen");
+        ASSERT_EQ(activeMenu(), L"OPTIONEN_MENU");
+        GUIWindow* stylePreview = GUISystem::instance().findWindow(L"O_Kartenstyle");
+        ASSERT_NE(stylePreview, nullptr);
+        Texture2D* stylePicture = stylePreview->getDrawOptions().getNormalTexture();
+        ASSERT_NE(stylePicture, nullptr);
+        EXPECT_EQ(stylePicture->native(), nullptr) << "decoded before the options' first frame";
+        pass(150);
+        EXPECT_NE(stylePicture->native(), nullptr) << "the look tab's picture is not decoded while the options rest";
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
 // What a user reads on a label: its literal text, or its language text.
 std::wstring shownText(const std::wstring& name) {
     GUILabel* label = findLabel(name);
