@@ -126,6 +126,7 @@ public:
             const double t = nowMs();
             if (engine.presentedFrames() != before) {
                 lastPresent = t;
+                reading.restMs = t - t0 - readBackMs;
                 if (reading.changed) continue;
                 ++reading.framesToChange;
                 reading.changeMs = t - t0 - readBackMs;
@@ -139,7 +140,6 @@ public:
                 break;
             }
         }
-        reading.restMs = lastPresent - t0 - readBackMs;
         return reading;
     }
 

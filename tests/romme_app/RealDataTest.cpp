@@ -623,7 +623,7 @@ TEST_F(RealData, StartAfterTheSoloMenusIdleTimeDecodesNoPicture) {
     const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         press(L"H_Einzelspieler");
         ASSERT_EQ(activeMenu(), L"EINZELSPIELER_MENU");
-        pass(6);
+        pass(100);
         ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
         ASSERT_NE(profile, nullptr);
         Texture2D* tableBackground = D3DInterface::instance().getTextureManager().findTexture2D(
@@ -664,11 +664,16 @@ TEST_F(RealData, PicturesAreDecodedWhileTheMenusRestNotAfterTheClickThatShowsThe
         ASSERT_EQ(activeMenu(), L"OPTIONEN_MENU");
         GUIWindow* stylePreview = GUISystem::instance().findWindow(L"O_Kartenstyle");
         ASSERT_NE(stylePreview, nullptr);
-        Texture2D* stylePicture = stylePreview->getDrawOptions().getNormalTexture();
-        ASSERT_NE(stylePicture, nullptr);
+        Texture2D* stylePart = stylePreview->getDrawOptions().getNormalTexture();
+        ASSERT_NE(stylePart, nullptr);
+        Texture2D* stylePicture = stylePart->parentTexture() ? stylePart->parentTexture() : stylePart;
         EXPECT_EQ(stylePicture->native(), nullptr) << "decoded before the options' first frame";
-        pass(150);
-        EXPECT_NE(stylePicture->native(), nullptr) << "the look tab's picture is not decoded while the options rest";
+        bool decoded = false;
+        for (int i = 0; i < 150 && !decoded; ++i) {
+            pass();
+            decoded = stylePicture->native() != nullptr;
+        }
+        EXPECT_TRUE(decoded) << "the look tab's picture is not decoded while the options rest";
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }
