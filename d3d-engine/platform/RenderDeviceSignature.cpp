@@ -47,20 +47,74 @@ uint64_t RenderDevice::endSignature() {
     return signature_;
 }
 
+namespace {
+// Past this many parts come or gone the frame's order is matched no further.
+constexpr int kMostMatchedEdits = 256;
+
+// The parts of the old and the new frame that have no match when the two
+// sequences are matched in drawing order with the fewest parts left over
+// (Myers' difference); false when more than kMostMatchedEdits are.
+template <class Part>
+bool unmatchedParts(const std::vector<Part>& before, const std::vector<Part>& now, std::vector<const Part*>& out) {
+    const int n = static_cast<int>(before.size()), m = static_cast<int>(now.size());
+    const int most = std::min(n + m, kMostMatchedEdits);
+    const int offset = most + 1;
+    std::vector<int> reach(static_cast<size_t>(2 * most + 3), 0);
+    std::vector<std::vector<int>> trace;
+    for (int d = 0; d <= most; ++d) {
+        trace.push_back(reach);
+        for (int k = -d; k <= d; k += 2) {
+            int x = k == -d || (k != d && reach[offset + k - 1] < reach[offset + k + 1]) ? reach[offset + k + 1]
+                                                                                         : reach[offset + k - 1] + 1;
+            int y = x - k;
+            while (x < n && y < m && before[static_cast<size_t>(x)] == now[static_cast<size_t>(y)]) ++x, ++y;
+            reach[offset + k] = x;
+            if (x < n || y < m) continue;
+            // Back along the path: each step off the diagonal leaves one part unmatched.
+            for (int back = d; back > 0; --back) {
+                const std::vector<int>& at = trace[static_cast<size_t>(back)];
+                const int kk = x - y;
+                const int previousK =
+                    kk == -back || (kk != back && at[offset + kk - 1] < at[offset + kk + 1]) ? kk + 1 : kk - 1;
+                const int previousX = at[offset + previousK], previousY = previousX - previousK;
+                while (x > previousX && y > previousY) --x, --y;
+                if (x == previousX)
+                    out.push_back(&now[static_cast<size_t>(previousY)]);
+                else
+                    out.push_back(&before[static_cast<size_t>(previousX)]);
+                x = previousX;
+                y = previousY;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 bool RenderDevice::changedArea(PixelArea& area) const {
     area = {};
     if (partsUnbounded_ || drawnUnbounded_ || signedKey_ != drawnKey_) return false;
-    // What stayed the same at the start and at the end of the draw sequence
-    // paints the same pixels; the parts between them may differ anywhere they reach.
-    const size_t before = drawnParts_.size(), now = signedParts_.size();
-    size_t head = 0;
-    while (head < before && head < now && drawnParts_[head] == signedParts_[head]) ++head;
-    size_t tail = 0;
-    while (tail < before - head && tail < now - head &&
-           drawnParts_[before - 1 - tail] == signedParts_[now - 1 - tail])
-        ++tail;
-    for (size_t i = head; i < before - tail; ++i) area.add(drawnParts_[i].area);
-    for (size_t i = head; i < now - tail; ++i) area.add(signedParts_[i].area);
+    // A pixel that only matched parts touch gets the same draws in the same
+    // order, so it stays as it was; the parts that came, went or changed
+    // their place in the order hold every pixel that may differ.
+    std::vector<const SignedPart*> unmatched;
+    if (unmatchedParts(drawnParts_, signedParts_, unmatched)) {
+        for (const SignedPart* part : unmatched) area.add(part->area);
+    } else {
+        // Too much changed to match: what stayed the same at the start and at
+        // the end of the draw sequence paints the same pixels; the parts
+        // between them may differ anywhere they reach.
+        const size_t before = drawnParts_.size(), now = signedParts_.size();
+        size_t head = 0;
+        while (head < before && head < now && drawnParts_[head] == signedParts_[head]) ++head;
+        size_t tail = 0;
+        while (tail < before - head && tail < now - head &&
+               drawnParts_[before - 1 - tail] == signedParts_[now - 1 - tail])
+            ++tail;
+        for (size_t i = head; i < before - tail; ++i) area.add(drawnParts_[i].area);
+        for (size_t i = head; i < now - tail; ++i) area.add(signedParts_[i].area);
+    }
     const PixelArea screen{0, 0, width(), height()};
     area.left = std::max(area.left, screen.left);
     area.top = std::max(area.top, screen.top);

@@ -40,6 +40,8 @@
 #include "SpriteLayout.h"
 #include "Texture.h"
 
+#include <malloc.h>
+
 using namespace Velkor;
 
 namespace {
@@ -241,10 +243,32 @@ const QuendalRommeKiv::BackgroundAtScreen* QuendalRommeKiv::backgroundAtScreen(T
     return &backgroundsAtScreen.back();
 }
 
+void QuendalRommeKiv::prepareAfterNextFrame(TablePreparation table) {
+    if (table != TablePreparation::None) tablePreparation = table;
+    prepareAfterFrame = VelkorEngine::instance().presentedFrames();
+}
+
 void QuendalRommeKiv::prepareTableStep() {
+    if (tablePreparation == TablePreparation::None && picturesAhead.empty() && !heapToTrim) return;
+    // The screen asked for shows first, and what the click set moving comes
+    // to rest: a step is long enough to hold a frame back.
+    if (VelkorEngine::instance().presentedFrames() <= prepareAfterFrame || !(stillSeconds() > 0)) return;
     const KartensetKiv* deck = nullptr;
     switch (tablePreparation) {
     case TablePreparation::None:
+        if (picturesAhead.empty()) {
+            // What a round or a table's screen let go lies free in the heap;
+            // the pages go back to the system, so that the next round starts
+            // from what is in use.
+            heapToTrim = false;
+            malloc_trim(0);
+            return;
+        }
+        if (Texture2D* picture = picturesAhead.back()) {
+            const NativeTexturePtr* native = picture->getNativeTexture();
+            if (native && *native) (*native)->deviceTexture();
+        }
+        picturesAhead.pop_back();
         return;
     case TablePreparation::DecodeDeck:
         if (globals) globals->ensureKartensets();
@@ -276,6 +300,10 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
     const std::wstring previousName = previous ? previous->getName() : std::wstring();
     messageMenus->onMenuChanged(name, previousName);
     ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
+    if (name == L"HAUPTMENU" || name.rfind(L"AUSWERTUNGSMENUE", 0) == 0) {
+        heapToTrim = true;
+        prepareAfterNextFrame(TablePreparation::None);
+    }
     if (name == L"STATISITKEN_MENU") {
         inGame = false;
         if (GUILabel* label = findLabel(L"ST_StatsLabel"))
@@ -324,15 +352,17 @@ void QuendalRommeKiv::onMenuChanged(GUIMenuN& now, GUIMenuN* previous) {
                name == L"MULTIPLAYER_CLIENT_WAITSTART_MENU") {
         inGame = false;
         if (name == L"MULTIPLAYER_HOST_CREATE_MENU") suggestTableName();
-        else tablePreparation = TablePreparation::DecodeDeck;
+        else prepareAfterNextFrame(TablePreparation::DecodeDeck);
     }
     if (name == L"OPTIONEN_MENU") {
         if (globals) globals->ensureKartensets();
         optionMenu->refreshOptionLabels();
+        picturesAhead = optionMenu->lookTabPictures();
+        prepareAfterNextFrame(TablePreparation::DecodeDeck);
     }
     else if (name == L"EINZELSPIELER_MENU") {
         inGame = false;
-        tablePreparation = TablePreparation::DecodeDeck;
+        prepareAfterNextFrame(TablePreparation::DecodeDeck);
         ruleMenus->showSpielParams();
     } else if (name == L"MEHRSPIELER_MENU") {
         inGame = false;

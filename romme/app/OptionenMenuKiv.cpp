@@ -191,6 +191,17 @@ void OptionenMenuKiv::refreshOptionLabels() {
     setCheckPair(L"O_Schatten_LEFT", L"O_Schatten_RIGHT", profile->getSchatten());
 }
 
+std::vector<Velkor::Texture2D*> OptionenMenuKiv::lookTabPictures() const {
+    std::vector<Velkor::Texture2D*> pictures;
+    for (const wchar_t* name : {L"O_KartenSet", L"O_Kartenstyle", L"O_Backtype", L"O_Background"})
+        if (Velkor::GUIWindow* window = gui.findWindow(name)) {
+            Velkor::Texture2D* shown = window->getDrawOptions().getBackgroundTexture();
+            if (!shown) shown = window->getDrawOptions().getNormalTexture();
+            if (shown) pictures.push_back(shown);
+        }
+    return pictures;
+}
+
 void OptionenMenuKiv::updatePreview(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) return;
     previewTimer += seconds;

@@ -53,6 +53,8 @@ public:
 
     void onOptionsButton(Velkor::GUIWindow& clicked);
     void refreshOptionLabels();
+    // The pictures the look tab shows now (null where one is missing).
+    std::vector<Velkor::Texture2D*> lookTabPictures() const;
     // The preview steps once a second; the program calls this while the
     // window is active and OPTIONEN_MENU is shown.
     void updatePreview(double seconds);

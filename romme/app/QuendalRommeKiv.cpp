@@ -209,6 +209,9 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     profiles.clearNotices();
     const bool mainMenu = profilMenu->selectStartProfil();
     if (!notice.empty()) messageMenus->showOkNoticeText(notice, mainMenu ? L"HAUPTMENU" : L"NEUES_PROFILE_MENU");
+    // The deck that a table and the options' look tab show is decoded while
+    // the first menu rests, not after the click that leads there.
+    prepareAfterNextFrame(TablePreparation::DecodeDeck);
 }
 
 void QuendalRommeKiv::loadDataFiles() {

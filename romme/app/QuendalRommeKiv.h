@@ -8,6 +8,7 @@
 #include "Win32Types.h"
 #include "sigslot.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,12 +152,23 @@ private:
     Velkor::Texture2D* tableBackground() const;
     StillPicture stillPicture;
     bool inGame = false;
-    // A screen that leads to a table is up: after its first frame, one step
-    // a pass, the table's first frame is prepared (the deck decoded, its
-    // covers found and on the device, the table's background stretched), so
-    // that Start draws the table at once.
+    // A screen that leads to a table is up (or the first menu): once a frame
+    // of it was shown and nothing moves, one step a pass, the table's first
+    // frame is prepared (the deck decoded, its covers found and on the
+    // device, the table's background stretched), so that Start draws the
+    // table at once.
     enum class TablePreparation { None, DecodeDeck, DeckOnDevice, Background };
     TablePreparation tablePreparation = TablePreparation::None;
+    // The pictures of the options' look tab, decoded and on the device one a
+    // pass once the options rest, so that the tab shows at once.
+    std::vector<Velkor::Texture2D*> picturesAhead;
+    // The main menu or a round's evaluation is up: once it rests, the free
+    // heap pages go back to the system.
+    bool heapToTrim = false;
+    // Nothing is prepared before a frame after this one was presented: the
+    // click that asked for it shows first.
+    uint64_t prepareAfterFrame = 0;
+    void prepareAfterNextFrame(TablePreparation table);
     void prepareTableStep();
     std::unique_ptr<RommeKiv> game;
     std::unique_ptr<MessageMenusKiv> messageMenus;

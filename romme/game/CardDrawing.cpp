@@ -162,8 +162,12 @@ void KarteKiv::draw(Velkor::BaseSprite& sprite, const CardDrawOptions& options, 
             look.samples = samples;
             look.rings = rings;
             look.radius = style.shadowBlur[kind];
-            look.width = bounds.right - bounds.left;
-            look.height = bounds.bottom - bounds.top;
+            // A card changing size shows the shadow of the size it is going
+            // to, stretched: a picture per size passed would be made, kept
+            // and put on the device for one frame each.
+            const IntRect sized = scale.current != scale.end ? getBounds(false, false) : bounds;
+            look.width = sized.right - sized.left;
+            look.height = sized.bottom - sized.top;
             const CardShadowPicture& shadow = set->shadowOf(face, look);
             if (shadow.texture) {
                 const float reach = static_cast<float>(shadow.margin);

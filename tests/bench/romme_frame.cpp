@@ -18,7 +18,9 @@
 #include "RecordingDevice.h"
 #include "RommeBenchProgram.h"
 #include "RenderDevice.h"
+#include "CPURommePlayerKiv.h"
 #include "KarteKiv.h"
+#include "MachineFigures.h"
 #include "QuendalRommeKiv.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
@@ -47,6 +49,14 @@ double cpuMs(clockid_t clock) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The value below which the share p of the values lie (nearest rank).
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size())));
+    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
 }
 
 // What one frame asks of the rasteriser, from the recording device's draws:
@@ -260,9 +270,111 @@ int programChild(const std::string& folder) {
     return runRommeProgram("", options) == 0 ? 0 : 1;
 }
 
+// The program at a size of its window (or off screen), its own loop with frame
+// reuse and the changed area drawn alone, a four-seat table whose seats all
+// play on their own: per presented frame the render tick (drawing and present
+// until the device has finished), split into the deal's frames (three deals,
+// as long as cards fly) and the computer players' turns after it.
+int turnsChild(const std::string& folder, unsigned width, unsigned height) {
+    const char* display = std::getenv("DISPLAY");
+    if (!RommeBench::prepareProcess(folder, width, height, RommeBench::kTableProfile, display && *display)) return 120;
+    RommeProgramOptions options;
+    options.app.slideshowMs = 0;
+    options.app.seed = 12345;
+    options.drive = [&](QuendalRommeKiv& app) {
+        VelkorEngine& engine = VelkorEngine::instance();
+        if (!engine.beginRun()) return -1;
+        RenderTickClock ticks;
+        engine.onPreUpdate.connect(&ticks, &RenderTickClock::preUpdate);
+        engine.onPostUpdate.connect(&ticks, &RenderTickClock::postUpdate);
+        engine.onPreRender.connect(&ticks, &RenderTickClock::preRender);
+        engine.onPostRender.connect(&ticks, &RenderTickClock::postRender);
+        const double warm = monotonicMs() + 1000;
+        while (monotonicMs() < warm && engine.runPass()) {
+        }
+        RommeKiv* game = app.getGame();
+        if (!game) return -1;
+        game->setPlayerFactory([](RommeKiv* owner, int seat, KartenstapelKiv* pile, bool) -> RommePlayerKiv* {
+            return new CPURommePlayerKiv(owner, seat, pile);
+        });
+        app.rules().soloCpuPlayers = 3;
+        std::vector<double> deal, turns;
+        for (int round = 0; round < 3; ++round) {
+            app.startSoloGame();
+            ticks.renders.clear();
+            ticks.measuring = true;
+            double end = monotonicMs() + 4000;
+            bool moving = true;
+            while (moving && monotonicMs() < end && engine.runPass()) {
+                moving = false;
+                for (KarteKiv* card : game->karteList()) moving = moving || card->isMoving();
+            }
+            deal.insert(deal.end(), ticks.renders.begin(), ticks.renders.end());
+            ticks.renders.clear();
+            end = monotonicMs() + 10000;
+            while (monotonicMs() < end && !game->isRoundOver() && engine.runPass()) {
+            }
+            turns.insert(turns.end(), ticks.renders.begin(), ticks.renders.end());
+            ticks.measuring = false;
+            app.endGame();
+            const double rest = monotonicMs() + 500;
+            while (monotonicMs() < rest && engine.runPass()) {
+            }
+        }
+        platform::RenderDevice* device = D3DInterface::instance().getDevice();
+        auto worst = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+        std::printf("%d %d %zu %.3f %.3f %.3f %zu %.3f %.3f %.3f\n", device ? device->width() : 0,
+                    device ? device->height() : 0, deal.size(), percentile(deal, 0.5), percentile(deal, 0.9), worst(deal),
+                    turns.size(), percentile(turns, 0.5), percentile(turns, 0.9), worst(turns));
+        std::fflush(stdout);
+        engine.requestExit(0);
+        return engine.endRun();
+    };
+    return runRommeProgram("", options) == 0 ? 0 : 1;
+}
+
 } // namespace
 
+// The deal's and the computer players' frames at the sizes users have, each in its own process.
+void printTurnFrames(const char* self) {
+    const char* display = std::getenv("DISPLAY");
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+        unsetenv("LP_NUM_THREADS");
+        const std::string folder = RommeBench::freshFolder("romme_frame");
+        const std::string command = std::string("'") + self + "' --turns '" + folder + "' " + std::to_string(width) + " " +
+                                    std::to_string(height);
+        std::string text;
+        if (FILE* child = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, child)) text = buffer;
+            pclose(child);
+        }
+        std::filesystem::remove_all(folder);
+        int w = 0, h = 0;
+        size_t dealFrames = 0, turnFrames = 0;
+        double d50 = 0, d90 = 0, dWorst = 0, t50 = 0, t90 = 0, tWorst = 0;
+        if (std::sscanf(text.c_str(), "%d %d %zu %lf %lf %lf %zu %lf %lf %lf", &w, &h, &dealFrames, &d50, &d90, &dWorst,
+                        &turnFrames, &t50, &t90, &tWorst) != 10) {
+            std::printf("%dx%d, deal and computer turns: failed\n", width, height);
+            continue;
+        }
+        const char* goal = w == 1280 && h == 1024 ? " (goal p90 <= 16.7)" : "";
+        std::printf("%dx%d %s, the program's loop, frame reuse and changed areas, render tick per presented frame: "
+                    "deal (%zu frames) p50 %.1f ms, p90 %.1f ms%s, worst %.1f ms; computer players' turns (%zu frames) "
+                    "p50 %.1f ms, p90 %.1f ms%s, worst %.1f ms; load %s\n",
+                    w, h, display && *display ? "in a window" : "off screen", dealFrames, d50, d90, goal, dWorst,
+                    turnFrames, t50, t90, goal, tWorst, loadAverage().c_str());
+    }
+}
+
 int main(int argc, char** argv) {
+    if (argc > 4 && std::string(argv[1]) == "--turns")
+        return turnsChild(argv[2], static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])));
+    if (argc > 1 && std::string(argv[1]) == "--deal-and-turns") {
+        if (!RommeBench::dataBuilt()) return 1;
+        printTurnFrames(argv[0]);
+        return 0;
+    }
     if (argc > 2 && std::string(argv[1]) == "--program") {
         VelkorEngine::drawChangedAreaOnly = !(argc > 3 && std::string(argv[3]) == "whole");
         QuendalRommeKiv::keepStillTable = !(argc > 4 && std::string(argv[4]) == "direct");
@@ -273,6 +385,7 @@ int main(int argc, char** argv) {
         return child(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])));
     }
     if (!RommeBench::dataBuilt()) return 1;
+    printTurnFrames(argv[0]);
     struct Run {
         const char* device;
         const char* width;

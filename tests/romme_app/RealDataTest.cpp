@@ -623,7 +623,7 @@ TEST_F(RealData, StartAfterTheSoloMenusIdleTimeDecodesNoPicture) {
     const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         press(L"H_Einzelspieler");
         ASSERT_EQ(activeMenu(), L"EINZELSPIELER_MENU");
-        pass(6);
+        pass(100);
         ProfilKiv* profile = ProfilManagerKiv::instance().getActiveProfil();
         ASSERT_NE(profile, nullptr);
         Texture2D* tableBackground = D3DInterface::instance().getTextureManager().findTexture2D(
@@ -642,6 +642,38 @@ TEST_F(RealData, StartAfterTheSoloMenusIdleTimeDecodesNoPicture) {
         pass(2);
         EXPECT_TRUE(tableBackground->suspended) << "Start decoded the table's background";
         EXPECT_FALSE(deckFile->suspended);
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+// A click shows its screen first; what the screens after it need is decoded
+// while the menus rest: the deck (which a table and the options' look tab
+// show) at the first menu, the look tab's pictures once the options rest.
+TEST_F(RealData, PicturesAreDecodedWhileTheMenusRestNotAfterTheClickThatShowsThem) {
+    writeProfile("Jana");
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
+        pass(150);
+        const KartensetKiv* deck = StyleManagerKiv::instance().getKartenset();
+        ASSERT_NE(deck, nullptr) << "no deck made while the first menu rests";
+        Texture2D* face = deck->getFace(0, 0, true);
+        ASSERT_NE(face, nullptr);
+        Texture2D* deckFile = face->parentTexture() ? face->parentTexture() : face;
+        EXPECT_NE(deckFile->native(), nullptr) << "the deck is not decoded while the first menu rests";
+
+        press(L"H_Optionen");
+        ASSERT_EQ(activeMenu(), L"OPTIONEN_MENU");
+        GUIWindow* stylePreview = GUISystem::instance().findWindow(L"O_Kartenstyle");
+        ASSERT_NE(stylePreview, nullptr);
+        Texture2D* stylePart = stylePreview->getDrawOptions().getNormalTexture();
+        ASSERT_NE(stylePart, nullptr);
+        Texture2D* stylePicture = stylePart->parentTexture() ? stylePart->parentTexture() : stylePart;
+        EXPECT_EQ(stylePicture->native(), nullptr) << "decoded before the options' first frame";
+        bool decoded = false;
+        for (int i = 0; i < 150 && !decoded; ++i) {
+            pass();
+            decoded = stylePicture->native() != nullptr;
+        }
+        EXPECT_TRUE(decoded) << "the look tab's picture is not decoded while the options rest";
     });
     if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
 }

@@ -192,6 +192,48 @@ TEST(RommeDrawing, ThePilesPixelTestReadsItsUnderlaysOutline) {
     platform::setRenderDevice(nullptr);
 }
 
+// A card that grows or shrinks in flight passes a size a frame: its shadow is
+// the one of the size it goes to, stretched over the card as it is, not a
+// picture made, kept and put on the device for each size passed.
+TEST(RommeDrawing, ACardChangingSizeInFlightKeepsOneShadowPicture) {
+    if (!std::filesystem::exists(CG_BINARY_DIR "/bin/romme/romme.gob"))
+        GTEST_SKIP() << "built without data";
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    {
+        CardSetInUse data;
+        ASSERT_NE(data.set, nullptr);
+        XMLNode styles;
+        ASSERT_TRUE(loadXMLNode(styles, L"<STYLES><STYLE NAME=\"S\"><KARTEN SHADOW_SAMPLES=\"6 4\" SHADOW_RINGS=\"2 3\" "
+                                        L"SHADOW_COLOR=\"40000000 80102030\"/></STYLE></STYLES>", 1));
+        StyleManagerKiv::instance().loadStyles(styles);
+        D3DXSprite sprite;
+        ASSERT_TRUE(sprite.OnCreateDevice());
+        KarteKiv card(12, 2, {88, 128});
+        card.setMoveTarget({100, 100}, 0);
+        card.setFaceUpFlag(true);
+        card.setMoveTarget({700, 500}, 1.0f);
+        // The size changes over about a second of the way.
+        card.setScaleTarget(0.6f, 1.0f / 720.0f);
+        std::set<platform::TextureId> shadows;
+        std::set<int> widths;
+        for (int frame = 0; frame < 2000 && card.getScale(true) != card.getScale(false); ++frame) {
+            card.update(0.02f);
+            device.draws.clear();
+            sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+            card.draw(sprite, {true, true});
+            sprite.End();
+            ASSERT_EQ(device.draws.size(), 2u);
+            shadows.insert(device.draws[0].texture);
+            const IntRect bounds = card.getBounds(true, false);
+            widths.insert(bounds.right - bounds.left);
+        }
+        ASSERT_GT(widths.size(), 5u) << "the card did not change size";
+        EXPECT_LE(shadows.size(), 2u) << "the size gone to, give or take a pixel of its place";
+    }
+    platform::setRenderDevice(nullptr);
+}
+
 namespace {
 
 // One card of the first set on the GL device, drawn over the table's green.

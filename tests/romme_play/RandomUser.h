@@ -106,12 +106,21 @@ protected:
             simulatedMs += static_cast<uint64_t>(ms);
             engine().runPass();
             const double cost = threadCpuSeconds() - start;
+            forgetRecordedDraws();
             ++figures.frames;
             if (cost > figures.worstFrameCpu) {
                 figures.worstFrameCpu = cost;
                 figures.worstFrameWhere = lastAction;
             }
             if (cost > kCpuLimitSeconds) fault("a frame cost " + std::to_string(cost) + " s of CPU");
+        }
+    }
+    // The recording device keeps every frame's draws for tests that read them;
+    // nothing here reads them, and a long run would hold them all.
+    static void forgetRecordedDraws() {
+        if (auto* recording = dynamic_cast<platform::RecordingDevice*>(platform::renderDevice())) {
+            recording->draws.clear();
+            recording->log.clear();
         }
     }
     // A press or release as the mouse sends it, timed with the frame after it.

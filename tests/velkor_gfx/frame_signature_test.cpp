@@ -217,6 +217,62 @@ TEST(FrameSignature, ChangedAreaHoldsWhatMovedCameOrWent) {
     EXPECT_FALSE(signAndCompare(device, Scene(), texture, area)) << "another size";
 }
 
+// Quads spread over the screen, one changed (moved, gone, or drawn later in
+// the order at the same place): only its pixels may differ, however many
+// quads are drawn between it and the end of the frame.
+TEST(FrameSignature, ChangedAreaLeavesOutTheQuadsBetweenChanges) {
+    RecordingDevice device;
+    ASSERT_TRUE(device.reset(1000, 1000, false));
+    const uint8_t texel[4] = {1, 2, 3, 255};
+    const TextureId texture = device.createTexture(1, 1, texel);
+    struct Quad {
+        float x, y;
+    };
+    std::vector<Quad> row;
+    for (int i = 0; i < 9; ++i) row.push_back({100.0f * i, 100.0f * i});
+    const auto sign = [&](const std::vector<Quad>& quads, PixelArea& area) {
+        device.beginSignature();
+        device.clear(CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device.setState(DrawState());
+        for (const Quad& q : quads) {
+            const QuadVertex corners[4] = {{q.x, q.y, 0, 0, 0xFFFFFFFFu}, {q.x + 20, q.y, 1, 0, 0xFFFFFFFFu},
+                                           {q.x + 20, q.y + 10, 1, 1, 0xFFFFFFFFu}, {q.x, q.y + 10, 0, 1, 0xFFFFFFFFu}};
+            device.drawQuads(texture, corners, 1);
+        }
+        device.present();
+        device.endSignature();
+        const bool bounded = device.changedArea(area);
+        device.signedFrameDrawn();
+        return bounded;
+    };
+    PixelArea area;
+    sign(row, area);
+    const PixelArea second{99, 99, 121, 111};
+    std::vector<Quad> later = row;
+    later.erase(later.begin() + 1);
+    later.push_back(row[1]);
+    std::vector<Quad> moved = row;
+    moved[1].x += 5;
+    std::vector<Quad> gone = row;
+    gone.erase(gone.begin() + 1);
+    const struct {
+        const char* change;
+        const std::vector<Quad>& quads;
+        PixelArea expected;
+    } cases[] = {
+        {"drawn last", later, second},
+        {"back in its place", row, second},
+        {"moved", moved, {99, 99, 126, 111}},
+        {"gone", gone, {104, 99, 126, 111}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sign(c.quads, area)) << c.change;
+        EXPECT_TRUE(area.left == c.expected.left && area.top == c.expected.top && area.right == c.expected.right &&
+                    area.bottom == c.expected.bottom)
+            << c.change << ": " << area.left << "," << area.top << " " << area.right << "," << area.bottom;
+    }
+}
+
 // A frame drawn only where it changed, over the picture kept from the frame
 // before, shows the same pixels as the frame drawn whole.
 TEST(FrameSignature, FrameDrawnWhereItChangedEqualsTheWholeFrame) {
