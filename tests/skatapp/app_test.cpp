@@ -321,6 +321,37 @@ TEST_F(SkatProgram, HelpPicturesShowWholeBelowTheirHeadings) {
     });
 }
 
+// The help's pictures of cards show the deck the table deals: the German-suited default,
+// and after the card set changed to a French-suited one, French cards; the pictures
+// without cards stay as they are.
+TEST_F(SkatProgram, HelpPicturesShowTheTablesDeck) {
+    start();
+    const std::pair<const char*, const char*> pictures[] = {{"WND_HELP_IMAGE1", "IMAGE_HELP_1"},
+                                                            {"WND_HELP_IMAGE3", "IMAGE_HELP_4"},
+                                                            {"WND_HELP_IMAGE4", "IMAGE_HELP_5"},
+                                                            {"WND_HELP_IMAGE5", "IMAGE_HELP_6"},
+                                                            {"WND_HELP_IMAGE6", "IMAGE_HELP_7"},
+                                                            {"WND_HELP_IMAGE0", "IMAGE_HELP_0"}};
+    for (const int set : {0, 1, 0}) {
+        SCOPED_TRACE("card set " + std::to_string(set));
+        profil().kartenOptionen.KartenSetIndex = set;
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        for (const auto& [window, picture] : pictures) {
+            const bool cards = std::string(window) != "WND_HELP_IMAGE0";
+            const std::string expected = std::string(picture) + (cards && set != 0 ? "_FR" : "");
+            TovWindow* w = menus().findWindow(window);
+            ASSERT_NE(w, nullptr) << window;
+            auto* region = app->findDesignTexture(expected);
+            ASSERT_NE(region, nullptr) << expected;
+            ASSERT_TRUE(w->layers.count("normal")) << window;
+            EXPECT_EQ(w->layers.at("normal").texture, region->texture) << window << " does not show " << expected;
+        }
+        click("BUTTON_HELP_OK");
+        ASSERT_EQ(current(), "MENU_MAIN");
+    }
+}
+
 TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {
     start();
     profile::ProfilStatistik& s = profil().statistik;
