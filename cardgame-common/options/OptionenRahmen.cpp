@@ -39,10 +39,6 @@ TovRect ringAround(const TovRect& r, float factor) {
 VariantenRect ringAround(const VariantenRect& r, float factor) {
     return {ringAround(r.v1, factor), ringAround(r.v0, factor)};
 }
-// r moved up or down so that its middle stands level with other's.
-TovRect levelWith(const TovRect& r, const TovRect& other) {
-    return moved(r, 0.f, (other.top + other.bottom - r.top - r.bottom) / 2);
-}
 
 // Stores design as plain + "_DESIGN1" (variant 1) and "_DESIGN0" (variant 0).
 void addVarianten(TovWindow* w, TovWindowDesign d, const std::string& name, const VariantenRect& r,
@@ -157,10 +153,6 @@ RahmenMasse RahmenMasse::skat() {
     m.headlineColourD0 = TovColor(0.98, 0.90, 0.70);
     m.subtitle = false;
     m.lineHoriBothLooks = false;
-    // Look 1's CANCEL stood lower than OK, its lower edge on the frame's border: it keeps
-    // its size and stands level with OK.
-    m.cancel.v1 = levelWith(m.cancel.v1, m.ok.v1);
-    m.cancelHori.v1 = levelWith(m.cancelHori.v1, m.okHori.v1);
     // This frame has no cut-outs for CANCEL and OK: its gold rings are drawn round the
     // buttons, and the headline keeps clear of the frame's border.
     m.gapLeft = ringAround(m.cancel, 1.25f);
