@@ -22,7 +22,8 @@ void keepAspect(TovWindowDesign& d, bool on) {
 }
 } // namespace
 
-TovRect deleteButtonD1() { return px(100, 569, 192, 660, 758, 678); }
+// Look 1's left button stands level with OK (29 px lower it sat on the panel's frame).
+TovRect deleteButtonD1() { return px(100, 540, 192, 631, 758, 678); }
 TovRect okButtonD1() { return px(568, 532, 679, 639, 758, 678); }
 TovRect deleteButtonD0P() { return pxP(495, 893, 590, 988); }
 TovRect deleteButtonD0L() { return pxL(750, 640, 845, 735); }

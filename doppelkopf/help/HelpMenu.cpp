@@ -18,6 +18,8 @@
 #include "menu/DoppelkopfBau.h"
 #include "menu/HilfeMenu.h"
 
+#include <algorithm>
+
 using namespace TovEngine;
 
 namespace help {
@@ -28,6 +30,9 @@ constexpr double kSeiteP = 8.3; // page height in viewport heights, portrait
 constexpr double kSeiteL = 14.0;
 constexpr double kGapP = 0.008, kGapL = 0.016;
 constexpr double kHeadP = 0.02, kHeadL = 0.04;
+// A picture's greatest height in viewport heights: below its heading it still fits the view
+// (a whole view high, lying, it ran out of the view under its heading).
+constexpr double kBildHoeheMax = 0.9;
 // Marks the last paragraph's gap: one extra block-32 height plus gaps.
 constexpr double kNachLetztem = -1.0;
 
@@ -159,8 +164,11 @@ void HilfeUndTutorials::buildHelpMenu() {
         if (b.art == HilfeBlock::Bild) {
             auto* bild = new TovWindow(b.fenster);
             bild->setKeepAspect(true);
+            // Right under its heading: centred in a block taller than itself, a wide picture
+            // stood far below it.
+            bild->setContentAlignment(1, 0);
             const bool jeSprache = proSprache(b.inhalt);
-            const double hP = b.hoeheP / kSeiteP, hL = b.hoeheL / kSeiteL;
+            const double hP = std::min(b.hoeheP, kBildHoeheMax) / kSeiteP, hL = std::min(b.hoeheL, kBildHoeheMax) / kSeiteL;
             for (bool hori : {false, true}) {
                 TovWindowDesign d;
                 d.rect = hori ? r4(left, yL, 1, yL + hL) : r4(left, yP, 1, yP + hP);

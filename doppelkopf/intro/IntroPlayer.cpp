@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "VideoDecoder.h"
+#include "core/TovRendererChoice.h"
 #include "core/TovVideoStart.h"
 
 #include <cstdlib>
@@ -100,16 +101,18 @@ int playIntroVideo() {
     // Without a display the program says why when it starts.
     if (!TovEngine::startVisibleVideo().empty())
         return -8;
-    // Made for GL, SDL need not make the window again for its GL renderer.
+    // Made for GL where a graphics card draws, SDL need not make the window again for its
+    // GL renderer; without one the window never loads GL (its library stays for good).
+    const Uint32 flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    const bool card = TovEngine::tovGraphicsDevicePresent();
     p.window = SDL_CreateWindow("Doppelkopf", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
-                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
-                                    SDL_WINDOW_OPENGL);
-    if (!p.window) // a display without GL: the renderer takes what there is
-        p.window = SDL_CreateWindow("Doppelkopf", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
-                                    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+                                flags | (card ? SDL_WINDOW_OPENGL : 0));
+    if (!p.window && card) // a display without GL: the renderer takes what there is
+        p.window = SDL_CreateWindow("Doppelkopf", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768, flags);
     if (!p.window)
         return -8;
-    p.renderer = SDL_CreateRenderer(p.window, -1, 0);
+    bool software = false;
+    p.renderer = TovEngine::tovCreateWindowRenderer(p.window, 0, software);
     if (!p.renderer)
         return -8;
     p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, p.decoder.width(),

@@ -1406,7 +1406,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             gestoppt = true;
         }
         kartenZuege += arbeitJeIteration;
-        if (kartenZuege >= kArbeitsGrenze) {
+        if (kartenZuege >= arbeitsGrenze || statistik.iterationen >= iterationsGrenze) {
             statistik.arbeitsGrenze = true;
             gestoppt = true;
         }

@@ -217,6 +217,10 @@ public:
     // ones that ran longest, well past half a second, and stopping earlier changes a choice
     // only where two cards are all but equal.
     static constexpr uint64_t kArbeitsGrenze = 480000ull * 48;
+    // Iterations one search may run. Mid-deal an iteration costs fewer card moves, so the
+    // work bound alone let it run up to twice as many iterations as a first card, and each
+    // one walks a deeper tree: the longest mid-deal decisions took longer than any first card.
+    static constexpr uint32_t kIterationsGrenze = 480000;
     static constexpr uint8_t kKeineKarte = 0xff;
 
     KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo,
@@ -252,6 +256,11 @@ public:
     // Search clock in milliseconds; defaults to SDL_GetTicks. The process-wide
     // default lets tests drive every seat's search without waiting.
     void setUhr(Uhr uhr) { eigeneUhr = std::move(uhr); }
+    // Bounds other than the standard ones (benchmarks weigh a search against a longer one).
+    void setGrenzen(uint64_t arbeit, uint32_t iterationen) {
+        arbeitsGrenze = arbeit;
+        iterationsGrenze = iterationen;
+    }
     static void setStandardUhr(Uhr uhr);
 
 private:
@@ -283,6 +292,8 @@ private:
     int tafelStiche = 0;  // tricks of a deal
     SuchStatistik statistik;
     Uhr eigeneUhr;
+    uint64_t arbeitsGrenze = kArbeitsGrenze;
+    uint32_t iterationsGrenze = kIterationsGrenze;
     SuchZufall* zufall = nullptr;  // set while a search runs
 };
 

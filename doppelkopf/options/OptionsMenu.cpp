@@ -48,7 +48,7 @@ OptionsMenu::OptionsMenu(QuendalDoppelkopfNeuApplication& a) : app(a) {
         app.setLayer(d, layer, texture);
     };
     env.connectButton = [this](TovButton* b) { app.connectButton(b); };
-    // lying, a row's control stands right of the longest title ("Abstand der Handkarten")
+    // lying, a row's control stands right of the longest title ("Zustand der Karten")
     env.leftHori = 0.54f;
     env.rightHori = 0.89f;
     env.findFont = [this](const std::string& name) -> TovFontRecord* {

@@ -21,6 +21,9 @@ namespace {
 
 // Lying, a row's title ends before its control's left arrow (a long one shrinks on a 5:4 screen).
 constexpr double kTitleEnd = 0.42;
+// Lying, a title half a row high stands level with the middle of its row (at the row's top
+// it stood above the arrows and the value).
+constexpr double kTitleDrop = 0.025;
 
 // A rectangle whose vertical edges are row units times the page's scale.
 TovRect einheiten(double l, double u1, double r, double u2, double scale) {
@@ -69,7 +72,8 @@ void OptionsMenu::buildGeneralOptionsPage() {
         {"LABEL_OPTIONS_GENERAL_GAMEPLAYSPEED", "TEXT_GAMEPLAYSPEED", 1.0, 1.05, 0.67, 0.72, "SPINNER_OPTIONS_GAMEPLAYSPEED", false, 1.06, 0.67},
     };
     for (const Zeile& z : kZeilen) {
-        titleLabel(content, z.label, z.key, einheiten(0, z.u1P, 1, z.u2P, s), einheiten(0, z.u1L, kTitleEnd, z.u2L, t));
+        titleLabel(content, z.label, z.key, einheiten(0, z.u1P, 1, z.u2P, s),
+                   einheiten(0, z.u1L + kTitleDrop, kTitleEnd, z.u2L + kTitleDrop, t));
         if (!z.slider) {
             content->addChild(createSpinnerRow(z.row, z.p, z.q, s, t));
             continue;
@@ -193,7 +197,7 @@ void OptionsMenu::buildGfxOptionsPage() {
     for (int k = 0; k < 6; ++k) {
         const double pl = 1.25 + 0.2 * k, ql = 1.0 + 0.15 * k;
         titleLabel(content, kRows[k][0], kRows[k][1], einheiten(0, pl, 1, pl + 0.05, s),
-                   einheiten(0, ql, kTitleEnd, ql + 0.05, t));
+                   einheiten(0, ql + kTitleDrop, kTitleEnd, ql + 0.05 + kTitleDrop, t));
         content->addChild(createSpinnerRow(kRows[k][2], 1.31 + 0.2 * k, 1.0 + 0.15 * k, s, t));
     }
 

@@ -1,7 +1,9 @@
 #include "core/TovRendererChoice.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace TovEngine {
 
@@ -39,11 +41,35 @@ bool tovGLRastersOnTheProcessor(const char* glRenderer) {
     return false;
 }
 
-SDL_Renderer* tovCreateWindowRenderer(SDL_Window* window, Uint32 flags, bool& software) {
+bool tovGraphicsDevicePresent(const char* devFolder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dev(devFolder ? devFolder : "/dev");
+    for (const char* node : {"nvidia0", "nvidiactl", "dxg"})
+        if (fs::exists(dev / node, ec))
+            return true;
+    for (fs::directory_iterator it(dev / "dri", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+SDL_Renderer* tovCreateWindowRenderer(SDL_Window* window, Uint32 flags, bool& software, const char* devFolder) {
     software = false;
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool userNamedDriver = named && *named;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    SDL_Renderer* renderer = nullptr;
+    if (!userNamedDriver && !tovGraphicsDevicePresent(devFolder)) {
+        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "No graphics device: using the software renderer");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        software = renderer && isSoftware(renderer);
+        if (renderer)
+            return renderer;
+    }
+    renderer = SDL_CreateRenderer(window, -1, flags);
     if (renderer && !userNamedDriver && drawsThroughGL(renderer)) {
         const std::string glRenderer = currentGLRenderer();
         if (tovGLRastersOnTheProcessor(glRenderer.c_str())) {

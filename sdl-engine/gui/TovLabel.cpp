@@ -47,8 +47,20 @@ void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColo
         drawText(ctx, r, col, op, fitToRect, shrinkOnly);
         return;
     }
-    // The natural text size times the row's scale, placed as the label aligns its text.
-    const TovRect natural = textBounds;  // measured by fitScale above
+    // The natural text size times the row's scale, placed as the label aligns its text. A
+    // wrapped text is laid out as wide as the label's width at that scale allows (squeezed
+    // into its own lines' box it wrapped anew, narrower, and came out smaller than the rest).
+    TovRect natural = textBounds;  // measured by fitScale above
+    const bool wrapped = (flags & TEXT_WORD_WRAP) != 0;
+    if (wrapped) {
+        // (the factory keeps what it measured: a still screen lays nothing out again)
+        const int32_t saved = flags;
+        flags |= TEXT_MEASURE_ONLY;
+        drawText(ctx, r, TovColor(1.0, 1.0, 1.0), 1.0, false, false, 1.0 / scale);
+        flags = saved;
+        natural = textBounds;
+        natural.normalize();
+    }
     const float w = float((natural.right - natural.left) * scale), h = float((natural.bottom - natural.top) * scale);
     float x = r.left, y = r.top;
     if (flags & TEXT_CENTER_H)
@@ -59,7 +71,10 @@ void TovLabel::drawLayers(TovRenderContext& ctx, const TovRect& r, const TovColo
         y = r.top + 0.5f * (r.height() - h);
     else if (flags & TEXT_ALIGN_BOTTOM)
         y = r.bottom - h;
-    drawText(ctx, TovRect(x, y, x + w, y + h), col, op, true, false);
+    // Laid out again in its lines' own width (and two pixels to spare), a wrapped text keeps
+    // the same lines; the box's height then sets the scale.
+    const float spare = wrapped ? float(2.0 * scale) : 0.f;
+    drawText(ctx, TovRect(x, y, x + w + spare, y + h), col, op, true, false, wrapped ? 1.0 / scale : 1.0);
 }
 
 double TovLabel::fitScale(TovRenderContext& ctx, const TovRect& r) {

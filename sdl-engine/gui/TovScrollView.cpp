@@ -188,8 +188,18 @@ void TovScrollView::measureTextLinePitch(TovRenderContext& ctx, const TovRect& v
             const float one = measured(probe, ctx, r).height();
             probe.setText("Ag\nAg");
             const float two = measured(probe, ctx, r).height();
-            if (natural.height() > 0.f && two > one)
-                textLinePitch = (two - one) * drawn.height() / natural.height();
+            double scale = natural.height() > 0.f ? double(drawn.height()) / natural.height() : 0.0;
+            // A row sharing one scale lays its text out wider at that scale: its lines are
+            // that scale times the font's, whatever its height came to.
+            if (label->shrinkOnly && !label->sameScaleAs.empty() && ctx.logicalWidth > 0 && ctx.logicalHeight > 0) {
+                const TovRect screen(0.f, 0.f, float(ctx.logicalWidth), float(ctx.logicalHeight));
+                scale = std::min(1.0, label->fitScale(ctx, r));
+                for (TovLabel* other : label->sameScaleAs)
+                    if (other && other->visible.value() > 0.0)
+                        scale = std::min(scale, other->fitScale(ctx, other->screenRect(screen)));
+            }
+            if (scale > 0.0 && two > one)
+                textLinePitch = float((two - one) * scale);
             return;
         }
     }
@@ -201,25 +211,40 @@ double TovScrollView::nextTextLine(const TovWindow& content, double now, bool up
     if (h <= 0.0 || viewH <= 0.0)
         return now;
     const double line = textLinePitch / viewH / h, tol = 1e-4 / h;
+    // A notch moves as many whole lines as come nearest a tenth of the view (one line at a
+    // time, a long page took hundreds of notches), never past a row's top.
+    const int perNotch = std::max(1, int(std::lround(0.1 * viewH / textLinePitch)));
     // resting places: row tops and whole lines below them while one more fits before the
     // next row (a gap counts with the row above it)
-    std::vector<double> places;
+    struct Place {
+        double at;
+        bool rowTop;
+    };
+    std::vector<Place> places;
     const std::vector<std::pair<double, double>> spans = rows(content);
     for (size_t i = 0; i < spans.size(); ++i) {
         const double top = spans[i].first, end = i + 1 < spans.size() ? spans[i + 1].first : spans[i].second;
         for (double at = top; at == top || at + line <= end + tol; at += line)
-            places.push_back(at);
+            places.push_back({at, at == top});
     }
+    int moved = 0;
+    double reached = up ? 0.0 : now;
     if (up) {
         for (auto it = places.rbegin(); it != places.rend(); ++it)
-            if (*it < now - 0.5 * line)
-                return *it;
-        return 0.0;
+            if (it->at < now - 0.5 * line) {
+                reached = it->at;
+                if (++moved >= perNotch || it->rowTop)
+                    return reached;
+            }
+        return moved ? reached : 0.0;
     }
-    for (double at : places)
-        if (at > now + 0.5 * line)
-            return at;
-    return now;
+    for (const Place& p : places)
+        if (p.at > now + 0.5 * line) {
+            reached = p.at;
+            if (++moved >= perNotch || p.rowTop)
+                return reached;
+        }
+    return reached;
 }
 
 void TovScrollView::render(TovRenderContext& ctx, int pass, const TovRect& p, const TovColor& col, double op) {

@@ -11,6 +11,8 @@
 #include "gui/TovWindow.h"
 #include "app/LurvenkoBau.h"
 #include "menu/HilfeMenu.h"
+#include "model/SkatProfil.h"
+#include "profile/KartenTexturSet.h"
 
 #include <algorithm>
 #include <vector>
@@ -72,9 +74,42 @@ bool proSprache(const std::string& bild) {
     return bild == "IMAGE_HELP_0" || bild == "IMAGE_HELP_1" || bild == "IMAGE_HELP_2" || bild == "IMAGE_HELP_3";
 }
 
+// Pictures showing cards, drawn once per kind of deck: German-suited under the plain name,
+// French-suited with "_FR".
+bool zeigtKarten(const std::string& bild) {
+    return bild == "IMAGE_HELP_1" || bild == "IMAGE_HELP_4" || bild == "IMAGE_HELP_5" || bild == "IMAGE_HELP_6" ||
+           bild == "IMAGE_HELP_7";
+}
+
+std::string blattSuffix(bool deutsch) { return deutsch ? "" : "_FR"; }
+
 } // namespace
 
 size_t LurvenkoApplication::helpBlockCount() { return sizeof(kSeite) / sizeof(kSeite[0]); }
+
+bool LurvenkoApplication::helpDeckGerman() const {
+    const profile::SkatProfilDaten* profil = currentProfil();
+    return !profil ||
+           profile::KartenTexturSet::deutschesBlatt(profil->kartenOptionen.KartenSetIndex, profile::ProfilVariante::Skat);
+}
+
+void LurvenkoApplication::showHelpDeck() {
+    const bool deutsch = helpDeckGerman();
+    for (const Block& b : kSeite) {
+        if (b.art != Block::Bild || !zeigtKarten(b.inhalt))
+            continue;
+        TovWindow* bild = menuManager->findWindow(b.fenster);
+        if (!bild)
+            continue;
+        const std::string name = b.inhalt + (proSprache(b.inhalt) ? helpPictureLanguage : std::string());
+        for (const char* design : {"normal", "normal_hori"})
+            if (TovWindowDesign* d = bild->findDesign(design)) {
+                setLayer(*d, "normal", name + blattSuffix(deutsch));
+                setLayer(*d, "!anderes_blatt", name + blattSuffix(!deutsch));
+            }
+        bild->setDesign(landscape ? "normal_hori" : "normal");
+    }
+}
 
 TovLabel* LurvenkoApplication::createDesignTextLabel(const TovRect& normal, const TovRect& hori, int layer,
                                                      const std::string& name, const std::string& key) {
@@ -105,6 +140,8 @@ void LurvenkoApplication::buildHelpMenu() {
     if (auto* view = dynamic_cast<TovScrollView*>(rahmen.page->getParent()))
         view->stepsByTextLines = true;
     const std::string suffix = localization->getLanguage() == 1 ? "_ENG" : "";
+    helpPictureLanguage = suffix;
+    const bool deutsch = helpDeckGerman();
     std::vector<TovLabel*> paragraphs;
     for (const Block& b : kSeite) {
         const double left = b.art == Block::Bild ? 0.06 : (b.art == Block::Ueberschrift ? 0.018 : 0.12);
@@ -114,7 +151,11 @@ void LurvenkoApplication::buildHelpMenu() {
             bild->setKeepAspect(true);
             TovWindowDesign d;
             d.rect = rect;
-            setLayer(d, "normal", b.inhalt + (proSprache(b.inhalt) ? suffix : std::string()));
+            const std::string name = b.inhalt + (proSprache(b.inhalt) ? suffix : std::string());
+            setLayer(d, "normal", name + (zeigtKarten(b.inhalt) ? blattSuffix(deutsch) : std::string()));
+            // the other deck's picture belongs to the screen's pictures too
+            if (zeigtKarten(b.inhalt))
+                setLayer(d, "!anderes_blatt", name + blattSuffix(!deutsch));
             bild->addDesign(d, "normal");
             // In landscape a tall block is as high as the whole view: with its heading above
             // the picture would never be seen whole.

@@ -75,6 +75,9 @@ public:
     void buildMainMenu();
     void buildHelpMenu();
     static size_t helpBlockCount();
+    // The help's pictures of cards show the deck the table deals: German- or French-suited.
+    bool helpDeckGerman() const;
+    void showHelpDeck();
     // A label with its designs under the plain name and both look variants.
     TovEngine::TovLabel* createDesignTextLabel(const TovEngine::TovRect& normal, const TovEngine::TovRect& hori,
                                                int layer, const std::string& name, const std::string& key);
@@ -356,6 +359,8 @@ public:
     double lastUpdateTime = -1.0;
     // Profile problems, shown once the main menu is in.
     std::string pendingProblemText;
+    // "_ENG" when the help's pictures were built in English.
+    std::string helpPictureLanguage;
     // Set by exit(): the profiles are saved and gone.
     bool exited = false;
     bool exitSaveFailed = false;

@@ -255,6 +255,8 @@ void LurvenkoApplication::onMenuBlendInStarted(const TovMenu* from, const TovMen
     // pictures shared with the menu left were given back just now: listed again
     if (to && to == menuIngame && inGame)
         startIngameDecodeAhead();
+    if (to && to->getName() == "MENU_HELP")
+        showHelpDeck();
     // The options always open on the general page.
     if (to && to == menuOptions && optionsTabBar) {
         const std::string suffix = landscape ? "_hori" : "";

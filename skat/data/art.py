@@ -164,8 +164,30 @@ SUIT_SIGNS = {"karo": ("\u2666", RED), "herz": ("\u2665", RED), "pik": ("\u2660"
               "kreuz": ("\u2663", BLACK)}
 
 
-def card(cr, x, y, w, rank, suit):
+# The rendered decks' atlases (tools/datagen/cards.py): a column per kind, a row per suit.
+ATLAS_COLUMN = {"7": 0, "8": 1, "9": 2, "B": 3, "J": 3, "D": 4, "Q": 4, "K": 5, "10": 6, "A": 7}
+ATLAS_ROW = {"karo": 0, "herz": 1, "pik": 2, "kreuz": 3}
+ATLAS_CELL = (200, 300)
+
+
+def card(cr, x, y, w, rank, suit, atlas=None):
+    """a card of the table's deck when its atlas is given, else a drawn one; a card
+    without a rank lies face down"""
     h = w * 1.5
+    if not rank and atlas is not None:
+        base.rounded_rect(cr, x, y, w, h, w * 0.08)
+        base.fill_and_outline(cr, (0.55, 0.12, 0.12), (0.95, 0.95, 0.9), max(1, w * 0.04))
+        return
+    if atlas is not None:
+        cw, ch = ATLAS_CELL
+        cr.save()
+        cr.translate(x, y)
+        cr.scale(w / cw, h / ch)
+        cr.set_source_surface(atlas, -ATLAS_COLUMN[rank] * cw, -ATLAS_ROW[suit] * ch)
+        cr.rectangle(0, 0, cw, ch)
+        cr.fill()
+        cr.restore()
+        return
     base.rounded_rect(cr, x, y, w, h, w * 0.08)
     base.fill_and_outline(cr, (0.99, 0.99, 0.97), (0.4, 0.4, 0.4), max(1, w * 0.02))
     sign, colour = SUIT_SIGNS[suit]
@@ -206,7 +228,7 @@ def main_menu_picture(cr, w, h, english, look):
                      top + 0.168269 * (h - top), (x1 - x0) * w, 0.721154 * (h - top))
 
 
-def help_table(english, what, look=LOOKS[1]):
+def help_table(english, what, look=LOOKS[1], atlas=None):
     w, h = 800, 500
     s, cr = base.canvas(w, h)
     base.rounded_rect(cr, 0, 0, w, h, 24)
@@ -218,10 +240,11 @@ def help_table(english, what, look=LOOKS[1]):
     elif what == "table":
         for i, (rank, suit) in enumerate((("B", "kreuz"), ("A", "herz"), ("10", "herz"), ("K", "pik"),
                                           ("D", "karo"), ("9", "kreuz"), ("8", "pik"), ("7", "karo"))):
-            card(cr, 90 + i * 80, 330, 90, rank if not english else {"B": "J", "D": "Q"}.get(rank, rank), suit)
-        card(cr, 40, 90, 80, "", "pik")
-        card(cr, w - 120, 90, 80, "", "karo")
-        card(cr, 340, 150, 90, "A", "kreuz")
+            card(cr, 90 + i * 80, 330, 90, rank if not english else {"B": "J", "D": "Q"}.get(rank, rank), suit,
+                 atlas)
+        card(cr, 40, 90, 80, "", "pik", atlas)
+        card(cr, w - 120, 90, 80, "", "karo", atlas)
+        card(cr, 340, 150, 90, "A", "kreuz", atlas)
         base.label(cr, "Skat", 560, 120, 28, (1, 1, 0.8))
     elif what == "bid":
         for i, value in enumerate((18, 20, 22, 23, 24, 27, 30)):
@@ -253,25 +276,39 @@ def button_bars_picture(cr, w, h, english):
     paint_fitted(cr, table.tab_button(False, False), 0.62 * w, bar_top + 0.07 * h, 0.1 * w, 0.12 * h)
 
 
-def help_cards(cards):
+def help_cards(cards, atlas=None):
     w, h = 600, 180
     s, cr = base.canvas(w, h)
     for i, (rank, suit) in enumerate(cards):
-        card(cr, 10 + i * 120, 10, 105, rank, suit)
+        card(cr, 10 + i * 120, 10, 105, rank, suit, atlas)
     return s
 
 
+# The pictures that show cards come once per kind of deck the table deals: German-suited
+# (set 0, the default) under the plain name, French-suited (the first French set) with
+# "_fr" appended.
+HELP_DECKS = (("", "set00.png"), ("_fr", "set01.png"))
+
+
 def make_help(stage):
+    atlases = {deck: cairo.ImageSurface.create_from_png(os.path.join(stage, "textures", "ingame", "cards", name))
+               for deck, name in HELP_DECKS}
     for number in LOOKS:
         out = os.path.join(stage, "textures", "design%d" % number)
         for english in (False, True):
             suffix = "_eng" if english else ""
             for index, what in enumerate(("menu", "table", "bid", "bar")):
-                base.save_png(help_table(english, what, LOOKS[number]), out, "skat_help%d%s.png" % (index, suffix))
+                if what == "table":
+                    for deck, atlas in atlases.items():
+                        base.save_png(help_table(english, what, LOOKS[number], atlas), out,
+                                      "skat_help%d%s%s.png" % (index, suffix, deck))
+                else:
+                    base.save_png(help_table(english, what, LOOKS[number]), out, "skat_help%d%s.png" % (index, suffix))
         pictures = ([("B", "kreuz"), ("B", "pik"), ("B", "herz"), ("B", "karo")], [("A", "herz")],
                     [("10", "pik")], [("K", "karo"), ("D", "kreuz"), ("B", "herz")])
         for index, cards in enumerate(pictures):
-            base.save_png(help_cards(cards), out, "skat_help%d.png" % (index + 4))
+            for deck, atlas in atlases.items():
+                base.save_png(help_cards(cards, atlas), out, "skat_help%d%s.png" % (index + 4, deck))
 
 
 def make_splash(stage):

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -148,13 +149,156 @@ void run(const char* name, int gespielt, int deals, bool bisZurGrenze = false) {
     std::printf("  node %zu bytes, snapshot %zu bytes\n", sizeof(model::SuchKnoten), sizeof(model::SuchSnapshot));
 }
 
+// One decision of a whole deal: the cards in the mover's hand and the search's CPU.
+struct Entscheidung {
+    int karten;
+    double cpuMs;
+};
+
+// A normal game dealt from the seed and played to its end, every card chosen by the search
+// as a computer seat does (its last card and a forced card without one). doppelt[seat]
+// gives that seat twice the standard bounds. Returns the four seats' results; the clock
+// stands still when stillstehend, so only the bounds stop a search.
+model::KISuche::Ergebnis spieleDeal(unsigned seed, const bool doppelt[4], bool stillstehend,
+                                    std::vector<Entscheidung>* entscheidungen) {
+    Deal d = makeDeal(seed, 0);
+    model::SuchKartenTabelle t;
+    t.baue(1, false, true, false);
+    uint64_t hand[4] = {0, 0, 0, 0};
+    for (int s = 0; s < 4; ++s)
+        for (int i = 0; i < d.eingabe.handAnzahl[s]; ++i) hand[s] |= uint64_t(1) << t.bitVonSlot[d.eingabe.hand[s][i]];
+    SuchEingabe gespielt;
+    gespielt.ersterAusspieler = 0;
+    gespielt.spielart = 1;
+    int amZug = 0, pos = 0;
+    uint8_t stich[4];
+    int stichSeat[4];
+    std::srand(seed * 7919u + 13u);
+    for (int n = 0; n < 48; ++n) {
+        uint64_t erlaubt = hand[amZug];
+        if (pos) {
+            const uint64_t m = erlaubt & t.klasseVonBit[stich[0]];
+            if (m) erlaubt = m;
+        }
+        int bit = std::countr_zero(erlaubt);
+        if (std::popcount(erlaubt) > 1) {
+            SuchEingabe e = gespielt;
+            for (int s = 0; s < 4; ++s)
+                for (uint64_t m = hand[s]; m; m &= m - 1) e.addHandKarte(s, t.slotVonBit[std::countr_zero(m)]);
+            KISuche suche(1, false, true, false, false, false, true);
+            if (stillstehend)
+                suche.setUhr([] { return 0u; });
+            if (doppelt[amZug])
+                suche.setGrenzen(2 * KISuche::kArbeitsGrenze, 2 * KISuche::kIterationsGrenze);
+            for (int s = 0; s < 4; ++s) suche.setPartei(s, d.re[s]);
+            suche.setupBeide(e);
+            const int karten = std::popcount(hand[amZug]);
+            const double x = karten / 12.0;
+            uint8_t slot = KISuche::kKeineKarte, seat = 0;
+            const std::clock_t c0 = std::clock();
+            suche.search(x + 0.25 * (1 - x), slot, seat);
+            const double cpuMs = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+            if (entscheidungen)
+                entscheidungen->push_back({karten, cpuMs});
+            if (slot != KISuche::kKeineKarte && (erlaubt >> t.bitVonSlot[slot] & 1))
+                bit = t.bitVonSlot[slot];
+        }
+        hand[amZug] &= ~(uint64_t(1) << bit);
+        gespielt.addGespielt(t.slotVonBit[bit], amZug);
+        stich[pos] = uint8_t(bit);
+        stichSeat[pos] = amZug;
+        if (++pos == 4) {
+            amZug = stichSeat[KISuche::stichGewinner(t, stich)];
+            pos = 0;
+        } else {
+            amZug = (amZug + 1) & 3;
+        }
+    }
+    KISuche wertung(1, false, true, false, false, false, true);
+    for (int s = 0; s < 4; ++s) wertung.setPartei(s, d.re[s]);
+    wertung.setupBeide(gespielt);
+    return wertung.score();
+}
+
+double quantil(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+// Every decision of whole deals, the first card and every one after it, with the search's
+// clock running as in the program.
+void jedeEntscheidung(int deals) {
+    const bool keinerDoppelt[4] = {false, false, false, false};
+    std::vector<Entscheidung> alle;
+    for (int i = 0; i < deals; ++i)
+        spieleDeal(5000 + unsigned(i), keinerDoppelt, false, &alle);
+    std::vector<double> erste, spaeter, jede;
+    double schlimmste = 0;
+    int schlimmsteKarten = 0, ueber = 0;
+    for (const Entscheidung& e : alle) {
+        (e.karten == 12 ? erste : spaeter).push_back(e.cpuMs);
+        jede.push_back(e.cpuMs);
+        ueber += e.cpuMs >= 600.0 ? 1 : 0;
+        if (e.cpuMs > schlimmste) {
+            schlimmste = e.cpuMs;
+            schlimmsteKarten = e.karten;
+        }
+    }
+    std::printf("every decision of %d whole deals: %zu searches (%zu first cards, %zu later)\n", deals, jede.size(),
+                erste.size(), spaeter.size());
+    std::printf("  first card cpu  median %6.1f ms, p90 %6.1f ms, worst %6.1f ms\n", quantil(erste, 0.5),
+                quantil(erste, 0.9), quantil(erste, 1.0));
+    std::printf("  later cards cpu median %6.1f ms, p90 %6.1f ms, worst %6.1f ms\n", quantil(spaeter, 0.5),
+                quantil(spaeter, 0.9), quantil(spaeter, 1.0));
+    std::printf("  worst decision cpu      %6.1f ms with %d cards in hand (goal under 600 ms), %d at or over\n",
+                schlimmste, schlimmsteKarten, ueber);
+}
+
+// The search against one with twice its bounds: seat 0 plays each deal once with the
+// standard bounds and once with double ones, the other seats always with the standard
+// ones; the clock stands still so only the bounds count. Prints seat 0's mean result
+// (game points per deal) both ways and the paired difference with its standard error.
+void staerke(int deals) {
+    const bool einfach[4] = {false, false, false, false}, doppelt[4] = {true, false, false, false};
+    double summeA = 0, summeB = 0, summeD = 0, summeD2 = 0;
+    int anders = 0;
+    for (int i = 0; i < deals; ++i) {
+        const unsigned seed = 9000 + unsigned(i);
+        const double a = spieleDeal(seed, einfach, true, nullptr)[0];
+        const double b = spieleDeal(seed, doppelt, true, nullptr)[0];
+        summeA += a;
+        summeB += b;
+        summeD += b - a;
+        summeD2 += (b - a) * (b - a);
+        anders += a != b ? 1 : 0;
+    }
+    const double n = deals, mittel = summeD / n;
+    const double se = n > 1 ? std::sqrt((summeD2 / n - mittel * mittel) / (n - 1)) : 0.0;
+    std::printf("strength over %d deals, seat 0 standard against double bounds (others standard)\n", deals);
+    std::printf("  seat 0 mean: standard %+.3f, double %+.3f game points per deal\n", summeA / n, summeB / n);
+    std::printf("  double minus standard %+.3f +- %.3f (standard error), %d deals ended differently\n", mittel, se,
+                anders);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // bench_dk_search [decisions] [bound]: "bound" runs only the search to the bounds.
+    // bench_dk_search [decisions] [bound|deals|strength]: "bound" runs only the search to
+    // the bounds; "deals" plays the given number of whole deals (125 by default) and
+    // prints every decision's CPU; "strength" weighs the standard bounds against double
+    // ones over the given number of deals.
     int deals = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const bool nurGrenze = argc > 2 && std::string(argv[2]) == "bound";
-    if (!nurGrenze) {
+    const std::string modus = argc > 2 ? argv[2] : "";
+    if (modus == "deals") {
+        jedeEntscheidung(argc > 1 ? deals : 125);
+        return 0;
+    }
+    if (modus == "strength") {
+        staerke(deals);
+        return 0;
+    }
+    if (modus != "bound") {
         run("first card", 0, deals);
         run("mid-deal", 22, deals);
     }

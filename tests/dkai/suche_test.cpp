@@ -134,6 +134,29 @@ TEST(KISucheTest, FirstCardSearchStopsBetween400And480ThousandIterations) {
     }
 }
 
+// Mid-deal an iteration costs fewer card moves, and the work bound alone let a search run
+// up to twice a first card's iterations, each through a deeper tree: the longest decisions
+// of all. No search runs more iterations than a first card's.
+TEST(KISucheTest, AMidDealSearchRunsNoMoreIterationsThanAFirstCard) {
+    for (const unsigned seed : {3u, 1001u, 23u}) {
+        for (const int gespielt : {12, 22, 30}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << gespielt << " cards played");
+            SuchEingabe e;
+            bool re[4];
+            dkai::zufallsDeal(seed, 1, gespielt, e, re);
+            KISuche s = neueSuche(1);
+            s.setUhr([] { return 42u; });  // the clock stands still: only the bounds can stop it
+            bereite(s, e, re);
+            uint8_t slot = 0, seat = 0;
+            s.search(0.5, slot, seat);
+            const auto& st = s.getStatistik();
+            EXPECT_LE(st.iterationen, KISuche::kIterationsGrenze);
+            EXPECT_TRUE(st.arbeitsGrenze || st.speicherGrenze);
+            EXPECT_TRUE(inHand(e, seat, slot));
+        }
+    }
+}
+
 // Whatever the announcements, a solo's results sum to zero (the soloist gets three
 // times the value), and so do a normal game's with two seats a side.
 TEST(KISucheTest, ResultsOfEveryGameTypeSumToZero) {

@@ -598,6 +598,53 @@ TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {
     }
 }
 
+// A picture of the help page stands right under its heading and is seen whole with it:
+// scrolled so the heading stands at the view's top, the picture begins within a few lines
+// of the heading's text and ends inside the view, at every size (lying, a heading stood
+// over some 300 px of nothing while its picture waited below the view).
+TEST_F(HelpTest, HelpPicturesStandUnderTheirHeadingsInView) {
+    const std::pair<const char*, const char*> pictures[] = {{"LABEL_HELP1", "WND_HELP_IMAGE0"},
+                                                            {"LABEL_HELP3", "WND_HELP_IMAGE1"},
+                                                            {"LABEL_HELP7", "WND_HELP_IMAGE2"},
+                                                            {"LABEL_HELP11", "WND_HELP_IMAGE7"}};
+    for (const auto& [w, h] : {std::pair{1280, 1024}, std::pair{1024, 768}, std::pair{1920, 1080},
+                               std::pair{768, 1024}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        start(w, h);
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        while (tours().getShownWindow())
+            click(okOf(tours().getShownWindow()));
+        settle();
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+        ASSERT_NE(view, nullptr);
+        const TovRect v = view->screenContentRect(root);
+        for (const auto& [heading, picture] : pictures) {
+            SCOPED_TRACE(picture);
+            auto* label = dynamic_cast<TovLabel*>(menus().findWindow(heading));
+            ASSERT_NE(label, nullptr);
+            const TovRect top = label->screenContentRect(root);
+            view->scrollBy(0.0, -(top.top - v.top) / (v.bottom - v.top));
+            harness->frames(1, 16);
+            const TovRect t = TovTest::measuredTextOf(*label, *app->getRenderContext(), root);
+            const TovRect p = menus().findWindow(picture)->screenContentRect(root);
+            const float line = t.bottom - t.top;
+            EXPECT_LE(p.top - t.bottom, 2.f * line) << "the picture begins " << (p.top - t.bottom) * w / root.right
+                                                    << " px below its heading";
+            EXPECT_LE(p.bottom, v.bottom + 1.f) << "the picture ends at " << p.bottom << ", the view at " << v.bottom;
+            view->scrollBy(0.0, 100.0);
+        }
+        harness->saveFrame("dkhelp_pictures_" + std::to_string(w) + "x" + std::to_string(h));
+        click("BUTTON_HELP_OK");
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+}
+
 // Captions as drawn on common screens, in both languages: each main-menu button's caption
 // lies right of the divider after its icon, and the tours switch's caption in the help
 // keeps its font's size.

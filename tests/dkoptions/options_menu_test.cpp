@@ -27,6 +27,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -583,6 +584,69 @@ TEST_F(OptionsTest, EveryPlaceOfEveryPageShowsWholeRows) {
                                                          [&] { wheelStep(); }, page.what);
     });
     EXPECT_GT(places, 24);
+    press("BUTTON_OPTIONS_CANCEL");
+}
+
+// Lying, a row's title stands level with its arrows and its value, and every title of the
+// general and graphics pages is set at one size (they stood some 25 px above their rows at
+// 1280x1024, and the longest title was set a quarter smaller than the rest).
+TEST_F(OptionsTest, TitlesStandLevelWithTheirRowsAtOneSize) {
+    start();
+    openOptions();
+    struct Row {
+        int page;
+        const char* title;
+        const char* row;
+    };
+    const Row rows[] = {{0, "LABEL_OPTIONS_GENERAL_LANGUAGE", "SPINNER_OPTIONS_LANGUAGE"},
+                        {0, "LABEL_OPTIONS_GENERAL_FULLSCREEN", "SPINNER_OPTIONS_FULLSCREEN"},
+                        {0, "LABEL_OPTIONS_GENERAL_MUSIC", "SLIDER_OPTIONS_MUSIC"},
+                        {0, "LABEL_OPTIONS_GENERAL_SOUND", "SLIDER_OPTIONS_SOUND"},
+                        {0, "LABEL_OPTIONS_GENERAL_GAMESLIMIT", "SLIDER_OPTIONS_GAMESLIMIT"},
+                        {0, "LABEL_OPTIONS_GENERAL_GAMEPLAYSPEED", "SPINNER_OPTIONS_GAMEPLAYSPEED"},
+                        {1, "LABEL_OPTIONS_GFX_CARDALIGNMENT", "SPINNER_OPTIONS_CARDALIGNMENT"},
+                        {1, "LABEL_OPTIONS_GFX_TRICKALIGNMENT", "SPINNER_OPTIONS_TRICKALIGNMENT"},
+                        {1, "LABEL_OPTIONS_GFX_CARDLOOK", "SPINNER_OPTIONS_CARDLOOK"},
+                        {1, "LABEL_OPTIONS_GFX_CARDNAMES", "SPINNER_OPTIONS_CARDNAMES"},
+                        {1, "LABEL_OPTIONS_GFX_CARDFLYSPEED", "SPINNER_OPTIONS_CARDFLYSPEED"},
+                        {1, "LABEL_OPTIONS_GFX_CARDSPREAD", "SPINNER_OPTIONS_CARDSPREAD"}};
+    const char* const tabs[] = {"BUTTON_OPTIONS_TABBAR_GENERAL", "BUTTON_OPTIONS_TABBAR_GFX"};
+    forEachSizeAndLanguage({{1024, 768}, {1280, 1024}, {1920, 1080}}, [&](int width, int height, int language,
+                                                                         const TovRect& root) {
+        const float px = float(width) / root.right;
+        float smallest = 1e9f, largest = 0.f;
+        std::string smallestName, largestName;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (language ? " en " : " de ") + r.title);
+            press(tabs[r.page]);
+            settle();
+            auto* title = dynamic_cast<TovLabel*>(win(r.title));
+            TovWindow* arrow = win(std::string("BUTTON_LEFT_") + r.row);
+            ASSERT_TRUE(title && arrow);
+            const TovRect t = TovTest::measuredTextOf(*title, *app->getRenderContext(), root);
+            const TovRect a = arrow->screenContentRect(root);
+            const float off = ((t.top + t.bottom) - (a.top + a.bottom)) / 2 * px;
+            EXPECT_LE(std::fabs(off), 0.15f * (a.bottom - a.top) * px)
+                << "the title's middle stands " << off << " px below its arrows' middle";
+            // the size it is set at: its drawn width over its width at the font's size
+            title->fitToRect = false;
+            const TovRect natural = TovTest::measuredTextOf(*title, *app->getRenderContext(), root);
+            title->fitToRect = true;
+            ASSERT_GT(natural.right - natural.left, 0.f);
+            const float h = (t.right - t.left) / (natural.right - natural.left);
+            if (h < smallest) {
+                smallest = h;
+                smallestName = r.title;
+            }
+            if (h > largest) {
+                largest = h;
+                largestName = r.title;
+            }
+        }
+        EXPECT_GE(smallest, 0.9f * largest) << smallestName << " set at " << smallest << " of its font's size, "
+                                            << largestName << " at " << largest << " (" << width << "x" << height
+                                            << (language ? " en)" : " de)");
+    });
     press("BUTTON_OPTIONS_CANCEL");
 }
 

@@ -13,9 +13,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +164,53 @@ TEST(VideoStart, ARealXServerIsReachedAtEveryStart) {
     }
 }
 
+// The first GL library mapped into this process ("" when none).
+std::string glLibraryMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char* name : {"libGL", "libEGL", "libgallium", "swrast_dri", "libLLVM"})
+            if (line.find(name) != std::string::npos)
+                return line.substr(line.find('/') == std::string::npos ? 0 : line.find('/'));
+    return "";
+}
+
+// A graphics card shows as a DRM card or render node, NVIDIA's device or WSL's GPU; an
+// empty or missing /dev/dri, or only other nodes, mean GL can only run on the processor.
+TEST(RendererChoice, GraphicsDevicesAreFoundByTheirNodes) {
+    const struct {
+        std::vector<const char*> nodes;
+        bool present;
+    } cases[] = {
+        {{}, false},
+        {{"dri/"}, false},
+        {{"dri/by-path/", "null", "fb0"}, false},
+        {{"dri/card0"}, true},
+        {{"dri/renderD128"}, true},
+        {{"nvidia0"}, true},
+        {{"dxg"}, true},
+    };
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("gpu-nodes-" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        std::string trace;
+        for (const char* node : c.nodes) {
+            trace += std::string(node) + " ";
+            const std::filesystem::path p = root / node;
+            if (p.string().back() == '/')
+                std::filesystem::create_directories(p);
+            else {
+                std::filesystem::create_directories(p.parent_path());
+                std::ofstream(p).put('\n');
+            }
+        }
+        EXPECT_EQ(TovEngine::tovGraphicsDevicePresent(root.c_str()), c.present) << trace;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(RendererChoice, ProcessorRasterisersAreToldFromGraphicsCards) {
     const struct {
         const char* glRenderer;
@@ -210,6 +259,10 @@ TEST(RendererChoice, AWindowOnAProcessorRasteriserGetsTheSoftwareRenderer) {
         ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
         EXPECT_STREQ(info.name, c.expected);
         EXPECT_EQ(software, std::strcmp(c.expected, "software") == 0);
+        // Without a graphics card the software renderer comes without GL: a GL library once
+        // loaded stays in the process (some 50 MB of Mesa's rasteriser).
+        if (!c.namedDriver && !TovEngine::tovGraphicsDevicePresent())
+            EXPECT_EQ(glLibraryMapped(), "") << "GL loaded although nothing draws with it";
         // The picture reaches the window.
         SDL_SetRenderDrawColor(renderer, 200, 40, 10, 255);
         SDL_RenderClear(renderer);

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -273,28 +274,41 @@ TEST_F(SkatProgram, HelpShowsItsBlocksScrollsAndReturns) {
 }
 
 // The help page's paragraphs are set at one size: a short paragraph in a small block is not
-// blown up, a long one not squeezed, in both orientations and languages.
+// blown up, a long one not squeezed, in both orientations and languages. Each is drawn as
+// its text laid out at the font's size, wrapped at its block's width over that common scale,
+// and scaled by it: so every line is as large as every other and uses the block's width
+// (laid into the box of its lines at the font's size, a paragraph wrapped anew, narrower,
+// and came out at a size of its own).
 TEST_F(SkatProgram, HelpBodyTextIsOneSize) {
     forEachHelpPage([&] {
-        std::vector<std::pair<std::string, double>> scales;
-        for (TovWindow* child : menus().findWindow("SCROLLABLE_HELP")->getChildren()) {
-            auto* label = dynamic_cast<TovLabel*>(child);
-            if (!label || !(label->flags & TovEngine::TEXT_WORD_WRAP))
-                continue;
+        std::vector<TovLabel*> paragraphs;
+        for (TovWindow* child : menus().findWindow("SCROLLABLE_HELP")->getChildren())
+            if (auto* label = dynamic_cast<TovLabel*>(child); label && (label->flags & TovEngine::TEXT_WORD_WRAP))
+                paragraphs.push_back(label);
+        ASSERT_GE(paragraphs.size(), 15u);
+        TovEngine::TovRenderContext& ctx = *app->getRenderContext();
+        double scale = 1.0;
+        for (TovLabel* label : paragraphs)
+            scale = std::min(scale, label->fitScale(ctx, label->screenContentRect(screen())));
+        ASSERT_GT(scale, 0.2);
+        for (TovLabel* label : paragraphs) {
+            const TovRect block = label->screenContentRect(screen());
             const TovRect drawn = textBoundsOf(*label);
-            const bool fit = label->fitToRect, shrink = label->shrinkOnly;
-            label->fitToRect = label->shrinkOnly = false;
-            const TovRect natural = textBoundsOf(*label);
-            label->fitToRect = fit;
-            label->shrinkOnly = shrink;
-            ASSERT_GT(natural.bottom - natural.top, 0.f) << label->getName();
-            scales.emplace_back(label->getName(), (drawn.bottom - drawn.top) / (natural.bottom - natural.top));
+            // the same text at the font's size, wrapped at the block's width over the scale
+            TovLabel probe("PROBE", "");
+            probe.setUseLiteralText(true);
+            probe.setText(label->displayString(ctx));
+            probe.font = label->font;
+            probe.flags = label->flags | TovEngine::TEXT_MEASURE_ONLY;
+            probe.drawLayers(ctx,
+                             TovRect(block.left, block.top, block.left + float(block.width() / scale),
+                                     block.top + float(block.height() / scale)),
+                             TovEngine::TovColor(1, 1, 1), 1.0);
+            TovRect natural = probe.textBounds;
+            natural.normalize();
+            EXPECT_NEAR(drawn.width(), natural.width() * scale, 3.0) << label->getName();
+            EXPECT_NEAR(drawn.height(), natural.height() * scale, 3.0) << label->getName();
         }
-        ASSERT_GE(scales.size(), 15u);
-        const auto [low, high] = std::minmax_element(
-            scales.begin(), scales.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-        EXPECT_GT(low->second, 0.95 * high->second)
-            << low->first << " set at " << low->second << ", " << high->first << " at " << high->second;
     });
 }
 
@@ -319,6 +333,37 @@ TEST_F(SkatProgram, HelpPicturesShowWholeBelowTheirHeadings) {
                                               << v.bottom;
         }
     });
+}
+
+// The help's pictures of cards show the deck the table deals: the German-suited default,
+// and after the card set changed to a French-suited one, French cards; the pictures
+// without cards stay as they are.
+TEST_F(SkatProgram, HelpPicturesShowTheTablesDeck) {
+    start();
+    const std::pair<const char*, const char*> pictures[] = {{"WND_HELP_IMAGE1", "IMAGE_HELP_1"},
+                                                            {"WND_HELP_IMAGE3", "IMAGE_HELP_4"},
+                                                            {"WND_HELP_IMAGE4", "IMAGE_HELP_5"},
+                                                            {"WND_HELP_IMAGE5", "IMAGE_HELP_6"},
+                                                            {"WND_HELP_IMAGE6", "IMAGE_HELP_7"},
+                                                            {"WND_HELP_IMAGE0", "IMAGE_HELP_0"}};
+    for (const int set : {0, 1, 0}) {
+        SCOPED_TRACE("card set " + std::to_string(set));
+        profil().kartenOptionen.KartenSetIndex = set;
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        for (const auto& [window, picture] : pictures) {
+            const bool cards = std::string(window) != "WND_HELP_IMAGE0";
+            const std::string expected = std::string(picture) + (cards && set != 0 ? "_FR" : "");
+            TovWindow* w = menus().findWindow(window);
+            ASSERT_NE(w, nullptr) << window;
+            auto* region = app->findDesignTexture(expected);
+            ASSERT_NE(region, nullptr) << expected;
+            ASSERT_TRUE(w->layers.count("normal")) << window;
+            EXPECT_EQ(w->layers.at("normal").texture, region->texture) << window << " does not show " << expected;
+        }
+        click("BUTTON_HELP_OK");
+        ASSERT_EQ(current(), "MENU_MAIN");
+    }
 }
 
 TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {
@@ -908,9 +953,10 @@ TEST_F(SkatProgram, PanelHeadlinesKeepOffTheFramesBorder) {
     }
 }
 
-// One wheel notch over the German help moves its content by about a line of its text (one
-// paragraph per notch passed a screen in landscape), resting on whole lines, and notch by
-// notch every line of every paragraph comes to the view's top, upright and in landscape.
+// One wheel notch over the German help moves its content by whole lines of its text, as
+// many as come nearest a tenth of the view, and stops at every block's top: no line is cut
+// at the view's top, no heading passed, and "Besondere Karten" comes to the top in fewer
+// notches than its distance in lines (one line per notch took 160 notches to it at 1280x1024).
 TEST_F(SkatProgram, HelpWheelStepsByLinesOfText) {
     for (const auto& [w, h] : {std::pair{1280, 1024}, {768, 1024}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -919,57 +965,56 @@ TEST_F(SkatProgram, HelpWheelStepsByLinesOfText) {
         ASSERT_EQ(current(), "MENU_HELP");
         TovWindow* view = menus().findWindow("SCROLLVIEW_HELP");
         TovWindow* page = menus().findWindow("SCROLLABLE_HELP");
-        ASSERT_TRUE(view && page);
+        TovWindow* special = menus().findWindow("LABEL_HELP13");
+        ASSERT_TRUE(view && page && special);
         const TovRect v = view->screenContentRect(screen());
         // the paragraphs' lines, as offsets from the page's top; a line: the shortest paragraph
         float line = 1e9f;
         std::vector<std::pair<float, float>> texts;
+        std::vector<float> blockTops;
         const float pageTop = page->screenContentRect(screen()).top;
-        for (TovWindow* child : page->getChildren())
+        for (TovWindow* child : page->getChildren()) {
+            blockTops.push_back(child->screenRect(screen()).top - pageTop);
             if (auto* label = dynamic_cast<TovLabel*>(child); label && (label->flags & TovEngine::TEXT_WORD_WRAP)) {
                 const TovRect t = textBoundsOf(*label);
                 texts.emplace_back(t.top - pageTop, t.bottom - pageTop);
                 line = std::min(line, t.bottom - t.top);
             }
+        }
         ASSERT_GT(texts.size(), 15u);
         ASSERT_GT(line, 3.f);
-        std::vector<float> lineTops;
-        for (const auto& [top, bottom] : texts)
-            for (int k = 0; k < int(std::lround((bottom - top) / line)); ++k)
-                lineTops.push_back(top + float(k) * line);
+        const float specialAt = special->screenContentRect(screen()).top - pageTop;
 
         const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
         harness->mouseMove(int((v.left + v.right) / 2 * sx), int((v.top + v.bottom) / 2 * sx));
         harness->frame();
-        std::vector<float> atTheTop{v.top - pageTop};
-        int notches = 0;
+        const float tenth = 0.1f * (v.bottom - v.top);
+        int notches = 0, toSpecial = -1;
         for (; notches < 1000; ++notches) {
             const float before = page->screenContentRect(screen()).top;
             harness->wheel(-1);
             settle();
-            const float now = page->screenContentRect(screen()).top, moved = before - now;
+            const float now = page->screenContentRect(screen()).top, moved = before - now, at = v.top - now;
             if (moved < 0.5f)
                 break;
-            EXPECT_LE(moved, 2.f * line + 1.f) << "notch " << notches + 1 << " moved " << moved << " px, a line is "
-                                               << line << " px";
-            atTheTop.push_back(v.top - now);
+            if (toSpecial < 0 && at >= specialAt - 1.f)
+                toSpecial = notches + 1;
+            EXPECT_LE(moved, tenth + line + 1.f) << "notch " << notches + 1 << " moved " << moved << " px";
+            // no heading or block top passed
+            for (float top : blockTops)
+                EXPECT_FALSE(top > v.top - before + 1.f && top < at - 1.f)
+                    << "notch " << notches + 1 << " passed the block at " << top;
             // no line cut at the view's top edge
             for (const auto& [top, bottom] : texts)
-                if (atTheTop.back() > top + 1.f && atTheTop.back() < bottom - 1.f)
-                    EXPECT_NEAR(std::remainder(atTheTop.back() - top, line), 0.f, 1.f)
+                if (at > top + 1.f && at < bottom - 1.f)
+                    EXPECT_NEAR(std::remainder(at - top, line), 0.f, 1.f)
                         << "notch " << notches + 1 << " rests inside a line of the paragraph at " << top;
         }
-        EXPECT_GT(notches, 100);
-        // a line not brought to the top is in view at the end
-        const float endFrom = atTheTop.back(), endTo = endFrom + (v.bottom - v.top) - line;
-        int missed = 0;
-        for (float top : lineTops) {
-            const bool reached = std::any_of(atTheTop.begin(), atTheTop.end(),
-                                             [&](float at) { return std::fabs(at - top) <= 1.f; });
-            if (!reached && !(top > endFrom && top <= endTo) && ++missed <= 3)
-                ADD_FAILURE() << "the line at " << top << " px of the page never comes to the view's top";
-        }
-        EXPECT_EQ(missed, 0) << "of " << lineTops.size() << " lines";
+        ASSERT_GT(toSpecial, 0) << "\"Besondere Karten\" never came to the top";
+        EXPECT_LT(float(toSpecial), 0.6f * specialAt / line)
+            << toSpecial << " notches to \"Besondere Karten\", " << specialAt / line << " lines down";
+        std::printf("%dx%d: %d notches to \"Besondere Karten\" (%.0f lines down)\n", w, h, toSpecial,
+                    double(specialAt / line));
         harness.reset();
         app.reset();
         TearDown();

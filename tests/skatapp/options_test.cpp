@@ -733,6 +733,33 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
 }
 
 
+// The two buttons at the foot of the statistics and account panels stand level with each
+// other, inside the panel: in the look the program starts with, the delete button stood
+// lower than OK, on the frame's border.
+TEST_F(SkatOptionsLayout, FootButtonsStandLevelInsideThePanel) {
+    start();
+    struct Panel { const char* open; const char* frame; const char* left; const char* right; const char* leave; };
+    const Panel panels[] = {
+        {"BUTTON_MAIN_STATS", "WND_STATS_2", "BUTTON_STATS_DELETE", "BUTTON_STATS_OK", "BUTTON_STATS_OK"},
+        {"BUTTON_MAIN_ACCOUNT", "WND_ACCOUNT_2", "BUTTON_ACCOUNT_DELETE", "BUTTON_ACCOUNT_OK", "BUTTON_ACCOUNT_OK"}};
+    for (const auto& [width, height] : {std::pair{1280, 1024}, {1024, 768}, {768, 1024}}) {
+        harness->resizeWindow(width, height);
+        settle();
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(std::string(p.left) + " at " + std::to_string(width) + "x" + std::to_string(height));
+            click(p.open);
+            const TovRect left = drawnRect(p.left), right = drawnRect(p.right), frame = drawnRect(p.frame);
+            const float middleLeft = (left.top + left.bottom) / 2, middleRight = (right.top + right.bottom) / 2;
+            EXPECT_NEAR(middleLeft, middleRight, 0.01f * (frame.bottom - frame.top))
+                << p.left << " stands " << middleLeft - middleRight << " px lower than " << p.right;
+            // clear of the frame's border (its gold line lies 1.5 % inside the picture)
+            EXPECT_LE(left.bottom, frame.bottom - 0.015f * (frame.bottom - frame.top)) << p.left << " on the border";
+            click(p.leave);
+            ASSERT_EQ(current(), "MENU_MAIN");
+        }
+    }
+}
+
 // The card-naming choices share one size with each other and with the page's headings, in
 // both orientations and languages (the longest one was set smaller than the rest, and lying
 // in two columns all of them shrank to half the headings' size).
