@@ -71,7 +71,9 @@ public:
         keepOnScreen(window);
     }
     void setBorderless(HWND window, bool borderless) override {
-        if (live(window)) SDL_SetWindowBordered(sdl(window), borderless ? SDL_FALSE : SDL_TRUE);
+        if (!live(window)) return;
+        SDL_SetWindowBordered(sdl(window), borderless ? SDL_FALSE : SDL_TRUE);
+        if (borderless) waitForFrameGone(sdl(window));
     }
     void show(HWND window, bool visible) override {
         if (!live(window)) return;
@@ -220,6 +222,18 @@ private:
         x = std::clamp(x, usable.x + left, std::max(usable.x + left, usable.x + usable.w - right - width));
         y = std::clamp(y, usable.y + top, std::max(usable.y + top, usable.y + usable.h - bottom - height));
         SDL_SetWindowPosition(shown, x, y);
+    }
+    // Until the window manager has taken the frame off and said so, a window
+    // is placed by the frame it had: moved to the screen's corner it would lie
+    // that far up and left of it. The news comes as an event, waited for briefly.
+    static void waitForFrameGone(SDL_Window* window) {
+        const uint32_t until = SDL_GetTicks() + 300;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        while (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right) &&
+               !SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+            SDL_PumpEvents();
+            SDL_Delay(5);
+        }
     }
     bool live(HWND window) const { return std::find(windows_.begin(), windows_.end(), window) != windows_.end(); }
     HWND fromId(uint32_t id) const {

@@ -7,6 +7,7 @@
 #include "XMLNode.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -87,6 +88,7 @@ bool NamenManagerKiv::save(const std::wstring& path) {
     Velkor::XMLNode root(L"NAMEN");
     write(root);
     saveFailed = !userFile.save(Velkor::markupFileBytes(root));
+    saveError = saveFailed ? errno : 0;
     return !saveFailed;
 }
 

@@ -23,6 +23,9 @@ public:
     // file must stay as it is.
     bool save(const std::wstring& path);
     bool didSaveFail() const { return saveFailed; }
+    const Velkor::UserFile& getUserFile() const { return userFile; }
+    // The system's error of the failed save (0: the file was kept unread).
+    int getSaveError() const { return saveError; }
 
     // Any index; an empty list answers a random name.
     std::wstring getCpuName(unsigned index) const;
@@ -49,4 +52,5 @@ private:
     unsigned anzNamenHuman = 0;
     Velkor::UserFile userFile;
     bool saveFailed = false;
+    int saveError = 0;
 };

@@ -239,14 +239,30 @@ bool sameValue(const std::wstring& file, const std::wstring& written) {
     return number(file, a) && number(written, b) && std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
-// Saved together by every version that saves any of them: a profile holding
-// one without the others has lost a name.
+// Written by the program first after the name: a profile holding any of them
+// was saved whole, so every key it expects must be there.
 const wchar_t* const STATISTIC_KEYS[] = {L"GESPIELTE_SPIELE", L"GEWONNEN", L"STRAFPUNKTE", L"DAUER"};
+const wchar_t* const SETTING_KEYS[] = {L"E_SPIELER_ANZ_HUMAN", L"E_SPIELER_ANZ_CPU", L"KARTENSET", L"DECKBLATT",
+                                       L"KARTENANORDNUNG", L"SOUND", L"MUSIC", L"SCHATTEN", L"BG",
+                                       L"AUTOLAYOUTCARDS"};
 
 } // namespace
 
+std::vector<std::wstring> expectedProfileKeys() {
+    std::vector<std::wstring> keys(std::begin(STATISTIC_KEYS), std::end(STATISTIC_KEYS));
+    keys.insert(keys.end(), std::begin(SETTING_KEYS), std::end(SETTING_KEYS));
+    keys.insert(keys.end(), std::begin(HUMAN_KEYS), std::end(HUMAN_KEYS));
+    keys.insert(keys.end(), std::begin(CPU_KEYS), std::end(CPU_KEYS));
+    for (const bool solo : {true, false})
+        for (const RuleKey& rule : RULE_KEYS)
+            if (solo ? rule.solo : rule.online)
+                keys.push_back(std::wstring(solo ? L"GAMEPARAMS_SOLO_" : L"GAMEPARAMS_ONLINE_") + rule.key);
+    return keys;
+}
+
 std::vector<std::wstring> refusedProfileValues(const XMLNode& root) {
     std::vector<std::wstring> refused;
+    static const std::vector<std::wstring> expected = expectedProfileKeys();
     const int count = root.countChildren(L"PROFIL");
     for (int i = 0; i < count; ++i) {
         const XMLNode& element = *root.findChild(L"PROFIL", i);
@@ -260,13 +276,20 @@ std::vector<std::wstring> refusedProfileValues(const XMLNode& root) {
                 if (!sameValue(attribute->getValue(), kept->getValue()))
                     refused.push_back(where + attribute->name + L"=\"" + attribute->getValue() +
                                       L"\" would be saved as \"" + kept->getValue() + L"\"");
+        // A key no version writes is a damaged name: its value would be lost.
+        for (const XMLAttribute* attribute : element.attributes)
+            if (attribute->name != L"NAME" && std::find(expected.begin(), expected.end(), attribute->name) == expected.end())
+                refused.push_back(where + attribute->name + L"=\"" + attribute->getValue() + L"\" unknown");
         const bool anyStatistic = std::any_of(std::begin(STATISTIC_KEYS), std::end(STATISTIC_KEYS),
                                               [&](const wchar_t* key) { return element.findAttribute(key); });
         if (anyStatistic)
-            for (const wchar_t* key : STATISTIC_KEYS)
+            for (const std::wstring& key : expected)
                 if (!element.findAttribute(key))
                     refused.push_back(where + key + L" missing");
     }
+    for (const XMLAttribute* attribute : root.attributes)
+        if (attribute->name != L"ACTIVE_PROFIL")
+            refused.push_back(attribute->name + L"=\"" + attribute->getValue() + L"\" unknown");
     return refused;
 }
 

@@ -123,6 +123,7 @@ public:
     // Unreadable, or damaged and not movable: it stays, and nothing is saved over it.
     bool wasFileKeptUnread() const { return fileKeptUnread; }
     bool didSaveFail() const { return saveFailed; }
+    const Velkor::UserFile& getFile() const { return file; }
     void clearNotices() { fileSetAside = fileKeptUnread = saveFailed = false; }
 
     // The file's path; tests point it elsewhere.
@@ -142,9 +143,13 @@ private:
     bool saveFailed = false;
 };
 
+// Every key a profile is saved with, apart from its name.
+std::vector<std::wstring> expectedProfileKeys();
+
 // The values of a profile file's profiles that the next save would write
-// changed (unreadable, out of range, a name's refused characters) and the
-// statistics missing beside others, each as a line for the log.
+// changed (unreadable, out of range, a name's refused characters), keys no
+// version writes (a damaged name), and, in a profile the program saved (it
+// holds a statistic), every expected key missing; each as a line for the log.
 std::vector<std::wstring> refusedProfileValues(const Velkor::XMLNode& root);
 
 // Reads a whole markup file: false when it is missing, unreadable, or does

@@ -14,6 +14,7 @@
 #include "GUISystem.h"
 #include "GraphicsSystem.h"
 #include "IntroVideo.h"
+#include "Language.h"
 #include "Logger.h"
 #include "MyGlobals.h"
 #include "ProfilKiv.h"
@@ -27,22 +28,63 @@
 #include "XMLFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 using namespace Velkor;
 
 namespace {
 
+// One file that could not be saved on the way out: its name, and whether it
+// was held back unread or the system refused the write (its error number).
+struct FailedSave {
+    std::wstring name;
+    bool keptUnread;
+    int error;
+};
+
+// Right after the failed save, while errno still holds its write's error.
+FailedSave failedSave(const UserFile& file) {
+    const int error = errno;
+    const size_t slash = file.path().find_last_of('/');
+    return {utf8ToWide(slash == std::string::npos ? file.path() : file.path().substr(slash + 1)), !file.mayWrite(),
+            error};
+}
+
 // The profiles, names or settings could not be written on the way out: told on
 // screen while the window still stands, and on stderr, which holds when the
-// log cannot be written (a full disk).
-void tellExitSaveFailed(const std::wstring& folder) {
-    const Text* text = VelkorEngine::instance().getLanguageManager().findText(L"PROFIL_NICHT_GESPEICHERT");
+// log cannot be written (a full disk). Each file is named with what went
+// wrong, in the user's language also when the program ended during its intro,
+// before the texts were loaded.
+void tellExitSaveFailed(const std::wstring& folder, const std::vector<FailedSave>& failures) {
+    LanguageManager& texts = VelkorEngine::instance().getLanguageManager();
+    if (texts.languageNames().empty()) {
+        for (const wchar_t* path : {L"data\\texte.lng", L"data\\texte_eng.lng"}) {
+            XMLNode file;
+            if (loadXMLNode(file, path, 0))
+                texts.loadLanguageFile(file.name.empty() && !file.children.empty() ? *file.children.front() : file);
+        }
+        const auto* globals = dynamic_cast<const MyGlobals*>(VelkorEngine::instance().getUserGlobals());
+        texts.setLanguage(!globals || globals->isGerman() ? L"GER" : L"ENG");
+    }
+    const Text* text = texts.findText(L"PROFIL_NICHT_GESPEICHERT");
     std::wstring message = text && !text->getFullText().empty()
                                ? text->getFullText()
                                : std::wstring(L"The profiles could not be saved. Please check that the user folder "
                                               L"can be written.");
+    for (const FailedSave& failure : failures) {
+        std::wstring line;
+        if (failure.keptUnread) {
+            line = texts.getText(L"DATEI_UNLESBAR");
+            if (line.find(L"%s") == std::wstring::npos) line = L"DATEI_UNLESBAR: %s";
+            line.replace(line.find(L"%s"), 2, failure.name);
+        } else {
+            line = failure.name + L": " + utf8ToWide(std::strerror(failure.error ? failure.error : EIO));
+        }
+        message += L"\n" + line;
+    }
     message += L"\n" + folder;
     std::fprintf(stderr, "%s\n", wideToUtf8(message).c_str());
     platform::windowBackend().messageBox(AppInfo::instance().getProductName(), message);
@@ -129,17 +171,22 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
         setStartupDisplayDefaults(params.display);
         forceStartupValues(params);
     }
-    bool exitSaveFailed = NamenManagerKiv::instance().didSaveFail();
+    std::vector<FailedSave> failures;
+    if (NamenManagerKiv::instance().didSaveFail()) {
+        failures.push_back(failedSave(NamenManagerKiv::instance().getUserFile()));
+        failures.back().error = NamenManagerKiv::instance().getSaveError();
+    }
     XMLNode config;
     engine.writeConfig(config);
     if (!configFile.save(markupFileBytes(config))) {
+        failures.push_back(failedSave(configFile));
         logError(L"config.cfg could not be written");
-        exitSaveFailed = true;
     }
     if (!ProfilManagerKiv::instance().save()) {
+        failures.push_back(failedSave(ProfilManagerKiv::instance().getFile()));
         logError(L"Profiles could not be saved");
-        exitSaveFailed = true;
     }
+    const bool exitSaveFailed = !failures.empty();
     ProfilManagerKiv::destroyInstance();
     // Set aside but not yet shown: the next start tells it. The folder's own
     // state is looked at anew at every start.
@@ -150,7 +197,7 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
                                 }),
                  untold.end());
     if (!saveUntoldNotices(untoldNotices)) logError(L"The notices for the next start could not be kept");
-    if (exitSaveFailed) tellExitSaveFailed(info.getUserFolder());
+    if (exitSaveFailed) tellExitSaveFailed(info.getUserFolder(), failures);
     // A lost setting must not pass for a clean end.
     return exitSaveFailed && exitCode == 0 ? 2 : exitCode;
 }

@@ -120,6 +120,14 @@ void CPURommePlayerKiv::restore(int index) {
     romme->resetUndo(index);
 }
 
+void CPURommePlayerKiv::rollBackTo(int index) {
+    romme->useUndo(index);
+    romme->resetUndo(index + 1);
+    // the points after it are gone
+    lastValidUndoIndex = std::min(lastValidUndoIndex, index);
+    afterDrawUndoIndex = std::min(afterDrawUndoIndex, index);
+}
+
 int CPURommePlayerKiv::beginTrial(KarteKiv* start, KarteKiv* card) {
     const size_t depth = trialDepth;
     // A trial changes only the growing group and the card tried with it; the
@@ -227,7 +235,7 @@ void CPURommePlayerKiv::thinkStep() {
             // Out only with the minimum laid; what fell short goes back to the hand.
             if (firstMeldTotal(*romme, this, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG) <
                 rules.MIN_PUNKTE_FUER_RAUS) {
-                restore(afterDrawUndoIndex);
+                rollBackTo(afterDrawUndoIndex);
                 endTurn();
                 return;
             }
@@ -268,10 +276,10 @@ void CPURommePlayerKiv::thinkStep() {
 void CPURommePlayerKiv::endTurn() {
     if (romme->checkTable() && chooseDiscard())
         return;
-    restore(lastValidUndoIndex);
+    rollBackTo(lastValidUndoIndex);
     if (romme->checkTable() && chooseDiscard())
         return;
-    restore(afterDrawUndoIndex);
+    rollBackTo(afterDrawUndoIndex);
     if (romme->checkTable() && chooseDiscard())
         return;
     // Every choice excluded (say only jokers held and no meld takes one):

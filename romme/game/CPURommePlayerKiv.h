@@ -86,8 +86,12 @@ public:
     static std::function<void()>& clockStep();
 
 protected:
+    // A trial's point: save makes it, restore goes back to it and drops it.
     int save();
     void restore(int index);
+    // Back to a point of this turn that stays: the history up to it is kept
+    // and the index names it, also when it is the round's first point.
+    void rollBackTo(int index);
     // One trial of the meld search, card tried at the growing group of start:
     // the state it may change is kept and put back. Only those cards and the
     // card list change in a trial, so they alone are kept, without a

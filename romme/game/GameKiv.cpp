@@ -225,6 +225,24 @@ void GameKiv::keepLooseHandCardsInSight() {
                 dx = over.left - gap - box.right;
             break;
         }
+        // A group to its left that grew into it, or was laid partly over it,
+        // would hide some of its cards: it moves right, just clear of it.
+        if (dx == 0) {
+            const float centre = (box.left + box.right) / 2;
+            for (size_t other = 0; other < loose.size(); ++other) {
+                if (other == i)
+                    continue;
+                const FloatBox left = boxOfGroup(loose[other]);
+                const float leftCentre = (left.left + left.right) / 2;
+                if (leftCentre > centre || (leftCentre == centre && other > i))
+                    continue;
+                if (left.right <= box.left || left.left >= box.right || left.bottom <= box.top ||
+                    left.top >= box.bottom)
+                    continue;
+                const IntRect card = loose[other]->getBounds(false, false);
+                dx = std::max(dx, left.right + 0.1f * static_cast<float>(card.right - card.left) - box.left);
+            }
+        }
         if (box.left + dx < 0)
             dx = -box.left;
         else if (box.right + dx > screen.x)

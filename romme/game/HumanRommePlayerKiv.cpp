@@ -113,6 +113,9 @@ void HumanRommePlayerKiv::onMouseDown(const MousePoint& mouse, int button) {
     pickedKarte = picked;
     // A group is laid out from its first card: that card's place brings the whole group back.
     returnPosition = picked->getFirstKarte()->getPosition(false);
+    returnPlaces.clear();
+    for (KarteKiv* card = picked->getFirstKarte(); card; card = card->getNextKarte())
+        returnPlaces.emplace_back(card, card->getPosition(false));
     picked->setGroupDistance(1, true);
     lastPickedKarte = picked;
 }
@@ -256,6 +259,15 @@ void HumanRommePlayerKiv::returnCarried() {
     KarteKiv* first = pickedKarte->getFirstKarte();
     first->setMoveTarget(returnPosition, speed);
     first->layoutGroup(false, speed);
+    // the same cards in the same order: each goes back to where it lay
+    size_t index = 0;
+    for (KarteKiv* card = first; card; card = card->getNextKarte(), ++index)
+        if (index >= returnPlaces.size() || returnPlaces[index].first != card)
+            return;
+    if (index != returnPlaces.size())
+        return;
+    for (const auto& [card, place] : returnPlaces)
+        card->setMoveTarget(place, speed);
 }
 
 void HumanRommePlayerKiv::refuse() {

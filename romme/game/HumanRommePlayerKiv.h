@@ -64,6 +64,10 @@ private:
     KarteKiv* lastPickedKarte = nullptr;
     D3DXVECTOR2 grabOffset;
     D3DXVECTOR2 returnPosition;
+    // Where each card of the carried group lay when it was picked up: a
+    // refused group goes back card by card, as it lay (a meld laid at another
+    // screen size keeps its spacing).
+    std::vector<std::pair<KarteKiv*, D3DXVECTOR2>> returnPlaces;
     bool takenFromHand = false;
     bool chatOpen = false;
 };

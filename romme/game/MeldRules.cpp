@@ -449,10 +449,16 @@ namespace {
 // rateMeldFullness(cards, false, runsLimited) >= least (1 or 2) without the whole
 // sequence test, asked for every join a search tries: below thirteen cards only a set
 // is full, and a set has one rank, which the first cards of a run already disprove.
+// A group with a joker is never judged full here: what its jokers stand for now
+// comes from earlier tests, and the same cards may be a set or a run. The meld
+// test of the joined cards decides (no set passes four cards, no run thirteen).
 bool fullAtLeast(const std::vector<KarteKiv*>& cards, bool runsLimited, int least) {
     const size_t count = cards.size();
     if (count < 4 || (least >= 2 && count <= 4))
         return false;
+    for (const KarteKiv* card : cards)
+        if (card->getRank() == JOKER)
+            return false;
     if (runsLimited && count >= 13)
         return rateMeldFullness(cards, false, runsLimited) >= least;
     const int rank = cards[0]->effectiveRank;

@@ -20,7 +20,8 @@ void UndoObjektKiv::resetUndo(const int& from) {
     const int keep = std::max(from, 0);
     while (static_cast<int>(history.size()) > keep)
         history.pop_back();
-    undoIndex = keep - 1;
+    // from past the newest entry removes nothing: the index names the newest
+    undoIndex = std::min(keep, static_cast<int>(history.size())) - 1;
 }
 
 void UndoObjektKiv::useUndo(const int& index) {

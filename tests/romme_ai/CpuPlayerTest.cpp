@@ -674,6 +674,80 @@ TEST_F(CpuFixture, FreeSpotReturnsTheBestTryWhenEverySpotOverlaps) {
 
 // Computer-only rounds: every think step leaves the table consistent, every
 // turn ends with a discard of a card the player had, and rounds end.
+// A level-1 opener holding four jokers and two tens lays [JO 10H JO 10D], may
+// discard no joker and goes back to its turn's start, the round's first undo
+// point: that point and the history stay, and the next players play on from
+// a whole table, with two to four seats under both first-meld rules.
+TEST(CpuRounds, AnOpenerRolledBackToTheRoundsFirstPointKeepsTheHistory) {
+    CPURommePlayerKiv::clockStep() = [] {};
+    for (bool oneMeld : {true, false})
+        for (int seats = 2; seats <= 4; ++seats)
+            for (unsigned seed : {1u, 2u}) {
+                const std::string what = std::string(oneMeld ? "one meld" : "several melds") + ", " +
+                                         std::to_string(seats) + " seats, seed " + std::to_string(seed);
+                GameParams params;
+                params.ANZ_STARTKARTEN = 5;
+                params.KI_DIFFICULTY = 1;
+                params.ERSTMELDUNG_MIT_EINEM_STAPEL = oneMeld;
+                CpuTable table;
+                table.start(params, seats, seed);
+                RommeKiv& game = *table.game;
+                KartenstapelKiv* stock = game.getStock();
+                // every hand back to the stock, then the opener's rigged hand and five cards for the others
+                for (int i = 0; i < seats; ++i) {
+                    PlayerKiv* seat = game.getPlayer(i);
+                    for (KarteKiv* card : std::vector<KarteKiv*>(seat->getKarten())) {
+                        seat->getHandPile()->removeKarte(card);
+                        seat->removeKarte(card);
+                        card->storeOwnerId(-1);
+                        stock->addKarte(card);
+                    }
+                }
+                CPURommePlayerKiv* opener = table.current();
+                for (const std::string& name : words("JO JO JO JO 10D 10H")) {
+                    const Name wanted = parse(name);
+                    for (KarteKiv* card : stock->karteList())
+                        if (card->getRank() == wanted.rank && (wanted.rank == 13 || card->getSuit() == wanted.suit)) {
+                            stock->removeKarte(card);
+                            opener->takeKarte(card);
+                            break;
+                        }
+                }
+                ASSERT_EQ(opener->getKartenCount(), 6) << what;
+                for (int i = 0; i < seats; ++i)
+                    if (game.getPlayer(i) != opener)
+                        for (int k = 0; k < 5; ++k) {
+                            KarteKiv* card = stock->getTopKarte();
+                            stock->removeKarte(card);
+                            game.getPlayer(i)->takeKarte(card);
+                        }
+                game.resetUndo(0);
+                game.createUndoPoint(true, true);
+                ASSERT_EQ(table.checkTable(), "") << what;
+
+                int turns = 0;
+                PlayerKiv* onTurn = opener;
+                for (int step = 0; step < 400 && !game.isRoundOver() && turns < 2 * seats; ++step) {
+                    table.stepNow();
+                    ASSERT_EQ(table.checkTable(), "") << what << ", step " << step;
+                    if (table.current() == onTurn || game.isRoundOver())
+                        continue;
+                    ++turns;
+                    onTurn = table.current();
+                    // between turns every laid card lies in a meld big enough
+                    EXPECT_TRUE(game.checkTable()) << what << ", turn " << turns;
+                    for (KarteKiv* card : game.karteList())
+                        if (card->isMarked() && card->getOwnerId() != -2) {
+                            std::vector<KarteKiv*> meld;
+                            card->getGroupKarten(meld);
+                            EXPECT_GE(static_cast<int>(meld.size()), params.MIN_SIZE_STAPEL_TISCH)
+                                << what << ", turn " << turns << ", card " << card->getId();
+                        }
+                }
+                EXPECT_TRUE(turns >= 2 * seats || game.isRoundOver()) << what;
+            }
+}
+
 TEST(CpuRounds, SeededRoundsKeepTheTableConsistentAndEnd) {
     CPURommePlayerKiv::clockStep() = [] {};
     int rounds = 0, ended = 0;

@@ -105,6 +105,9 @@ public:
         for (int i = 0; i < game->getPlayerCount(); ++i)
             if (game->getPlayer(i)->getUndoIndex() != game->getUndoIndex())
                 return "player history out of step";
+        if (game->getUndoIndex() < 0 || game->getUndoIndex() >= game->getHistorySize())
+            return "undo index " + std::to_string(game->getUndoIndex()) + " names no entry of " +
+                   std::to_string(game->getHistorySize());
         return "";
     }
 

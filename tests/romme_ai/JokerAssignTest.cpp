@@ -112,18 +112,24 @@ TEST(JokerAssignment, DirectEqualsTryingEveryValue) {
 }
 
 // The join test as written plainly: every failure worked out in full and
-// the target's jokers repaired by testing the target again.
+// the target's jokers repaired by testing the target again. Only a group
+// without jokers is judged full beforehand: what jokers stand for is not
+// known before the test.
 bool plainJoin(KarteKiv* end, KarteKiv* other, bool append, bool moreJokers, bool consecutiveJokers, int aceMode,
                bool runsLimited) {
     if (append ? (end->getNextKarte() || other->getPrevKarte()) : (end->getPrevKarte() || other->getNextKarte()))
         return false;
+    auto fullness = [&](const std::vector<KarteKiv*>& cards) {
+        const bool jokers = std::any_of(cards.begin(), cards.end(), [](const KarteKiv* card) { return card->isJoker(); });
+        return jokers ? 0 : rateMeldFullness(cards, false, runsLimited);
+    };
     std::vector<KarteKiv*> target, joined;
     end->getGroupKarten(target);
-    if (rateMeldFullness(target, false, runsLimited) >= 1)
+    if (fullness(target) >= 1)
         return false;
     other->getGroupKarten(joined);
     joined.insert(append ? joined.begin() : joined.end(), target.begin(), target.end());
-    if (rateMeldFullness(joined, false, runsLimited) >= 2)
+    if (fullness(joined) >= 2)
         return false;
     bool isSet = false, up = false, down = false;
     if (checkMeld(joined, isSet, up, down, moreJokers, consecutiveJokers, aceMode, false) && (isSet || up || down))

@@ -151,6 +151,23 @@ inline std::string fixtureTexts(const char* language) {
 }
 
 // Markup written as the engine's own files (UTF-16LE), so umlauts survive.
+// A PROFIL element as the program saves it: every key, the given ones with
+// the given values, the others as a new profile has them.
+inline std::string savedProfileMarkup(const std::wstring& name,
+                                      const std::vector<std::pair<std::wstring, std::wstring>>& values = {}) {
+    ProfilKiv profile(name);
+    XMLNode element(L"PROFIL");
+    profile.writeToXml(element);
+    std::wstring text = L"<PROFIL";
+    for (const XMLAttribute* attribute : element.attributes) {
+        std::wstring value = attribute->getValue();
+        for (const auto& [key, given] : values)
+            if (key == attribute->name) value = given;
+        text += L" " + attribute->name + L"=\"" + value + L"\"";
+    }
+    return wideToUtf8(text + L"/>");
+}
+
 inline void writeMarkup(const std::string& path, const std::string& text) {
     XMLNode root;
     ASSERT_TRUE(loadXMLNode(root, utf8ToWide(text), 1)) << path;

@@ -45,9 +45,15 @@ enum class Damage {
     MissingValue,
     DamagedName,
     ValueOutOfRange,
+    // a setting's, a name's and a rule's key damaged
+    DamagedSettingKey,
+    DamagedNameKey,
+    DamagedRuleKey,
+    MissingRuleKey,
 };
-const Damage kValueDamages[] = {Damage::UnreadableValue, Damage::MissingValue, Damage::DamagedName,
-                                Damage::ValueOutOfRange};
+const Damage kValueDamages[] = {Damage::UnreadableValue,   Damage::MissingValue,   Damage::DamagedName,
+                                Damage::ValueOutOfRange,   Damage::DamagedSettingKey, Damage::DamagedNameKey,
+                                Damage::DamagedRuleKey,    Damage::MissingRuleKey};
 bool isValueDamage(Damage damage) {
     return std::find(std::begin(kValueDamages), std::end(kValueDamages), damage) != std::end(kValueDamages);
 }
@@ -71,6 +77,10 @@ std::string damageName(Damage damage) {
     case Damage::MissingValue: return "MissingValue";
     case Damage::DamagedName: return "DamagedName";
     case Damage::ValueOutOfRange: return "ValueOutOfRange";
+    case Damage::DamagedSettingKey: return "DamagedSettingKey";
+    case Damage::DamagedNameKey: return "DamagedNameKey";
+    case Damage::DamagedRuleKey: return "DamagedRuleKey";
+    case Damage::MissingRuleKey: return "MissingRuleKey";
     }
     return "";
 }
@@ -124,8 +134,11 @@ protected:
     void writeIntactFolder() {
         fs::create_directories(userFolder);
         writeMarkup(userFolder + "/profile.prf",
-                    "<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\" GESPIELTE_SPIELE=\"27\" "
-                    "GEWONNEN=\"12\" STRAFPUNKTE=\"431\" DAUER=\"5400\"/></PROFILE>");
+                    "<PROFILE ACTIVE_PROFIL=\"Erika\">" +
+                        savedProfileMarkup(L"Erika", {{L"GESPIELTE_SPIELE", L"27"}, {L"GEWONNEN", L"12"},
+                                                      {L"STRAFPUNKTE", L"431"}, {L"DAUER", L"5400"},
+                                                      {L"SOUND", L"35"}}) +
+                        "</PROFILE>");
         writeMarkup(userFolder + "/config.cfg", "<MyEngineParams><API_PARAMS LANG=\"ENG\"/></MyEngineParams>");
         writeMarkup(userFolder + "/Namen.nam",
                     "<NAMEN><NAMEN_CPU> \"|Rita|\" \"|Bruno|\" \"|Hilde|\" </NAMEN_CPU></NAMEN>");
@@ -186,7 +199,11 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::UnreadableValue:
     case Damage::MissingValue:
     case Damage::DamagedName:
-    case Damage::ValueOutOfRange: break; // values are damaged below, in the file as written
+    case Damage::ValueOutOfRange:
+    case Damage::DamagedSettingKey:
+    case Damage::DamagedNameKey:
+    case Damage::DamagedRuleKey:
+    case Damage::MissingRuleKey: break; // values are damaged below, in the file as written
     }
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = readText(path);
@@ -198,6 +215,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::MissingValue: damaged = replaced(" STRAFPUNKTE=\"431\"", ""); break;
     case Damage::DamagedName: damaged = replaced("GEWONNEN=", "GEWONNXN="); break;
     case Damage::ValueOutOfRange: damaged = replaced("STRAFPUNKTE=\"431\"", "STRAFPUNKTE=\"-431\""); break;
+    case Damage::DamagedSettingKey: damaged = replaced("SOUND=\"35\"", "SOUNX=\"35\""); break;
+    case Damage::DamagedNameKey: damaged = replaced("E_SPIELER2_NAME_CPU=", "E_SPIELER2_NAME_CPX="); break;
+    case Damage::DamagedRuleKey: damaged = replaced("GAMEPARAMS_SOLO_ANZ_JOKER=", "GAMEPARAMS_SOLO_ANZ_JOKEX="); break;
+    case Damage::MissingRuleKey: damaged = replaced(" GAMEPARAMS_ONLINE_ASS_MODUS=\"2\"", ""); break;
     default: break;
     }
     if (!damaged.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
@@ -247,6 +268,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::MissingValue: logged = "STRAFPUNKTE missing"; break;
     case Damage::DamagedName: logged = "GEWONNEN missing"; break;
     case Damage::ValueOutOfRange: logged = "STRAFPUNKTE=\"-431\" would be saved as \"0\""; break;
+    case Damage::DamagedSettingKey: logged = "SOUND missing"; break;
+    case Damage::DamagedNameKey: logged = "E_SPIELER2_NAME_CPU missing"; break;
+    case Damage::DamagedRuleKey: logged = "GAMEPARAMS_SOLO_ANZ_JOKER missing"; break;
+    case Damage::MissingRuleKey: logged = "GAMEPARAMS_ONLINE_ASS_MODUS missing"; break;
     }
     if (*logged) {
         EXPECT_NE(log.find(logged), std::string::npos) << log;
@@ -274,6 +299,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::MissingValue:
     case Damage::DamagedName:
     case Damage::ValueOutOfRange:
+    case Damage::DamagedSettingKey:
+    case Damage::DamagedNameKey:
+    case Damage::DamagedRuleKey:
+    case Damage::MissingRuleKey:
         // the copy holds the file as it was, and the values read are in use
         EXPECT_EQ(readBytes(aside), damaged);
         EXPECT_TRUE(readsWhole(file, path)) << readText(path);

@@ -202,6 +202,71 @@ TEST_F(HandArea, ALooseCardStaysInSightBesideAGrowingGroupAndClearOfTheButtonBar
     }
 }
 
+// Two groups lie side by side in the hand area, a small gap apart; a joker
+// dropped on the left one grows it into the right one. The right group moves
+// aside just far enough: none of its cards is hidden, and it stays near.
+TEST_F(HandArea, AGrowingGroupMovesItsNeighbourAsideJustFarEnough) {
+    for (const WindowSize& size : {kSizes[0]}) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(where);
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            PlayerKiv& user = *game->getPlayer(0);
+            // A-spades, A-diamonds, two jokers, 5-hearts, 5-diamonds, 5-spades from the stock into the hand
+            const int wanted[][2] = {{12, 2}, {12, 1}, {13, -1}, {13, -1}, {3, 0}, {3, 1}, {3, 2}};
+            std::vector<KarteKiv*> cards;
+            for (const auto& card : wanted)
+                for (KarteKiv* inStock : game->getStock()->getKarten())
+                    if (inStock->getRank() == card[0] && (card[1] < 0 || inStock->getSuit() == card[1]) &&
+                        std::find(cards.begin(), cards.end(), inStock) == cards.end()) {
+                        cards.push_back(inStock);
+                        break;
+                    }
+            ASSERT_EQ(cards.size(), 7u) << "the stock lacks a card";
+            for (KarteKiv* card : cards) {
+                game->getStock()->removeKarte(card);
+                user.takeKarte(card);
+                user.getHandPile()->addKarte(card);
+            }
+            user.getHandPile()->layoutKarten(0.0f);
+            settle(*game);
+            const std::vector<KarteKiv*> aces{cards[0], cards[1], cards[2]};
+            const std::vector<KarteKiv*> fives{cards[4], cards[5], cards[6]};
+            buildGroup(*game, user, aces);
+            const IntRect acesBox = aces.front()->getBounds(false, true);
+            const float cardWidth = static_cast<float>(cards[4]->getBounds(false, false).right -
+                                                       cards[4]->getBounds(false, false).left);
+            dragCardTo(fives[0], {acesBox.right + 10.0f + cardWidth / 2, (acesBox.top + acesBox.bottom) / 2.0f});
+            settle(*game);
+            ASSERT_EQ(fives[0]->getStapel(), nullptr) << "the first five lies loose";
+            for (size_t i = 1; i < fives.size(); ++i) {
+                const IntRect target = fives[i - 1]->getBounds(true, false);
+                dragCardTo(fives[i], {target.right - 10.0f, (target.top + target.bottom) / 2.0f});
+                settle(*game);
+                ASSERT_EQ(groupSize(fives.front()), i + 1) << "five " << i;
+            }
+            ASSERT_EQ(groupSize(aces.front()), 3u);
+            // the second joker onto the aces' joker: the group grows to the right
+            const IntRect last = aces.back()->getBounds(true, false);
+            dragCardTo(cards[3], {last.right - 10.0f, (last.top + last.bottom) / 2.0f});
+            settle(*game);
+            ASSERT_EQ(groupSize(aces.front()), 4u) << "the aces grew";
+            ASSERT_EQ(groupSize(fives.front()), 3u);
+            std::vector<KarteKiv*> grown;
+            aces.front()->getGroupKarten(grown);
+            for (KarteKiv* five : fives)
+                for (KarteKiv* card : grown)
+                    EXPECT_EQ(hiddenPart(five->getBounds(true, false), card->getBounds(true, false)), 0.0f)
+                        << "a five at " << boxText(five->getBounds(true, false)) << " under " << boxText(card->getBounds(true, false));
+            const IntRect grownBox = aces.front()->getBounds(true, true);
+            const IntRect fivesBox = fives.front()->getBounds(true, true);
+            EXPECT_LT(fivesBox.left - grownBox.right, cardWidth / 2) << "the fives went further than needed";
+        });
+    }
+}
+
 // Cards leave the hand and come back, refused on the table, again and again:
 // every card of the hand, tilted as its place tilts it, stays whole on the
 // screen. The first card reached past the left edge, most at 1280x1024.

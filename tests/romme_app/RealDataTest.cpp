@@ -353,9 +353,11 @@ TEST_F(RealData, TheMainMenuPicturesKeepTheLanguageThroughEveryMenuBlend) {
 // either language; one that has played shows its rate.
 TEST_F(RealData, TheStatisticsClaimNoWinRateBeforeTheFirstRound) {
     std::filesystem::create_directories(userFolder);
-    writeMarkup(userFolder + "/profile.prf", "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/>"
-                                             "<PROFIL NAME=\"Ole\" GESPIELTE_SPIELE=\"3\" GEWONNEN=\"2\" STRAFPUNKTE=\"40\" "
-                                             "DAUER=\"600\"/></PROFILE>");
+    writeMarkup(userFolder + "/profile.prf",
+                "<PROFILE ACTIVE_PROFIL=\"Jana\"><PROFIL NAME=\"Jana\"/>" +
+                    savedProfileMarkup(L"Ole", {{L"GESPIELTE_SPIELE", L"3"}, {L"GEWONNEN", L"2"},
+                                                {L"STRAFPUNKTE", L"40"}, {L"DAUER", L"600"}}) +
+                    "</PROFILE>");
     const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv&) {
         ProfilManagerKiv& profiles = ProfilManagerKiv::instance();
         const struct {

@@ -11,6 +11,7 @@
 #include "UserFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace RommeAppTest {
@@ -209,6 +210,65 @@ TEST_F(AppFixture, AFailedExitSaveIsShownBeforeTheEndAndReachesStderr) {
     ASSERT_EQ(windows.boxes.size(), 1u);
     EXPECT_NE(windows.boxes[0].find(utf8ToWide(userFolder)), std::wstring::npos) << wideToUtf8(windows.boxes[0]);
     EXPECT_NE(stderrText.find(userFolder), std::string::npos) << stderrText;
+}
+
+// The exit message names each file that could not be saved and why, in the
+// user's language: after a normal end and after a close during the intro,
+// before any text was loaded.
+TEST_F(AppFixture, TheExitMessageNamesTheFileAndTheErrorInTheUsersLanguage) {
+    const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
+    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
+    std::filesystem::remove_all(dir + "/data");
+    std::filesystem::copy_file(archive, dir + "/romme.gob");
+    const struct {
+        const char* name;
+        const char* language;
+        bool duringIntro;
+        const char* failing;
+        const char* shown; // the language's sentence
+    } cases[] = {
+        {"German, profiles", "GER", false, "profile.prf", "Die Profile konnten nicht gespeichert werden"},
+        {"English, settings", "ENG", false, "config.cfg", "The profiles could not be saved"},
+        {"German, closed during the intro", "GER", true, "profile.prf", "Die Profile konnten nicht gespeichert werden"},
+        {"English, closed during the intro", "ENG", true, "config.cfg", "The profiles could not be saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine().getLanguageManager().clear(); // as in a new process
+        std::filesystem::remove_all(dir + "/home");
+        writeProfile("Erika");
+        writeMarkup(userFolder + "/config.cfg",
+                    std::string("<MyEngineParams><API_PARAMS LANG=\"") + c.language + "\"/></MyEngineParams>");
+        const std::string failing = c.failing;
+        UserFile::setWriter([failing](const std::string& target, const std::string& bytes) {
+            if (target.find(failing) == std::string::npos) return writeFileAtomically(target, bytes);
+            errno = ENOSPC;
+            return false;
+        });
+        auto& windows = static_cast<platform::FakeWindowBackend&>(platform::windowBackend());
+        windows.boxes.clear();
+        testing::internal::CaptureStderr();
+        if (c.duringIntro) {
+            RommeProgramOptions options;
+            options.drive = [](QuendalRommeKiv&) { return 0; };
+            IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(3); });
+            platform::postQuitMessage(0);
+            EXPECT_EQ(runRommeProgram("", options), 2);
+            IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(1); });
+        } else {
+            EXPECT_EQ(runProgram([](QuendalRommeKiv&) {}), 2);
+        }
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        UserFile::setWriter(nullptr);
+        ASSERT_EQ(windows.boxes.size(), 1u);
+        const std::string box = wideToUtf8(windows.boxes[0]);
+        EXPECT_NE(box.find(c.shown), std::string::npos) << box;
+        EXPECT_NE(box.find(std::string(c.failing) + ": " + std::strerror(ENOSPC)), std::string::npos) << box;
+        EXPECT_NE(box.find(userFolder), std::string::npos) << box;
+        EXPECT_NE(stderrText.find(c.failing), std::string::npos) << stderrText;
+        resetSingletons();
+        engine().resetForTests();
+    }
 }
 
 // A user folder that cannot be written is told over the first menu.

@@ -306,6 +306,37 @@ TEST_F(HumanFixture, RefusedFreeDrops) {
     EXPECT_NEAR(run[0]->getPosition(true).x, aside.x, 1.0f); // back where it was
 }
 
+// A meld that lay on the table when the screen changed size keeps its places,
+// which are no longer its group's spacing. Carried by its third card and
+// refused, every card goes back to where it lay, none where a fresh layout of
+// the group would put it.
+TEST_F(HumanFixture, ARefusedMeldGoesBackCardByCardWhereItLay) {
+    start(GameParams());
+    give("2S");
+    give("3S");
+    drawByClick();
+    const std::vector<KarteKiv*> meld = lay("7H 8H 9H 10H", tableMiddle(), true);
+    StyleManagerKiv& styles = StyleManagerKiv::instance();
+    const D3DXVECTOR2 screen = styles.getScreenSize();
+    for (KarteKiv* card : meld)
+        card->storeRelativePosition();
+    styles.setScreenSize(screen * 0.8f);
+    for (KarteKiv* card : meld)
+        card->restoreRelativePosition();
+    settle();
+    std::vector<D3DXVECTOR2> places;
+    for (KarteKiv* card : meld)
+        places.push_back(card->getPosition(false));
+    // onto the stock: refused
+    drag(meld[2], game->getStock()->getPosition(true) + D3DXVECTOR2(60.0f, 40.0f));
+    for (size_t i = 0; i < meld.size(); ++i) {
+        EXPECT_TRUE(meld[i]->isMarked()) << "card " << i;
+        EXPECT_NEAR(meld[i]->getPosition(false).x, places[i].x, 1.0f) << "card " << i;
+        EXPECT_NEAR(meld[i]->getPosition(false).y, places[i].y, 1.0f) << "card " << i;
+    }
+    styles.setScreenSize(screen);
+}
+
 // Carrying an own card while the other seat ends its turn: the card is let
 // go as a release would let it go, back into the hand, and can be lifted again.
 TEST_F(HumanFixture, ACardCarriedWhenTheTurnChangesGoesBackWhereItBelongs) {

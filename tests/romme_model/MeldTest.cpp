@@ -2,6 +2,7 @@
 #include "MeldRules.h"
 #include "ModelFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,4 +232,77 @@ TEST(Melds, JokerExchangeJudgesTheMeldAsItLies) {
         bool isSet, isRunUp, isRunDown;
         EXPECT_TRUE(checkMeld(after, isSet, isRunUp, isRunDown, true, true, 2, true));
     }
+}
+
+// Whether a card may join a meld follows from the cards as they lie, whatever
+// the meld's jokers were last given: nothing, a set's values, a failed
+// search's ace of clubs, or what a test of the meld alone found.
+TEST(Melds, JoinJudgesTheMeldAsItLies) {
+    struct Row {
+        const char* meld;
+        const char* card;
+        bool append;
+        bool moreJokers, consecutiveJokers;
+        int aceMode;
+        bool joins;
+    };
+    const Row rows[] = {
+        {"JO JO JO 7S", "6S", true, true, true, 2, true}, // 10 9 8 7 6
+        {"JO JO JO 7S", "6S", false, true, true, 2, false},
+        {"JO JO JO 7S", "8S", true, true, true, 2, true}, // 4 5 6 7 8
+        {"JO JO JO 7S", "8S", false, true, true, 2, false},
+        {"JO JO JO 7S", "7H", true, true, true, 2, false}, // no set of five
+        {"JO JO JO 7S", "3S", false, true, true, 2, true}, // 3 4 5 6 7
+        {"JO JO JO 7S", "6S", true, false, true, 2, false}, // more jokers than cards
+        {"JO JO JO 7S", "6S", true, true, false, 2, false}, // jokers side by side
+        {"JO JO JO 7S", "6S", true, true, true, 0, true},
+        {"7S JO JO JO", "8S", false, true, true, 2, true}, // 8 7 6 5 4
+        {"7S JO JO JO", "8S", true, true, true, 2, false},
+        {"7S JO JO JO", "3S", true, true, true, 2, true},
+        {"7H JO 7D 7K", "7S", true, true, true, 2, false},
+        {"7H JO 7D", "7K", true, true, true, 2, true},
+        {"7H JO 7D", "7S", true, true, true, 2, true},
+        {"JO 7D 7K", "8D", true, true, true, 2, false},
+        {"JO JO 5H 6H", "7H", true, true, true, 2, true},
+        {"JO JO 5H 6H", "2H", false, true, true, 2, true},
+        {"JO JO 5H 6H", "AH", false, true, true, 2, false},
+        {"9S 10S JO QS", "KS", true, true, true, 2, true},
+    };
+    enum class History { Fresh, AsASet, AceOfClubs, TestedAlone };
+    for (const Row& row : rows)
+        for (History history : {History::Fresh, History::AsASet, History::AceOfClubs, History::TestedAlone}) {
+            CardBox box;
+            const std::vector<KarteKiv*> meld = box.group(row.meld);
+            const KarteKiv* natural = *std::find_if(meld.begin(), meld.end(), [](const KarteKiv* c) { return !c->isJoker(); });
+            int freeSuit = 0;
+            bool isSet, isRunUp, isRunDown;
+            for (KarteKiv* card : meld) {
+                if (!card->isJoker())
+                    continue;
+                switch (history) {
+                case History::Fresh: break;
+                case History::AsASet:
+                    // the natural's rank in the suits it leaves free
+                    if (freeSuit == natural->getSuit())
+                        ++freeSuit;
+                    card->effectiveRank = natural->getRank();
+                    card->effectiveSuit = freeSuit++ % 4;
+                    break;
+                case History::AceOfClubs:
+                    card->effectiveRank = 12;
+                    card->effectiveSuit = 3;
+                    break;
+                case History::TestedAlone: break;
+                }
+            }
+            if (history == History::TestedAlone)
+                checkMeld(meld, isSet, isRunUp, isRunDown, row.moreJokers, row.consecutiveJokers, row.aceMode, false);
+            KarteKiv* card = box.make(row.card);
+            const bool joins = row.append ? meld.back()->canAppendGroup(card, row.moreJokers, row.consecutiveJokers,
+                                                                        row.aceMode, true)
+                                          : meld.front()->canPrependGroup(card, row.moreJokers, row.consecutiveJokers,
+                                                                          row.aceMode, true);
+            EXPECT_EQ(joins, row.joins) << row.card << (row.append ? " after " : " before ") << row.meld
+                                        << ", history " << static_cast<int>(history) << ", ace mode " << row.aceMode;
+        }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,13 @@ TEST(Profiles, AttributeOrderIsTheFileFormat) {
         written += (written.empty() ? L"" : L" ") + name;
     EXPECT_EQ(written, golden);
     EXPECT_EQ(element.findAttribute(L"DAUER")->getValue(), L"0");
+    // the keys a saved profile is checked for are those it is saved with
+    std::vector<std::wstring> expected = expectedProfileKeys();
+    expected.push_back(L"NAME");
+    std::vector<std::wstring> names = attributeNames(element);
+    std::sort(expected.begin(), expected.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(expected, names);
 }
 
 TEST(Profiles, RoundTripAndClamping) {
