@@ -168,9 +168,8 @@ void TovMenuManager::update(double dt) {
     if (!switching || !nextMenu)
         return;
     if (nextMenu->isActive()) {
-        // The user may click as soon as what can be clicked has arrived.
         TovWindow* root = nextMenu->getRootWindow();
-        if (!root || root->isReadyForInput())
+        if (!root || root->isIdle(true))
             enterNextMenu();
     } else if (currentMenu) {
         // What has left the screen, or never drew anything, need not be waited for.

@@ -235,15 +235,6 @@ bool idleOnScreen(const TovWindow& w, const TovRect& screen) {
     return true;
 }
 
-bool readyForInput(const TovWindow& w) {
-    bool draws = false, answers = false;
-    if (!w.isIdle(false) && drawsAndAnswers(w, draws, answers))
-        return false;
-    for (const TovWindow* c : w.getChildren())
-        if (!readyForInput(*c))
-            return false;
-    return true;
-}
 } // namespace
 
 // A tree that draws nothing at all, or holds no control, gives nothing to go by: all of it is waited for.
@@ -252,10 +243,6 @@ bool TovWindow::isIdleOnScreen(const TovRect& screen) const {
     return drawsAndAnswers(*this, draws, answers) ? idleOnScreen(*this, screen) : isIdle(true);
 }
 
-bool TovWindow::isReadyForInput() const {
-    bool draws = false, answers = false;
-    return drawsAndAnswers(*this, draws, answers) ? readyForInput(*this) : isIdle(true);
-}
 
 bool TovWindow::drawsOwnPicture() const {
     auto drawn = [](const TovLayerMap& map) {

@@ -86,9 +86,6 @@ public:
     // Arrived as far as a user can tell: no window moves that draws something within
     // the screen rectangle (or at all, when the screen is empty), itself or below it.
     bool isIdleOnScreen(const TovRect& screen) const;
-    // Ready for the user's next click: no window moves that draws and takes input.
-    // Decoration (lines, headings, panels without controls) may still fly in.
-    bool isReadyForInput() const;
     // Something of its own is drawn (a picture layer, a text); its children not counted.
     virtual bool drawsOwnPicture() const;
     // It answers the mouse or the keys itself (buttons, sliders, input fields, lists).

@@ -266,10 +266,9 @@ TEST_F(Menus, SkatSettings) {
 }
 
 // A menu whose panel flies in 1.5 widths with its button, while its heading and a line
-// come from 2.5 widths away (the line drawing nothing in this look): the user's click
-// is taken once the panel and the button have arrived; the heading and the line finish
-// their flight afterwards and the screen keeps drawing them.
-TEST_F(Menus, InputIsTakenOnceTheControlsHaveArrived) {
+// come from 2.5 widths away (the line drawing nothing in this look): the change ends only
+// once every window of the coming menu has arrived, the heading too.
+TEST_F(Menus, AChangeEndsOnceTheWholeComingMenuHasArrived) {
     auto flyingIn = [](TovWindow* w, const TovRect& r, double widthsAway, bool drawn) {
         TovWindowDesign normal = design(r.left, r.top, r.right, r.bottom);
         TovWindowDesign away = design(r.left - float(widthsAway), r.top, r.right - float(widthsAway), r.bottom);
@@ -304,10 +303,15 @@ TEST_F(Menus, InputIsTakenOnceTheControlsHaveArrived) {
         ++frames;
     }
     mm->update(1.0 / 60.0); // the frame after the panel's arrival
+    EXPECT_FALSE(heading->isIdle(true)); // still on its way, and drawn
+    EXPECT_TRUE(mm->isSwitching()) << "the change ended before the heading arrived";
+    while (!root->isIdle(true) && frames < 1200) {
+        mm->update(1.0 / 60.0);
+        ++frames;
+    }
+    mm->update(1.0 / 60.0);
     EXPECT_FALSE(mm->isSwitching());
     EXPECT_EQ(mm->getCurrentMenu(), c);
-    EXPECT_FALSE(heading->isIdle(true)); // still on its way, and drawn
-    settle(root);
     EXPECT_EQ(heading->getDesignName(), "normal");
     TovWindow* line = root->findChild("FRAME_C_LINE_HEADLINE", false);
     EXPECT_EQ(line->relativeRect().left, 0.05f);

@@ -112,9 +112,9 @@ TEST_F(SkatProgram, MainMenuRoutesAndExitSavingOnce) {
     EXPECT_NE(profileFile().find("GUIDesign"), std::string::npos);
 }
 
-// A page takes the next click as soon as its panel with the buttons has flown in; its
-// heading and the line under it, which come from further away, need not have arrived.
-TEST_F(SkatProgram, APageTakesClicksOnceItsPanelHasArrived) {
+// A page is entered, and takes clicks, once all of it has flown in: its heading and the
+// line under it, which come from further away than its panel, too.
+TEST_F(SkatProgram, APageIsEnteredOnceAllOfItHasArrived) {
     start();
     const struct {
         const char* button;
@@ -137,8 +137,14 @@ TEST_F(SkatProgram, APageTakesClicksOnceItsPanelHasArrived) {
         for (int i = 0; i < 500 && !panelArrived() && !entered(); ++i)
             harness->frame(10);
         EXPECT_TRUE(panel->isIdle(true));
-        harness->frame(10);
+        TovWindow* root = menus().findMenu(p.menu)->getRootWindow();
+        for (int i = 0; i < 500 && !entered(); ++i) {
+            if (!root->isIdle(true))
+                EXPECT_TRUE(menus().isSwitching()) << "entered while parts of the page still fly";
+            harness->frame(10);
+        }
         EXPECT_TRUE(entered());
+        EXPECT_TRUE(root->isIdle(true));
         click(p.back);
         EXPECT_EQ(current(), "MENU_MAIN");
     }

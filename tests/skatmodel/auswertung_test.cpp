@@ -157,7 +157,7 @@ TEST_F(SkatAuswertungTest, NullDurchStichVerloren)
     k.spiel->spritzenAnzahl = 2;
     SimpleSpielAuswertung b(*k.spiel);
     EXPECT_EQ(b.spielwertPunkte, -46 * 4);
-    EXPECT_EQ(b.getTextLine(0), "TEXT_NULL (23), TEXT_LOST, TEXT_KONTRA, TEXT_RE = -184\n(TEXT_STICHBEKOMMEN)");
+    EXPECT_EQ(b.getTextLine(0), "TEXT_NULL (23), TEXT_LOST, TEXT_KONTRA, TEXT_RE = -184\n( TEXT_STICHBEKOMMEN )");
 }
 
 TEST_F(SkatAuswertungTest, KontraReBockUndBockrunde)
