@@ -109,6 +109,19 @@ function(cg_test_environment)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
 endfunction()
 
+# cg_test_processors(<target> <count> <tests...>): those discovered tests of the
+# target hold <count> of CTest's parallel slots, for tests that run several
+# programs at once and would starve beside a full load of other tests.
+function(cg_test_processors target count)
+  set(_script ${CMAKE_CURRENT_BINARY_DIR}/cg_processors_${target}.cmake)
+  file(WRITE ${_script} "foreach(_test ${ARGN})\n"
+    "  list(FIND ${target}_TESTS \${_test} _at)\n"
+    "  if(NOT _at EQUAL -1)\n"
+    "    set_tests_properties(\${_test} PROPERTIES PROCESSORS ${count})\n"
+    "  endif()\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+endfunction()
+
 # cg_add_fuzzer(<name> <source> <libs...>): a libFuzzer target when CG_FUZZ is on
 function(cg_add_fuzzer name source)
   if(NOT CG_FUZZ)
