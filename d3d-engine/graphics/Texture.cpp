@@ -71,8 +71,10 @@ unsigned mipLevelsOf(const TextureCreateParams& params) {
     return (params.usage & USAGE_AUTOGENMIPMAP) ? 0 : params.mipLevels;
 }
 
+bool fitsTexture(unsigned w, unsigned h) { return w != 0 && h != 0 && w <= 16384 && h <= 16384; }
+
 NativeTexturePtr makeNative(unsigned w, unsigned h, D3DFORMAT format) {
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) return nullptr;
+    if (!fitsTexture(w, h)) return nullptr;
     return std::make_shared<NativeTexture>(static_cast<int>(w), static_cast<int>(h), storableFormat(format));
 }
 
@@ -109,6 +111,9 @@ void TextureCreateParams::readFromXml(const XMLNode& node) {
 NativeTexture::NativeTexture(int w, int h, D3DFORMAT f)
     : width(w), height(h), format(f), pitch(w * static_cast<int>(texelSize(f))),
       bits(static_cast<size_t>(pitch) * h, 0) {}
+
+NativeTexture::NativeTexture(int w, int h, D3DFORMAT f, std::vector<uint8_t>&& texels)
+    : width(w), height(h), format(f), pitch(w * static_cast<int>(texelSize(f))), bits(std::move(texels)) {}
 
 NativeTexture::~NativeTexture() {
     if (gpu_ && device_ && device_ == platform::renderDevice()) device_->destroyTexture(gpu_);
@@ -299,11 +304,15 @@ bool Texture2D::createFromBytes(const std::vector<unsigned char>& bytes, D3DFORM
             if (argb == params_.colorKey) std::memset(&image.pixels[i], 0, 4);
         }
     }
-    NativeTexturePtr native = makeNative(static_cast<unsigned>(image.width), static_cast<unsigned>(image.height), format);
-    if (!native) return false;
-    if (native->format == D3DFMT_A8R8G8B8) {
-        native->bits = std::move(image.pixels);
+    const unsigned w = static_cast<unsigned>(image.width), h = static_cast<unsigned>(image.height);
+    if (!fitsTexture(w, h)) return false;
+    const D3DFORMAT stored = storableFormat(format);
+    NativeTexturePtr native;
+    if (stored == D3DFMT_A8R8G8B8) {
+        // the decoded texels as they are: no second buffer to clear and drop
+        native = std::make_shared<NativeTexture>(image.width, image.height, stored, std::move(image.pixels));
     } else {
+        native = makeNative(w, h, stored);
         const unsigned size = texelSize(native->format);
         for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i) {
             float c[4];

@@ -50,6 +50,8 @@ struct TextureCreateParams {
 // Level 0 of a device texture: its texels on the CPU and their upload.
 struct NativeTexture {
     NativeTexture(int w, int h, D3DFORMAT f);
+    // Takes texels already in the format's layout, a row after the other.
+    NativeTexture(int w, int h, D3DFORMAT f, std::vector<uint8_t>&& texels);
     ~NativeTexture();
     NativeTexture(const NativeTexture&) = delete;
     NativeTexture& operator=(const NativeTexture&) = delete;

@@ -19,20 +19,30 @@ bool decodeImage(const std::vector<unsigned char>& bytes, DecodedImage& out) {
     if (!rw) return false;
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);
     if (!loaded) return false;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted) return false;
-    out.width = converted->w;
-    out.height = converted->h;
+    out.width = loaded->w;
+    out.height = loaded->h;
     out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
-    SDL_LockSurface(converted);
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width * 4],
-                    static_cast<const uint8_t*>(converted->pixels) + static_cast<size_t>(y) * converted->pitch,
-                    static_cast<size_t>(out.width) * 4);
-    SDL_UnlockSurface(converted);
-    SDL_FreeSurface(converted);
-    return true;
+    // Straight into the texels; a palette or a colour key needs SDL's converted copy.
+    SDL_LockSurface(loaded);
+    bool converted = !SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && !SDL_HasColorKey(loaded) &&
+                     SDL_ConvertPixels(out.width, out.height, loaded->format->format, loaded->pixels, loaded->pitch,
+                                       SDL_PIXELFORMAT_ARGB8888, out.pixels.data(), out.width * 4) == 0;
+    SDL_UnlockSurface(loaded);
+    if (!converted) {
+        SDL_Surface* copy = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (copy) {
+            SDL_LockSurface(copy);
+            for (int y = 0; y < out.height; ++y)
+                std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width * 4],
+                            static_cast<const uint8_t*>(copy->pixels) + static_cast<size_t>(y) * copy->pitch,
+                            static_cast<size_t>(out.width) * 4);
+            SDL_UnlockSurface(copy);
+            SDL_FreeSurface(copy);
+            converted = true;
+        }
+    }
+    SDL_FreeSurface(loaded);
+    return converted;
 }
 
 bool probeImageSize(const std::wstring& name, const std::vector<unsigned char>& bytes, int& width, int& height) {

@@ -17,6 +17,7 @@ struct WindowSize {
     int width, height;
 };
 const WindowSize kSizes[] = {{1024, 768}, {1280, 1024}, {1366, 768}, {1920, 1080}};
+void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.width << "x" << size.height; }
 
 std::string boxText(const IntRect& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
@@ -136,71 +137,74 @@ TEST_F(HandArea, TheHandAndEveryNamePanelLieOnTheScreen) {
 // A loose card lies right beside a loose group in the hand area; the group
 // (a set growing to four suits) grows towards it card by card. The loose card
 // stays in sight, and no loose card reaches under the button bar.
-TEST_F(HandArea, ALooseCardStaysInSightBesideAGrowingGroupAndClearOfTheButtonBar) {
-    for (const WindowSize& size : kSizes) {
-        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
-        SCOPED_TRACE(where);
-        useSize(size);
-        runProgram([&](QuendalRommeKiv& running) {
-            RommeKiv* game = dealt(running, 1);
-            ASSERT_NE(game, nullptr);
-            PlayerKiv& user = *game->getPlayer(0);
-            // Four suits of one rank from the stock into the hand, for the set.
-            const std::vector<KarteKiv*> set = fourSuitsOfARankOutOfTheStock(*game);
-            ASSERT_EQ(set.size(), 4u) << "no four suits of a rank in the stock";
-            for (KarteKiv* card : set) {
-                user.takeKarte(card);
-                user.getHandPile()->addKarte(card);
-            }
-            user.getHandPile()->layoutKarten(0.0f);
+class HandAreaAtSize : public HandArea, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(HandAreaAtSize, ALooseCardStaysInSightBesideAGrowingGroupAndClearOfTheButtonBar) {
+    const WindowSize size = GetParam();
+    useSize(size);
+    runProgram([&](QuendalRommeKiv& running) {
+        RommeKiv* game = dealt(running, 1);
+        ASSERT_NE(game, nullptr);
+        PlayerKiv& user = *game->getPlayer(0);
+        // Four suits of one rank from the stock into the hand, for the set.
+        const std::vector<KarteKiv*> set = fourSuitsOfARankOutOfTheStock(*game);
+        ASSERT_EQ(set.size(), 4u) << "no four suits of a rank in the stock";
+        for (KarteKiv* card : set) {
+            user.takeKarte(card);
+            user.getHandPile()->addKarte(card);
+        }
+        user.getHandPile()->layoutKarten(0.0f);
+        settle(*game);
+        std::vector<KarteKiv*> hand = user.getHandPile()->getKarten();
+        KarteKiv* loose = hand.front() == set[0] ? hand[1] : hand.front();
+        // the set's first card, then the loose card a small gap to its right
+        KarteKiv* first = set[0];
+        dragCardTo(first, looseSpot(user, 0));
+        settle(*game);
+        ASSERT_EQ(first->getStapel(), nullptr) << "the first card lies loose";
+        const IntRect firstBox = first->getBounds(true, false);
+        dragCardTo(loose, {firstBox.right + 10.0f + (firstBox.right - firstBox.left) / 2.0f,
+                           (firstBox.top + firstBox.bottom) / 2.0f});
+        settle(*game);
+        ASSERT_EQ(loose->getStapel(), nullptr) << "the loose card lies loose";
+        std::vector<KarteKiv*> group;
+        for (size_t i = 1; i < set.size(); ++i) {
+            // onto the set's first card, on its left half: the set grows to the right
+            const IntRect onto = first->getBounds(true, false);
+            dragCardTo(set[i], {onto.left + 20.0f, (onto.top + onto.bottom) / 2.0f});
             settle(*game);
-            std::vector<KarteKiv*> hand = user.getHandPile()->getKarten();
-            KarteKiv* loose = hand.front() == set[0] ? hand[1] : hand.front();
-            // the set's first card, then the loose card a small gap to its right
-            KarteKiv* first = set[0];
-            dragCardTo(first, looseSpot(user, 0));
-            settle(*game);
-            ASSERT_EQ(first->getStapel(), nullptr) << "the first card lies loose";
-            const IntRect firstBox = first->getBounds(true, false);
-            dragCardTo(loose, {firstBox.right + 10.0f + (firstBox.right - firstBox.left) / 2.0f,
-                               (firstBox.top + firstBox.bottom) / 2.0f});
-            settle(*game);
-            ASSERT_EQ(loose->getStapel(), nullptr) << "the loose card lies loose";
-            std::vector<KarteKiv*> group;
-            for (size_t i = 1; i < set.size(); ++i) {
-                // onto the set's first card, on its left half: the set grows to the right
-                const IntRect onto = first->getBounds(true, false);
-                dragCardTo(set[i], {onto.left + 20.0f, (onto.top + onto.bottom) / 2.0f});
-                settle(*game);
-                ASSERT_EQ(groupSize(first), i + 1) << "the set grew";
-                ASSERT_EQ(groupSize(loose), 1u);
-                // the loose card shows at least half, whatever is drawn over it
-                const IntRect looseBox = loose->getBounds(true, false);
-                first->getGroupKarten(group);
-                for (KarteKiv* member : group)
-                    EXPECT_LT(hiddenPart(looseBox, member->getBounds(true, false)), 0.5f)
-                        << "the loose card at " << boxText(looseBox) << " under " << boxText(member->getBounds(true, false));
-            }
-            // one more loose card, dropped low in the hand area as a user may
-            KarteKiv* low = user.getHandPile()->getKarten().back();
+            ASSERT_EQ(groupSize(first), i + 1) << "the set grew";
+            ASSERT_EQ(groupSize(loose), 1u);
+            // the loose card shows at least half, whatever is drawn over it
             const IntRect looseBox = loose->getBounds(true, false);
-            dragCardTo(low, {looseBox.right + 1.2f * (looseBox.right - looseBox.left),
-                             (looseBox.top + looseBox.bottom) / 2.0f + 0.3f * (looseBox.bottom - looseBox.top)});
-            settle(*game);
-            ASSERT_EQ(low->getStapel(), nullptr) << "the low card lies loose";
-            const IntRect bar = barRect();
-            ASSERT_LT(bar.left, bar.right);
-            group.push_back(loose);
-            group.push_back(low);
-            for (KarteKiv* card : group) {
-                const IntRect box = card->getBounds(true, false);
-                EXPECT_EQ(hiddenPart(box, bar), 0.0f) << "a loose card at " << boxText(box) << " under the bar at "
-                                                      << boxText(bar);
-                EXPECT_TRUE(box.left >= 0 && box.right <= size.width) << "a loose card at " << boxText(box);
-            }
-        });
-    }
+            first->getGroupKarten(group);
+            for (KarteKiv* member : group)
+                EXPECT_LT(hiddenPart(looseBox, member->getBounds(true, false)), 0.5f)
+                    << "the loose card at " << boxText(looseBox) << " under " << boxText(member->getBounds(true, false));
+        }
+        // one more loose card, dropped low in the hand area as a user may
+        KarteKiv* low = user.getHandPile()->getKarten().back();
+        const IntRect looseBox = loose->getBounds(true, false);
+        dragCardTo(low, {looseBox.right + 1.2f * (looseBox.right - looseBox.left),
+                         (looseBox.top + looseBox.bottom) / 2.0f + 0.3f * (looseBox.bottom - looseBox.top)});
+        settle(*game);
+        ASSERT_EQ(low->getStapel(), nullptr) << "the low card lies loose";
+        const IntRect bar = barRect();
+        ASSERT_LT(bar.left, bar.right);
+        group.push_back(loose);
+        group.push_back(low);
+        for (KarteKiv* card : group) {
+            const IntRect box = card->getBounds(true, false);
+            EXPECT_EQ(hiddenPart(box, bar), 0.0f) << "a loose card at " << boxText(box) << " under the bar at "
+                                                  << boxText(bar);
+            EXPECT_TRUE(box.left >= 0 && box.right <= size.width) << "a loose card at " << boxText(box);
+        }
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HandAreaAtSize, ::testing::ValuesIn(kSizes), [](const auto& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
 
 // Two groups lie side by side in the hand area, a small gap apart; a joker
 // dropped on the left one grows it into the right one. The right group moves

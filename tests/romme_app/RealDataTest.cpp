@@ -202,71 +202,73 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
 
 // At every size and with two or three computer opponents, the stock in the
 // top-left corner covers no card of a side player's hand, nor its area.
-TEST_F(RealData, TheStockKeepsClearOfTheSideHands) {
-    bool first = true;
-    for (const auto& size : {std::pair{1024, 768}, {800, 600}, {1280, 1024}, {1366, 768}, {1920, 1080}}) {
-        for (const int opponents : {2, 3}) {
-            const int width = size.first, height = size.second;
-            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + ", " + std::to_string(opponents) +
-                         " opponents");
-            if (!first) {
-                useDisplayOfSize(width, height);
-                startAgain();
+class RealDataAtSize : public RealData, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(RealDataAtSize, TheStockKeepsClearOfTheSideHands) {
+    const int width = GetParam().first, height = GetParam().second;
+    if (width != 1024 || height != 768) useDisplayOfSize(width, height); // the fixture starts at 1024x768
+    for (const int opponents : {2, 3}) {
+        SCOPED_TRACE(std::to_string(opponents) + " opponents");
+        if (opponents == 3) startAgain();
+        writeProfile("Jana");
+        writeMarkup(userFolder + "/config.cfg",
+                    "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" + std::to_string(width) +
+                        "\" RES_Y=\"" + std::to_string(height) +
+                        "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
+        const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
+            ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(width));
+            running.rules().soloHumanPlayers = 1;
+            running.rules().soloCpuPlayers = opponents;
+            running.startSoloGame();
+            pass(60);
+            RommeKiv* game = running.getGame();
+            ASSERT_NE(game, nullptr);
+            ASSERT_EQ(game->getPlayerCount(), opponents + 1);
+            // The stock as it shows: every card of its spread, not only its base slot.
+            ASSERT_TRUE(game->getStock() && !game->getStock()->getKarten().empty());
+            IntRect stock = game->getStockBounds();
+            for (KarteKiv* card : game->getStock()->getKarten()) {
+                const IntRect box = card->getBounds(true, false);
+                stock = {std::min(stock.left, box.left), std::min(stock.top, box.top),
+                         std::max(stock.right, box.right), std::max(stock.bottom, box.bottom)};
             }
-            first = false; // the fixture starts at 1024x768
-            writeProfile("Jana");
-            writeMarkup(userFolder + "/config.cfg",
-                        "<MyEngineParams><ENGINE_PARAMS><D3DINITPARAMS><DISP_MODE RES_X=\"" + std::to_string(width) +
-                            "\" RES_Y=\"" + std::to_string(height) +
-                            "\"/></D3DINITPARAMS></ENGINE_PARAMS></MyEngineParams>");
-            const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
-                ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(width));
-                running.rules().soloHumanPlayers = 1;
-                running.rules().soloCpuPlayers = opponents;
-                running.startSoloGame();
-                pass(60);
-                RommeKiv* game = running.getGame();
-                ASSERT_NE(game, nullptr);
-                ASSERT_EQ(game->getPlayerCount(), opponents + 1);
-                // The stock as it shows: every card of its spread, not only its base slot.
-                ASSERT_TRUE(game->getStock() && !game->getStock()->getKarten().empty());
-                IntRect stock = game->getStockBounds();
-                for (KarteKiv* card : game->getStock()->getKarten()) {
+            ASSERT_LT(stock.left, stock.right);
+            const auto clear = [&](float left, float top, float right, float bottom) {
+                return !(static_cast<float>(stock.left) < right && left < static_cast<float>(stock.right) &&
+                         static_cast<float>(stock.top) < bottom && top < static_cast<float>(stock.bottom));
+            };
+            int sideHands = 0;
+            for (int index = 0; index < game->getPlayerCount(); ++index) {
+                PlayerKiv* player = game->getPlayer(index);
+                ASSERT_NE(player, nullptr);
+                if (player->getSeat() != 2 && player->getSeat() != 3) continue;
+                ++sideHands;
+                const FloatRectLRTB& area = player->getHandRect();
+                EXPECT_TRUE(clear(area.left, area.top, area.right, area.bottom))
+                    << "seat " << player->getSeat() << " hand area from " << area.top << " under the stock to "
+                    << stock.bottom;
+                ASSERT_FALSE(player->getHandPile()->getKarten().empty());
+                for (KarteKiv* card : player->getHandPile()->getKarten()) {
                     const IntRect box = card->getBounds(true, false);
-                    stock = {std::min(stock.left, box.left), std::min(stock.top, box.top),
-                             std::max(stock.right, box.right), std::max(stock.bottom, box.bottom)};
-                }
-                ASSERT_LT(stock.left, stock.right);
-                const auto clear = [&](float left, float top, float right, float bottom) {
-                    return !(static_cast<float>(stock.left) < right && left < static_cast<float>(stock.right) &&
-                             static_cast<float>(stock.top) < bottom && top < static_cast<float>(stock.bottom));
-                };
-                int sideHands = 0;
-                for (int index = 0; index < game->getPlayerCount(); ++index) {
-                    PlayerKiv* player = game->getPlayer(index);
-                    ASSERT_NE(player, nullptr);
-                    if (player->getSeat() != 2 && player->getSeat() != 3) continue;
-                    ++sideHands;
-                    const FloatRectLRTB& area = player->getHandRect();
-                    EXPECT_TRUE(clear(area.left, area.top, area.right, area.bottom))
-                        << "seat " << player->getSeat() << " hand area from " << area.top << " under the stock to "
+                    EXPECT_TRUE(clear(static_cast<float>(box.left), static_cast<float>(box.top),
+                                      static_cast<float>(box.right), static_cast<float>(box.bottom)))
+                        << "seat " << player->getSeat() << " card at " << box.left << "," << box.top << "-"
+                        << box.right << "," << box.bottom << " under the stock to " << stock.right << ","
                         << stock.bottom;
-                    ASSERT_FALSE(player->getHandPile()->getKarten().empty());
-                    for (KarteKiv* card : player->getHandPile()->getKarten()) {
-                        const IntRect box = card->getBounds(true, false);
-                        EXPECT_TRUE(clear(static_cast<float>(box.left), static_cast<float>(box.top),
-                                          static_cast<float>(box.right), static_cast<float>(box.bottom)))
-                            << "seat " << player->getSeat() << " card at " << box.left << "," << box.top << "-"
-                            << box.right << "," << box.bottom << " under the stock to " << stock.right << ","
-                            << stock.bottom;
-                    }
                 }
-                EXPECT_EQ(sideHands, opponents - 1);
-            });
-            if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
-        }
+            }
+            EXPECT_EQ(sideHands, opponents - 1);
+        });
+        if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RealDataAtSize,
+                         ::testing::Values(std::pair{1024, 768}, std::pair{800, 600}, std::pair{1280, 1024},
+                                           std::pair{1366, 768}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 // Every card of the user's hand lifts where it shows, in both languages:
 // a press on the visible part of a card takes that card. The jacks and
