@@ -16,10 +16,12 @@
 #include "gui/TovWindow.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -213,5 +215,35 @@ private:
     TestHarness& m_harness;
     std::vector<TovEngine::TovButton*> m_buttons;
 };
+
+// The pages both card programs open from their main menu, with the button there and back.
+struct PageOfMainMenu {
+    const char* opener;
+    const char* page;
+    const char* back;
+};
+inline const PageOfMainMenu kPagesOfMainMenu[] = {{"BUTTON_MAIN_CREDITS", "MENU_CREDITS", "BUTTON_CREDITS_OK"},
+                                                  {"BUTTON_MAIN_HELP", "MENU_HELP", "BUTTON_HELP_OK"},
+                                                  {"BUTTON_MAIN_STATS", "MENU_STATISTICS", "BUTTON_STATS_OK"},
+                                                  {"BUTTON_MAIN_ACCOUNT", "MENU_ACCOUNT", "BUTTON_ACCOUNT_OK"},
+                                                  {"BUTTON_MAIN_OPTIONS", "MENU_OPTIONS", "BUTTON_OPTIONS_CANCEL"}};
+
+// From the resting main menu to the page and back: no press went astray, and the main menu is back.
+inline void expectPressesTakeTheRestingButtons(MenuChangePresses& presses, const PageOfMainMenu& p) {
+    ASSERT_TRUE(presses.settle(1000));
+    ASSERT_EQ(presses.currentMenu(), "MENU_MAIN");
+    const std::vector<std::string> faults = presses.checkPage(p.opener, p.page, p.back);
+    std::string shown;
+    for (size_t i = 0; i < faults.size() && i < 8; ++i)
+        shown += "\n  " + faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " presses went astray" << shown;
+    EXPECT_EQ(presses.currentMenu(), "MENU_MAIN");
+}
+
+// Cases by orientation and page: "LandscapeCREDITS".
+inline std::string orientationAndPageName(const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+    const std::string page = kPagesOfMainMenu[std::get<1>(info.param)].page;
+    return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") + page.substr(5);
+}
 
 } // namespace TovTest
