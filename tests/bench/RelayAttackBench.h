@@ -210,6 +210,42 @@ struct Conn {
     }
 };
 
+// Fresh logins at a steady rate from 200 addresses, each with one of 16 keys
+// where logins are signed: the connections under way and when each began.
+struct Logins {
+#ifdef ATTACK_BENCH_KEYS
+    std::vector<relay::RelayKey> keys;
+    Logins() {
+        for (int i = 0; i < 16; ++i) keys.push_back(relay::makeRelayKey());
+    }
+#endif
+    std::vector<std::unique_ptr<Conn>> active;
+    std::vector<Clock::time_point> started;
+    const Clock::time_point begin = Clock::now();
+    long launched = 0;
+
+    // Opens the connections due by now, at most `most` under way; the count that failed to connect.
+    long launchDue(int port, Clock::time_point now, double perSecond, size_t most) {
+        long failed = 0;
+        const long due = static_cast<long>(std::chrono::duration<double>(now - begin).count() * perSecond);
+        while (launched < due && active.size() < most) {
+            auto conn = std::make_unique<Conn>();
+#ifdef ATTACK_BENCH_KEYS
+            conn->key = keys[static_cast<size_t>(launched) % keys.size()];
+#endif
+            const std::string from = "127.0." + std::to_string(1 + launched % 200) + ".9";
+            if (conn->connect(port, from.c_str())) {
+                active.push_back(std::move(conn));
+                started.push_back(now);
+            } else {
+                ++failed;
+            }
+            ++launched;
+        }
+        return failed;
+    }
+};
+
 std::vector<uint8_t> relayBytes(const std::string& target, size_t size, char fill) {
     std::vector<uint8_t> m(110 + size, static_cast<uint8_t>(fill));
     std::memcpy(m.data(), "relay     ", 10);
@@ -387,31 +423,12 @@ int logins(double seconds) {
     // 30,000 fresh ids a minute: one every 2 ms, up to 64 under way.
     std::thread loginThread([&] {
         std::mt19937_64 own(13);
-#ifdef ATTACK_BENCH_KEYS
-        std::vector<relay::RelayKey> keys;
-        for (int i = 0; i < 16; ++i) keys.push_back(relay::makeRelayKey());
-#endif
-        std::vector<std::unique_ptr<Conn>> active;
-        std::vector<Clock::time_point> started;
-        const auto begin = Clock::now();
-        long launched = 0;
+        Logins logins;
+        std::vector<std::unique_ptr<Conn>>& active = logins.active;
+        std::vector<Clock::time_point>& started = logins.started;
         while (!stop) {
             const auto now = Clock::now();
-            const long due = static_cast<long>(std::chrono::duration<double>(now - begin).count() * 500.0);
-            while (launched < due && active.size() < 64) {
-                auto conn = std::make_unique<Conn>();
-#ifdef ATTACK_BENCH_KEYS
-                conn->key = keys[static_cast<size_t>(launched) % keys.size()];
-#endif
-                const std::string from = "127.0." + std::to_string(1 + launched % 200) + ".9";
-                if (conn->connect(relay.port, from.c_str())) {
-                    active.push_back(std::move(conn));
-                    started.push_back(now);
-                } else {
-                    ++failed;
-                }
-                ++launched;
-            }
+            failed += logins.launchDue(relay.port, now, 500.0, 64);
             for (size_t i = 0; i < active.size();) {
                 Conn& c = *active[i];
                 c.pump();
@@ -683,36 +700,17 @@ int leaves(double seconds) {
     std::atomic<long> done{0}, failed{0};
     std::thread loginThread([&] {
         std::mt19937_64 own(31);
-#ifdef ATTACK_BENCH_KEYS
-        std::vector<relay::RelayKey> keys;
-        for (int i = 0; i < 16; ++i) keys.push_back(relay::makeRelayKey());
-#endif
         std::string notice(280, '\0');
         std::memcpy(notice.data() + 100, receiver.data(), 100);
         notice[213] = 1;
         auto message = relayBytes(receiver, 0, 0);
         message.insert(message.end(), notice.begin(), notice.end());
-        std::vector<std::unique_ptr<Conn>> active;
-        std::vector<Clock::time_point> started;
-        const auto begin = Clock::now();
-        long launched = 0;
+        Logins logins;
+        std::vector<std::unique_ptr<Conn>>& active = logins.active;
+        std::vector<Clock::time_point>& started = logins.started;
         while (!stop) {
             const auto now = Clock::now();
-            const long due = static_cast<long>(std::chrono::duration<double>(now - begin).count() * 280.0);
-            while (launched < due && active.size() < 128) {
-                auto conn = std::make_unique<Conn>();
-#ifdef ATTACK_BENCH_KEYS
-                conn->key = keys[static_cast<size_t>(launched) % keys.size()];
-#endif
-                const std::string from = "127.0." + std::to_string(1 + launched % 200) + ".9";
-                if (conn->connect(relay.port, from.c_str())) {
-                    active.push_back(std::move(conn));
-                    started.push_back(now);
-                } else {
-                    ++failed;
-                }
-                ++launched;
-            }
+            failed += logins.launchDue(relay.port, now, 280.0, 128);
             for (size_t i = 0; i < active.size();) {
                 Conn& c = *active[i];
                 c.pump();

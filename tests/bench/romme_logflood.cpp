@@ -5,6 +5,7 @@
 // host as fast as the relay takes them. Prints the log's growth beside its
 // goal, and the relay's own log (at its most talkative level) beside it.
 //   bench_romme_logflood [seconds]   (30)
+#include "FreePort.h"
 #include "Logger.h"
 #include "TCPRelaySocket.h"
 
@@ -31,18 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kFlooders = 16;
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::string idOf(int index) {
     std::string id(100, '7');

@@ -7,6 +7,7 @@
 //   bench_romme_relay attack [seconds]   flood, logins (both `seconds`, 60) and memory
 //   bench_romme_relay flood|logins|memory|resets [seconds]
 //   bench_romme_relay leaves [seconds]   84,000 logins in 300 s that write to one receiver and leave
+#include "FreePort.h"
 #include "Logger.h"
 #include "TCPRelayClient.h"
 
@@ -45,18 +46,6 @@ std::string idOf(int index) {
     std::string id(100, '0');
     std::snprintf(id.data() + 90, 11, "%010u", static_cast<unsigned>(index + 1));
     return id;
-}
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 double peakRssMiB(pid_t pid) {
