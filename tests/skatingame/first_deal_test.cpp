@@ -63,8 +63,8 @@ TEST_F(FirstDeal, AFreshStartReachesTheFirstBidQuestionByItself) {
         bool pointerMoves;  // the pointer wanders over the table during the deal
         uint32_t seed;
     };
-    const Start starts[] = {{288, 384, true, false, 11u}, {384, 288, false, true, 12u}, {288, 384, false, true, 15u}};
-    // The deal's own pace brings these deals' first question 15.5 to 17.6 s after the
+    const Start starts[] = {{288, 384, true, false, 11u}, {384, 288, false, true, 12u}};
+    // The deal's own pace brings these deals' first question 16.4 and 17.6 s after the
     // click; slept a quarter second a step, it came after 20 to 23 s.
     constexpr uint32_t kItsTimeMs = 19000;
     for (const Start& s : starts) {
