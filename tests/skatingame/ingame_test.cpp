@@ -245,6 +245,9 @@ TEST_F(SkatTable, TheCardsAreDecodedWhileTheMainMenuStandsAndFlattenedAFewAFrame
     // once all is made, nothing of it keeps the loop from waiting for input
     harness->frames(400, 50);
     EXPECT_EQ(undecodedCards(), 0u);
+    // (a bubble closing or a step of the match due keeps the pace for its moment)
+    for (int i = 0; i < 100 && app->idleWaitMs() == 0; ++i)
+        harness->frame(50);
     EXPECT_GT(app->idleWaitMs(), 0u);
 }
 
