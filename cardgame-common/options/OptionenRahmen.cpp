@@ -39,6 +39,10 @@ TovRect ringAround(const TovRect& r, float factor) {
 VariantenRect ringAround(const VariantenRect& r, float factor) {
     return {ringAround(r.v1, factor), ringAround(r.v0, factor)};
 }
+// r moved up or down so that its middle stands level with other's.
+TovRect levelWith(const TovRect& r, const TovRect& other) {
+    return moved(r, 0.f, (other.top + other.bottom - r.top - r.bottom) / 2);
+}
 
 // Stores design as plain + "_DESIGN1" (variant 1) and "_DESIGN0" (variant 0).
 void addVarianten(TovWindow* w, TovWindowDesign d, const std::string& name, const VariantenRect& r,
@@ -103,10 +107,13 @@ TovRect seitenFlaecheIn(const TovRect& p, const TovRect& cancel, const TovRect& 
     if (o.top < unten)
         daneben.right = std::min(daneben.right, o.left - abstand);
     // Beside them only where the rows lose little of their width: the rows' pictures keep
-    // their aspect, and narrower rows put them onto their captions.
+    // their aspect, and narrower rows put them onto their captions. Beside them also where
+    // above them the page would lose a tenth of its height: its rows keep their size, and
+    // a page opened in a view that low showed one row over an empty half.
     auto flaeche = [](const TovRect& r) { return std::max(0.f, r.right - r.left) * std::max(0.f, r.bottom - r.top); };
-    const bool schmal = daneben.right - daneben.left < 0.9f * (rechts - links);
-    return !schmal && flaeche(daneben) > flaeche(darueber) ? daneben : darueber;
+    const bool schmal = daneben.right - daneben.left < 0.85f * (rechts - links);
+    const bool niedrig = darueber.bottom - darueber.top < 0.9f * (daneben.bottom - daneben.top);
+    return !schmal && (niedrig || flaeche(daneben) > flaeche(darueber)) ? daneben : darueber;
 }
 } // namespace
 
@@ -153,6 +160,11 @@ RahmenMasse RahmenMasse::skat() {
     m.headlineColourD0 = TovColor(0.98, 0.90, 0.70);
     m.subtitle = false;
     m.lineHoriBothLooks = false;
+    // Look 1's CANCEL stood lower than OK, on the frame's border (lying, wholly below the
+    // page panel): it keeps its size and stands level with OK. The pages end above both
+    // (seitenFlaeche), their rows keep their size.
+    m.cancel.v1 = levelWith(m.cancel.v1, m.ok.v1);
+    m.cancelHori.v1 = levelWith(m.cancelHori.v1, m.okHori.v1);
     // This frame has no cut-outs for CANCEL and OK: its gold rings are drawn round the
     // buttons, and the headline keeps clear of the frame's border.
     m.gapLeft = ringAround(m.cancel, 1.25f);

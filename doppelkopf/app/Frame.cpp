@@ -104,14 +104,10 @@ bool matchWaitsForTheEvaluation(const QuendalDoppelkopfNeuApplication& app) {
 } // namespace
 
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
-    if (menuManager->isSwitching() || musicFadeState == 0 || musicFadeState == 2)
-        return 0;
     // A window on its way (a panel sliding in) may change no pixel in its first passes:
     // the loop keeps its pace until it stands.
-    if (const TovMenu* menu = menuManager->getCurrentMenu())
-        if (menu->isFading() || (menu->getRootWindow() && !menu->getRootWindow()->isIdle(true)) ||
-            (menu->getShownWindow() && !menu->getShownWindow()->isIdle(true)))
-            return 0;
+    if (menuManager->isMoving() || musicFadeState == 0 || musicFadeState == 2)
+        return 0;
     // Menus wait for input; a finished sound or music track is seen within a quarter second.
     uint32_t wait = 250;
     // A swinging tutorial arrow says when it next moves a pixel: sleeping longer would make

@@ -231,6 +231,14 @@ TovWindow* inputTarget(TovMenu* m) {
 }
 } // namespace
 
+bool TovMenuManager::isMoving() const {
+    if (switching)
+        return true;
+    const TovMenu* menu = currentMenu;
+    return menu && (menu->isFading() || (menu->getRootWindow() && !menu->getRootWindow()->isIdle(true)) ||
+                    (menu->getShownWindow() && !menu->getShownWindow()->isIdle(true)));
+}
+
 bool TovMenuManager::handleKeyEvent(const TovKeyEvent& ev, const TovKeyState& state, const TovRect& screenRect) {
     if (switching)
         return false;

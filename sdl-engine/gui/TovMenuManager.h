@@ -71,6 +71,10 @@ public:
     TovMenu* getCurrentMenu() const { return currentMenu; }
     TovMenu* getNextMenu() const { return nextMenu; }
     bool isSwitching() const { return switching; }
+    // A switch under way, or the current menu fading or one of its windows moving (a panel
+    // sliding in may change no pixel in its first passes: a loop that sleeps then shows it
+    // a sleep's length late).
+    bool isMoving() const;
 
     TovInputLabel* focusedLabel = nullptr;
     TovMenuSettings settings;

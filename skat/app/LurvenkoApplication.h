@@ -67,6 +67,9 @@ public:
     void render(TovEngine::TovRenderContext* context) override;
     bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     uint32_t idleWaitMs() const override;
+    // Seconds until the running match next acts by itself (the deal's next step, a bubble
+    // closing); a large value while it waits for the user or does not run.
+    double secondsToNextMatchStep() const;
     void exit() override;
 
     // --- start-up pieces ---

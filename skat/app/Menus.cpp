@@ -30,6 +30,9 @@
 #include "menu/ScreenBuilder.h"
 #include "menu/SkatStatistik.h"
 #include "model/SkatKarte.h"
+#include "model/SkatSpielState.h"
+#include "model/SkatSpiel.h"
+#include "model/SkatPartie.h"
 #include "model/SkatProfil.h"
 #include "profile/KartenTexturSet.h"
 #include "profile/ProfilStatistik.h"
@@ -39,6 +42,7 @@
 #include <SDL_log.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -483,10 +487,37 @@ void LurvenkoApplication::update(double dt) {
 }
 
 uint32_t LurvenkoApplication::idleWaitMs() const {
-    return menuManager->isSwitching() || otherDesignAheadPending() || !ingameAhead.empty() || cardsAheadPending() ||
-                   (partieView && !partieView->flatPicturesPrepared())
-               ? 0
-               : 250;
+    // a window on its way keeps the loop at its pace until it stands
+    if (menuManager->isMoving() || otherDesignAheadPending() || !ingameAhead.empty() || cardsAheadPending() ||
+        (partieView && !partieView->flatPicturesPrepared()))
+        return 0;
+    // Menus wait for input; the match wakes the loop when its next step is due: a deal
+    // paced by a quarter second's sleep dealt at half its speed.
+    constexpr uint32_t kWaitMs = 250;
+    const double next = secondsToNextMatchStep();
+    if (next <= 0.0)
+        return 0;
+    // a step is due once its time has passed: a millisecond beyond
+    return next * 1000.0 + 1.0 < kWaitMs ? uint32_t(std::ceil(next * 1000.0)) + 1 : kWaitMs;
+}
+
+double LurvenkoApplication::secondsToNextMatchStep() const {
+    constexpr double kNone = 1e9;
+    if (!inGame || gamePaused || optionsFromGame || helpFromGame || !partie)
+        return kNone;
+    double next = kNone;
+    if (const model::SkatSpiel* spiel = partie->getSpiel())
+        if (const model::SpielState* state = spiel->getStateMachine().current())
+            // a step waiting for the user has no delay; a due one acts in the next pass
+            if (state->delay >= 0.0)
+                next = state->due ? 0.0 : state->delay - state->elapsed;
+    for (const auto* timers : {&smallBubbleTimer, &bigBubbleTimer})
+        for (const double t : *timers)
+            if (t >= 0.0)
+                next = std::min(next, t);
+    if (spritzePollTimer > 0.0)
+        next = std::min(next, spritzePollTimer);
+    return next;
 }
 
 void LurvenkoApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {

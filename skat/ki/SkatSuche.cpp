@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "model/SkatPartie.h"
@@ -123,18 +125,25 @@ namespace {
 constexpr size_t kTabellenGroesse = size_t(1) << 19;
 constexpr uint16_t kGenerationen = 0x3FFF;
 
+struct Freigabe {
+    void operator()(KISuche::Eintrag* e) const { std::free(e); }
+};
+
 struct Tabelle {
-    std::unique_ptr<KISuche::Eintrag[]> eintraege;
+    std::unique_ptr<KISuche::Eintrag[], Freigabe> eintraege;
     uint16_t generation = 0;
 };
 
-// one table for every search of the process, made with the first search state
+// One table for every search of the process, made with the first search state. Taken
+// zeroed from the system: its pages are made as the searches first reach them, not all
+// at once (writing the whole table held up the click that starts the first match).
 Tabelle& gemeinsameTabelle()
 {
     static Tabelle t;
     if (!t.eintraege) {
-        t.eintraege = std::make_unique<KISuche::Eintrag[]>(kTabellenGroesse);
-        std::memset(static_cast<void*>(t.eintraege.get()), 0, kTabellenGroesse * sizeof(KISuche::Eintrag));
+        t.eintraege.reset(static_cast<KISuche::Eintrag*>(std::calloc(kTabellenGroesse, sizeof(KISuche::Eintrag))));
+        if (!t.eintraege)
+            throw std::bad_alloc();
     }
     return t;
 }

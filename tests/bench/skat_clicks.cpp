@@ -1,9 +1,11 @@
 // Click to changed picture in Lurvenko: the program as the user starts it, on the renderer
-// it gets here, clicked through its screens: every main-menu page and back, the options
-// with each tab, a slider arrow and OK (a save), the options again in a portrait window,
-// the single game's start, the bids and taking up the Skat. Each click prints the time to
-// the first presented frame whose pixels differ; the worst per click is listed last beside
-// the goal. The deal is the same from run to run (a fixed seed the user wins the bidding with).
+// it gets here, clicked through its screens: the first Neues Spiel after the start and the
+// score list opened and closed at its first bid question, back to the main menu, every
+// main-menu page and back, the options with each tab, a slider arrow and OK (a save), the
+// options again in a portrait window, the single game's start once more, the bids and
+// taking up the Skat. Each click prints the time to the first presented frame whose pixels
+// differ; the worst per click is listed last beside the goal. The deal is the same from run
+// to run (a fixed seed the user wins the bidding with).
 //
 //   bench_skat_clicks [rounds through the menus] [width] [height] [program folder]
 #include "app/LurvenkoApplication.h"
@@ -67,10 +69,27 @@ int main(int argc, char** argv) {
         std::printf("Lurvenko, click to changed picture, %dx%d, %s, load %s\n", width, height,
                     ClickPicture::rendererName(app.getRenderer()).c_str(), loadAverage().c_str());
         clicker.settle(600, 30000);
+
+        // What a new user does first: a match, and the score list at the first question.
+        std::printf(" the first match after the start\n");
+        clicker.timedWindow("Neues Spiel (first after the start)", "BUTTTON_MAIN_SINGLEPLAYER");
+        if (clicker.runUntil([&] { return app.bidQuestionOpen || app.gameChoiceOpen || !app.partie; }, 120000) &&
+            app.partie && clicker.settle(400, 10000)) {
+            for (int round = 0; round < rounds; ++round) {
+                clicker.timedWindow("score list", "BUTTON_INGAME_MENUBAR_POINTS");
+                clicker.timedWindow("score list closed", "BUTTON_INGAME_PUNKTETABELLE_CLOSE");
+            }
+        } else {
+            std::printf("  (the table never asked the user)\n");
+        }
+        clicker.timedWindow("pause menu", "BUTTON_INGAME_MENUBAR_MENU");
+        clicker.timedWindow("pause menu: Hauptmenue", "BUTTON_INGAME_PAUSE_BUTTON6");
+        clicker.settle(600, 10000);
+
         ClickPicture::visitMenuPages(clicker, app, rounds, width, height);
 
         std::printf(" the match\n");
-        clicker.timedWindow("Start", "BUTTTON_MAIN_SINGLEPLAYER");
+        clicker.timedWindow("Neues Spiel (again)", "BUTTTON_MAIN_SINGLEPLAYER");
         // Every bid is held until the user has won the bidding.
         const bool choice = clicker.runUntil(
             [&] {

@@ -7,6 +7,8 @@
 #include "../skatmodel/SkatTestTisch.h"
 #include "SucheHelfer.h"
 
+#include <fstream>
+
 namespace {
 
 TEST(SkatSucheSpeicher, SuchenAlloziertNichts)
@@ -38,6 +40,30 @@ TEST(SkatSucheSpeicher, SuchenAlloziertNichts)
     TovTest::countAllocations(false);
     EXPECT_NE(karte, nullptr);
     EXPECT_EQ(TovTest::allocationsCounted(), 0);
+}
+
+// Resident memory of the process in bytes (0 where it cannot be read).
+long residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+// Making the first search of the process (the computer players of the first match) leaves
+// the search table's pages untouched: writing all of it held up the click that starts the
+// first match by a tenth of a second and more. The searches make the pages they reach.
+TEST(SkatSucheSpeicher, DieErsteSucheSchreibtIhreTabelleNichtGanz)
+{
+    const long vorher = residentBytes();
+    ASSERT_GT(vorher, 0);
+    model::KISuche suche;
+    const long danach = residentBytes();
+    EXPECT_LT(danach - vorher, long(model::KISuche::tabellenBytes() / 4))
+        << "the table of " << model::KISuche::tabellenBytes() << " bytes was written when made";
+    std::mt19937 rng(3);
+    EXPECT_GE(suche.suche(skatki::zufallsStellung(rng, 0, 0)).bit, 0);
 }
 
 } // namespace

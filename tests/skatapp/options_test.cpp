@@ -733,13 +733,14 @@ TEST_F(SkatOptionsLayout, PagesRingsHeadlineSlidersAndWheelAsSeen) {
 }
 
 
-// The two buttons at the foot of the statistics and account panels stand level with each
-// other, inside the panel: in the look the program starts with, the delete button stood
-// lower than OK, on the frame's border.
+// The two buttons at the foot of the options, statistics and account panels stand level
+// with each other, inside the panel: in the look the program starts with, CANCEL and the
+// delete button stood lower than OK, on the frame's border.
 TEST_F(SkatOptionsLayout, FootButtonsStandLevelInsideThePanel) {
     start();
     struct Panel { const char* open; const char* frame; const char* left; const char* right; const char* leave; };
     const Panel panels[] = {
+        {"BUTTON_MAIN_OPTIONS", "WND_OPTIONS_2", "BUTTON_OPTIONS_CANCEL", "BUTTON_OPTIONS_OK", "BUTTON_OPTIONS_CANCEL"},
         {"BUTTON_MAIN_STATS", "WND_STATS_2", "BUTTON_STATS_DELETE", "BUTTON_STATS_OK", "BUTTON_STATS_OK"},
         {"BUTTON_MAIN_ACCOUNT", "WND_ACCOUNT_2", "BUTTON_ACCOUNT_DELETE", "BUTTON_ACCOUNT_OK", "BUTTON_ACCOUNT_OK"}};
     for (const auto& [width, height] : {std::pair{1280, 1024}, {1024, 768}, {768, 1024}}) {

@@ -245,7 +245,28 @@ TEST_F(SkatTable, TheCardsAreDecodedWhileTheMainMenuStandsAndFlattenedAFewAFrame
     // once all is made, nothing of it keeps the loop from waiting for input
     harness->frames(400, 50);
     EXPECT_EQ(undecodedCards(), 0u);
+    // (a bubble closing or a step of the match due keeps the pace for its moment)
+    for (int i = 0; i < 100 && app->idleWaitMs() == 0; ++i)
+        harness->frame(50);
     EXPECT_GT(app->idleWaitMs(), 0u);
+}
+
+// The score list sliding in keeps the loop at its pace until it stands, also in its first
+// passes, in which it has not yet moved a pixel: it shows at the next frame, not a quarter
+// second later (it came in nearly in place after the loop's sleep).
+TEST_F(SkatTable, TheLoopKeepsItsPaceWhileTheScoreListSlidesIn) {
+    start();
+    click("BUTTTON_MAIN_SINGLEPLAYER");
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }, 3000));
+    for (int i = 0; i < 200 && app->idleWaitMs() == 0; ++i)
+        harness->frame(50);
+    ASSERT_GT(app->idleWaitMs(), 0u);
+    clickWindow("BUTTON_INGAME_MENUBAR_POINTS");
+    harness->frame(16);
+    ASSERT_TRUE(app->scoreTableOpen);
+    EXPECT_EQ(app->idleWaitMs(), 0u) << "the loop sleeps while the score list slides in";
+    settle();
+    EXPECT_GT(app->idleWaitMs(), 0u);  // it stands: the loop sleeps again
 }
 
 // The table's windows first drawn while the menus blend find their pictures decoded: the
