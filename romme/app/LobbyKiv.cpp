@@ -524,11 +524,14 @@ void LobbyKiv::onJoinAccepted(const TCPRelayClientSocket&, const std::string& ho
         label->setText(language.getText(L"VERBUNDEN_MIT") + (server == serverEntries.end() ? L"" : server->name));
 }
 
-void LobbyKiv::onJoinRefused(const TCPRelayClientSocket&) {
+// A table closed or in play since the list came says so, not its host:
+// it is no longer offered.
+void LobbyKiv::onJoinRefused(const TCPRelayClientSocket&, bool tableClosed) {
     if (disconnecting || activeMenu() == kSearchMenu) return;
+    if (tableClosed && !selectedServer.empty() && eraseAll(serverEntries, selectedServer)) buildServerPanel();
     selectServer("");
     updateConnectButton();
-    showOk(L"CONNECTION_REFUSED_BY_SERVER", MessageMenusKiv::OK_TO_SERVER_SEARCH);
+    showOk(tableClosed ? L"SERVER_CLOSED" : L"CONNECTION_REFUSED_BY_SERVER", MessageMenusKiv::OK_TO_SERVER_SEARCH);
 }
 
 void LobbyKiv::onHostGone(const TCPRelayClientSocket&, bool kicked, bool left, bool lost) {

@@ -143,7 +143,7 @@ private:
     void onHostClosed();
     void onServerList(const std::vector<Velkor::ServerInfo>& list);
     void onJoinAccepted(const Velkor::TCPRelayClientSocket& socket, const std::string& hostPeerId);
-    void onJoinRefused(const Velkor::TCPRelayClientSocket& socket);
+    void onJoinRefused(const Velkor::TCPRelayClientSocket& socket, bool tableClosed);
     void onHostGone(const Velkor::TCPRelayClientSocket& socket, bool kicked, bool left, bool lost);
 
     Velkor::TCPRelayServerSocket* hostSocket() const;

@@ -147,6 +147,13 @@ bool TCPRelayServerSocket::full() const {
     return static_cast<unsigned int>(clients_.size()) >= static_cast<unsigned int>(maxClients_);
 }
 
+void TCPRelayServerSocket::setOpen(bool open) {
+    if (open == open_) return;
+    open_ = open;
+    const RelayConnectionDatenPaket_OLD state = connectionPacket(getPeerId(), VerbindungTableState, open ? 1 : 0);
+    send(&state, false, false);
+}
+
 RelayPeer* TCPRelayServerSocket::findClient(const std::string& peerId) {
     for (RelayPeer& client : clients_)
         if (client.peerId == peerId) return &client;
@@ -214,7 +221,8 @@ void TCPRelayServerSocket::onConnectionPacket(const std::string& sender, const R
             if (autoAccept_) answerJoinRequest(sender, true);
             else onJoinRequest.emit(*this, sender, relay::printableName(packet.getName()));
         } else {
-            const RelayConnectionDatenPaket_OLD refused = connectionPacket(sender, VerbindungRefused);
+            const RelayConnectionDatenPaket_OLD refused =
+                connectionPacket(sender, VerbindungRefused, open_ ? 1 : kRefusedFlagTableClosed);
             send(&refused, false, false);
         }
         break;
@@ -249,7 +257,7 @@ void TCPRelayServerSocket::onConnectionPacket(const std::string& sender, const R
         std::erase_if(clients_, [&](const RelayPeer& peer) { return peer.peerId == sender; });
         onClientLeft.emit(*this, sender, clientCount(), packet.getFlag() != kLeaveFlagConnectionLost);
         break;
-    default: break; // 3, 4, 5, 12: not for a host
+    default: break; // 3, 4, 5, 12: not for a host; 13: its own, handed back by the relay
     }
 }
 
@@ -332,7 +340,7 @@ void TCPRelayClientSocket::onConnectionPacket(const std::string& sender, const R
         break;
     case VerbindungRefused:
         if (!fromAskedHost || (joined_ && !fromHost)) break;
-        onJoinRefused.emit(*this);
+        onJoinRefused.emit(*this, packet.getFlag() == kRefusedFlagTableClosed);
         forgetHost();
         break;
     case VerbindungPing:

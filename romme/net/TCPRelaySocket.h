@@ -27,11 +27,18 @@ enum RelayVerbindungsTyp : int32_t {
     VerbindungTimeAnswer = 10,
     VerbindungLeave = 11,
     VerbindungKick = 12,
+    // A host to its own id: whether its table takes guests (flag 1) or not
+    // (flag 0). The relay lists the table by it; a relay that does not know
+    // it hands it back, and the host ignores it.
+    VerbindungTableState = 13,
 };
 
 // The flag of a leave the relay sends for a peer whose connection ended
 // without a word; a peer's own leave carries 1.
 constexpr uint8_t kLeaveFlagConnectionLost = 2;
+// The flag of a refusal from a table that takes no guests (closed or in
+// play); one its host player gave, or a full table's, carries 1.
+constexpr uint8_t kRefusedFlagTableClosed = 0;
 
 struct RelayPeer {
     explicit RelayPeer(std::string id);
@@ -95,7 +102,8 @@ public:
     TCPRelayServerSocket(const std::string& peerId, const std::string& name, const RelayGameInfo* gameInfo);
 
     void setMaxClients(int maximum) { maxClients_ = maximum; }
-    void setOpen(bool open) { open_ = open; }
+    // Tells the relay when it changes: a closed table is not listed.
+    void setOpen(bool open);
     bool isOpen() const { return open_; }
     void setAutoAccept(bool autoAccept) { autoAccept_ = autoAccept; }
     bool isClosing() const { return closing_; }
@@ -156,7 +164,8 @@ public:
     // Kicked, left by this client, and whether the host's connection was lost.
     sigslot::signal4<const TCPRelayClientSocket&, bool, bool, bool> onHostGone;
     sigslot::signal2<const TCPRelayClientSocket&, const std::string&> onJoinAccepted;
-    sigslot::signal1<const TCPRelayClientSocket&> onJoinRefused;
+    // Whether the table takes no guests, rather than its host saying no.
+    sigslot::signal2<const TCPRelayClientSocket&, bool> onJoinRefused;
 
 private:
     void forgetHost();

@@ -90,6 +90,8 @@ struct RelayServer::Connection {
     std::string peerId;
     std::string name;
     char role = 0;
+    // A host's table is listed while it takes guests; it says when that changes.
+    bool listed = true;
     uint64_t acceptedMs = 0;
     uint64_t lastFrameMs = 0;
     uint64_t lastAliveMs = 0;
@@ -148,6 +150,9 @@ constexpr uint8_t kNoticeConnectionLost = 2;
 constexpr size_t kNoticeKind = 209;
 constexpr size_t kNoticeType = 213;
 constexpr uint8_t kNoticeLeft = 11;
+// A host tells whether its table takes guests in a notice of type 13 to its
+// own id, flag 1 when it does; a relay that does not know it hands it back.
+constexpr uint8_t kNoticeTableState = 13;
 // Contacts that closed are swept out once a set grows past this.
 constexpr size_t kContactSweep = 512;
 } // namespace
@@ -904,7 +909,8 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
 std::vector<uint8_t> RelayServer::listFor(const Connection& connection) {
     std::vector<uint8_t> message = command("list");
     for (const auto& other : connections_) {
-        if (other.get() == &connection || other->closed || !other->authenticated || other->role != 'S') continue;
+        if (other.get() == &connection || other->closed || !other->authenticated || other->role != 'S' || !other->listed)
+            continue;
         const auto holder = byId_.find(other->peerId);
         if (holder == byId_.end() || holder->second != other.get()) continue;
         const size_t record = other->peerId.size() + 1 + other->name.size() + 1;
@@ -970,6 +976,14 @@ void RelayServer::unpark(Connection& receiver, uint64_t sender, uint32_t address
 
 void RelayServer::relay(Connection& connection, std::vector<uint8_t> message) {
     const std::string target(reinterpret_cast<const char*>(message.data() + kCommandLength), kPeerIdLength);
+    const uint8_t* payload = message.data() + kRelayHeader;
+    const bool notice = message.size() - kRelayHeader == kNoticeSize && payload[kNoticeKind] == 0 &&
+                        payload[kNoticeKind + 1] == 0 && payload[kNoticeKind + 2] == 0 && payload[kNoticeKind + 3] == 0;
+    if (notice && target == connection.peerId && payload[kNoticeType] == kNoticeTableState && payload[kNoticeType + 1] == 0 &&
+        payload[kNoticeType + 2] == 0 && payload[kNoticeType + 3] == 0) {
+        connection.listed = payload[kNoticeFlag] != 0;
+        return;
+    }
     auto found = byId_.find(target);
     if (found == byId_.end()) {
         fault(connection, "relay to an unknown id");
@@ -980,9 +994,7 @@ void RelayServer::relay(Connection& connection, std::vector<uint8_t> message) {
     std::memcpy(message.data(), "relay     ", kCommandLength);
     std::memcpy(message.data() + kCommandLength, connection.peerId.data(), kPeerIdLength);
     noteContact(connection, receiver);
-    const uint8_t* payload = message.data() + kRelayHeader;
-    if (message.size() - kRelayHeader == kNoticeSize && payload[kNoticeKind] == 0 && payload[kNoticeKind + 1] == 0 &&
-        payload[kNoticeKind + 2] == 0 && payload[kNoticeKind + 3] == 0) {
+    if (notice) {
         connection.leaveNotice.assign(payload, payload + kNoticeSize);
         const uint8_t left[4] = {kNoticeLeft, 0, 0, 0};
         std::memcpy(connection.leaveNotice.data() + kNoticeType, left, sizeof left);

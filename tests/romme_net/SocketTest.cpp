@@ -46,7 +46,7 @@ struct Events : sigslot::has_slots {
         seen.push_back(std::string("gone") + (kicked ? " kicked" : "") + (own ? " left" : "") + (lost ? " lost" : ""));
     }
     void accepted(const TCPRelayClientSocket&, const std::string& id) { seen.push_back("accepted by " + id.substr(0, 1)); }
-    void refused(const TCPRelayClientSocket&) { seen.push_back("refused"); }
+    void refused(const TCPRelayClientSocket&, bool closed) { seen.push_back(closed ? "refused closed" : "refused"); }
     void silent(TCPRelaySocket*, const std::string& id, unsigned int) { seen.push_back("silent " + id.substr(0, 1)); }
     void userPacket(const std::string&, const RelayUserDatenPaket_OLD* header, const char* data, unsigned int length) {
         if (header->getPacketType() != PaketString) return;
@@ -139,7 +139,7 @@ TEST_F(SocketTest, JoiningAHost) {
     ASSERT_TRUE(pump([&] { return cleoEvents.has("gone"); }));
     host.setOpen(false);
     askToJoin(bert, host.getPeerId());
-    ASSERT_TRUE(pump([&] { return std::count(bertEvents.seen.begin(), bertEvents.seen.end(), "refused") == 4; }));
+    ASSERT_TRUE(pump([&] { return bertEvents.has("refused closed"); }));
     EXPECT_EQ(host.clientCount(), 1);
 }
 
@@ -323,6 +323,15 @@ TEST_F(SocketTest, ImplausibleTimesAndMisplacedPackets) {
     }
     // a kick sent to a host means nothing to it
     sendAs(anna, host.getPeerId(), VerbindungKick);
+    // nor does its own table state, as a relay that does not know it hands it back
+    RelayConnectionDatenPaket_OLD state(host.getPeerId(), host.getPeerId(), "Tisch", VerbindungTableState);
+    state.setGameInfo(kGame);
+    std::vector<char> stateBytes(RelayConnectionDatenPaket_OLD::kWireSize);
+    state.write(stateBytes.data(), static_cast<int>(stateBytes.size()));
+    const std::vector<std::string> before = hostEvents.seen;
+    host.onRelayedData(host.getPeerId(), stateBytes.data(), static_cast<unsigned int>(stateBytes.size()));
+    EXPECT_EQ(hostEvents.seen, before);
+    EXPECT_EQ(host.queuedPackets(), 0u);
     StringDatenPaketKiv behind(anna.getPeerId(), host.getPeerId(), L"danach");
     anna.send(&behind, false, false);
     ASSERT_TRUE(pump([&] { return hostEvents.chat.size() == 1; }));

@@ -232,7 +232,7 @@ TEST_F(LobbyFixture, ALockedTableHearsNoRequestsAndAFourthClientIsRefused) {
     bool refused = false;
     struct Ear : sigslot::has_slots {
         bool* refused;
-        void onRefused(const TCPRelayClientSocket&) { *refused = true; }
+        void onRefused(const TCPRelayClientSocket&, bool) { *refused = true; }
     } ear;
     ear.refused = &refused;
     carl->onJoinRefused.connect(&ear, &Ear::onRefused);
@@ -315,6 +315,58 @@ TEST_F(LobbyFixture, AClientJoinsATableAndSeesItClose) {
     EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
     ASSERT_TRUE(pump([&] { return lobby->servers().size() == 2; }));
     EXPECT_EQ(currentMenu(), L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU");
+}
+
+// The search lists a table only while it takes guests: not while its host
+// has closed it, nor once its game has started; opened again, it is listed.
+TEST_F(LobbyFixture, ATableIsListedOnlyWhileItTakesGuests) {
+    host();
+    auto anna = peer<TCPRelayClientSocket>('2', "Anna");
+    struct ListEar : sigslot::has_slots {
+        std::vector<std::vector<ServerInfo>> lists;
+        void onList(const std::vector<ServerInfo>& list) { lists.push_back(list); }
+    } ear;
+    anna->onServerList.connect(&ear, &ListEar::onList);
+    const auto listedNames = [&] {
+        // What the host told the relay has arrived there first.
+        EXPECT_TRUE(pump([&] { return !lobby->socket()->hasOutgoingWork(); }));
+        ear.lists.clear();
+        anna->requestServerList();
+        std::vector<std::string> names;
+        if (!pump([&] { return !ear.lists.empty(); })) return std::vector<std::string>{"no list"};
+        for (const ServerInfo& server : ear.lists.front()) names.push_back(server.name);
+        return names;
+    };
+    const std::vector<std::string> open = {"Ottos Tisch"}, none;
+    EXPECT_EQ(listedNames(), open);
+    lobby->onLockButton(*window(L"MPHW_SperreHostButton"));
+    EXPECT_EQ(listedNames(), none);
+    lobby->onLockButton(*window(L"MPHW_SperreHostButton"));
+    EXPECT_EQ(listedNames(), open);
+
+    std::vector<std::unique_ptr<TCPRelayClientSocket>> guests;
+    ASSERT_NO_FATAL_FAILURE(seat(guests, '3', "Bert"));
+    ASSERT_TRUE(lobby->onStartButton(1, L"Otto", nullptr));
+    EXPECT_EQ(listedNames(), none);
+}
+
+// A table that closed (or began its game) after the list came: asking it
+// tells the guest the host closed it, and the search no longer offers it.
+TEST_F(LobbyFixture, AGuestAskingATableClosedSinceTheListCameIsToldItClosed) {
+    auto table = peer<TCPRelayServerSocket>('7', "Tisch");
+    client();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU"; }));
+    clickEntry(L"MPC_ServerPanel", 0);
+    table->setOpen(false);
+    lobby->onConnectButton();
+    ASSERT_TRUE(pump([&] { return currentMenu() == L"GENERALOKMENU"; }));
+    EXPECT_EQ(textIdOf(L"MPGO_Label"), L"SERVER_CLOSED");
+    EXPECT_TRUE(lobby->servers().empty());
+    EXPECT_EQ(panelSize(L"MPC_ServerPanel"), 0u);
+    auto next = peer<TCPRelayServerSocket>('6', "Neuer Tisch");
+    messages->onOkButton();
+    ASSERT_TRUE(pump([&] { return lobby->servers().size() == 1; }));
+    EXPECT_EQ(lobby->servers()[0].name, L"Neuer Tisch");
 }
 
 // A guest is told why its table ended and for whom, not that the host closed it.
