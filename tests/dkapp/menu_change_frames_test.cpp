@@ -42,9 +42,15 @@ protected:
         std::filesystem::create_directories(folder.userFolder);
         // menus animated, as a new profile has them; no tours over the menus
         std::ofstream(folder.userFolder + "profile0.yaml") << "FirstAppStart: 0\nTutorialsEnabled: 0\nAnimateMenus: 1\n";
-        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(800, 600));
+        app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(640, 480));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
-        harness->frames(200, 16);
+        quietly(200);
+    }
+    // Frames that need no picture: the menus move all the same.
+    void quietly(int frames) {
+        app->suspended = true;
+        harness->frames(frames, 16);
+        app->suspended = false;
     }
     void TearDown() override {
         if (app && app->inGame)
@@ -67,22 +73,33 @@ protected:
         int standingFrames = 0; // of those, drawn the same as the one before while the leaving
                                 // menu was waited for (the coming one's flight in is its own)
     };
-    // Clicks the window and runs 16 ms frames until the menu change has ended.
+    // Clicks the window and runs 16 ms frames until the menu change has ended; only the
+    // frames while the leaving menu is waited for are read back.
     Change clickAndWatch(const std::string& window) {
         Change c;
+        harness->frame(16);
         SDL_Surface* before = harness->readFrame();
         EXPECT_TRUE(harness->clickWindow(window)) << window;
         harness->frame(16);
         for (; c.frames < 600 && (c.frames == 0 || app->getMenuManager()->isSwitching()); ++c.frames) {
+            const TovMenu* next = app->getMenuManager()->getNextMenu();
+            if (!before || !next || next->isActive()) {
+                quietly(1);
+                continue;
+            }
             harness->frame(16);
             SDL_Surface* now = harness->readFrame();
-            const TovMenu* next = app->getMenuManager()->getNextMenu();
+            next = app->getMenuManager()->getNextMenu();
             const bool leaving = next && !next->isActive();
-            if (leaving && before && now && before->h == now->h && before->pitch == now->pitch &&
+            if (leaving && now && before->h == now->h && before->pitch == now->pitch &&
                 std::memcmp(before->pixels, now->pixels, size_t(now->pitch) * size_t(now->h)) == 0)
-++c.standingFrames;
+                ++c.standingFrames;
             SDL_FreeSurface(before);
-            before = now;
+            before = nullptr;
+            if (leaving)
+                before = now;
+            else
+                SDL_FreeSurface(now);
         }
         SDL_FreeSurface(before);
         return c;
@@ -98,10 +115,10 @@ TEST_F(DkMenuChangeFrames, NoFrameStandsStillBetweenTheClickAndTheComingScreensS
     ASSERT_EQ(currentMenu(), "MENU_MAIN");
     const Change options = clickAndWatch("BUTTON_MAIN_OPTIONS");
     ASSERT_EQ(currentMenu(), "MENU_OPTIONS");
-    harness->frames(60, 16);
+    quietly(60);
     const Change back = clickAndWatch("BUTTON_OPTIONS_CANCEL");
     ASSERT_EQ(currentMenu(), "MENU_MAIN");
-    harness->frames(60, 16);
+    quietly(60);
     const Change table = clickAndWatch("BUTTTON_MAIN_SINGLEPLAYER");
     ASSERT_EQ(currentMenu(), "MENU_INGAME");
     for (const auto& [name, c] : {std::pair{"options", options}, {"options closed", back}, {"new game", table}})

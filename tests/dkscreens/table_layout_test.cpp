@@ -202,8 +202,30 @@ constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
 class HandAtScreenSize : public TableAtScreenSizes {
 protected:
     static const Size& sizeAt(int i) { return kSizes[size_t(i) % std::size(kSizes)]; }
+    // Frames run without drawing (the cards still fly to their places), then one drawn whole:
+    // a large window's frames are the dear part.
+    void settleDrawnOnce(int frames) {
+        app->suspended = true;
+        harness->frames(frames - 1, 16);
+        app->suspended = false;
+        settle(1);
+    }
+    // The resize handled without drawing, then drawn once.
+    void resizeDrawnOnce(const Size& s) {
+        width = s.width;
+        height = s.height;
+        landscape = s.width > s.height;
+        harness->resizeWindow(s.width, s.height);
+        settleDrawnOnce(5);
+    }
     const Size& size() const { return sizeAt(std::get<1>(GetParam())); }
     const Size& startSize() const { return sizeAt(std::get<1>(GetParam()) + int(std::size(kSizes)) - 1); }
+};
+
+// The same with the players' pictures shown or not (the parameter's first field), one start a case.
+class UsersCallAtScreenSize : public HandAtScreenSize {
+protected:
+    bool pictures() const { return std::get<0>(GetParam()); }
 };
 
 // Every card of the user's hand lies inside the window's width, all drawn at one size, in
@@ -240,7 +262,7 @@ TEST_P(HandAtScreenSize, EveryCardOfTheHandLiesInsideTheWindow) {
         ++checked;
     };
     // the resize alone lays the hand out for the new screen
-    resizeTo(size());
+    resizeDrawnOnce(size());
     expectInside("after the resize", true);
     // the asking question leaves the cards' corners free
     float handTop = float(app->getLogicalHeight());
@@ -256,7 +278,7 @@ TEST_P(HandAtScreenSize, EveryCardOfTheHandLiesInsideTheWindow) {
             app->partieView->applyLayout();
             app->partieView->syncAllStapel();
             app->partieView->layoutAllStapel();
-            settle(4);
+            settleDrawnOnce(4);
             expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""), !half);
         }
     EXPECT_EQ(checked, 9);
@@ -422,51 +444,44 @@ int changedCardPixels(QuendalDoppelkopfNeuApplication& app, SDL_Surface* before,
 // ("Re", "No reservation") in the small bubble, a solo's name in the big one, at every
 // screen size, with and without the players' pictures. The frame with the bubble open is
 // compared with the one without it over the hand's cards.
-TEST_P(HandAtScreenSize, TheUsersAnnouncementLeavesTheHandInView) {
+TEST_P(UsersCallAtScreenSize, TheUsersAnnouncementLeavesTheHandInView) {
     // the small bubble's place is the same in both languages, the big one is fitted to its text
-    for (const auto& [lang, pictures] : {std::pair{0, false}, {0, true}}) {
-        SCOPED_TRACE(std::string(pictures ? "pictures" : "no pictures") + (lang ? ", English" : ", German"));
-        startAt(startSize().width, startSize().height,
-                std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " + std::to_string(lang) + "\n");
-        dealToTheFirstQuestion();
-        auto* screens = ingame::IngameScreens::of(*app);
-        ASSERT_NE(screens, nullptr);
-        screens->answer123(1);
-        app->paused = true;
-        settle(30);
-        TovLocalization* loc = app->getLocalization();
-        model::HumanPlayer* user = screens->human();
-        ASSERT_NE(user, nullptr);
-        user->spielart = model::KoenigeBubenSolo;
-        const struct {
-            std::string text;
-            bool small;
-        } calls[] = {{loc->getText("TEXT_RE"), true},
-                     {"No reservation", true}, // the English program's longest short answer
-                     {app->partie->getSpiel()->getSpielartText(model::KoenigeBubenSolo), false}};
-        resizeTo(size());
-        for (const auto& call : calls) {
-            // the menus do not animate here: a bubble stands in its place at once
-            screens->closeSpeechBubble(0, false);
-            screens->closeSpeechBubble(0, true);
-            settle(3);
-            SDL_Surface* without = harness->readFrame();
-            screens->openSpeechBubble(0, call.text, call.small, 1000.0);
-            settle(3);
-            SDL_Surface* with = harness->readFrame();
-            const int covered = changedCardPixels(*app, without, with);
-            EXPECT_EQ(covered, 0) << sizeName() << ": \"" << call.text << "\" covers " << covered
-                                  << " pixels of the user's cards";
-            if (covered != 0)
-                harness->saveFrame("dkscreens_own_bubble_" + sizeName() + (pictures ? "_pictures" : "") +
-                                   (call.small ? "_small" : "_big"));
-            SDL_FreeSurface(without);
-            SDL_FreeSurface(with);
-        }
-        app->endMatch();
-        harness->finish();
-        harness.reset();
-        app.reset();
+    SCOPED_TRACE(pictures() ? "pictures" : "no pictures");
+    startAt(startSize().width, startSize().height, std::string(pictures() ? "ShowProfilBilder: 1\n" : "") + "Language: 0\n");
+    dealToTheFirstQuestion();
+    auto* screens = ingame::IngameScreens::of(*app);
+    ASSERT_NE(screens, nullptr);
+    screens->answer123(1);
+    app->paused = true;
+    settleDrawnOnce(30);
+    TovLocalization* loc = app->getLocalization();
+    model::HumanPlayer* user = screens->human();
+    ASSERT_NE(user, nullptr);
+    user->spielart = model::KoenigeBubenSolo;
+    const struct {
+        std::string text;
+        bool small;
+    } calls[] = {{loc->getText("TEXT_RE"), true},
+                 {"No reservation", true}, // the English program's longest short answer
+                 {app->partie->getSpiel()->getSpielartText(model::KoenigeBubenSolo), false}};
+    resizeDrawnOnce(size());
+    for (const auto& call : calls) {
+        // the menus do not animate here: a bubble stands in its place at once
+        screens->closeSpeechBubble(0, false);
+        screens->closeSpeechBubble(0, true);
+        settleDrawnOnce(3);
+        SDL_Surface* without = harness->readFrame();
+        screens->openSpeechBubble(0, call.text, call.small, 1000.0);
+        settleDrawnOnce(3);
+        SDL_Surface* with = harness->readFrame();
+        const int covered = changedCardPixels(*app, without, with);
+        EXPECT_EQ(covered, 0) << sizeName() << ": \"" << call.text << "\" covers " << covered
+                              << " pixels of the user's cards";
+        if (covered != 0)
+            harness->saveFrame("dkscreens_own_bubble_" + sizeName() + (pictures() ? "_pictures" : "") +
+                               (call.small ? "_small" : "_big"));
+        SDL_FreeSurface(without);
+        SDL_FreeSurface(with);
     }
 }
 
@@ -715,10 +730,17 @@ TEST_P(TableAtScreenSizes, TheTricksCardsLeaveEveryNamePanelFree) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
 
-INSTANTIATE_TEST_SUITE_P(Screens, HandAtScreenSize, ::testing::Combine(::testing::Values(true), ::testing::Range(0, 10)),
+INSTANTIATE_TEST_SUITE_P(Screens, HandAtScreenSize, ::testing::Combine(::testing::Values(false), ::testing::Range(0, 10)),
                          [](const ::testing::TestParamInfo<Variant>& info) {
                              const TableAtScreenSizes::Size& s = TableAtScreenSizes::kSizes[std::get<1>(info.param)];
                              return std::to_string(s.width) + "x" + std::to_string(s.height);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Screens, UsersCallAtScreenSize, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 10)),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             const TableAtScreenSizes::Size& s = TableAtScreenSizes::kSizes[std::get<1>(info.param)];
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                    (std::get<0>(info.param) ? "Pictures" : "");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
