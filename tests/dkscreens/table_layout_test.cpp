@@ -197,7 +197,7 @@ protected:
 constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
 
 // One screen size a case, so that each stays short: the size's place in kSizes is the
-// parameter's second field. The table is dealt at the size before it in the list and then
+// parameter's second field (the first one splits a test further where it says). The table is dealt at the size before it in the list and then
 // resized, so every case lays the hand out by a resize (two of them by a turn).
 class HandAtScreenSize : public TableAtScreenSizes {
 protected:
@@ -271,7 +271,9 @@ TEST_P(HandAtScreenSize, EveryCardOfTheHandLiesInsideTheWindow) {
     const TovRect question = menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123")->screenContentRect(screen());
     EXPECT_LE(question.bottom, handTop + 1.f) << sizeName() << ": the question reaches into the hand";
     harness->saveFrame("dkscreens_hand_" + sizeName());
-    for (int ausrichtung = 0; ausrichtung < 4; ++ausrichtung)
+    // half the hand layouts a case (the parameter's first field picks which)
+    const int firstLayout = std::get<0>(GetParam()) ? 2 : 0;
+    for (int ausrichtung = firstLayout; ausrichtung < firstLayout + 2; ++ausrichtung)
         for (bool half : {false, true}) {
             profil->kartenOptionen.KartenAusrichtung = ausrichtung;
             profil->kartenOptionen.KartenZurHaelfteAnzeigen = half;
@@ -281,7 +283,7 @@ TEST_P(HandAtScreenSize, EveryCardOfTheHandLiesInsideTheWindow) {
             settleDrawnOnce(4);
             expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""), !half);
         }
-    EXPECT_EQ(checked, 9);
+    EXPECT_EQ(checked, 5);
 }
 
 // The deck, and each seat's dealing and shuffling piles, lie beside the players' panels
@@ -730,10 +732,11 @@ TEST_P(TableAtScreenSizes, TheTricksCardsLeaveEveryNamePanelFree) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
 
-INSTANTIATE_TEST_SUITE_P(Screens, HandAtScreenSize, ::testing::Combine(::testing::Values(false), ::testing::Range(0, 10)),
+INSTANTIATE_TEST_SUITE_P(Screens, HandAtScreenSize, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 10)),
                          [](const ::testing::TestParamInfo<Variant>& info) {
                              const TableAtScreenSizes::Size& s = TableAtScreenSizes::kSizes[std::get<1>(info.param)];
-                             return std::to_string(s.width) + "x" + std::to_string(s.height);
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                    (std::get<0>(info.param) ? "Layouts2And3" : "Layouts0And1");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Screens, UsersCallAtScreenSize, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 10)),
