@@ -593,10 +593,35 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
                 handTop = std::min(handTop, box.top);
         }
     const float lift = bottom - (handTop - air);
-    if (lift <= 0.f)
+    if (lift > 0.f) {
+        design->rect.top -= lift / p.height();
+        design->rect.bottom -= lift / p.height();
+    }
+    // Drawn over the game chooser, it moves left of a control it would lie on (the chooser
+    // reaches down to the hand in landscape).
+    TovWindow* chooser = app.spielwahlShown ? find("PANEL_INGAME_SPIELWAHL") : nullptr;
+    const TovWindowDesign* inside = chooser ? chooser->findDesign(hori("inside")) : nullptr;
+    if (!inside)
         return;
-    design->rect.top -= lift / p.height();
-    design->rect.bottom -= lift / p.height();
+    const TovRect c(inside->rect.left * root.width(), inside->rect.top * root.height(),
+                    inside->rect.right * root.width(), inside->rect.bottom * root.height());
+    const float top = p.top + design->rect.top * p.height(), low = p.top + design->rect.bottom * p.height();
+    float shift = 0.f;
+    for (const char* name :
+         {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT", "BUTTON_INGAME_SPIELWAHL_START"}) {
+        TovWindow* control = find(name);
+        const TovWindowDesign* d = control ? control->findDesign(hori("normal")) : nullptr;
+        if (!d)
+            continue;
+        const TovRect r(c.left + d->rect.left * c.width(), c.top + d->rect.top * c.height(),
+                        c.left + d->rect.right * c.width(), c.top + d->rect.bottom * c.height());
+        if (r.left < right - shift && left - shift < r.right && r.top < low && top < r.bottom)
+            shift = std::max(shift, right - (r.left - air));
+    }
+    if (shift > 0.f && left - shift >= air) {
+        design->rect.left -= shift / p.width();
+        design->rect.right -= shift / p.width();
+    }
 }
 
 // The rectangles of the question panels that are asking now, where they come to rest.
@@ -627,6 +652,16 @@ void IngameScreens::refitOpenBubbles() {
         if (TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG"))
             frame->reapplyDesign(animate());
     }
+}
+
+// The user's open small bubble is laid out again when the game chooser opens or closes.
+void IngameScreens::refitUsersSmallBubble() {
+    const std::string mini = showProfilBilder() ? "" : "_MINI";
+    TovWindow* bubble = find("WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL");
+    if (!bubble || bubble->getDesignName() != hori("opened"))
+        return;
+    fitUsersSmallBubble(mini);
+    bubble->reapplyDesign(animate());
 }
 
 bool IngameScreens::bigBubbleOpen(int seat, const std::string& mini) const {
@@ -793,6 +828,7 @@ void IngameScreens::onHumanQuestion(int frage, model::HumanPlayer& h) {
         change("PANEL_INGAME_SPIELWAHL", "inside");
         app.spielwahlShown = true;
         app.spielwahlForChoose = frage == F::SpielartWahlFrage;
+        refitUsersSmallBubble();
         refreshSpielartPanel();
         refreshBars();
         if (frage == F::SpielartWahlFrage)
@@ -961,6 +997,7 @@ void IngameScreens::startSpielart() {
                                           : model::HumanPlayer::SpielartAnsageFrage);
     app.spielwahlShown = false;
     change("PANEL_INGAME_SPIELWAHL", "outside");
+    refitUsersSmallBubble();
     refreshBars();
 }
 

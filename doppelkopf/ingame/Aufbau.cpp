@@ -191,8 +191,8 @@ void IngameScreens::layer(TovWindowDesign& d, const std::string& texture, const 
 
 TovLabel* IngameScreens::ingameLabel(TovWindow* parent, const std::string& name, const TovRect& r,
                                      const TovColor& colour, const std::string& key, const char* font, int flags,
-                                     bool literal) {
-    TovLabel* l = app.createIngameTextLabel(r, r, colour, 2, name, key);
+                                     bool literal, int pass) {
+    TovLabel* l = app.createIngameTextLabel(r, r, colour, pass, name, key);
     if (literal) {
         l->setUseLiteralText(true);
         l->setText("");
@@ -455,6 +455,9 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     // tween's maximum speed (a third of a second per move).
     const Bubble& sb = mini ? kSmallMini[seat] : kSmall[seat];
     const Bubble& bb = mini ? kBigMini[seat] : kBig[seat];
+    // The user's own bubbles stand above his hand, where the game chooser reaches down to it
+    // ("Pflichtsolo" while he chooses his solo): they are drawn over the table's windows.
+    const int bubblePass = seat == 0 ? 3 : 2;
     auto* small = new TovWindow("WND_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_SMALL");
     small->animatedRect().setFixedDuration();
     small->animatedRect().setSpeed(50);
@@ -463,7 +466,7 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     panel->addChild(small);
     {
         TovWindowDesign d;
-        d.drawPass = 2;
+        d.drawPass = bubblePass;
         d.flip = seat >= 2 ? 1 : 0;
         layer(d, "PANEL_INGAME_PLAYER_SPEECHBUBBLE_SMALL");
         d.rect = sb.o;
@@ -478,7 +481,8 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     }
     // The bubble's whole body, above its tail: short answers read at one size in both languages.
     TovLabel* sl = ingameLabel(nullptr, "LABEL_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_SMALL",
-                               fr(0.1, 0.08, 0.9, 0.7), TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true);
+                               fr(0.1, 0.08, 0.9, 0.7), TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0x30, true,
+                               bubblePass);
     sl->shrinkOnly = true;
     small->addChild(sl);
 
@@ -490,7 +494,7 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     panel->addChild(big);
     {
         TovWindowDesign d;
-        d.drawPass = 2;
+        d.drawPass = bubblePass;
         layer(d, kBigTex[seat]);
         d.rect = bb.o;
         big->addDesign(d, "opened");
@@ -503,7 +507,7 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
         big->setDesign("closed");
     }
     TovLabel* bl = ingameLabel(nullptr, "LABEL_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_BIG", fr(0.05, 0.2, 0.95, 0.8),
-                               TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0xB0, true);
+                               TovColor(0, 0, 0), "", "FONT_TEXT2_NORMAL_DESIGN0", 0xB0, true, bubblePass);
     bl->shrinkOnly = true;
     // The bubble is sized to its text in any proportion: the label fills it as laid out,
     // so the text wraps at the bubble's width in both orientations.

@@ -143,12 +143,13 @@ private:
     // The user's small bubble keeps its designed place unless that reaches into his hand:
     // then it stands just above the hand.
     void fitUsersSmallBubble(const std::string& mini);
+    void refitUsersSmallBubble();
     void refitOpenBubbles();
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");
     TovEngine::TovLabel* ingameLabel(TovEngine::TovWindow* parent, const std::string& name, const TovEngine::TovRect& r,
                                      const TovEngine::TovColor& colour, const std::string& key, const char* font,
-                                     int flags, bool literal);
+                                     int flags, bool literal, int pass = 2);
     void buildSeat(TovEngine::TovWindow* parent, int seat, bool mini);
 
     std::unique_ptr<view::IngameSetup> ingameSetup;

@@ -236,7 +236,10 @@ void TovApplication::applyLogicalSize() {
         renderTarget = new TovSDLRenderToTexture(renderer, logicalWidth, logicalHeight);
     else
         renderTarget->resize(logicalWidth, logicalHeight);
-    if (menuManager) menuManager->setHorizontalLayout(landscape);
+    if (menuManager) {
+        menuManager->setHorizontalLayout(landscape);
+        menuManager->setScreen(TovRect(0.f, 0.f, float(logicalWidth), float(logicalHeight)));
+    }
     m_redrawRequested = true;
     layoutChanged(logicalWidth);
 }

@@ -60,6 +60,11 @@ public:
     void buildTextureGroups(TovTextureManager* textures);
     void releaseInputFocus(TovInputLabel* label);
 
+    // The screen the menus are drawn in (logical pixels), told by the application whenever its
+    // size changes, however it draws them: a leaving menu's windows that have left it are not
+    // waited for.
+    void setScreen(const TovRect& screenRect) { lastScreen = screenRect; }
+
     // What the application does with the manager each frame.
     void render(TovRenderContext& ctx, int pass, const TovRect& screenRect);
     bool handleKeyEvent(const TovKeyEvent& ev, const TovKeyState& state, const TovRect& screenRect);
@@ -96,7 +101,7 @@ private:
     TovMenu* nextMenu = nullptr;
     bool switching = false;
     bool landscape = false;
-    // Where the menus were drawn last; empty until the first frame.
+    // Where the menus are drawn; empty until the application or a draw says.
     TovRect lastScreen{0.f, 0.f, 0.f, 0.f};
 };
 

@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ClickPicture {
@@ -66,6 +67,8 @@ struct Reading {
     double restMs = 0;      // click to the last present before the screen and the menus rested
     double settledMs = 0;   // click to the menus at rest (no change under way, nothing moving)
     double inputMs = 0;     // click to the end of the menu change (input is taken again)
+    double completeMs = 0;  // click to the first frame presented with the coming screen whole
+                            // (no menu change under way, its windows arrived)
     int framesToChange = 0; // frames presented up to and including the differing one
 };
 
@@ -142,6 +145,7 @@ public:
         m_harness.mouseButton(x, y, true);
         m_harness.mouseButton(x, y, false);
         double lastPresent = t0, lastBusy = t0, lastSwitching = t0;
+        bool complete = false;
         int frames = 0;
         while (nowMs() - t0 - readBackMs < (reading.changed ? reading.changeMs + restMaxMs : maxMs)) {
             const uint64_t before = m_app.getPresentedFrames();
@@ -153,6 +157,10 @@ public:
                 lastSwitching = t;
             if (m_app.getPresentedFrames() != before) {
                 lastPresent = t;
+                if (!complete && reading.changed && menusAtRest()) {
+                    complete = true;
+                    reading.completeMs = t - t0 - readBackMs;
+                }
                 if (reading.changed)
                     continue;
                 ++frames;
@@ -166,6 +174,10 @@ public:
                 readBackMs += nowMs() - t;
                 readBackCpu += processCpuMs() - c;
                 reading.changed = now != shown;
+                if (reading.changed && menusAtRest()) {
+                    complete = true;
+                    reading.completeMs = reading.changeMs;
+                }
             } else if (reading.changed && t - lastPresent >= 400 && menusAtRest()) {
                 break;
             }
@@ -173,6 +185,9 @@ public:
         reading.restMs = lastPresent - t0 - readBackMs;
         reading.settledMs = lastBusy - t0 - readBackMs;
         reading.inputMs = lastSwitching - t0 - readBackMs;
+        // came to rest without a further frame: the last one showed it whole
+        if (reading.changed && !complete)
+            reading.completeMs = std::max(reading.changeMs, std::min(reading.restMs, std::max(0.0, reading.settledMs)));
         return reading;
     }
 
@@ -194,10 +209,10 @@ public:
             m_order.push_back(label);
         all.push_back(r);
         if (r.changed)
-            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  %3d frames  last frame %8.1f ms  menus at rest %8.1f ms  "
-                        "input taken %8.1f ms%s\n",
-                        label.c_str(), r.changeMs, r.cpuMs, r.framesToChange, r.restMs, std::max(0.0, r.settledMs),
-                        std::max(0.0, r.inputMs),
+            std::printf("  %-40s %8.1f ms  cpu %8.1f ms  %3d frames  screen whole %8.1f ms  last frame %8.1f ms  "
+                        "menus at rest %8.1f ms  input taken %8.1f ms%s\n",
+                        label.c_str(), r.changeMs, r.cpuMs, r.framesToChange, r.completeMs, r.restMs,
+                        std::max(0.0, r.settledMs), std::max(0.0, r.inputMs),
                         r.wasStill ? "" : "  (the screen was moving before)");
         else
             std::printf("  %-40s no changed picture\n", label.c_str());
@@ -216,6 +231,26 @@ public:
             if (!(x->visible.value() > 0.0) || !(x->opacity.value() > 0.0))
                 return false;
         return true;
+    }
+
+    // The screen changes named (label, what the user sees): the worst time from the click to
+    // the first changed frame and to the first frame with the coming screen whole.
+    void changeSummary(const char* program, const std::vector<std::pair<std::string, std::string>>& changes) const {
+        std::printf("%s, screen changes: click to the first changed frame / to the coming screen whole\n", program);
+        for (const auto& [label, shown] : changes) {
+            auto found = m_readings.find(label);
+            if (found == m_readings.end())
+                continue;
+            double first = 0, whole = 0;
+            bool missed = false;
+            for (const Reading& r : found->second) {
+                missed = missed || !r.changed;
+                first = std::max(first, r.changeMs);
+                whole = std::max(whole, r.completeMs);
+            }
+            std::printf("  %-40s %8.1f ms / %8.1f ms  (%zu clicks)%s\n", shown.c_str(), first, whole,
+                        found->second.size(), missed ? "  some changed nothing" : "");
+        }
     }
 
     // The worst reading of each click beside the goals.

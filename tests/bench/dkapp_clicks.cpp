@@ -2,8 +2,9 @@
 // animations on, as a new profile has them), on the renderer it gets here,
 // clicked through its screens: the main menu tour's OK, every main-menu page and back, the
 // options with each tab, a slider arrow and OK (a save), the options again in a portrait
-// window, Start, and the score list opened and closed at the dealt table. Each click prints the time to the first presented frame whose pixels differ;
-// the worst per click is listed last beside the goal.
+// window, Start, and the score list opened and closed at the dealt table. Each click prints the time to the first presented frame whose pixels differ
+// and to the first frame with the coming screen whole; the worst per click is listed last
+// beside the goal, and the menu changes with both times.
 //
 //   bench_dkapp_clicks [rounds through the menus] [width] [height] [program folder]
 #include "app/ProgramScreens.h"
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
             std::printf("  (the table never asked the user)\n");
         }
         clicker.summary("Doppelkopf");
+        clicker.changeSummary("Doppelkopf", {{"Start", "Neues Spiel -> table"},
+                                             {"Options Cancel (portrait)", "Options X -> main menu"},
+                                             {"Options OK (saves)", "Options OK -> main menu"},
+                                             {"Statistics", "main menu -> Statistik"},
+                                             {"Statistics back", "Statistik -> main menu"}});
         clicker.harness().finish();
     }
     std::error_code ec;

@@ -74,15 +74,91 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
     }
 }
 
+// The user's own calls stay in view while he chooses his solo: the small "Vorbehalt" and the
+// big "Pflichtsolo" lie on top of the game chooser or beside it, never under it, and leave
+// its controls free, as the program draws them. Over the bubble's box the frame with the bubble differs from the one
+// without it wherever the bubble's picture is opaque; a bubble under the chooser leaves
+// that part unchanged.
+TEST_P(TableLayout, TheUsersBubblesLieNotUnderTheGameChooser) {
+    start();
+    tours().enabled = false;
+    while (TovWindow* shown = tours().getShownWindow())
+        go(shown->findChild("BUTTON_TUTORIAL_" + shown->name().substr(std::string("WND_OVERLAY_TUTORIAL_").size()) +
+                                "_OK",
+                            false));
+    ASSERT_NO_FATAL_FAILURE(dealToTheFirstQuestion());
+    auto* screens = ingame::IngameScreens::of(*app);
+    ASSERT_NE(screens, nullptr);
+    model::HumanPlayer* user = screens->human();
+    ASSERT_NE(user, nullptr);
+    screens->answer123(2);
+    app->paused = true;
+    app->setFrameReuse(false, false, false);
+    // the chooser opened as the user's solo is asked for
+    screens->onHumanQuestion(model::HumanPlayer::SpielartAnsageFrage, *user);
+    settle(5);
+    const std::string mini = app->currentProfil() && app->currentProfil()->spielerOptionen.showProfilBilder ? "" : "_MINI";
+    TovLocalization* loc = app->getLocalization();
+    const struct {
+        std::string text;
+        bool small;
+        std::string window;
+    } calls[] = {{loc->getText("TEXT_VORBEHALT"), true, "WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL"},
+                 {loc->getText("TEXT_PFLICHTSOLO"), false, "FRAME_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_BIG"}};
+    const TovRect chooser = menus().findWindow("PANEL_INGAME_SPIELWAHL")->screenContentRect(screen());
+    for (const auto& call : calls) {
+        screens->closeSpeechBubble(0, false);
+        screens->closeSpeechBubble(0, true);
+        settle(3);
+        SDL_Surface* without = harness->readFrame();
+        screens->openSpeechBubble(0, call.text, call.small, 1000.0);
+        settle(3);
+        SDL_Surface* with = harness->readFrame();
+        ASSERT_TRUE(without && with);
+        const TovRect b = menus().findWindow(call.window)->screenContentRect(screen());
+        // the middle of the bubble's box, in window pixels (the picture is opaque there)
+        const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
+        const int x0 = int((b.left + 0.2f * b.width()) * sx), x1 = int((b.right - 0.2f * b.width()) * sx);
+        const int y0 = int((b.top + 0.25f * b.height()) * sy), y1 = int((b.bottom - 0.25f * b.height()) * sy);
+        int inside = 0, shown = 0;
+        for (int y = std::max(0, y0); y < std::min(with->h, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(with->w, x1); ++x) {
+                ++inside;
+                shown += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
+            }
+        EXPECT_GT(inside, 0) << call.text;
+        EXPECT_GE(shown, inside * 9 / 10)
+            << "\"" << call.text << "\" at " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
+            << " shows " << shown << " of " << inside << " pixels beside the chooser " << chooser.left << ","
+            << chooser.top << "-" << chooser.right << "," << chooser.bottom;
+        // and the chooser's controls stay as they were
+        for (const char* control :
+             {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT", "BUTTON_INGAME_SPIELWAHL_START"}) {
+            const TovRect r = menus().findWindow(control)->screenContentRect(screen());
+            int covered = 0;
+            for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
+                for (int x = std::max(0, int(r.left * sx)); x < std::min(with->w, int(r.right * sx)); ++x)
+                    covered += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
+            EXPECT_EQ(covered, 0) << "\"" << call.text << "\" covers " << covered << " pixels of " << control;
+        }
+        if (shown < inside * 9 / 10 || std::getenv("CG_TEST_OUTPUT"))
+            harness->saveFrame(std::string("dkscreens_own_bubble_over_chooser_") + (landscape ? "landscape" : "portrait") +
+                               (call.small ? "_small" : "_big"));
+        SDL_FreeSurface(without);
+        SDL_FreeSurface(with);
+    }
+}
+
 // The table at the window sizes of common screens (the window takes the desktop's size).
 class TableAtScreenSizes : public DealtTable {
-protected:
+public:
     struct Size {
         int width, height;
     };
     static constexpr Size kSizes[] = {{1024, 768}, {1280, 1024}, {1280, 800}, {1920, 1080}, {1366, 768},
                                       {768, 1024}, {1024, 1280}, {800, 1280}, {1080, 1920}, {768, 1366}};
 
+protected:
     void startAt(int w, int h, const std::string& profile) {
         width = w;
         height = h;
@@ -120,11 +196,43 @@ protected:
 };
 constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
 
+// One screen size a case, so that each stays short: the size's place in kSizes is the
+// parameter's second field (the first one splits a test further where it says). The table is dealt at the size before it in the list and then
+// resized, so every case lays the hand out by a resize (two of them by a turn).
+class HandAtScreenSize : public TableAtScreenSizes {
+protected:
+    static const Size& sizeAt(int i) { return kSizes[size_t(i) % std::size(kSizes)]; }
+    // Frames run without drawing (the cards still fly to their places), then one drawn whole:
+    // a large window's frames are the dear part.
+    void settleDrawnOnce(int frames) {
+        app->suspended = true;
+        harness->frames(frames - 1, 16);
+        app->suspended = false;
+        settle(1);
+    }
+    // The resize handled without drawing, then drawn once.
+    void resizeDrawnOnce(const Size& s) {
+        width = s.width;
+        height = s.height;
+        landscape = s.width > s.height;
+        harness->resizeWindow(s.width, s.height);
+        settleDrawnOnce(5);
+    }
+    const Size& size() const { return sizeAt(std::get<1>(GetParam())); }
+    const Size& startSize() const { return sizeAt(std::get<1>(GetParam()) + int(std::size(kSizes)) - 1); }
+};
+
+// The same with the players' pictures shown or not (the parameter's first field), one start a case.
+class UsersCallAtScreenSize : public HandAtScreenSize {
+protected:
+    bool pictures() const { return std::get<0>(GetParam()); }
+};
+
 // Every card of the user's hand lies inside the window's width, all drawn at one size, in
 // every hand layout, and a whole hand ends above the bottom edge, clear of it (the halved
 // hands run off the bottom edge on purpose, never off a side).
-TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
-    startAt(1024, 768, "");
+TEST_P(HandAtScreenSize, EveryCardOfTheHandLiesInsideTheWindow) {
+    startAt(startSize().width, startSize().height, "");
     dealToTheFirstQuestion();
     profile::ProfilDaten* profil = profile::ProfilManager::instance()->current;
     ASSERT_NE(profil, nullptr);
@@ -153,31 +261,29 @@ TEST_P(TableAtScreenSizes, EveryCardOfTheHandLiesInsideTheWindow) {
                 << sizeName() << ", " << layout << ": the hand reaches down to " << low << " of " << bottom;
         ++checked;
     };
-    for (const Size& size : kSizes) {
-        // the resize alone lays the hand out for the new screen
-        resizeTo(size);
-        expectInside("after the resize", true);
-        // the asking question leaves the cards' corners free
-        float handTop = float(app->getLogicalHeight());
-        for (model::Karte* k : user->getHand().karteListe())
-            handTop = std::min(handTop, drawnBox(*app->partieView->getKarteView(k)).top);
-        const TovRect question = menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123")->screenContentRect(screen());
-        EXPECT_LE(question.bottom, handTop + 1.f) << sizeName() << ": the question reaches into the hand";
-        harness->saveFrame("dkscreens_hand_" + sizeName());
-        for (int ausrichtung = 0; ausrichtung < 4; ++ausrichtung)
-            for (bool half : {false, true}) {
-                profil->kartenOptionen.KartenAusrichtung = ausrichtung;
-                profil->kartenOptionen.KartenZurHaelfteAnzeigen = half;
-                app->partieView->applyLayout();
-                app->partieView->syncAllStapel();
-                app->partieView->layoutAllStapel();
-                settle(4);
-                expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""), !half);
-            }
-        profil->kartenOptionen.KartenAusrichtung = 3;
-        profil->kartenOptionen.KartenZurHaelfteAnzeigen = false;
-    }
-    EXPECT_EQ(checked, int(std::size(kSizes)) * 9);
+    // the resize alone lays the hand out for the new screen
+    resizeDrawnOnce(size());
+    expectInside("after the resize", true);
+    // the asking question leaves the cards' corners free
+    float handTop = float(app->getLogicalHeight());
+    for (model::Karte* k : user->getHand().karteListe())
+        handTop = std::min(handTop, drawnBox(*app->partieView->getKarteView(k)).top);
+    const TovRect question = menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123")->screenContentRect(screen());
+    EXPECT_LE(question.bottom, handTop + 1.f) << sizeName() << ": the question reaches into the hand";
+    harness->saveFrame("dkscreens_hand_" + sizeName());
+    // half the hand layouts a case (the parameter's first field picks which)
+    const int firstLayout = std::get<0>(GetParam()) ? 2 : 0;
+    for (int ausrichtung = firstLayout; ausrichtung < firstLayout + 2; ++ausrichtung)
+        for (bool half : {false, true}) {
+            profil->kartenOptionen.KartenAusrichtung = ausrichtung;
+            profil->kartenOptionen.KartenZurHaelfteAnzeigen = half;
+            app->partieView->applyLayout();
+            app->partieView->syncAllStapel();
+            app->partieView->layoutAllStapel();
+            settleDrawnOnce(4);
+            expectInside("hand layout " + std::to_string(ausrichtung) + (half ? " halved" : ""), !half);
+        }
+    EXPECT_EQ(checked, 5);
 }
 
 // The deck, and each seat's dealing and shuffling piles, lie beside the players' panels
@@ -340,54 +446,45 @@ int changedCardPixels(QuendalDoppelkopfNeuApplication& app, SDL_Surface* before,
 // ("Re", "No reservation") in the small bubble, a solo's name in the big one, at every
 // screen size, with and without the players' pictures. The frame with the bubble open is
 // compared with the one without it over the hand's cards.
-TEST_P(TableAtScreenSizes, TheUsersAnnouncementLeavesTheHandInView) {
+TEST_P(UsersCallAtScreenSize, TheUsersAnnouncementLeavesTheHandInView) {
     // the small bubble's place is the same in both languages, the big one is fitted to its text
-    for (const auto& [lang, pictures] : {std::pair{0, false}, {0, true}}) {
-            SCOPED_TRACE(std::string(pictures ? "pictures" : "no pictures") + (lang ? ", English" : ", German"));
-            startAt(1024, 768, std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " +
-                                   std::to_string(lang) + "\n");
-            dealToTheFirstQuestion();
-            auto* screens = ingame::IngameScreens::of(*app);
-            ASSERT_NE(screens, nullptr);
-            screens->answer123(1);
-            app->paused = true;
-            settle(30);
-            TovLocalization* loc = app->getLocalization();
-            model::HumanPlayer* user = screens->human();
-            ASSERT_NE(user, nullptr);
-            user->spielart = model::KoenigeBubenSolo;
-            const struct {
-                std::string text;
-                bool small;
-            } calls[] = {{loc->getText("TEXT_RE"), true},
-                         {"No reservation", true},  // the English program's longest short answer
-                         {app->partie->getSpiel()->getSpielartText(model::KoenigeBubenSolo), false}};
-            for (const Size& size : kSizes) {
-                resizeTo(size);
-                for (const auto& call : calls) {
-                    // the menus do not animate here: a bubble stands in its place at once
-                    screens->closeSpeechBubble(0, false);
-                    screens->closeSpeechBubble(0, true);
-                    settle(3);
-                    SDL_Surface* without = harness->readFrame();
-                    screens->openSpeechBubble(0, call.text, call.small, 1000.0);
-                    settle(3);
-                    SDL_Surface* with = harness->readFrame();
-                    const int covered = changedCardPixels(*app, without, with);
-                    EXPECT_EQ(covered, 0) << sizeName() << ": \"" << call.text << "\" covers " << covered
-                                          << " pixels of the user's cards";
-                    if (covered != 0)
-                        harness->saveFrame("dkscreens_own_bubble_" + sizeName() + (pictures ? "_pictures" : "") +
-                                           (call.small ? "_small" : "_big"));
-                    SDL_FreeSurface(without);
-                    SDL_FreeSurface(with);
-                }
-            }
-            app->endMatch();
-            harness->finish();
-            harness.reset();
-            app.reset();
-        }
+    SCOPED_TRACE(pictures() ? "pictures" : "no pictures");
+    startAt(startSize().width, startSize().height, std::string(pictures() ? "ShowProfilBilder: 1\n" : "") + "Language: 0\n");
+    dealToTheFirstQuestion();
+    auto* screens = ingame::IngameScreens::of(*app);
+    ASSERT_NE(screens, nullptr);
+    screens->answer123(1);
+    app->paused = true;
+    settleDrawnOnce(30);
+    TovLocalization* loc = app->getLocalization();
+    model::HumanPlayer* user = screens->human();
+    ASSERT_NE(user, nullptr);
+    user->spielart = model::KoenigeBubenSolo;
+    const struct {
+        std::string text;
+        bool small;
+    } calls[] = {{loc->getText("TEXT_RE"), true},
+                 {"No reservation", true}, // the English program's longest short answer
+                 {app->partie->getSpiel()->getSpielartText(model::KoenigeBubenSolo), false}};
+    resizeDrawnOnce(size());
+    for (const auto& call : calls) {
+        // the menus do not animate here: a bubble stands in its place at once
+        screens->closeSpeechBubble(0, false);
+        screens->closeSpeechBubble(0, true);
+        settleDrawnOnce(3);
+        SDL_Surface* without = harness->readFrame();
+        screens->openSpeechBubble(0, call.text, call.small, 1000.0);
+        settleDrawnOnce(3);
+        SDL_Surface* with = harness->readFrame();
+        const int covered = changedCardPixels(*app, without, with);
+        EXPECT_EQ(covered, 0) << sizeName() << ": \"" << call.text << "\" covers " << covered
+                              << " pixels of the user's cards";
+        if (covered != 0)
+            harness->saveFrame("dkscreens_own_bubble_" + sizeName() + (pictures() ? "_pictures" : "") +
+                               (call.small ? "_small" : "_big"));
+        SDL_FreeSurface(without);
+        SDL_FreeSurface(with);
+    }
 }
 
 // While the user is asked, what the others said stays readable: no question panel lies on
@@ -634,6 +731,20 @@ TEST_P(TableAtScreenSizes, TheTricksCardsLeaveEveryNamePanelFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableAtScreenSizes, ::testing::Values(Variant(true, 0)), variantName);
+
+INSTANTIATE_TEST_SUITE_P(Screens, HandAtScreenSize, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 10)),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             const TableAtScreenSizes::Size& s = TableAtScreenSizes::kSizes[std::get<1>(info.param)];
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                    (std::get<0>(info.param) ? "Layouts2And3" : "Layouts0And1");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Screens, UsersCallAtScreenSize, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 10)),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             const TableAtScreenSizes::Size& s = TableAtScreenSizes::kSizes[std::get<1>(info.param)];
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                    (std::get<0>(info.param) ? "Pictures" : "");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
                          variantName);
