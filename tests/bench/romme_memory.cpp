@@ -81,11 +81,16 @@ void verdict(const char* what, const std::vector<Sample>& samples) {
 }
 
 platform::FakeClock fakeClock;
+bool offScreen = true;
 
+// A window's swap waits for the frame drawn; off screen nothing does, and the
+// rasteriser's threads would queue frame after frame, each queue kept by the
+// driver: the bench waits as the swap would.
 void pass(VelkorEngine& engine, int count = 1) {
     for (int i = 0; i < count && engine.isRunning(); ++i) {
         fakeClock.now += 100;
         engine.runPass();
+        if (platform::RenderDevice* device = platform::renderDevice(); device && offScreen) device->finish();
     }
 }
 
@@ -96,14 +101,11 @@ bool anyCardMoving(RommeKiv& game) {
 }
 
 // Plays until the round is over and the cards lie still; false when it never ends.
-// The device's rasteriser works behind the loop: its queued frames hold memory
-// that the round does not.
 bool playRound(VelkorEngine& engine, RommeKiv& game) {
     for (int i = 0; i < 200000 && engine.isRunning(); ++i) {
         pass(engine);
         if (game.isRoundOver() && !anyCardMoving(game)) {
             pass(engine, 20);
-            if (platform::RenderDevice* device = platform::renderDevice()) device->finish();
             return true;
         }
     }
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     if (!RommeBench::dataBuilt()) return 1;
     const char* display = std::getenv("DISPLAY");
     const bool inWindow = display && *display;
+    offScreen = !inWindow;
     std::printf("Rommé, memory, %ux%u, GL device%s, load %s\n", width, height, inWindow ? " in a window" : " off screen",
                 loadAverage().c_str());
     std::vector<Sample> roundSamples{sample("before the first start")}, startSamples{roundSamples.front()};
