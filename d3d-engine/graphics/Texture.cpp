@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace Velkor {
 
@@ -108,14 +110,45 @@ void TextureCreateParams::readFromXml(const XMLNode& node) {
     }
 }
 
+namespace {
+// Every picture alive, for the census; pictures are made on the loop's thread
+// and on decoding threads.
+std::mutex& censusLock() {
+    static auto* lock = new std::mutex();
+    return *lock;
+}
+std::set<const NativeTexture*>& livePictures() {
+    static auto* pictures = new std::set<const NativeTexture*>();
+    return *pictures;
+}
+} // namespace
+
+PictureCensus pictureCensus() {
+    std::lock_guard<std::mutex> hold(censusLock());
+    PictureCensus census;
+    for (const NativeTexture* picture : livePictures()) {
+        ++census.pictures;
+        census.bytes += picture->bits.size();
+        census.onDevice += picture->onDevice();
+    }
+    return census;
+}
+
 NativeTexture::NativeTexture(int w, int h, D3DFORMAT f)
     : width(w), height(h), format(f), pitch(w * static_cast<int>(texelSize(f))),
-      bits(static_cast<size_t>(pitch) * h, 0) {}
+      bits(static_cast<size_t>(pitch) * h, 0) {
+    std::lock_guard<std::mutex> hold(censusLock());
+    livePictures().insert(this);
+}
 
 NativeTexture::NativeTexture(int w, int h, D3DFORMAT f, std::vector<uint8_t>&& texels)
     : width(w), height(h), format(f), pitch(w * static_cast<int>(texelSize(f))), bits(std::move(texels)) {}
 
 NativeTexture::~NativeTexture() {
+    {
+        std::lock_guard<std::mutex> hold(censusLock());
+        livePictures().erase(this);
+    }
     if (gpu_ && device_ && device_ == platform::renderDevice()) device_->destroyTexture(gpu_);
 }
 

@@ -65,12 +65,20 @@ struct NativeTexture {
     bool dirty = true;
     // Levels the device makes below level 0 after each upload; 0: the whole chain.
     unsigned mipLevels = 1;
+    bool onDevice() const { return gpu_ != 0 && device_ != nullptr; }
 
 private:
     platform::TextureId gpu_ = 0;
     platform::RenderDevice* device_ = nullptr;
 };
 using NativeTexturePtr = std::shared_ptr<NativeTexture>;
+
+// The pictures alive in the process: how many, their texels' bytes, and how
+// many of them have a device texture.
+struct PictureCensus {
+    size_t pictures = 0, bytes = 0, onDevice = 0;
+};
+PictureCensus pictureCensus();
 
 class BaseTexture : public NamedObject {
 public:

@@ -166,15 +166,32 @@ const CardShadowPicture& KartensetKiv::shadowOf(Velkor::Texture2D* face, const C
     const Velkor::RECT area = face->getRect();
     // A black tint shows only the face's outline, which most faces share.
     const uint64_t hash = faceHash(face, atlas, (look.tint & 0x00FFFFFFu) == 0);
-    // A card changing size in flight passes through many sizes: the pictures
-    // are made again rather than kept without end.
+    // Sizes a table no longer shows (laid out anew, a round over) go, with
+    // their device textures, so that a round holds only what it draws.
+    const uint32_t now = Velkor::textureClock;
+    if (static_cast<uint32_t>(now - lastShadowSweep) >= 1000) {
+        lastShadowSweep = now;
+        std::erase_if(shadows, [now](const auto& kept) {
+            return static_cast<uint32_t>(now - kept.second.lastUse) > kShadowUnusedMs;
+        });
+    }
+    // Within that time a bound all the same.
     constexpr size_t kMostShadows = 256;
     if (shadows.size() >= kMostShadows && shadows.find({hash, look}) == shadows.end())
         shadows.clear();
     auto [shadow, made] = shadows.try_emplace({hash, look});
     if (made)
-        shadow->second = composeCardShadow(atlas, area, look);
-    return shadow->second;
+        shadow->second.picture = composeCardShadow(atlas, area, look);
+    shadow->second.lastUse = now;
+    return shadow->second.picture;
+}
+
+size_t KartensetKiv::shadowPictureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [key, shadow] : shadows)
+        if (shadow.picture.texture)
+            bytes += shadow.picture.texture->bits.size();
+    return bytes;
 }
 
 const OpaqueInside& KartensetKiv::insideOf(Velkor::Texture2D* picture) const {

@@ -42,6 +42,11 @@ public:
     // The shadow picture of a face in a look, made on first use and shared by
     // faces of the same pixels; null texture when the face cannot be read.
     const CardShadowPicture& shadowOf(Velkor::Texture2D* face, const CardShadowLook& look) const;
+    // Shadow pictures held, and their texels in bytes. A shadow not drawn for
+    // this long on the texture clock is let go.
+    static constexpr uint32_t kShadowUnusedMs = 5000;
+    size_t shadowPictureCount() const { return shadows.size(); }
+    size_t shadowPictureBytes() const;
     // The picture's opaque inside, found on first use.
     const OpaqueInside& insideOf(Velkor::Texture2D* picture) const;
 
@@ -62,6 +67,13 @@ private:
     Velkor::Texture2D* stapel = nullptr;
     // Faces by the hash of their pixels (alpha only where the tint is black).
     mutable std::map<std::pair<const Velkor::Texture2D*, bool>, uint64_t> faceHashes;
-    mutable std::map<std::pair<uint64_t, CardShadowLook>, CardShadowPicture> shadows;
+    // Shadows by outline (or face) and look, with the texture clock at their
+    // last use: a layout that changes sizes leaves many a size never drawn again.
+    struct KeptShadow {
+        CardShadowPicture picture;
+        uint32_t lastUse = 0;
+    };
+    mutable std::map<std::pair<uint64_t, CardShadowLook>, KeptShadow> shadows;
+    mutable uint32_t lastShadowSweep = 0;
     mutable std::map<const Velkor::Texture2D*, OpaqueInside> insides;
 };

@@ -9,11 +9,14 @@
 #include "CPURommePlayerKiv.h"
 #include "Engine.h"
 #include "KarteKiv.h"
+#include "KartensetKiv.h"
 #include "MachineFigures.h"
 #include "QuendalRommeKiv.h"
 #include "RommeBenchProgram.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
+#include "Texture.h"
+#include "StyleKiv.h"
 #include "VelkorClock.h"
 
 #include <malloc.h>
@@ -40,13 +43,24 @@ double residentMb() {
 struct Sample {
     std::string label;
     double rssMb = 0, heapUsedMb = 0, heapFreeMb = 0, mappedMb = 0;
+    size_t shadows = 0, pictures = 0, picturesOnDevice = 0;
+    double shadowMb = 0, picturesMb = 0;
 };
 
 Sample sample(const std::string& label) {
     const struct mallinfo2 heap = mallinfo2();
     constexpr double kMb = 1024.0 * 1024.0;
-    return {label, residentMb(), static_cast<double>(heap.uordblks) / kMb, static_cast<double>(heap.fordblks) / kMb,
-            static_cast<double>(heap.hblkhd) / kMb};
+    Sample s{label, residentMb(), static_cast<double>(heap.uordblks) / kMb, static_cast<double>(heap.fordblks) / kMb,
+             static_cast<double>(heap.hblkhd) / kMb};
+    if (const KartensetKiv* deck = StyleManagerKiv::instance().getKartenset()) {
+        s.shadows = deck->shadowPictureCount();
+        s.shadowMb = static_cast<double>(deck->shadowPictureBytes()) / kMb;
+    }
+    const Velkor::PictureCensus census = Velkor::pictureCensus();
+    s.pictures = census.pictures;
+    s.picturesOnDevice = census.onDevice;
+    s.picturesMb = static_cast<double>(census.bytes) / kMb;
+    return s;
 }
 
 void print(const Sample& s, const Sample* before) {
@@ -54,6 +68,8 @@ void print(const Sample& s, const Sample* before) {
     if (before) std::printf(" (%+6.1f)", s.rssMb - before->rssMb);
     std::printf("  heap in use %7.1f MB, free in the heap %6.1f MB, mapped apart %6.1f MB\n", s.heapUsedMb,
                 s.heapFreeMb, s.mappedMb);
+    std::printf("  %26s %zu pictures (%.1f MB, %zu on the device), of them %zu card shadows (%.1f MB)\n", "",
+                s.pictures, s.picturesMb, s.picturesOnDevice, s.shadows, s.shadowMb);
 }
 
 // The worst step after the first against the goal.
@@ -65,11 +81,16 @@ void verdict(const char* what, const std::vector<Sample>& samples) {
 }
 
 platform::FakeClock fakeClock;
+bool offScreen = true;
 
+// A window's swap waits for the frame drawn; off screen nothing does, and the
+// rasteriser's threads would queue frame after frame, each queue kept by the
+// driver: the bench waits as the swap would.
 void pass(VelkorEngine& engine, int count = 1) {
     for (int i = 0; i < count && engine.isRunning(); ++i) {
         fakeClock.now += 100;
         engine.runPass();
+        if (platform::RenderDevice* device = platform::renderDevice(); device && offScreen) device->finish();
     }
 }
 
@@ -102,6 +123,7 @@ int main(int argc, char** argv) {
     if (!RommeBench::dataBuilt()) return 1;
     const char* display = std::getenv("DISPLAY");
     const bool inWindow = display && *display;
+    offScreen = !inWindow;
     std::printf("Rommé, memory, %ux%u, GL device%s, load %s\n", width, height, inWindow ? " in a window" : " off screen",
                 loadAverage().c_str());
     std::vector<Sample> roundSamples{sample("before the first start")}, startSamples{roundSamples.front()};

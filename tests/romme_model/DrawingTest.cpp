@@ -234,6 +234,51 @@ TEST(RommeDrawing, ACardChangingSizeInFlightKeepsOneShadowPicture) {
     platform::setRenderDevice(nullptr);
 }
 
+// A table laid out anew draws its cards at new sizes, round after round: the
+// shadows of sizes no longer drawn go after a while, their device textures
+// with them, so that what a round holds does not add up over the rounds.
+TEST(RommeDrawing, ShadowsOfSizesNoLongerDrawnAreLetGo) {
+    if (!std::filesystem::exists(CG_BINARY_DIR "/bin/romme/romme.gob"))
+        GTEST_SKIP() << "built without data";
+    platform::RecordingDevice device;
+    platform::setRenderDevice(&device);
+    const uint32_t clockBefore = textureClock;
+    {
+        CardSetInUse data;
+        ASSERT_NE(data.set, nullptr);
+        D3DXSprite sprite;
+        ASSERT_TRUE(sprite.OnCreateDevice());
+        auto drawAt = [&](int width) {
+            KarteKiv card(3, 1, {static_cast<float>(width), static_cast<float>(width) * 1.45f});
+            card.setMoveTarget({200, 200}, 0);
+            card.setFaceUpFlag(true);
+            sprite.Begin(D3DXSPRITE_ALPHABLEND, nullptr);
+            card.draw(sprite, {true, true});
+            sprite.End();
+            device.draws.clear();
+        };
+        drawAt(88);
+        const size_t texturesWithOne = device.textures.size();
+        const size_t picturesWithOne = pictureCensus().pictures;
+        // Twenty layouts of a round, a tenth of a second apart.
+        for (int width = 60; width < 80; ++width) {
+            textureClock += 100;
+            drawAt(width);
+        }
+        ASSERT_EQ(data.set->shadowPictureCount(), 21u);
+        // Then only the hand's size is drawn, for a few seconds.
+        for (uint32_t ms = 0; ms <= KartensetKiv::kShadowUnusedMs + 2000; ms += 500) {
+            textureClock += 500;
+            drawAt(88);
+        }
+        EXPECT_EQ(data.set->shadowPictureCount(), 1u);
+        EXPECT_EQ(pictureCensus().pictures, picturesWithOne);
+        EXPECT_EQ(device.textures.size(), texturesWithOne);
+    }
+    textureClock = clockBefore;
+    platform::setRenderDevice(nullptr);
+}
+
 namespace {
 
 // One card of the first set on the GL device, drawn over the table's green.

@@ -70,9 +70,14 @@ protected:
     // ---- the checks after each action ----
     void watch() {
         if (figures.actions % 20 == 0) {
-            const double rss = residentMb();
+            const double rss = residentMb(), heap = heapInUseMb();
             figures.peakRssMb = std::max(figures.peakRssMb, rss);
-            if (rss > kRssLimitMb) fault("memory grew to " + std::to_string(static_cast<int>(rss)) + " MB");
+            playThroughPeakRssMb = std::max(playThroughPeakRssMb, rss);
+            playThroughPeakHeapMb = std::max(playThroughPeakHeapMb, heap);
+            if (rss > kRssCeilingMb && !overCeiling)
+                fault("memory grew to " + std::to_string(static_cast<int>(rss)) + " MB resident");
+            overCeiling = rss > kRssCeilingMb;
+            checkHeapGrowth(heap, figures.firstHeapPeakMb, "at its peak");
         }
         RommeKiv* game = app ? app->getGame() : nullptr;
         if (game) {
@@ -96,6 +101,17 @@ protected:
             fault("nothing to click on " + wideToUtf8(activeMenu()) + " for 10 s");
             nothingSince = simulatedMs;
         }
+    }
+
+    // After the first play-through, the heap grows no more than the limit over
+    // the first's at the same point; told once a play-through.
+    void checkHeapGrowth(double heap, double first, const char* when) {
+        if (first <= 0 || heap <= first + kHeapGrowthLimitMb || heapGrowthTold) return;
+        heapGrowthTold = true;
+        char text[200];
+        std::snprintf(text, sizeof text, "the heap in use grew to %.1f MB %s, %.1f MB in the first play-through", heap,
+                      when, first);
+        fault(text);
     }
 
     // ---- random actions ----
@@ -334,6 +350,8 @@ protected:
         int budget = actions;
         bool again = false;
         const long faultsBefore = figures.faults;
+        playThroughPeakRssMb = playThroughPeakHeapMb = 0;
+        heapGrowthTold = false;
         if (verbose) std::printf("play-through seed %u starts\n", playSeedValue);
         std::fflush(stdout);
         while (true) {
@@ -357,9 +375,20 @@ protected:
         });
         prepareRestart();
         ++figures.playThroughs;
+        const double rssNow = residentMb(), heapNow = heapInUseMb();
+        if (figures.playThroughs == 1) {
+            figures.firstHeapPeakMb = playThroughPeakHeapMb;
+            figures.firstHeapEndMb = heapNow;
+        } else {
+            checkHeapGrowth(heapNow, figures.firstHeapEndMb, "once the program closed");
+        }
         if (verbose) {
-            std::printf("play-through seed %u at %ux%u: %d actions, %ld faults so far, %ld rounds, %.0f MB\n",
-                        playSeedValue, size.first, size.second, actions, figures.faults, figures.rounds, residentMb());
+            std::printf("play-through seed %u at %ux%u: %d actions, %ld faults so far, %ld rounds; memory at its end "
+                        "%.0f MB resident, %.1f MB heap in use (%+.1f over the first play-through's); at its peak "
+                        "%.0f MB resident, %.1f MB heap in use (%+.1f)\n",
+                        playSeedValue, size.first, size.second, actions, figures.faults, figures.rounds, rssNow,
+                        heapNow, heapNow - figures.firstHeapEndMb, playThroughPeakRssMb, playThroughPeakHeapMb,
+                        playThroughPeakHeapMb - figures.firstHeapPeakMb);
             printFigures();
         }
         if (figures.faults > faultsBefore && verbose) printLog(stdout);
@@ -375,9 +404,10 @@ protected:
                     figures.refusedGroupDrops[0], figures.refusedGroupDrops[1], figures.refusedGroupDrops[2],
                     figures.faults);
         std::printf("worst frame %.3f s CPU (after: %s), worst click %.3f s CPU (after: %s), limit %.1f s; "
-                    "peak memory %.0f MB, limit %.0f MB\n",
+                    "peak memory %.0f MB resident (ceiling %.0f MB), heap growth limit %.0f MB\n",
                     figures.worstFrameCpu, figures.worstFrameWhere.c_str(), figures.worstClickCpu,
-                    figures.worstClickWhere.c_str(), kCpuLimitSeconds, figures.peakRssMb, kRssLimitMb);
+                    figures.worstClickWhere.c_str(), kCpuLimitSeconds, figures.peakRssMb, kRssCeilingMb,
+                    kHeapGrowthLimitMb);
         std::printf("longest round played out: %.1f simulated minutes\n", roundMinutes);
         for (const std::string& each : faults) std::printf("fault: %s\n", each.c_str());
         std::fflush(stdout);
@@ -390,6 +420,8 @@ protected:
     uint64_t turnSince = 0, nothingSince = 0;
     bool verbose = false;
     double roundMinutes = 0;
+    double playThroughPeakRssMb = 0, playThroughPeakHeapMb = 0;
+    bool overCeiling = false, heapGrowthTold = false;
 };
 
 // A few short play-throughs; the long mode plays on for the minutes asked.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <random>
@@ -38,16 +39,34 @@ namespace RommeAppTest {
 // The sanitized build runs the same code some times slower: its budget per
 // frame and click is this many seconds of CPU.
 constexpr double kCpuLimitSeconds = 1.0 * 4;
-constexpr double kRssLimitMb = 2500; // shadow memory and quarantine included
+// Its resident size holds shadow memory and up to 256 MB of freed blocks in
+// quarantine, filled over the first play-throughs.
+constexpr double kRssCeilingMb = 2500;
 #else
 constexpr double kCpuLimitSeconds = 1.0;
-constexpr double kRssLimitMb = 1200;
+constexpr double kRssCeilingMb = 1200;
 #endif
+// Memory held from one play-through to the next fails the run: after the first
+// play-through, the heap in use (the quarantine left out) grows by no more than
+// this over the first play-through's, at its peak and once the program closed.
+constexpr double kHeapGrowthLimitMb = 100;
 
 inline double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+// The heap's blocks in use, freed ones waiting in a quarantine left out.
+inline double heapInUseMb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+#endif
 }
 
 inline double residentMb() {
@@ -63,6 +82,9 @@ struct PlayFigures {
     long refusedGroupDrops[3] = {}; // picked by the first, a middle, the last card
     long draws = 0, discards = 0, faults = 0;
     double worstFrameCpu = 0, worstClickCpu = 0, peakRssMb = 0;
+    // The heap in use in the first play-through, at its peak and at its end,
+    // once it has ended; 0 before.
+    double firstHeapPeakMb = 0, firstHeapEndMb = 0;
     std::string worstFrameWhere, worstClickWhere;
 };
 
