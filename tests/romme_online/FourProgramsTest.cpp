@@ -17,6 +17,7 @@
 #include "GamePackets.h"
 #include "TCPRelaySocket.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -660,6 +661,11 @@ TEST_F(ScriptedPlayer, PlaysItsRole) {
 TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
     if (!std::string(env("ROMME_SCRIPT_ROLE")).empty()) GTEST_SKIP();
     if (!std::filesystem::exists(kArchive)) GTEST_SKIP() << "built without data";
+    // Four sanitized programs and the relay drawing in real time: on fewer
+    // cores than four the round alone outlasts a minute.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) < 4)
+        GTEST_SKIP() << "needs four cores, has " << CPU_COUNT(&cores);
     const std::string folder = TovTest::makeTempDir("romme_four");
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
