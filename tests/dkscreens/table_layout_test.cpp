@@ -107,8 +107,11 @@ TEST_P(TableLayout, TheUsersBubblesLieNotUnderTheGameChooser) {
                  {loc->getText("TEXT_PFLICHTSOLO"), false, "FRAME_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_BIG"}};
     const TovRect chooser = menus().findWindow("PANEL_INGAME_SPIELWAHL")->screenContentRect(screen());
     for (const auto& call : calls) {
-        screens->closeSpeechBubble(0, false);
-        screens->closeSpeechBubble(0, true);
+        // every player's bubbles closed: a computer player's call comes when its search ends
+        for (int seat = 0; seat < 4; ++seat) {
+            screens->closeSpeechBubble(seat, false);
+            screens->closeSpeechBubble(seat, true);
+        }
         settle(3);
         SDL_Surface* without = harness->readFrame();
         screens->openSpeechBubble(0, call.text, call.small, 1000.0);
