@@ -25,6 +25,35 @@ struct Deal {
     bool re[4];
 };
 
+// Who is to play and the trick so far, for playing a deal out card by card.
+struct StichLauf {
+    int amZug = 0, pos = 0;
+    uint8_t stich[4] = {0, 0, 0, 0};
+    int stichSeat[4] = {0, 0, 0, 0};
+
+    // The cards of the hand the trick allows.
+    uint64_t erlaubt(const model::SuchKartenTabelle& t, uint64_t hand) const {
+        if (pos) {
+            const uint64_t m = hand & t.klasseVonBit[stich[0]];
+            if (m) return m;
+        }
+        return hand;
+    }
+    // Plays `bit` for the seat to play; the trick's winner leads the next.
+    void spiele(const model::SuchKartenTabelle& t, uint64_t hand[4], SuchEingabe& gespielt, int bit) {
+        hand[amZug] &= ~(uint64_t(1) << bit);
+        gespielt.addGespielt(t.slotVonBit[bit], amZug);
+        stich[pos] = uint8_t(bit);
+        stichSeat[pos] = amZug;
+        if (++pos == 4) {
+            amZug = stichSeat[model::KISuche::stichGewinner(t, stich)];
+            pos = 0;
+        } else {
+            amZug = (amZug + 1) & 3;
+        }
+    }
+};
+
 // A random normal-game deal; `gespielt` cards are first played at random (legal).
 Deal makeDeal(unsigned seed, int gespielt) {
     std::srand(seed);
@@ -43,28 +72,12 @@ Deal makeDeal(unsigned seed, int gespielt) {
     }
     d.eingabe.ersterAusspieler = 0;
     d.eingabe.spielart = 1;
-    int amZug = 0, pos = 0;
-    uint8_t stich[4];
-    int stichSeat[4];
+    StichLauf lauf;
     for (int n = 0; n < gespielt; ++n) {
-        uint64_t erlaubt = hand[amZug];
-        if (pos) {
-            uint64_t m = erlaubt & t.klasseVonBit[stich[0]];
-            if (m) erlaubt = m;
-        }
+        uint64_t erlaubt = lauf.erlaubt(t, hand[lauf.amZug]);
         int k = std::rand() % std::popcount(erlaubt);
         while (k--) erlaubt &= erlaubt - 1;
-        int bit = std::countr_zero(erlaubt);
-        hand[amZug] &= ~(uint64_t(1) << bit);
-        d.eingabe.addGespielt(t.slotVonBit[bit], amZug);
-        stich[pos] = uint8_t(bit);
-        stichSeat[pos] = amZug;
-        if (++pos == 4) {
-            amZug = stichSeat[KISuche::stichGewinner(t, stich)];
-            pos = 0;
-        } else {
-            amZug = (amZug + 1) & 3;
-        }
+        lauf.spiele(t, hand, d.eingabe, std::countr_zero(erlaubt));
     }
     for (int s = 0; s < 4; ++s)
         for (uint64_t m = hand[s]; m; m &= m - 1) d.eingabe.addHandKarte(s, t.slotVonBit[std::countr_zero(m)]);
@@ -170,16 +183,11 @@ model::KISuche::Ergebnis spieleDeal(unsigned seed, const bool doppelt[4], bool s
     SuchEingabe gespielt;
     gespielt.ersterAusspieler = 0;
     gespielt.spielart = 1;
-    int amZug = 0, pos = 0;
-    uint8_t stich[4];
-    int stichSeat[4];
+    StichLauf lauf;
+    int& amZug = lauf.amZug;
     std::srand(seed * 7919u + 13u);
     for (int n = 0; n < 48; ++n) {
-        uint64_t erlaubt = hand[amZug];
-        if (pos) {
-            const uint64_t m = erlaubt & t.klasseVonBit[stich[0]];
-            if (m) erlaubt = m;
-        }
+        const uint64_t erlaubt = lauf.erlaubt(t, hand[amZug]);
         int bit = std::countr_zero(erlaubt);
         if (std::popcount(erlaubt) > 1) {
             SuchEingabe e = gespielt;
@@ -203,16 +211,7 @@ model::KISuche::Ergebnis spieleDeal(unsigned seed, const bool doppelt[4], bool s
             if (slot != KISuche::kKeineKarte && (erlaubt >> t.bitVonSlot[slot] & 1))
                 bit = t.bitVonSlot[slot];
         }
-        hand[amZug] &= ~(uint64_t(1) << bit);
-        gespielt.addGespielt(t.slotVonBit[bit], amZug);
-        stich[pos] = uint8_t(bit);
-        stichSeat[pos] = amZug;
-        if (++pos == 4) {
-            amZug = stichSeat[KISuche::stichGewinner(t, stich)];
-            pos = 0;
-        } else {
-            amZug = (amZug + 1) & 3;
-        }
+        lauf.spiele(t, hand, gespielt, bit);
     }
     KISuche wertung(1, false, true, false, false, false, true);
     for (int s = 0; s < 4; ++s) wertung.setPartei(s, d.re[s]);

@@ -226,7 +226,28 @@ struct RenderTickClock : sigslot::has_slots {
         lastPresented = presented;
     }
     uint64_t lastPresented = 0;
+
+    // Ticks from every pass of the engine's loop, after a second of warm-up.
+    void listenAndWarmUp(VelkorEngine& engine) {
+        engine.onPreUpdate.connect(this, &RenderTickClock::preUpdate);
+        engine.onPostUpdate.connect(this, &RenderTickClock::postUpdate);
+        engine.onPreRender.connect(this, &RenderTickClock::preRender);
+        engine.onPostRender.connect(this, &RenderTickClock::postRender);
+        const double warm = monotonicMs() + 1000;
+        while (monotonicMs() < warm && engine.runPass()) {
+        }
+    }
 };
+
+// The engine's loop as long as a card of the game moves (the deal), at most `limitMs`.
+void runWhileCardsFly(VelkorEngine& engine, RommeKiv& game, double limitMs) {
+    const double end = monotonicMs() + limitMs;
+    bool moving = true;
+    while (moving && monotonicMs() < end && engine.runPass()) {
+        moving = false;
+        for (KarteKiv* card : game.karteList()) moving = moving || card->isMoving();
+    }
+}
 
 int programChild(const std::string& folder) {
     if (!RommeBench::prepareProcess(folder, 0, 0, RommeBench::kTableProfile, true, true)) return 120;
@@ -237,24 +258,13 @@ int programChild(const std::string& folder) {
         VelkorEngine& engine = VelkorEngine::instance();
         if (!engine.beginRun()) return -1;
         RenderTickClock ticks;
-        engine.onPreUpdate.connect(&ticks, &RenderTickClock::preUpdate);
-        engine.onPostUpdate.connect(&ticks, &RenderTickClock::postUpdate);
-        engine.onPreRender.connect(&ticks, &RenderTickClock::preRender);
-        engine.onPostRender.connect(&ticks, &RenderTickClock::postRender);
-        const double warm = monotonicMs() + 1000;
-        while (monotonicMs() < warm && engine.runPass()) {
-        }
+        ticks.listenAndWarmUp(engine);
         app.rules().soloCpuPlayers = 3;
         for (int deal = 0; deal < 4; ++deal) {
             app.startSoloGame();
             ticks.measuring = true;
             // The deal: as long as cards move (at most three seconds).
-            const double end = monotonicMs() + 3000;
-            bool moving = true;
-            while (moving && monotonicMs() < end && engine.runPass()) {
-                moving = false;
-                for (KarteKiv* card : app.getGame()->karteList()) moving = moving || card->isMoving();
-            }
+            runWhileCardsFly(engine, *app.getGame(), 3000);
             ticks.measuring = false;
         }
         platform::RenderDevice* device = D3DInterface::instance().getDevice();
@@ -285,13 +295,7 @@ int turnsChild(const std::string& folder, unsigned width, unsigned height) {
         VelkorEngine& engine = VelkorEngine::instance();
         if (!engine.beginRun()) return -1;
         RenderTickClock ticks;
-        engine.onPreUpdate.connect(&ticks, &RenderTickClock::preUpdate);
-        engine.onPostUpdate.connect(&ticks, &RenderTickClock::postUpdate);
-        engine.onPreRender.connect(&ticks, &RenderTickClock::preRender);
-        engine.onPostRender.connect(&ticks, &RenderTickClock::postRender);
-        const double warm = monotonicMs() + 1000;
-        while (monotonicMs() < warm && engine.runPass()) {
-        }
+        ticks.listenAndWarmUp(engine);
         RommeKiv* game = app.getGame();
         if (!game) return -1;
         game->setPlayerFactory([](RommeKiv* owner, int seat, KartenstapelKiv* pile, bool) -> RommePlayerKiv* {
@@ -303,15 +307,10 @@ int turnsChild(const std::string& folder, unsigned width, unsigned height) {
             app.startSoloGame();
             ticks.renders.clear();
             ticks.measuring = true;
-            double end = monotonicMs() + 4000;
-            bool moving = true;
-            while (moving && monotonicMs() < end && engine.runPass()) {
-                moving = false;
-                for (KarteKiv* card : game->karteList()) moving = moving || card->isMoving();
-            }
+            runWhileCardsFly(engine, *game, 4000);
             deal.insert(deal.end(), ticks.renders.begin(), ticks.renders.end());
             ticks.renders.clear();
-            end = monotonicMs() + 10000;
+            const double end = monotonicMs() + 10000;
             while (monotonicMs() < end && !game->isRoundOver() && engine.runPass()) {
             }
             turns.insert(turns.end(), ticks.renders.begin(), ticks.renders.end());

@@ -549,6 +549,36 @@ TEST_F(DataAudit, CardBacksHaveLightEdges) {
 }
 
 #if AUDIT_DOPPELKOPF
+// The credits' copyright line is set inside its frame in both languages: none of
+// its letters reaches the frame's border or the picture's edge, where it is cut.
+TEST_F(DataAudit, TheCopyrightLineLiesInsideItsFrame) {
+    const Sheet sheet = loadSheet("textures/menu_design1.yaml");
+    for (const char* name : {"IMAGE_COPYRIGHT_GER", "IMAGE_COPYRIGHT_ENG"}) {
+        SCOPED_TRACE(name);
+        SurfacePtr s = image(sheet.directory + sheet.resolveTexture(name));
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->format->BytesPerPixel, 4);
+        SDL_LockSurface(s.get());
+        // the border and the line inside it lie within 16 px of each side
+        const int rim = 16;
+        int letterPixels = 0, onTheRim = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(*reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4),
+                            s->format, &r, &g, &b, &a);
+                // the letters' light gold, not the darker gold of the border
+                if (a < 128 || r < 200 || g < 205 || b < 130)
+                    continue;
+                ++letterPixels;
+                onTheRim += x < rim || x >= s->w - rim;
+            }
+        SDL_UnlockSurface(s.get());
+        EXPECT_GT(letterPixels, 1000);
+        EXPECT_EQ(onTheRim, 0);
+    }
+}
+
 // A word both languages share reads the same on the table's buttons as in the
 // bubbles and the evaluation, so its two pictures are one drawing.
 TEST_F(DataAudit, ButtonBarWordsBothLanguagesShareAreDrawnAlike) {

@@ -4,13 +4,10 @@
 // screen without drawing it.
 
 #include "app/QuendalDoppelkopfNeuApplication.h"
-#include "help/HilfeUndTutorials.h"
-#include "ingame/IngameScreens.h"
-#include "ingame_extras/IngameExtras.h"
-#include "options/OptionsMenu.h"
 
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
+#include "../support/DkScreens.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
 
@@ -33,15 +30,9 @@ protected:
     void SetUp() override {
         if (!folder.enter("dkapp-change-frames"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
-            ingame::IngameScreens::install(a);
-            ingame_extras::IngameExtras::install(a);
-            options::OptionsMenu::install(a);
-            help::HilfeUndTutorials::install(a);
-        };
+        TovTest::installEveryDkScreen();
         std::filesystem::create_directories(folder.userFolder);
-        // menus animated, as a new profile has them; no tours over the menus
-        std::ofstream(folder.userFolder + "profile0.yaml") << "FirstAppStart: 0\nTutorialsEnabled: 0\nAnimateMenus: 1\n";
+        TovTest::writeAnimatedMenusProfile(folder.userFolder);
         app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(640, 480));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
         quietly(200);

@@ -3,14 +3,11 @@
 // orientations, a press at any button's resting place takes that button or nothing.
 
 #include "app/QuendalDoppelkopfNeuApplication.h"
-#include "help/HilfeUndTutorials.h"
-#include "ingame/IngameScreens.h"
-#include "ingame_extras/IngameExtras.h"
-#include "options/OptionsMenu.h"
 
 #include "MenuChangePresses.h"
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
+#include "../support/DkScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +25,7 @@ protected:
     void SetUp() override {
         if (!folder.enter("dkapp-presses"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
-            ingame::IngameScreens::install(a);
-            ingame_extras::IngameExtras::install(a);
-            options::OptionsMenu::install(a);
-            help::HilfeUndTutorials::install(a);
-        };
+        TovTest::installEveryDkScreen();
     }
     void TearDown() override {
         if (harness)
@@ -53,8 +45,7 @@ protected:
 TEST_P(DkMenuChangePresses, APressTakesTheButtonRestingThereOrNothing) {
     const bool landscape = std::get<0>(GetParam());
     std::filesystem::create_directories(folder.userFolder);
-    // menus animated, as a new profile has them; no tours over the menus
-    std::ofstream(folder.userFolder + "profile0.yaml") << "FirstAppStart: 0\nTutorialsEnabled: 0\nAnimateMenus: 1\n";
+    TovTest::writeAnimatedMenusProfile(folder.userFolder);
     app = std::make_unique<QuendalDoppelkopfNeuApplication>(
         TovTest::headlessSettings(landscape ? 1024 : 768, landscape ? 768 : 1024));
     harness = std::make_unique<TovTest::TestHarness>(*app, &clock);

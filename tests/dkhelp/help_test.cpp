@@ -12,6 +12,7 @@
 #include "LabelText.h"
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
+#include "../support/DkScreens.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovTextTexture.h"
@@ -54,12 +55,7 @@ protected:
         home = folder.home;
         userFolder = folder.userFolder;
         // Every screen the tours point at, installed once per application.
-        QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
-            options::OptionsMenu::install(a);
-            ingame::IngameScreens::install(a);
-            ingame_extras::IngameExtras::install(a);
-            help::HilfeUndTutorials::install(a);
-        };
+        TovTest::installEveryDkScreen();
     }
     void TearDown() override {
         if (harness)
@@ -102,6 +98,14 @@ protected:
         settle(6);
     }
     void click(const std::string& name) { click(menus().findWindow(name)); }
+    // The help page from the main menu, its tour clicked away.
+    void openHelpPastItsTour() {
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        while (tours().getShownWindow())
+            click(okOf(tours().getShownWindow()));
+        settle();
+    }
 
     // The shown tour window's OK, found in the window itself.
     TovWindow* okOf(TovWindow* shown) {
@@ -611,11 +615,7 @@ TEST_F(HelpTest, HelpPicturesStandUnderTheirHeadingsInView) {
                                std::pair{768, 1024}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         start(w, h);
-        click("BUTTON_MAIN_HELP");
-        ASSERT_EQ(current(), "MENU_HELP");
-        while (tours().getShownWindow())
-            click(okOf(tours().getShownWindow()));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
         const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
         auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
         ASSERT_NE(view, nullptr);
@@ -744,11 +744,7 @@ TEST_F(HelpTest, HeadlineKeepsOffTheFramesBorder) {
     for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         start(w, h);
-        click("BUTTON_MAIN_HELP");
-        ASSERT_EQ(current(), "MENU_HELP");
-        while (tours().getShownWindow())
-            click(okOf(tours().getShownWindow()));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
         const TovRect root(0.f, 0.f, float(w), float(h));
         auto* headline = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HELP_HEADLINE"));
         TovWindow* frame = menus().findWindow("WND_HELP_2");
@@ -798,11 +794,7 @@ TEST_F(HelpTest, RowsOutOfTheViewLeaveNoPixelInIt) {
             const std::string what = std::to_string(w) + "x" + std::to_string(h) + (language ? " en" : " de");
             SCOPED_TRACE(what);
             start(w, h, false, "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: " + std::to_string(language) + "\n");
-            click("BUTTON_MAIN_HELP");
-            ASSERT_EQ(current(), "MENU_HELP");
-            while (tours().getShownWindow())
-                click(okOf(tours().getShownWindow()));
-            settle();
+            ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
             const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
             auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
             TovWindow* page = menus().findWindow("SCROLLABLE_HELP");

@@ -5,6 +5,7 @@
 // decision takes a few dozen iterations instead of 2.5 s.
 
 #include "TestHarness.h"
+#include "../support/DkScreens.h"
 
 #include "app/QuendalDoppelkopfNeuApplication.h"
 #include "gui/TovMenuManager.h"
@@ -74,12 +75,7 @@ struct IngameApp {
         std::ofstream(home + "/Doppelkopf/profile0.yaml") << profileText;
         enterDataFolder();
         profile::ProfilManager::destroyInstance();
-        QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
-            options::OptionsMenu::install(a);
-            ingame::IngameScreens::install(a);
-            ingame_extras::IngameExtras::install(a);
-            help::HilfeUndTutorials::install(a);
-        };
+        TovTest::installEveryDkScreen();
         app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h, base));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
         screens = ingame::IngameScreens::of(*app);

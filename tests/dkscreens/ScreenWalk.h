@@ -13,6 +13,7 @@
 
 #include "TestHarness.h"
 #include "../support/DkProgramFolder.h"
+#include "../support/DkScreens.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -50,12 +51,7 @@ protected:
     void SetUp() override {
         if (!folder.enter("dkscreens"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
-        QuendalDoppelkopfNeuApplication::screenInstaller() = [](QuendalDoppelkopfNeuApplication& a) {
-            options::OptionsMenu::install(a);
-            ingame::IngameScreens::install(a);
-            ingame_extras::IngameExtras::install(a);
-            help::HilfeUndTutorials::install(a);
-        };
+        TovTest::installEveryDkScreen();
     }
     void TearDown() override {
         if (app)

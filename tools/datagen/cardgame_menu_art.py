@@ -182,7 +182,8 @@ def copyright(english, w=770, h=172):
     s = base.framed_panel(w, h, (0.10, 0.20, 0.13), (0.85, 0.70, 0.35), 30, 0.85)
     cr = cairo.Context(s)
     words = "\u00a9 2026 The Doppelkopf team" if english else "\u00a9 2026 Das Doppelkopf-Team"
-    base.label(cr, words, w / 2, h / 2, h * 0.28, (0.98, 0.90, 0.62), "DejaVu Serif")
+    # set smaller where the line would reach the frame
+    base.label(cr, words, w / 2, h / 2, h * 0.28, (0.98, 0.90, 0.62), "DejaVu Serif", max_width=w - 80)
     return s
 
 
