@@ -350,6 +350,8 @@ void HumanRommePlayerKiv::dropFree() {
             return;
         }
         placeGroupOnTable(pickedKarte);
+        // Laid, no longer carried: coming out below sends the cards at once, and they must go unmarked.
+        pickedKarte->setGroupDistance(0, true);
         changed(pickedKarte, true);
         if (!hasComeOutFlag && !rules.ERSTMELDUNG_MIT_EINEM_STAPEL &&
             firstMeldTotal(*romme, this, rules.ASS_HOCHWERT, rules.ASS_UM_DIE_ECKE_NIEDRIG) >=

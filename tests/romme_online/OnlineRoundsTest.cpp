@@ -207,10 +207,12 @@ struct OnlineRounds : onlinetest::OnlineFixture {
 
     // What a player sees of the table: where each table card lies (where it
     // heads, in pixels of the shared screen size), which of two overlapping
-    // ones is drawn over the other, and melds that cover one another.
+    // ones is drawn over the other, which show the mark of a carried group,
+    // and melds that cover one another.
     struct Layout {
         std::vector<std::tuple<int, float, float>> cards;
         std::vector<std::pair<int, int>> covers; // below, above
+        std::vector<std::pair<int, int>> marks;  // card, group distance
         std::string meldsOverlapping;
     };
     static bool overlap(const IntRect& a, const IntRect& b) {
@@ -221,9 +223,12 @@ struct OnlineRounds : onlinetest::OnlineFixture {
         std::vector<KarteKiv*> table;
         for (KarteKiv* card : game.drawOrderList())
             if (card->isMarked() && card->getOwnerId() == -1 && !card->getStapel()) table.push_back(card);
-        for (KarteKiv* card : table)
+        for (KarteKiv* card : table) {
             layout.cards.emplace_back(card->getId(), card->getPosition(false).x, card->getPosition(false).y);
+            if (card->getGroupDistance() != 0) layout.marks.emplace_back(card->getId(), card->getGroupDistance());
+        }
         std::sort(layout.cards.begin(), layout.cards.end());
+        std::sort(layout.marks.begin(), layout.marks.end());
         for (size_t i = 0; i < table.size(); ++i)
             for (size_t j = i + 1; j < table.size(); ++j)
                 if (overlap(table[i]->getBounds(false, false), table[j]->getBounds(false, false)))
@@ -253,6 +258,11 @@ struct OnlineRounds : onlinetest::OnlineFixture {
             const auto& pair = i < a.covers.size() ? a.covers[i] : b.covers[i];
             return "card #" + std::to_string(pair.second) + " over #" + std::to_string(pair.first) +
                    (i < a.covers.size() ? " at the host only" : " here only") + " (or stacked the other way)";
+        }
+        if (a.marks != b.marks) {
+            const auto& mark = b.marks.empty() ? a.marks.front() : b.marks.front();
+            return "card #" + std::to_string(mark.first) + " shows the mark of a carried group" +
+                   (b.marks.empty() ? " at the host only" : " here");
         }
         return {};
     }
@@ -791,6 +801,48 @@ TEST_F(OnlineRounds, AMeldLaidAfterARefusedDropLandsOnEveryTable) {
     EXPECT_TRUE(atHost->isMarked());
     EXPECT_EQ(atHost->getOwnerId(), -1);
     EXPECT_TRUE(hanna.onTurn());
+}
+
+// Under the rule of several first melds, the meld that brings Hanna out
+// sends its cards at once; they went as still carried, and the other
+// machines kept the carried group's mark over them for good.
+TEST_F(OnlineRounds, TheMeldThatBringsAPlayerOutShowsNoCarriedMarkElsewhere) {
+    uint32_t openerSeed = 1;
+    for (;; ++openerSeed) {
+        kissSeed(openerSeed);
+        if ((kissRandom() & 3) % 2 == 0) break; // Hanna opens
+    }
+    ASSERT_TRUE(openTable(2, 77, [](GameParams& rules) {
+        rules.ANZ_DECKS = 1;
+        rules.ANZ_STARTKARTEN = 5;
+        rules.ANZ_JOKER = 10;
+        rules.MIN_PUNKTE_FUER_RAUS = 0;
+        rules.MIN_SIZE_STAPEL_TISCH = 2;
+        rules.ERSTMELDUNG_MIT_EINEM_STAPEL = false;
+        rules.USE_JOKER_AT_START = true;
+    }, openerSeed));
+    RoundMachine& hanna = *machines[0];
+    RoundMachine& anton = *machines[1];
+    Rng rng(4);
+    ASSERT_TRUE(hanna.onTurn());
+    KarteKiv* joker = nullptr;
+    KarteKiv* other = nullptr;
+    for (KarteKiv* card : ownCards(hanna)) {
+        if (card->isJoker() && !joker) joker = card;
+        else if (!card->isJoker()) other = card;
+    }
+    ASSERT_TRUE(joker && other);
+    for (int attempt = 0; attempt < 20 && other->getStapel(); ++attempt) drag(hanna, other, handSpot(rng, hanna));
+    ASSERT_EQ(other->getStapel(), nullptr);
+    drag(hanna, joker, other->getPosition(true) + D3DXVECTOR2(20.0f, 0.0f));
+    ASSERT_TRUE(other->getNextKarte() == joker || other->getPrevKarte() == joker);
+    const IntRect area = hanna.game.getTableArea();
+    ASSERT_TRUE(drag(hanna, other, {static_cast<float>(area.left + area.right) / 2.0f,
+                                    static_cast<float>(area.top + area.bottom) / 2.0f}));
+    ASSERT_TRUE(other->isMarked() && joker->isMarked());
+    ASSERT_TRUE(hanna.self()->hasComeOut());
+    EXPECT_TRUE(settleAndCompare(rng));
+    for (KarteKiv* laid : {other, joker}) EXPECT_EQ(anton.game.findKarteById(laid->getId())->getGroupDistance(), 0);
 }
 
 // A guest whose table is not the host's says so at the next turn's start,
