@@ -535,10 +535,12 @@ void RommeKiv::onStyleChanged() {
     const D3DXVECTOR2 screen = StyleManagerKiv::instance().getScreenSize();
     const D3DXVECTOR2 scale = style.getScale2D();
     const float cw = style.working.defaultSize.x * scale.x, ch = style.working.defaultSize.y * scale.y;
+    // The dealt places, 10 px in from the corners: flush with the corners the
+    // top card of the discard pile, larger and turned, runs off the screen.
     if (stock)
-        stock->setMoveTarget({cw / 2, ch / 2}, 1.0f);
+        stock->setMoveTarget({cw / 2 + 10, ch / 2 + 10}, 1.0f);
     if (discardPile)
-        discardPile->setMoveTarget({screen.x - cw / 2, ch / 2}, 1.0f);
+        discardPile->setMoveTarget({screen.x - cw / 2 - 10, ch / 2 + 10}, 1.0f);
     if (finishedPile)
         finishedPile->setMoveTarget({screen.x / 2, -screen.y}, 1.0f);
     computeTableArea();

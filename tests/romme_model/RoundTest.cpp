@@ -467,6 +467,25 @@ TEST_F(RoundFixture, DeviceResetLaysTheTableOutForTheNewScreen) {
     registry.setScreenSize({1024, 768});
 }
 
+// A display switch or a new card style re-lays the piles: they stay where
+// the deal put them, in from the corners, so no card runs off the screen.
+TEST_F(RoundFixture, StyleChangeKeepsThePilesWhereTheDealPutThem) {
+    start(2, 0, 0);
+    for (int i = 0; i < 30; ++i)
+        game->update(0.1f);
+    const D3DXVECTOR2 stockBefore = game->getStock()->getPosition(true);
+    const D3DXVECTOR2 discardBefore = game->getDiscardPile()->getPosition(true);
+    StyleManagerKiv::instance().cardSignal.emit();
+    StyleManagerKiv::instance().pileSignal.emit();
+    for (int i = 0; i < 30; ++i)
+        game->update(0.1f);
+    EXPECT_NEAR(game->getStock()->getPosition(true).x, stockBefore.x, 0.5f);
+    EXPECT_NEAR(game->getStock()->getPosition(true).y, stockBefore.y, 0.5f);
+    EXPECT_NEAR(game->getDiscardPile()->getPosition(true).x, discardBefore.x, 0.5f);
+    EXPECT_NEAR(game->getDiscardPile()->getPosition(true).y, discardBefore.y, 0.5f);
+    checkPlaces();
+}
+
 TEST_F(RoundFixture, MovesNeverGrowTheChangedCardsList) {
     start(2, 0, 0);
     std::vector<KarteKiv*>* changed = game->getChangedKarten();
