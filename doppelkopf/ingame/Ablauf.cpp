@@ -481,7 +481,7 @@ int wrappedLines(TTF_Font* font, const std::string& text, double width) {
 // the side seats keep to their half of the table between the top seat's band and the
 // bottom seat's bubble; the top seat's bubble stays above the side seats' bubbles and the
 // bottom seat's below them; none leaves the screen.
-TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini) const {
+TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini, const TovPoint& line) const {
     const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
     auto designed = [&](int n) {
         TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(n) + mini + "_SPEACHBUBBLE_BIG");
@@ -527,8 +527,8 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini) const {
     // or above (below) the panel that still holds the corner the bubble grows from.
     const TovRect designedRect = designed(seat);
     const TovRect f = bigBubbleOpened(seat, !mini.empty(), landscape());
-    const TovPoint corner(f.left >= 0.f ? designedRect.left : designedRect.right,
-                          f.top >= 0.f ? designedRect.top : designedRect.bottom);
+    TovPoint corner(f.left >= 0.f ? designedRect.left : designedRect.right,
+                    f.top >= 0.f ? designedRect.top : designedRect.bottom);
     for (const TovRect& q : openQuestionRects()) {
         if (!(area.left < q.right && q.left < area.right && area.top < q.bottom && q.top < area.bottom))
             continue;
@@ -544,6 +544,34 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini) const {
                                      corner.y >= part.top - 1.f && corner.y <= part.bottom + 1.f;
             if (holdsCorner && part.width() * part.height() > best.width() * best.height())
                 best = part;
+        }
+        area = best;
+    }
+    // The game chooser's controls and the game it shows stay free the same way; of the parts
+    // that hold the corner, one where a line of the text fits at full size comes first. A
+    // corner the area has moved away from (the user's, above his hand) moves with it.
+    corner.x = std::max(double(area.left), std::min(corner.x, double(area.right)));
+    corner.y = std::max(double(area.top), std::min(corner.y, double(area.bottom)));
+    for (const TovRect& q : chooserControlRects()) {
+        if (!(area.left < q.right && q.left < area.right && area.top < q.bottom && q.top < area.bottom))
+            continue;
+        const TovRect parts[4] = {
+            TovRect(area.left, area.top, area.right, std::max(area.top, q.top - air)),
+            TovRect(area.left, std::min(area.bottom, q.bottom + air), area.right, area.bottom),
+            TovRect(area.left, area.top, std::max(area.left, q.left - air), area.bottom),
+            TovRect(std::min(area.right, q.right + air), area.top, area.right, area.bottom),
+        };
+        TovRect best(area.left, area.top, area.left, area.top);
+        bool bestFits = false;
+        for (const TovRect& part : parts) {
+            const bool holdsCorner = corner.x >= part.left - 1.f && corner.x <= part.right + 1.f &&
+                                     corner.y >= part.top - 1.f && corner.y <= part.bottom + 1.f;
+            const bool fits = part.width() >= line.x && part.height() >= line.y;
+            if (holdsCorner && (fits > bestFits || (fits == bestFits && part.width() * part.height() >
+                                                                             best.width() * best.height()))) {
+                best = part;
+                bestFits = fits;
+            }
         }
         area = best;
     }
@@ -599,25 +627,11 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     }
     // Drawn over the game chooser, it moves left of a control it would lie on (the chooser
     // reaches down to the hand in landscape).
-    TovWindow* chooser = app.spielwahlShown ? find("PANEL_INGAME_SPIELWAHL") : nullptr;
-    const TovWindowDesign* inside = chooser ? chooser->findDesign(hori("inside")) : nullptr;
-    if (!inside)
-        return;
-    const TovRect c(inside->rect.left * root.width(), inside->rect.top * root.height(),
-                    inside->rect.right * root.width(), inside->rect.bottom * root.height());
     const float top = p.top + design->rect.top * p.height(), low = p.top + design->rect.bottom * p.height();
     float shift = 0.f;
-    for (const char* name :
-         {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT", "BUTTON_INGAME_SPIELWAHL_START"}) {
-        TovWindow* control = find(name);
-        const TovWindowDesign* d = control ? control->findDesign(hori("normal")) : nullptr;
-        if (!d)
-            continue;
-        const TovRect r(c.left + d->rect.left * c.width(), c.top + d->rect.top * c.height(),
-                        c.left + d->rect.right * c.width(), c.top + d->rect.bottom * c.height());
+    for (const TovRect& r : chooserControlRects())
         if (r.left < right - shift && left - shift < r.right && r.top < low && top < r.bottom)
             shift = std::max(shift, right - (r.left - air));
-    }
     if (shift > 0.f && left - shift >= air) {
         design->rect.left -= shift / p.width();
         design->rect.right -= shift / p.width();
@@ -637,6 +651,32 @@ std::vector<TovRect> IngameScreens::openQuestionRects() const {
         TovWindow* panel = q.asking ? find(q.panel) : nullptr;
         if (const TovWindowDesign* d = panel ? panel->findDesign(hori("inside")) : nullptr)
             out.emplace_back(d->rect.left * w, d->rect.top * h, d->rect.right * w, d->rect.bottom * h);
+    }
+    return out;
+}
+
+// What the user works with on the open game chooser, where it comes to rest: the arrows,
+// the game shown with its name, and the start button.
+std::vector<TovRect> IngameScreens::chooserControlRects() const {
+    std::vector<TovRect> out;
+    TovWindow* chooser = app.spielwahlShown ? find("PANEL_INGAME_SPIELWAHL") : nullptr;
+    const TovWindowDesign* inside = chooser ? chooser->findDesign(hori("inside")) : nullptr;
+    if (!inside)
+        return out;
+    const float w = float(app.getLogicalWidth()), h = float(app.getLogicalHeight());
+    const TovRect c(inside->rect.left * w, inside->rect.top * h, inside->rect.right * w, inside->rect.bottom * h);
+    for (const char* name : {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT",
+                             "PANEL_INGAME_SPIELWAHL_SPIELART", "LABEL_INGAME_SPIELWAHL_SPIELART",
+                             "BUTTON_INGAME_SPIELWAHL_START"}) {
+        TovWindow* control = find(name);
+        if (!control)
+            continue;
+        // the picture's designs are the games, all at one place
+        const TovWindowDesign* d = control->hasDesign(hori("normal")) ? control->findDesign(hori("normal"))
+                                                                       : control->findDesign(control->getDesignName());
+        if (d)
+            out.emplace_back(c.left + d->rect.left * c.width(), c.top + d->rect.top * c.height(),
+                             c.left + d->rect.right * c.width(), c.top + d->rect.bottom * c.height());
     }
     return out;
 }
@@ -695,9 +735,18 @@ void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::s
     const double panelW = panelRect.width(), panelH = panelRect.height();
     if (panelW <= 0.0 || panelH <= 0.0 || app.getWindowWidth() <= 0 || app.getWindowHeight() <= 0)
         return;
+    // A line of the text at full size in the bubble (logical pixels), see below.
+    int textW = 0, textH = 0;
+    const bool measured =
+        l && l->font && l->font->font && !t.empty() && TTF_SizeUTF8(l->font->font, t.c_str(), &textW, &textH) == 0;
+    const double toLogicalX = double(app.getLogicalWidth()) / app.getWindowWidth();
+    const double toLogicalY = double(app.getLogicalHeight()) / app.getWindowHeight();
+    const TovPoint line = measured ? TovPoint((textW + textH) * toLogicalX / 0.9,
+                                              (TTF_FontLineSkip(l->font->font) + textH * 0.5) * toLogicalY / 0.6)
+                                   : TovPoint(0.0, 0.0);
     // The bubble's area in the panel's fractions. The tail sits at the panel's side of the
     // bubble; that side stays put and the bubble grows away from it.
-    const TovRect area = bigBubbleArea(seat, mini);
+    const TovRect area = bigBubbleArea(seat, mini, line);
     const double areaLeft = (area.left - panelRect.left) / panelW, areaRight = (area.right - panelRect.left) / panelW;
     const double areaTop = (area.top - panelRect.top) / panelH, areaBottom = (area.bottom - panelRect.top) / panelH;
     const bool growsRight = full.left >= 0.f, growsDown = full.top >= 0.f;
@@ -715,13 +764,10 @@ void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::s
         }
     };
     setHeight(std::min(double(full.height()), tallest));
-    int textW = 0, textH = 0;
-    if (!l || !l->font || !l->font->font || t.empty() || TTF_SizeUTF8(l->font->font, t.c_str(), &textW, &textH) != 0)
+    if (!measured)
         return;
     // The text is drawn in window pixels; the label spans the middle 0.9 of the bubble's width
     // and 0.6 of its height, and half a line of air stays on either side of the text.
-    const double toLogicalX = double(app.getLogicalWidth()) / app.getWindowWidth();
-    const double toLogicalY = double(app.getLogicalHeight()) / app.getWindowHeight();
     const double wanted = (textW + textH) * toLogicalX / 0.9 / panelW;
     const double width = std::min(wanted, widest);
     if (growsRight)
@@ -829,6 +875,7 @@ void IngameScreens::onHumanQuestion(int frage, model::HumanPlayer& h) {
         app.spielwahlShown = true;
         app.spielwahlForChoose = frage == F::SpielartWahlFrage;
         refitUsersSmallBubble();
+        refitOpenBubbles();
         refreshSpielartPanel();
         refreshBars();
         if (frage == F::SpielartWahlFrage)
@@ -998,6 +1045,7 @@ void IngameScreens::startSpielart() {
     app.spielwahlShown = false;
     change("PANEL_INGAME_SPIELWAHL", "outside");
     refitUsersSmallBubble();
+    refitOpenBubbles();
     refreshBars();
 }
 

@@ -455,9 +455,10 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     // tween's maximum speed (a third of a second per move).
     const Bubble& sb = mini ? kSmallMini[seat] : kSmall[seat];
     const Bubble& bb = mini ? kBigMini[seat] : kBig[seat];
-    // The user's own bubbles stand above his hand, where the game chooser reaches down to it
-    // ("Pflichtsolo" while he chooses his solo): they are drawn over the table's windows.
-    const int bubblePass = seat == 0 ? 3 : 2;
+    // Calls stay readable while the game chooser is open ("Gesund" of the others,
+    // "Pflichtsolo" of the user while he chooses his solo): the bubbles are drawn over the
+    // table's windows, and keep clear of the chooser's controls (Ablauf).
+    constexpr int bubblePass = 3;
     auto* small = new TovWindow("WND_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_SMALL");
     small->animatedRect().setFixedDuration();
     small->animatedRect().setSpeed(50);

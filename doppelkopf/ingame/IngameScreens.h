@@ -133,11 +133,13 @@ private:
     void refreshBars();
     // Narrows a big bubble to its text, keeping the side its tail points from.
     void fitBigBubble(int seat, const std::string& mini, const std::string& text);
-    // The screen rectangle a seat's big bubble keeps within (logical pixels).
-    TovEngine::TovRect bigBubbleArea(int seat, const std::string& mini) const;
+    // The screen rectangle a seat's big bubble keeps within (logical pixels); `line` is the
+    // size a line of its text takes in it at full size.
+    TovEngine::TovRect bigBubbleArea(int seat, const std::string& mini, const TovEngine::TovPoint& line) const;
     bool bigBubbleOpen(int seat, const std::string& mini) const;
     void refitTopBubble();
     std::vector<TovEngine::TovRect> openQuestionRects() const;
+    std::vector<TovEngine::TovRect> chooserControlRects() const;
     // Where the top of the user's hand comes to rest (logical pixels); none: the screen's bottom.
     float userHandTop() const;
     // The user's small bubble keeps its designed place unless that reaches into his hand:

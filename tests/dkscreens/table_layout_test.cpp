@@ -74,12 +74,12 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
     }
 }
 
-// The user's own calls stay in view while he chooses his solo: the small "Vorbehalt" and the
-// big "Pflichtsolo" lie on top of the game chooser or beside it, never under it, and leave
-// its controls free, as the program draws them. Over the bubble's box the frame with the bubble differs from the one
-// without it wherever the bubble's picture is opaque; a bubble under the chooser leaves
-// that part unchanged.
-TEST_P(TableLayout, TheUsersBubblesLieNotUnderTheGameChooser) {
+// Every player's calls stay in view while the user chooses his solo: the small "Vorbehalt"
+// and the big "Pflichtsolo" of each seat lie on top of the game chooser or beside it, never
+// under it, and leave its controls free, as the program draws them. Over the bubble's box
+// the frame with the bubble differs from the one without it wherever the bubble's picture
+// is opaque; a bubble under the chooser leaves that part unchanged.
+TEST_P(TableLayout, NoBubbleLiesUnderTheGameChooser) {
     start();
     tours().enabled = false;
     while (TovWindow* shown = tours().getShownWindow())
@@ -99,14 +99,21 @@ TEST_P(TableLayout, TheUsersBubblesLieNotUnderTheGameChooser) {
     settle(5);
     const std::string mini = app->currentProfil() && app->currentProfil()->spielerOptionen.showProfilBilder ? "" : "_MINI";
     TovLocalization* loc = app->getLocalization();
-    const struct {
+    struct Call {
+        int seat;
         std::string text;
         bool small;
         std::string window;
-    } calls[] = {{loc->getText("TEXT_VORBEHALT"), true, "WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL"},
-                 {loc->getText("TEXT_PFLICHTSOLO"), false, "FRAME_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_BIG"}};
+    };
+    std::vector<Call> calls;
+    for (int seat = 0; seat < 4; ++seat) {
+        const std::string n = std::to_string(seat);
+        calls.push_back({seat, loc->getText("TEXT_VORBEHALT"), true, "WND_INGAME_PLAYER" + n + mini + "_SPEACHBUBBLE_SMALL"});
+        calls.push_back({seat, loc->getText("TEXT_PFLICHTSOLO"), false, "FRAME_INGAME_PLAYER" + n + mini + "_SPEACHBUBBLE_BIG"});
+    }
     const TovRect chooser = menus().findWindow("PANEL_INGAME_SPIELWAHL")->screenContentRect(screen());
     for (const auto& call : calls) {
+        SCOPED_TRACE("seat " + std::to_string(call.seat));
         // every player's bubbles closed: a computer player's call comes when its search ends
         for (int seat = 0; seat < 4; ++seat) {
             screens->closeSpeechBubble(seat, false);
@@ -114,7 +121,7 @@ TEST_P(TableLayout, TheUsersBubblesLieNotUnderTheGameChooser) {
         }
         settle(3);
         SDL_Surface* without = harness->readFrame();
-        screens->openSpeechBubble(0, call.text, call.small, 1000.0);
+        screens->openSpeechBubble(call.seat, call.text, call.small, 1000.0);
         settle(3);
         SDL_Surface* with = harness->readFrame();
         ASSERT_TRUE(without && with);
@@ -134,9 +141,15 @@ TEST_P(TableLayout, TheUsersBubblesLieNotUnderTheGameChooser) {
             << "\"" << call.text << "\" at " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
             << " shows " << shown << " of " << inside << " pixels beside the chooser " << chooser.left << ","
             << chooser.top << "-" << chooser.right << "," << chooser.bottom;
-        // and the chooser's controls stay as they were
-        for (const char* control :
-             {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT", "BUTTON_INGAME_SPIELWAHL_START"}) {
+        // and the chooser's controls and the game it shows stay as they were
+        // (the user's own short call finds no free place between the chooser and his hand in
+        // portrait: there it may lie on the game's name)
+        const bool gameChecked = call.seat != 0 || !call.small;
+        for (const char* control : {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT",
+                                    "PANEL_INGAME_SPIELWAHL_SPIELART", "LABEL_INGAME_SPIELWAHL_SPIELART",
+                                    "BUTTON_INGAME_SPIELWAHL_START"}) {
+            if (!gameChecked && std::string(control).find("_SPIELART") != std::string::npos)
+                continue;
             const TovRect r = menus().findWindow(control)->screenContentRect(screen());
             int covered = 0;
             for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
@@ -145,8 +158,8 @@ TEST_P(TableLayout, TheUsersBubblesLieNotUnderTheGameChooser) {
             EXPECT_EQ(covered, 0) << "\"" << call.text << "\" covers " << covered << " pixels of " << control;
         }
         if (shown < inside * 9 / 10 || std::getenv("CG_TEST_OUTPUT"))
-            harness->saveFrame(std::string("dkscreens_own_bubble_over_chooser_") + (landscape ? "landscape" : "portrait") +
-                               (call.small ? "_small" : "_big"));
+            harness->saveFrame("dkscreens_bubble_over_chooser_" + std::string(landscape ? "landscape" : "portrait") +
+                               "_seat" + std::to_string(call.seat) + (call.small ? "_small" : "_big"));
         SDL_FreeSurface(without);
         SDL_FreeSurface(with);
     }
