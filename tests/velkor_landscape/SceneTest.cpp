@@ -148,9 +148,11 @@ namespace {
 class WholeSceneOnGL : public SceneFixture {
 protected:
     static void SetUpTestSuite() {
-        // The rasteriser draws on this thread: its worker threads, still alive at exit, at
-        // times made LeakSanitizer's tracer crash after the test had passed.
+        // The rasteriser draws on this thread and the shader cache stays off the disk: their
+        // worker threads, still alive at exit, at times made LeakSanitizer's tracer crash
+        // after the test had passed.
         setenv("LP_NUM_THREADS", "0", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         TestGL::openOffscreenGL("scene", LandscapeScene::kWidth, LandscapeScene::kHeight, window, gl);
     }
     void SetUp() override {
