@@ -258,12 +258,12 @@ void jedeEntscheidung(int deals) {
 // standard bounds and once with double ones, the other seats always with the standard
 // ones; the clock stands still so only the bounds count. Prints seat 0's mean result
 // (game points per deal) both ways and the paired difference with its standard error.
-void staerke(int deals) {
+void staerke(int deals, unsigned ersterSeed) {
     const bool einfach[4] = {false, false, false, false}, doppelt[4] = {true, false, false, false};
     double summeA = 0, summeB = 0, summeD = 0, summeD2 = 0;
     int anders = 0;
     for (int i = 0; i < deals; ++i) {
-        const unsigned seed = 9000 + unsigned(i);
+        const unsigned seed = ersterSeed + unsigned(i);
         const double a = spieleDeal(seed, einfach, true, nullptr)[0];
         const double b = spieleDeal(seed, doppelt, true, nullptr)[0];
         summeA += a;
@@ -274,10 +274,13 @@ void staerke(int deals) {
     }
     const double n = deals, mittel = summeD / n;
     const double se = n > 1 ? std::sqrt((summeD2 / n - mittel * mittel) / (n - 1)) : 0.0;
-    std::printf("strength over %d deals, seat 0 standard against double bounds (others standard)\n", deals);
+    std::printf("strength over %d deals from seed %u, seat 0 standard against double bounds (others standard)\n",
+                deals, ersterSeed);
     std::printf("  seat 0 mean: standard %+.3f, double %+.3f game points per deal\n", summeA / n, summeB / n);
     std::printf("  double minus standard %+.3f +- %.3f (standard error), %d deals ended differently\n", mittel, se,
                 anders);
+    // sums for joining runs over other seeds
+    std::printf("  sums: n %d, difference %.6f, squared %.6f\n", deals, summeD, summeD2);
 }
 
 }  // namespace
@@ -286,7 +289,7 @@ int main(int argc, char** argv) {
     // bench_dk_search [decisions] [bound|deals|strength]: "bound" runs only the search to
     // the bounds; "deals" plays the given number of whole deals (125 by default) and
     // prints every decision's CPU; "strength" weighs the standard bounds against double
-    // ones over the given number of deals.
+    // ones over the given number of deals, from seed 9000 or the one given after it.
     int deals = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string modus = argc > 2 ? argv[2] : "";
     if (modus == "deals") {
@@ -294,7 +297,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (modus == "strength") {
-        staerke(deals);
+        staerke(deals, argc > 3 ? unsigned(std::strtoul(argv[3], nullptr, 10)) : 9000u);
         return 0;
     }
     if (modus != "bound") {
