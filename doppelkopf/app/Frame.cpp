@@ -161,23 +161,33 @@ void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {
     if (partie && partie->getSpiel() && partie->getSpiel()->getStateMachine()) {
         model::SpielStateMachine* sm = partie->getSpiel()->getStateMachine();
         if (sm->getCurrentIndex() == 4) {
-            if (TovWindow* w = menuManager->findWindow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0")) {
-                auto* state = dynamic_cast<model::VorbehalteNennenState*>(sm->getState(4));
-                const int sub = state ? state->subState : 0;
-                const char* key = sub == 5   ? "TEXT_PFLICHTSOLO_ABFRAGE"
-                                  : sub == 6 ? "TEXT_LUSTSOLO_ABFRAGE"
-                                  : sub == 7 ? "TEXT_HOCHZEIT_ABFRAGE"
-                                             : nullptr;
-                if (key) {
-                    if (auto* label = dynamic_cast<TovLabel*>(w))
-                        label->setText(localization->getText(key));
-                    w->setDesign(hori("normal"));
-                } else {
-                    w->setDesign(hori("hidden"));
-                }
-            }
+            auto* state = dynamic_cast<model::VorbehalteNennenState*>(sm->getState(4));
+            const int sub = state ? state->subState : 0;
+            showCentreMessage(sub == 5   ? "TEXT_PFLICHTSOLO_ABFRAGE"
+                              : sub == 6 ? "TEXT_LUSTSOLO_ABFRAGE"
+                              : sub == 7 ? "TEXT_HOCHZEIT_ABFRAGE"
+                                         : nullptr);
         }
     }
+}
+
+void QuendalDoppelkopfNeuApplication::showCentreMessage(const char* key) {
+    TovWindow* w = menuManager->findWindow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0");
+    if (!w)
+        return;
+    const std::string before = w->getDesignName();
+    auto* label = dynamic_cast<TovLabel*>(w);
+    const std::string said = label ? label->getText() : std::string();
+    if (key) {
+        if (label)
+            label->setText(localization->getText(key));
+        w->setDesign(hori("normal"));
+    } else {
+        w->setDesign(hori("hidden"));
+    }
+    // the user's bubbles keep clear of the message
+    if ((w->getDesignName() != before || (label && label->getText() != said)) && hooks.refitSpeechBubbles)
+        hooks.refitSpeechBubbles();
 }
 
 void QuendalDoppelkopfNeuApplication::renderMenuLayer(TovRenderContext& ctx, int layer, const TovRect& screen) {

@@ -70,6 +70,8 @@ struct ScreenHooks {
     std::function<void()> refreshIngameTexts;
     std::function<void()> fillAuswertungTexts;
     std::function<void(int, bool)> closeSpeechBubble;
+    // The open speech bubbles laid out again (the centre message came or went).
+    std::function<void()> refitSpeechBubbles;
     std::function<void(bool)> refreshOptionsTexts;
     std::function<void()> saveEditedOptions;
     std::function<void()> discardEditedOptions;
@@ -105,6 +107,8 @@ public:
     bool matchWaitsForTheUsersCard() const;
     // A question to the user is open and nothing at the table moves.
     bool matchWaitsForTheUsersAnswer() const;
+    // The message in the table's middle: the text of key, or hidden without one.
+    void showCentreMessage(const char* key);
     bool handleMouseEvent(const TovEngine::TovMouseEvent& event, const TovEngine::TovMouseState& state) override;
     void exit() override;
     void onOrientationChanged(bool landscape);

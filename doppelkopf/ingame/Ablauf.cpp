@@ -27,6 +27,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <unordered_map>
 
 using namespace TovEngine;
@@ -116,6 +118,7 @@ void IngameScreens::fillHooks() {
     h.refreshSpielartPanel = [this] { refreshSpielartPanel(); };
     h.fillAuswertungTexts = [this] { fillAuswertungTexts(); };
     h.closeSpeechBubble = [this](int seat, bool big) { closeSpeechBubble(seat, big); };
+    h.refitSpeechBubbles = [this] { refitOpenBubbles(); };
     h.refreshPlayerPanels = [this] { refreshPlayerPanels(); };
     h.resetIngameOverlays = [this] { resetOverlays(); };
     auto previousTexts = h.refreshIngameTexts;
@@ -445,6 +448,11 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
     setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", t);
     if (n == 1 || n == 3)
         refitTopBubble();
+    // the user's open bubble keeps clear of the one that opened
+    if (n != 0) {
+        refitUsersSmallBubble();
+        refitBigBubble(0);
+    }
     app.speechBubbleTimers[0][size_t(n)] = seconds;
     app.speechBubbleTimers[1][size_t(n)] = seconds * 1.5;
 }
@@ -547,12 +555,17 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini, const To
         }
         area = best;
     }
-    // The game chooser's controls and the game it shows stay free the same way; of the parts
-    // that hold the corner, one where a line of the text fits at full size comes first. A
-    // corner the area has moved away from (the user's, above his hand) moves with it.
+    // The game chooser's controls and the game it shows stay free the same way, and for the
+    // user's bubble the centre message and the others' open bubbles; of the parts that hold
+    // the corner, one where a line of the text fits at full size comes first. A corner the
+    // area has moved away from (the user's, above his hand) moves with it.
     corner.x = std::max(double(area.left), std::min(corner.x, double(area.right)));
     corner.y = std::max(double(area.top), std::min(corner.y, double(area.bottom)));
-    for (const TovRect& q : chooserControlRects()) {
+    std::vector<TovRect> controls = chooserControlRects();
+    if (seat == 0)
+        for (const std::vector<TovRect>& more : {centreMessageRects(), othersOpenBubbleRects(mini)})
+            controls.insert(controls.end(), more.begin(), more.end());
+    for (const TovRect& q : controls) {
         if (!(area.left < q.right && q.left < area.right && area.top < q.bottom && q.top < area.bottom))
             continue;
         const TovRect parts[4] = {
@@ -563,17 +576,25 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini, const To
         };
         TovRect best(area.left, area.top, area.left, area.top);
         bool bestFits = false;
-        for (const TovRect& part : parts) {
-            const bool holdsCorner = corner.x >= part.left - 1.f && corner.x <= part.right + 1.f &&
-                                     corner.y >= part.top - 1.f && corner.y <= part.bottom + 1.f;
-            const bool fits = part.width() >= line.x && part.height() >= line.y;
-            if (holdsCorner && (fits > bestFits || (fits == bestFits && part.width() * part.height() >
-                                                                             best.width() * best.height()))) {
-                best = part;
-                bestFits = fits;
+        // where what is kept free lies on the corner itself, the corner moves up or down
+        // into the part it still stands beside
+        for (bool besideOnly : {false, true}) {
+            for (const TovRect& part : parts) {
+                const bool beside = corner.x >= part.left - 1.f && corner.x <= part.right + 1.f;
+                const bool holdsCorner =
+                    beside && (besideOnly || (corner.y >= part.top - 1.f && corner.y <= part.bottom + 1.f));
+                const bool fits = part.width() >= line.x && part.height() >= line.y;
+                if (holdsCorner && (fits > bestFits || (fits == bestFits && part.width() * part.height() >
+                                                                                 best.width() * best.height()))) {
+                    best = part;
+                    bestFits = fits;
+                }
             }
+            if (best.width() * best.height() > 0.f)
+                break;
         }
         area = best;
+        corner.y = std::max(double(area.top), std::min(corner.y, double(area.bottom)));
     }
     return area;
 }
@@ -612,30 +633,136 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     const float left = p.left + designed.left * p.width(), right = p.left + designed.right * p.width();
     const float bottom = p.top + designed.bottom * p.height();
     const float air = 0.01f * root.width();
-    // The highest card the bubble's width meets, where it comes to rest.
-    float handTop = root.bottom;
+    // The highest card a span of the screen meets, where the cards come to rest.
+    std::vector<TovRect> cards;
     for (model::Karte* k : user->getHand().karteListe())
         if (const view::KarteView* v = app.partieView->getKarteView(k)) {
             const TovRect box = v->restingBox(*ctx);
-            if (box.height() > 0.f && box.right > left && box.left < right)
-                handTop = std::min(handTop, box.top);
+            if (box.height() > 0.f)
+                cards.push_back(box);
         }
-    const float lift = bottom - (handTop - air);
+    auto handTopUnder = [&](float from, float to) {
+        float top = root.bottom;
+        for (const TovRect& c : cards)
+            if (c.right > from && c.left < to)
+                top = std::min(top, c.top);
+        return top;
+    };
+    const float lift = bottom - (handTopUnder(left, right) - air);
     if (lift > 0.f) {
         design->rect.top -= lift / p.height();
         design->rect.bottom -= lift / p.height();
     }
-    // Drawn over the game chooser, it moves left of a control it would lie on (the chooser
-    // reaches down to the hand in landscape).
-    const float top = p.top + design->rect.top * p.height(), low = p.top + design->rect.bottom * p.height();
-    float shift = 0.f;
-    for (const TovRect& r : chooserControlRects())
-        if (r.left < right - shift && left - shift < r.right && r.top < low && top < r.bottom)
-            shift = std::max(shift, right - (r.left - air));
-    if (shift > 0.f && left - shift >= air) {
-        design->rect.left -= shift / p.width();
-        design->rect.right -= shift / p.width();
+    // What the user reads while it is open comes before the designed place: the chooser's
+    // controls, the question asking him, the message in the table's middle and the others'
+    // open bubbles; the others' name panels and the top bar if there is room. The bubble
+    // takes the place nearest the designed one, moved left or right and up, that covers
+    // least of them, staying above the hand and on the screen.
+    std::vector<TovRect> must = chooserControlRects();
+    for (const std::vector<TovRect>& more :
+         {openQuestionRects(), centreMessageRects(), othersOpenBubbleRects(mini)})
+        must.insert(must.end(), more.begin(), more.end());
+    std::vector<TovRect> rather;
+    for (int seat = 1; seat < 4; ++seat)
+        if (TovWindow* w = find("WND_INGAME_PLAYER" + std::to_string(seat) + mini))
+            rather.push_back(w->screenContentRect(root));
+    if (TovWindow* bar = find("WND_INGAME_MENUBAR"))
+        rather.push_back(bar->screenContentRect(root));
+    auto covered = [](const std::vector<TovRect>& rects, const TovRect& b) {
+        double area = 0.0;
+        for (const TovRect& r : rects) {
+            const double w = std::min(b.right, r.right) - std::max(b.left, r.left);
+            const double h = std::min(b.bottom, r.bottom) - std::max(b.top, r.top);
+            if (w > 0.0 && h > 0.0)
+                area += w * h;
+        }
+        return area;
+    };
+    // Places are tried for the bubble's rectangle (x its left, y its bottom) and judged by
+    // the picture drawn in it.
+    const float w = right - left, h = designed.height() * p.height();
+    const float lowest = p.top + design->rect.bottom * p.height();
+    const TovRect shape = bubble->contentBounds(TovRect(left, lowest - h, right, lowest));
+    auto picture = [&](float x, float y) {
+        return TovRect(x + shape.left * w, y - h + shape.top * h, x + shape.right * w, y - h + shape.bottom * h);
+    };
+    std::vector<float> lefts = {left};
+    for (const std::vector<TovRect>* rects : {&must, &rather})
+        for (const TovRect& r : *rects) {
+            lefts.push_back(r.left - air - shape.right * w);
+            lefts.push_back(r.right + air - shape.left * w);
+        }
+    struct Place {
+        float left, bottom;
+        double must, rather, distance;
+    };
+    Place best{left, lowest, covered(must, picture(left, lowest)), covered(rather, picture(left, lowest)), 0.0};
+    for (float x : lefts) {
+        const TovRect across = picture(x, lowest);
+        if (across.left < air || across.right > root.right - air)
+            continue;
+        const float low = std::min(lowest, handTopUnder(x, x + w) - air);
+        std::vector<float> bottoms = {low};
+        for (const std::vector<TovRect>* rects : {&must, &rather})
+            for (const TovRect& r : *rects) {
+                bottoms.push_back(r.top - air + (1.f - shape.bottom) * h);
+                bottoms.push_back(r.bottom + air + (1.f - shape.top) * h);
+            }
+        for (float y : bottoms) {
+            const TovRect b = picture(x, y);
+            if (y > low || b.top < 0.f)
+                continue;
+            const Place place{x, y, covered(must, b), covered(rather, b),
+                              std::fabs(double(x) - left) + std::fabs(double(y) - lowest)};
+            if (std::tie(place.must, place.rather, place.distance) <
+                std::tie(best.must, best.rather, best.distance))
+                best = place;
+        }
     }
+    design->rect.left += (best.left - left) / p.width();
+    design->rect.right += (best.left - left) / p.width();
+    design->rect.top += (best.bottom - lowest) / p.height();
+    design->rect.bottom += (best.bottom - lowest) / p.height();
+}
+
+// The message in the table's middle as its text stands, while it is shown.
+std::vector<TovRect> IngameScreens::centreMessageRects() const {
+    auto* centre = dynamic_cast<TovLabel*>(find("LABEL_INGAME_SCREEN_CENTER_MESSAGE0"));
+    TovRenderContext* ctx = app.getRenderContext();
+    if (!centre || !ctx || centre->getDesignName() != hori("normal") || centre->getText().empty())
+        return {};
+    const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
+    const TovRect text = centre->measureText(root, *ctx);
+    if (text.width() <= 0.f || text.height() <= 0.f)
+        return {};
+    return {text};
+}
+
+// The other seats' open bubbles, where they come to rest.
+std::vector<TovRect> IngameScreens::othersOpenBubbleRects(const std::string& mini) const {
+    std::vector<TovRect> out;
+    const TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
+    for (int seat = 1; seat < 4; ++seat) {
+        const std::string n = std::to_string(seat);
+        for (const std::string& name : {"WND_INGAME_PLAYER" + n + mini + "_SPEACHBUBBLE_SMALL",
+                                        "FRAME_INGAME_PLAYER" + n + mini + "_SPEACHBUBBLE_BIG"}) {
+            TovWindow* bubble = find(name);
+            TovWindow* panel = bubble ? bubble->getParent() : nullptr;
+            if (!panel || bubble->getDesignName() != hori("opened"))
+                continue;
+            const TovWindowDesign* d = bubble->findDesign(hori("opened"));
+            const TovRect p = panel->screenContentRect(root);
+            if (!d)
+                continue;
+            const TovRect r(p.left + d->rect.left * p.width(), p.top + d->rect.top * p.height(),
+                            p.left + d->rect.right * p.width(), p.top + d->rect.bottom * p.height());
+            // a small bubble's picture keeps its shape inside its rectangle
+            const TovRect f = bubble->keepAspect ? bubble->contentBounds(r) : TovRect(0.f, 0.f, 1.f, 1.f);
+            out.emplace_back(r.left + f.left * r.width(), r.top + f.top * r.height(), r.left + f.right * r.width(),
+                             r.top + f.bottom * r.height());
+        }
+    }
+    return out;
 }
 
 // The rectangles of the question panels that are asking now, where they come to rest.
@@ -681,20 +808,26 @@ std::vector<TovRect> IngameScreens::chooserControlRects() const {
     return out;
 }
 
-// Open bubbles are laid out again when a question opens or closes beside them.
+// Open bubbles are laid out again when a question, the chooser or the centre message
+// opens or closes beside them.
 void IngameScreens::refitOpenBubbles() {
-    const std::string mini = showProfilBilder() ? "" : "_MINI";
-    for (int seat : {0, 1, 3, 2}) {
-        if (!bigBubbleOpen(seat, mini))
-            continue;
-        TovLabel* l = label("LABEL_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG");
-        fitBigBubble(seat, mini, l ? l->getText() : std::string());
-        if (TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG"))
-            frame->reapplyDesign(animate());
-    }
+    refitUsersSmallBubble();
+    for (int seat : {0, 1, 3, 2})
+        refitBigBubble(seat);
 }
 
-// The user's open small bubble is laid out again when the game chooser opens or closes.
+void IngameScreens::refitBigBubble(int seat) {
+    const std::string mini = showProfilBilder() ? "" : "_MINI";
+    if (!bigBubbleOpen(seat, mini))
+        return;
+    TovLabel* l = label("LABEL_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG");
+    fitBigBubble(seat, mini, l ? l->getText() : std::string());
+    if (TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG"))
+        frame->reapplyDesign(animate());
+}
+
+// The user's open small bubble is laid out again when the game chooser, a question, the
+// centre message or another seat's bubble opens or closes.
 void IngameScreens::refitUsersSmallBubble() {
     const std::string mini = showProfilBilder() ? "" : "_MINI";
     TovWindow* bubble = find("WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL");
@@ -711,13 +844,7 @@ bool IngameScreens::bigBubbleOpen(int seat, const std::string& mini) const {
 
 // An open top bubble is laid out again when a side bubble opens or closes below it.
 void IngameScreens::refitTopBubble() {
-    const std::string mini = showProfilBilder() ? "" : "_MINI";
-    if (!bigBubbleOpen(2, mini))
-        return;
-    TovLabel* l = label("LABEL_INGAME_PLAYER2" + mini + "_SPEACHBUBBLE_BIG");
-    fitBigBubble(2, mini, l ? l->getText() : std::string());
-    if (TovWindow* frame = find("FRAME_INGAME_PLAYER2" + mini + "_SPEACHBUBBLE_BIG"))
-        frame->reapplyDesign(animate());
+    refitBigBubble(2);
 }
 
 void IngameScreens::fitBigBubble(int seat, const std::string& mini, const std::string& t) {
@@ -795,6 +922,11 @@ void IngameScreens::closeSpeechBubble(int n, bool big) {
     }
     if (big && (n == 1 || n == 3))
         refitTopBubble();
+    // and goes back towards its place when another seat's bubble closes
+    if (n != 0) {
+        refitUsersSmallBubble();
+        refitBigBubble(0);
+    }
 }
 
 bool IngameScreens::bildschirmGroesse(int& breite, int& hoehe) const {
@@ -874,7 +1006,6 @@ void IngameScreens::onHumanQuestion(int frage, model::HumanPlayer& h) {
         change("PANEL_INGAME_SPIELWAHL", "inside");
         app.spielwahlShown = true;
         app.spielwahlForChoose = frage == F::SpielartWahlFrage;
-        refitUsersSmallBubble();
         refitOpenBubbles();
         refreshSpielartPanel();
         refreshBars();
@@ -1044,7 +1175,6 @@ void IngameScreens::startSpielart() {
                                           : model::HumanPlayer::SpielartAnsageFrage);
     app.spielwahlShown = false;
     change("PANEL_INGAME_SPIELWAHL", "outside");
-    refitUsersSmallBubble();
     refitOpenBubbles();
     refreshBars();
 }

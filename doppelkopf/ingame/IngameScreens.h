@@ -140,13 +140,16 @@ private:
     void refitTopBubble();
     std::vector<TovEngine::TovRect> openQuestionRects() const;
     std::vector<TovEngine::TovRect> chooserControlRects() const;
+    std::vector<TovEngine::TovRect> centreMessageRects() const;
+    std::vector<TovEngine::TovRect> othersOpenBubbleRects(const std::string& mini) const;
     // Where the top of the user's hand comes to rest (logical pixels); none: the screen's bottom.
     float userHandTop() const;
-    // The user's small bubble keeps its designed place unless that reaches into his hand:
-    // then it stands just above the hand.
+    // The user's small bubble keeps its designed place unless that reaches into his hand
+    // (then it stands just above it) or covers what he reads (then it moves beside or above).
     void fitUsersSmallBubble(const std::string& mini);
     void refitUsersSmallBubble();
     void refitOpenBubbles();
+    void refitBigBubble(int seat);
     void tutorial(const std::string& sequence);
     void layer(TovEngine::TovWindowDesign& d, const std::string& texture, const std::string& layerName = "normal");
     TovEngine::TovLabel* ingameLabel(TovEngine::TovWindow* parent, const std::string& name, const TovEngine::TovRect& r,

@@ -142,14 +142,9 @@ TEST_P(TableLayout, NoBubbleLiesUnderTheGameChooser) {
             << " shows " << shown << " of " << inside << " pixels beside the chooser " << chooser.left << ","
             << chooser.top << "-" << chooser.right << "," << chooser.bottom;
         // and the chooser's controls and the game it shows stay as they were
-        // (the user's own short call finds no free place between the chooser and his hand in
-        // portrait: there it may lie on the game's name)
-        const bool gameChecked = call.seat != 0 || !call.small;
         for (const char* control : {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT",
                                     "PANEL_INGAME_SPIELWAHL_SPIELART", "LABEL_INGAME_SPIELWAHL_SPIELART",
                                     "BUTTON_INGAME_SPIELWAHL_START"}) {
-            if (!gameChecked && std::string(control).find("_SPIELART") != std::string::npos)
-                continue;
             const TovRect r = menus().findWindow(control)->screenContentRect(screen());
             int covered = 0;
             for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
@@ -503,6 +498,168 @@ TEST_P(UsersCallAtScreenSize, TheUsersAnnouncementLeavesTheHandInView) {
     }
 }
 
+// The user's own calls leave free what he reads at the same time, as the program draws
+// them on a player's screen in both orientations: the short answers ("Ja", "Gesund",
+// "Nein", "Vorbehalt") and a solo's name keep off the game chooser's controls and game, the
+// question asking him, the message in the table's middle, the other seats' open calls and
+// his hand, and lie under none of them. Each scene is set before or after the call opens;
+// the frame with the call is compared with the one without it.
+class UsersOwnCall : public TableAtScreenSizes {};
+
+TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
+    const bool land = std::get<0>(GetParam()), pictures = std::get<1>(GetParam()) != 0;
+    startAt(land ? 1280 : 1024, land ? 1024 : 1280, pictures ? "ShowProfilBilder: 1\n" : "");
+    dealToTheFirstQuestion();
+    auto* screens = ingame::IngameScreens::of(*app);
+    ASSERT_NE(screens, nullptr);
+    model::HumanPlayer* user = screens->human();
+    ASSERT_NE(user, nullptr);
+    screens->answer123(1);
+    app->paused = true;
+    // what the computer seats said while dealt is off the table
+    screens->resetOverlays();
+    settle(30);
+    TovLocalization* loc = app->getLocalization();
+    const std::string set = pictures ? "" : "_MINI";
+    auto* centre = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0"));
+    ASSERT_NE(centre, nullptr);
+    auto rect = [&](const std::string& name) { return menus().findWindow(name)->screenContentRect(screen()); };
+    auto text = [](const TovRect& r) {
+        std::ostringstream o;
+        o << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+        return o.str();
+    };
+    enum class Scene { Chooser, SideAnswers, SideCalls, CentreMessage, Question123, QuestionYesNo };
+    const struct {
+        const char* name;
+        Scene scene;
+        const char* said;
+        bool small;
+    } cases[] = {
+        {"the chooser", Scene::Chooser, "TEXT_JA", true},
+        {"the others' answers", Scene::SideAnswers, "TEXT_GESUND", true},
+        {"the others' calls", Scene::SideCalls, "TEXT_GESUND", true},
+        {"the centre message", Scene::CentreMessage, "TEXT_NEIN", true},
+        {"the reservation's question", Scene::Question123, "TEXT_VORBEHALT", true},
+        {"a yes/no question", Scene::QuestionYesNo, "TEXT_NEIN", true},
+        // a solo's name in the big bubble
+        {"the others' answers", Scene::SideAnswers, "TEXT_FLEISCHLOSER", false},
+        {"the centre message", Scene::CentreMessage, "TEXT_FLEISCHLOSER", false},
+    };
+    auto setUp = [&](Scene s) {
+        switch (s) {
+        case Scene::Chooser:
+            user->spielart = model::KoenigeBubenSolo;
+            screens->onHumanQuestion(model::HumanPlayer::SpielartAnsageFrage, *user);
+            break;
+        case Scene::SideAnswers:
+        case Scene::SideCalls:
+            for (int seat = 1; seat < 4; ++seat)
+                screens->openSpeechBubble(seat, loc->getText(seat == 2 ? "TEXT_GESUND" : "TEXT_VORBEHALT"),
+                                          s == Scene::SideAnswers, 1000.0);
+            break;
+        case Scene::CentreMessage:
+            // as the table shows it while the compulsory solo is asked for
+            app->showCentreMessage("TEXT_PFLICHTSOLO_ABFRAGE");
+            break;
+        case Scene::Question123:
+            screens->onHumanQuestion(model::HumanPlayer::VorbehaltArtFrage, *user);
+            break;
+        case Scene::QuestionYesNo:
+            screens->onHumanQuestion(model::HumanPlayer::PflichtsoloFrage, *user);
+            break;
+        }
+    };
+    // What the user reads in the scene, where it stands.
+    auto mustStayFree = [&](Scene s) {
+        std::vector<std::pair<std::string, TovRect>> free;
+        std::vector<std::string> names;
+        switch (s) {
+        case Scene::Chooser:
+            names = {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT", "PANEL_INGAME_SPIELWAHL_SPIELART",
+                     "LABEL_INGAME_SPIELWAHL_SPIELART", "BUTTON_INGAME_SPIELWAHL_START"};
+            break;
+        case Scene::SideAnswers:
+        case Scene::SideCalls:
+            for (int seat = 1; seat < 4; ++seat)
+                names.push_back(s == Scene::SideAnswers
+                                    ? "WND_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_SMALL"
+                                    : "FRAME_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_BIG");
+            break;
+        case Scene::CentreMessage:
+            free.emplace_back("the centre message", centre->measureText(screen(), *app->getRenderContext()));
+            break;
+        case Scene::Question123:
+            names = {"PANEL_INGAME_SPIELABFRAGE_123"};
+            break;
+        case Scene::QuestionYesNo:
+            names = {"PANEL_INGAME_SPIELABFRAGE_JANEIN"};
+            break;
+        }
+        for (const std::string& name : names)
+            free.emplace_back(name, rect(name));
+        return free;
+    };
+    for (const auto& c : cases)
+        for (bool sceneFirst : {true, false}) {
+            SCOPED_TRACE(std::string(loc->getText(c.said)) + " with " + c.name +
+                         (sceneFirst ? " open" : " opening after it"));
+            const std::string bubble = c.small ? "WND_INGAME_PLAYER0" + set + "_SPEACHBUBBLE_SMALL"
+                                               : "FRAME_INGAME_PLAYER0" + set + "_SPEACHBUBBLE_BIG";
+            if (sceneFirst)
+                setUp(c.scene);
+            screens->openSpeechBubble(0, loc->getText(c.said), c.small, 1000.0);
+            if (!sceneFirst)
+                setUp(c.scene);
+            // the hand comes to rest (the chooser sorts it for the solo) without drawing
+            app->suspended = true;
+            harness->frames(40, 16);
+            app->suspended = false;
+            settle(3);
+            SDL_Surface* with = harness->readFrame();
+            const TovRect b = rect(bubble);
+            screens->closeSpeechBubble(0, !c.small);
+            settle(3);
+            SDL_Surface* without = harness->readFrame();
+            ASSERT_TRUE(without && with);
+            // the scene stood still over both frames
+            const auto free = mustStayFree(c.scene);
+            const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
+            auto changed = [&](const TovRect& r) {
+                int n = 0;
+                for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
+                    for (int x = std::max(0, int(r.left * sx)); x < std::min(with->w, int(r.right * sx)); ++x)
+                        n += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
+                return n;
+            };
+            // the call is shown whole, on the screen and on top
+            EXPECT_TRUE(b.left >= 0.f && b.top >= 0.f && b.right <= screen().right && b.bottom <= screen().bottom)
+                << "the call " << text(b) << " leaves the screen";
+            const TovRect middle(b.left + 0.2f * b.width(), b.top + 0.25f * b.height(), b.right - 0.2f * b.width(),
+                                 b.bottom - 0.25f * b.height());
+            const int inside = int(middle.width() * sx) * int(middle.height() * sy);
+            EXPECT_GT(inside, 0) << "the call " << text(b) << " is not shown";
+            EXPECT_GE(changed(middle), inside * 9 / 10) << "the call " << text(b) << " lies under a window";
+            int covered = changedCardPixels(*app, without, with);
+            EXPECT_EQ(covered, 0) << "the call " << text(b) << " covers " << covered << " pixels of the hand";
+            for (const auto& [what, r] : free) {
+                const int n = changed(r);
+                covered += n;
+                EXPECT_EQ(n, 0) << "the call " << text(b) << " covers " << n << " pixels of " << what << " "
+                                << text(r);
+            }
+            if (covered != 0 || std::getenv("CG_TEST_OUTPUT"))
+                TovTest::saveSurface(with, std::string("dkscreens_users_call_") + (land ? "landscape" : "portrait") +
+                                               (pictures ? "_pictures" : "") + "_" + std::to_string(int(c.scene)) +
+                                               (c.small ? "_small" : "_big") + (sceneFirst ? "_after" : "_before"));
+            SDL_FreeSurface(without);
+            SDL_FreeSurface(with);
+            // every panel, question and bubble off the table for the next scene
+            screens->resetOverlays();
+            settle(3);
+        }
+}
+
 // While the user is asked, what the others said stays readable: no question panel lies on
 // an open speech bubble, short answers (as the reservations give them) or long calls (a
 // reservation's kind, a solo) that were open when the question came.
@@ -760,6 +917,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, UsersCallAtScreenSize, ::testing::Combine(::te
                              const TableAtScreenSizes::Size& s = TableAtScreenSizes::kSizes[std::get<1>(info.param)];
                              return std::to_string(s.width) + "x" + std::to_string(s.height) +
                                     (std::get<0>(info.param) ? "Pictures" : "");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Screens, UsersOwnCall, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") +
+                                    (std::get<1>(info.param) ? "Pictures" : "");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Screens, TableLayout, ::testing::Combine(::testing::Bool(), ::testing::Values(0)),
