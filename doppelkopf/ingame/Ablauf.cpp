@@ -484,6 +484,18 @@ int wrappedLines(TTF_Font* font, const std::string& text, double width) {
 
 } // namespace
 
+namespace {
+
+// The parts of `area` above, below, left and right of `q`, `air` away from it.
+std::array<TovRect, 4> partsAround(const TovRect& area, const TovRect& q, float air) {
+    return {TovRect(area.left, area.top, area.right, std::max(area.top, q.top - air)),
+            TovRect(area.left, std::min(area.bottom, q.bottom + air), area.right, area.bottom),
+            TovRect(area.left, area.top, std::max(area.left, q.left - air), area.bottom),
+            TovRect(std::min(area.right, q.right + air), area.top, area.right, area.bottom)};
+}
+
+} // namespace
+
 // Where a seat's big bubble may reach, in screen pixels. The four areas never meet, so
 // open bubbles cannot cover each other whatever they say and in which order they open:
 // the side seats keep to their half of the table between the top seat's band and the
@@ -540,12 +552,7 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini, const To
     for (const TovRect& q : openQuestionRects()) {
         if (!(area.left < q.right && q.left < area.right && area.top < q.bottom && q.top < area.bottom))
             continue;
-        const TovRect parts[4] = {
-            TovRect(area.left, area.top, area.right, std::max(area.top, q.top - air)),
-            TovRect(area.left, std::min(area.bottom, q.bottom + air), area.right, area.bottom),
-            TovRect(area.left, area.top, std::max(area.left, q.left - air), area.bottom),
-            TovRect(std::min(area.right, q.right + air), area.top, area.right, area.bottom),
-        };
+        const std::array<TovRect, 4> parts = partsAround(area, q, air);
         TovRect best(area.left, area.top, area.left, area.top);
         for (const TovRect& part : parts) {
             const bool holdsCorner = corner.x >= part.left - 1.f && corner.x <= part.right + 1.f &&
@@ -568,12 +575,7 @@ TovRect IngameScreens::bigBubbleArea(int seat, const std::string& mini, const To
     for (const TovRect& q : controls) {
         if (!(area.left < q.right && q.left < area.right && area.top < q.bottom && q.top < area.bottom))
             continue;
-        const TovRect parts[4] = {
-            TovRect(area.left, area.top, area.right, std::max(area.top, q.top - air)),
-            TovRect(area.left, std::min(area.bottom, q.bottom + air), area.right, area.bottom),
-            TovRect(area.left, area.top, std::max(area.left, q.left - air), area.bottom),
-            TovRect(std::min(area.right, q.right + air), area.top, area.right, area.bottom),
-        };
+        const std::array<TovRect, 4> parts = partsAround(area, q, air);
         TovRect best(area.left, area.top, area.left, area.top);
         bool bestFits = false;
         // where what is kept free lies on the corner itself, the corner moves up or down

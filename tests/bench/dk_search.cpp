@@ -3,6 +3,7 @@
 // card of a deal and at mid-deal. Iterations that reuse a finished deal's stored result
 // play nothing out: they are counted apart from full play-outs. Prints figures; checks nothing.
 #include "ki/KISuche.h"
+#include "../dkai/StichLauf.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,41 +18,13 @@
 
 using model::KISuche;
 using model::SuchEingabe;
+using dkai::StichLauf;
 
 namespace {
 
 struct Deal {
     SuchEingabe eingabe;
     bool re[4];
-};
-
-// Who is to play and the trick so far, for playing a deal out card by card.
-struct StichLauf {
-    int amZug = 0, pos = 0;
-    uint8_t stich[4] = {0, 0, 0, 0};
-    int stichSeat[4] = {0, 0, 0, 0};
-
-    // The cards of the hand the trick allows.
-    uint64_t erlaubt(const model::SuchKartenTabelle& t, uint64_t hand) const {
-        if (pos) {
-            const uint64_t m = hand & t.klasseVonBit[stich[0]];
-            if (m) return m;
-        }
-        return hand;
-    }
-    // Plays `bit` for the seat to play; the trick's winner leads the next.
-    void spiele(const model::SuchKartenTabelle& t, uint64_t hand[4], SuchEingabe& gespielt, int bit) {
-        hand[amZug] &= ~(uint64_t(1) << bit);
-        gespielt.addGespielt(t.slotVonBit[bit], amZug);
-        stich[pos] = uint8_t(bit);
-        stichSeat[pos] = amZug;
-        if (++pos == 4) {
-            amZug = stichSeat[model::KISuche::stichGewinner(t, stich)];
-            pos = 0;
-        } else {
-            amZug = (amZug + 1) & 3;
-        }
-    }
 };
 
 // A random normal-game deal; `gespielt` cards are first played at random (legal).

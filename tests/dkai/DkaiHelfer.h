@@ -9,6 +9,7 @@
 #include "model/Spiel.h"
 #include "model/SpielAuswertung.h"
 #include "model/SpielState.h"
+#include "StichLauf.h"
 
 #include <gtest/gtest.h>
 
@@ -40,26 +41,11 @@ inline void zufallsDeal(unsigned seed, int spielart, int gespielt, model::SuchEi
     e = model::SuchEingabe();
     e.spielart = spielart;
     e.ersterAusspieler = 0;
-    int amZug = 0, pos = 0, stichSeat[4];
-    uint8_t stich[4];
+    StichLauf lauf;
     for (int n = 0; n < gespielt; ++n) {
-        uint64_t erlaubt = hand[amZug];
-        if (pos) {
-            uint64_t m = erlaubt & t.klasseVonBit[stich[0]];
-            if (m) erlaubt = m;
-        }
+        uint64_t erlaubt = lauf.erlaubt(t, hand[lauf.amZug]);
         for (int k = std::rand() % std::popcount(erlaubt); k > 0; --k) erlaubt &= erlaubt - 1;
-        const int bit = std::countr_zero(erlaubt);
-        hand[amZug] &= ~(uint64_t(1) << bit);
-        e.addGespielt(t.slotVonBit[bit], amZug);
-        stich[pos] = uint8_t(bit);
-        stichSeat[pos] = amZug;
-        if (++pos == 4) {
-            amZug = stichSeat[model::KISuche::stichGewinner(t, stich)];
-            pos = 0;
-        } else {
-            amZug = (amZug + 1) & 3;
-        }
+        lauf.spiele(t, hand, e, std::countr_zero(erlaubt));
     }
     for (int s = 0; s < 4; ++s)
         for (uint64_t m = hand[s]; m; m &= m - 1) e.addHandKarte(s, t.slotVonBit[std::countr_zero(m)]);

@@ -546,6 +546,24 @@ struct OnlineRounds : onlinetest::OnlineFixture {
         rulesText = text.str();
     }
 
+    // Five cards each from one deck with ten jokers, melds of two and no minimum to come
+    // out: a few moves bring jokers onto the table.
+    static void shortRoundsWithManyJokers(GameParams& rules) {
+        rules.ANZ_DECKS = 1;
+        rules.ANZ_STARTKARTEN = 5;
+        rules.ANZ_JOKER = 10;
+        rules.MIN_PUNKTE_FUER_RAUS = 0;
+        rules.MIN_SIZE_STAPEL_TISCH = 2;
+    }
+
+    // The first seed from which the host draws `seat` to open a table of `count`.
+    static uint32_t seedWhereSeatOpens(int seat, int count) {
+        for (uint32_t seed = 1;; ++seed) {
+            kissSeed(seed);
+            if (int((kissRandom() & 3) % uint32_t(count)) == seat) return seed;
+        }
+    }
+
     // A table of `count` machines, dealt from `seed` under the rules `setRules` gives.
     ::testing::AssertionResult openTable(int count, uint32_t seed, const std::function<void(GameParams&)>& setRules,
                                          uint32_t openerSeed) {
@@ -734,18 +752,8 @@ TEST_F(OnlineRounds, RoundsThatOnceWentWrongStayOneGame) {
 // pile in that order, and taking his next meld out of the pile tore the
 // host's cards apart: his meld stayed in his hand there.
 TEST_F(OnlineRounds, AMeldLaidAfterARefusedDropLandsOnEveryTable) {
-    uint32_t openerSeed = 1;
-    for (;; ++openerSeed) {
-        kissSeed(openerSeed);
-        if ((kissRandom() & 3) % 2 == 0) break; // Hanna opens
-    }
-    ASSERT_TRUE(openTable(2, 77, [](GameParams& rules) {
-        rules.ANZ_DECKS = 1;
-        rules.ANZ_STARTKARTEN = 5;
-        rules.ANZ_JOKER = 10;
-        rules.MIN_PUNKTE_FUER_RAUS = 0;
-        rules.MIN_SIZE_STAPEL_TISCH = 2;
-    }, openerSeed));
+    const uint32_t openerSeed = seedWhereSeatOpens(0, 2); // Hanna opens
+    ASSERT_TRUE(openTable(2, 77, shortRoundsWithManyJokers, openerSeed));
     RoundMachine& hanna = *machines[0];
     RoundMachine& anton = *machines[1];
     Rng rng(5);
@@ -807,17 +815,9 @@ TEST_F(OnlineRounds, AMeldLaidAfterARefusedDropLandsOnEveryTable) {
 // sends its cards at once; they went as still carried, and the other
 // machines kept the carried group's mark over them for good.
 TEST_F(OnlineRounds, TheMeldThatBringsAPlayerOutShowsNoCarriedMarkElsewhere) {
-    uint32_t openerSeed = 1;
-    for (;; ++openerSeed) {
-        kissSeed(openerSeed);
-        if ((kissRandom() & 3) % 2 == 0) break; // Hanna opens
-    }
+    const uint32_t openerSeed = seedWhereSeatOpens(0, 2); // Hanna opens
     ASSERT_TRUE(openTable(2, 77, [](GameParams& rules) {
-        rules.ANZ_DECKS = 1;
-        rules.ANZ_STARTKARTEN = 5;
-        rules.ANZ_JOKER = 10;
-        rules.MIN_PUNKTE_FUER_RAUS = 0;
-        rules.MIN_SIZE_STAPEL_TISCH = 2;
+        shortRoundsWithManyJokers(rules);
         rules.ERSTMELDUNG_MIT_EINEM_STAPEL = false;
         rules.USE_JOKER_AT_START = true;
     }, openerSeed));
@@ -848,11 +848,7 @@ TEST_F(OnlineRounds, TheMeldThatBringsAPlayerOutShowsNoCarriedMarkElsewhere) {
 // A guest whose table is not the host's says so at the next turn's start,
 // and the host hears it from that guest: nobody plays on in two games.
 TEST_F(OnlineRounds, AGuestWhoseTableDiffersFromTheHostsReportsIt) {
-    uint32_t openerSeed = 1;
-    for (;; ++openerSeed) {
-        kissSeed(openerSeed);
-        if ((kissRandom() & 3) % 3 == 0) break; // Hanna opens
-    }
+    const uint32_t openerSeed = seedWhereSeatOpens(0, 3); // Hanna opens
     ASSERT_TRUE(openTable(3, 99, [](GameParams& rules) { rules.ANZ_STARTKARTEN = 5; }, openerSeed));
     RoundMachine& hanna = *machines[0];
     RoundMachine& anton = *machines[1];
@@ -884,11 +880,7 @@ TEST_F(OnlineRounds, AGuestWhoseTableDiffersFromTheHostsReportsIt) {
 // A deal that hands out every card leaves the opener nothing to draw: its
 // discard is a turn by the rules on every machine.
 TEST_F(OnlineRounds, AnOpenerWithNothingLeftToDrawMayDiscard) {
-    uint32_t openerSeed = 1;
-    for (;; ++openerSeed) {
-        kissSeed(openerSeed);
-        if ((kissRandom() & 3) % 2 == 1) break; // Anton opens
-    }
+    const uint32_t openerSeed = seedWhereSeatOpens(1, 2); // Anton opens
     ASSERT_TRUE(openTable(2, 5, [](GameParams& rules) {
         rules.ANZ_DECKS = 1;
         rules.ANZ_JOKER = 0;
@@ -908,11 +900,7 @@ TEST_F(OnlineRounds, AnOpenerWithNothingLeftToDrawMayDiscard) {
 // as the first meld counts it: a card Anton drew once held by Hanna must
 // not count for her coming out once he lays it.
 TEST_F(OnlineRounds, ACardTakenOnAnotherMachineIsHeldByItsTaker) {
-    uint32_t openerSeed = 1;
-    for (;; ++openerSeed) {
-        kissSeed(openerSeed);
-        if ((kissRandom() & 3) % 2 == 0) break; // Hanna opens
-    }
+    const uint32_t openerSeed = seedWhereSeatOpens(0, 2); // Hanna opens
     ASSERT_TRUE(openTable(2, 11, [](GameParams& rules) { rules.ANZ_STARTKARTEN = 5; }, openerSeed));
     RoundMachine& hanna = *machines[0];
     RoundMachine& anton = *machines[1];
