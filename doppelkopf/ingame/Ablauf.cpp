@@ -442,6 +442,16 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
         fitBigBubble(n, m, t);
     else if (n == 0)
         fitUsersSmallBubble(m);
+    if (n == 0) {
+        if (small)
+            keepUsersBubbleClosedAtTail(find("WND_INGAME_PLAYER0" + m + "_SPEACHBUBBLE_SMALL"),
+                                        smallBubbleOpened(0, !m.empty(), landscape()),
+                                        smallBubbleClosed(0, !m.empty(), landscape()));
+        else
+            keepUsersBubbleClosedAtTail(find("FRAME_INGAME_PLAYER0" + m + "_SPEACHBUBBLE_BIG"),
+                                        bigBubbleOpened(0, !m.empty(), landscape()),
+                                        bigBubbleClosed(0, !m.empty(), landscape()));
+    }
     change("WND_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_SMALL", small ? "opened" : "closed");
     change("FRAME_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", small ? "closed" : "opened");
     setText("LABEL_INGAME_PLAYER" + s + m + "_SPEACHBUBBLE_BIG", t);
@@ -784,8 +794,8 @@ std::vector<TovRect> IngameScreens::openQuestionRects() const {
     return out;
 }
 
-// What the user works with on the open game chooser, where it comes to rest: the arrows,
-// the game shown with its name, and the start button.
+// What the user reads and works with on the open game chooser, where it comes to rest: its
+// title, the arrows, the game shown with its name, and the start button.
 std::vector<TovRect> IngameScreens::chooserControlRects() const {
     std::vector<TovRect> out;
     TovWindow* chooser = app.spielwahlShown ? find("PANEL_INGAME_SPIELWAHL") : nullptr;
@@ -794,9 +804,9 @@ std::vector<TovRect> IngameScreens::chooserControlRects() const {
         return out;
     const float w = float(app.getLogicalWidth()), h = float(app.getLogicalHeight());
     const TovRect c(inside->rect.left * w, inside->rect.top * h, inside->rect.right * w, inside->rect.bottom * h);
-    for (const char* name : {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT",
-                             "PANEL_INGAME_SPIELWAHL_SPIELART", "LABEL_INGAME_SPIELWAHL_SPIELART",
-                             "BUTTON_INGAME_SPIELWAHL_START"}) {
+    for (const char* name : {"LABEL_INGAME_SPIELWAHL_HEADLINE", "BUTTON_INGAME_SPIELWAHL_LEFT",
+                             "BUTTON_INGAME_SPIELWAHL_RIGHT", "PANEL_INGAME_SPIELWAHL_SPIELART",
+                             "LABEL_INGAME_SPIELWAHL_SPIELART", "BUTTON_INGAME_SPIELWAHL_START"}) {
         TovWindow* control = find(name);
         if (!control)
             continue;
@@ -824,8 +834,18 @@ void IngameScreens::refitBigBubble(int seat) {
         return;
     TovLabel* l = label("LABEL_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG");
     fitBigBubble(seat, mini, l ? l->getText() : std::string());
-    if (TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG"))
+    TovWindow* frame = find("FRAME_INGAME_PLAYER" + std::to_string(seat) + mini + "_SPEACHBUBBLE_BIG");
+    if (!frame)
+        return;
+    if (seat != 0) {
         frame->reapplyDesign(animate());
+        return;
+    }
+    // The user's bubble steps to its new place at once: sliding there it would cross what
+    // the move keeps free.
+    keepUsersBubbleClosedAtTail(frame, bigBubbleOpened(0, !mini.empty(), landscape()),
+                                bigBubbleClosed(0, !mini.empty(), landscape()));
+    frame->reapplyDesign(false);
 }
 
 // The user's open small bubble is laid out again when the game chooser, a question, the
@@ -836,7 +856,26 @@ void IngameScreens::refitUsersSmallBubble() {
     if (!bubble || bubble->getDesignName() != hori("opened"))
         return;
     fitUsersSmallBubble(mini);
-    bubble->reapplyDesign(animate());
+    keepUsersBubbleClosedAtTail(bubble, smallBubbleOpened(0, !mini.empty(), landscape()),
+                                smallBubbleClosed(0, !mini.empty(), landscape()));
+    // at once: sliding to its new place it would cross what the move keeps free
+    bubble->reapplyDesign(false);
+}
+
+void IngameScreens::keepUsersBubbleClosedAtTail(TovWindow* bubble, const TovRect& designedOpened,
+                                                const TovRect& designedClosed) {
+    TovWindowDesign* opened = bubble ? bubble->findDesign(hori("opened")) : nullptr;
+    TovWindowDesign* closed = bubble ? bubble->findDesign(hori("closed")) : nullptr;
+    if (!opened || !closed || designedOpened.width() <= 0.f || designedOpened.height() <= 0.f)
+        return;
+    // the closed point keeps its place within the opened rectangle
+    const TovRect& o = opened->rect;
+    auto x = [&](float v) { return o.left + (v - designedOpened.left) / designedOpened.width() * o.width(); };
+    auto y = [&](float v) { return o.top + (v - designedOpened.top) / designedOpened.height() * o.height(); };
+    closed->rect = TovRect(x(designedClosed.left), y(designedClosed.top), x(designedClosed.right), y(designedClosed.bottom));
+    // a closed bubble waits at its new point
+    if (bubble->getDesignName() == hori("closed"))
+        bubble->reapplyDesign(false);
 }
 
 bool IngameScreens::bigBubbleOpen(int seat, const std::string& mini) const {

@@ -214,6 +214,20 @@ TovRect IngameScreens::bigBubbleOpened(int seat, bool mini, bool landscape) {
     return landscape ? b.oh : b.o;
 }
 
+TovRect IngameScreens::bigBubbleClosed(int seat, bool mini, bool landscape) {
+    if (seat < 0 || seat > 3)
+        return TovRect(0.f, 0.f, 0.f, 0.f);
+    const Bubble& b = mini ? kBigMini[seat] : kBig[seat];
+    return landscape ? b.ch : b.c;
+}
+
+TovRect IngameScreens::smallBubbleClosed(int seat, bool mini, bool landscape) {
+    if (seat < 0 || seat > 3)
+        return TovRect(0.f, 0.f, 0.f, 0.f);
+    const Bubble& b = mini ? kSmallMini[seat] : kSmall[seat];
+    return landscape ? b.ch : b.c;
+}
+
 TovRect IngameScreens::smallBubbleOpened(int seat, bool mini, bool landscape) {
     if (seat < 0 || seat > 3)
         return TovRect(0.f, 0.f, 0.f, 0.f);

@@ -88,6 +88,9 @@ public:
     static TovEngine::TovRect bigBubbleOpened(int seat, bool mini, bool landscape);
     // A small bubble's opened rectangle as laid out (fractions of its player's panel).
     static TovEngine::TovRect smallBubbleOpened(int seat, bool mini, bool landscape);
+    // The closed rectangles as laid out: the points the bubbles grow from.
+    static TovEngine::TovRect bigBubbleClosed(int seat, bool mini, bool landscape);
+    static TovEngine::TovRect smallBubbleClosed(int seat, bool mini, bool landscape);
     void showJaNeinQuestion(int id, const std::string& text);
     void show123Question(int id, bool enable1, bool enable2, bool enable3, const std::string& text,
                          const std::string& answer1, const std::string& answer2, const std::string& answer3);
@@ -148,6 +151,10 @@ private:
     // (then it stands just above it) or covers what he reads (then it moves beside or above).
     void fitUsersSmallBubble(const std::string& mini);
     void refitUsersSmallBubble();
+    // Where the user's bubble was moved, it grows from and shrinks back to its tail's end
+    // in its new place, not across the hand from the designed one.
+    void keepUsersBubbleClosedAtTail(TovEngine::TovWindow* bubble, const TovEngine::TovRect& designedOpened,
+                                     const TovEngine::TovRect& designedClosed);
     void refitOpenBubbles();
     void refitBigBubble(int seat);
     void tutorial(const std::string& sequence);

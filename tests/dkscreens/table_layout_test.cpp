@@ -8,6 +8,7 @@
 #include "model/Player.h"
 #include "model/SpielAuswertung.h"
 #include "model/Spiel.h"
+#include "model/SpielState.h"
 #include "model/Spielart.h"
 #include "view/PartieView.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -170,13 +172,15 @@ public:
                                       {768, 1024}, {1024, 1280}, {800, 1280}, {1080, 1920}, {768, 1366}};
 
 protected:
-    void startAt(int w, int h, const std::string& profile) {
+    // The menus stand still unless `animateMenus` (the players' setting) is given.
+    void startAt(int w, int h, const std::string& profile, bool animateMenus = false) {
         width = w;
         height = h;
         landscape = w > h;
         std::filesystem::create_directories(folder.userFolder);
         std::ofstream(folder.userFolder + "profile0.yaml")
-            << "AnimateMenus: 0\nFirstAppStart: 0\nLanguage: 0\nKartenFlugGeschwindigkeit: 3\n" << profile;
+            << "AnimateMenus: " << (animateMenus ? 1 : 0) << "\nFirstAppStart: 0\nKartenFlugGeschwindigkeit: 3\n"
+            << (profile.find("Language:") == std::string::npos ? "Language: 0\n" : "") << profile;
         app = std::make_unique<QuendalDoppelkopfNeuApplication>(TovTest::headlessSettings(w, h));
         harness = std::make_unique<TovTest::TestHarness>(*app, &clock);
         settle();
@@ -660,6 +664,152 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
         }
 }
 
+// The user's own calls as a player meets them: the menus move as on a player's screen,
+// he answers each question by clicking it (a reservation, then the first game offered, a
+// yes, the chooser's start) and the table runs on until his bubbles have closed. In every
+// frame, growing, standing, moving and shrinking, the body of each of his bubbles keeps
+// off his hand, stays on the screen and lies on nothing he reads at that moment: the
+// question panels and the game chooser (its controls and title) once they stand, the
+// message in the table's middle, and the other seats' bubbles that stand open.
+class UsersCallsAsAnswered : public TableAtScreenSizes {};
+
+TEST_P(UsersCallsAsAnswered, KeepOffTheHandAndWhatHeReadsInEveryFrame) {
+    const bool land = std::get<0>(GetParam()), pictures = std::get<1>(GetParam()) != 0;
+    // German without pictures, English with them: both languages' answers pass
+    startAt(land ? 1280 : 1024, land ? 1024 : 1280,
+            pictures ? "ShowProfilBilder: 1\nLanguage: 1\n" : "Language: 0\n", true);
+    auto* screens = ingame::IngameScreens::of(*app);
+    ASSERT_NE(screens, nullptr);
+    const std::string set = pictures ? "" : "_MINI";
+    const TovRect root = screen();
+    auto window = [&](const std::string& name) { return menus().findWindow(name); };
+    auto meets = [](const TovRect& a, const TovRect& b) {
+        return std::min(a.right, b.right) - std::max(a.left, b.left) > 1.f &&
+               std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > 1.f;
+    };
+    auto text = [](const TovRect& r) {
+        std::ostringstream o;
+        o << int(r.left) << "," << int(r.top) << "-" << int(r.right) << "," << int(r.bottom);
+        return o.str();
+    };
+    // A bubble's body: its picture without the rounded rim and the tail.
+    auto body = [&](TovWindow* bubble) {
+        const TovRect b = bubble->screenContentRect(root);
+        return TovRect(b.left + 0.2f * b.width(), b.top + 0.25f * b.height(), b.right - 0.2f * b.width(),
+                       b.bottom - 0.25f * b.height());
+    };
+    auto shown = [](TovWindow* w) { return w->getDesignName().rfind("closed", 0) != 0 || !w->isIdle(false); };
+    auto standing = [](TovWindow* w, const char* design) {
+        return w->getDesignName().rfind(design, 0) == 0 && w->isIdle(true);
+    };
+    const std::string userBubbles[2] = {"WND_INGAME_PLAYER0" + set + "_SPEACHBUBBLE_SMALL",
+                                        "FRAME_INGAME_PLAYER0" + set + "_SPEACHBUBBLE_BIG"};
+    // What he reads in this frame, where it stands.
+    auto read = [&] {
+        std::vector<std::pair<std::string, TovRect>> out;
+        for (const char* name : {"PANEL_INGAME_SPIELABFRAGE_123", "PANEL_INGAME_SPIELABFRAGE_JANEIN"})
+            if (standing(window(name), "inside"))
+                out.emplace_back(name, window(name)->screenContentRect(root));
+        if (app->spielwahlShown && standing(window("PANEL_INGAME_SPIELWAHL"), "inside"))
+            for (const char* name : {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT",
+                                     "LABEL_INGAME_SPIELWAHL_SPIELART", "BUTTON_INGAME_SPIELWAHL_START"})
+                out.emplace_back(name, window(name)->screenContentRect(root));
+        if (app->spielwahlShown && standing(window("PANEL_INGAME_SPIELWAHL"), "inside"))
+            if (auto* title = dynamic_cast<TovLabel*>(window("LABEL_INGAME_SPIELWAHL_HEADLINE")))
+                out.emplace_back("the chooser's title", title->measureText(root, *app->getRenderContext()));
+        auto* centre = dynamic_cast<TovLabel*>(window("LABEL_INGAME_SCREEN_CENTER_MESSAGE0"));
+        if (centre && centre->getDesignName().rfind("normal", 0) == 0 && !centre->getText().empty())
+            out.emplace_back("the centre message", centre->measureText(root, *app->getRenderContext()));
+        for (int seat = 1; seat < 4; ++seat)
+            for (const std::string& name : {"WND_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_SMALL",
+                                            "FRAME_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_BIG"})
+                if (standing(window(name), "opened"))
+                    out.emplace_back(name, body(window(name)));
+        return out;
+    };
+    // Fixed deals, so that each run meets the same calls: the others' reservations and
+    // answers come as their hands give them.
+    struct ShuffleKept {
+        std::function<uint32_t()> before = model::Partie::zufallsSeed();
+        ~ShuffleKept() { model::Partie::zufallsSeed() = before; }
+    } shuffleKept;
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE("deal " + std::to_string(seed));
+        model::Partie::zufallsSeed() = [seed] { return seed; };
+        // he has a reservation in every other deal, "Gesund" in the rest
+        const bool reserve = seed % 2 == 1;
+        std::set<std::string> faults;
+        int framesWithABubble = 0;
+        bool answered = false;
+        ASSERT_NO_FATAL_FAILURE(dealToTheFirstQuestion());
+        model::HumanPlayer* user = screens->human();
+        ASSERT_NE(user, nullptr);
+        // Laid out without drawing: the places and moves are the windows' own.
+        app->suspended = true;
+        for (int frame = 0; frame < 1500; ++frame) {
+            harness->frame(16);
+            const double at = frame * 0.016;
+            // the user answers what stands before him
+            if (app->pendingFrage123 != 0 && standing(window("PANEL_INGAME_SPIELABFRAGE_123"), "inside")) {
+                // a reservation first, where the deal's plan has one, then the first answer offered
+                int answer = answered || !reserve ? 1 : 2;
+                while (answer <= 3 && window("BUTTON_INGAME_SPIELABFRAGE_123_" + std::to_string(answer) + "WRAP")
+                                              ->getDesignName()
+                                              .rfind("disabled", 0) == 0)
+                    ++answer;
+                ASSERT_LE(answer, 3);
+                ASSERT_TRUE(harness->clickWindow("BUTTON_INGAME_SPIELABFRAGE_123_" + std::to_string(answer)));
+                answered = true;
+            } else if (app->pendingFrageJaNein != 0 && standing(window("PANEL_INGAME_SPIELABFRAGE_JANEIN"), "inside")) {
+                ASSERT_TRUE(harness->clickWindow("BUTTON_INGAME_SPIELABFRAGE_JANEIN_YES"));
+            } else if (app->spielwahlShown && standing(window("PANEL_INGAME_SPIELWAHL"), "inside")) {
+                ASSERT_TRUE(harness->clickWindow("BUTTON_INGAME_SPIELWAHL_START"));
+            }
+            std::vector<TovRect> hand;
+            for (model::Karte* k : user->getHand().karteListe())
+                if (const view::KarteView* v = app->partieView->getKarteView(k))
+                    hand.push_back(v->restingBox(*app->getRenderContext()));
+            const auto free = read();
+            bool open = false;
+            for (const std::string& name : userBubbles) {
+                TovWindow* bubble = window(name);
+                ASSERT_NE(bubble, nullptr) << name;
+                if (!shown(bubble))
+                    continue;
+                open = true;
+                const TovRect b = body(bubble);
+                if (b.width() <= 1.f || b.height() <= 1.f)
+                    continue;
+                // the first frame of each kind of fault is told
+                auto fault = [&](const std::string& what, const TovRect& r) {
+                    if (faults.insert(name + what).second)
+                        ADD_FAILURE() << "deal " << seed << ": " << name << " " << text(b) << " at " << at << " s: " << what << " " << text(r);
+                };
+                if (b.left < 0.f || b.top < 0.f || b.right > root.right || b.bottom > root.bottom)
+                    fault("off the screen", root);
+                for (const TovRect& card : hand)
+                    if (meets(b, card))
+                        fault("on the hand", card);
+                for (const auto& [what, r] : free)
+                    if (meets(b, r))
+                        fault("on " + what, r);
+            }
+            framesWithABubble += open ? 1 : 0;
+            model::Spiel* spiel = app->partie ? app->partie->getSpiel() : nullptr;
+            const bool playing = spiel && spiel->getStateMachine() &&
+                                 spiel->getStateMachine()->getCurrentIndex() == model::SpielStateMachine::Stechen;
+            if (playing && !open && answered)
+                break;
+        }
+        app->suspended = false;
+        EXPECT_TRUE(answered);
+        // his calls were shown
+        EXPECT_GT(framesWithABubble, 60);
+        app->endMatch();
+        settle(3);
+    }
+}
+
 // While the user is asked, what the others said stays readable: no question panel lies on
 // an open speech bubble, short answers (as the reservations give them) or long calls (a
 // reservation's kind, a solo) that were open when the question came.
@@ -919,6 +1069,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, UsersCallAtScreenSize, ::testing::Combine(::te
                                     (std::get<0>(info.param) ? "Pictures" : "");
                          });
 
+INSTANTIATE_TEST_SUITE_P(Screens, UsersCallsAsAnswered, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") +
+                                    (std::get<1>(info.param) ? "PicturesEnglish" : "German");
+                         });
 INSTANTIATE_TEST_SUITE_P(Screens, UsersOwnCall, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<Variant>& info) {
                              return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") +
