@@ -15,6 +15,7 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <time.h>
 
 #include <immintrin.h>
 
@@ -454,6 +455,17 @@ KISuche::KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFa
 KISuche::~KISuche() = default;
 
 void KISuche::setStandardUhr(Uhr uhr) { standardUhr() = std::move(uhr); }
+
+namespace {
+
+// Processor time of the calling thread in milliseconds.
+double rechenzeitMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
+
+} // namespace
 
 uint32_t KISuche::liesUhr() const {
     if (eigeneUhr)
@@ -1166,6 +1178,9 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     uint32_t elapsed = 0;
     uint32_t last = liesUhr();
     const uint32_t start = last;
+    const bool rechenzeitBegrenzt = !eigeneUhr && !standardUhr();
+    const double rechenzeitStart = rechenzeitBegrenzt ? rechenzeitMs() : 0.0;
+    int lesungen = 0;
 
     // The work state carries the root's rules, table, parties and announcements.
     arbeit = wurzel;
@@ -1258,6 +1273,14 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             elapsed += now - last;
             last = now;
             seitLesen = 0;
+            // every hundred iterations: reading it costs more than the clock
+            if (rechenzeitBegrenzt && ++lesungen == 10) {
+                lesungen = 0;
+                if (rechenzeitMs() - rechenzeitStart >= kRechenzeitGrenzeMs) {
+                    statistik.rechenzeitGrenze = true;
+                    break;
+                }
+            }
         }
 
         // Selection.

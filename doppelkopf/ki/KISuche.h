@@ -148,6 +148,7 @@ struct SuchStatistik {
     bool speicherGrenze = false;
     uint64_t arbeit = 0;          // card moves, see kArbeitsGrenze
     bool arbeitsGrenze = false;
+    bool rechenzeitGrenze = false;  // stopped by kRechenzeitGrenzeMs
 };
 
 // While one of these exists, the searches keep their tree memory (up to the bound)
@@ -221,6 +222,10 @@ public:
     // work bound alone let it run up to twice as many iterations as a first card, and each
     // one walks a deeper tree: the longest mid-deal decisions took longer than any first card.
     static constexpr uint32_t kIterationsGrenze = 480000;
+    // Processor time one search may take on the player's machine, so that a decision stays
+    // under 0.6 s however slow the machine; the bounds above end it first on a fast one.
+    // A search clock set in place of the machine's leaves it out: it stands for all time.
+    static constexpr double kRechenzeitGrenzeMs = 540.0;
     static constexpr uint8_t kKeineKarte = 0xff;
 
     KISuche(int spielart, bool ohneNeunen, bool mitDullen, bool dullenBeiFarbsolo,

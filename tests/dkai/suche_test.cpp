@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 using model::KISuche;
@@ -108,6 +109,27 @@ TEST(KISucheTest, WorkBoundStopsASearchWhoseTreeStopsGrowing) {
     EXPECT_LT(st.geschaetzteBytes, KISuche::kSpeicherGrenze);
     EXPECT_EQ(st.iterationen, KISuche::kArbeitsGrenze / 48);
     EXPECT_GT(st.gecachteErgebnisse, 0u);
+    EXPECT_TRUE(inHand(e, seat, slot));
+}
+
+// On the machine's own clock a search also ends at its processor-time bound, so a slow
+// machine's decision stays under 0.6 s; whichever bound ends it, the card is a hand card.
+TEST(KISucheTest, ASearchOnTheMachinesClockEndsAtItsProcessorTime) {
+    SuchEingabe e;
+    bool re[4];
+    dkai::zufallsDeal(3, 1, 0, e, re);
+    KISuche s = neueSuche(1);
+    bereite(s, e, re);
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    uint8_t slot = 0, seat = 0;
+    s.search(1.0, slot, seat);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    const double ms = double(b.tv_sec - a.tv_sec) * 1000.0 + double(b.tv_nsec - a.tv_nsec) / 1.0e6;
+    const auto& st = s.getStatistik();
+    EXPECT_TRUE(st.rechenzeitGrenze || st.arbeitsGrenze) << st.iterationen << " iterations in " << ms << " ms";
+    // the bound is read every hundred iterations
+    EXPECT_LT(ms, KISuche::kRechenzeitGrenzeMs + 30.0);
     EXPECT_TRUE(inHand(e, seat, slot));
 }
 
