@@ -163,6 +163,9 @@ HilfeRahmen buildHelpFrame(BildschirmBau& bau, TovMenuManager& menus, const Hilf
         scroll->addDesign(d, "normal_hori");
         scroll->addDesign(hidden, "hidden_hori");
         scroll->setDesign("normal");
+        // A section coming into view shows its picture and text as far as they are in view,
+        // not a heading over an empty space until all of it fits.
+        scroll->rowsWaitWhole = false;
     }
     auto* page = new TovWindow("SCROLLABLE_HELP");
     scroll->addChild(page);

@@ -110,6 +110,8 @@ float TovScrollView::rowsShownTo(const TovRect& v) const {
             }
             continue;
         }
+        if (!rowsWaitWhole)
+            continue;
         // the rows with all they draw, top to bottom; overlapping ones are one row
         std::vector<std::pair<float, float>> spans, rowsHere;
         for (const TovWindow* row : c->getChildren()) {
