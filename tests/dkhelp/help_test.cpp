@@ -877,7 +877,7 @@ TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
         const float vh = v.bottom - v.top;
         const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
         const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
-        for (const char* block : {"WND_HELP_IMAGE1", "WND_HELP_IMAGE2", "WND_HELP_IMAGE7", "LABEL_HELP4", "LABEL_HELP9"}) {
+        for (const char* block : {"WND_HELP_IMAGE1", "WND_HELP_IMAGE2", "WND_HELP_IMAGE7", "LABEL_HELP4", "LABEL_HELP8_1"}) {
             SCOPED_TRACE(block);
             TovWindow* win = menus().findWindow(block);
             ASSERT_NE(win, nullptr);
@@ -911,6 +911,37 @@ TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
             SDL_FreeSurface(without);
         }
         harness->saveFrame("dkhelp_cut_section_" + what);
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+}
+
+// Each text block of the help page is as tall as its words as drawn, upright and lying:
+// the next block follows the text by its gap alone (lying, the texts were measured on the
+// upright screen and a paragraph stood over some 150 px of nothing before the next heading).
+TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
+        const std::string what = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(what);
+        start(w, h);
+        ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        int texts = 0;
+        for (const help::HilfeBlock& b : help::hilfeInhalt()) {
+            auto* label = dynamic_cast<TovLabel*>(menus().findWindow(b.fenster));
+            if (b.art != help::HilfeBlock::Text || !label)
+                continue;
+            const TovRect block = label->screenContentRect(root);
+            const TovRect text = TovTest::measuredTextOf(*label, *app->getRenderContext(), root);
+            EXPECT_NEAR(block.bottom - block.top, text.bottom - text.top, 2.f)
+                << what << ": " << b.fenster << " is " << block.bottom - block.top << " high, its text "
+                << text.bottom - text.top;
+            ++texts;
+        }
+        EXPECT_GT(texts, 15);
         harness->finish();
         harness.reset();
         app.reset();
