@@ -1,6 +1,8 @@
 #include "menu/HilfeMenu.h"
 
+#include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
+#include "gfx/TovRenderContext.h"
 #include "gui/TovButton.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
@@ -10,6 +12,8 @@
 #include "menu/BildschirmBau.h"
 #include "menu/Grundbau.h"
 
+#include <algorithm>
+
 using namespace TovEngine;
 
 namespace menu {
@@ -18,6 +22,25 @@ namespace {
 
 TovRect r4(double l, double t, double r, double b) { return TovRect(float(l), float(t), float(r), float(b)); }
 TovRect links(const TovRect& r, float dx) { return TovRect(r.left + dx, r.top, r.right + dx, r.bottom); }
+
+// The designs of one orientation: the plain one and its look variants.
+std::vector<TovWindowDesign*> designsOf(TovWindow& w, bool hori) {
+    const std::string base = hori ? "normal_hori" : "normal";
+    std::vector<TovWindowDesign*> all, out;
+    w.collectDesigns(all);
+    for (TovWindowDesign* d : all)
+        if (d->name == base || d->name.rfind(base + "_DESIGN", 0) == 0)
+            out.push_back(d);
+    return out;
+}
+
+void placeBlock(TovWindow& w, const TovRect& hochkant, const TovRect& quer) {
+    for (bool hori : {false, true})
+        for (TovWindowDesign* d : designsOf(w, hori))
+            d->rect = hori ? quer : hochkant;
+    if (!w.getDesignName().empty())
+        w.setDesign(std::string(w.getDesignName()));
+}
 
 } // namespace
 
@@ -163,6 +186,9 @@ HilfeRahmen buildHelpFrame(BildschirmBau& bau, TovMenuManager& menus, const Hilf
         scroll->addDesign(d, "normal_hori");
         scroll->addDesign(hidden, "hidden_hori");
         scroll->setDesign("normal");
+        // A section coming into view shows its picture and text as far as they are in view,
+        // not a heading over an empty space until all of it fits.
+        scroll->rowsWaitWhole = false;
     }
     auto* page = new TovWindow("SCROLLABLE_HELP");
     scroll->addChild(page);
@@ -178,6 +204,88 @@ HilfeRahmen buildHelpFrame(BildschirmBau& bau, TovMenuManager& menus, const Hilf
     }
     rahmen.page = page;
     return rahmen;
+}
+
+void stackHelpBlocks(const std::vector<HilfeBlock>& bloecke, const HilfeMasse& m, const HilfeBildBau& bild,
+                     const HilfeTextBau& text) {
+    // Running positions as parts of the page, carried as doubles.
+    double yP = 0.0, yL = 0.0;
+    double letzteHoeheP = 0.0, letzteHoeheL = 0.0;
+    for (const HilfeBlock& b : bloecke) {
+        if (b.abstand == kHilfeNachLetztem) {
+            yP += 2 * m.gapP / m.seiteP + letzteHoeheP;
+            yL += 3 * m.gapL / m.seiteL + letzteHoeheL;
+        } else {
+            yP += (b.abstand * m.gapP + b.ueberschrift * m.headP) / m.seiteP;
+            yL += (b.abstand * m.gapL + b.ueberschrift * m.headL) / m.seiteL;
+        }
+        const double left = b.art == HilfeBlock::Bild ? 0.06 : (b.art == HilfeBlock::Ueberschrift ? 0.018 : 0.12);
+        double hP = 0.0, hL = 0.0;
+        if (b.art == HilfeBlock::Bild) {
+            hP = std::min(b.hoeheP, m.bildHoeheMax) / m.seiteP;
+            hL = std::min(b.hoeheL, m.bildHoeheMax) / m.seiteL;
+            if (bild)
+                bild(b, r4(left, yP, 1, yP + hP), r4(left, yL, 1, yL + hL));
+        } else if (text) {
+            text(b, r4(left, yP, 1, yP + 0.04 / m.seiteP), r4(left, yL, 1, yL + 0.08 / m.seiteL), hP, hL);
+        }
+        yP += hP;
+        yL += hL;
+        letzteHoeheP = hP;
+        letzteHoeheL = hL;
+    }
+}
+
+void measureHelpText(TovLabel& label, TovWindow& root, TovRenderContext& live, TovLocalization& loc,
+                     const std::vector<int>& languages, bool landscapeNow, double& hoeheP, double& hoeheL) {
+    hoeheP = hoeheL = 0.0;
+    const int oldLanguage = loc.getLanguage();
+    const int32_t w = live.logicalWidth, h = live.logicalHeight;
+    const int32_t ww = live.windowWidth, wh = live.windowHeight;
+    const bool liveLandscape = live.landscape;
+
+    for (bool hori : {false, true}) {
+        root.setHorizontalLayout(hori);
+        // The screen in the orientation measured: long side down upright (the sizes as they
+        // are, whatever orientation the menus were last told).
+        const bool swap = hori != (w > h);
+        const int32_t mw = swap ? h : w, mh = swap ? w : h;
+        live.setSizes(mw, mh, swap ? wh : ww, swap ? ww : wh);
+        live.landscape = hori;
+        double height = 0.0;
+        for (int language : languages) {
+            loc.setLanguage(language);
+            const TovRect t = label.textRect(TovRect(0.f, 0.f, float(mw), float(mh)), live);
+            height = std::max(height, double(t.bottom) - double(t.top));
+        }
+        for (TovWindowDesign* d : designsOf(label, hori))
+            d->rect.bottom = float(double(d->rect.top) + height);
+        (hori ? hoeheL : hoeheP) = height;
+    }
+
+    live.setSizes(w, h, ww, wh);
+    live.landscape = liveLandscape;
+    root.setHorizontalLayout(landscapeNow);
+    label.setDesign(landscapeNow ? "normal_hori" : "normal");
+    loc.setLanguage(oldLanguage);
+}
+
+void layOutHelpPage(TovWindow& root, TovWindow& page, const std::vector<HilfeBlock>& bloecke, const HilfeMasse& masse,
+                    TovRenderContext& ctx, TovLocalization& localization, const std::vector<int>& languages,
+                    bool landscapeNow) {
+    auto bild = [&](const HilfeBlock& b, const TovRect& hochkant, const TovRect& quer) {
+        if (TovWindow* w = page.findChild(b.fenster, false))
+            placeBlock(*w, hochkant, quer);
+    };
+    auto text = [&](const HilfeBlock& b, const TovRect& hochkant, const TovRect& quer, double& hP, double& hL) {
+        hP = hL = 0.0;
+        auto* label = dynamic_cast<TovLabel*>(page.findChild(b.fenster, false));
+        if (!label)
+            return;
+        placeBlock(*label, hochkant, quer);
+        measureHelpText(*label, root, ctx, localization, languages, landscapeNow, hP, hL);
+    };
+    stackHelpBlocks(bloecke, masse, bild, text);
 }
 
 } // namespace menu

@@ -151,6 +151,9 @@ void QuendalDoppelkopfNeuApplication::applyGuiDesign() {
     }
     rebindDesignTextures();
     menuManager->applyDesignVariant(currentDesignIndex);
+    // The look's help panel is wider than the one its texts were measured in.
+    if (hooks.layOutHelpPage)
+        hooks.layOutHelpPage();
     skipFrameTime();
 }
 

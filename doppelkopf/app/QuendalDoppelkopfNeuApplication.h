@@ -77,6 +77,8 @@ struct ScreenHooks {
     std::function<void()> discardEditedOptions;
     std::function<void()> refreshRuleToggles;
     std::function<void()> showHelpImagePage;
+    // The help page laid out again as the applied look draws it.
+    std::function<void()> layOutHelpPage;
     std::function<void()> registerTutorials;
     std::function<void(const std::string&, double, double, double, TovPoint, TovPoint)> buildTutorialOverlays;
     std::function<void(TovEngine::TovWindow*)> onTutorialWindowShown;

@@ -28,15 +28,16 @@ namespace {
 
 constexpr double kSeiteP = 8.3; // page height in viewport heights, portrait
 constexpr double kSeiteL = 14.0;
-constexpr double kGapP = 0.008, kGapL = 0.016;
-constexpr double kHeadP = 0.02, kHeadL = 0.04;
-// A picture's greatest height in viewport heights: below its heading it still fits the view
-// (a whole view high, lying, it ran out of the view under its heading).
-constexpr double kBildHoeheMax = 0.9;
-// Marks the last paragraph's gap: one extra block-32 height plus gaps.
-constexpr double kNachLetztem = -1.0;
+constexpr double kNachLetztem = menu::kHilfeNachLetztem;
 
 TovRect r4(double l, double t, double r, double b) { return TovRect(float(l), float(t), float(r), float(b)); }
+
+menu::HilfeMasse masse() {
+    menu::HilfeMasse m;
+    m.seiteP = kSeiteP;
+    m.seiteL = kSeiteL;
+    return m;
+}
 
 // The pictures drawn per language (the others show no word): the screens, the
 // table, the trumps, the button bar and the jack of the special points.
@@ -150,49 +151,37 @@ void HilfeUndTutorials::buildHelpMenu() {
     const bool englisch = app.getLocalization() && app.getLocalization()->getLanguage() == 1;
     const std::string eigen = englisch ? "_ENG" : "", anders = englisch ? "" : "_ENG";
 
-    double yP = 0.0, yL = 0.0;
-    double letzteHoeheP = 0.0, letzteHoeheL = 0.0;
-    for (const HilfeBlock& b : hilfeInhalt()) {
-        if (b.abstand == kNachLetztem) {
-            yP += 2 * kGapP / kSeiteP + letzteHoeheP;
-            yL += 3 * kGapL / kSeiteL + letzteHoeheL;
-        } else {
-            yP += (b.abstand * kGapP + b.ueberschrift * kHeadP) / kSeiteP;
-            yL += (b.abstand * kGapL + b.ueberschrift * kHeadL) / kSeiteL;
+    auto bild = [&](const HilfeBlock& b, const TovRect& hochkant, const TovRect& quer) {
+        auto* fenster = new TovWindow(b.fenster);
+        fenster->setKeepAspect(true);
+        // Right under its heading: centred in a block taller than itself, a wide picture
+        // stood far below it.
+        fenster->setContentAlignment(1, 0);
+        const bool jeSprache = proSprache(b.inhalt);
+        for (bool hori : {false, true}) {
+            TovWindowDesign d;
+            d.rect = hori ? quer : hochkant;
+            app.setLayer(d, "normal", b.inhalt + (jeSprache ? eigen : ""));
+            if (jeSprache)
+                app.setLayer(d, "normal2", b.inhalt + anders);
+            fenster->addDesign(d, hori ? "normal_hori" : "normal");
         }
-        const double left = b.art == HilfeBlock::Bild ? 0.06 : (b.art == HilfeBlock::Ueberschrift ? 0.018 : 0.12);
-        if (b.art == HilfeBlock::Bild) {
-            auto* bild = new TovWindow(b.fenster);
-            bild->setKeepAspect(true);
-            // Right under its heading: centred in a block taller than itself, a wide picture
-            // stood far below it.
-            bild->setContentAlignment(1, 0);
-            const bool jeSprache = proSprache(b.inhalt);
-            const double hP = std::min(b.hoeheP, kBildHoeheMax) / kSeiteP, hL = std::min(b.hoeheL, kBildHoeheMax) / kSeiteL;
-            for (bool hori : {false, true}) {
-                TovWindowDesign d;
-                d.rect = hori ? r4(left, yL, 1, yL + hL) : r4(left, yP, 1, yP + hP);
-                app.setLayer(d, "normal", b.inhalt + (jeSprache ? eigen : ""));
-                if (jeSprache)
-                    app.setLayer(d, "normal2", b.inhalt + anders);
-                bild->addDesign(d, hori ? "normal_hori" : "normal");
-            }
-            bild->setDesign("normal");
-            page->addChild(bild);
-            yP += hP;
-            yL += hL;
-            letzteHoeheP = hP;
-            letzteHoeheL = hL;
-        } else {
-            double hP = 0.0, hL = 0.0;
-            createHelpTextLabel(r4(left, yP, 1, yP + 0.04 / kSeiteP), r4(left, yL, 1, yL + 0.08 / kSeiteL), hP, hL, 0,
-                                b.fenster, b.inhalt);
-            yP += hP;
-            yL += hL;
-            letzteHoeheP = hP;
-            letzteHoeheL = hL;
-        }
-    }
+        fenster->setDesign("normal");
+        page->addChild(fenster);
+    };
+    auto text = [&](const HilfeBlock& b, const TovRect& hochkant, const TovRect& quer, double& hP, double& hL) {
+        createHelpTextLabel(hochkant, quer, hP, hL, 0, b.fenster, b.inhalt);
+    };
+    menu::stackHelpBlocks(hilfeInhalt(), masse(), bild, text);
+}
+
+void HilfeUndTutorials::layOutHelpPage() {
+    TovRenderContext* live = app.getRenderContext();
+    TovLocalization* loc = app.getLocalization();
+    if (!helpRoot || !helpPage || !live || !loc)
+        return;
+    const bool landscapeNow = app.getMenuManager() ? app.getMenuManager()->isLandscape() : live->landscape;
+    menu::layOutHelpPage(*helpRoot, *helpPage, hilfeInhalt(), masse(), *live, *loc, {0}, landscapeNow);
 }
 
 void HilfeUndTutorials::createHelpTextLabel(const TovRect& rectPortrait, const TovRect& rectLandscape,
@@ -223,31 +212,7 @@ void HilfeUndTutorials::createHelpTextLabel(const TovRect& rectPortrait, const T
         return;
     const bool landscapeNow = app.getMenuManager() ? app.getMenuManager()->isLandscape() : live->landscape;
     // Heights are those of the German texts, whatever language is shown.
-    const int oldLanguage = loc->getLanguage();
-    loc->setLanguage(0);
-    const int32_t w = live->logicalWidth, h = live->logicalHeight;
-    const int32_t ww = live->windowWidth, wh = live->windowHeight;
-    const bool liveLandscape = live->landscape;
-
-    for (bool hori : {false, true}) {
-        helpRoot->setHorizontalLayout(hori);
-        // The screen in the orientation measured: long side down in portrait.
-        const bool swap = hori != landscapeNow;
-        const int32_t mw = swap ? h : w, mh = swap ? w : h;
-        live->setSizes(mw, mh, swap ? wh : ww, swap ? ww : wh);
-        live->landscape = hori;
-        const TovRect t = label->textRect(TovRect(0.f, 0.f, float(mw), float(mh)), *live);
-        const double height = std::max(0.0, double(t.bottom) - double(t.top));
-        if (TovWindowDesign* d = label->findDesign(hori ? "normal_hori" : "normal"))
-            d->rect.bottom = float(double(d->rect.top) + height);
-        (hori ? heightLandscapeOut : heightPortraitOut) = height;
-    }
-
-    live->setSizes(w, h, ww, wh);
-    live->landscape = liveLandscape;
-    helpRoot->setHorizontalLayout(landscapeNow);
-    label->setDesign(landscapeNow ? "normal_hori" : "normal");
-    loc->setLanguage(oldLanguage);
+    menu::measureHelpText(*label, *helpRoot, *live, *loc, {0}, landscapeNow, heightPortraitOut, heightLandscapeOut);
 }
 
 void HilfeUndTutorials::showHelpImagePage() {

@@ -4,6 +4,7 @@
 // Plugs into the application through its screen hooks.
 
 #include "core/TovGeometry.h"
+#include "menu/HilfeMenu.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -67,15 +68,7 @@ struct KartenDemo {
 };
 
 // One help page block: heading, text or picture, in page order.
-struct HilfeBlock {
-    enum Art { Ueberschrift, Text, Bild };
-    Art art;
-    std::string fenster;
-    std::string inhalt;  // text key or picture name
-    double abstand;      // gap above, in units of the plain gap g
-    double ueberschrift; // heading space e above (0 or 1)
-    double hoeheP, hoeheL; // picture heights in viewport heights
-};
+using HilfeBlock = menu::HilfeBlock;
 const std::vector<HilfeBlock>& hilfeInhalt();
 
 class HilfeUndTutorials {
@@ -108,6 +101,8 @@ public:
                              double& heightLandscapeOut, int drawPass, const std::string& name,
                              const std::string& textKey);
     void showHelpImagePage();
+    // Lays the help page out again, its texts measured as the current look draws them.
+    void layOutHelpPage();
 
     const KartenDemo& kartenDemo() const { return demo; }
 

@@ -201,6 +201,7 @@ void HilfeUndTutorials::fillHooks() {
         buildTutorialOverlays(s, a, b, c, p, l);
     };
     h.showHelpImagePage = [this] { showHelpImagePage(); };
+    h.layOutHelpPage = [this] { layOutHelpPage(); };
     h.onTutorialWindowShown = [this](TovWindow* w) { onTutorialWindowShown(w); };
     h.onTutorialStarted = [this](const std::string& s) { onTutorialStarted(s); };
     h.onTutorialStep = [this](const std::string& s) { onTutorialStepShown(s); };

@@ -110,6 +110,8 @@ float TovScrollView::rowsShownTo(const TovRect& v) const {
             }
             continue;
         }
+        if (!rowsWaitWhole)
+            continue;
         // the rows with all they draw, top to bottom; overlapping ones are one row
         std::vector<std::pair<float, float>> spans, rowsHere;
         for (const TovWindow* row : c->getChildren()) {
@@ -227,11 +229,16 @@ double TovScrollView::nextTextLine(const TovWindow& content, double now, bool up
         for (double at = top; at == top || at + line <= end + tol; at += line)
             places.push_back({at, at == top});
     }
+    // A row's top is a resting place however near; a notch that has moved goes no further
+    // than its lines would take it (past a gap it stops short of the next row).
+    const double reach = (perNotch + 0.5) * line;
     int moved = 0;
     double reached = up ? 0.0 : now;
     if (up) {
         for (auto it = places.rbegin(); it != places.rend(); ++it)
-            if (it->at < now - 0.5 * line) {
+            if (it->at < now - (it->rowTop ? tol : 0.5 * line)) {
+                if (moved && now - it->at > reach)
+                    return reached;
                 reached = it->at;
                 if (++moved >= perNotch || it->rowTop)
                     return reached;
@@ -239,7 +246,9 @@ double TovScrollView::nextTextLine(const TovWindow& content, double now, bool up
         return moved ? reached : 0.0;
     }
     for (const Place& p : places)
-        if (p.at > now + 0.5 * line) {
+        if (p.at > now + (p.rowTop ? tol : 0.5 * line)) {
+            if (moved && p.at - now > reach)
+                return reached;
             reached = p.at;
             if (++moved >= perNotch || p.rowTop)
                 return reached;

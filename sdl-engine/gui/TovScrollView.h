@@ -29,7 +29,8 @@ public:
     void wheel(bool up);
     bool isDragging() const { return dragging; }
     // Where the rows are shown down to in the view drawn at viewRect: its bottom, or the top of
-    // a row its bottom edge would cut (that row waits to be scrolled to).
+    // a row its bottom edge would cut (that row waits to be scrolled to, unless rows are drawn
+    // cut).
     float rowsShownTo(const TovRect& viewRect) const;
 
     bool vertical = true;
@@ -51,6 +52,10 @@ public:
     // as drawn. It rests on a row's top or whole lines below it where one more fits in the
     // row, so no line is cut at the view's top edge; a picture is passed line by line.
     bool stepsByTextLines = false;
+    // A row the view's bottom edge would cut waits below until it fits (a row of controls is
+    // not shown in part). Off, as a reader expects of a page: what is in view is drawn, cut
+    // at the edge.
+    bool rowsWaitWhole = true;
     TovColor indicatorColour{0.0, 0.0, 0.0};
     double indicatorAlpha = 0.3;
 

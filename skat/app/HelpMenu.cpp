@@ -1,9 +1,10 @@
-// The help screen: the shared frame with a page of fixed blocks.
+// The help screen: the shared frame with a page of headings, texts and pictures stacked as their words need.
 
 #include "app/LurvenkoApplication.h"
 
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
+#include "gfx/TovRenderContext.h"
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
@@ -14,60 +15,56 @@
 #include "model/SkatProfil.h"
 #include "profile/KartenTexturSet.h"
 
-#include <algorithm>
 #include <vector>
 
 using namespace TovEngine;
 
 namespace {
 
-struct Block {
-    enum Art { Ueberschrift, Text, Bild };
-    Art art;
-    const char* fenster;
-    const char* inhalt;
-    int oben, unten; // in 700ths of the page
-};
+using menu::HilfeBlock;
+using B = HilfeBlock;
 
-// The page in order; every block reaches the page's right edge.
-const Block kSeite[] = {
-    {Block::Ueberschrift, "LABEL_HELP", "TEXT_HELP_HEADLINE0", 3, 7},
-    {Block::Text, "LABEL_HELP0", "TEXT_HELP0", 7, 27},
-    {Block::Ueberschrift, "LABEL_HELP1", "TEXT_HELP_HEADLINE1", 30, 34},
-    {Block::Bild, "WND_HELP_IMAGE0", "IMAGE_HELP_0", 34, 84},
-    {Block::Text, "LABEL_HELP2", "TEXT_HELP14", 84, 104},
-    {Block::Ueberschrift, "LABEL_HELP3", "TEXT_HELP_HEADLINE2", 107, 111},
-    {Block::Bild, "WND_HELP_IMAGE1", "IMAGE_HELP_1", 111, 161},
-    {Block::Text, "LABEL_HELP4", "TEXT_HELP1", 161, 171},
-    {Block::Text, "LABEL_HELP5", "TEXT_HELP2", 171, 181},
-    {Block::Text, "LABEL_HELP6", "TEXT_HELP3", 181, 201},
-    {Block::Ueberschrift, "LABEL_HELP7", "TEXT_HELP_HEADLINE3", 204, 208},
-    {Block::Bild, "WND_HELP_IMAGE2", "IMAGE_HELP_2", 208, 258},
-    {Block::Text, "LABEL_HELP8", "TEXT_HELP4", 258, 268},
-    {Block::Text, "LABEL_HELP8_1", "TEXT_HELP4_1", 268, 273},
-    {Block::Text, "LABEL_HELP8_2", "TEXT_HELP4_2", 273, 278},
-    {Block::Text, "LABEL_HELP8_3", "TEXT_HELP4_3", 278, 283},
-    {Block::Text, "LABEL_HELP9", "TEXT_HELP5", 283, 303},
-    {Block::Text, "LABEL_HELP10", "TEXT_HELP6", 303, 333},
-    {Block::Ueberschrift, "LABEL_HELP11", "TEXT_HELP_HEADLINE4", 336, 340},
-    {Block::Bild, "WND_HELP_IMAGE7", "IMAGE_HELP_3", 340, 390},
-    {Block::Text, "LABEL_HELP12", "TEXT_HELP7", 390, 430},
-    {Block::Ueberschrift, "LABEL_HELP13", "TEXT_HELP_HEADLINE5", 433, 437},
-    {Block::Text, "LABEL_HELP14", "TEXT_HELP8", 437, 457},
-    {Block::Bild, "WND_HELP_IMAGE3", "IMAGE_HELP_4", 457, 472},
-    {Block::Text, "LABEL_HELP15", "TEXT_HELP9", 472, 492},
-    {Block::Bild, "WND_HELP_IMAGE4", "IMAGE_HELP_5", 492, 507},
-    {Block::Text, "LABEL_HELP16", "TEXT_HELP10", 507, 527},
-    {Block::Bild, "WND_HELP_IMAGE5", "IMAGE_HELP_6", 527, 542},
-    {Block::Text, "LABEL_HELP17", "TEXT_HELP11", 542, 552},
-    {Block::Bild, "WND_HELP_IMAGE6", "IMAGE_HELP_7", 552, 567},
-    {Block::Text, "LABEL_HELP18", "TEXT_HELP12", 567, 587},
-    {Block::Text, "LABEL_HELP19", "TEXT_HELP13", 587, 617},
-};
-
-// A picture's greatest height in landscape (700ths of the page): with its heading it fits
-// the view.
-constexpr int kBildHoeheQuer = 45;
+// The page in order, every block reaching the page's right edge. Texts take the height their
+// words need at the font's size, so the page reads at one size upright and lying, each
+// sentence right under the card picture it speaks of; the pictures keep the heights of the
+// fixed page (half a view upright and a whole one lying; the card rows 0.15 and 0.3).
+const std::vector<HilfeBlock>& seite() {
+    static const std::vector<HilfeBlock> v = {
+        {B::Ueberschrift, "LABEL_HELP", "TEXT_HELP_HEADLINE0", 0, 1, 0, 0},
+        {B::Text, "LABEL_HELP0", "TEXT_HELP0", 1, 0, 0, 0},
+        {B::Ueberschrift, "LABEL_HELP1", "TEXT_HELP_HEADLINE1", 1, 1, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE0", "IMAGE_HELP_0", 1, 0, 0.5, 1.0},
+        {B::Text, "LABEL_HELP2", "TEXT_HELP14", 0, 0, 0, 0},
+        {B::Ueberschrift, "LABEL_HELP3", "TEXT_HELP_HEADLINE2", 1, 1, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE1", "IMAGE_HELP_1", 1, 0, 0.5, 1.0},
+        {B::Text, "LABEL_HELP4", "TEXT_HELP1", 0, 0, 0, 0},
+        {B::Text, "LABEL_HELP5", "TEXT_HELP2", 1, 0, 0, 0},
+        {B::Text, "LABEL_HELP6", "TEXT_HELP3", 1, 0, 0, 0},
+        {B::Ueberschrift, "LABEL_HELP7", "TEXT_HELP_HEADLINE3", 1, 1, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE2", "IMAGE_HELP_2", 1, 0, 0.5, 1.0},
+        {B::Text, "LABEL_HELP8", "TEXT_HELP4", 0, 0, 0, 0},
+        {B::Text, "LABEL_HELP8_1", "TEXT_HELP4_1", 1, 0, 0, 0},
+        {B::Text, "LABEL_HELP8_2", "TEXT_HELP4_2", 1, 0, 0, 0},
+        {B::Text, "LABEL_HELP8_3", "TEXT_HELP4_3", 1, 0, 0, 0},
+        {B::Text, "LABEL_HELP9", "TEXT_HELP5", 1, 0, 0, 0},
+        {B::Text, "LABEL_HELP10", "TEXT_HELP6", 1, 0, 0, 0},
+        {B::Ueberschrift, "LABEL_HELP11", "TEXT_HELP_HEADLINE4", 1, 1, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE7", "IMAGE_HELP_3", 1, 0, 0.5, 1.0},
+        {B::Text, "LABEL_HELP12", "TEXT_HELP7", 0, 0, 0, 0},
+        {B::Ueberschrift, "LABEL_HELP13", "TEXT_HELP_HEADLINE5", 1, 1, 0, 0},
+        {B::Text, "LABEL_HELP14", "TEXT_HELP8", 1, 0, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE3", "IMAGE_HELP_4", 3, 0, 0.15, 0.3},
+        {B::Text, "LABEL_HELP15", "TEXT_HELP9", 0, 0, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE4", "IMAGE_HELP_5", 3, 0, 0.15, 0.3},
+        {B::Text, "LABEL_HELP16", "TEXT_HELP10", 0, 0, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE5", "IMAGE_HELP_6", 3, 0, 0.15, 0.3},
+        {B::Text, "LABEL_HELP17", "TEXT_HELP11", 0, 0, 0, 0},
+        {B::Bild, "WND_HELP_IMAGE6", "IMAGE_HELP_7", 3, 0, 0.15, 0.3},
+        {B::Text, "LABEL_HELP18", "TEXT_HELP12", 0, 0, 0, 0},
+        {B::Text, "LABEL_HELP19", "TEXT_HELP13", 1, 0, 0, 0},
+    };
+    return v;
+}
 
 // Pictures with a version per language.
 bool proSprache(const std::string& bild) {
@@ -83,9 +80,17 @@ bool zeigtKarten(const std::string& bild) {
 
 std::string blattSuffix(bool deutsch) { return deutsch ? "" : "_FR"; }
 
+// The page is 7 views tall upright, 14 lying.
+menu::HilfeMasse hilfeMasse() {
+    menu::HilfeMasse m;
+    m.seiteP = 7.0;
+    m.seiteL = 14.0;
+    return m;
+}
+
 } // namespace
 
-size_t LurvenkoApplication::helpBlockCount() { return sizeof(kSeite) / sizeof(kSeite[0]); }
+size_t LurvenkoApplication::helpBlockCount() { return seite().size(); }
 
 bool LurvenkoApplication::helpDeckGerman() const {
     const profile::SkatProfilDaten* profil = currentProfil();
@@ -95,8 +100,8 @@ bool LurvenkoApplication::helpDeckGerman() const {
 
 void LurvenkoApplication::showHelpDeck() {
     const bool deutsch = helpDeckGerman();
-    for (const Block& b : kSeite) {
-        if (b.art != Block::Bild || !zeigtKarten(b.inhalt))
+    for (const HilfeBlock& b : seite()) {
+        if (b.art != HilfeBlock::Bild || !zeigtKarten(b.inhalt))
             continue;
         TovWindow* bild = menuManager->findWindow(b.fenster);
         if (!bild)
@@ -130,55 +135,55 @@ TovLabel* LurvenkoApplication::createDesignTextLabel(const TovRect& normal, cons
 void LurvenkoApplication::buildHelpMenu() {
     LurvenkoBau bau(*this);
     menu::HilfeRahmenWerte werte;
-    werte.seiteP = 7.0;
-    werte.seiteL = 14.0;
+    werte.seiteP = hilfeMasse().seiteP;
+    werte.seiteL = hilfeMasse().seiteL;
     werte.ueberschriftDesign0 = TovColor(38 / 255.0, 10 / 255.0, 1 / 255.0);
     const menu::HilfeRahmen rahmen = menu::buildHelpFrame(bau, *menuManager, werte);
     if (!rahmen.page)
         return;
-    // The paragraphs are set in tall blocks: stepped by blocks, one notch passed a screen.
+    // The wheel moves by lines of the text: stepped by blocks, one notch passed a screen.
     if (auto* view = dynamic_cast<TovScrollView*>(rahmen.page->getParent()))
         view->stepsByTextLines = true;
     const std::string suffix = localization->getLanguage() == 1 ? "_ENG" : "";
     helpPictureLanguage = suffix;
     const bool deutsch = helpDeckGerman();
-    std::vector<TovLabel*> paragraphs;
-    for (const Block& b : kSeite) {
-        const double left = b.art == Block::Bild ? 0.06 : (b.art == Block::Ueberschrift ? 0.018 : 0.12);
-        const TovRect rect(float(left), float(b.oben / 700.0), 1.f, float(b.unten / 700.0));
-        if (b.art == Block::Bild) {
-            auto* bild = new TovWindow(b.fenster);
-            bild->setKeepAspect(true);
-            TovWindowDesign d;
-            d.rect = rect;
-            const std::string name = b.inhalt + (proSprache(b.inhalt) ? suffix : std::string());
-            setLayer(d, "normal", name + (zeigtKarten(b.inhalt) ? blattSuffix(deutsch) : std::string()));
-            // the other deck's picture belongs to the screen's pictures too
-            if (zeigtKarten(b.inhalt))
-                setLayer(d, "!anderes_blatt", name + blattSuffix(!deutsch));
-            bild->addDesign(d, "normal");
-            // In landscape a tall block is as high as the whole view: with its heading above
-            // the picture would never be seen whole.
-            d.rect.bottom = float(std::min(b.unten, b.oben + kBildHoeheQuer) / 700.0);
-            bild->addDesign(d, "normal_hori");
-            bild->setDesign("normal");
-            rahmen.page->addChild(bild);
-            continue;
-        }
-        TovLabel* label = createDesignTextLabel(rect, rect, 0, b.fenster, b.inhalt);
+    auto bild = [&](const HilfeBlock& b, const TovRect& hochkant, const TovRect& quer) {
+        auto* fenster = new TovWindow(b.fenster);
+        fenster->setKeepAspect(true);
+        TovWindowDesign d;
+        const std::string name = b.inhalt + (proSprache(b.inhalt) ? suffix : std::string());
+        setLayer(d, "normal", name + (zeigtKarten(b.inhalt) ? blattSuffix(deutsch) : std::string()));
+        // the other deck's picture belongs to the screen's pictures too
+        if (zeigtKarten(b.inhalt))
+            setLayer(d, "!anderes_blatt", name + blattSuffix(!deutsch));
+        d.rect = hochkant;
+        fenster->addDesign(d, "normal");
+        d.rect = quer;
+        fenster->addDesign(d, "normal_hori");
+        fenster->setDesign("normal");
+        rahmen.page->addChild(fenster);
+    };
+    auto text = [&](const HilfeBlock& b, const TovRect& hochkant, const TovRect& quer, double& hP, double& hL) {
+        hP = hL = 0.0;
+        TovLabel* label = createDesignTextLabel(hochkant, quer, 0, b.fenster, b.inhalt);
         label->font = fontManager->findFont("FONT_TEXT2_SMALL_DESIGN1");
-        label->flags = b.art == Block::Ueberschrift ? 3 : 0x83;
-        if (b.art == Block::Text)
-            paragraphs.push_back(label);
+        label->flags = b.art == HilfeBlock::Ueberschrift ? 3 : 0x83;
+        // at the font's own size: the block is as tall as its words
+        label->fitToRect = false;
         rahmen.page->addChild(label);
-        if (std::string(b.fenster) == "LABEL_HELP4" || std::string(b.fenster) == "LABEL_HELP5" ||
-            std::string(b.fenster) == "LABEL_HELP6")
+        if (b.fenster == "LABEL_HELP4" || b.fenster == "LABEL_HELP5" || b.fenster == "LABEL_HELP6")
             label->setContentAlignment(0, 0);
-    }
-    // The blocks differ in height, their texts in length: scaled each into its block, one
-    // paragraph would be set larger than the next. Every paragraph keeps the font's size,
-    // and where one has to shrink to fit, all shrink with it.
-    for (TovLabel* label : paragraphs)
-        label->shrinkOnly = true;
-    TovLabel::shareTextScale(paragraphs);
+        // Both languages' words fit: a language switched later changes the texts, not the page.
+        if (TovRenderContext* ctx = getRenderContext())
+            menu::measureHelpText(*label, *rahmen.root, *ctx, *localization, {0, 1}, landscape, hP, hL);
+    };
+    menu::stackHelpBlocks(seite(), hilfeMasse(), bild, text);
+}
+
+void LurvenkoApplication::layOutHelpPage() {
+    TovWindow* root = menuManager->findWindow("WND_HELP");
+    TovWindow* page = menuManager->findWindow("SCROLLABLE_HELP");
+    TovRenderContext* ctx = getRenderContext();
+    if (root && page && ctx)
+        menu::layOutHelpPage(*root, *page, seite(), hilfeMasse(), *ctx, *localization, {0, 1}, landscape);
 }

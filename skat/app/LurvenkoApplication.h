@@ -81,6 +81,8 @@ public:
     // The help's pictures of cards show the deck the table deals: German- or French-suited.
     bool helpDeckGerman() const;
     void showHelpDeck();
+    // The help page laid out again, its texts measured as the current look draws them.
+    void layOutHelpPage();
     // A label with its designs under the plain name and both look variants.
     TovEngine::TovLabel* createDesignTextLabel(const TovEngine::TovRect& normal, const TovEngine::TovRect& hori,
                                                int layer, const std::string& name, const std::string& key);

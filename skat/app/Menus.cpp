@@ -383,6 +383,8 @@ void LurvenkoApplication::setDesignVariant(int variant) {
         left->unloadAllTextures();
     rebindDesignTextures(oldVariant);
     menuManager->applyDesignVariant(variant);
+    // The look's help panel has another width: its texts take other heights.
+    layOutHelpPage();
     otherDesignAhead.clear();
     otherDesignAheadListed = 0;
     skipFrameTime();

@@ -304,8 +304,10 @@ def make_help(stage):
                                       "skat_help%d%s%s.png" % (index, suffix, deck))
                 else:
                     base.save_png(help_table(english, what, LOOKS[number]), out, "skat_help%d%s.png" % (index, suffix))
-        pictures = ([("B", "kreuz"), ("B", "pik"), ("B", "herz"), ("B", "karo")], [("A", "herz")],
-                    [("10", "pik")], [("K", "karo"), ("D", "kreuz"), ("B", "herz")])
+        # each picture stands above the sentence on its cards: the ace, the ten, king, queen
+        # and jack, the low cards (the jacks' sentence opens the section)
+        pictures = ([("A", "herz")], [("10", "pik")], [("K", "karo"), ("D", "kreuz"), ("B", "herz")],
+                    [("7", "pik"), ("8", "herz"), ("9", "kreuz")])
         for index, cards in enumerate(pictures):
             for deck, atlas in atlases.items():
                 base.save_png(help_cards(cards, atlas), out, "skat_help%d%s.png" % (index + 4, deck))

@@ -859,3 +859,93 @@ TEST_F(HelpTest, RowsOutOfTheViewLeaveNoPixelInIt) {
             fs::remove_all(userFolder);
         }
 }
+
+// A section coming up from below the view shows as far as it is in view: with a block's top
+// at three quarters of the view, the window's pixels there differ from those drawn without
+// that block, for its pictures and a paragraph, upright and lying (a heading stood over an
+// empty space while its picture and text waited below until all of them fitted).
+TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
+        const std::string what = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(what);
+        start(w, h);
+        ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+        ASSERT_NE(view, nullptr);
+        const TovRect v = view->screenContentRect(root);
+        const float vh = v.bottom - v.top;
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+        for (const char* block : {"WND_HELP_IMAGE1", "WND_HELP_IMAGE2", "WND_HELP_IMAGE7", "LABEL_HELP4", "LABEL_HELP8_1"}) {
+            SCOPED_TRACE(block);
+            TovWindow* win = menus().findWindow(block);
+            ASSERT_NE(win, nullptr);
+            view->scrollBy(0.0, -(win->screenContentRect(root).top - v.top) / vh + 0.75);
+            settle(2);
+            const TovRect r = win->screenContentRect(root);
+            ASSERT_NEAR(r.top, v.top + 0.75f * vh, 2.f);
+            ASSERT_GT(r.bottom, v.bottom + 2.f) << "the block is not cut by the view's bottom edge";
+            SDL_Surface* shown = harness->readFrame();
+            win->visible.setNow(0.0);
+            harness->frame();
+            SDL_Surface* without = harness->readFrame();
+            win->visible.setNow(1.0);
+            harness->frame();
+            ASSERT_TRUE(shown && without);
+            // the view's part below the block's top, but for the scroll bar at its right edge
+            const int x0 = int(std::ceil(v.left * sx)), x1 = int(std::floor((v.right - 0.02f * (v.right - v.left)) * sx));
+            const int y0 = int(std::ceil(r.top * sy)), y1 = int(std::floor(v.bottom * sy));
+            int differ = 0, lastY = -1;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (TovTest::surfacePixel(shown, x, y) != TovTest::surfacePixel(without, x, y)) {
+                        ++differ;
+                        lastY = y;
+                    }
+            EXPECT_GT(differ, (x1 - x0) / 4) << what << ": " << block << " draws " << differ
+                                              << " pixels in the view below its top (lines " << y0 << "-" << y1 << ")";
+            // drawn down to the view's edge, not a line further
+            EXPECT_GE(lastY, y1 - int(0.25 * (y1 - y0))) << "drawn only down to line " << lastY;
+            SDL_FreeSurface(shown);
+            SDL_FreeSurface(without);
+        }
+        harness->saveFrame("dkhelp_cut_section_" + what);
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+}
+
+// Each text block of the help page is as tall as its words as drawn, upright and lying:
+// the next block follows the text by its gap alone (lying, the texts were measured on the
+// upright screen and a paragraph stood over some 150 px of nothing before the next heading).
+TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
+        const std::string what = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(what);
+        start(w, h);
+        ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
+        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+        int texts = 0;
+        for (const help::HilfeBlock& b : help::hilfeInhalt()) {
+            auto* label = dynamic_cast<TovLabel*>(menus().findWindow(b.fenster));
+            if (b.art != help::HilfeBlock::Text || !label)
+                continue;
+            const TovRect block = label->screenContentRect(root);
+            const TovRect text = TovTest::measuredTextOf(*label, *app->getRenderContext(), root);
+            EXPECT_NEAR(block.bottom - block.top, text.bottom - text.top, 2.f)
+                << what << ": " << b.fenster << " is " << block.bottom - block.top << " high, its text "
+                << text.bottom - text.top;
+            ++texts;
+        }
+        EXPECT_GT(texts, 15);
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+}

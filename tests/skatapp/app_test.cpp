@@ -264,9 +264,19 @@ TEST_F(SkatProgram, HelpShowsItsBlocksScrollsAndReturns) {
     EXPECT_EQ(menus().findWindow("TOGGLEBUTTON_HELP_TUTORIAL_ENABLE"), nullptr);
     const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
     const float top = page->screenContentRect(root).top;
-    // The last block ends at 617/700 of the page.
-    const TovRect last = page->getChildren().back()->relativeRect();
-    EXPECT_NEAR(last.bottom, 617.0 / 700.0, 1e-5);
+    // The blocks follow one another without overlap upright and lying, each with a height,
+    // and the page holds them all.
+    for (const char* design : {"normal", "normal_hori"}) {
+        SCOPED_TRACE(design);
+        float bottom = 0.f;
+        for (TovWindow* block : page->getChildren()) {
+            const TovRect r = block->findDesign(design)->rect;
+            EXPECT_GE(r.top + 1e-6f, bottom) << block->getName();
+            EXPECT_GT(r.bottom, r.top) << block->getName();
+            bottom = r.bottom;
+        }
+        EXPECT_LT(bottom, 1.f);
+    }
     harness->saveFrame("skatapp_help");
     const TovRect view = menus().findWindow("SCROLLVIEW_HELP")->screenContentRect(root);
     const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
@@ -316,6 +326,185 @@ TEST_F(SkatProgram, HelpBodyTextIsOneSize) {
             EXPECT_NEAR(drawn.height(), natural.height() * scale, 3.0) << label->getName();
         }
     });
+}
+
+// The help's text reads at one size, upright and lying: the lines of the opening paragraph
+// and of one under the card pictures, as the window shows them, have letters of one height
+// in both orientations (upright they came out at about half the size).
+TEST_F(SkatProgram, HelpBodyTextHasOneSizeUprightAndLying) {
+    struct Line {
+        std::string where;
+        int height;
+    };
+    std::vector<Line> lines;
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        start(w, h);
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        auto* view = dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+        ASSERT_NE(view, nullptr);
+        const TovRect v = view->screenContentRect(screen());
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+        for (const char* name : {"LABEL_HELP0", "LABEL_HELP10", "LABEL_HELP15"}) {
+            TovWindow* label = menus().findWindow(name);
+            ASSERT_NE(label, nullptr);
+            view->scrollBy(0.0, -(label->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
+            harness->frames(2, 16);
+            const TovRect r = label->screenContentRect(screen());
+            // the label's ink: what changes in the window when it is not drawn
+            SDL_Surface* shown = harness->readFrame();
+            label->visible.setNow(0.0);
+            harness->frame();
+            SDL_Surface* without = harness->readFrame();
+            label->visible.setNow(1.0);
+            harness->frame();
+            ASSERT_TRUE(shown && without);
+            const int x0 = int(std::ceil(v.left * sx)), x1 = int(std::floor(v.right * sx)) - 1;
+            const int y0 = int(std::ceil(std::max(r.top, v.top) * sy)), y1 = int(std::floor(v.bottom * sy));
+            // its lines are the runs of rows with ink; the tallest has capitals and descenders
+            int runStart = -1, tallest = 0;
+            for (int y = y0; y <= y1; ++y) {
+                bool ink = false;
+                for (int x = x0; y < y1 && x < x1 && !ink; ++x)
+                    ink = TovTest::surfacePixel(shown, x, y) != TovTest::surfacePixel(without, x, y);
+                if (ink && runStart < 0)
+                    runStart = y;
+                if (!ink && runStart >= 0) {
+                    tallest = std::max(tallest, y - runStart);
+                    runStart = -1;
+                }
+            }
+            SDL_FreeSurface(shown);
+            SDL_FreeSurface(without);
+            ASSERT_GT(tallest, 0) << name << " shows no text";
+            lines.push_back({size + " " + name, tallest});
+        }
+        harness->saveFrame("skatapp_help_body_" + size);
+        harness.reset();
+        app.reset();
+        TearDown();
+        SetUp();
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    for (const Line& l : lines) {
+        std::printf("%s: letters %d px high\n", l.where.c_str(), l.height);
+        EXPECT_NEAR(l.height, lines.front().height, std::max(2.0, 0.12 * lines.front().height))
+            << l.where << " against " << lines.front().where;
+    }
+}
+
+// Each text block of the help page is as tall as its words in the longer of the two
+// languages, in both looks and orientations: the next block follows by its gap alone (the
+// other look's panel is wider, and texts measured in the first one stood over gaps).
+TEST_F(SkatProgram, HelpTextBlocksHoldTheirWordsInBothLooks) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}})
+        for (const int look : {1, 0}) {
+            const std::string what = std::to_string(w) + "x" + std::to_string(h) + " look " + std::to_string(look);
+            SCOPED_TRACE(what);
+            start(w, h);
+            app->setDesignVariant(look);
+            ASSERT_EQ(app->designVariant(), look);
+            click("BUTTON_MAIN_HELP");
+            ASSERT_EQ(current(), "MENU_HELP");
+            int texts = 0;
+            for (TovWindow* child : menus().findWindow("SCROLLABLE_HELP")->getChildren()) {
+                auto* label = dynamic_cast<TovLabel*>(child);
+                if (!label)
+                    continue;
+                float words = 0.f;
+                for (const int language : {0, 1}) {
+                    app->getLocalization()->setLanguage(language);
+                    const TovRect t = textBoundsOf(*label);
+                    words = std::max(words, t.bottom - t.top);
+                }
+                app->getLocalization()->setLanguage(0);
+                const TovRect block = label->screenContentRect(screen());
+                EXPECT_NEAR(block.bottom - block.top, words, 2.f)
+                    << label->getName() << " is " << block.bottom - block.top << " high, its words " << words;
+                ++texts;
+            }
+            EXPECT_GT(texts, 20);
+            harness.reset();
+            app.reset();
+            TearDown();
+            SetUp();
+        }
+}
+
+// Under "Besondere Karten" each card picture stands right above the sentence on its cards,
+// upright and lying: the sentence begins nearer the picture above it than the next picture
+// begins below it, and the picture shows as many cards as the sentence names (the four
+// jacks stood above "Das Ass zählt elf Augen.").
+TEST_F(SkatProgram, HelpCardPicturesStandAboveTheirSentences) {
+    const struct {
+        const char* picture;
+        const char* sentence;
+        int cards;
+        const char* next;
+    } pairs[] = {{"WND_HELP_IMAGE3", "LABEL_HELP15", 1, "WND_HELP_IMAGE4"}, // the ace
+                 {"WND_HELP_IMAGE4", "LABEL_HELP16", 1, "WND_HELP_IMAGE5"}, // the ten
+                 {"WND_HELP_IMAGE5", "LABEL_HELP17", 3, "WND_HELP_IMAGE6"}, // king, queen, jack
+                 {"WND_HELP_IMAGE6", "LABEL_HELP18", 3, "LABEL_HELP19"}};   // seven, eight, nine
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        start(w, h);
+        click("BUTTON_MAIN_HELP");
+        ASSERT_EQ(current(), "MENU_HELP");
+        auto* view = dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+        ASSERT_NE(view, nullptr);
+        const TovRect v = view->screenContentRect(screen());
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(pair.picture);
+            TovWindow* picture = menus().findWindow(pair.picture);
+            auto* sentence = dynamic_cast<TovLabel*>(menus().findWindow(pair.sentence));
+            TovWindow* next = menus().findWindow(pair.next);
+            ASSERT_TRUE(picture && sentence && next);
+            view->scrollBy(0.0, -(picture->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
+            harness->frames(2, 16);
+            const TovRect p = picture->screenContentRect(screen());
+            const TovRect t = textBoundsOf(*sentence);
+            const TovRect n = next->screenContentRect(screen());
+            EXPECT_LT(t.top - p.bottom, n.top - t.bottom)
+                << pair.sentence << " stands " << t.top - p.bottom << " below its picture and " << n.top - t.bottom
+                << " above the next";
+            // the cards: runs of columns the picture draws over its background
+            SDL_Surface* shown = harness->readFrame();
+            picture->visible.setNow(0.0);
+            harness->frame();
+            SDL_Surface* without = harness->readFrame();
+            picture->visible.setNow(1.0);
+            harness->frame();
+            ASSERT_TRUE(shown && without);
+            const int x0 = int(std::floor(p.left * sx)), x1 = int(std::ceil(p.right * sx));
+            const int y0 = int(std::ceil(std::max(p.top, v.top) * sy)), y1 = int(std::floor(std::min(p.bottom, v.bottom) * sy));
+            int cards = 0;
+            bool inCard = false;
+            for (int x = x0; x <= x1; ++x) {
+                int ink = 0;
+                for (int y = y0; x < x1 && y < y1; ++y)
+                    ink += TovTest::surfacePixel(shown, x, y) != TovTest::surfacePixel(without, x, y);
+                const bool card = ink > (y1 - y0) / 3;
+                cards += card && !inCard;
+                inCard = card;
+            }
+            SDL_FreeSurface(shown);
+            SDL_FreeSurface(without);
+            EXPECT_EQ(cards, pair.cards) << pair.picture << " shows " << cards << " cards above \""
+                                         << app->getLocalization()->getText(sentence->getKey())
+                                         << "\"";
+        }
+        harness->saveFrame("skatapp_help_cards_" + size);
+        harness.reset();
+        app.reset();
+        TearDown();
+        SetUp();
+    }
 }
 
 // A picture of the help page is seen whole together with its heading: scrolled so the
