@@ -66,6 +66,15 @@ protected:
         folder.leave();
     }
 
+    // The program ended and its profile gone, so that the next start is a fresh one.
+    void closeForTheNextStart() {
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::ProfilManager::destroyInstance();
+        fs::remove_all(userFolder);
+    }
+
     // A profile file written before start; animateMenus off keeps the frames few.
     void start(int w, int h, bool keepWelcome = false,
                const std::string& profileText = "AnimateMenus: 0\nFirstAppStart: 0\n") {
@@ -280,11 +289,7 @@ TEST_F(HelpTest, EveryTourRunsToItsEndInBothOrientations) {
             for (const help::SchrittZeile& z : s.schritte)
                 EXPECT_TRUE(flag(file["Tutorials"][s.name][z.name]["seen"])) << z.name;
         }
-        harness->finish();
-        harness.reset();
-        app.reset();
-        profile::ProfilManager::destroyInstance();
-        fs::remove_all(userFolder);
+        closeForTheNextStart();
     }
 }
 
@@ -594,11 +599,7 @@ TEST_F(HelpTest, HelpPageLayoutPicturesSwitchAndReset) {
 
         click("BUTTON_HELP_OK");
         EXPECT_EQ(current(), "MENU_MAIN");
-        harness->finish();
-        harness.reset();
-        app.reset();
-        profile::ProfilManager::destroyInstance();
-        fs::remove_all(userFolder);
+        closeForTheNextStart();
     }
 }
 
@@ -637,11 +638,7 @@ TEST_F(HelpTest, HelpPicturesStandUnderTheirHeadingsInView) {
         }
         harness->saveFrame("dkhelp_pictures_" + std::to_string(w) + "x" + std::to_string(h));
         click("BUTTON_HELP_OK");
-        harness->finish();
-        harness.reset();
-        app.reset();
-        profile::ProfilManager::destroyInstance();
-        fs::remove_all(userFolder);
+        closeForTheNextStart();
     }
 }
 
@@ -776,11 +773,7 @@ TEST_F(HelpTest, ATourWindowLeftStandingByTheResetGoesOnItsOk) {
         EXPECT_TRUE(tours().isShowing() ? help->getShownWindow() == shown : help->getShownWindow() == nullptr)
             << "switched off: " << switchOff;
         EXPECT_EQ(tours().isShowing(), !switchOff);
-        harness->finish();
-        harness.reset();
-        app.reset();
-        profile::ProfilManager::destroyInstance();
-        fs::remove_all(userFolder);
+        closeForTheNextStart();
     }
 }
 
@@ -826,14 +819,7 @@ TEST_F(HelpTest, RowsOutOfTheViewLeaveNoPixelInIt) {
                 }
                 if (outside.empty())
                     continue;
-                SDL_Surface* shown = harness->readFrame();
-                for (TovWindow* row : outside)
-                    row->visible.setNow(0.0);
-                harness->frame();
-                SDL_Surface* without = harness->readFrame();
-                for (TovWindow* row : outside)
-                    row->visible.setNow(1.0);
-                harness->frame();
+                const auto [shown, without] = harness->framesWithAndWithout(outside);
                 ASSERT_TRUE(shown && without);
                 int differ = 0, firstY = -1;
                 for (int y = y0; y < y1; ++y)
@@ -852,11 +838,7 @@ TEST_F(HelpTest, RowsOutOfTheViewLeaveNoPixelInIt) {
             EXPECT_GT(notches, 10) << what;
             EXPECT_GT(above, 10) << what;
             EXPECT_GT(below, 10) << what;
-            harness->finish();
-            harness.reset();
-            app.reset();
-            profile::ProfilManager::destroyInstance();
-            fs::remove_all(userFolder);
+            closeForTheNextStart();
         }
 }
 
@@ -886,12 +868,7 @@ TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
             const TovRect r = win->screenContentRect(root);
             ASSERT_NEAR(r.top, v.top + 0.75f * vh, 2.f);
             ASSERT_GT(r.bottom, v.bottom + 2.f) << "the block is not cut by the view's bottom edge";
-            SDL_Surface* shown = harness->readFrame();
-            win->visible.setNow(0.0);
-            harness->frame();
-            SDL_Surface* without = harness->readFrame();
-            win->visible.setNow(1.0);
-            harness->frame();
+            const auto [shown, without] = harness->framesWithAndWithout({win});
             ASSERT_TRUE(shown && without);
             // the view's part below the block's top, but for the scroll bar at its right edge
             const int x0 = int(std::ceil(v.left * sx)), x1 = int(std::floor((v.right - 0.02f * (v.right - v.left)) * sx));
@@ -911,11 +888,7 @@ TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
             SDL_FreeSurface(without);
         }
         harness->saveFrame("dkhelp_cut_section_" + what);
-        harness->finish();
-        harness.reset();
-        app.reset();
-        profile::ProfilManager::destroyInstance();
-        fs::remove_all(userFolder);
+        closeForTheNextStart();
     }
 }
 
@@ -942,10 +915,6 @@ TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
             ++texts;
         }
         EXPECT_GT(texts, 15);
-        harness->finish();
-        harness.reset();
-        app.reset();
-        profile::ProfilManager::destroyInstance();
-        fs::remove_all(userFolder);
+        closeForTheNextStart();
     }
 }

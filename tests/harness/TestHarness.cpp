@@ -164,6 +164,19 @@ void TestHarness::quit() {
     pushEvent(e);
 }
 
+std::pair<SDL_Surface*, SDL_Surface*> TestHarness::framesWithAndWithout(
+    const std::vector<TovEngine::TovWindow*>& hidden) {
+    SDL_Surface* shown = readFrame();
+    for (TovEngine::TovWindow* w : hidden)
+        w->visible.setNow(0.0);
+    frame();
+    SDL_Surface* without = readFrame();
+    for (TovEngine::TovWindow* w : hidden)
+        w->visible.setNow(1.0);
+    frame();
+    return {shown, without};
+}
+
 SDL_Surface* TestHarness::readFrame() {
     SDL_Renderer* r = m_app.getRenderer();
     if (!r) return nullptr;

@@ -355,12 +355,7 @@ TEST_F(SkatProgram, HelpBodyTextHasOneSizeUprightAndLying) {
             harness->frames(2, 16);
             const TovRect r = label->screenContentRect(screen());
             // the label's ink: what changes in the window when it is not drawn
-            SDL_Surface* shown = harness->readFrame();
-            label->visible.setNow(0.0);
-            harness->frame();
-            SDL_Surface* without = harness->readFrame();
-            label->visible.setNow(1.0);
-            harness->frame();
+            const auto [shown, without] = harness->framesWithAndWithout({label});
             ASSERT_TRUE(shown && without);
             const int x0 = int(std::ceil(v.left * sx)), x1 = int(std::floor(v.right * sx)) - 1;
             const int y0 = int(std::ceil(std::max(r.top, v.top) * sy)), y1 = int(std::floor(v.bottom * sy));
@@ -474,12 +469,7 @@ TEST_F(SkatProgram, HelpCardPicturesStandAboveTheirSentences) {
                 << pair.sentence << " stands " << t.top - p.bottom << " below its picture and " << n.top - t.bottom
                 << " above the next";
             // the cards: runs of columns the picture draws over its background
-            SDL_Surface* shown = harness->readFrame();
-            picture->visible.setNow(0.0);
-            harness->frame();
-            SDL_Surface* without = harness->readFrame();
-            picture->visible.setNow(1.0);
-            harness->frame();
+            const auto [shown, without] = harness->framesWithAndWithout({picture});
             ASSERT_TRUE(shown && without);
             const int x0 = int(std::floor(p.left * sx)), x1 = int(std::ceil(p.right * sx));
             const int y0 = int(std::ceil(std::max(p.top, v.top) * sy)), y1 = int(std::floor(std::min(p.bottom, v.bottom) * sy));
