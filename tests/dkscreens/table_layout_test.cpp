@@ -346,6 +346,56 @@ TEST_P(TableAtScreenSizes, NoPileOfTheDealLiesOnAPlayersPanel) {
         }
 }
 
+// The question to every seat in the table's middle ("Möchte jemand sein Pflichtsolo
+// spielen?") is read whole: its text keeps within the window and off the side seats' panels,
+// which are drawn over it, at every lying screen size (upright the panels stand above it),
+// with and without the players' pictures and in both languages (its ends stood under Peter's
+// and Andi's panels).
+TEST_P(TableAtScreenSizes, TheQuestionToEverySeatKeepsOffTheSidePanels) {
+    for (bool pictures : {false, true})
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(std::string(pictures ? "pictures, " : "") + (language ? "English" : "German"));
+            startAt(1024, 768, std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " +
+                                   std::to_string(language) + "\n");
+            dealToTheFirstQuestion();
+            auto* screens = ingame::IngameScreens::of(*app);
+            ASSERT_NE(screens, nullptr);
+            // the table as it asks the others: the user's question answered, the match held
+            screens->answer123(1);
+            screens->resetOverlays();
+            app->paused = true;
+            auto* centre = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_SCREEN_CENTER_MESSAGE0"));
+            ASSERT_NE(centre, nullptr);
+            const std::string set = pictures ? "" : "_MINI";
+            for (const Size& size : kSizes) {
+                if (size.width < size.height)
+                    continue;
+                resizeTo(size);
+                for (const char* key : {"TEXT_PFLICHTSOLO_ABFRAGE", "TEXT_LUSTSOLO_ABFRAGE", "TEXT_HOCHZEIT_ABFRAGE"}) {
+                    app->showCentreMessage(key);
+                    settle(1);
+                    const TovRect text = centre->measureText(screen(), *app->getRenderContext());
+                    EXPECT_TRUE(text.left >= 0.f && text.right <= screen().right)
+                        << sizeName() << ": " << key << " " << text.left << "-" << text.right;
+                    for (int seat : {1, 3}) {
+                        const TovRect panel = menus().findWindow("WND_INGAME_PLAYER" + std::to_string(seat) + set)
+                                                  ->screenContentRect(screen());
+                        const TovRect i = text.intersect(panel);
+                        EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                            << sizeName() << ": " << key << " " << text.left << "," << text.top << "-" << text.right
+                            << "," << text.bottom << " under seat " << seat << "'s panel " << panel.left << ","
+                            << panel.top << "-" << panel.right << "," << panel.bottom;
+                    }
+                }
+                app->showCentreMessage(nullptr);
+            }
+            app->endMatch();
+            harness->finish();
+            harness.reset();
+            app.reset();
+        }
+}
+
 // The won-trick piles lie wholly inside the window at every screen size, in both
 // orientations, with and without the players' pictures.
 TEST_P(TableAtScreenSizes, WonTrickPilesLieInsideTheWindow) {
