@@ -319,8 +319,8 @@ void IngameScreens::buildIngameMenu() {
         d.drawPass = 0;
         d.rect = fr(0, 0.46, 1, 0.54);
         centre->addDesign(d, "normal");
-        // between the side seats' panels, which are drawn over it: lying, the text reached under them
-        d.rect = fr(0.055, 0.34, 0.945, 0.46);
+        // between the side seats' panels and fans, which are drawn over it: lying, the text reached under them
+        d.rect = fr(0.1, 0.34, 0.9, 0.46);
         centre->addDesign(d, "normal_hori");
         d.rect = fr(0.5, 0.5, 0.5, 0.5);
         d.visible = false;

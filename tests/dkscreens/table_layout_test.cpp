@@ -348,9 +348,9 @@ TEST_P(TableAtScreenSizes, NoPileOfTheDealLiesOnAPlayersPanel) {
 
 // The question to every seat in the table's middle ("Möchte jemand sein Pflichtsolo
 // spielen?") is read whole: its text keeps within the window and off the side seats' panels,
-// which are drawn over it, at every lying screen size (upright the panels stand above it),
-// with and without the players' pictures and in both languages (its ends stood under Peter's
-// and Andi's panels).
+// and fanned cards, which are drawn over it, at every lying screen size (upright they stand
+// above it), with and without the players' pictures and in both languages (its ends stood
+// under Peter's and Andi's panels and cards).
 TEST_P(TableAtScreenSizes, TheQuestionToEverySeatKeepsOffTheSidePanels) {
     for (bool pictures : {false, true})
         for (int language : {0, 1}) {
@@ -378,13 +378,18 @@ TEST_P(TableAtScreenSizes, TheQuestionToEverySeatKeepsOffTheSidePanels) {
                     EXPECT_TRUE(text.left >= 0.f && text.right <= screen().right)
                         << sizeName() << ": " << key << " " << text.left << "-" << text.right;
                     for (int seat : {1, 3}) {
-                        const TovRect panel = menus().findWindow("WND_INGAME_PLAYER" + std::to_string(seat) + set)
-                                                  ->screenContentRect(screen());
-                        const TovRect i = text.intersect(panel);
-                        EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
-                            << sizeName() << ": " << key << " " << text.left << "," << text.top << "-" << text.right
-                            << "," << text.bottom << " under seat " << seat << "'s panel " << panel.left << ","
-                            << panel.top << "-" << panel.right << "," << panel.bottom;
+                        // the seat's panel and its fanned cards, both drawn over the message
+                        std::vector<TovRect> over = {menus().findWindow("WND_INGAME_PLAYER" + std::to_string(seat) + set)
+                                                         ->screenContentRect(screen())};
+                        for (model::Karte* k : app->partie->getPlayer(seat)->getHand().karteListe())
+                            over.push_back(drawnBox(*app->partieView->getKarteView(k)));
+                        for (const TovRect& r : over) {
+                            const TovRect i = text.intersect(r);
+                            EXPECT_FALSE(i.width() > 1.f && i.height() > 1.f)
+                                << sizeName() << ": " << key << " " << text.left << "," << text.top << "-" << text.right
+                                << "," << text.bottom << " under seat " << seat << "'s panel or cards " << r.left << ","
+                                << r.top << "-" << r.right << "," << r.bottom;
+                        }
                     }
                 }
                 app->showCentreMessage(nullptr);
