@@ -127,6 +127,8 @@ void QuendalDoppelkopfNeuApplication::logMissing(const char* what) const {
 }
 
 void QuendalDoppelkopfNeuApplication::startIngame(const profile::Spielstand* saved, bool fresh) {
+    // the table decodes the pictures it draws; the loop keeps no pace for the rest
+    cardsAhead.forget();
     if (hooks.startIngame)
         hooks.startIngame(saved, fresh);
     else

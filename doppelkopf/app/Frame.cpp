@@ -32,6 +32,17 @@
 
 using namespace TovEngine;
 
+namespace {
+// card ids of both copies of the deck
+constexpr int kKartenImDeck = 48;
+} // namespace
+
+bool QuendalDoppelkopfNeuApplication::cardsAheadMayList() const {
+    const TovMenu* current = menuManager->getCurrentMenu();
+    return kartenTexturSet && !inGame && (current == menuMain || current == menuOptions) &&
+           !menuManager->isSwitching();
+}
+
 void QuendalDoppelkopfNeuApplication::update(double dt) {
     if (!active)
         return;
@@ -41,6 +52,7 @@ void QuendalDoppelkopfNeuApplication::update(double dt) {
     if (inGame && !paused && !optionsOpen && !helpOpen)
         stepMatch(dt);
     menuManager->update(dt);
+    cardsAhead.step(kartenTexturSet, kKartenImDeck, cardsAheadMayList());
     if (!pendingProblemText.empty() && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching()) {
         showHint("", menuMain, false, pendingProblemText);
         pendingProblemText.clear();
@@ -106,7 +118,8 @@ bool matchWaitsForTheEvaluation(const QuendalDoppelkopfNeuApplication& app) {
 uint32_t QuendalDoppelkopfNeuApplication::idleWaitMs() const {
     // A window on its way (a panel sliding in) may change no pixel in its first passes:
     // the loop keeps its pace until it stands.
-    if (menuManager->isMoving() || musicFadeState == 0 || musicFadeState == 2)
+    if (menuManager->isMoving() || musicFadeState == 0 || musicFadeState == 2 ||
+        cardsAhead.pending(cardsAheadMayList()))
         return 0;
     // Menus wait for input; a finished sound or music track is seen within a quarter second.
     uint32_t wait = 250;

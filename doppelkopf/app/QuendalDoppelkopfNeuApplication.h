@@ -7,6 +7,7 @@
 #include "core/TovApplication.h"
 #include "core/TovGeometry.h"
 #include "gui/TovWindowDesign.h"
+#include "view/KartenDecodeAhead.h"
 
 #include <array>
 #include <functional>
@@ -298,6 +299,10 @@ private:
     // Decodes the chosen in-game background (first entry to the table or the options).
     void ensureIngameBackground();
     bool ingameBackgroundShown = false;
+    // The chosen cards' pictures are decoded while the main menu or the options stand, so
+    // that neither the options' card previews nor the table decode them in a click's frame.
+    bool cardsAheadMayList() const;
+    view::KartenDecodeAhead cardsAhead;
     bool tableShown() const;
     // Background, window layer 0 and the table's lower layer: drawn, or copied from the
     // still layer while unchanged.

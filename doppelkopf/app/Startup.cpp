@@ -232,6 +232,7 @@ QuendalDoppelkopfNeuApplication::QuendalDoppelkopfNeuApplication(const TovApplic
     ruleCount = 49;
     kartenTexturSet = new profile::KartenTexturSet(*ingameSheet);
     kartenTexturSet->load();
+    connections.emplace_back(kartenTexturSet->changed.connect([this] { cardsAhead.forget(); }));
     loadNameLists();
     startupSteps.push_back("cardsNames");
 
@@ -296,6 +297,7 @@ QuendalDoppelkopfNeuApplication::~QuendalDoppelkopfNeuApplication() {
     }
 
     // 4. card textures, table view, match
+    cardsAhead.forget();
     delete kartenTexturSet;
     kartenTexturSet = nullptr;
     delete partieView;

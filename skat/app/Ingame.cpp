@@ -119,7 +119,7 @@ void LurvenkoApplication::startIngame(const profile::SkatSpielstand* saved) {
     partieView->relayout();
     // Decoded before the deal, not by its first frames; mostly done already while the main
     // menu stood. The faces are flattened a few a frame from here on.
-    forgetCardsAhead();
+    cardsAhead.forget();
     partieView->decodeKartenBilder();
 
     if (auto* label = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_INGAME_MENUBAR")))

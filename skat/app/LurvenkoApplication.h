@@ -8,6 +8,7 @@
 #include "core/TovApplication.h"
 #include "core/TovGeometry.h"
 #include "gfx/TovDecodeAhead.h"
+#include "view/KartenDecodeAhead.h"
 
 #include <algorithm>
 #include <array>
@@ -101,13 +102,9 @@ public:
     // while the menus blend, not all in the frame that first draws them.
     void startIngameDecodeAhead();
     void stepIngameDecodeAhead();
-    // While the main menu stands, the chosen cards' pictures are decoded off the drawing
-    // thread, so the click that starts a match does not decode them.
-    void decodeCardsAhead();
-    // Drops what is decoding; the main menu lists the cards again.
-    void forgetCardsAhead();
-    bool cardsAheadToList() const;
-    bool cardsAheadPending() const;
+    // The chosen cards' pictures are listed for decoding ahead while the main menu stands,
+    // so the click that starts a match does not decode them.
+    bool cardsAheadMayList() const;
     // The table's card faces are flattened a few cards a frame while it blends in.
     void stepFlatPicturesAhead();
     bool onIdleOptionsPage() const;
@@ -336,8 +333,7 @@ public:
     TovEngine::TovDecodeAhead otherDesignAhead;
     size_t otherDesignAheadListed = 0; // the current look's pictures drawn when last listed
     std::vector<TovEngine::TovTexture*> ingameAhead; // the next one last
-    TovEngine::TovDecodeAhead cardsAhead;
-    bool cardsAheadListed = false; // listed since the card set, back or wear last changed
+    view::KartenDecodeAhead cardsAhead;
     TovEngine::TovTextureManager* ingameSheet = nullptr;
     TovEngine::TovTextureManager* miscSheet = nullptr;
     TovEngine::TovTextureRegion* mouseRegion = nullptr;

@@ -423,30 +423,8 @@ void LurvenkoApplication::decodeOtherDesignAhead() {
     otherDesignAhead.step();
 }
 
-void LurvenkoApplication::forgetCardsAhead() {
-    cardsAhead.clear();
-    cardsAheadListed = false;
-}
-
-bool LurvenkoApplication::cardsAheadToList() const {
-    return !cardsAheadListed && kartenTexturSet && !inGame && menuManager->getCurrentMenu() == menuMain &&
-           !menuManager->isSwitching();
-}
-
-bool LurvenkoApplication::cardsAheadPending() const { return cardsAhead.pending() || cardsAheadToList(); }
-
-void LurvenkoApplication::decodeCardsAhead() {
-    if (cardsAheadToList()) {
-        cardsAheadListed = true;
-        std::vector<TovTexture*> ahead;
-        for (TovTexture* t : view::kartenTexturen(*kartenTexturSet, model::kKartenImSpiel))
-            if (t->isCreated() && !t->isDecoded())
-                ahead.push_back(t);
-        cardsAhead.start(std::move(ahead));
-    }
-    // also after a clear, so that a picture still in decoding is done with
-    if (cardsAhead.pending())
-        cardsAhead.step();
+bool LurvenkoApplication::cardsAheadMayList() const {
+    return kartenTexturSet && !inGame && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching();
 }
 
 void LurvenkoApplication::releaseOtherDesign() {
@@ -477,7 +455,7 @@ void LurvenkoApplication::update(double dt) {
     decodeOtherDesignAhead();
     stepIngameDecodeAhead();
     stepFlatPicturesAhead();
-    decodeCardsAhead();
+    cardsAhead.step(kartenTexturSet, model::kKartenImSpiel, cardsAheadMayList());
     if (!soundManager->effectsOff && !soundManager->audioOff)
         if (profile::SkatProfilDaten* p = currentProfil())
             soundManager->masterVolume = p->soundOptionen.soundVolume / 100.0;
@@ -490,7 +468,7 @@ void LurvenkoApplication::update(double dt) {
 
 uint32_t LurvenkoApplication::idleWaitMs() const {
     // a window on its way keeps the loop at its pace until it stands
-    if (menuManager->isMoving() || otherDesignAheadPending() || !ingameAhead.empty() || cardsAheadPending() ||
+    if (menuManager->isMoving() || otherDesignAheadPending() || !ingameAhead.empty() || cardsAhead.pending(cardsAheadMayList()) ||
         (partieView && !partieView->flatPicturesPrepared()))
         return 0;
     // Menus wait for input; the match wakes the loop when its next step is due: a deal

@@ -134,7 +134,7 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
     kartenTexturSet = new profile::KartenTexturSet(*ingameSheet, profile::ProfilVariante::Skat);
     kartenTexturSet->load();
     // another set, back or wear: what is decoding is dropped and the new choice listed
-    connections.emplace_back(kartenTexturSet->changed.connect([this] { forgetCardsAhead(); }));
+    connections.emplace_back(kartenTexturSet->changed.connect([this] { cardsAhead.forget(); }));
     std::string text;
     if (fileSystem->readAssetText("names_men.txt", text))
         menNames = app::parseNameList(text);

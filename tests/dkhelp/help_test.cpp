@@ -116,6 +116,22 @@ protected:
         settle();
     }
 
+    // The help opened past its tour in a fresh program at each size, the program ended after
+    // each; body gets the size as "WxH".
+    void forEachOpenHelp(std::initializer_list<std::pair<int, int>> sizes,
+                         const std::function<void(const std::string& size)>& body) {
+        for (const auto& [w, h] : sizes) {
+            const std::string size = std::to_string(w) + "x" + std::to_string(h);
+            SCOPED_TRACE(size);
+            start(w, h);
+            ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
+            body(size);
+            closeForTheNextStart();
+        }
+    }
+    // The screen in the program's logical units, as its windows are laid out on it.
+    TovRect screen() const { return TovRect(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight())); }
+
     // The shown tour window's OK, found in the window itself.
     TovWindow* okOf(TovWindow* shown) {
         const std::string suffix = shown->name().substr(std::string("WND_OVERLAY_TUTORIAL_").size());
@@ -847,12 +863,8 @@ TEST_F(HelpTest, RowsOutOfTheViewLeaveNoPixelInIt) {
 // that block, for its pictures and a paragraph, upright and lying (a heading stood over an
 // empty space while its picture and text waited below until all of them fitted).
 TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
-    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
-        const std::string what = std::to_string(w) + "x" + std::to_string(h);
-        SCOPED_TRACE(what);
-        start(w, h);
-        ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
-        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+    forEachOpenHelp({{1280, 1024}, {1024, 1280}}, [&](const std::string& what) {
+        const TovRect root = screen();
         auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
         ASSERT_NE(view, nullptr);
         const TovRect v = view->screenContentRect(root);
@@ -888,20 +900,15 @@ TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
             SDL_FreeSurface(without);
         }
         harness->saveFrame("dkhelp_cut_section_" + what);
-        closeForTheNextStart();
-    }
+    });
 }
 
 // Each text block of the help page is as tall as its words as drawn, upright and lying:
 // the next block follows the text by its gap alone (lying, the texts were measured on the
 // upright screen and a paragraph stood over some 150 px of nothing before the next heading).
 TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
-    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
-        const std::string what = std::to_string(w) + "x" + std::to_string(h);
-        SCOPED_TRACE(what);
-        start(w, h);
-        ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
-        const TovRect root(0.f, 0.f, float(app->getLogicalWidth()), float(app->getLogicalHeight()));
+    forEachOpenHelp({{1280, 1024}, {1024, 1280}}, [&](const std::string& what) {
+        const TovRect root = screen();
         int texts = 0;
         for (const help::HilfeBlock& b : help::hilfeInhalt()) {
             auto* label = dynamic_cast<TovLabel*>(menus().findWindow(b.fenster));
@@ -915,6 +922,5 @@ TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
             ++texts;
         }
         EXPECT_GT(texts, 15);
-        closeForTheNextStart();
-    }
+    });
 }

@@ -13,6 +13,8 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gfx/TovTextTexture.h"
+#include "gfx/TovTexture.h"
+#include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
 #include "gui/TovLabel.h"
@@ -22,6 +24,7 @@
 #include "gui/TovSlider.h"
 #include "profile/KartenTexturSet.h"
 #include "profile/ProfilManager.h"
+#include "view/KartenBilder.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +330,45 @@ TEST_F(OptionsTest, OkHandsTheCopyToTheProfileManagerCancelDropsIt) {
     press("BUTTON_OPTIONS_CANCEL");
     settle();
     EXPECT_EQ(app->virtualResolutionPercent, 50.0);
+}
+
+// A user looks at the menus before the graphics page: by then the chosen cards' pictures are
+// decoded, also after another set is chosen there, and the click that shows the page's card
+// previews decodes none in its frames.
+TEST_F(OptionsTest, TheCardPreviewsDecodeNoPictureInTheClicksFrames) {
+    start(1280, 1024);
+    // The decoding runs beside the frames, in real time: frames until the program has nothing
+    // left to do, bounded by the wall clock, as a loaded machine may hold the worker back.
+    auto standStill = [&] {
+        const Uint64 until = SDL_GetTicks64() + 20000;
+        while (app->idleWaitMs() == 0 && SDL_GetTicks64() < until) {
+            harness->frame(16);
+            SDL_Delay(1);
+        }
+    };
+    auto undecodedCards = [&] {
+        size_t undecoded = 0;
+        for (const TovTexture* t : view::kartenTexturen(*app->kartenTexturSet, 48))
+            undecoded += t->isDecoded() ? 0 : 1;
+        return undecoded;
+    };
+    auto decodedPictures = [&] {
+        std::vector<TovTexture*> decoded;
+        app->ingameSheet->collectDecodedTextures(decoded);
+        return decoded.size();
+    };
+    standStill();
+    EXPECT_EQ(undecodedCards(), 0u);
+    openOptions();
+    standStill();
+    size_t before = decodedPictures();
+    click("BUTTON_OPTIONS_TABBAR_GFX");
+    EXPECT_EQ(decodedPictures(), before);
+
+    // another set, chosen on the page: decoded while the page stands
+    click("BUTTON_OPTIONS_GFX_CARDSETS_FRAME", 0.8);
+    standStill();
+    EXPECT_EQ(undecodedCards(), 0u);
 }
 
 TEST_F(OptionsTest, StandardRulesAndRuleCouplingsAndMatchLock) {

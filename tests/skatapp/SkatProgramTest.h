@@ -12,6 +12,7 @@
 #include "gui/TovLabel.h"
 #include "gui/TovMenu.h"
 #include "gui/TovMenuManager.h"
+#include "gui/TovScrollView.h"
 #include "gui/TovWindow.h"
 #include "model/SkatProfil.h"
 
@@ -97,20 +98,36 @@ protected:
     }
     // The help page opened on a fresh start in each orientation and language;
     // after body the program is started anew for the next.
-    void forEachHelpPage(const std::function<void()>& body) {
-        for (const auto& [w, h] : {std::pair{768, 1024}, {1024, 768}})
-            for (const int language : {0, 1}) {
-                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (language ? " English" : " German"));
+    // The help page opened in a fresh program at each size in each language; body gets the
+    // size as "WxH".
+    void forEachHelpPage(std::initializer_list<std::pair<int, int>> sizes, std::initializer_list<int> languages,
+                         const std::function<void(const std::string& size)>& body) {
+        for (const auto& [w, h] : sizes)
+            for (const int language : languages) {
+                const std::string size = std::to_string(w) + "x" + std::to_string(h);
+                SCOPED_TRACE(size + (language ? " English" : " German"));
                 start(w, h);
                 app->getLocalization()->setLanguage(language);
                 click("BUTTON_MAIN_HELP");
                 ASSERT_EQ(current(), "MENU_HELP");
-                body();
+                body(size);
                 harness.reset();
                 app.reset();
                 TearDown();
                 SetUp();
             }
+    }
+    void forEachHelpPage(const std::function<void()>& body) {
+        forEachHelpPage({{768, 1024}, {1024, 768}}, {0, 1}, [&](const std::string&) { body(); });
+    }
+    TovEngine::TovScrollView* helpView() {
+        return dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+    }
+    // The open help's list, scrolled so that the window's top stands at the view's top.
+    void scrollHelpTo(TovEngine::TovScrollView& view, const TovWindow& window, int frames) {
+        const TovRect v = view.screenContentRect(screen());
+        view.scrollBy(0.0, -(window.screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
+        harness->frames(frames, 16);
     }
     // The text of the hint shown over the current menu ("" when none is shown).
     std::string hint() {

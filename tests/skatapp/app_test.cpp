@@ -337,13 +337,8 @@ TEST_F(SkatProgram, HelpBodyTextHasOneSizeUprightAndLying) {
         int height;
     };
     std::vector<Line> lines;
-    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
-        const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        SCOPED_TRACE(size);
-        start(w, h);
-        click("BUTTON_MAIN_HELP");
-        ASSERT_EQ(current(), "MENU_HELP");
-        auto* view = dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+    forEachHelpPage({{1280, 1024}, {1024, 1280}}, {0}, [&](const std::string& size) {
+        TovEngine::TovScrollView* view = helpView();
         ASSERT_NE(view, nullptr);
         const TovRect v = view->screenContentRect(screen());
         const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
@@ -351,8 +346,7 @@ TEST_F(SkatProgram, HelpBodyTextHasOneSizeUprightAndLying) {
         for (const char* name : {"LABEL_HELP0", "LABEL_HELP10", "LABEL_HELP15"}) {
             TovWindow* label = menus().findWindow(name);
             ASSERT_NE(label, nullptr);
-            view->scrollBy(0.0, -(label->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
-            harness->frames(2, 16);
+            scrollHelpTo(*view, *label, 2);
             const TovRect r = label->screenContentRect(screen());
             // the label's ink: what changes in the window when it is not drawn
             const auto [shown, without] = harness->framesWithAndWithout({label});
@@ -378,11 +372,7 @@ TEST_F(SkatProgram, HelpBodyTextHasOneSizeUprightAndLying) {
             lines.push_back({size + " " + name, tallest});
         }
         harness->saveFrame("skatapp_help_body_" + size);
-        harness.reset();
-        app.reset();
-        TearDown();
-        SetUp();
-    }
+    });
     ASSERT_EQ(lines.size(), 6u);
     for (const Line& l : lines) {
         std::printf("%s: letters %d px high\n", l.where.c_str(), l.height);
@@ -443,13 +433,8 @@ TEST_F(SkatProgram, HelpCardPicturesStandAboveTheirSentences) {
                  {"WND_HELP_IMAGE4", "LABEL_HELP16", 1, "WND_HELP_IMAGE5"}, // the ten
                  {"WND_HELP_IMAGE5", "LABEL_HELP17", 3, "WND_HELP_IMAGE6"}, // king, queen, jack
                  {"WND_HELP_IMAGE6", "LABEL_HELP18", 3, "LABEL_HELP19"}};   // seven, eight, nine
-    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
-        const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        SCOPED_TRACE(size);
-        start(w, h);
-        click("BUTTON_MAIN_HELP");
-        ASSERT_EQ(current(), "MENU_HELP");
-        auto* view = dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+    forEachHelpPage({{1280, 1024}, {1024, 1280}}, {0}, [&](const std::string& size) {
+        TovEngine::TovScrollView* view = helpView();
         ASSERT_NE(view, nullptr);
         const TovRect v = view->screenContentRect(screen());
         const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
@@ -460,8 +445,7 @@ TEST_F(SkatProgram, HelpCardPicturesStandAboveTheirSentences) {
             auto* sentence = dynamic_cast<TovLabel*>(menus().findWindow(pair.sentence));
             TovWindow* next = menus().findWindow(pair.next);
             ASSERT_TRUE(picture && sentence && next);
-            view->scrollBy(0.0, -(picture->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
-            harness->frames(2, 16);
+            scrollHelpTo(*view, *picture, 2);
             const TovRect p = picture->screenContentRect(screen());
             const TovRect t = textBoundsOf(*sentence);
             const TovRect n = next->screenContentRect(screen());
@@ -490,11 +474,7 @@ TEST_F(SkatProgram, HelpCardPicturesStandAboveTheirSentences) {
                                          << "\"";
         }
         harness->saveFrame("skatapp_help_cards_" + size);
-        harness.reset();
-        app.reset();
-        TearDown();
-        SetUp();
-    }
+    });
 }
 
 // A picture of the help page is seen whole together with its heading: scrolled so the
@@ -506,13 +486,11 @@ TEST_F(SkatProgram, HelpPicturesShowWholeBelowTheirHeadings) {
                                                             {"LABEL_HELP7", "WND_HELP_IMAGE2"},
                                                             {"LABEL_HELP11", "WND_HELP_IMAGE7"}};
     forEachHelpPage([&] {
-        auto* view = dynamic_cast<TovEngine::TovScrollView*>(menus().findWindow("SCROLLVIEW_HELP"));
+        TovEngine::TovScrollView* view = helpView();
         ASSERT_NE(view, nullptr);
         const TovRect v = view->screenContentRect(screen());
         for (const auto& [heading, picture] : pictures) {
-            const TovRect top = menus().findWindow(heading)->screenContentRect(screen());
-            view->scrollBy(0.0, -(top.top - v.top) / (v.bottom - v.top));
-            harness->frames(1, 16);
+            scrollHelpTo(*view, *menus().findWindow(heading), 1);
             const TovRect p = menus().findWindow(picture)->screenContentRect(screen());
             EXPECT_LE(p.bottom, v.bottom + 1) << picture << " cut: it ends at " << p.bottom << ", the view at "
                                               << v.bottom;
