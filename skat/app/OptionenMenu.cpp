@@ -5,6 +5,7 @@
 #include "app/LurvenkoApplication.h"
 
 #include "gfx/TovFont.h"
+#include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gui/TovButton.h"
 #include "gui/TovInputLabel.h"
@@ -682,6 +683,10 @@ void LurvenkoApplication::refreshOptionsPreviews() {
     const profile::KartenTexturRef* back = kartenTexturSet->getDeckblatt();
     show("WND_OPTIONS_GFX_CARDBACK_CARD", back ? back->region : nullptr);
     show("WND_OPTIONS_GFX_BACKGROUND", ingameBackgroundRegionHori);
+    // The table's picture is otherwise made only for the table: the preview may come first.
+    if (TovTexture* table = ingameBackgroundRegionHori ? ingameBackgroundRegionHori->getTexture() : nullptr)
+        if (!table->isCreated())
+            table->create();
 }
 
 // --- slots ---

@@ -328,6 +328,57 @@ TEST_F(SkatOptions, CardSetStepsSetTheNamingStyleWithTheGermanInterface) {
     click("BUTTON_OPTIONS_CANCEL");
 }
 
+// The graphics page's table preview shows the table, upright and lying, from the main menu
+// and after a match: most of its pixels differ from those drawn without it (its frame stood
+// empty, the table's picture not made while the options were open).
+TEST_F(SkatOptions, TheTablePreviewShowsTheTable) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        start(w, h);
+        for (const bool afterAMatch : {false, true}) {
+            SCOPED_TRACE(afterAMatch ? "after a match" : "from the start");
+            if (afterAMatch) {
+                click("BUTTTON_MAIN_SINGLEPLAYER");
+                settle();
+                app->leaveMatch();
+                settle();
+                ASSERT_EQ(current(), "MENU_MAIN");
+            }
+            openFromMainMenu();
+            click(kTabs[1]);
+            auto* view = find<TovScrollView>(kViews[1]);
+            TovWindow* preview = find("WND_OPTIONS_GFX_BACKGROUND");
+            ASSERT_TRUE(view && preview);
+            const TovRect v = view->screenContentRect(screen());
+            view->scrollBy(0.0, -(preview->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
+            settle();
+            const TovRect r = preview->screenContentRect(screen());
+            const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+            const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+            const auto [shown, without] = harness->framesWithAndWithout({preview});
+            ASSERT_TRUE(shown && without);
+            const int x0 = int(std::ceil(r.left * sx)), x1 = int(std::floor(r.right * sx));
+            const int y0 = int(std::ceil(std::max(r.top, v.top) * sy)), y1 = int(std::floor(std::min(r.bottom, v.bottom) * sy));
+            int differ = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    differ += TovTest::surfacePixel(shown, x, y) != TovTest::surfacePixel(without, x, y);
+            SDL_FreeSurface(shown);
+            SDL_FreeSurface(without);
+            ASSERT_GT(x1 - x0, 20);
+            ASSERT_GT(y1 - y0, 20);
+            EXPECT_GT(differ, (x1 - x0) * (y1 - y0) / 2) << "the preview draws " << differ << " of "
+                                                          << (x1 - x0) * (y1 - y0) << " pixels";
+            click("BUTTON_OPTIONS_CANCEL");
+            settle();
+        }
+        harness.reset();
+        app.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(SkatOptions, OkWritesAfterLeavingAndCancelRestoresTheProgram) {
     start();
     app->saveProfiles();
