@@ -212,6 +212,10 @@ void LurvenkoApplication::startIngameDecodeAhead() {
     // for the first draw or the steps below)
     if (currentDesignSheet && menuIngame)
         currentDesignSheet->loadTextureGroup("TG_" + menuIngame->getName());
+    // the chosen background is not among the table's pictures named in the look
+    for (TovTextureRegion* bg : {ingameBackgroundRegion, ingameBackgroundRegionHori})
+        if (bg && bg->getTexture() && !bg->getTexture()->isCreated())
+            bg->getTexture()->create();
     std::vector<TovTexture*> ahead;
     std::vector<const TovWindow*> open{menuIngame ? menuIngame->getRootWindow() : nullptr};
     auto shown = [](const TovTweenValue& v) { return v.value() > 0.0 || v.target() > 0.0; };

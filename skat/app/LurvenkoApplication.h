@@ -339,6 +339,8 @@ public:
     TovEngine::TovTextureRegion* mouseRegion = nullptr;
     TovEngine::TovTextureRegion* ingameBackgroundRegion = nullptr;
     TovEngine::TovTextureRegion* ingameBackgroundRegionHori = nullptr;
+    // The table's window draws the kept background, upright and lying.
+    void showIngameBackground();
     profile::KartenTexturSet* kartenTexturSet = nullptr;
     TovEngine::TovMusicPlayer* musicPlayer = nullptr;
     std::array<std::unique_ptr<TovEngine::TovRadioGroup>, 6> optionGroups;

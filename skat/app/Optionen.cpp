@@ -46,6 +46,7 @@ void LurvenkoApplication::commitOptions() {
         return;
     profile::SkatProfilManager::instance()->setCurrentSettings(editedProfile.get());
     editedProfile.reset();
+    showIngameBackground();
 }
 
 void LurvenkoApplication::discardOptions() {

@@ -781,9 +781,17 @@ void LurvenkoApplication::setBackgroundIndex(int index) {
         TovTextureRegion* portrait = ingameSheet->findRegion(name, true);
         TovTextureRegion* hori = ingameSheet->findRegion(name + "_HORI", true);
         if (portrait && hori) {
+            // only the chosen background is kept made
+            for (TovTextureRegion* old : {ingameBackgroundRegion, ingameBackgroundRegionHori})
+                if (old && old->getTexture() && old->getTexture() != portrait->getTexture() &&
+                    old->getTexture() != hori->getTexture())
+                    ingameSheet->unloadTexture(old->getTexture()->getName());
             ingameBackgroundRegion = portrait;
             ingameBackgroundRegionHori = hori;
             backgroundIndex = index;
+            // the options' choice reaches the table when it is kept
+            if (!editedProfile)
+                showIngameBackground();
         } else {
             SDL_Log("background %s missing", name.c_str());
         }
@@ -791,6 +799,27 @@ void LurvenkoApplication::setBackgroundIndex(int index) {
     if (editedProfile)
         editedProfile->allgemeineOptionen.bgIndex = backgroundIndex;
     refreshOptionsPreviews();
+}
+
+void LurvenkoApplication::showIngameBackground() {
+    TovWindow* table = menuManager->findWindow("WND_INGAME");
+    if (!table)
+        return;
+    std::vector<TovWindowDesign*> designs;
+    table->collectDesigns(designs);
+    for (TovWindowDesign* d : designs) {
+        auto layer = d->layers.find("normal");
+        if (layer == d->layers.end())
+            continue;
+        const bool lying = d->name.size() >= 5 && d->name.compare(d->name.size() - 5, 5, "_hori") == 0;
+        if (TovTextureRegion* r = lying ? ingameBackgroundRegionHori : ingameBackgroundRegion)
+            layer->second = *r;
+    }
+    table->reapplyDesign(false);
+    if (inGame)
+        for (TovTextureRegion* bg : {ingameBackgroundRegion, ingameBackgroundRegionHori})
+            if (bg && bg->getTexture() && !bg->getTexture()->isCreated())
+                bg->getTexture()->create();
 }
 
 void LurvenkoApplication::stepOpponentPicture(int seat, int step) {

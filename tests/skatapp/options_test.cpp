@@ -328,6 +328,63 @@ TEST_F(SkatOptions, CardSetStepsSetTheNamingStyleWithTheGermanInterface) {
     click("BUTTON_OPTIONS_CANCEL");
 }
 
+// The background chosen on the graphics page is the one the table draws, upright and lying;
+// the one it replaced is given back.
+TEST_F(SkatOptions, TheChosenBackgroundIsTheTablesBackground) {
+    for (const auto& [w, h] : {std::pair{1280, 1024}, {1024, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        start(w, h);
+        const bool lying = w > h;
+        auto region = [&](int index, bool hori) {
+            return app->ingameSheet->findRegion("INGAME_BG" + std::to_string(index) + (hori ? "_HORI" : ""), true);
+        };
+        // The table's window and the picture its design draws.
+        auto drawnRegion = [&]() -> std::string {
+            TovWindow* table = find("WND_INGAME");
+            TovWindowDesign* shown = table ? table->findDesign(table->getDesignName()) : nullptr;
+            return shown && shown->layers.count("normal") ? shown->layers["normal"].getName() : "";
+        };
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        ASSERT_EQ(current(), "MENU_INGAME");
+        EXPECT_EQ(drawnRegion(), region(0, lying)->getName());
+        app->leaveMatch();
+        settle();
+
+        openFromMainMenu();
+        click(kTabs[1]);
+        auto* view = find<TovScrollView>(kViews[1]);
+        TovWindow* arrows = find("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME");
+        ASSERT_TRUE(view && arrows);
+        const TovRect v = view->screenContentRect(screen());
+        view->scrollBy(0.0, -(arrows->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
+        settle();
+        click("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME", 0.9);
+        click("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME", 0.9);
+        ASSERT_EQ(app->editedProfile->allgemeineOptionen.bgIndex, 2);
+        click("BUTTON_OPTIONS_OK");
+        ASSERT_EQ(current(), "MENU_MAIN");
+        click("BUTTTON_MAIN_SINGLEPLAYER");
+        settle();
+        ASSERT_EQ(current(), "MENU_INGAME");
+
+        TovTextureRegion* chosen = region(2, lying);
+        ASSERT_TRUE(chosen && chosen->getTexture());
+        EXPECT_EQ(drawnRegion(), chosen->getName());
+        EXPECT_TRUE(chosen->getTexture()->isReady()) << "the chosen background is not drawn";
+        for (const int passed : {0, 1})
+            for (const bool hori : {false, true})
+                EXPECT_FALSE(region(passed, hori)->getTexture()->isCreated())
+                    << "background " << passed << (hori ? " lying" : " upright") << " is still kept";
+        app->leaveMatch();
+        settle();
+        harness.reset();
+        app.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
 // The graphics page's table preview shows the table, upright and lying, from the main menu
 // and after a match: most of its pixels differ from those drawn without it (its frame stood
 // empty, the table's picture not made while the options were open).
