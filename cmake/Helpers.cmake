@@ -71,15 +71,12 @@ function(cg_add_test_dir name)
   add_executable(${_target} ${_srcs} $<TARGET_OBJECTS:cg-test-common>)
   target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest)
   cg_test_compile_options(${_target})
-  # Test files share most of their headers, so compiling a few of them as one
-  # unit parses those headers once.
-  set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  # fewer per unit than the libraries: a unit of test files at -O0 is already long
+  set_target_properties(${_target} PROPERTIES UNITY_BUILD_BATCH_SIZE 4)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # The unity file includes the test files, so GCC takes each for a header and warns
-    # of every fixture in an anonymous namespace, though each lives in one unit alone.
     # GoogleTest's assertions end in an if/else made to stand in an unbraced if; GCC
     # warns of that else all the same (clang sees through it).
-    target_compile_options(${_target} PRIVATE -Wno-subobject-linkage -Wno-dangling-else)
+    target_compile_options(${_target} PRIVATE -Wno-dangling-else)
   endif()
   cg_is_romme_side(_romme ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   if(_romme)

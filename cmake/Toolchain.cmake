@@ -16,6 +16,12 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# A unity unit includes the sources, so GCC takes each for a header and warns of
+# every type in an anonymous namespace that a class of it uses, though each lives
+# in one unit alone.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 # Every build prints no warning, so a new one fails it. Third-party headers come
 # in as system includes and stay quiet; a false warning of ours is silenced where
 # it arises, saying why.

@@ -10,6 +10,9 @@
 
 namespace Velkor {
 
+// Angles in the markup are degrees; the math takes radians.
+inline constexpr float kDegreesToRadians = 0.017453292f;
+
 struct D3DXVECTOR2 {
     float x = 0, y = 0;
     D3DXVECTOR2() = default;

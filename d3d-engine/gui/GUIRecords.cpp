@@ -25,7 +25,7 @@ const LanguageManager* languageForGui = nullptr;
 
 const XMLAttribute* attribute(const XMLNode& node, const wchar_t* key) { return node.findAttribute(key); }
 
-void readBool(const XMLNode& node, const wchar_t* key, bool& out) {
+void readBoolInto(const XMLNode& node, const wchar_t* key, bool& out) {
     if (const XMLAttribute* a = attribute(node, key)) out = a->asBool();
 }
 
@@ -323,22 +323,22 @@ void GUIOptions::setLayoutManagerLike(const GUILayoutManager* other) {
 }
 
 void GUIOptions::read(const XMLNode& node) {
-    readBool(node, L"VISIBLE", visible);
-    readBool(node, L"ENABLED", enabled);
-    readBool(node, L"DRAW_SUBWINDOWS", drawSubwindows);
-    readBool(node, L"USE_TEXTURE_CHECK", useTextureCheck);
+    readBoolInto(node, L"VISIBLE", visible);
+    readBoolInto(node, L"ENABLED", enabled);
+    readBoolInto(node, L"DRAW_SUBWINDOWS", drawSubwindows);
+    readBoolInto(node, L"USE_TEXTURE_CHECK", useTextureCheck);
     if (const XMLAttribute* a = attribute(node, L"TEXTURE_CHECK_VALUE"))
         textureCheckValue = static_cast<uint8_t>(a->asInt());
-    readBool(node, L"ACTIVATE_PARENT", activateParent);
-    readBool(node, L"CAN_BRING_PARENT_TO_FRONT", canBringParentToFront);
-    readBool(node, L"CAN_BRING_TO_FRONT", canBringToFront);
-    readBool(node, L"MOUSE_MOVE", mouseMove);
-    readBool(node, L"MOVE_PARENT", moveParent);
-    readBool(node, L"DRAW_IN_CLIENT_ONLY", drawInClientOnly);
-    readBool(node, L"USABLE_FOR_LAYOUTMANAGER", usableForLayoutManager);
+    readBoolInto(node, L"ACTIVATE_PARENT", activateParent);
+    readBoolInto(node, L"CAN_BRING_PARENT_TO_FRONT", canBringParentToFront);
+    readBoolInto(node, L"CAN_BRING_TO_FRONT", canBringToFront);
+    readBoolInto(node, L"MOUSE_MOVE", mouseMove);
+    readBoolInto(node, L"MOVE_PARENT", moveParent);
+    readBoolInto(node, L"DRAW_IN_CLIENT_ONLY", drawInClientOnly);
+    readBoolInto(node, L"USABLE_FOR_LAYOUTMANAGER", usableForLayoutManager);
     if (const XMLAttribute* a = attribute(node, L"LAYOUTMANAGER")) setLayoutManager(a->value);
     if (const XMLAttribute* a = attribute(node, L"LAYOUT_PARAM")) layoutParam = a->value;
-    readBool(node, L"INPUT_TO_PARENT", inputToParent);
+    readBoolInto(node, L"INPUT_TO_PARENT", inputToParent);
     if (const XMLAttribute* a = attribute(node, L"INPUT_IGNORE")) inputIgnore = a->asUnsigned();
 }
 
@@ -377,9 +377,9 @@ void GUIDrawOptions::read(const XMLNode& node) {
     readDouble(node, L"INACTIVE_BLEND", inactiveBlend);
     if (const XMLAttribute* a = attribute(node, L"MODULATE_COLOR")) modulateColor = colorFromArgb(a->asHex());
     if (const XMLAttribute* a = attribute(node, L"EBENE")) layer = a->asUnsigned();
-    readBool(node, L"CROSSBLEND", crossBlend);
-    readBool(node, L"PLAY_ANI_ON_FOCUS", playAniOnFocus);
-    readBool(node, L"DRAW_USE_FRECT", drawUseFrect);
+    readBoolInto(node, L"CROSSBLEND", crossBlend);
+    readBoolInto(node, L"PLAY_ANI_ON_FOCUS", playAniOnFocus);
+    readBoolInto(node, L"DRAW_USE_FRECT", drawUseFrect);
     if (const XMLNode* child = node.findChild(L"DRAW_TYPE")) drawType = readDrawType(*child);
     if (const XMLNode* child = node.findChild(L"SHAPE_DRAW_TYPE")) shapeDrawType = readDrawType(*child);
     if (const XMLNode* child = node.findChild(L"BACK_DRAW_TYPE")) backDrawType = readDrawType(*child);

@@ -20,8 +20,6 @@
 
 namespace Velkor {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-
 unsigned ObjektManager::maxCopiesPerElement = ObjektManager::kMaxCopiesPerCommand;
 
 namespace {

@@ -26,7 +26,6 @@ public:
     static constexpr float kWheelUnitsPerNotch = 120.0f;
     static constexpr float kSlowFactor = 0.125f;
     static constexpr float kFastFactor = 4.0f;
-    static constexpr float kDegreesToRadians = 0.017453292f;
 
     explicit ObjektMouseEditor(ObjektManager& manager);
     ~ObjektMouseEditor() override;

@@ -18,7 +18,6 @@ namespace Velkor {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // Rejected sites after which an element gives up.
 constexpr unsigned kParameterRejectionStop = 100000;
 

@@ -20,7 +20,6 @@ namespace Velkor {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // The exact-distance search walks at most this many sub-steps per copy.
 constexpr int kExactDistanceSteps = 100;
 

@@ -11,7 +11,7 @@ namespace {
 
 // Positions at 0, the diffuse colour at 1 (attributeLocationOf); other inputs
 // are not read by the built-in program.
-const char* kVertexShader = R"(#version 330 core
+const char* kGeometryVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 colour;
 uniform mat4 transform;
@@ -22,7 +22,7 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kGeometryFragmentShader = R"(#version 330 core
 in vec4 tint;
 out vec4 result;
 void main() {
@@ -69,7 +69,7 @@ void attributePointer(int location, DeclType type, unsigned stride, size_t offse
 } // namespace
 
 bool GLGeometry::init() {
-    program_ = linkProgram(kVertexShader, kFragmentShader);
+    program_ = linkProgram(kGeometryVertexShader, kGeometryFragmentShader);
     if (!program_) return false;
     transformLocation_ = glGetUniformLocation(program_, "transform");
     glGenVertexArrays(1, &vertexArray_);

@@ -72,7 +72,7 @@ struct ScancodeTable {
 
 // Events wait here between reads; a runaway producer is cut off far above
 // what a poll interval can bring, so memory stays bounded.
-constexpr size_t kMaxQueuedEvents = 4096;
+constexpr size_t kMaxQueuedKeyEvents = 4096;
 
 class SdlKeyboard : public KeyboardDevice {
 public:
@@ -123,7 +123,7 @@ private:
         if (state_[key] == data) return;
         state_[key] = data;
         pressedSinceRead_[key] |= data;
-        if (events_.size() < kMaxQueuedEvents)
+        if (events_.size() < kMaxQueuedKeyEvents)
             events_.push_back({key, data, static_cast<uint32_t>(tickCount())});
     }
 

@@ -23,7 +23,7 @@ int buttonIndex(uint8_t sdlButton) {
     }
 }
 
-constexpr size_t kMaxQueuedEvents = 4096;
+constexpr size_t kMaxQueuedMouseEvents = 4096;
 
 class SdlMouse : public MouseDevice {
 public:
@@ -55,7 +55,7 @@ private:
     }
 
     void push(MouseAxis axis, uint8_t button, int32_t data) {
-        if (events_.size() < kMaxQueuedEvents)
+        if (events_.size() < kMaxQueuedMouseEvents)
             events_.push_back({axis, button, data, static_cast<uint32_t>(tickCount())});
     }
 

@@ -6,14 +6,14 @@
 namespace Velkor::platform {
 
 namespace {
-RenderDevice*& current() {
+RenderDevice*& currentDevice() {
     static RenderDevice* device = nullptr;
     return device;
 }
 } // namespace
 
-RenderDevice* renderDevice() { return current(); }
-void setRenderDevice(RenderDevice* device) { current() = device; }
+RenderDevice* renderDevice() { return currentDevice(); }
+void setRenderDevice(RenderDevice* device) { currentDevice() = device; }
 
 bool RenderDevice::readRenderTargetBytes(TextureId target, std::vector<uint8_t>& bgra, int& width, int& height) {
     std::vector<float> rgba;
@@ -28,7 +28,7 @@ bool RenderDevice::readRenderTargetBytes(TextureId target, std::vector<uint8_t>&
 }
 
 RenderDevice::~RenderDevice() {
-    if (current() == this) current() = nullptr;
+    if (currentDevice() == this) currentDevice() = nullptr;
 }
 
 bool DrawState::operator==(const DrawState& o) const {

@@ -17,7 +17,7 @@ extern const SystemKeyboard kSystemKeyboards[];
 extern const int kSystemKeyboardCount;
 
 namespace {
-const SystemKeyboard*& current() {
+const SystemKeyboard*& currentKeyboard() {
     static const SystemKeyboard* keyboard = nullptr;
     return keyboard;
 }
@@ -129,18 +129,18 @@ const SystemKeyboard* keyboardForLayout(const KeyboardLayoutName& name) {
 }
 
 void chooseSystemKeyboard() {
-    current() = keyboardForLayout(readSystemLayout());
-    if (!current()) current() = findSystemKeyboard("de");
-    if (!current()) current() = &kSystemKeyboards[0];
+    currentKeyboard() = keyboardForLayout(readSystemLayout());
+    if (!currentKeyboard()) currentKeyboard() = findSystemKeyboard("de");
+    if (!currentKeyboard()) currentKeyboard() = &kSystemKeyboards[0];
 }
 
 const SystemKeyboard& systemKeyboard() {
-    if (!current()) chooseSystemKeyboard();
-    return *current();
+    if (!currentKeyboard()) chooseSystemKeyboard();
+    return *currentKeyboard();
 }
 
 void setSystemKeyboard(const std::string& name) {
-    if (const SystemKeyboard* found = findSystemKeyboard(name)) current() = found;
+    if (const SystemKeyboard* found = findSystemKeyboard(name)) currentKeyboard() = found;
 }
 
 } // namespace Velkor::platform

@@ -6,10 +6,6 @@
 
 namespace Velkor {
 
-namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-} // namespace
-
 bool readFloatAttribute(const XMLNode& node, const wchar_t* name, float& out) {
     const XMLAttribute* attribute = node.findAttribute(name);
     if (!attribute) return false;

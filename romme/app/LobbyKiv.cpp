@@ -20,9 +20,6 @@
 using namespace Velkor;
 
 namespace {
-constexpr double kMenuSpeed = -1.0;
-constexpr unsigned kStyleNormal = 0;
-constexpr unsigned kStyleMarked = 1;
 constexpr size_t kShownServerNameLength = 15;
 
 const wchar_t* const kSearchMenu = L"MULTIPLAYER_CLIENT_SEARCHSERVERS_MENU";

@@ -13,6 +13,12 @@ class LanguageManager;
 class Text;
 } // namespace Velkor
 
+// A menu change at the speed the menu's own file gives.
+inline constexpr double kMenuSpeed = -1.0;
+// The font style indices of a label's plain and marked text.
+inline constexpr unsigned kStyleNormal = 0;
+inline constexpr unsigned kStyleMarked = 1;
+
 namespace menuwindows {
 
 // A label of that name, or the label of a button of that name.

@@ -10,10 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr double kMenuSpeed = -1.0;
-} // namespace
-
 MessageMenusKiv::MessageMenusKiv(Velkor::GUISystem& gui, Velkor::GUIMenuManagerN& menus,
                                  const Velkor::LanguageManager& language, Velkor::TextureManager& textures)
     : gui(gui), menus(menus), language(language), textures(textures) {}

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kMenuSpeed = -1.0;
 constexpr double kTabSpeed = 20.0;
 constexpr int kMaxKartenSet = 6;
 constexpr int kMaxKartenstyle = 5;

@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr double kMenuSpeed = -1.0;
-constexpr unsigned kStyleNormal = 0;
-constexpr unsigned kStyleMarked = 1;
-
 bool isBlank(const std::wstring& text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c == L' ' || c == L'\t'; });
 }

@@ -14,7 +14,6 @@
 #include <cmath>
 
 namespace {
-const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
 
 constexpr int DISCARD_TRIES = 5000;
 constexpr size_t CANDIDATES_PER_ORDERING = 600;

@@ -11,10 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
-} // namespace
-
 bool FloatRectLRTB::contains(float x, float y) const {
     return x >= std::min(left, right) && x <= std::max(left, right) && y >= std::min(top, bottom) &&
            y <= std::max(top, bottom);

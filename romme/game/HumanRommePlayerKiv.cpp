@@ -11,12 +11,6 @@
 
 namespace {
 
-const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
-// Kept as strings: a move plays its sound without building them anew.
-const std::wstring SOUNDBANK = L"Soundbank";
-const std::wstring SOUND_MOVE = L"karten_move";
-const std::wstring SOUND_REFUSED = L"karten_fehler";
-
 FloatBox boxOf(const IntRect& rect) {
     return {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
             static_cast<float>(rect.bottom)};

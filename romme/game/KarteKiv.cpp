@@ -14,7 +14,6 @@ namespace {
 constexpr int GROUP_WALK_CAP = 2000;
 constexpr int END_WALK_CAP = 1000;
 
-const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
 
 float distance(const D3DXVECTOR2& a, const D3DXVECTOR2& b) {
     return std::hypot(a.x - b.x, a.y - b.y);

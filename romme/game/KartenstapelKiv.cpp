@@ -9,7 +9,6 @@
 #include <cmath>
 
 namespace {
-const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
 
 float randomIn(float amplitude) {
     return -amplitude + 2.0f * amplitude * static_cast<float>(static_cast<double>(Velkor::kissRandom()) / 4294967295.0);

@@ -21,11 +21,6 @@
 #include <string>
 
 namespace {
-const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }
-// Kept as strings: a move plays its sound without building them anew.
-const std::wstring SOUNDBANK = L"Soundbank";
-const std::wstring SOUND_MOVE = L"karten_move";
-const std::wstring SOUND_REFUSED = L"karten_fehler";
 // A round is called off when no card reached the table while every card still
 // moving could have passed by this often, and for at least this many rounds of
 // turns (few moving cards pass by quickly).

@@ -9,6 +9,13 @@
 #include "Random.h"
 
 #include <functional>
+#include <string>
+
+// The sounds of a card move, kept as strings: a move plays its sound without
+// building them anew.
+inline const std::wstring SOUNDBANK = L"Soundbank";
+inline const std::wstring SOUND_MOVE = L"karten_move";
+inline const std::wstring SOUND_REFUSED = L"karten_fehler";
 
 class RommePlayerKiv;
 struct MousePoint;

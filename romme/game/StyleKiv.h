@@ -119,3 +119,6 @@ private:
     D3DXVECTOR2 screenSize{1024.0f, 768.0f};
     StyleKiv* fallback = nullptr;
 };
+
+// The style the cards and piles are drawn in now.
+inline const StyleKiv& currentStyle() { return StyleManagerKiv::instance().style(); }

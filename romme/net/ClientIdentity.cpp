@@ -2,18 +2,13 @@
 
 #include "Logger.h"
 #include "RelayKeyStore.h"
+#include "TextConversion.h"
 #include "UserFile.h"
 
 #include <algorithm>
 #include <random>
 
 namespace Velkor {
-
-namespace {
-
-std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-} // namespace
 
 std::string makeClientId(size_t count) {
     // Every digit from the system's random source: the id must not be guessable
@@ -43,12 +38,12 @@ std::string loadOrCreateClientId(const std::filesystem::path& folder) {
     });
     if (state == UserFileState::Whole) return file.bytes();
     if (!file.mayWrite()) {
-        logError(L"Client id file " + widen(path.string()) + L" cannot be read; online play is off.");
+        logError(L"Client id file " + textcodec::utf8ToWide(path.string()) + L" cannot be read; online play is off.");
         return std::string();
     }
     const std::string id = makeClientId(kClientIdLength);
     if (!file.save(id)) {
-        logError(L"Client id file " + widen(path.string()) + L" cannot be written; online play is off.");
+        logError(L"Client id file " + textcodec::utf8ToWide(path.string()) + L" cannot be written; online play is off.");
         return std::string();
     }
     // The id in use is always the one stored.

@@ -1,6 +1,7 @@
 #include "RelayKeyStore.h"
 
 #include "Logger.h"
+#include "TextConversion.h"
 #include "UserFile.h"
 
 #include <sys/stat.h>
@@ -13,8 +14,6 @@ relay::RelayKey& processKey() {
     static relay::RelayKey key = relay::makeRelayKey();
     return key;
 }
-
-std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 bool parseSecret(const std::string& text, std::array<uint8_t, relay::kKeyLength>& secret) {
     return relay::parseHex(text, secret.data(), secret.size());
@@ -42,11 +41,11 @@ RelayKeyLoad loadOrCreateRelayKey(const std::filesystem::path& folder) {
     const relay::RelayKey key = relay::makeRelayKey();
     setInstallationRelayKey(key);
     if (!file.mayWrite()) {
-        logError(L"Relay key file " + widen(path) + L" cannot be read; online play uses a key for this run only.");
+        logError(L"Relay key file " + textcodec::utf8ToWide(path) + L" cannot be read; online play uses a key for this run only.");
         return RelayKeyLoad::InMemory;
     }
     if (!file.save(relay::toHex(key.secret.data(), key.secret.size()))) {
-        logError(L"Relay key file " + widen(path) + L" cannot be written; online play uses a key for this run only.");
+        logError(L"Relay key file " + textcodec::utf8ToWide(path) + L" cannot be written; online play uses a key for this run only.");
         return RelayKeyLoad::InMemory;
     }
     // The secret is the user's alone.

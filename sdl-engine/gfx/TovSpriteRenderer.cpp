@@ -1,5 +1,6 @@
 #include "gfx/TovSpriteRenderer.h"
 
+#include "gfx/TovPixelFormat.h"
 #include "gfx/TovTexture.h"
 #include "gfx/TovTextureDescription.h"
 #include "gfx/TovTurnedRect.h"
@@ -19,8 +20,6 @@ namespace TovEngine {
 namespace {
 
 SDL_Rect pixelRect(const TovRect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
-
-Uint8 to8(double v) { return static_cast<Uint8>(static_cast<int>(v * 255.0)); }
 
 double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 

@@ -1,6 +1,7 @@
 #include "gfx/TovTextTexture.h"
 
 #include "gfx/TovFont.h"
+#include "gfx/TovPixelFormat.h"
 #include "gfx/TovSpriteRenderer.h"
 #include "gfx/TovTextCache.h"
 #include "gfx/TovTextureDescription.h"
@@ -20,11 +21,6 @@ namespace {
 
 // Text measurements kept by one factory.
 constexpr size_t kMaxMeasured = 4096;
-
-constexpr Uint32 kRMask = 0x000000FF;
-constexpr Uint32 kGMask = 0x0000FF00;
-constexpr Uint32 kBMask = 0x00FF0000;
-constexpr Uint32 kAMask = 0xFF000000;
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string toUtf8(const std::u16string& s) {

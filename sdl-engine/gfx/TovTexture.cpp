@@ -2,6 +2,7 @@
 
 #include "core/TovFileSystem.h"
 #include "gfx/TovImageProbe.h"
+#include "gfx/TovPixelFormat.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,11 +15,6 @@ namespace TovEngine {
 
 namespace {
 
-constexpr Uint32 kRMask = 0x000000FF;
-constexpr Uint32 kGMask = 0x0000FF00;
-constexpr Uint32 kBMask = 0x00FF0000;
-constexpr Uint32 kAMask = 0xFF000000;
-
 // First n bytes of a disk file (fewer at its end).
 bool readDiskPrefix(const std::string& path, size_t n, std::string& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -29,8 +25,6 @@ bool readDiskPrefix(const std::string& path, size_t n, std::string& out) {
     std::fclose(f);
     return true;
 }
-
-Uint8 to8(double v) { return static_cast<Uint8>(static_cast<int>(v * 255.0)); }
 
 } // namespace
 

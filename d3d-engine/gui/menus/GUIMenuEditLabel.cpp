@@ -5,6 +5,7 @@
 #include "GUISystem.h"
 #include "InputStates.h"
 #include "KeyNames.h"
+#include "MarkupValues.h"
 #include "TastaturLayout.h"
 #include "TextInputEdit.h"
 #include "XMLNode.h"
@@ -13,15 +14,6 @@
 #include <cmath>
 
 namespace Velkor {
-
-namespace {
-
-bool readBool(const XMLNode& node, const wchar_t* name, bool fallback) {
-    const XMLAttribute* value = node.findAttribute(name);
-    return value ? value->asInt() != 0 : fallback;
-}
-
-}  // namespace
 
 GUIMenuEditLabelN::~GUIMenuEditLabelN() { releaseLabels(); }
 

@@ -5,6 +5,7 @@
 #include "GUISystem.h"
 #include "GUIWindow.h"
 #include "InputStates.h"
+#include "MarkupValues.h"
 #include "SoundManager.h"
 #include "TastaturLayout.h"
 #include "XMLNode.h"
@@ -16,11 +17,6 @@
 namespace Velkor {
 
 namespace {
-
-bool readBool(const XMLNode& node, const wchar_t* name, bool fallback) {
-    const XMLAttribute* value = node.findAttribute(name);
-    return value ? value->asInt() != 0 : fallback;
-}
 
 uint32_t readUnsigned(const XMLNode& node, const wchar_t* name, uint32_t fallback) {
     const XMLAttribute* value = node.findAttribute(name);
