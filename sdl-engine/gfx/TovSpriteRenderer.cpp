@@ -300,6 +300,7 @@ void TovSDLSpriteRenderer::copyRotated(SDL_Texture* texture, const SDL_Rect* src
 // one quad over the whole would not.
 void TovSDLSpriteRenderer::copyExWithCore(TovTexture* texture, SDL_Texture* core, int inset, const SDL_Rect* dst,
                                           double angle, const SDL_Point* center) {
+    if (copiesNothing(texture)) return;
     SDL_Texture* picture = texture->getSDLTexture();
     int pictureW = 0, pictureH = 0, coreW = 0, coreH = 0;
     Uint8 r = 0, g = 0, b = 0, a = 0;
@@ -614,6 +615,16 @@ TurnedBounds turnedCopyBounds(const SDL_Rect& dst, double angle, const SDL_Point
 
 } // namespace
 
+bool TovSDLSpriteRenderer::copiesNothing(TovTexture* texture) const {
+    // Blended or added at no opacity, a copy leaves every pixel as it is; a frame that only
+    // starts a cross-fade then signs as the frame before it.
+    SDL_Texture* t = texture->getSDLTexture();
+    Uint8 alpha = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    return t && SDL_GetTextureAlphaMod(t, &alpha) == 0 && alpha == 0 && SDL_GetTextureBlendMode(t, &mode) == 0 &&
+           (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD);
+}
+
 void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
     SDL_Texture* t = texture->getSDLTexture();
     sign(reinterpret_cast<uintptr_t>(t));
@@ -631,7 +642,7 @@ void TovSDLSpriteRenderer::signTexture(TovTexture* texture, const SDL_Rect* src,
 }
 
 void TovSDLSpriteRenderer::copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) {
-    if (!m_signing && frameShut()) return;
+    if ((!m_signing && frameShut()) || copiesNothing(texture)) return;
     if (!m_signing && dst && copyStretchedBefore(texture, src, *dst)) return;
     if (!m_signing && dst && copyCutScaled(texture->getSDLTexture(), src, *dst)) return;
     if (holds()) {
@@ -864,7 +875,7 @@ bool TovSDLSpriteRenderer::missesTarget(const SDL_Rect& dst, double angle, const
 
 void TovSDLSpriteRenderer::copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                                   const SDL_Point* center, int flip) {
-    if (!m_signing && frameShut()) return;
+    if ((!m_signing && frameShut()) || copiesNothing(texture)) return;
     if (holds()) {
         holdWhole(texture->getSDLTexture(), src, dst, true, angle, center, flip);
         return;

@@ -157,6 +157,7 @@ public:
     ~TovSDLSpriteRenderer() override;
 
     void applyModulation(TovTexture* texture) override;
+    bool copiesNothing(TovTexture* texture) const;
     void copy(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst) override;
     void copyEx(TovTexture* texture, const SDL_Rect* src, const SDL_Rect* dst, double angle,
                 const SDL_Point* center, int flip) override;

@@ -630,6 +630,46 @@ TEST_F(GfxRenderer, AScaledCopyCutByThePartDrawnAnewLeavesThePixelsOfTheWholeCop
     EXPECT_TRUE(sr.recordedDraws()[0].exact);
 }
 
+// A cross-fade's first step draws the coming look at no opacity. Blended or added, such a
+// copy changes no pixel and signs as the frame without it, so that frame is not drawn and
+// shown again; copied without blending it overwrites, and signs.
+TEST_F(GfxRenderer, ACopyAtNoOpacitySignsOnlyWhereItChangesPixels) {
+    auto tex = texture(8, 8);
+    TovSDLSpriteRenderer sr(renderer);
+    const TovRect base(4.f, 4.f, 30.f, 30.f), faded(20.f, 10.f, 50.f, 40.f);
+    auto drawBase = [&] {
+        sr.resetState();
+        sr.setBlendMode(1);
+        sr.drawTexture(tex.get(), &base);
+    };
+    auto withFaded = [&](int blendMode) {
+        return [&, blendMode] {
+            drawBase();
+            sr.setBlendMode(blendMode);
+            sr.setAlpha(0.0);
+            sr.drawTexture(tex.get(), &faded);
+            sr.drawTextureEx(tex.get(), &faded, nullptr, 12.0, TovPoint(15, 15), 0);
+            sr.resetState();
+        };
+    };
+    auto signature = [&](const std::function<void()>& draws) {
+        sr.beginSignature();
+        draws();
+        return sr.endSignature();
+    };
+    const uint64_t alone = signature(drawBase);
+    const std::vector<uint32_t> alonePixels = pixelsAfter(renderer, 64, drawBase);
+    const struct {
+        int blendMode;
+        bool changesPixels;
+    } cases[] = {{int(SDL_BLENDMODE_BLEND), false}, {int(SDL_BLENDMODE_ADD), false}, {int(SDL_BLENDMODE_NONE), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blend mode " << c.blendMode);
+        EXPECT_EQ(pixelsAfter(renderer, 64, withFaded(c.blendMode)) != alonePixels, c.changesPixels);
+        EXPECT_EQ(signature(withFaded(c.blendMode)) != alone, c.changesPixels);
+    }
+}
+
 TEST_F(GfxRenderer, ARectangleWithoutAreaDrawsNoPixel) {
     auto tex = texture(8, 8);
     TovSDLSpriteRenderer sr(renderer);
