@@ -32,11 +32,6 @@
 
 using namespace TovEngine;
 
-namespace {
-// card ids of both copies of the deck
-constexpr int kKartenImDeck = 48;
-} // namespace
-
 bool QuendalDoppelkopfNeuApplication::cardsAheadMayList() const {
     const TovMenu* current = menuManager->getCurrentMenu();
     return kartenTexturSet && !inGame && (current == menuMain || current == menuOptions) &&
@@ -52,7 +47,7 @@ void QuendalDoppelkopfNeuApplication::update(double dt) {
     if (inGame && !paused && !optionsOpen && !helpOpen)
         stepMatch(dt);
     menuManager->update(dt);
-    cardsAhead.step(kartenTexturSet, kKartenImDeck, cardsAheadMayList());
+    cardsAhead.step(kartenTexturSet, model::KartenStapel::kKartenIdAnzahl, cardsAheadMayList());
     if (!pendingProblemText.empty() && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching()) {
         showHint("", menuMain, false, pendingProblemText);
         pendingProblemText.clear();

@@ -156,6 +156,6 @@ void KartenStapel::shuffle() {
     renumber();
 }
 
-int KartenStapel::getKartenAnzahlImSpiel() { return aktuelleRegeln().SpielOhneNeunen ? 40 : 48; }
+int KartenStapel::getKartenAnzahlImSpiel() { return aktuelleRegeln().SpielOhneNeunen ? 40 : kKartenIdAnzahl; }
 
 } // namespace model

@@ -48,6 +48,8 @@ public:
     // creates the cards of a new deck (the caller owns them) and appends them
     void createDeck();
     void shuffle();
+    // card ids run over both copies of the deck, nines included, whatever the rules
+    static constexpr int kKartenIdAnzahl = 2 * 6 * 4;
     // the card ids of a new deck in deck order (current profile's rules)
     static std::vector<int> deckKartenIds();
     // the order shuffle() gives, with the same draws from rand()
