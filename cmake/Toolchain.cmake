@@ -54,19 +54,25 @@ if(CG_SANITIZE)
   else()
     add_compile_options(-g1)
   endif()
+  # A sanitized position-independent program starts by relocating a million
+  # pointers in its instrumented data, a fifth of a second at every test's start;
+  # a program at a fixed address has none to relocate.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
   # Every test, also when CTest is run by hand: a report ends the process that
   # made it (so its test fails), leaks are reported at exit, and the leaks of
   # the system's libraries (GL driver, D-Bus) are suppressed by name. The
-  # programs the tests start inherit it.
+  # programs the tests start inherit it. A report names eight callers of each
+  # allocation and release, not thirty: unwinding and storing every allocation's
+  # callers was a tenth of the suite's time.
   set(CG_SANITIZER_ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1"
+      "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:malloc_context_size=8"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1"
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endif()
 
 # lld links the many test programs several times faster than the default linker
 find_program(CG_LLD ld.lld)
-if(CG_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+if(CG_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 

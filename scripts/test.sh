@@ -26,7 +26,7 @@ cmake --build "$build" -j "$jobs"
 # A sanitizer's report ends the program that made it, so its test fails; leaks
 # are reported at exit. CTest gives its tests the same settings (cmake/Toolchain.cmake),
 # and the libraries' own leaks it may not see are named in the suppression file.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:malloc_context_size=8
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 if ! (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600); then
