@@ -49,6 +49,12 @@ protected:
         click("BUTTON_MAIN_OPTIONS");
         ASSERT_EQ(current(), "MENU_OPTIONS");
     }
+    // Scrolls the page so that the window's top stands at the view's top.
+    void scrollToTop(TovScrollView* view, TovWindow* w) {
+        const TovRect v = view->screenContentRect(screen());
+        view->scrollBy(0.0, -(w->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
+        settle();
+    }
     // Key: value lines of the profile as it would be written.
     static std::set<std::string> lines(const profile::SkatProfilDaten& p) {
         std::set<std::string> out;
@@ -356,9 +362,7 @@ TEST_F(SkatOptions, TheChosenBackgroundIsTheTablesBackground) {
         auto* view = find<TovScrollView>(kViews[1]);
         TovWindow* arrows = find("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME");
         ASSERT_TRUE(view && arrows);
-        const TovRect v = view->screenContentRect(screen());
-        view->scrollBy(0.0, -(arrows->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
-        settle();
+        scrollToTop(view, arrows);
         click("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME", 0.9);
         click("BUTTON_OPTIONS_GFX_BACKGROUND_FRAME", 0.9);
         ASSERT_EQ(app->editedProfile->allgemeineOptionen.bgIndex, 2);
@@ -406,9 +410,8 @@ TEST_F(SkatOptions, TheTablePreviewShowsTheTable) {
             auto* view = find<TovScrollView>(kViews[1]);
             TovWindow* preview = find("WND_OPTIONS_GFX_BACKGROUND");
             ASSERT_TRUE(view && preview);
+            scrollToTop(view, preview);
             const TovRect v = view->screenContentRect(screen());
-            view->scrollBy(0.0, -(preview->screenContentRect(screen()).top - v.top) / (v.bottom - v.top));
-            settle();
             const TovRect r = preview->screenContentRect(screen());
             const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
             const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
