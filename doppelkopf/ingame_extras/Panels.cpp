@@ -97,6 +97,8 @@ void IngameExtras::togglePunkteTabelle() {
         return;
     const bool open = !app.punkteTabelleShown;
     move("PANEL_INGAME_PUNKTETABELLE", open ? "inside" : "outside");
+    if (open)
+        find("PANEL_INGAME_PUNKTETABELLE")->skipUnseenPartOfSlide();
     app.punkteTabelleShown = open;
     app.paused = app.letzterStichShown || open;
     if (open && app.partie) {

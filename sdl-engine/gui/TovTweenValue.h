@@ -127,6 +127,19 @@ public:
     }
     void step(double dt) { update(dt); }
 
+    // Moves a running movement on to the given progress (never back); it arrives by update.
+    void skipTo(double progress) {
+        if (!m_moving)
+            return;
+        m_progress = std::clamp(progress, m_progress, 1.0);
+        m_current = Traits::lerp(m_start, m_target, m_progress);
+    }
+
+    // The progress a running movement makes in dt seconds.
+    double progressIn(double dt) const {
+        return m_mode == 0 ? m_speed * dt * m_inverseDistance : m_mode == 1 ? m_speed * dt : 0.0;
+    }
+
     // Speed is kept between 0 and the maximum speed.
     void setSpeed(double s) { m_speed = std::clamp(s, 0.0, m_maxSpeed); }
     void setMaxSpeed(double s) { m_maxSpeed = s < 0.0 ? 0.0 : s; }

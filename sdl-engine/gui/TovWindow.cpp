@@ -496,6 +496,36 @@ void TovWindow::changeDesign(bool animated, const std::string& name) {
         setDesign(name);
 }
 
+void TovWindow::skipUnseenPartOfSlide() {
+    if (!rect.isMoving())
+        return;
+    const TovRect from = rect.start(), to = rect.target();
+    // The progress from which the rectangle overlaps the unit area, and up to which it does.
+    double enters = 0.0, leaves = 1.0;
+    auto mustPass = [&](double start, double end, double limit, bool above) {
+        const double d = end - start;
+        if (d == 0.0) {
+            if (above ? start <= limit : start >= limit)
+                enters = 2.0;
+            return;
+        }
+        const double p = (limit - start) / d;
+        if ((d > 0.0) == above)
+            enters = std::max(enters, p);
+        else
+            leaves = std::min(leaves, p);
+    };
+    mustPass(from.right, to.right, 0.0, true);
+    mustPass(from.left, to.left, 1.0, false);
+    mustPass(from.bottom, to.bottom, 0.0, true);
+    mustPass(from.top, to.top, 1.0, false);
+    if (enters <= rect.progress() || enters >= leaves)
+        return;
+    const double firstShown = enters + rect.progressIn(1.0 / 60.0);
+    if (firstShown < std::min(leaves, 1.0))
+        rect.skipTo(firstShown);
+}
+
 void TovWindow::reapplyDesign(bool animated) { changeDesign(animated, std::string(m_designName)); }
 
 bool TovWindow::inHiddenDesign() const { return m_designName == withHori("hidden"); }

@@ -102,6 +102,9 @@ public:
     void blendToDesign(const std::string& name);
     void changeDesign(bool animated, const std::string& name);
     void reapplyDesign(bool animated);
+    // A slide into the parent's area from wholly outside it goes on from one 60 Hz step
+    // past the edge: its unseen part would show nothing new for several frames.
+    void skipUnseenPartOfSlide();
 
     // Tree-wide design operations.
     void setHorizontalLayout(bool landscape);

@@ -61,6 +61,7 @@ void openScoreTable(LurvenkoApplication& app) {
     if (!app.partie || !menus.findWindow("PANEL_INGAME_PUNKTETABELLE"))
         return;
     blend(app, "PANEL_INGAME_PUNKTETABELLE", "inside");
+    menus.findWindow("PANEL_INGAME_PUNKTETABELLE")->skipUnseenPartOfSlide();
     app.scoreTableOpen = true;
     app.gamePaused = true;
     if (auto* v = dynamic_cast<view::PunkteTabelleView*>(menus.findWindow("SCROLLABLE_INGAME_PUNKTETABELLE"))) {

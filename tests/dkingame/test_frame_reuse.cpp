@@ -4,6 +4,7 @@
 // skipped, the still layers reused) equals the same state drawn anew with both switched off.
 
 #include "IngameFixture.h"
+#include "SdlMenuLooks.h"
 
 #include "app/TutorialManager.h"
 
@@ -228,10 +229,9 @@ TEST(FrameReuse, AtTheTableTheLoopSleepsWhileTheEvaluationIsOpen) {
     EXPECT_EQ(a.app->idleWaitMs(), 0u);  // the cards are gathered and dealt anew
 }
 
-// A panel sliding in keeps the loop at its pace until it stands, also in the first passes
-// in which it is still off the screen: the score list shows at the next frame, not a
-// quarter second later.
-TEST(FrameReuse, TheLoopKeepsItsPaceWhileTheScoreListSlidesIn) {
+// The score list shows in the frame after its button's click, though that pass after a
+// still screen moves it by no time at all; the loop keeps its pace until it stands.
+TEST(FrameReuse, TheScoreListShowsInTheNextFrameAndTheLoopKeepsItsPaceWhileItSlidesIn) {
     IngameApp a(1024, 768);
     a.profil()->allgemeineOptionen.animateMenus = true;
     a.app->startIngame(nullptr, true);
@@ -240,9 +240,14 @@ TEST(FrameReuse, TheLoopKeepsItsPaceWhileTheScoreListSlidesIn) {
         a.run(1, 0.016);
     a.settle(20);
     ASSERT_GT(a.app->idleWaitMs(), 0u);
+    const TovTest::ScreenPicture before = TovTest::framePicture(*a.harness);
     ASSERT_TRUE(a.harness->clickWindow("BUTTON_INGAME_MENUBAR_POINTS"));
-    a.harness->frame(16);
+    a.harness->frame(0);
     ASSERT_TRUE(a.app->punkteTabelleShown);
+    const size_t changedBesideTheButton = TovTest::changedOutside(
+        before, TovTest::framePicture(*a.harness), TovTest::windowPixels(*a.app, "BUTTON_INGAME_MENUBAR_POINTS").shrunk(-2));
+    EXPECT_GT(changedBesideTheButton, 1000u) << "the frame after the click shows no score list";
+    a.harness->frame(16);
     EXPECT_EQ(a.app->idleWaitMs(), 0u) << "the loop sleeps while the score list slides in";
     a.settle(60);
     EXPECT_GT(a.app->idleWaitMs(), 0u);  // it stands: the loop sleeps again

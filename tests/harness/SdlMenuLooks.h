@@ -61,18 +61,29 @@ inline ScreenPicture layerPicture(SDL_Renderer* renderer, const TovEngine::TovTe
     return read ? ScreenPicture::fromPixels(pixels.data(), from.w, from.h, from.w) : ScreenPicture();
 }
 
+// A rectangle of the logical screen in window pixels.
+inline PixelRect windowPixels(TovEngine::TovApplication& app, const TovEngine::TovRect& r) {
+    const double sx = double(app.getWindowWidth()) / app.getLogicalWidth();
+    const double sy = double(app.getWindowHeight()) / app.getLogicalHeight();
+    return PixelRect{int(std::lround(r.left * sx)), int(std::lround(r.top * sy)), int(std::lround(r.right * sx)),
+                     int(std::lround(r.bottom * sy))};
+}
+
+// Where the named window lies, in window pixels; empty when it is not there.
+inline PixelRect windowPixels(TovEngine::TovApplication& app, const std::string& name) {
+    TovEngine::TovWindow* w = app.getMenuManager() ? app.getMenuManager()->findWindow(name) : nullptr;
+    if (!w) return PixelRect{};
+    const TovEngine::TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
+    return windowPixels(app, w->screenContentRect(root));
+}
+
 // Every shown button of the current menu with a picture, in window pixels.
 inline std::vector<SdlButtonLook> shownButtons(TovEngine::TovApplication& app) {
     std::vector<SdlButtonLook> looks;
     TovEngine::TovMenu* menu = app.getMenuManager() ? app.getMenuManager()->getCurrentMenu() : nullptr;
     if (!menu || !menu->getRootWindow()) return looks;
     const TovEngine::TovRect root(0.f, 0.f, float(app.getLogicalWidth()), float(app.getLogicalHeight()));
-    const double sx = double(app.getWindowWidth()) / app.getLogicalWidth();
-    const double sy = double(app.getWindowHeight()) / app.getLogicalHeight();
-    const auto pixels = [&](const TovEngine::TovRect& r) {
-        return PixelRect{int(std::lround(r.left * sx)), int(std::lround(r.top * sy)), int(std::lround(r.right * sx)),
-                         int(std::lround(r.bottom * sy))};
-    };
+    const auto pixels = [&](const TovEngine::TovRect& r) { return windowPixels(app, r); };
     std::vector<TovEngine::TovWindow*> open{menu->getRootWindow()};
     while (!open.empty()) {
         TovEngine::TovWindow* window = open.back();

@@ -8,6 +8,7 @@
 #include "app/TischFenster.h"
 
 #include "ChatList.h"
+#include "SdlMenuLooks.h"
 #include "TestHarness.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovTextureDescription.h"
@@ -191,6 +192,23 @@ TEST_F(SkatTisch, SavedSeatNamesOnThePanelsAndInTheMatch) {
         EXPECT_EQ(shown, stand.PlayerName[size_t(seat)]) << seat;
         EXPECT_EQ(app->partie->getPlayer(seat)->getName(), shown) << seat;
     }
+}
+
+// The score list shows in the frame after its button's click, though that pass after a
+// still screen moves it by no time at all.
+TEST_F(SkatTisch, TheScoreListShowsInTheFrameAfterItsButton) {
+    start(1024, 768);
+    app->startIngame(nullptr);
+    settle();
+    ASSERT_NE(app->partie, nullptr);
+    const TovTest::ScreenPicture before = TovTest::framePicture(*harness);
+    ASSERT_TRUE(harness->clickWindow("BUTTON_INGAME_MENUBAR_POINTS"));
+    harness->frame(0);
+    ASSERT_TRUE(app->scoreTableOpen);
+    EXPECT_GT(TovTest::changedOutside(before, TovTest::framePicture(*harness),
+                                      TovTest::windowPixels(*app, "BUTTON_INGAME_MENUBAR_POINTS").shrunk(-2)),
+              1000u)
+        << "the frame after the click shows no score list";
 }
 
 TEST_F(SkatTisch, ScoreTableChatAndPauseAtTheTable) {

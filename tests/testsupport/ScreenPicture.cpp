@@ -81,6 +81,18 @@ bool ColourSet::holds(uint32_t argb) const {
     return false;
 }
 
+size_t changedOutside(const ScreenPicture& before, const ScreenPicture& after, const PixelRect& except) {
+    if (before.width != after.width || before.height != after.height)
+        return std::max(before.argb.size(), after.argb.size());
+    size_t changed = 0;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x) {
+            const bool inside = x >= except.left && x < except.right && y >= except.top && y < except.bottom;
+            changed += !inside && before.at(x, y) != after.at(x, y);
+        }
+    return changed;
+}
+
 double shareShowing(const ScreenPicture& screen, const PixelRect& rect, const ColourSet& picture,
                     const ColourSet& behind) {
     const long total = static_cast<long>(rect.width()) * rect.height();

@@ -81,6 +81,10 @@ struct EdgeBlack {
 };
 EdgeBlack blackAlongEdges(const ScreenPicture& screen, int depth = 4);
 
+// How many pixels differ between two pictures of one size outside the rectangle (a
+// pressed button's own change); all of them when the sizes differ.
+size_t changedOutside(const ScreenPicture& before, const ScreenPicture& after, const PixelRect& except);
+
 // The share of the rectangle's pixels (clipped) that differ from the
 // reference picture of the same size by more than the tolerance per channel.
 double shareDiffering(const ScreenPicture& screen, const ScreenPicture& reference, const PixelRect& rect,
