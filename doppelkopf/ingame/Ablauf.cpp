@@ -669,7 +669,8 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     // controls, the question asking him, the message in the table's middle and the others'
     // open bubbles; the others' name panels and the top bar if there is room. The bubble
     // takes the place nearest the designed one, moved left or right and up, that covers
-    // least of them, staying above the hand and on the screen.
+    // least of them, staying above the hand, on the screen and on the user's half of the
+    // table: moved across, it stood by another seat and read as that player's call.
     std::vector<TovRect> must = chooserControlRects();
     for (const std::vector<TovRect>& more :
          {openQuestionRects(), centreMessageRects(), othersOpenBubbleRects(mini)})
@@ -704,11 +705,16 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
             lefts.push_back(r.left - air - shape.right * w);
             lefts.push_back(r.right + air - shape.left * w);
         }
+    const float middle = 0.5f * root.right;
+    auto half = [&](float x) { return x + 0.5f * (shape.left + shape.right) * w < middle; };
     struct Place {
         float left, bottom;
-        double must, rather, distance;
+        double must;
+        bool otherHalf;
+        double rather, distance;
     };
-    Place best{left, lowest, covered(must, picture(left, lowest)), covered(rather, picture(left, lowest)), 0.0};
+    Place best{left, lowest, covered(must, picture(left, lowest)), false, covered(rather, picture(left, lowest)),
+               0.0};
     for (float x : lefts) {
         const TovRect across = picture(x, lowest);
         if (across.left < air || across.right > root.right - air)
@@ -724,10 +730,10 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
             const TovRect b = picture(x, y);
             if (y > low || b.top < 0.f)
                 continue;
-            const Place place{x, y, covered(must, b), covered(rather, b),
+            const Place place{x, y, covered(must, b), half(x) != half(left), covered(rather, b),
                               std::fabs(double(x) - left) + std::fabs(double(y) - lowest)};
-            if (std::tie(place.must, place.rather, place.distance) <
-                std::tie(best.must, best.rather, best.distance))
+            if (std::tie(place.must, place.otherHalf, place.rather, place.distance) <
+                std::tie(best.must, best.otherHalf, best.rather, best.distance))
                 best = place;
         }
     }

@@ -557,6 +557,85 @@ TEST_P(UsersCallAtScreenSize, TheUsersAnnouncementLeavesTheHandInView) {
     }
 }
 
+// The user's "Vorbehalt" stands by him while the reservation's question asks him, at every
+// screen size, with and without the players' pictures, said before the question opens or
+// after: where the question leaves no room above his hand, the bubble keeps his hand and the
+// question free, lies under no window and stays on his half of the table, the one holding
+// its place beside his name (across the table it stood by another seat and read as that
+// player's call). The frame with the bubble is compared with the one without it.
+TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
+    SCOPED_TRACE(pictures() ? "pictures" : "no pictures");
+    startAt(size().width, size().height, pictures() ? "ShowProfilBilder: 1\n" : "");
+    dealToTheFirstQuestion();
+    auto* screens = ingame::IngameScreens::of(*app);
+    ASSERT_NE(screens, nullptr);
+    model::HumanPlayer* user = screens->human();
+    ASSERT_NE(user, nullptr);
+    screens->answer123(1);
+    app->paused = true;
+    screens->resetOverlays();
+    settleDrawnOnce(30);
+    const std::string set = pictures() ? "" : "_MINI";
+    TovWindow* bubble = menus().findWindow("WND_INGAME_PLAYER0" + set + "_SPEACHBUBBLE_SMALL");
+    TovWindow* name = menus().findWindow("WND_INGAME_PLAYER0" + set);
+    TovWindow* question = menus().findWindow("PANEL_INGAME_SPIELABFRAGE_123");
+    ASSERT_TRUE(bubble && name && question);
+    auto text = [](const TovRect& r) {
+        std::ostringstream o;
+        o << int(r.left) << "," << int(r.top) << "-" << int(r.right) << "," << int(r.bottom);
+        return o.str();
+    };
+    // his bubble's place beside his name, as designed
+    const TovRect n = name->screenContentRect(screen());
+    const TovRect d = ingame::IngameScreens::smallBubbleOpened(0, !pictures(), landscape);
+    const float middle = 0.5f * screen().right;
+    const bool homeLeft = n.left + 0.5f * (d.left + d.right) * n.width() < middle;
+    for (bool askedFirst : {true, false}) {
+        SCOPED_TRACE(askedFirst ? "asked before he said it" : "asked after he said it");
+        if (askedFirst)
+            screens->onHumanQuestion(model::HumanPlayer::VorbehaltArtFrage, *user);
+        screens->openSpeechBubble(0, app->getLocalization()->getText("TEXT_VORBEHALT"), true, 1000.0);
+        if (!askedFirst)
+            screens->onHumanQuestion(model::HumanPlayer::VorbehaltArtFrage, *user);
+        settleDrawnOnce(3);
+        SDL_Surface* with = harness->readFrame();
+        const TovRect b = bubble->screenContentRect(screen());
+        const TovRect q = question->screenContentRect(screen());
+        screens->closeSpeechBubble(0, false);
+        settleDrawnOnce(3);
+        SDL_Surface* without = harness->readFrame();
+        ASSERT_TRUE(with && without);
+        const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
+        auto changed = [&](const TovRect& r) {
+            int count = 0;
+            for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
+                for (int x = std::max(0, int(r.left * sx)); x < std::min(with->w, int(r.right * sx)); ++x)
+                    count += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
+            return count;
+        };
+        const TovRect middleOfBubble(b.left + 0.2f * b.width(), b.top + 0.25f * b.height(),
+                                     b.right - 0.2f * b.width(), b.bottom - 0.25f * b.height());
+        const int inside = int(middleOfBubble.width() * sx) * int(middleOfBubble.height() * sy);
+        EXPECT_GT(inside, 0) << sizeName() << ": the bubble " << text(b) << " is not shown";
+        EXPECT_GE(changed(middleOfBubble), inside * 9 / 10)
+            << sizeName() << ": the bubble " << text(b) << " lies under a window";
+        const int hand = changedCardPixels(*app, without, with);
+        EXPECT_EQ(hand, 0) << sizeName() << ": the bubble " << text(b) << " covers " << hand << " pixels of the hand";
+        const int asked = changed(q);
+        EXPECT_EQ(asked, 0) << sizeName() << ": the bubble " << text(b) << " covers " << asked
+                            << " pixels of the question " << text(q);
+        EXPECT_EQ(0.5f * (b.left + b.right) < middle, homeLeft)
+            << sizeName() << ": the bubble " << text(b) << " stands across the table from the user's place";
+        if (std::getenv("CG_TEST_OUTPUT"))
+            TovTest::saveSurface(with, "dkscreens_users_reservation_" + sizeName() + (pictures() ? "_pictures" : "") +
+                                           (askedFirst ? "_asked_first" : "_said_first"));
+        SDL_FreeSurface(with);
+        SDL_FreeSurface(without);
+        screens->resetOverlays();
+        settleDrawnOnce(3);
+    }
+}
+
 // The user's own calls leave free what he reads at the same time, as the program draws
 // them on a player's screen in both orientations: the short answers ("Ja", "Gesund",
 // "Nein", "Vorbehalt") and a solo's name keep off the game chooser's controls and game, the
