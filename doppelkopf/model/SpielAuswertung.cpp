@@ -137,9 +137,12 @@ void SimpleSpielAuswertung::auswerten(const TovEngine::TovLocalization* loc) {
         else
             betrag << "+" << n;
         const int stand = c;
+        // the running total is not broken over two lines: its spaces do not break (U+00A0)
+        const std::string nb = "\xC2\xA0";
         schreibe([&](int sprache) {
             return "- " + textIn(key, sprache) + ",  " + betrag.str() + " " + textIn("TEXT_FUER", sprache) + " " +
-                   textIn(partei == 0 ? "TEXT_RE" : "TEXT_KONTRA", sprache) + " ( = " + std::to_string(stand) + " ) \n";
+                   textIn(partei == 0 ? "TEXT_RE" : "TEXT_KONTRA", sprache) + " (" + nb + "=" + nb +
+                   std::to_string(stand) + nb + ") \n";
         });
     };
 

@@ -1031,6 +1031,94 @@ TEST_P(TableAtScreenSizes, AQuestionLeavesTheOpenSpeechBubblesFree) {
             }
 }
 
+// The calculation of a deal's evaluation gives each line's running total as "( = n )"; the
+// total stands whole on one line at every screen size and in both languages, never broken
+// so that its ")" or its figure starts the next line. A deal won in every trick against
+// every announcement writes the longest lines. Where the label starts its lines is found
+// as it lays them out: a line breaks only at a space, and a word starts a line where the
+// text up to it takes more lines than the text before it.
+TEST_P(TableAtScreenSizes, TheCalculationsRunningTotalStandsWholeOnOneLine) {
+    startAt(768, 1024, "");
+    dealToTheFirstQuestion();
+    auto* screens = ingame::IngameScreens::of(*app);
+    ASSERT_NE(screens, nullptr);
+    app->paused = true;
+    screens->resetOverlays();
+    model::Partie* partie = app->partie;
+    model::Spiel* spiel = partie->getSpiel();
+    model::SpielVertrag contract;
+    contract.spielart = model::Normalspiel;
+    contract.re = {partie->getPlayer(0), partie->getPlayer(1), nullptr};
+    contract.kontra = {partie->getPlayer(2), partie->getPlayer(3), nullptr};
+    spiel->beginPlay(contract);
+    std::vector<model::Karte*> cards;
+    for (int seat = 0; seat < 4; ++seat)
+        for (model::Karte* k : partie->getPlayer(seat)->getHand().karteListe())
+            cards.push_back(k);
+    for (size_t i = 0; i + 4 <= cards.size(); i += 4) {
+        model::Stich trick;
+        trick.karten.assign(cards.begin() + long(i), cards.begin() + long(i) + 4);
+        trick.gewinner = partie->getPlayer(0);
+        spiel->getStiche().push_back(trick);
+    }
+    spiel->reAnsage = 2;
+    spiel->reAbsage = 1;
+    spiel->kontraAnsage = 1;
+    spiel->kontraAbsage = 1;
+    screens->onSpielAuswertung(model::SimpleSpielAuswertung(spiel, app->getLocalization()));
+    auto* text = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_INGAME_AUSWERTUNG_TEXT0"));
+    ASSERT_NE(text, nullptr);
+    // the text's height as the label lays it out in its rectangle
+    auto height = [&](const std::string& t) {
+        text->setText(t);
+        const int32_t flags = text->flags;
+        text->flags |= 0x100;
+        text->drawLayers(*app->getRenderContext(), text->screenContentRect(screen()), TovColor(1, 1, 1), 1.0);
+        text->flags = flags;
+        TovRect b = text->textBounds;
+        b.normalize();
+        return b.height();
+    };
+    int totals = 0;
+    for (const Size& size : kSizes)
+        for (int lang = 0; lang < 2; ++lang) {
+            resizeTo(size);
+            app->getLocalization()->setLanguage(lang);
+            screens->fillAuswertungTexts();
+            settle(2);
+            const std::string whole = text->getText();
+            const float line = height("Ag");
+            std::istringstream lines(whole);
+            for (std::string l; std::getline(lines, l);) {
+                const size_t open = l.rfind('(');
+                const size_t close = l.find(')', open == std::string::npos ? 0 : open);
+                if (open == std::string::npos || close == std::string::npos || l.find('=', open) > close)
+                    continue;
+                ++totals;
+                for (size_t space = l.find(' ', open); space < close; space = l.find(' ', space + 1)) {
+                    const size_t next = l.find(' ', space + 1);
+                    const std::string word = l.substr(space + 1, std::min(next, l.size()) - space - 1);
+                    if (word.empty())
+                        continue;
+                    EXPECT_LT(height(l.substr(0, std::min(next, l.size()))), height(l.substr(0, space)) + 0.5f * line)
+                        << sizeName() << (lang ? " English" : " German") << ": \"" << word
+                        << "\" of the total starts a line in \"" << l << "\"";
+                }
+            }
+            text->setText(whole);
+            if (!landscape && std::getenv("CG_TEST_OUTPUT")) {
+                // the calculation's end, where the longest lines stand
+                if (auto* view = dynamic_cast<TovScrollView*>(menus().findWindow("SCROLLVIEW_INGAME_AUSWERTUNG_RECHNUNG")))
+                    for (int notch = 0; notch < 30; ++notch)
+                        view->wheel(false);
+                settle(3);
+                harness->saveFrame("dkscreens_calculation_" + sizeName() + (lang ? "_en" : "_de"));
+            }
+        }
+    EXPECT_GE(totals, 2 * int(std::size(kSizes)) * 8) << "the deal wrote too few lines with a running total";
+    screens->closeAuswertung();
+}
+
 // The evaluation leaves the top bar's chat and score buttons free at every screen size,
 // also when the window is resized (or turned) while the evaluation is open or sliding in.
 TEST_P(TableAtScreenSizes, TheEvaluationLeavesTheTopBarsButtonsFree) {
