@@ -250,6 +250,8 @@ void RandomPlayer::note(const std::string& text) {
 
 void RandomPlayer::fault(const std::string& text) {
     note("FAULT: " + text);
+    if (m_harness && std::getenv("CG_TEST_OUTPUT"))
+        note("picture: " + m_harness->saveFrame("random_fault_" + std::to_string(m_figures.actions)));
     m_figures.faults.push_back(text + " (after action " + std::to_string(m_figures.actions) + ": " +
                                m_currentAction + ")");
 }
@@ -374,7 +376,9 @@ bool RandomPlayer::goHome() {
     for (int step = 0; step < m_limits.wayHomeSteps; ++step) {
         if (atMainMenu())
             return true;
-        if (m_program.state() != screen) {
+        // A window sliding over a button refuses it only for a while: try it again after a
+        // few steps even when the screen's state reads the same.
+        if (m_program.state() != screen || step % 8 == 7) {
             screen = m_program.state();
             refused.clear();
         }
