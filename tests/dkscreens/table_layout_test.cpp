@@ -208,6 +208,19 @@ protected:
         return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
     }
     std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
+    // Dealt to the first question at the size, the user's "Vorbehalt" answered, the table
+    // held and every call taken off it: what his own calls are shown over.
+    ingame::IngameScreens* dealtWithTheUsersReservation(int w, int h, bool pictures) {
+        startAt(w, h, pictures ? "ShowProfilBilder: 1\n" : "");
+        dealToTheFirstQuestion();
+        auto* screens = ingame::IngameScreens::of(*app);
+        if (!screens || !screens->human())
+            return nullptr;
+        screens->answer123(1);
+        app->paused = true;
+        screens->resetOverlays();
+        return screens;
+    }
 };
 constexpr TableAtScreenSizes::Size TableAtScreenSizes::kSizes[];
 
@@ -565,15 +578,9 @@ TEST_P(UsersCallAtScreenSize, TheUsersAnnouncementLeavesTheHandInView) {
 // player's call). The frame with the bubble is compared with the one without it.
 TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
     SCOPED_TRACE(pictures() ? "pictures" : "no pictures");
-    startAt(size().width, size().height, pictures() ? "ShowProfilBilder: 1\n" : "");
-    dealToTheFirstQuestion();
-    auto* screens = ingame::IngameScreens::of(*app);
+    ingame::IngameScreens* screens = dealtWithTheUsersReservation(size().width, size().height, pictures());
     ASSERT_NE(screens, nullptr);
     model::HumanPlayer* user = screens->human();
-    ASSERT_NE(user, nullptr);
-    screens->answer123(1);
-    app->paused = true;
-    screens->resetOverlays();
     settleDrawnOnce(30);
     const std::string set = pictures() ? "" : "_MINI";
     TovWindow* bubble = menus().findWindow("WND_INGAME_PLAYER0" + set + "_SPEACHBUBBLE_SMALL");
@@ -646,16 +653,10 @@ class UsersOwnCall : public TableAtScreenSizes {};
 
 TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
     const bool land = std::get<0>(GetParam()), pictures = std::get<1>(GetParam()) != 0;
-    startAt(land ? 1280 : 1024, land ? 1024 : 1280, pictures ? "ShowProfilBilder: 1\n" : "");
-    dealToTheFirstQuestion();
-    auto* screens = ingame::IngameScreens::of(*app);
+    // what the computer seats said while dealt is off the table
+    ingame::IngameScreens* screens = dealtWithTheUsersReservation(land ? 1280 : 1024, land ? 1024 : 1280, pictures);
     ASSERT_NE(screens, nullptr);
     model::HumanPlayer* user = screens->human();
-    ASSERT_NE(user, nullptr);
-    screens->answer123(1);
-    app->paused = true;
-    // what the computer seats said while dealt is off the table
-    screens->resetOverlays();
     settle(30);
     TovLocalization* loc = app->getLocalization();
     const std::string set = pictures ? "" : "_MINI";
