@@ -208,6 +208,15 @@ protected:
         return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
     }
     std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
+    // How many pixels of a rectangle of the screen differ between two frames.
+    int changedPixelsIn(SDL_Surface* with, SDL_Surface* without, const TovRect& r) {
+        const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
+        int count = 0;
+        for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
+            for (int x = std::max(0, int(r.left * sx)); x < std::min(with->w, int(r.right * sx)); ++x)
+                count += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
+        return count;
+    }
     // Dealt to the first question at the size, the user's "Vorbehalt" answered, the table
     // held and every call taken off it: what his own calls are shown over.
     ingame::IngameScreens* dealtWithTheUsersReservation(int w, int h, bool pictures) {
@@ -613,13 +622,7 @@ TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
         SDL_Surface* without = harness->readFrame();
         ASSERT_TRUE(with && without);
         const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
-        auto changed = [&](const TovRect& r) {
-            int count = 0;
-            for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
-                for (int x = std::max(0, int(r.left * sx)); x < std::min(with->w, int(r.right * sx)); ++x)
-                    count += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
-            return count;
-        };
+        auto changed = [&](const TovRect& r) { return changedPixelsIn(with, without, r); };
         const TovRect middleOfBubble(b.left + 0.2f * b.width(), b.top + 0.25f * b.height(),
                                      b.right - 0.2f * b.width(), b.bottom - 0.25f * b.height());
         const int inside = int(middleOfBubble.width() * sx) * int(middleOfBubble.height() * sy);
@@ -764,13 +767,7 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
             // the scene stood still over both frames
             const auto free = mustStayFree(c.scene);
             const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
-            auto changed = [&](const TovRect& r) {
-                int n = 0;
-                for (int y = std::max(0, int(r.top * sy)); y < std::min(with->h, int(r.bottom * sy)); ++y)
-                    for (int x = std::max(0, int(r.left * sx)); x < std::min(with->w, int(r.right * sx)); ++x)
-                        n += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
-                return n;
-            };
+            auto changed = [&](const TovRect& r) { return changedPixelsIn(with, without, r); };
             // the call is shown whole, on the screen and on top
             EXPECT_TRUE(b.left >= 0.f && b.top >= 0.f && b.right <= screen().right && b.bottom <= screen().bottom)
                 << "the call " << text(b) << " leaves the screen";
