@@ -379,6 +379,9 @@ void TovApplication::beginRun() {
 void TovApplication::endRun() { exit(); }
 
 void TovApplication::runPass() {
+    eventSource->pollEvents();
+    // The time the input took counts into this pass: a window a click sets moving is
+    // drawn that far on in the same frame, not still where it stood.
     uint32_t now = tovTicks();
     uint32_t elapsed = now - m_frameMark;
     m_frameMark = now;
@@ -390,7 +393,6 @@ void TovApplication::runPass() {
         skipNextFrameTime = false;
     }
 
-    eventSource->pollEvents();
     TovTextCache::instance().tick(dt);
     if (soundManager) soundManager->processFinishedChannels();
     update(dt);

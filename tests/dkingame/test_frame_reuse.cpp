@@ -253,6 +253,25 @@ TEST(FrameReuse, TheScoreListShowsInTheNextFrameAndTheLoopKeepsItsPaceWhileItSli
     EXPECT_GT(a.app->idleWaitMs(), 0u);  // it stands: the loop sleeps again
 }
 
+// Building the table takes a while; the time it took has passed when the frame after the
+// click is drawn, so the menu's change shows in it rather than one frame later.
+TEST(FrameReuse, NeuesSpielShowsTheMenusChangeInTheFrameAfterTheClick) {
+    IngameApp a(1024, 768, {}, "AnimateMenus: 1\nFirstAppStart: 0\nTutorialsEnabled: 0\n");
+    const auto startTheMatch = a.app->hooks.startIngame;
+    a.app->hooks.startIngame = [&](const profile::Spielstand* saved, bool fresh) {
+        a.clock.advance(40);
+        startTheMatch(saved, fresh);
+    };
+    a.harness->frames(120, 16);
+    const TovTest::ScreenPicture before = TovTest::framePicture(*a.harness);
+    ASSERT_TRUE(a.harness->clickWindow("BUTTTON_MAIN_SINGLEPLAYER"));
+    a.harness->frame(0);
+    ASSERT_TRUE(a.app->inGame);
+    const size_t changedBesideTheButton = TovTest::changedOutside(
+        before, TovTest::framePicture(*a.harness), TovTest::windowPixels(*a.app, "BUTTTON_MAIN_SINGLEPLAYER").shrunk(-2));
+    EXPECT_GT(changedBesideTheButton, 1000u) << "the frame after the click still shows the menu as it stood";
+}
+
 // A tutorial window holds the match: without an arrow nothing moves once the dealt cards
 // have landed, and the loop sleeps as at any still screen, also where the deal would go on.
 TEST(FrameReuse, AStillTutorialWindowLetsTheLoopSleepWhileTheDealWouldGoOn) {
