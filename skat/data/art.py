@@ -61,7 +61,8 @@ SKAT_BAR_BUTTONS = {0: ("sort", None), 1: ("trick", None), 2: ("Kontra", "Contra
 
 # The program speaks German only: the words drawn into the main menu's pictures.
 MAIN_BUTTON_LABELS = {"load": "Weiter", "options": "Optionen", "stats": "Statistik"}
-COPYRIGHT_LINE = "\u00a9 Lurvenko \u2013 freie Kartenbilder, Schriften und Kl\u00e4nge"
+# two lines: the menu shows the picture only a few hundred pixels wide
+COPYRIGHT_LINES = ("\u00a9 Lurvenko \u2013 freie Kartenbilder,", "Schriften und Kl\u00e4nge")
 
 
 def wide_button(kind, label, look, pressed):
@@ -106,8 +107,12 @@ def copyright_picture():
     # drawn black by the menu: only the shape counts
     w, h = 600, 150
     s, cr = base.canvas(w, h)
-    base.label(cr, COPYRIGHT_LINE, w / 2, h / 2, h * 0.16, (1, 1, 1), weight=cairo.FONT_WEIGHT_NORMAL,
-               max_width=w - 20)
+    # both lines at one size: the one the wider line fits at
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
+    cr.set_font_size(h * 0.3)
+    size = h * 0.3 * min(1.0, (w - 20) / max(cr.text_extents(line).width for line in COPYRIGHT_LINES))
+    for row, line in enumerate(COPYRIGHT_LINES):
+        base.label(cr, line, w / 2, h * (0.3 + 0.4 * row), size, (1, 1, 1), weight=cairo.FONT_WEIGHT_NORMAL)
     return s
 
 

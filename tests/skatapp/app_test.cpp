@@ -844,6 +844,23 @@ TEST_F(SkatProgram, MainMenuCopyrightAndButtonCaptionsFit) {
                          r.top < credits.bottom)
                 << "the copyright line over " << name;
         }
+        // Its letters, drawn black, are tall enough to read: the tallest band of rows
+        // holding them (a line with its capitals and descenders).
+        harness->frame(16);
+        std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> frame(harness->readFrame(), SDL_FreeSurface);
+        ASSERT_NE(frame, nullptr);
+        const double sx = double(frame->w) / app->getLogicalWidth(), sy = double(frame->h) / app->getLogicalHeight();
+        int band = 0, tallest = 0;
+        for (int y = int(credits.top * sy); y < int(credits.bottom * sy) && y < frame->h; ++y) {
+            bool letters = false;
+            for (int x = int(credits.left * sx); x < int(credits.right * sx) && x < frame->w && !letters; ++x) {
+                const uint32_t p = TovTest::surfacePixel(frame.get(), x, y);
+                letters = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 120;
+            }
+            band = letters ? band + 1 : 0;
+            tallest = std::max(tallest, band);
+        }
+        EXPECT_GE(tallest, 12) << "the copyright line's letters stand " << tallest << " px tall";
     }
     // The caption's light pixels keep off the button's rounded edge (x 8..388 of 400).
     for (const char* look : {"design1", "design2"})
