@@ -181,7 +181,9 @@ void HilfeUndTutorials::layOutHelpPage() {
     if (!helpRoot || !helpPage || !live || !loc)
         return;
     const bool landscapeNow = app.getMenuManager() ? app.getMenuManager()->isLandscape() : live->landscape;
-    menu::layOutHelpPage(*helpRoot, *helpPage, hilfeInhalt(), masse(), *live, *loc, {0}, landscapeNow);
+    helpMeasuredLanguage = loc->getLanguage();
+    menu::layOutHelpPage(*helpRoot, *helpPage, hilfeInhalt(), masse(), *live, *loc, {helpMeasuredLanguage},
+                         landscapeNow);
 }
 
 void HilfeUndTutorials::createHelpTextLabel(const TovRect& rectPortrait, const TovRect& rectLandscape,
@@ -211,14 +213,19 @@ void HilfeUndTutorials::createHelpTextLabel(const TovRect& rectPortrait, const T
     if (!live || !loc)
         return;
     const bool landscapeNow = app.getMenuManager() ? app.getMenuManager()->isLandscape() : live->landscape;
-    // Heights are those of the German texts, whatever language is shown.
-    menu::measureHelpText(*label, *helpRoot, *live, *loc, {0}, landscapeNow, heightPortraitOut, heightLandscapeOut);
+    // Heights are those of the shown language's texts: the English ones run longer, and
+    // blocks measured on the German ones cut them.
+    helpMeasuredLanguage = loc->getLanguage();
+    menu::measureHelpText(*label, *helpRoot, *live, *loc, {helpMeasuredLanguage}, landscapeNow, heightPortraitOut,
+                          heightLandscapeOut);
 }
 
 void HilfeUndTutorials::showHelpImagePage() {
     TovMenuManager* menus = app.getMenuManager();
     if (!menus)
         return;
+    if (app.getLocalization() && app.getLocalization()->getLanguage() != helpMeasuredLanguage)
+        layOutHelpPage();
     const std::string suffix = app.getLocalization() && app.getLocalization()->getLanguage() == 1 ? "_ENG" : "";
     for (int i : kBilderProSprache) {
         TovWindow* w = menus->findWindow("WND_HELP_IMAGE" + std::to_string(fensterFuerBild(i)));

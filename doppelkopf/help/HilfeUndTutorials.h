@@ -101,7 +101,7 @@ public:
                              double& heightLandscapeOut, int drawPass, const std::string& name,
                              const std::string& textKey);
     void showHelpImagePage();
-    // Lays the help page out again, its texts measured as the current look draws them.
+    // Lays the help page out again, its texts measured as the current look and language draw them.
     void layOutHelpPage();
 
     const KartenDemo& kartenDemo() const { return demo; }
@@ -115,6 +115,7 @@ private:
     KartenDemo demo;
     TovEngine::TovWindow* helpRoot = nullptr;
     TovEngine::TovWindow* helpPage = nullptr;
+    int helpMeasuredLanguage = -1; // the language the page's text blocks were measured in
     std::vector<boost::signals2::scoped_connection> partieConnections;
 };
 

@@ -118,12 +118,15 @@ protected:
 
     // The help opened past its tour in a fresh program at each size, the program ended after
     // each; body gets the size as "WxH".
+    // A main-menu button given as firstClick is clicked before the help opens.
     void forEachOpenHelp(std::initializer_list<std::pair<int, int>> sizes,
-                         const std::function<void(const std::string& size)>& body) {
+                         const std::function<void(const std::string& size)>& body, const char* firstClick = nullptr) {
         for (const auto& [w, h] : sizes) {
             const std::string size = std::to_string(w) + "x" + std::to_string(h);
             SCOPED_TRACE(size);
             start(w, h);
+            if (firstClick)
+                click(firstClick);
             ASSERT_NO_FATAL_FAILURE(openHelpPastItsTour());
             body(size);
             closeForTheNextStart();
@@ -903,11 +906,14 @@ TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
     });
 }
 
-// Each text block of the help page is as tall as its words as drawn, upright and lying:
-// the next block follows the text by its gap alone (lying, the texts were measured on the
-// upright screen and a paragraph stood over some 150 px of nothing before the next heading).
+// Each text block of the help page is as tall as its words as drawn, upright and lying, in
+// German and after a switch to English: the next block follows the text by its gap alone
+// (lying, the texts were measured on the upright screen and a paragraph stood over some
+// 150 px of nothing; in English, blocks measured on the German words cut their last lines).
 TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
-    forEachOpenHelp({{1280, 1024}, {1024, 1280}}, [&](const std::string& what) {
+    for (const char* language : {"BUTTON_MAIN_LANGUAGE_GERMAN", "BUTTON_MAIN_LANGUAGE_ENGLISH"})
+    forEachOpenHelp({{1280, 1024}, {1024, 1280}}, [&](const std::string& size) {
+        const std::string what = size + " " + language;
         const TovRect root = screen();
         int texts = 0;
         for (const help::HilfeBlock& b : help::hilfeInhalt()) {
@@ -922,5 +928,5 @@ TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
             ++texts;
         }
         EXPECT_GT(texts, 15);
-    });
+    }, language);
 }
