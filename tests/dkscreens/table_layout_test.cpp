@@ -671,6 +671,13 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
         o << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
         return o.str();
     };
+    // the side of the table his call's designed place lies on, beside his name
+    const TovRect name = rect("WND_INGAME_PLAYER0" + set);
+    auto homeLeft = [&](bool small) {
+        const TovRect d = small ? ingame::IngameScreens::smallBubbleOpened(0, !pictures, land)
+                                : ingame::IngameScreens::bigBubbleOpened(0, !pictures, land);
+        return name.left + 0.5f * (d.left + d.right) * name.width() < 0.5f * screen().right;
+    };
     enum class Scene { Chooser, SideAnswers, SideCalls, CentreMessage, Question123, QuestionYesNo };
     const struct {
         const char* name;
@@ -778,6 +785,9 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
             EXPECT_GE(changed(middle), inside * 9 / 10) << "the call " << text(b) << " lies under a window";
             int covered = changedCardPixels(*app, without, with);
             EXPECT_EQ(covered, 0) << "the call " << text(b) << " covers " << covered << " pixels of the hand";
+            // on the user's side of the table: across it, it reads as another seat's call
+            EXPECT_EQ(0.5f * (b.left + b.right) < 0.5f * screen().right, homeLeft(c.small))
+                << "the call " << text(b) << " stands across the table from the user's place";
             for (const auto& [what, r] : free) {
                 const int n = changed(r);
                 covered += n;
