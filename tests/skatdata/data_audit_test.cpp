@@ -103,7 +103,7 @@ TEST(SkatMenuArt, MainMenuPicturesCarryNoEnglishWords) {
     const std::string data = std::string(CG_SOURCE_DIR) + "/skat/data";
     const std::string command = "cd '" + data + "' && PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c \"import sys; " +
                                 "sys.path[:0] = ['../../tools/datagen', '.']; import art; " +
-                                "print('\\n'.join(list(art.MAIN_BUTTON_LABELS.values()) + [art.COPYRIGHT_LINE]))\"";
+                                "print('\\n'.join(list(art.MAIN_BUTTON_LABELS.values()) + list(art.COPYRIGHT_LINES)))\"";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string texts;
