@@ -670,7 +670,8 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     // open bubbles; the others' name panels and the top bar if there is room. The bubble
     // takes the place nearest the designed one, moved left or right and up, that covers
     // least of them, staying above the hand, on the screen and on the user's half of the
-    // table: moved across, it stood by another seat and read as that player's call.
+    // table or at least nearer to his hand and name than to another seat's name: moved
+    // across, it stood by another seat and read as that player's call.
     std::vector<TovRect> must = chooserControlRects();
     for (const std::vector<TovRect>& more :
          {openQuestionRects(), centreMessageRects(), othersOpenBubbleRects(mini)})
@@ -679,6 +680,11 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     for (int seat = 1; seat < 4; ++seat)
         if (TovWindow* w = find("WND_INGAME_PLAYER" + std::to_string(seat) + mini))
             rather.push_back(w->screenContentRect(root));
+    const std::vector<TovRect> otherNames = rather;
+    TovRect usersPlace = p;
+    for (const TovRect& c : cards)
+        usersPlace = TovRect(std::min(usersPlace.left, c.left), std::min(usersPlace.top, c.top),
+                             std::max(usersPlace.right, c.right), std::max(usersPlace.bottom, c.bottom));
     if (TovWindow* bar = find("WND_INGAME_MENUBAR"))
         rather.push_back(bar->screenContentRect(root));
     auto covered = [](const std::vector<TovRect>& rects, const TovRect& b) {
@@ -707,6 +713,17 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
         }
     const float middle = 0.5f * root.right;
     auto half = [&](float x) { return x + 0.5f * (shape.left + shape.right) * w < middle; };
+    auto gap = [](const TovRect& r, float x, float y) {
+        return std::hypot(std::max({r.left - x, 0.f, x - r.right}), std::max({r.top - y, 0.f, y - r.bottom}));
+    };
+    auto byAnotherSeat = [&](const TovRect& b) {
+        const float x = 0.5f * (b.left + b.right), y = 0.5f * (b.top + b.bottom);
+        const float own = gap(usersPlace, x, y);
+        for (const TovRect& name : otherNames)
+            if (gap(name, x, y) < own)
+                return true;
+        return false;
+    };
     struct Place {
         float left, bottom;
         double must;
@@ -730,7 +747,7 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
             const TovRect b = picture(x, y);
             if (y > low || b.top < 0.f)
                 continue;
-            const Place place{x, y, covered(must, b), half(x) != half(left), covered(rather, b),
+            const Place place{x, y, covered(must, b), half(x) != half(left) && byAnotherSeat(b), covered(rather, b),
                               std::fabs(double(x) - left) + std::fabs(double(y) - lowest)};
             if (std::tie(place.must, place.otherHalf, place.rather, place.distance) <
                 std::tie(best.must, best.otherHalf, best.rather, best.distance))

@@ -208,6 +208,31 @@ protected:
         return TovRect(float(cx - hw), float(cy - hh), float(cx + hw), float(cy + hh));
     }
     std::string sizeName() const { return std::to_string(app->getLogicalWidth()) + "x" + std::to_string(app->getLogicalHeight()); }
+    // Whether a call's rectangle stands by the user, as drawn: its centre nearer to his name
+    // or his hand than to another seat's name, or (where a question leaves no such place,
+    // orOnHisHalf) on his half of the table, the one holding its designed place beside his
+    // name. Elsewhere it reads as that seat's call.
+    bool standsByTheUser(const TovRect& b, const std::string& set, bool orOnHisHalf, bool small = true) {
+        const TovRect name = menus().findWindow("WND_INGAME_PLAYER0" + set)->screenContentRect(screen());
+        const TovRect d = small ? ingame::IngameScreens::smallBubbleOpened(0, set == "_MINI", landscape)
+                                : ingame::IngameScreens::bigBubbleOpened(0, set == "_MINI", landscape);
+        const float middle = 0.5f * screen().right;
+        if (orOnHisHalf &&
+            (0.5f * (b.left + b.right) < middle) == (name.left + 0.5f * (d.left + d.right) * name.width() < middle))
+            return true;
+        auto gap = [](const TovRect& r, float x, float y) {
+            return std::hypot(std::max({r.left - x, 0.f, x - r.right}), std::max({r.top - y, 0.f, y - r.bottom}));
+        };
+        const float x = 0.5f * (b.left + b.right), y = 0.5f * (b.top + b.bottom);
+        float own = gap(menus().findWindow("WND_INGAME_PLAYER0" + set)->screenContentRect(screen()), x, y);
+        for (model::Karte* k : app->partie->getPlayer(0)->getHand().karteListe())
+            own = std::min(own, gap(drawnBox(*app->partieView->getKarteView(k)), x, y));
+        for (int seat = 1; seat < 4; ++seat)
+            if (gap(menus().findWindow("WND_INGAME_PLAYER" + std::to_string(seat) + set)->screenContentRect(screen()), x,
+                    y) < own)
+                return false;
+        return true;
+    }
     // How many pixels of a rectangle of the screen differ between two frames.
     int changedPixelsIn(SDL_Surface* with, SDL_Surface* without, const TovRect& r) {
         const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
@@ -582,9 +607,9 @@ TEST_P(UsersCallAtScreenSize, TheUsersAnnouncementLeavesTheHandInView) {
 // The user's "Vorbehalt" stands by him while the reservation's question asks him, at every
 // screen size, with and without the players' pictures, said before the question opens or
 // after: where the question leaves no room above his hand, the bubble keeps his hand and the
-// question free, lies under no window and stays on his half of the table, the one holding
-// its place beside his name (across the table it stood by another seat and read as that
-// player's call). The frame with the bubble is compared with the one without it.
+// question free, lies under no window and stands on his half of the table or nearer to his
+// hand and name than to another seat's name (by another seat it read as that player's call).
+// The frame with the bubble is compared with the one without it.
 TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
     SCOPED_TRACE(pictures() ? "pictures" : "no pictures");
     ingame::IngameScreens* screens = dealtWithTheUsersReservation(size().width, size().height, pictures());
@@ -601,11 +626,6 @@ TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
         o << int(r.left) << "," << int(r.top) << "-" << int(r.right) << "," << int(r.bottom);
         return o.str();
     };
-    // his bubble's place beside his name, as designed
-    const TovRect n = name->screenContentRect(screen());
-    const TovRect d = ingame::IngameScreens::smallBubbleOpened(0, !pictures(), landscape);
-    const float middle = 0.5f * screen().right;
-    const bool homeLeft = n.left + 0.5f * (d.left + d.right) * n.width() < middle;
     for (bool askedFirst : {true, false}) {
         SCOPED_TRACE(askedFirst ? "asked before he said it" : "asked after he said it");
         if (askedFirst)
@@ -634,8 +654,8 @@ TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
         const int asked = changed(q);
         EXPECT_EQ(asked, 0) << sizeName() << ": the bubble " << text(b) << " covers " << asked
                             << " pixels of the question " << text(q);
-        EXPECT_EQ(0.5f * (b.left + b.right) < middle, homeLeft)
-            << sizeName() << ": the bubble " << text(b) << " stands across the table from the user's place";
+        EXPECT_TRUE(standsByTheUser(b, set, true))
+            << sizeName() << ": the bubble " << text(b) << " stands by another seat";
         if (std::getenv("CG_TEST_OUTPUT"))
             TovTest::saveSurface(with, "dkscreens_users_reservation_" + sizeName() + (pictures() ? "_pictures" : "") +
                                            (askedFirst ? "_asked_first" : "_said_first"));
@@ -643,6 +663,37 @@ TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
         SDL_FreeSurface(without);
         screens->resetOverlays();
         settleDrawnOnce(3);
+    }
+}
+
+// The user's "Vorbehalt" stays by him while the others' calls open and close around it: with
+// a side seat's long call and the top seat's short one taking the places near his hand, it
+// stood at the right; when the short one closed, it went up under the top bar between Peter
+// and Sabine and read as theirs.
+TEST_P(TableAtScreenSizes, TheUsersCallStaysByHimWhileTheOthersCallsComeAndGo) {
+    ingame::IngameScreens* screens = dealtWithTheUsersReservation(1280, 1024, false);
+    ASSERT_NE(screens, nullptr);
+    settle(30);
+    TovLocalization* loc = app->getLocalization();
+    TovWindow* bubble = menus().findWindow("WND_INGAME_PLAYER0_MINI_SPEACHBUBBLE_SMALL");
+    ASSERT_NE(bubble, nullptr);
+    screens->openSpeechBubble(0, loc->getText("TEXT_VORBEHALT"), true, 1000.0);
+    const struct {
+        int seat;
+        bool big, opens;
+    } steps[] = {{2, false, true}, {3, false, true}, {1, true, true},
+                 {2, false, false}, {3, false, false}, {1, true, false}};
+    for (const auto& step : steps) {
+        if (step.opens)
+            screens->openSpeechBubble(step.seat, loc->getText(step.big ? "TEXT_FLEISCHLOSER" : "TEXT_GESUND"),
+                                      !step.big, 1000.0);
+        else
+            screens->closeSpeechBubble(step.seat, step.big);
+        settle(3);
+        const TovRect b = bubble->screenContentRect(screen());
+        EXPECT_TRUE(standsByTheUser(b, "_MINI", false))
+            << "seat " << step.seat << (step.opens ? " opened" : " closed") << " its call: the user's stands at "
+            << b.left << "," << b.top << "-" << b.right << "," << b.bottom;
     }
 }
 
@@ -670,13 +721,6 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
         std::ostringstream o;
         o << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
         return o.str();
-    };
-    // the side of the table his call's designed place lies on, beside his name
-    const TovRect name = rect("WND_INGAME_PLAYER0" + set);
-    auto homeLeft = [&](bool small) {
-        const TovRect d = small ? ingame::IngameScreens::smallBubbleOpened(0, !pictures, land)
-                                : ingame::IngameScreens::bigBubbleOpened(0, !pictures, land);
-        return name.left + 0.5f * (d.left + d.right) * name.width() < 0.5f * screen().right;
     };
     enum class Scene { Chooser, SideAnswers, SideCalls, CentreMessage, Question123, QuestionYesNo };
     const struct {
@@ -785,9 +829,7 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
             EXPECT_GE(changed(middle), inside * 9 / 10) << "the call " << text(b) << " lies under a window";
             int covered = changedCardPixels(*app, without, with);
             EXPECT_EQ(covered, 0) << "the call " << text(b) << " covers " << covered << " pixels of the hand";
-            // on the user's side of the table: across it, it reads as another seat's call
-            EXPECT_EQ(0.5f * (b.left + b.right) < 0.5f * screen().right, homeLeft(c.small))
-                << "the call " << text(b) << " stands across the table from the user's place";
+            EXPECT_TRUE(standsByTheUser(b, set, true, c.small)) << "the call " << text(b) << " stands by another seat";
             for (const auto& [what, r] : free) {
                 const int n = changed(r);
                 covered += n;
