@@ -716,7 +716,7 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     auto gap = [](const TovRect& r, float x, float y) {
         return std::hypot(std::max({r.left - x, 0.f, x - r.right}), std::max({r.top - y, 0.f, y - r.bottom}));
     };
-    auto byAnotherSeat = [&](const TovRect& b) {
+    auto nearerToAnotherSeat = [&](const TovRect& b) {
         const float x = 0.5f * (b.left + b.right), y = 0.5f * (b.top + b.bottom);
         const float own = gap(usersPlace, x, y);
         for (const TovRect& name : otherNames)
@@ -727,7 +727,7 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     struct Place {
         float left, bottom;
         double must;
-        bool otherHalf;
+        bool byAnotherSeat; // across the middle and nearer to another seat's name than to his own place
         double rather, distance;
     };
     Place best{left, lowest, covered(must, picture(left, lowest)), false, covered(rather, picture(left, lowest)),
@@ -747,10 +747,14 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
             const TovRect b = picture(x, y);
             if (y > low || b.top < 0.f)
                 continue;
-            const Place place{x, y, covered(must, b), half(x) != half(left) && byAnotherSeat(b), covered(rather, b),
+            const Place place{x,
+                              y,
+                              covered(must, b),
+                              half(x) != half(left) && nearerToAnotherSeat(b),
+                              covered(rather, b),
                               std::fabs(double(x) - left) + std::fabs(double(y) - lowest)};
-            if (std::tie(place.must, place.otherHalf, place.rather, place.distance) <
-                std::tie(best.must, best.otherHalf, best.rather, best.distance))
+            if (std::tie(place.must, place.byAnotherSeat, place.rather, place.distance) <
+                std::tie(best.must, best.byAnotherSeat, best.rather, best.distance))
                 best = place;
         }
     }

@@ -911,22 +911,23 @@ TEST_F(HelpTest, APartlyVisibleSectionIsDrawnAsFarAsInView) {
 // (lying, the texts were measured on the upright screen and a paragraph stood over some
 // 150 px of nothing; in English, blocks measured on the German words cut their last lines).
 TEST_F(HelpTest, HelpTextBlocksAreAsTallAsTheirText) {
-    for (const char* language : {"BUTTON_MAIN_LANGUAGE_GERMAN", "BUTTON_MAIN_LANGUAGE_ENGLISH"})
-    forEachOpenHelp({{1280, 1024}, {1024, 1280}}, [&](const std::string& size) {
-        const std::string what = size + " " + language;
-        const TovRect root = screen();
-        int texts = 0;
-        for (const help::HilfeBlock& b : help::hilfeInhalt()) {
-            auto* label = dynamic_cast<TovLabel*>(menus().findWindow(b.fenster));
-            if (b.art != help::HilfeBlock::Text || !label)
-                continue;
-            const TovRect block = label->screenContentRect(root);
-            const TovRect text = TovTest::measuredTextOf(*label, *app->getRenderContext(), root);
-            EXPECT_NEAR(block.bottom - block.top, text.bottom - text.top, 2.f)
-                << what << ": " << b.fenster << " is " << block.bottom - block.top << " high, its text "
-                << text.bottom - text.top;
-            ++texts;
-        }
-        EXPECT_GT(texts, 15);
-    }, language);
+    for (const char* language : {"BUTTON_MAIN_LANGUAGE_GERMAN", "BUTTON_MAIN_LANGUAGE_ENGLISH"}) {
+        forEachOpenHelp({{1280, 1024}, {1024, 1280}}, [&](const std::string& size) {
+            const std::string what = size + " " + language;
+            const TovRect root = screen();
+            int texts = 0;
+            for (const help::HilfeBlock& b : help::hilfeInhalt()) {
+                auto* label = dynamic_cast<TovLabel*>(menus().findWindow(b.fenster));
+                if (b.art != help::HilfeBlock::Text || !label)
+                    continue;
+                const TovRect block = label->screenContentRect(root);
+                const TovRect text = TovTest::measuredTextOf(*label, *app->getRenderContext(), root);
+                EXPECT_NEAR(block.bottom - block.top, text.bottom - text.top, 2.f)
+                    << what << ": " << b.fenster << " is " << block.bottom - block.top << " high, its text "
+                    << text.bottom - text.top;
+                ++texts;
+            }
+            EXPECT_GT(texts, 15);
+        }, language);
+    }
 }
