@@ -1,6 +1,7 @@
 #include "VelkorClock.h"
 
-#include <SDL.h>
+#include <chrono>
+#include <thread>
 
 namespace Velkor::platform {
 
@@ -17,7 +18,11 @@ std::function<void(uint32_t)>& sleepSource() {
 
 uint64_t tickCount() {
     if (tickSource()) return tickSource()();
-    return SDL_GetTicks64();
+    // Counted from the first read, as SDL's ticks are; the relay server reads
+    // it too and has no SDL.
+    static const auto start = std::chrono::steady_clock::now();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 void sleepMs(uint32_t milliseconds) {
@@ -25,7 +30,7 @@ void sleepMs(uint32_t milliseconds) {
         sleepSource()(milliseconds);
         return;
     }
-    SDL_Delay(milliseconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void setClock(std::function<uint64_t()> ticks, std::function<void(uint32_t)> sleep) {
