@@ -64,12 +64,17 @@ std::string loadOrCreateRelayIdentity(const std::filesystem::path& folder) {
         logWarning(L"Relay key is for this run only: so is the relay id.");
         return makeClientId(kClientIdLength);
     }
-    if (key == RelayKeyLoad::Replaced) {
-        const std::filesystem::path path = folder / kClientIdFileName;
+    // A deleted key is lost as a damaged one is: the id kept beside it stays
+    // the old key's at the relay. A damaged id is renewed when it is read.
+    const std::filesystem::path path = folder / kClientIdFileName;
+    std::string kept;
+    const bool keptId = UserFile::readAll(path.string(), kept) == UserFileRead::Read && isClientId(kept);
+    if (key == RelayKeyLoad::Replaced || (key == RelayKeyLoad::Created && keptId)) {
         UserFile file(path.string());
         file.load([](const std::string&) { return UserFileContent::Whole; });
         if (file.mayWrite() && file.save(makeClientId(kClientIdLength)))
-            logWarning(L"Relay key was damaged: a new relay id goes with the new key.");
+            logWarning(key == RelayKeyLoad::Replaced ? L"Relay key was damaged: a new relay id goes with the new key."
+                                                     : L"Relay key was missing: a new relay id goes with the new key.");
     }
     return loadOrCreateClientId(folder);
 }

@@ -22,8 +22,8 @@ bool isClientId(const std::string& text);
 std::string loadOrCreateClientId(const std::filesystem::path& folder);
 
 // The id together with the relay key that proves it: when the key file was
-// damaged or empty, the relay holds the id for the lost key, so a new id is
-// made too; a key for this run only (its file cannot be read or written)
+// damaged, empty or deleted, the relay holds the id for the lost key, so a
+// new id is made too; a key for this run only (its file cannot be read or written)
 // goes with an id for this run only.
 std::string loadOrCreateRelayIdentity(const std::filesystem::path& folder);
 

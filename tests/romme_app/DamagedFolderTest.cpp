@@ -143,6 +143,8 @@ protected:
         writeMarkup(userFolder + "/Namen.nam",
                     "<NAMEN><NAMEN_CPU> \"|Rita|\" \"|Bruno|\" \"|Hilde|\" </NAMEN_CPU></NAMEN>");
         std::ofstream(userFolder + "/_2mm3x.g", std::ios::binary) << kId;
+        // the key that proves the id
+        std::ofstream(userFolder + "/relay.key", std::ios::binary) << std::string(64, '7');
     }
 };
 

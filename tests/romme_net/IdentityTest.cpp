@@ -83,9 +83,9 @@ TEST(ClientIdentity, AnUnusableFolderGivesNoId) {
 }
 
 // The relay key's secret half lives in the user folder, readable by the user
-// alone: a program started again proves its id with the same key; a damaged
-// key file is set aside and the id goes with the new key; a file that cannot
-// be read is left as it is and the run uses a key of its own.
+// alone: a program started again proves its id with the same key; with a
+// damaged key file (set aside) or a deleted one the id goes with the new key;
+// a file that cannot be read is left as it is and the run uses a key of its own.
 TEST(ClientIdentity, TheRelayKeyIsKeptAcrossStarts) {
     const relay::RelayKey before = installationRelayKey();
     const fs::path folder = TovTest::makeTempDir("romme_key");
@@ -107,6 +107,15 @@ TEST(ClientIdentity, TheRelayKeyIsKeptAcrossStarts) {
     EXPECT_NE(renewed, id);
     EXPECT_NE(installationRelayKey().publicKey, first.publicKey);
     EXPECT_EQ(fileText(folder / "relay.key.broken"), "zz" + std::string(62, '0'));
+    // a deleted key beside the kept id: as lost as a damaged one
+    const relay::RelayKey second = installationRelayKey();
+    fs::remove(folder / "relay.key");
+    const std::string afterDeletion = loadOrCreateRelayIdentity(folder);
+    EXPECT_TRUE(isClientId(afterDeletion));
+    EXPECT_NE(afterDeletion, renewed);
+    EXPECT_EQ(fileText(folder / "_2mm3x.g"), afterDeletion);
+    EXPECT_NE(installationRelayKey().publicKey, second.publicKey);
+    EXPECT_EQ(loadOrCreateRelayIdentity(folder), afterDeletion);
     // a key file that cannot be read stays as it is
     const fs::path blocked = TovTest::makeTempDir("romme_key_blocked");
     fs::create_directory(blocked / "relay.key");
