@@ -744,6 +744,20 @@ bool tableTalks(ServerTest& test, RawPeer& host, RawPeer& guest, std::initialize
     }, 5000);
 }
 
+// One more sender writes small messages to `targets` until the relay takes
+// no more of them: what is left of the room is less than one of them.
+void fillTheRest(ServerTest& test, RawPeer& filler, const std::vector<std::string>& targets) {
+    const std::string small(300, 'k');
+    for (int i = 0; i < 400; ++i) filler.transfer.enqueue(relayMessage(targets[static_cast<size_t>(i) % targets.size()], small));
+    uint64_t progress = 0;
+    for (int quiet = 0; quiet < 300 && filler.transfer.hasOutgoing(); ++quiet) {
+        test.server->update(0);
+        filler.step();
+        if (filler.transfer.outgoingProgress() != progress) quiet = 0;
+        progress = filler.transfer.outgoingProgress();
+    }
+}
+
 // Three hundred addresses, each a connection that takes one transfer and
 // never acknowledges it, send the next the largest messages: every one holds
 // a message under way to it, one waiting for it and one held back. An honest
@@ -776,7 +790,10 @@ TEST_F(ServerTest, ReceiversThatNeverAcknowledgeCannotStallATable) {
         if (rounds % 20 == 19) usleep(100);
     }
     EXPECT_GT(most, Velkor::relay::kRelayedBudget) << "the relay ran short";
-    ASSERT_TRUE(tableTalks(*this, host, guest, {}, "zug")) << "the table's message was taken and delivered while the relay is short";
+    RawPeer filler;
+    join(filler, numberedId(29999), "Rest", 'C', "127.0.25.1");
+    fillTheRest(*this, filler, {numberedId(20000), numberedId(20001), numberedId(20002), numberedId(20003)});
+    ASSERT_TRUE(tableTalks(*this, host, guest, {}, std::string(2000, 'z'))) << "the table's message was taken and delivered while the relay is short";
     clock.now += Velkor::relay::kStallMs + 1;
     runUntil([] { return false; }, stepHostile, 300);
     EXPECT_LE(server->heldBytes(), Velkor::relay::kEvictionMark) << "the stalled holders were closed";
@@ -814,8 +831,12 @@ TEST_F(ServerTest, DepartedSendersCannotStallATable) {
             resetConnection(sender);
         }
     ASSERT_TRUE(until([&] { return server->connectionCount() == kSinks + 2u; }, {&host, &guest}));
+    for (auto& sink : sinks) sink->step();
     EXPECT_GT(server->relayedBytes(), Velkor::relay::kRelayedBudget / 2);
-    ASSERT_TRUE(tableTalks(*this, host, guest, {}, "zug")) << "the table's message was taken and delivered";
+    RawPeer filler;
+    join(filler, numberedId(39999), "Rest", 'C', "127.0.35.1");
+    fillTheRest(*this, filler, {numberedId(30000), numberedId(30001), numberedId(30002), numberedId(30003)});
+    ASSERT_TRUE(tableTalks(*this, host, guest, {}, std::string(2000, 'z'))) << "the table's message was taken and delivered";
     clock.now += Velkor::relay::kStallMs + 1;
     runUntil([] { return false; }, [&] { for (auto& sink : sinks) sink->step(); }, 200);
     EXPECT_LE(server->heldBytes(), Velkor::relay::kEvictionMark);
