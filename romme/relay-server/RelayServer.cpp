@@ -429,6 +429,7 @@ void RelayServer::stop() {
     windowStarts_.clear();
     addressWaiting_.clear();
     receiverAddressHolding_.clear();
+    addressTaken_.clear();
     relayedBytes_ = 0;
     outstandingBytes_ = 0;
     if (listenFd_ >= 0) ::close(listenFd_);
@@ -982,9 +983,16 @@ bool RelayServer::stalled(const Connection& connection, uint64_t at) const {
     return stalledBeyondHeld(connection, at) || (!connection.held.empty() && stallLasted(at, connection.heldSince));
 }
 
+bool RelayServer::readPaused(const Connection& connection) const {
+    if (heldBytes() <= kRelayedBudget || !connection.held.empty() || connection.transfer.incomingBytes() > 0) return false;
+    const auto taken = addressTaken_.find(connection.remoteAddress);
+    return taken != addressTaken_.end() && taken->second >= kAddressTakenShare;
+}
+
 void RelayServer::takeStock(uint64_t at) {
     outstandingBytes_ = 0;
     receiverAddressHolding_.clear();
+    addressTaken_.clear();
     size_t holders = 0;
     for (auto& connection : connections_) {
         Connection& c = *connection;
@@ -997,6 +1005,7 @@ void RelayServer::takeStock(uint64_t at) {
         if (c.transfer.incomingBytes() == 0) c.incomingSince = at;
         for (const auto& message : c.own) outstandingBytes_ += message.size();
         outstandingBytes_ += c.transfer.queuedBytes() + c.transfer.incomingBytes() + c.held.capacity();
+        if (const size_t taken = c.transfer.incomingBytes() + c.held.capacity()) addressTaken_[c.remoteAddress] += taken;
         const size_t waitsFor = c.waitingBytes + c.transfer.queuedBytes();
         if (waitsFor == 0) continue;
         ++holders;
@@ -1220,7 +1229,7 @@ void RelayServer::update(int timeoutMs) {
     fds.reserve(connections_.size() + 1);
     fds.push_back({listenFd_, static_cast<short>(listenFd_ >= 0 && !acceptPaused ? POLLIN : 0), 0});
     for (auto& connection : connections_)
-        fds.push_back({connection->fd, static_cast<short>(POLLIN | (connection->transfer.midFrame() ? POLLOUT : 0)), 0});
+        fds.push_back({connection->fd, static_cast<short>((readPaused(*connection) ? 0 : POLLIN) | (connection->transfer.midFrame() ? POLLOUT : 0)), 0});
     const int ready = ::poll(fds.data(), fds.size(), std::max(timeoutMs, 0));
     const uint64_t at = now();
     rollLogWindow(at);

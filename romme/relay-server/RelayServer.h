@@ -38,10 +38,14 @@ constexpr size_t kAddressShare = 512 * 1024;
 // what a draining table needs; over the eviction mark, the connections that
 // hold the most and made no progress for kStallMs are closed, the addresses
 // holding the most first.
-constexpr size_t kRelayedBudget = 8 * 1024 * 1024;
-constexpr size_t kEvictionMark = 12 * 1024 * 1024;
+constexpr size_t kRelayedBudget = 4 * 1024 * 1024;
+constexpr size_t kEvictionMark = 6 * 1024 * 1024;
 constexpr size_t kReceiverFloor = 16 * 1024; // a receiver's part is never smaller
 constexpr uint64_t kStallMs = 1000;
+// Short, an address whose connections hold this much of their own messages
+// (under way in or held back) is read no further until that went: what its
+// other connections send waits in their sockets, not in the relay.
+constexpr size_t kAddressTakenShare = 64 * 1024;
 constexpr size_t kServerStreamCap = 2048; // peers send no frame over 1034 bytes
 constexpr int kFaultLimit = 32;             // protocol faults before a peer is closed
 constexpr int kPeerLogLinesPerWindow = 100; // lines peers may cause in 10 s, all together
@@ -202,6 +206,7 @@ private:
     void takeStock(uint64_t at);
     // Short beyond the eviction mark: closes stalled holders, the biggest first.
     void evictStalled(uint64_t at);
+    bool readPaused(const Connection& connection) const;
     void fault(Connection& connection, const std::string& what);
     void closeConnection(Connection& connection, const std::string& why);
     void tellContactsOfLoss(Connection& lost);
@@ -240,6 +245,7 @@ private:
     // receiver address holds, and each receiver's and address's part when short.
     size_t outstandingBytes_ = 0;
     std::unordered_map<uint32_t, size_t> receiverAddressHolding_;
+    std::unordered_map<uint32_t, size_t> addressTaken_; // own messages under way in or held, by sender address
     size_t receiverPart_ = kRelayedBudget;
     size_t addressPart_ = kRelayedBudget;
     uint64_t logWindowStart_ = 0;

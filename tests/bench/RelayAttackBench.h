@@ -521,16 +521,24 @@ void resetClose(Conn& conn) {
     conn.closed = true;
 }
 
-// A hostile connection of its own: logs in from `from` with its own key.
-std::unique_ptr<Conn> hostileConn(int port, std::mt19937_64& random, const std::string& id, const std::string& from, char role,
-                                  const std::string& name) {
+// A hostile peer's identity: its id and, where logins are signed, its key,
+// kept when it comes back.
+struct Identity {
+    std::string id;
+#ifdef ATTACK_BENCH_KEYS
+    relay::RelayKey key = relay::makeRelayKey();
+#endif
+    explicit Identity(std::mt19937_64& random) : id(randomId(random)) {}
+};
+
+// A hostile connection: logs in from `from` as `who`.
+std::unique_ptr<Conn> hostileConn(int port, const Identity& who, const std::string& from, char role, const std::string& name) {
     auto conn = std::make_unique<Conn>();
     conn->keepMessages = false;
 #ifdef ATTACK_BENCH_KEYS
-    conn->key = relay::makeRelayKey();
+    conn->key = who.key;
 #endif
-    (void)random;
-    if (!conn->join(port, id, name, role, from.c_str())) return nullptr;
+    if (!conn->join(port, who.id, name, role, from.c_str())) return nullptr;
     return conn;
 }
 
@@ -550,28 +558,33 @@ int memory(double seconds) {
     }
     std::vector<std::unique_ptr<Conn>> hosts, askers;
     for (int i = 0; i < 16; ++i)
-        if (auto c = hostileConn(relay.port, random, randomId(random), "127.0.1.1", 'S', "Langer Tisch " + std::to_string(i))) hosts.push_back(std::move(c));
+        if (auto c = hostileConn(relay.port, Identity(random), "127.0.1.1", 'S', "Langer Tisch " + std::to_string(i))) hosts.push_back(std::move(c));
     for (int i = 0; i < 64; ++i)
-        if (auto c = hostileConn(relay.port, random, randomId(random), "127.0.2.1", 'C', "Frager")) askers.push_back(std::move(c));
+        if (auto c = hostileConn(relay.port, Identity(random), "127.0.2.1", 'C', "Frager")) askers.push_back(std::move(c));
     constexpr int kHolders = 256;
-    std::vector<std::string> holderIds, holderFrom;
+    std::vector<Identity> holderIds;
+    std::vector<std::string> holderFrom;
     std::vector<std::unique_ptr<Conn>> holders(kHolders);
     for (int i = 0; i < kHolders; ++i) {
-        holderIds.push_back(randomId(random));
+        holderIds.emplace_back(random);
         holderFrom.push_back("127.3." + std::to_string(1 + i / 4) + ".1");
     }
-    const auto large = [&](int i) { return relayBytes(holderIds[static_cast<size_t>((i + 1) % kHolders)], relay::kMaxMessage - 110, 'm'); };
+    const auto large = [&](int i) { return relayBytes(holderIds[static_cast<size_t>((i + 1) % kHolders)].id, relay::kMaxMessage - 110, 'm'); };
     long rejoined = -kHolders;
+    // All are in before the first writes: a message to an id not yet in is a fault.
     const auto keepHolding = [&] {
+        std::vector<int> back;
         for (int i = 0; i < kHolders; ++i) {
             auto& holder = holders[static_cast<size_t>(i)];
             if (holder && !holder->closed) continue;
-            holder = hostileConn(relay.port, random, holderIds[static_cast<size_t>(i)], holderFrom[static_cast<size_t>(i)], 'C', "Halter");
+            holder = hostileConn(relay.port, holderIds[static_cast<size_t>(i)], holderFrom[static_cast<size_t>(i)], 'C', "Halter");
             if (!holder) continue;
             ++rejoined;
             holder->acknowledges = false;
-            for (int k = 0; k < 3; ++k) holder->transfer.enqueue(large(i));
+            back.push_back(i);
         }
+        for (const int i : back)
+            for (int k = 0; k < 3; ++k) holders[static_cast<size_t>(i)]->transfer.enqueue(large(i));
     };
     keepHolding();
     const auto question = commandBytes("listserver");
@@ -635,22 +648,27 @@ int stall(double seconds) {
     std::atomic<long> rejoined{0}, sent{0};
     std::thread attack([&] {
         std::mt19937_64 own(41);
-        std::vector<std::string> ids;
-        for (int i = 0; i < kCount; ++i) ids.push_back(randomId(own));
+        std::vector<Identity> ids;
+        for (int i = 0; i < kCount; ++i) ids.emplace_back(own);
         std::vector<std::unique_ptr<Conn>> conns(kCount);
         long joins = 0;
+        const auto join = [&](int i) {
+            auto& conn = conns[static_cast<size_t>(i)];
+            conn = hostileConn(relay.port, ids[static_cast<size_t>(i)], "127.2." + std::to_string(1 + i / kPerAddress) + ".1", 'C', "Steht");
+            if (!conn) return;
+            conn->acknowledges = false;
+            ++joins;
+        };
+        // All are in before the first writes: a message to an id not yet in is a fault.
+        for (int i = 0; i < kCount && !stop; ++i) join(i);
         while (!stop) {
             for (int i = 0; i < kCount && !stop; ++i) {
                 auto& conn = conns[static_cast<size_t>(i)];
-                if (!conn || conn->closed) {
-                    conn = hostileConn(relay.port, own, ids[static_cast<size_t>(i)], "127.2." + std::to_string(1 + i / kPerAddress) + ".1", 'C', "Steht");
-                    if (!conn) continue;
-                    conn->acknowledges = false;
-                    ++joins;
-                }
+                if (!conn || conn->closed) join(i);
+                if (!conn) continue;
                 while (conn->transfer.queuedMessages() < 2) {
                     const size_t to = (static_cast<size_t>(i) + 1 + own() % (kCount - 1)) % kCount;
-                    conn->transfer.enqueue(relayBytes(ids[to], relay::kMaxMessage - 110, 's'));
+                    conn->transfer.enqueue(relayBytes(ids[to].id, relay::kMaxMessage - 110, 's'));
                     ++sent;
                 }
                 conn->pump();
@@ -692,14 +710,14 @@ int departures(double seconds) {
     std::atomic<long> logins{0}, leftParked{0}, failed{0};
     std::thread attack([&] {
         std::mt19937_64 own(47);
-        std::vector<std::string> sinkIds;
-        for (int i = 0; i < kSinks; ++i) sinkIds.push_back(randomId(own));
+        std::vector<Identity> sinkIds;
+        for (int i = 0; i < kSinks; ++i) sinkIds.emplace_back(own);
         std::vector<std::unique_ptr<Conn>> sinks(kSinks);
         const auto keepSinks = [&] {
             for (int i = 0; i < kSinks; ++i) {
                 auto& sink = sinks[static_cast<size_t>(i)];
                 if (sink && !sink->closed) continue;
-                sink = hostileConn(relay.port, own, sinkIds[static_cast<size_t>(i)], "127.6." + std::to_string(1 + i) + ".1", 'C', "Senke");
+                sink = hostileConn(relay.port, sinkIds[static_cast<size_t>(i)], "127.6." + std::to_string(1 + i) + ".1", 'C', "Senke");
                 if (sink) sink->acknowledges = false;
             }
         };
@@ -744,13 +762,13 @@ int departures(double seconds) {
                 }
                 if (c.has("authentic") && !l.sent) {
                     std::string notice(280, '\0');
-                    std::memcpy(notice.data() + 100, sinkIds[static_cast<size_t>(l.sink)].data(), 100);
+                    std::memcpy(notice.data() + 100, sinkIds[static_cast<size_t>(l.sink)].id.data(), 100);
                     notice[213] = 3;
-                    auto message = relayBytes(sinkIds[static_cast<size_t>(l.sink)], 0, 0);
+                    auto message = relayBytes(sinkIds[static_cast<size_t>(l.sink)].id, 0, 0);
                     message.insert(message.end(), notice.begin(), notice.end());
                     c.transfer.enqueue(message);
                     for (int k = 0; k < 6; ++k)
-                        c.transfer.enqueue(relayBytes(sinkIds[static_cast<size_t>((l.sink + k) % kSinks)], part.size(), 'p'));
+                        c.transfer.enqueue(relayBytes(sinkIds[static_cast<size_t>((l.sink + k) % kSinks)].id, part.size(), 'p'));
                     l.sent = true;
                     ++logins;
                 }
