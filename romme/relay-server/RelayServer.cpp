@@ -126,6 +126,13 @@ struct RelayServer::Connection {
     std::unordered_set<uint64_t> parkedAt;
     std::vector<uint8_t> held;
     uint64_t heldFor = 0;
+    // Progress, for telling a connection that drains from one that only
+    // holds: since when its outgoing moved no further, its message waits held
+    // back and its incoming message is under way.
+    uint64_t progressSeen = 0;
+    uint64_t outStuckSince = 0;
+    uint64_t heldSince = 0;
+    uint64_t incomingSince = 0;
 };
 
 namespace {
@@ -184,7 +191,9 @@ OwnersContent parseOwners(const std::string& bytes) {
             content.cut = true;
             return content;
         }
-        const std::string line = bytes.substr(at, end - at);
+        // a file edited on another system ends its lines with CR LF
+        const size_t lineEnd = end > at && bytes[end - 1] == '\r' ? end - 1 : end;
+        const std::string line = bytes.substr(at, lineEnd - at);
         at = end + 1;
         if (!headerSeen && lines == 0 && content.badLines.empty() && (line == kOwnersHeader || line == kFirstOwnersHeader)) {
             headerSeen = true;
@@ -419,7 +428,10 @@ void RelayServer::stop() {
     newOwnerWindows_.clear();
     windowStarts_.clear();
     addressWaiting_.clear();
+    receiverAddressHolding_.clear();
+    addressTaken_.clear();
     relayedBytes_ = 0;
+    outstandingBytes_ = 0;
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -540,7 +552,16 @@ void RelayServer::closeConnection(Connection& connection, const std::string& why
         if (owner != owners_.end() && owner->second.key == connection.key && --owner->second.live <= 0) {
             owner->second.live = 0;
             owner->second.departedMs = now();
-            if (!owner->second.kept) departed_.emplace_back(owner->second.departedMs, id);
+            if (!owner->second.kept) {
+                // An owner that comes and goes leaves stale entries behind; now and then they are swept.
+                if (departed_.size() >= 2 * owners_.size() + 64)
+                    std::erase_if(departed_, [&](const std::pair<uint64_t, IdKey>& entry) {
+                        const auto held = owners_.find(entry.second);
+                        return held == owners_.end() || held->second.kept || held->second.live > 0 ||
+                               held->second.departedMs != entry.first;
+                    });
+                departed_.emplace_back(owner->second.departedMs, id);
+            }
         }
     }
     dropQueued(connection);
@@ -932,9 +953,105 @@ bool RelayServer::admits(uint64_t sender, uint32_t address, size_t senderWaiting
     const size_t addressBytes = fromAddress == addressWaiting_.end() ? 0 : fromAddress->second;
     // A sender with nothing waiting may always send one message of any size,
     // as far as its address's shares reach.
-    return (pair == 0 || pair + size <= kPairShare) && (senderWaiting == 0 || senderWaiting + size <= kSenderShare) &&
-           addressAtReceiver + size <= kAddressShareAtReceiver && addressBytes + size <= kAddressShare &&
-           relayedBytes_ + size <= kRelayedBudget;
+    if (!((pair == 0 || pair + size <= kPairShare) && (senderWaiting == 0 || senderWaiting + size <= kSenderShare) &&
+          addressAtReceiver + size <= kAddressShareAtReceiver && addressBytes + size <= kAddressShare))
+        return false;
+    if (heldBytes() + size <= kRelayedBudget) return true;
+    // Short: what waits for a receiver counts against it and its address, so
+    // receivers that take nothing cannot take a draining table's room.
+    const size_t receiverHolds = receiver.waitingBytes + receiver.transfer.queuedBytes();
+    const auto atAddress = receiverAddressHolding_.find(receiver.remoteAddress);
+    const size_t addressHolds = atAddress == receiverAddressHolding_.end() ? 0 : atAddress->second;
+    return receiverHolds + size <= receiverPart_ && addressHolds + size <= addressPart_;
+}
+
+size_t RelayServer::holdingOf(const Connection& connection) const {
+    return connection.waitingBytes + connection.transfer.queuedBytes() + connection.transfer.incomingBytes() +
+           connection.held.capacity();
+}
+
+namespace {
+bool stallLasted(uint64_t at, uint64_t since) { return at > since && at - since >= kStallMs; }
+} // namespace
+
+bool RelayServer::stalledBeyondHeld(const Connection& connection, uint64_t at) const {
+    return ((connection.waitingBytes > 0 || connection.transfer.hasOutgoing()) && stallLasted(at, connection.outStuckSince)) ||
+           (connection.transfer.incomingBytes() > 0 && stallLasted(at, connection.incomingSince));
+}
+
+bool RelayServer::stalled(const Connection& connection, uint64_t at) const {
+    return stalledBeyondHeld(connection, at) || (!connection.held.empty() && stallLasted(at, connection.heldSince));
+}
+
+bool RelayServer::readPaused(const Connection& connection) const {
+    if (heldBytes() <= kRelayedBudget || !connection.held.empty() || connection.transfer.incomingBytes() > 0) return false;
+    const auto taken = addressTaken_.find(connection.remoteAddress);
+    return taken != addressTaken_.end() && taken->second >= kAddressTakenShare;
+}
+
+void RelayServer::takeStock(uint64_t at) {
+    outstandingBytes_ = 0;
+    receiverAddressHolding_.clear();
+    addressTaken_.clear();
+    size_t holders = 0;
+    for (auto& connection : connections_) {
+        Connection& c = *connection;
+        if (c.closed) continue;
+        if (c.transfer.outgoingProgress() != c.progressSeen || (c.waitingBytes == 0 && !c.transfer.hasOutgoing())) {
+            c.progressSeen = c.transfer.outgoingProgress();
+            c.outStuckSince = at;
+        }
+        if (c.held.empty()) c.heldSince = at;
+        if (c.transfer.incomingBytes() == 0) c.incomingSince = at;
+        for (const auto& message : c.own) outstandingBytes_ += message.size();
+        outstandingBytes_ += c.transfer.queuedBytes() + c.transfer.incomingBytes() + c.held.capacity();
+        if (const size_t taken = c.transfer.incomingBytes() + c.held.capacity()) addressTaken_[c.remoteAddress] += taken;
+        const size_t waitsFor = c.waitingBytes + c.transfer.queuedBytes();
+        if (waitsFor == 0) continue;
+        ++holders;
+        receiverAddressHolding_[c.remoteAddress] += waitsFor;
+    }
+    receiverPart_ = std::max(kReceiverFloor, kRelayedBudget / std::max<size_t>(holders, 1));
+    addressPart_ = std::max(kReceiverFloor, kRelayedBudget / std::max<size_t>(receiverAddressHolding_.size(), 1));
+}
+
+void RelayServer::evictStalled(uint64_t at) {
+    size_t total = heldBytes();
+    if (total <= kEvictionMark) return;
+    struct Candidate {
+        Connection* connection;
+        size_t holds;
+        size_t addressHolds;
+    };
+    std::vector<Candidate> candidates;
+    std::unordered_map<uint32_t, size_t> byAddress;
+    for (auto& connection : connections_) {
+        if (connection->closed || !stalled(*connection, at)) continue;
+        const size_t holds = holdingOf(*connection);
+        if (holds == 0) continue;
+        candidates.push_back({connection.get(), holds, 0});
+        byAddress[connection->remoteAddress] += holds;
+    }
+    for (Candidate& candidate : candidates) candidate.addressHolds = byAddress[candidate.connection->remoteAddress];
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.addressHolds != b.addressHolds ? a.addressHolds > b.addressHolds
+                                                : a.holds != b.holds ? a.holds > b.holds : a.connection->serial < b.connection->serial;
+    });
+    for (const Candidate& candidate : candidates) {
+        if (total <= kRelayedBudget) break;
+        Connection& connection = *candidate.connection;
+        // One stalled only by a message held for a receiver closed here: that message goes, the sender stays.
+        if (connection.closed) continue;
+        if (!connection.held.empty() && !bySerial(connection.heldFor) && !stalledBeyondHeld(connection, at)) {
+            total -= std::min(total, connection.held.capacity());
+            continue;
+        }
+        total -= std::min(total, candidate.holds);
+        closeConnection(connection, "holds " + std::to_string(candidate.holds / 1024) +
+                                                   " KB and took nothing for " + std::to_string(kStallMs / 1000) +
+                                                   " s while the relay is short");
+    }
+    takeStock(at);
 }
 
 void RelayServer::queueRelayed(uint64_t sender, uint32_t address, Connection& receiver, std::vector<uint8_t> message) {
@@ -955,6 +1072,7 @@ void RelayServer::queueRelayed(uint64_t sender, uint32_t address, Connection& re
     receiver.fromAddress[address] += size;
     addressWaiting_[address] += size;
     relayedBytes_ += size;
+    receiverAddressHolding_[receiver.remoteAddress] += size;
     if (Connection* from = bySerial(sender)) {
         from->sentWaiting += size;
         from->parkedAt.insert(receiver.serial);
@@ -1008,6 +1126,8 @@ void RelayServer::relay(Connection& connection, std::vector<uint8_t> message) {
     // is queued, so it can send nothing further meanwhile.
     connection.held = std::move(message);
     connection.heldFor = receiver.serial;
+    connection.heldSince = now();
+    outstandingBytes_ += connection.held.capacity();
     connection.transfer.holdAck();
 }
 
@@ -1016,6 +1136,7 @@ void RelayServer::releaseHeld(Connection& sender) {
     Connection* receiver = bySerial(sender.heldFor);
     if (receiver && !receiver->authenticated) receiver = nullptr;
     if (receiver && !admits(sender.serial, sender.remoteAddress, sender.sentWaiting, *receiver, sender.held.size())) return;
+    outstandingBytes_ -= std::min(outstandingBytes_, sender.held.capacity());
     if (receiver) queueRelayed(sender.serial, sender.remoteAddress, *receiver, std::move(sender.held));
     else logFor(sender, 3, "receiver left before its message could be queued");
     sender.held = std::vector<uint8_t>();
@@ -1108,7 +1229,7 @@ void RelayServer::update(int timeoutMs) {
     fds.reserve(connections_.size() + 1);
     fds.push_back({listenFd_, static_cast<short>(listenFd_ >= 0 && !acceptPaused ? POLLIN : 0), 0});
     for (auto& connection : connections_)
-        fds.push_back({connection->fd, static_cast<short>(POLLIN | (connection->transfer.midFrame() ? POLLOUT : 0)), 0});
+        fds.push_back({connection->fd, static_cast<short>((readPaused(*connection) ? 0 : POLLIN) | (connection->transfer.midFrame() ? POLLOUT : 0)), 0});
     const int ready = ::poll(fds.data(), fds.size(), std::max(timeoutMs, 0));
     const uint64_t at = now();
     rollLogWindow(at);
@@ -1123,7 +1244,8 @@ void RelayServer::update(int timeoutMs) {
     forgetDepartedOwners(at);
     for (auto& connection : connections_) {
         if (connection->closed) continue;
-        if (connection->refused && (at - connection->refusedMs > kRefusalLingerMs ||
+        // refusedMs may lie after `at`: it was taken while this round read
+        if (connection->refused && ((at > connection->refusedMs && at - connection->refusedMs > kRefusalLingerMs) ||
                                     (connection->own.empty() && !connection->transfer.hasPendingWork())))
             closeConnection(*connection, "login refused");
         else if (at - connection->lastFrameMs > kSilenceLimitMs) closeConnection(*connection, "silent for 60 s");
@@ -1135,6 +1257,8 @@ void RelayServer::update(int timeoutMs) {
             enqueue(*connection, command("alive"));
         }
     }
+    takeStock(at);
+    evictStalled(at);
     for (auto& connection : connections_) {
         feed(*connection);
         writeTo(*connection, at);

@@ -24,29 +24,45 @@ constexpr uint32_t kAliveIntervalMs = 20000;
 constexpr uint32_t kSilenceLimitMs = 60000;
 constexpr uint32_t kAuthenticationLimitMs = 10000;
 // Relayed bytes waiting in the relay: what one sender may have waiting for one
-// receiver and for all, what all connections of one address may have waiting
-// at one receiver and at all (those that left included), and what all
-// senders together may. A message over a share waits with its acknowledgement
-// held back, so its sender sends no more.
+// receiver and for all, and what all connections of one address may have
+// waiting at one receiver and at all (those that left included). A message
+// over a share waits with its acknowledgement held back, so its sender sends
+// no more.
 constexpr size_t kPairShare = 16 * 1024;
 constexpr size_t kSenderShare = 96 * 1024;
 constexpr size_t kAddressShareAtReceiver = 128 * 1024;
 constexpr size_t kAddressShare = 512 * 1024;
-constexpr size_t kRelayedBudget = 16 * 1024 * 1024;
+// What all connections hold (waiting, under way in and out, held back) before
+// the relay is short. Then each receiver and each receiver address takes no
+// more than its part of this budget, so those that never drain cannot take
+// what a draining table needs; over the eviction mark, the connections that
+// hold the most and made no progress for kStallMs are closed, the addresses
+// holding the most first.
+constexpr size_t kRelayedBudget = 4 * 1024 * 1024;
+constexpr size_t kEvictionMark = 6 * 1024 * 1024;
+constexpr size_t kReceiverFloor = 16 * 1024; // a receiver's part is never smaller
+constexpr uint64_t kStallMs = 1000;
+// Short, an address whose connections hold this much of their own messages
+// (under way in or held back) is read no further until that went: what its
+// other connections send waits in their sockets, not in the relay.
+constexpr size_t kAddressTakenShare = 64 * 1024;
 constexpr size_t kServerStreamCap = 2048; // peers send no frame over 1034 bytes
 constexpr int kFaultLimit = 32;             // protocol faults before a peer is closed
 constexpr int kPeerLogLinesPerWindow = 100; // lines peers may cause in 10 s, all together
 constexpr uint64_t kAcceptBackoffMs = 1000; // out of descriptors: listener left alone this long
 constexpr int kReservedDescriptors = 16;    // listener, standard streams and some room
-// A departed peer's id stays its own this long, so that no one else receives
-// what is still sent to it.
-constexpr uint64_t kIdReservationMs = 120000;
+
 // Ids bound to a key for good: one address binds only so many an hour, and
 // a binding unused for a year is dropped. A full table gives up its longest
-// unused binding for a new one, never one used within the last week.
+// unused binding for a new one, never one used within the last week. An id
+// bound beyond its address's hourly count is held in memory for as long as a
+// kept one is protected; a full table binds no new id rather than give one up.
 constexpr int kNewOwnersPerAddressHour = 30;
 constexpr uint32_t kOwnerKeptDays = 365;
 constexpr uint32_t kOwnerProtectedDays = 7;
+// A departed peer's id stays its own this long, so that no one else receives
+// what is still sent to it, nor takes it before its owner comes back.
+constexpr uint64_t kIdReservationMs = uint64_t{kOwnerProtectedDays} * 86400000;
 // Addresses whose hourly count is kept; when that many bound within the
 // hour, further addresses bind nothing until the oldest count runs out.
 constexpr size_t kBindingAddresses = 65536;
@@ -115,6 +131,9 @@ public:
     size_t authenticatedCount() const { return byId_.size(); }
     size_t ownerCount() const { return owners_.size(); }
     size_t relayedBytes() const { return relayedBytes_; }
+    // Everything connections hold: relayed bytes waiting, transfers under way
+    // in and out, held-back messages (as of the last round).
+    size_t heldBytes() const { return relayedBytes_ + outstandingBytes_; }
     // Every byte waiting to go out to peers: relayed, own messages and transfers under way.
     size_t queuedBytes() const;
     // Writes the owners file now when it changed (also done every 10 s and at stop()).
@@ -177,6 +196,17 @@ private:
     void noteContact(Connection& a, Connection& b);
     Connection* bySerial(uint64_t serial) const;
     void writeTo(Connection& connection, uint64_t now);
+    // What the connection holds in the relay: what waits for it, its
+    // transfers under way and its held-back message.
+    size_t holdingOf(const Connection& connection) const;
+    bool stalled(const Connection& connection, uint64_t at) const;
+    bool stalledBeyondHeld(const Connection& connection, uint64_t at) const;
+    // Per round: the figures the budget and the parts are judged by, and
+    // progress of each connection.
+    void takeStock(uint64_t at);
+    // Short beyond the eviction mark: closes stalled holders, the biggest first.
+    void evictStalled(uint64_t at);
+    bool readPaused(const Connection& connection) const;
     void fault(Connection& connection, const std::string& what);
     void closeConnection(Connection& connection, const std::string& why);
     void tellContactsOfLoss(Connection& lost);
@@ -211,6 +241,13 @@ private:
     bool ownersWritable_ = true;
     uint64_t ownersSavedMs_ = 0;
     size_t relayedBytes_ = 0;
+    // As of the last round: bytes held besides relayedBytes_, what each
+    // receiver address holds, and each receiver's and address's part when short.
+    size_t outstandingBytes_ = 0;
+    std::unordered_map<uint32_t, size_t> receiverAddressHolding_;
+    std::unordered_map<uint32_t, size_t> addressTaken_; // own messages under way in or held, by sender address
+    size_t receiverPart_ = kRelayedBudget;
+    size_t addressPart_ = kRelayedBudget;
     uint64_t logWindowStart_ = 0;
     int logLinesInWindow_ = 0;
     uint64_t linesHeldBack_ = 0;

@@ -101,6 +101,7 @@ struct Conn {
     std::string id;
     bool closed = false;
     bool readAnything = true; // a hostile peer may read nothing at all
+    bool acknowledges = true; // a hostile peer may take one transfer and acknowledge none
     bool keepMessages = true;
     size_t received = 0;
 #ifdef ATTACK_BENCH_KEYS
@@ -151,6 +152,7 @@ struct Conn {
                 while (reader.next(frame, length))
                     if (transfer.handleFrame(frame, length).outcome == relay::FrameOutcome::Message) {
                         ++received;
+                        if (!acknowledges) transfer.holdAck();
                         if (keepMessages || messages.size() < 4) messages.push_back(transfer.message());
                     }
             }
@@ -510,37 +512,81 @@ int logins(double seconds) {
     return 0;
 }
 
+// Connections gone without a goodbye: the peer's side answers with a reset.
+void resetClose(Conn& conn) {
+    const linger abort{1, 0};
+    setsockopt(conn.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(conn.fd);
+    conn.fd = -1;
+    conn.closed = true;
+}
+
+// A hostile peer's identity: its id and, where logins are signed, its key,
+// kept when it comes back.
+struct Identity {
+    std::string id;
+#ifdef ATTACK_BENCH_KEYS
+    relay::RelayKey key = relay::makeRelayKey();
+#endif
+    explicit Identity(std::mt19937_64& random) : id(randomId(random)) {}
+};
+
+// A hostile connection: logs in from `from` as `who`.
+std::unique_ptr<Conn> hostileConn(int port, const Identity& who, const std::string& from, char role, const std::string& name) {
+    auto conn = std::make_unique<Conn>();
+    conn->keepMessages = false;
+#ifdef ATTACK_BENCH_KEYS
+    conn->key = who.key;
+#endif
+    if (!conn->join(port, who.id, name, role, from.c_str())) return nullptr;
+    return conn;
+}
+
+// 16 listed hosts, 64 list askers that never answer, and 256 connections from
+// 64 addresses that take one transfer and acknowledge none, each writing the
+// largest messages to the next: one under way to each, one waiting for it
+// and one held back from it. Closed ones come back. An honest table plays.
 int memory(double seconds) {
     Relay relay;
     if (!relay.start({})) return 1;
     std::mt19937_64 random(17);
     const double idleMiB = peakRssMiB(relay.pid);
-    std::vector<std::unique_ptr<Conn>> conns;
-    const auto add = [&](const char* from, char role, const std::string& name) -> Conn* {
-        auto conn = std::make_unique<Conn>();
-        conn->keepMessages = false;
-#ifdef ATTACK_BENCH_KEYS
-        conn->key = relay::makeRelayKey();
-#endif
-        if (!conn->join(relay.port, randomId(random), name, role, from)) return nullptr;
-        conns.push_back(std::move(conn));
-        return conns.back().get();
-    };
-    // 16 listed hosts with long names, then 256 hostile connections, 64 of each kind.
-    for (int i = 0; i < 16; ++i) add("127.0.1.1", 'S', "Langer Tisch " + std::to_string(i));
-    std::vector<Conn*> askers, sinks, flooders, halves;
-    for (int i = 0; i < 64; ++i) askers.push_back(add("127.0.2.1", 'C', "Frager"));
-    for (int i = 0; i < 64; ++i) {
-        Conn* sink = add("127.0.3.1", 'C', "Senke");
-        sinks.push_back(sink);
+    Table table;
+    if (!table.open(relay.port, 2, random)) {
+        std::fprintf(stderr, "memory: the table did not get in\n");
+        return 1;
     }
-    for (int i = 0; i < 64; ++i) flooders.push_back(add("127.0.4.1", 'C', "Flut"));
-    for (int i = 0; i < 64; ++i) halves.push_back(add("127.0.5.1", 'C', "Halb"));
-    int joined = 0;
-    for (auto& c : conns) joined += c != nullptr;
-    // Sinks read nothing from now on; list askers send questions and never answer.
-    for (Conn* sink : sinks)
-        if (sink) sink->readAnything = false;
+    std::vector<std::unique_ptr<Conn>> hosts, askers;
+    for (int i = 0; i < 16; ++i)
+        if (auto c = hostileConn(relay.port, Identity(random), "127.0.1.1", 'S', "Langer Tisch " + std::to_string(i))) hosts.push_back(std::move(c));
+    for (int i = 0; i < 64; ++i)
+        if (auto c = hostileConn(relay.port, Identity(random), "127.0.2.1", 'C', "Frager")) askers.push_back(std::move(c));
+    constexpr int kHolders = 256;
+    std::vector<Identity> holderIds;
+    std::vector<std::string> holderFrom;
+    std::vector<std::unique_ptr<Conn>> holders(kHolders);
+    for (int i = 0; i < kHolders; ++i) {
+        holderIds.emplace_back(random);
+        holderFrom.push_back("127.3." + std::to_string(1 + i / 4) + ".1");
+    }
+    const auto large = [&](int i) { return relayBytes(holderIds[static_cast<size_t>((i + 1) % kHolders)].id, relay::kMaxMessage - 110, 'm'); };
+    long rejoined = -kHolders;
+    // All are in before the first writes: a message to an id not yet in is a fault.
+    const auto keepHolding = [&] {
+        std::vector<int> back;
+        for (int i = 0; i < kHolders; ++i) {
+            auto& holder = holders[static_cast<size_t>(i)];
+            if (holder && !holder->closed) continue;
+            holder = hostileConn(relay.port, holderIds[static_cast<size_t>(i)], holderFrom[static_cast<size_t>(i)], 'C', "Halter");
+            if (!holder) continue;
+            ++rejoined;
+            holder->acknowledges = false;
+            back.push_back(i);
+        }
+        for (const int i : back)
+            for (int k = 0; k < 3; ++k) holders[static_cast<size_t>(i)]->transfer.enqueue(large(i));
+    };
+    keepHolding();
     const auto question = commandBytes("listserver");
     std::vector<uint8_t> begin = commandBytes("begin");
     begin.resize(18);
@@ -550,50 +596,214 @@ int memory(double seconds) {
     segment.insert(segment.end(), question.begin(), question.end());
     std::vector<uint8_t> askBytes = frameBytes(begin);
     for (const auto& f : {frameBytes(segment), frameBytes(commandBytes("end"))}) askBytes.insert(askBytes.end(), f.begin(), f.end());
-    // half transfers: the largest message announced, all but its end sent
-    std::vector<uint8_t> halfBegin = commandBytes("begin");
-    halfBegin.resize(18);
-    relay::putU32(halfBegin.data() + 14, relay::kMaxMessage);
-    std::vector<uint8_t> halfBytes = frameBytes(halfBegin);
-    for (uint32_t sent = 0; sent + relay::kMaxSegment < relay::kMaxMessage; sent += relay::kMaxSegment) {
-        std::vector<uint8_t> seg = commandBytes("segm");
-        seg.resize(10 + relay::kMaxSegment, 'h');
-        const auto f = frameBytes(seg);
-        halfBytes.insert(halfBytes.end(), f.begin(), f.end());
-    }
-    for (Conn* half : halves)
-        if (half) half->sendRaw(halfBytes);
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        for (Conn* asker : askers)
-            if (asker) {
+    std::atomic<bool> stop{false};
+    std::thread attack([&] {
+        auto lastChurn = Clock::now();
+        while (!stop) {
+            for (auto& asker : askers) {
                 asker->sendRaw(askBytes);
                 uint8_t sink[65536];
                 while (::recv(asker->fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
             }
-        for (auto& c : conns)
-            if (c && !c->closed) c->pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        // flooders: our client's wire, each at its sink, as fast as taken
-        for (size_t i = 0; i < flooders.size(); ++i)
-            if (flooders[i] && sinks[i] && flooders[i]->transfer.queuedMessages() < 16)
-                for (int k = 0; k < 16; ++k) flooders[i]->transfer.enqueue(relayBytes(sinks[i]->id, 1000, 'm'));
-    }
+            for (auto& c : hosts) c->pump();
+            for (auto& holder : holders)
+                if (holder) holder->pump();
+            if (Clock::now() - lastChurn > std::chrono::milliseconds(500)) {
+                keepHolding();
+                lastChurn = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    table.play(seconds);
+    stop = true;
+    attack.join();
     const double peak = peakRssMiB(relay.pid);
     int open = 0;
-    for (auto& c : conns) open += c && !c->closed;
-    std::printf("memory seconds=%.0f connections=%d still_open=%d relay_idle_mib=%.1f\n", seconds, joined, open, idleMiB);
-    std::printf("memory relay_peak_mib=%.1f under 256 hostile connections (goal < 32: %s)\n", peak, verdict(peak < 32));
+    for (auto& holder : holders) open += holder && !holder->closed;
+    const double p99 = percentile(table.delaysMs, 0.99);
+    const long lost = table.sent - table.delivered;
+    std::printf("memory seconds=%.0f holders=%d from 64 addresses still_open=%d rejoined=%ld relay_idle_mib=%.1f honest_sent=%ld\n",
+                seconds, kHolders, open, std::max(0L, rejoined), idleMiB, table.sent);
+    std::printf("memory relay_peak_mib=%.1f under 256 connections each with a message under way, one waiting and one held "
+                "(goal < 32: %s) honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s)\n",
+                peak, verdict(peak < 32), lost, verdict(lost == 0), p99, verdict(p99 < 1000));
     return 0;
 }
 
-// Connections gone without a goodbye: the peer's side answers with a reset.
-void resetClose(Conn& conn) {
-    const linger abort{1, 0};
-    setsockopt(conn.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    ::close(conn.fd);
-    conn.fd = -1;
-    conn.closed = true;
+// Forty addresses, six connections each, that take one transfer and
+// acknowledge none, write the largest messages to each other as fast as the
+// relay takes them, and come back when closed; an honest table plays beside.
+int stall(double seconds) {
+    Relay relay;
+    if (!relay.start({})) return 1;
+    std::mt19937_64 random(37);
+    Table table;
+    if (!table.open(relay.port, 2, random)) {
+        std::fprintf(stderr, "stall: the table did not get in\n");
+        return 1;
+    }
+    constexpr int kAddresses = 40, kPerAddress = 6, kCount = kAddresses * kPerAddress;
+    std::atomic<bool> stop{false};
+    std::atomic<long> rejoined{0}, sent{0};
+    std::thread attack([&] {
+        std::mt19937_64 own(41);
+        std::vector<Identity> ids;
+        for (int i = 0; i < kCount; ++i) ids.emplace_back(own);
+        std::vector<std::unique_ptr<Conn>> conns(kCount);
+        long joins = 0;
+        const auto join = [&](int i) {
+            auto& conn = conns[static_cast<size_t>(i)];
+            conn = hostileConn(relay.port, ids[static_cast<size_t>(i)], "127.2." + std::to_string(1 + i / kPerAddress) + ".1", 'C', "Steht");
+            if (!conn) return;
+            conn->acknowledges = false;
+            ++joins;
+        };
+        // All are in before the first writes: a message to an id not yet in is a fault.
+        for (int i = 0; i < kCount && !stop; ++i) join(i);
+        while (!stop) {
+            for (int i = 0; i < kCount && !stop; ++i) {
+                auto& conn = conns[static_cast<size_t>(i)];
+                if (!conn || conn->closed) join(i);
+                if (!conn) continue;
+                while (conn->transfer.queuedMessages() < 2) {
+                    const size_t to = (static_cast<size_t>(i) + 1 + own() % (kCount - 1)) % kCount;
+                    conn->transfer.enqueue(relayBytes(ids[to].id, relay::kMaxMessage - 110, 's'));
+                    ++sent;
+                }
+                conn->pump();
+            }
+            rejoined = std::max(0L, joins - kCount);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    table.play(seconds);
+    stop = true;
+    attack.join();
+    const double peak = peakRssMiB(relay.pid);
+    const double p99 = percentile(table.delaysMs, 0.99);
+    const long lost = table.sent - table.delivered;
+    const int givenUp = table.guestsGivenUp(seconds);
+    std::printf("stall seconds=%.0f never_acknowledging=%d from %d addresses largest_messages_sent=%ld closed_and_back=%ld honest_sent=%ld\n",
+                seconds, kCount, kAddresses, sent.load(), rejoined.load(), table.sent);
+    std::printf("stall honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s) guests_given_up=%d (goal 0: %s) "
+                "relay_peak_mib=%.1f (goal < 32: %s)\n",
+                lost, verdict(lost == 0), p99, verdict(p99 < 1000), givenUp, verdict(givenUp == 0), peak, verdict(peak < 32));
+    return 0;
+}
+
+// Logins from 1,000 addresses, 100 a second, each saying it is connected to
+// one of 40 receivers that take one transfer and acknowledge none, parking
+// messages at six of them and leaving at once with a reset; the receivers
+// come back when closed. An honest table plays beside them.
+int departures(double seconds) {
+    Relay relay;
+    if (!relay.start({})) return 1;
+    std::mt19937_64 random(43);
+    Table table;
+    if (!table.open(relay.port, 2, random)) {
+        std::fprintf(stderr, "departures: the table did not get in\n");
+        return 1;
+    }
+    constexpr int kSinks = 40, kAddresses = 1000;
+    std::atomic<bool> stop{false};
+    std::atomic<long> logins{0}, leftParked{0}, failed{0};
+    std::thread attack([&] {
+        std::mt19937_64 own(47);
+        std::vector<Identity> sinkIds;
+        for (int i = 0; i < kSinks; ++i) sinkIds.emplace_back(own);
+        std::vector<std::unique_ptr<Conn>> sinks(kSinks);
+        const auto keepSinks = [&] {
+            for (int i = 0; i < kSinks; ++i) {
+                auto& sink = sinks[static_cast<size_t>(i)];
+                if (sink && !sink->closed) continue;
+                sink = hostileConn(relay.port, sinkIds[static_cast<size_t>(i)], "127.6." + std::to_string(1 + i) + ".1", 'C', "Senke");
+                if (sink) sink->acknowledges = false;
+            }
+        };
+        keepSinks();
+        struct Leaver {
+            std::unique_ptr<Conn> conn;
+            Clock::time_point started;
+            int sink = 0;
+            bool loggedIn = false, sent = false;
+        };
+        std::vector<Leaver> leavers;
+        const std::string part(15800, 'p');
+        const auto begin = Clock::now();
+        auto lastSinkCheck = begin;
+        long launched = 0;
+        while (!stop) {
+            const auto now = Clock::now();
+            const long due = static_cast<long>(std::chrono::duration<double>(now - begin).count() * 100.0);
+            while (launched < due && leavers.size() < 128) {
+                Leaver leaver{std::make_unique<Conn>(), now, static_cast<int>(own() % kSinks)};
+                leaver.conn->keepMessages = true;
+#ifdef ATTACK_BENCH_KEYS
+                leaver.conn->key = relay::makeRelayKey();
+#endif
+                leaver.conn->id = randomId(own);
+                const int a = static_cast<int>(launched % kAddresses);
+                const std::string from = "127.7." + std::to_string(a / 250) + "." + std::to_string(1 + a % 250);
+                ++launched;
+                if (!leaver.conn->connect(relay.port, from.c_str())) {
+                    ++failed;
+                    continue;
+                }
+                leavers.push_back(std::move(leaver));
+            }
+            for (size_t i = 0; i < leavers.size();) {
+                Leaver& l = leavers[i];
+                Conn& c = *l.conn;
+                c.pump();
+                if (c.has("toauthent") && !l.loggedIn) {
+                    c.transfer.enqueue(c.login(c.id, "Geht", 'C'));
+                    l.loggedIn = true;
+                }
+                if (c.has("authentic") && !l.sent) {
+                    std::string notice(280, '\0');
+                    std::memcpy(notice.data() + 100, sinkIds[static_cast<size_t>(l.sink)].id.data(), 100);
+                    notice[213] = 3;
+                    auto message = relayBytes(sinkIds[static_cast<size_t>(l.sink)].id, 0, 0);
+                    message.insert(message.end(), notice.begin(), notice.end());
+                    c.transfer.enqueue(message);
+                    for (int k = 0; k < 6; ++k)
+                        c.transfer.enqueue(relayBytes(sinkIds[static_cast<size_t>((l.sink + k) % kSinks)].id, part.size(), 'p'));
+                    l.sent = true;
+                    ++logins;
+                }
+                const bool parked = l.sent && !c.transfer.hasOutgoing();
+                if (parked || c.closed || now - l.started > std::chrono::seconds(2)) {
+                    leftParked += parked;
+                    if (!parked && !l.sent) ++failed;
+                    resetClose(c);
+                    leavers.erase(leavers.begin() + static_cast<long>(i));
+                } else {
+                    ++i;
+                }
+            }
+            for (auto& sink : sinks)
+                if (sink) sink->pump();
+            if (now - lastSinkCheck > std::chrono::milliseconds(500)) {
+                keepSinks();
+                lastSinkCheck = now;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    table.play(seconds);
+    stop = true;
+    attack.join();
+    const double peak = peakRssMiB(relay.pid);
+    const double p99 = percentile(table.delaysMs, 0.99);
+    const long lost = table.sent - table.delivered;
+    const int givenUp = table.guestsGivenUp(seconds);
+    std::printf("departures seconds=%.0f from %d addresses logins=%ld left_with_all_parked=%ld failed=%ld at %d receivers acknowledging none honest_sent=%ld\n",
+                seconds, kAddresses, logins.load(), leftParked.load(), failed.load(), kSinks, table.sent);
+    std::printf("departures honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s) guests_given_up=%d (goal 0: %s) "
+                "relay_peak_mib=%.1f (goal < 32: %s)\n",
+                lost, verdict(lost == 0), p99, verdict(p99 < 1000), givenUp, verdict(givenUp == 0), peak, verdict(peak < 32));
+    return 0;
 }
 
 // One address: a receiver that acknowledges once every 45 s, and 240
@@ -762,6 +972,8 @@ int run(const std::string& what, double seconds) {
     if (what == "logins" || what == "attack") failures += logins(seconds);
     if (what == "memory" || what == "attack") failures += memory(std::min(seconds, 20.0));
     if (what == "resets" || what == "attack") failures += resets(seconds);
+    if (what == "stall" || what == "attack") failures += stall(seconds);
+    if (what == "departures" || what == "attack") failures += departures(seconds);
     if (what == "leaves") failures += leaves(seconds);
     std::printf("load: ");
     std::fflush(stdout);

@@ -4,8 +4,8 @@
 // Prints delivery, latency and the server's peak memory.
 //   bench_romme_relay [seconds]
 // The relay under attack, each figure beside its goal:
-//   bench_romme_relay attack [seconds]   flood, logins (both `seconds`, 60) and memory
-//   bench_romme_relay flood|logins|memory|resets [seconds]
+//   bench_romme_relay attack [seconds]   flood, logins, memory (at most 20 s), resets, stall and departures
+//   bench_romme_relay flood|logins|memory|resets|stall|departures [seconds]
 //   bench_romme_relay leaves [seconds]   84,000 logins in 300 s that write to one receiver and leave
 #include "FreePort.h"
 #include "Logger.h"

@@ -732,6 +732,194 @@ TEST_F(ServerTest, SendersThatComeAndGoCostTheirAddressesShare) {
     EXPECT_LE(server->queuedBytes(), Velkor::relay::kAddressShareAtReceiver + 2000);
 }
 
+// Whether a message from the guest reaches the host of an honest table now,
+// without the relay's clock moving on.
+bool tableTalks(ServerTest& test, RawPeer& host, RawPeer& guest, std::initializer_list<RawPeer*> others, const std::string& text) {
+    const size_t before = host.countOf("relay");
+    guest.transfer.enqueue(relayMessage(peerId('1'), text));
+    return test.runUntil([&] { return host.countOf("relay") > before; }, [&] {
+        host.step();
+        guest.step();
+        for (RawPeer* other : others) other->step();
+    }, 5000);
+}
+
+// One more sender writes small messages to `targets` until the relay takes
+// no more of them: what is left of the room is less than one of them.
+void fillTheRest(ServerTest& test, RawPeer& filler, const std::vector<std::string>& targets) {
+    const std::string small(300, 'k');
+    for (int i = 0; i < 400; ++i) filler.transfer.enqueue(relayMessage(targets[static_cast<size_t>(i) % targets.size()], small));
+    uint64_t progress = 0;
+    for (int quiet = 0; quiet < 300 && filler.transfer.hasOutgoing(); ++quiet) {
+        test.server->update(0);
+        filler.step();
+        if (filler.transfer.outgoingProgress() != progress) quiet = 0;
+        progress = filler.transfer.outgoingProgress();
+    }
+}
+
+// Three hundred addresses, each a connection that takes one transfer and
+// never acknowledges it, send the next the largest messages: every one holds
+// a message under way to it, one waiting for it and one held back. An honest
+// table still talks at once, and once they stalled for a while the relay
+// closes the biggest holders until it holds no more than its budget.
+TEST_F(ServerTest, ReceiversThatNeverAcknowledgeCannotStallATable) {
+    restartWith([](Velkor::relay::RelayServerOptions& options) { options.maxConnections = 400; });
+    RawPeer host, guest;
+    join(host, peerId('1'), "Tisch", 'S');
+    join(guest, peerId('2'), "Gast", 'C');
+    constexpr int kHostile = 300;
+    std::vector<std::unique_ptr<RawPeer>> hostile;
+    for (int i = 0; i < kHostile; ++i) {
+        hostile.push_back(std::make_unique<RawPeer>());
+        const std::string from = "127.0." + std::to_string(20 + i / 100) + "." + std::to_string(1 + i % 100);
+        join(*hostile.back(), numberedId(20000 + i), "Senke", 'C', from.c_str());
+        hostile.back()->acknowledges = false;
+    }
+    const std::string large(60000, 'H');
+    for (int i = 0; i < kHostile; ++i)
+        for (int k = 0; k < 3; ++k) hostile[i]->transfer.enqueue(relayMessage(numberedId(20000 + (i + 1) % kHostile), large));
+    const auto stepHostile = [&] { for (auto& peer : hostile) peer->step(); };
+    size_t most = 0;
+    for (int settled = 0, rounds = 0; settled < 200 && rounds < 20000; ++rounds) {
+        server->update(0);
+        stepHostile();
+        const size_t queued = server->heldBytes();
+        settled = queued > most ? 0 : settled + 1;
+        most = std::max(most, queued);
+        if (rounds % 20 == 19) usleep(100);
+    }
+    EXPECT_GT(most, Velkor::relay::kRelayedBudget) << "the relay ran short";
+    RawPeer filler;
+    join(filler, numberedId(29999), "Rest", 'C', "127.0.25.1");
+    fillTheRest(*this, filler, {numberedId(20000), numberedId(20001), numberedId(20002), numberedId(20003)});
+    ASSERT_TRUE(tableTalks(*this, host, guest, {}, std::string(2000, 'z'))) << "the table's message was taken and delivered while the relay is short";
+    clock.now += Velkor::relay::kStallMs + 1;
+    runUntil([] { return false; }, stepHostile, 300);
+    EXPECT_LE(server->heldBytes(), Velkor::relay::kEvictionMark) << "the stalled holders were closed";
+    EXPECT_LT(server->connectionCount(), static_cast<size_t>(kHostile) + 2);
+    EXPECT_TRUE(tableTalks(*this, host, guest, {}, "weiter"));
+    EXPECT_FALSE(host.closedByPeer || guest.closedByPeer);
+}
+
+// Senders from many addresses park messages at receivers that never
+// acknowledge, say they are connected, and leave: what they left behind
+// counts against those receivers and cannot stall an honest table.
+TEST_F(ServerTest, DepartedSendersCannotStallATable) {
+    RawPeer host, guest;
+    join(host, peerId('1'), "Tisch", 'S');
+    join(guest, peerId('2'), "Gast", 'C');
+    constexpr int kSinks = 8;
+    std::vector<std::unique_ptr<RawPeer>> sinks;
+    for (int i = 0; i < kSinks; ++i) {
+        sinks.push_back(std::make_unique<RawPeer>());
+        join(*sinks.back(), numberedId(30000 + i), "Senke", 'C', ("127.0.30." + std::to_string(1 + i)).c_str());
+        sinks.back()->acknowledges = false;
+    }
+    const std::string part(15800, 'p');
+    constexpr int kAddresses = 40, kPerAddress = 5;
+    for (int a = 0; a < kAddresses; ++a)
+        for (int k = 0; k < kPerAddress; ++k) {
+            RawPeer sender;
+            join(sender, numberedId(31000 + a * kPerAddress + k), "Geht", 'C', ("127.0.31." + std::to_string(1 + a)).c_str());
+            std::string notice(280, '\0');
+            std::memcpy(notice.data() + 100, numberedId(30000 + k).data(), 100);
+            notice[213] = 3;
+            sender.transfer.enqueue(relayMessage(numberedId(30000 + k), notice));
+            for (int s = 0; s < 6; ++s) sender.transfer.enqueue(relayMessage(numberedId(30000 + (k + s) % kSinks), part));
+            runUntil([&] { return !sender.transfer.hasOutgoing(); }, [&] { sender.step(); for (auto& sink : sinks) sink->step(); }, 50);
+            resetConnection(sender);
+        }
+    ASSERT_TRUE(until([&] { return server->connectionCount() == kSinks + 2u; }, {&host, &guest}));
+    for (auto& sink : sinks) sink->step();
+    EXPECT_GT(server->relayedBytes(), Velkor::relay::kRelayedBudget / 2);
+    RawPeer filler;
+    join(filler, numberedId(39999), "Rest", 'C', "127.0.35.1");
+    fillTheRest(*this, filler, {numberedId(30000), numberedId(30001), numberedId(30002), numberedId(30003)});
+    ASSERT_TRUE(tableTalks(*this, host, guest, {}, std::string(2000, 'z'))) << "the table's message was taken and delivered";
+    clock.now += Velkor::relay::kStallMs + 1;
+    runUntil([] { return false; }, [&] { for (auto& sink : sinks) sink->step(); }, 200);
+    EXPECT_LE(server->heldBytes(), Velkor::relay::kEvictionMark);
+    EXPECT_TRUE(tableTalks(*this, host, guest, {}, "weiter"));
+}
+
+// A refused login hears why before its connection closes, also when the
+// clock moves on while the relay reads it.
+TEST_F(ServerTest, ARefusedLoginAlwaysHearsWhy) {
+    uint64_t ticks = clock.now;
+    Velkor::relay::RelayServerOptions options;
+    options.port = 0;
+    server = std::make_unique<Velkor::relay::RelayServer>(options, [&ticks] { return ++ticks; }, [](int, const std::string&) {});
+    ASSERT_TRUE(server->start());
+    for (int i = 0; i < 5; ++i) {
+        RawPeer old;
+        ASSERT_TRUE(old.connectTo(port()));
+        ASSERT_TRUE(until([&] { return old.hasMessage("toauthent"); }, {&old}));
+        old.transfer.enqueue(RawPeer::authent(peerId('1'), "Alt", 'C'));
+        ASSERT_TRUE(until([&] { return old.closedByPeer; }, {&old}));
+        EXPECT_TRUE(old.hasMessage("refused")) << i;
+    }
+    server.reset();
+}
+
+// An owner whose binding is held in memory only (its address bound its
+// hourly count) keeps its id after it left, while others fill the table:
+// another key is refused it, and the owner gets back in.
+TEST_F(ServerTest, AnOwnerKeepsItsIdWhileOthersFillTheTable) {
+    restartWith([](Velkor::relay::RelayServerOptions& options) { options.maxOwners = 40; });
+    for (int i = 0; i < Velkor::relay::kNewOwnersPerAddressHour; ++i) {
+        RawPeer fresh;
+        join(fresh, numberedId(40000 + i), "Neu", 'C', "127.0.0.21");
+        resetConnection(fresh);
+        ASSERT_TRUE(until([&] { return server->authenticatedCount() == 0; }, {}));
+    }
+    RawPeer host;
+    join(host, peerId('5'), "Tisch", 'S', "127.0.0.21");
+    const auto hostKey = host.key;
+    resetConnection(host);
+    ASSERT_TRUE(until([&] { return server->authenticatedCount() == 0; }, {}));
+    for (int i = 0; i < 20; ++i) {
+        clock.now += 6000;
+        RawPeer filler;
+        join(filler, numberedId(41000 + i), "Voll", 'C', "127.0.0.22");
+        resetConnection(filler);
+        ASSERT_TRUE(until([&] { return server->authenticatedCount() == 0; }, {}));
+    }
+    EXPECT_EQ(server->ownerCount(), 40u);
+    clock.now += 3600000;
+    server->update(0);
+    RawPeer thief;
+    ASSERT_TRUE(thief.connectTo(port(), "127.0.0.23"));
+    ASSERT_TRUE(until([&] { return thief.hasMessage("toauthent"); }, {&thief}));
+    thief.transfer.enqueue(thief.login(peerId('5'), "Dieb", 'S'));
+    ASSERT_TRUE(until([&] { return thief.closedByPeer || thief.hasMessage("authentic"); }, {&thief}));
+    EXPECT_FALSE(thief.hasMessage("authentic")) << "another key took the id an hour after its owner left";
+    RawPeer back;
+    back.key = hostKey;
+    join(back, peerId('5'), "Tisch", 'S', "127.0.0.21");
+}
+
+// An owners file edited on another system ends its lines with CR LF.
+TEST_F(ServerTest, AnOwnersFileWithCrLfLineEndsKeepsEveryId) {
+    std::vector<Velkor::relay::OwnerRecord> records;
+    for (const char digit : {'1', '2', '3'})
+        records.push_back({Velkor::relay::idKeyOf(peerId(digit)), Velkor::relay::makeRelayKey().publicKey, today()});
+    std::string text;
+    for (const char c : Velkor::relay::formatOwners(records)) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const Velkor::relay::OwnersContent content = Velkor::relay::parseOwners(text);
+    EXPECT_EQ(content.records.size(), 3u);
+    EXPECT_TRUE(content.badLines.empty());
+    EXPECT_FALSE(content.cut);
+    const std::string owners = ::testing::TempDir() + "/relay-owners-crlf-" + std::to_string(::getpid());
+    writeFile(owners, text);
+    restartWith([&](Velkor::relay::RelayServerOptions& options) { options.ownersFile = owners; });
+    EXPECT_EQ(server->ownerCount(), 3u);
+    server.reset();
+    std::filesystem::remove(owners);
+    for (const auto& entry : std::filesystem::directory_iterator(::testing::TempDir()))
+        if (entry.path().filename().string().rfind("relay-owners-crlf-" + std::to_string(::getpid()), 0) == 0) std::filesystem::remove(entry.path());
+}
+
 TEST_F(ServerTest, KeepAliveAndTimeouts) {
     RawPeer silent, member;
     ASSERT_TRUE(silent.connectTo(port()));

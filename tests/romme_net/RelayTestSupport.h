@@ -79,6 +79,8 @@ struct RawPeer {
     std::vector<std::vector<uint8_t>> messages;
     std::vector<Velkor::relay::FrameResult> results;
     bool closedByPeer = false;
+    // A hostile peer takes what comes and never acknowledges it.
+    bool acknowledges = true;
     // The relay a login is for: the one this peer dialled, unless set.
     std::string relayName;
 
@@ -156,7 +158,9 @@ struct RawPeer {
             size_t length;
             while (reader.next(frame, length)) {
                 results.push_back(transfer.handleFrame(frame, length));
-                if (results.back().outcome == Velkor::relay::FrameOutcome::Message) take(transfer.message());
+                if (results.back().outcome != Velkor::relay::FrameOutcome::Message) continue;
+                take(transfer.message());
+                if (!acknowledges) transfer.holdAck();
             }
         }
         size_t length = 0;

@@ -121,6 +121,8 @@ public:
     uint64_t outgoingProgress() const { return outgoingProgress_; }
     size_t queuedBytes() const { return queuedBytes_; }
     size_t queuedMessages() const { return queue_.size(); }
+    // What the message under way in has taken so far.
+    size_t incomingBytes() const { return incoming_.capacity(); }
     int headFailCount() const { return queue_.empty() ? 0 : queue_.front().failCount; }
     // The head message went out whole and its answer is overdue.
     bool ackOverdue(uint64_t nowMs) const;
