@@ -299,8 +299,8 @@ void GameKiv::makeRoomLeftOf(const std::vector<KarteKiv*>& loose, size_t index, 
             if ((neighbour.left + neighbour.right) / 2 > centre || neighbour.right <= box.left ||
                 neighbour.left >= box.right || neighbour.bottom <= box.top || neighbour.top >= box.bottom)
                 continue;
-            const IntRect card = loose[other]->getBounds(false, false);
-            const float dx = box.left - 0.1f * static_cast<float>(card.right - card.left) - neighbour.right;
+            const IntRect oneCard = loose[other]->getBounds(false, false);
+            const float dx = box.left - 0.1f * static_cast<float>(oneCard.right - oneCard.left) - neighbour.right;
             // No room left of it either: it stays, as before.
             if (neighbour.left + dx < 0)
                 continue;
