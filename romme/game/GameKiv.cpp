@@ -241,8 +241,12 @@ void GameKiv::keepLooseHandCardsInSight() {
         }
         if (box.left + dx < 0)
             dx = -box.left;
-        else if (box.right + dx > screen.x)
+        else if (box.right + dx > screen.x) {
             dx = screen.x - box.right;
+            // At the right edge the group cannot step right: what it would
+            // cover to its left steps left instead.
+            makeRoomLeftOf(loose, i, box.left + dx, speed);
+        }
         if (box.bottom > barTop)
             dy = barTop - box.bottom;
         // The user's name panel stays in sight: below it while the bar leaves
@@ -267,6 +271,45 @@ void GameKiv::keepLooseHandCardsInSight() {
         for (KarteKiv* card : scratchGroup) {
             card->setMoveTarget(card->getPosition(false) + D3DXVECTOR2(dx, dy), speed);
             addKartenToList(changedKarten, card, false, nullptr, this);
+        }
+    }
+}
+
+void GameKiv::makeRoomLeftOf(const std::vector<KarteKiv*>& loose, size_t index, float left, float speed) {
+    auto boxOfGroup = [](KarteKiv* first) {
+        const IntRect r = first->getBounds(false, true);
+        return FloatBox{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                        static_cast<float>(r.bottom)};
+    };
+    // Each group pushed may in turn push the one left of it; centres only go
+    // further left, so the chain ends.
+    std::vector<std::pair<size_t, float>>& pushers = scratchPushers;
+    pushers.assign(1, {index, left});
+    for (size_t next = 0; next < pushers.size(); ++next) {
+        const auto [pusher, pusherLeft] = pushers[next];
+        const FloatBox at = boxOfGroup(loose[pusher]);
+        const float shift = pusherLeft - at.left;
+        const FloatBox box{at.left + shift, at.top, at.right + shift, at.bottom};
+        const float centre = (at.left + at.right) / 2;
+        for (size_t other = 0; other < loose.size(); ++other) {
+            if (other == pusher || std::any_of(pushers.begin(), pushers.end(),
+                                                [&](const auto& p) { return p.first == other; }))
+                continue;
+            const FloatBox neighbour = boxOfGroup(loose[other]);
+            if ((neighbour.left + neighbour.right) / 2 > centre || neighbour.right <= box.left ||
+                neighbour.left >= box.right || neighbour.bottom <= box.top || neighbour.top >= box.bottom)
+                continue;
+            const IntRect oneCard = loose[other]->getBounds(false, false);
+            const float dx = box.left - 0.1f * static_cast<float>(oneCard.right - oneCard.left) - neighbour.right;
+            // No room left of it either: it stays, as before.
+            if (neighbour.left + dx < 0)
+                continue;
+            loose[other]->getGroupKarten(scratchGroup);
+            for (KarteKiv* card : scratchGroup) {
+                card->setMoveTarget(card->getPosition(false) + D3DXVECTOR2(dx, 0), speed);
+                addKartenToList(changedKarten, card, false, nullptr, this);
+            }
+            pushers.emplace_back(other, neighbour.left + dx);
         }
     }
 }

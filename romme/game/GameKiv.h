@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PlayerHudKiv;
@@ -54,6 +55,9 @@ public:
     // The user's loose cards in the own hand area stay in sight: on the
     // screen, above the button bar, none more than half under another group.
     void keepLooseHandCardsInSight();
+    // Moves the loose groups left of loose[index] that its box, starting at
+    // `left`, would cover, left just clear of it, and theirs in turn.
+    void makeRoomLeftOf(const std::vector<KarteKiv*>& loose, size_t index, float left, float speed);
     void playSound(const std::wstring& bank, const std::wstring& name);
     // While the in-game menu shows: the horizontal bar at the bottom, its undo
     // button only while the current player can act.
@@ -121,6 +125,7 @@ private:
     void collectFreeGroups();
     float groupBounds(KarteKiv* first, FloatBox& box);
     std::vector<KarteKiv*> scratchLoose;
+    std::vector<std::pair<size_t, float>> scratchPushers; // group index, its new left edge
 
     // Scratch lists kept between ticks so a tick allocates nothing.
     std::vector<std::pair<float, int>> drawKeys;

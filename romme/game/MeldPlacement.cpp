@@ -51,8 +51,9 @@ void fitMeldOnTable(RommeKiv& game, KarteKiv* card, float speed) {
     if (group.empty()) return;
     const FloatBox meld = groupBox(group);
 
-    // The other melds, each as the box its cards head to; a single card (a
-    // joker just freed) is no meld and is laid into one within the turn.
+    // The other melds, each as the box its cards head to, and a joker just
+    // freed: it must be laid within the turn, so it stays in sight, and which
+    // of two overlapping groups is drawn on top differs between machines.
     std::vector<FloatBox> taken;
     std::vector<const KarteKiv*> seen;
     for (KarteKiv* other : game.karteList()) {
@@ -62,7 +63,6 @@ void fitMeldOnTable(RommeKiv& game, KarteKiv* card, float speed) {
         seen.push_back(first);
         std::vector<KarteKiv*> members;
         first->getGroupKarten(members);
-        if (members.size() < 2) continue;
         const FloatBox box = groupBox(members);
         taken.push_back({box.left - kGap, box.top - kGap, box.right + kGap, box.bottom + kGap});
     }

@@ -271,6 +271,79 @@ TEST_F(HandArea, AGrowingGroupMovesItsNeighbourAsideJustFarEnough) {
     }
 }
 
+// A card lies loose at the screen's right edge, a pair just left of it; a
+// card dropped on the edge card makes its group grow past the edge. The
+// grown group and the pair both stay whole in sight: none of their cards
+// lies under another, and none leaves the screen.
+TEST_F(HandArea, AGroupGrowingAtTheRightEdgeLeavesItsNeighbourInSight) {
+    for (const WindowSize& size : {kSizes[0], kSizes[1]}) {
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(where);
+        useSize(size);
+        runProgram([&](QuendalRommeKiv& running) {
+            RommeKiv* game = dealt(running, 1);
+            ASSERT_NE(game, nullptr);
+            PlayerKiv& user = *game->getPlayer(0);
+            // 10-hearts, 7-hearts, 8-hearts, 10-clubs from the stock into the hand
+            const int wanted[][2] = {{8, 0}, {5, 0}, {6, 0}, {8, 3}};
+            std::vector<KarteKiv*> cards;
+            for (const auto& card : wanted)
+                for (KarteKiv* inStock : game->getStock()->getKarten())
+                    if (inStock->getRank() == card[0] && inStock->getSuit() == card[1] &&
+                        std::find(cards.begin(), cards.end(), inStock) == cards.end()) {
+                        cards.push_back(inStock);
+                        break;
+                    }
+            ASSERT_EQ(cards.size(), 4u) << "the stock lacks a card";
+            for (KarteKiv* card : cards) {
+                game->getStock()->removeKarte(card);
+                user.takeKarte(card);
+                user.getHandPile()->addKarte(card);
+            }
+            user.getHandPile()->layoutKarten(0.0f);
+            settle(*game);
+            KarteKiv* tenOfHearts = cards[0];
+            const IntRect oneCard = tenOfHearts->getBounds(false, false);
+            const float cardWidth = static_cast<float>(oneCard.right - oneCard.left);
+            const float rowY = looseSpot(user, 0).y;
+            dragCardTo(tenOfHearts, {static_cast<float>(size.width) - cardWidth / 2 - 4.0f, rowY});
+            settle(*game);
+            ASSERT_EQ(tenOfHearts->getStapel(), nullptr) << "the ten lies loose";
+            const IntRect edge = tenOfHearts->getBounds(true, false);
+            ASSERT_GT(edge.right, size.width - cardWidth / 2) << "the ten lies at the right edge";
+            // the pair just left of the ten: the seven, and the eight onto it
+            const std::vector<KarteKiv*> pair{cards[1], cards[2]};
+            dragCardTo(pair[0], {edge.left - 6.0f - 0.75f * cardWidth, rowY});
+            settle(*game);
+            ASSERT_EQ(pair[0]->getStapel(), nullptr) << "the seven lies loose";
+            const IntRect seven = pair[0]->getBounds(true, false);
+            dragCardTo(pair[1], {seven.right - 10.0f, (seven.top + seven.bottom) / 2.0f});
+            settle(*game);
+            ASSERT_EQ(groupSize(pair[0]), 2u) << "the pair";
+            ASSERT_LT(pair[0]->getBounds(true, true).right, tenOfHearts->getBounds(true, false).left)
+                << "the pair lies clear of the ten";
+            // the ten of clubs onto the ten of hearts
+            const IntRect onto = tenOfHearts->getBounds(true, false);
+            dragCardTo(cards[3], {onto.right - 10.0f, (onto.top + onto.bottom) / 2.0f});
+            settle(*game);
+            ASSERT_EQ(groupSize(tenOfHearts), 2u) << "the tens";
+            ASSERT_EQ(groupSize(pair[0]), 2u);
+            std::vector<KarteKiv*> tens;
+            tenOfHearts->getGroupKarten(tens);
+            for (KarteKiv* low : pair)
+                for (KarteKiv* ten : tens) {
+                    const IntRect lowBox = low->getBounds(true, false), tenBox = ten->getBounds(true, false);
+                    EXPECT_EQ(hiddenPart(lowBox, tenBox), 0.0f)
+                        << "a card of the pair at " << boxText(lowBox) << " and a ten at " << boxText(tenBox);
+                }
+            for (KarteKiv* card : {tens[0], tens[1], pair[0], pair[1]}) {
+                const IntRect box = card->getBounds(true, false);
+                EXPECT_TRUE(box.left >= 0 && box.right <= size.width) << "a card at " << boxText(box);
+            }
+        });
+    }
+}
+
 // Cards leave the hand and come back, refused on the table, again and again:
 // every card of the hand, tilted as its place tilts it, stays whole on the
 // screen. The first card reached past the left edge, most at 1280x1024.

@@ -811,6 +811,80 @@ TEST_F(OnlineRounds, AMeldLaidAfterARefusedDropLandsOnEveryTable) {
     EXPECT_TRUE(hanna.onTurn());
 }
 
+// Anton moves Hanna's 6♦ 7♦ partly over a joker freed from a meld. Which of
+// two cards lies on top comes from each machine's own past (the order its
+// hand piles had), so Hanna's machine showed the joker over the meld and
+// Anton's the meld over the joker. The meld moves clear of the joker: it
+// lies in sight, and every table shows it alike.
+TEST_F(OnlineRounds, AMeldMovedOntoAFreedJokerLeavesItInSightOnEveryMachine) {
+    const uint32_t openerSeed = seedWhereSeatOpens(0, 2); // Hanna opens
+    ASSERT_TRUE(openTable(2, 77, shortRoundsWithManyJokers, openerSeed));
+    RoundMachine& hanna = *machines[0];
+    RoundMachine& anton = *machines[1];
+    Rng rng(6);
+    KarteKiv* thrown = nullptr;
+    for (KarteKiv* card : ownCards(hanna))
+        if (!card->isJoker()) thrown = card;
+    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    ASSERT_TRUE(settleAndCompare(rng));
+    ASSERT_TRUE(anton.onTurn());
+    for (auto& m : machines) {
+        RommeKiv& game = m->game;
+        // a joker left single on the table by an exchange, right of the melds
+        KarteKiv* joker = nullptr;
+        for (KarteKiv* card : game.karteList())
+            if (card->isJoker() && card->getStapel() == game.getStock()) joker = card;
+        ASSERT_NE(joker, nullptr);
+        game.getStock()->removeKarte(joker);
+        joker->unlink();
+        joker->storeOwnerId(-1);
+        joker->setMarked(true, false);
+        joker->setFaceUp(true, false);
+        const IntRect area = game.getTableArea();
+        joker->setMoveTarget({static_cast<float>(area.left) + 700.0f, static_cast<float>(area.top + area.bottom) / 2.0f}, 0.0f);
+        arrangeReportedTable(game);
+        // Each machine stacks them by its own past: the joker on top at the
+        // host, the meld on top at Anton's.
+        KarteKiv* six = nullptr;
+        for (KarteKiv* card : game.karteList())
+            if (card->isMarked() && card->getRank() == 4 && card->getSuit() == 1) six = card;
+        ASSERT_NE(six, nullptr);
+        const bool jokerOnTop = m.get() == &hanna;
+        joker->setLayer(jokerOnTop ? 1000 : 0);
+        six->setLayer(jokerOnTop ? 0 : 1000);
+        game.update(0.0f);
+    }
+    ASSERT_TRUE(settleAndCompare(rng));
+
+    RommeKiv& game = anton.game;
+    click(anton, game.getStock()->getTopKarte()->getPosition(true));
+    ASSERT_TRUE(anton.self()->hasDrawn());
+    KarteKiv* six = nullptr;
+    KarteKiv* joker = nullptr;
+    for (KarteKiv* card : tableCards(anton)) {
+        if (card->getRank() == 4) six = card;
+        if (card->isJoker() && !card->getPrevKarte() && !card->getNextKarte()) joker = card;
+    }
+    ASSERT_TRUE(six && joker);
+    // the 7♦ over the joker's left part, the grip and the 6♦ clear of it
+    const IntRect jokerBox = joker->getBounds(false, false);
+    const float cardWidth = static_cast<float>(jokerBox.right - jokerBox.left);
+    ASSERT_TRUE(drag(anton, six, joker->getPosition(false) - D3DXVECTOR2(0.9f * cardWidth, 0.0f)));
+    EXPECT_TRUE(six->isMarked());
+    ASSERT_TRUE(settleAndCompare(rng));
+    for (auto& m : machines) {
+        KarteKiv* freed = m->game.findKarteById(joker->getId());
+        const IntRect box = freed->getBounds(false, false);
+        for (KarteKiv* card : tableCards(*m)) {
+            if (card == freed) continue;
+            const IntRect other = card->getBounds(false, false);
+            EXPECT_FALSE(other.left < box.right && box.left < other.right && other.top < box.bottom &&
+                         box.top < other.bottom)
+                << m->label << ": card #" << card->getId() << " lies on the freed joker";
+        }
+    }
+}
+
 // Under the rule of several first melds, the meld that brings Hanna out
 // sends its cards at once; they went as still carried, and the other
 // machines kept the carried group's mark over them for good.
