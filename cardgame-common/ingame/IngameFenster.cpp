@@ -241,13 +241,10 @@ void buildAuswertungWindow(menu::BildschirmBau& bau, TovWindow& ingameRoot, bool
         {"LABEL_INGAME_AUSWERTUNG_TEXT3", r(6, 77, 28, 82), false},
         {"LABEL_INGAME_AUSWERTUNG_TEXT4", r(28, 77, 50, 82), false},
     };
-    // The parties' lines are set in the calculation's size: in the larger one they never fit
-    // the row's height, so their size followed their length from deal to deal.
-    const char* zeilenSchrift = withCalculation ? "FONT_TEXT2_SMALL4" : "FONT_TEXT2_NORMAL";
     std::vector<TovLabel*> headings, names;
     for (const auto& c : columns) {
-        TovLabel* l = textLabel(bau, panel, c.name, c.rect, L, "", c.grey ? "FONT_TEXT2_NORMAL" : zeilenSchrift, 0x30,
-                                true, nullptr, c.grey ? grey : kSchwarz);
+        TovLabel* l = textLabel(bau, panel, c.name, c.rect, L, "", "FONT_TEXT2_NORMAL", 0x30, true, nullptr,
+                                c.grey ? grey : kSchwarz);
         l->shrinkOnly = true;
         (c.grey ? headings : names).push_back(l);
     }

@@ -39,8 +39,7 @@ TovWindow* buildPanelScreen(BildschirmBau& bau, TovMenu* menu, const PanelNamen&
         TovWindowDesign d;
         bau.setLayer(d, "normal", "WINDOW_ACCOUNT");
         struct Row { const char* name; TovRect rect; bool full; };
-        // upright as much room left of the panel as right
-        const TovRect p1 = pxP(5, 189, 763, 867), p0 = pxP(0, 0, 768, 1024);
+        const TovRect p1 = pxP(11, 189, 769, 867), p0 = pxP(0, 0, 768, 1024);
         const TovRect l1 = pxL(137, 76, 895, 754), l0 = pxL(0, 0, 1024, 768);
         const TovRect bp1 = pxP(-757, 189, 0, 867), bp0 = pxP(-768, 0, 0, 1024);
         const TovRect bl1 = pxL(-887, 76, -129, 754), bl0 = pxL(-1024, 0, 0, 768);

@@ -1178,8 +1178,9 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
     uint32_t elapsed = 0;
     uint32_t last = liesUhr();
     const uint32_t start = last;
-    const bool rechenzeitBegrenzt = !eigeneUhr && !standardUhr();
-    const double rechenzeitStart = rechenzeitBegrenzt ? rechenzeitMs() : 0.0;
+    const bool rechenzeitBegrenzt = eigeneRechenzeituhr || (!eigeneUhr && !standardUhr());
+    auto rechenzeit = [this] { return eigeneRechenzeituhr ? eigeneRechenzeituhr() : rechenzeitMs(); };
+    const double rechenzeitStart = rechenzeitBegrenzt ? rechenzeit() : 0.0;
     int lesungen = 0;
 
     // The work state carries the root's rules, table, parties and announcements.
@@ -1276,7 +1277,7 @@ void KISuche::search(double budgetFactor, uint8_t& slot, uint8_t& seat) {
             // every hundred iterations: reading it costs more than the clock
             if (rechenzeitBegrenzt && ++lesungen == 10) {
                 lesungen = 0;
-                if (rechenzeitMs() - rechenzeitStart >= kRechenzeitGrenzeMs) {
+                if (rechenzeit() - rechenzeitStart >= kRechenzeitGrenzeMs) {
                     statistik.rechenzeitGrenze = true;
                     break;
                 }

@@ -207,6 +207,8 @@ private:
 class KISuche {
 public:
     using Uhr = std::function<uint32_t()>;
+    // Processor time in milliseconds.
+    using Rechenzeituhr = std::function<double()>;
     using Ergebnis = std::array<int16_t, 4>;
     static constexpr uint64_t kSpeicherGrenze = 52428800;  // 50 MiB
     // Work one search may do, in card moves: every iteration takes the deal from the root
@@ -224,7 +226,8 @@ public:
     static constexpr uint32_t kIterationsGrenze = 480000;
     // Processor time one search may take on the player's machine, so that a decision stays
     // under 0.6 s however slow the machine; the bounds above end it first on a fast one.
-    // A search clock set in place of the machine's leaves it out: it stands for all time.
+    // A search clock set in place of the machine's leaves it out (it stands for all time),
+    // unless a processor-time clock is set as well.
     static constexpr double kRechenzeitGrenzeMs = 540.0;
     static constexpr uint8_t kKeineKarte = 0xff;
 
@@ -261,6 +264,8 @@ public:
     // Search clock in milliseconds; defaults to SDL_GetTicks. The process-wide
     // default lets tests drive every seat's search without waiting.
     void setUhr(Uhr uhr) { eigeneUhr = std::move(uhr); }
+    // Processor-time clock for the processor-time bound; defaults to the calling thread's.
+    void setRechenzeituhr(Rechenzeituhr uhr) { eigeneRechenzeituhr = std::move(uhr); }
     // Bounds other than the standard ones (benchmarks weigh a search against a longer one).
     void setGrenzen(uint64_t arbeit, uint32_t iterationen) {
         arbeitsGrenze = arbeit;
@@ -297,6 +302,7 @@ private:
     int tafelStiche = 0;  // tricks of a deal
     SuchStatistik statistik;
     Uhr eigeneUhr;
+    Rechenzeituhr eigeneRechenzeituhr;
     uint64_t arbeitsGrenze = kArbeitsGrenze;
     uint32_t iterationsGrenze = kIterationsGrenze;
     SuchZufall* zufall = nullptr;  // set while a search runs

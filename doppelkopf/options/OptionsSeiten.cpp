@@ -60,16 +60,14 @@ void OptionsMenu::buildGeneralOptionsPage() {
         bool slider;
         double p, q;
     };
-    // In landscape a row's title and control stand side by side, one row under the other as
-    // closely as the other pages set theirs (spread wider, the view showed two rows); a
-    // slider's value stands above it, so its row takes more room.
+    // In landscape a row's title and its control stand side by side.
     static const Zeile kZeilen[] = {
         {"LABEL_OPTIONS_GENERAL_LANGUAGE", "TEXT_LANGUAGE", 0, 0.05, 0, 0.05, "SPINNER_OPTIONS_LANGUAGE", false, 0.06, 0},
-        {"LABEL_OPTIONS_GENERAL_FULLSCREEN", "TEXT_FULLSCREEN", 0.2, 0.25, 0.11, 0.16, "SPINNER_OPTIONS_FULLSCREEN", false, 0.26, 0.11},
-        {"LABEL_OPTIONS_GENERAL_MUSIC", "TEXT_MUSIC", 0.4, 0.45, 0.24, 0.29, "SLIDER_OPTIONS_MUSIC", true, 0.46, 0.24},
-        {"LABEL_OPTIONS_GENERAL_SOUND", "TEXT_SOUND", 0.6, 0.65, 0.39, 0.44, "SLIDER_OPTIONS_SOUND", true, 0.66, 0.39},
-        {"LABEL_OPTIONS_GENERAL_GAMESLIMIT", "TEXT_GAMESLIMIT", 0.8, 0.85, 0.54, 0.59, "SLIDER_OPTIONS_GAMESLIMIT", true, 0.86, 0.54},
-        {"LABEL_OPTIONS_GENERAL_GAMEPLAYSPEED", "TEXT_GAMEPLAYSPEED", 1.0, 1.05, 0.67, 0.72, "SPINNER_OPTIONS_GAMEPLAYSPEED", false, 1.06, 0.67},
+        {"LABEL_OPTIONS_GENERAL_FULLSCREEN", "TEXT_FULLSCREEN", 0.2, 0.25, 0.15, 0.2, "SPINNER_OPTIONS_FULLSCREEN", false, 0.26, 0.15},
+        {"LABEL_OPTIONS_GENERAL_MUSIC", "TEXT_MUSIC", 0.4, 0.45, 0.3, 0.35, "SLIDER_OPTIONS_MUSIC", true, 0.46, 0.3},
+        {"LABEL_OPTIONS_GENERAL_SOUND", "TEXT_SOUND", 0.6, 0.65, 0.45, 0.5, "SLIDER_OPTIONS_SOUND", true, 0.66, 0.45},
+        {"LABEL_OPTIONS_GENERAL_GAMESLIMIT", "TEXT_GAMESLIMIT", 0.8, 0.85, 0.6, 0.65, "SLIDER_OPTIONS_GAMESLIMIT", true, 0.86, 0.6},
+        {"LABEL_OPTIONS_GENERAL_GAMEPLAYSPEED", "TEXT_GAMEPLAYSPEED", 1.0, 1.05, 0.75, 0.8, "SPINNER_OPTIONS_GAMEPLAYSPEED", false, 1.06, 0.75},
     };
     for (const Zeile& z : kZeilen) {
         titleLabel(content, z.label, z.key, einheiten(0, z.u1P, 1, z.u2P, s),
@@ -94,16 +92,16 @@ void OptionsMenu::buildGeneralOptionsPage() {
     }
 
     addToggle(content, "TOGGLEBUTTON_OPTIONS_SKIP_CARD_SHUFFLE_DEAL", einheiten(0, 1.185, 1, 1.265, s),
-              einheiten(0.12, 0.805, 1, 0.885, t));
+              einheiten(0.12, 0.885, 1, 0.965, t));
     titleLabel(content, "LABEL_OPTIONS_SKIP_CARD_SHUFFLE_DEAL", "TEXT_SKIP_CARDS_SHUFFLE_DEAL_ANI",
-               einheiten(0.15, 1.2, 1, 1.25, s), einheiten(0.205, 0.82, 1, 0.87, t));
+               einheiten(0.15, 1.2, 1, 1.25, s), einheiten(0.205, 0.9, 1, 0.95, t));
 
     // A toggle used only as the voice row's container: no texture, no signals.
     auto* wrap = new TovButton("WINDOW_OPTIONS_PLAYER_SPEECH_WRAP", TovButton::Toggle);
     content->addChild(wrap);
     {
         TovWindowDesign d;
-        const TovRect p = einheiten(0, 1.285, 1, 1.365, s), l = einheiten(0.12, 0.895, 1, 0.975, t);
+        const TovRect p = einheiten(0, 1.285, 1, 1.365, s), l = einheiten(0.12, 0.975, 1, 1.055, t);
         twoDesigns(wrap, d, p, l);
         d.opacity = 0.5;
         twoDesigns(wrap, d, p, l, "disabled");

@@ -415,15 +415,12 @@ void LurvenkoApplication::showSpeechBubble(int seat, const std::string& text, do
         return;
     const std::string pre = "PLAYER" + std::to_string(seat);
     const bool small = text.size() < 10;
-    // the small bubbles lie elsewhere on a lying table
-    const std::string opened = isLandscape() ? "opened_hori" : "opened";
-    const std::string closed = isLandscape() ? "closed_hori" : "closed";
     if (TovWindow* w = menuManager->findWindow("WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL")) {
         if (small) {
-            w->setDesign(closed);
-            w->blendToDesign(opened);
+            w->setDesign("closed");
+            w->blendToDesign("opened");
         } else {
-            w->blendToDesign(closed);
+            w->blendToDesign("closed");
         }
     }
     if (TovWindow* w = menuManager->findWindow("FRAME_INGAME_" + pre + "_SPEACHBUBBLE_BIG")) {
@@ -446,7 +443,7 @@ void LurvenkoApplication::closeSpeechBubble(int seat, bool big) {
     const std::string pre = "PLAYER" + std::to_string(seat);
     if (TovWindow* w = menuManager->findWindow(big ? "FRAME_INGAME_" + pre + "_SPEACHBUBBLE_BIG"
                                                    : "WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL"))
-        w->blendToDesign(big || !isLandscape() ? "closed" : "closed_hori");
+        w->blendToDesign("closed");
 }
 
 // --- evaluation ---

@@ -227,25 +227,18 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
     struct Blase {
         TovRect opened, closed;
     };
-    // The computer players' small bubbles (a bid) lie between their fan and the Skat, clear
-    // of the fans, the Skat and the name panels: upright under the Skat, the tail turned up
-    // to the speaker; lying beside the Skat, above the question.
+    // the computer players' small bubbles (a bid) reach no farther in than the question's
+    // empty edge
     const Blase small[3] = {{fr(0.0, -0.8, 1.2, 0), fr(0.0, 0, 0.0, 0)},
-                            {fr(1.35, 0.7, 2.0, 1.25), fr(1.35, 0.7, 1.35, 0.7)},
-                            {fr(-1.0, 0.7, -0.35, 1.25), fr(-0.35, 0.7, -0.35, 0.7)}};
-    const Blase smallHori[3] = {{fr(0.0, -0.8, 1.2, 0), fr(0.0, 0, 0.0, 0)},
-                                {fr(1.45, 0.15, 2.1, 0.7), fr(1.45, 0.7, 1.45, 0.7)},
-                                {fr(-1.1, 0.15, -0.45, 0.7), fr(-0.45, 0.7, -0.45, 0.7)}};
-    // upright, an opponent's bubble hangs from its tail: the picture turned upside down
-    const bool tailUp = seat > 0;
+                            {fr(0.9, 0.45, 1.55, 1), fr(0.9, 1, 0.9, 1)},
+                            {fr(-0.55, 0.45, 0.1, 1), fr(0.1, 1, 0.1, 1)}};
     // the user's big bubble stands above his panel, left of his hand, so his announcement
     // leaves his cards in view
     const Blase big[3] = {{fr(0.05, -1, 1.2, -0.05), fr(0.05, -0.05, 0.05, -0.05)},
                           {fr(0.2, 1, 3.7, 2), fr(0.2, 1, 0.2, 1)},
                           {fr(-2.7, 1, 0.8, 2), fr(0.8, 1, 0.8, 1)}};
-    auto bubbleLabel = [&](TovWindow* parent, const std::string& name, const TovRect& r, const TovRect& hori,
-                           int flags, int layer) {
-        TovLabel* l = createIngameTextLabel(r, hori, TovColor(0, 0, 0), layer, name, "");
+    auto bubbleLabel = [&](TovWindow* parent, const std::string& name, const TovRect& r, int flags, int layer) {
+        TovLabel* l = createIngameTextLabel(r, r, TovColor(0, 0, 0), layer, name, "");
         l->setUseLiteralText(true);
         l->font = fontManager->findFont("FONT_TEXT2_NORMAL_DESIGN1");
         l->flags = flags;
@@ -258,24 +251,16 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         w->addChild(b);
         TovWindowDesign d;
         d.drawPass = bubblePass;
-        const int mirrored = seat == 2 ? 1 : 0;
+        d.flip = seat == 2 ? 1 : 0;
         setLayer(d, "normal", "PANEL_INGAME_PLAYER_SPEECHBUBBLE_SMALL");
-        d.flip = mirrored | (tailUp ? 2 : 0);
         d.rect = small[seat].opened;
         b->addDesign(d, "opened");
         d.rect = small[seat].closed;
         b->addDesign(d, "closed");
-        d.flip = mirrored;
-        d.rect = smallHori[seat].opened;
-        b->addDesign(d, "opened_hori");
-        d.rect = smallHori[seat].closed;
-        b->addDesign(d, "closed_hori");
         b->setDesign("closed");
         b->animatedRect().setSpeed(50);
         b->animatedRect().setFixedDuration();
-        const TovRect text = fr(0.25, 0, 0.75, 0.85);
-        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_SMALL", tailUp ? fr(0.25, 0.15, 0.75, 1) : text, text,
-                    kMitte, bubblePass);
+        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_SMALL", fr(0.25, 0, 0.75, 0.85), kMitte, bubblePass);
     }
     {
         auto* b = new TovFrame("FRAME_INGAME_" + pre + "_SPEACHBUBBLE_BIG", 0.1, 0.3, 0.4, 0.4);
@@ -290,8 +275,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         b->setDesign("closed");
         b->animatedRect().setSpeed(50);
         b->animatedRect().setFixedDuration();
-        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_BIG", fr(0.05, 0.2, 0.95, 0.8), fr(0.05, 0.2, 0.95, 0.8),
-                    176, pass);
+        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_BIG", fr(0.05, 0.2, 0.95, 0.8), 176, pass);
     }
     if (seat == 0) {
         buildPlayerButtonBar(w);

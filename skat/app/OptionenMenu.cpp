@@ -458,7 +458,6 @@ void LurvenkoApplication::buildOptionsRulesPage() {
                    units(0, lines[i], 0.95, lines[i] + 0.004, kHori), "normal");
         line->setDesign(bau.h("normal"));
     }
-    std::vector<TovLabel*> ruleLabels;
     for (int i = 0; i < model::SkatRegelOptionen::kAnzahlSchalter; ++i) {
         const std::string name = "TOGGLEBUTTON_OPTIONS_RULE_" + std::to_string(i);
         // rows 5 and 6 are the two answers to row 4
@@ -466,8 +465,7 @@ void LurvenkoApplication::buildOptionsRulesPage() {
         auto* wrap = new TovWindow(name + "_WRAP");
         content->addChild(wrap);
         TovWindowDesign d;
-        // as wide as the separator lines: upright, the longest rule sets the rows' text size
-        const TovRect p = units(left, 0.1 * i, 0.95, 0.1 * i + 0.08, k), l = units(left, 0.1 * i, 0.95, 0.1 * i + 0.08, kHori);
+        const TovRect p = units(left, 0.1 * i, 0.9, 0.1 * i + 0.08, k), l = units(left, 0.1 * i, 0.9, 0.1 * i + 0.08, kHori);
         twoDesigns(wrap, d, p, l, "normal");
         d.opacity = 0.5;
         twoDesigns(wrap, d, p, l, "disabled");
@@ -483,12 +481,9 @@ void LurvenkoApplication::buildOptionsRulesPage() {
         toggle->setContentAlignment(0, 1);
         toggle->setDesign(bau.h("normal"));
         connectButton(toggle);
-        ruleLabels.push_back(bau.label(wrap, "LABEL_OPTIONS_RULES_RULE_" + std::to_string(i),
-                                       "TEXT_RULE_" + std::to_string(i), TovRect(0.12f, 0, 1, 1),
-                                       TovRect(0.1f, 0.2f, 1, 0.8f)));
+        bau.label(wrap, "LABEL_OPTIONS_RULES_RULE_" + std::to_string(i), "TEXT_RULE_" + std::to_string(i),
+                  TovRect(0.2f, 0, 1, 1), TovRect(0.1f, 0.2f, 1, 0.8f));
     }
-    // one list, one text size: a long rule shrinks every row rather than standing out
-    TovLabel::shareTextScale(ruleLabels);
 }
 
 void LurvenkoApplication::buildOptionsPlayersPage() {

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <time.h>
 #include <vector>
 
 using model::KISuche;
@@ -112,25 +111,36 @@ TEST(KISucheTest, WorkBoundStopsASearchWhoseTreeStopsGrowing) {
     EXPECT_TRUE(inHand(e, seat, slot));
 }
 
-// On the machine's own clock a search also ends at its processor-time bound, so a slow
-// machine's decision stays under 0.6 s; whichever bound ends it, the card is a hand card.
-TEST(KISucheTest, ASearchOnTheMachinesClockEndsAtItsProcessorTime) {
-    SuchEingabe e;
-    bool re[4];
-    dkai::zufallsDeal(3, 1, 0, e, re);
-    KISuche s = neueSuche(1);
-    bereite(s, e, re);
-    timespec a{}, b{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-    uint8_t slot = 0, seat = 0;
-    s.search(1.0, slot, seat);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    const double ms = double(b.tv_sec - a.tv_sec) * 1000.0 + double(b.tv_nsec - a.tv_nsec) / 1.0e6;
-    const auto& st = s.getStatistik();
-    EXPECT_TRUE(st.rechenzeitGrenze || st.arbeitsGrenze) << st.iterationen << " iterations in " << ms << " ms";
-    // the bound is read every hundred iterations
-    EXPECT_LT(ms, KISuche::kRechenzeitGrenzeMs + 30.0);
-    EXPECT_TRUE(inHand(e, seat, slot));
+// A search also ends at its processor-time bound, so a slow machine's decision stays under
+// 0.6 s: with the wall clock standing still and the processor clock read every hundred
+// iterations, it stops at the first reading that reaches the bound, far inside the others,
+// and the card is a hand card.
+TEST(KISucheTest, ASearchEndsAtItsProcessorTimeBound) {
+    struct Fall { double msProLesung; uint32_t lesungen; };
+    const Fall faelle[] = {{1.0, 540}, {2.5, 216}, {7.0, 78}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(testing::Message() << f.msProLesung << " ms per reading");
+        SuchEingabe e;
+        bool re[4];
+        dkai::zufallsDeal(3, 1, 0, e, re);
+        KISuche s = neueSuche(1);
+        s.setUhr([] { return 42u; });
+        uint32_t lesungen = 0;
+        double gelesen = 0;
+        s.setRechenzeituhr([&] { return gelesen = 1000.0 + f.msProLesung * lesungen++; });
+        bereite(s, e, re);
+        uint8_t slot = 0, seat = 0;
+        s.search(1.0, slot, seat);
+        const auto& st = s.getStatistik();
+        EXPECT_TRUE(st.rechenzeitGrenze);
+        EXPECT_FALSE(st.arbeitsGrenze);
+        EXPECT_FALSE(st.speicherGrenze);
+        // the start's reading and one every hundred iterations after it
+        EXPECT_EQ(lesungen, f.lesungen + 1);
+        EXPECT_EQ(st.iterationen, 100 * f.lesungen);
+        EXPECT_GE(gelesen - 1000.0, KISuche::kRechenzeitGrenzeMs);
+        EXPECT_TRUE(inHand(e, seat, slot));
+    }
 }
 
 // A first card's search stops after 400,000 to 480,000 iterations, whichever bound stops

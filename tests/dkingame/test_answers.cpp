@@ -321,33 +321,44 @@ TEST(IngameAnswers, TheUsersWordsInEnglishMatchTheButtonsAndTheCards) {
     }
 }
 
-// The parties' summary keeps one size from deal to deal, the size of the calculation
-// above it, whatever the parties' lengths.
-TEST(IngameAnswers, PartySummaryKeepsTheCalculationsSize) {
-    const char* deals[2][2] = {{"Peter  -18", "Sabine/Andi/Ich  +6/+6/+6"}, {"Peter/Sabine  -6/-6", "Andi/Ich  +6/+6"}};
+// The parties' summary is set in the parties' headings' font, larger than the calculation
+// above it, whatever the parties' lengths; short lines are drawn at that font's size.
+TEST(IngameAnswers, PartySummaryIsSetInTheHeadingsFont) {
+    const char* deals[2][2] = {{"Peter  -18", "Sabine/Andi/Ich  +6/+6/+6"}, {"Re  -6", "Ich  +6"}};
     for (const auto& [w, h] : {std::pair{768, 1024}, std::pair{1024, 768}}) {
         Fixture fx(w, h);
         const TovEngine::TovRect screen(0.f, 0.f, float(w), float(h));
+        auto label = [&](const std::string& name) { return dynamic_cast<TovEngine::TovLabel*>(fx.a.window(name)); };
         auto height = [&](const std::string& name) {
-            auto* l = dynamic_cast<TovEngine::TovLabel*>(fx.a.window(name));
+            auto* l = label(name);
             return l ? double(l->measureText(screen, *fx.a.app->getRenderContext()).height()) : 0.0;
         };
-        for (const auto& deal : deals) {
+        for (const bool kurz : {false, true}) {
+            const auto& deal = deals[kurz ? 1 : 0];
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " " << deal[1]);
             model::SimpleSpielAuswertung ausw;
             for (int sprache = 0; sprache < 2; ++sprache) {
                 ausw.texte[sprache] = "Ag";
                 ausw.texte[2 * 1 + sprache] = deal[0];
                 ausw.texte[2 * 2 + sprache] = deal[1];
-                ausw.texte[2 * 3 + sprache] = "121 Augen";
-                ausw.texte[2 * 4 + sprache] = "119 Augen";
+                ausw.texte[2 * 3 + sprache] = "121";
+                ausw.texte[2 * 4 + sprache] = "119";
             }
             fx.a.screens->onSpielAuswertung(ausw);
             fx.a.harness->frames(10, 30);
-            const double line = height("LABEL_INGAME_AUSWERTUNG_TEXT0");
-            ASSERT_GT(line, 0.0);
-            for (int i = 1; i <= 4; ++i)
-                EXPECT_NEAR(height("LABEL_INGAME_AUSWERTUNG_TEXT" + std::to_string(i)), line, 0.5)
-                    << w << "x" << h << " " << deal[1] << " entry " << i;
+            auto* heading = label("LABEL_INGAME_AUSWERTUNG_HEADLINE1");
+            auto* calculation = label("LABEL_INGAME_AUSWERTUNG_TEXT0");
+            ASSERT_NE(heading, nullptr);
+            ASSERT_NE(calculation, nullptr);
+            ASSERT_NE(heading->font, calculation->font);
+            for (int i = 1; i <= 4; ++i) {
+                auto* l = label("LABEL_INGAME_AUSWERTUNG_TEXT" + std::to_string(i));
+                ASSERT_NE(l, nullptr) << i;
+                EXPECT_EQ(l->font, heading->font) << "entry " << i;
+            }
+            // short parties fit their row: drawn at the font's size, above the calculation's
+            if (kurz)
+                EXPECT_GT(height("LABEL_INGAME_AUSWERTUNG_TEXT3"), height("LABEL_INGAME_AUSWERTUNG_TEXT0") + 1.0);
             fx.a.screens->closeAuswertung();
             fx.a.harness->frames(10, 30);
         }

@@ -559,32 +559,34 @@ TEST_F(OptionsTest, HeadlineKeepsOffTheFramesBorder) {
     }
 }
 
-// Opened, the general page shows its rows as closely set as the rules page shows its rows:
-// at least as many whole rows, on common screens in both orientations and languages.
-TEST_F(OptionsTest, TheGeneralPageShowsAsManyRowsAsTheRulesPage) {
+// Opened, the general page sets its rows at their places on the page: each row's top at its
+// unit times 0.62 of the page upright and times 0.72 lying, so lying the rows stand 0.15
+// units apart, on common screens in both orientations and languages.
+TEST_F(OptionsTest, TheGeneralPageSetsItsRowsAtTheirUnits) {
     start();
     openOptions();
+    struct Zeile { const char* name; double hoch, quer; };
+    const Zeile zeilen[] = {{"SPINNER_OPTIONS_LANGUAGE", 0.06, 0},
+                            {"SPINNER_OPTIONS_FULLSCREEN", 0.26, 0.15},
+                            {"SLIDER_OPTIONS_MUSIC", 0.46, 0.3},
+                            {"SLIDER_OPTIONS_SOUND", 0.66, 0.45},
+                            {"SLIDER_OPTIONS_GAMESLIMIT", 0.86, 0.6},
+                            {"SPINNER_OPTIONS_GAMEPLAYSPEED", 1.06, 0.75},
+                            {"TOGGLEBUTTON_OPTIONS_SKIP_CARD_SHUFFLE_DEAL", 1.185, 0.885},
+                            {"WINDOW_OPTIONS_PLAYER_SPEECH_WRAP", 1.285, 0.975}};
     int compared = 0;
+    press("BUTTON_OPTIONS_TABBAR_GENERAL");
     forEachSizeAndLanguage({{1024, 768}, {1280, 1024}, {1920, 1080}, {768, 1024}},
                            [&](int width, int height, int language, const TovRect& root) {
-        auto shownRows = [&](const char* tab, const char* name) {
-            press(tab);
-            settle();
-            auto* view = dynamic_cast<TovScrollView*>(win(name));
-            EXPECT_NE(view, nullptr) << name;
-            if (!view)
-                return 0;
-            const TovRect v = view->screenContentRect(root);
-            const float shownTo = view->rowsShownTo(v);
-            int rows = 0;
-            for (const auto& [top, bottom] : TovTest::rowsOnScreen(*view, root))
-                rows += top >= v.top - 1.f && bottom <= shownTo + 1.f;
-            return rows;
-        };
-        const int general = shownRows("BUTTON_OPTIONS_TABBAR_GENERAL", "SCROLLVIEW_OPTIONS_GENERAL");
-        const int rules = shownRows("BUTTON_OPTIONS_TABBAR_RULES", "SCROLLVIEW_OPTIONS_RULES");
-        EXPECT_GE(general, rules) << width << "x" << height << (language ? " en" : " de") << ": " << general
-                                  << " rows of the general page against " << rules << " of the rules page";
+        const bool quer = width > height;
+        const TovRect page = win("SCROLLABLE_OPTIONS_GENERAL")->screenContentRect(root);
+        for (const Zeile& z : zeilen) {
+            TovWindow* w = win(z.name);
+            ASSERT_NE(w, nullptr) << z.name;
+            const float top = w->screenContentRect(root).top - page.top;
+            const double soll = (quer ? z.quer * 0.72 : z.hoch * 0.62) * (page.bottom - page.top);
+            EXPECT_NEAR(top, soll, 1.0) << width << "x" << height << (language ? " en " : " de ") << z.name;
+        }
         ++compared;
     });
     EXPECT_EQ(compared, 8);

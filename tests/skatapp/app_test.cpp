@@ -553,14 +553,19 @@ TEST_F(SkatProgram, StatisticsTextInBothLanguagesAndReset) {
     EXPECT_NE(statsText().find("Won to lost: 0 %"), std::string::npos) << statsText();
 }
 
-// Upright, the statistics panel stands in the middle: as much room left of it as right.
-TEST_F(SkatProgram, StatisticsPanelStandsCentredUpright) {
+// Upright, the statistics panel stands at its place on the 768 x 1024 screen: 11 px from
+// the left edge, reaching a pixel past the right one.
+TEST_F(SkatProgram, StatisticsPanelStandsAtItsPlaceUpright) {
     start(768, 1024);
     click("BUTTON_MAIN_STATS");
     TovWindow* panel = menus().findWindow("WND_STATS_2");
     ASSERT_NE(panel, nullptr);
-    const TovRect r = panel->screenContentRect(screen());
-    EXPECT_NEAR(r.left, screen().right - r.right, 1.5f) << r.left << " - " << r.right;
+    const TovRect s = screen(), r = panel->screenContentRect(s);
+    const float x = s.right / 768.f, y = s.bottom / 1024.f;
+    EXPECT_NEAR(r.left, 11.f * x, 1.5f) << r.left << " - " << r.right;
+    EXPECT_NEAR(r.right, 769.f * x, 1.5f) << r.left << " - " << r.right;
+    EXPECT_NEAR(r.top, 189.f * y, 1.5f);
+    EXPECT_NEAR(r.bottom, 867.f * y, 1.5f);
 }
 
 // The main menu's buttons may run off the window's edge; their texts may not.

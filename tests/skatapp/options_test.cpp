@@ -901,9 +901,10 @@ TEST_F(SkatOptionsLayout, CardNamingChoicesShareOneTextSize) {
         }
 }
 
-// The rules page reads as one list: a long rule shrinks every row with it instead of
-// standing out smaller than its neighbours (upright, where the rows are narrow).
-TEST_F(SkatOptionsLayout, RuleRowsShareOneTextSize) {
+// The rules page's rows end at 0.9 of the page, each rule's text starting at 0.2 of its row
+// upright and 0.1 lying; a rule too long for its row shrinks alone, so upright the longest
+// rule stands smaller than a short one.
+TEST_F(SkatOptionsLayout, RuleRowsStandAtTheirPlacesAndShrinkAlone) {
     start();
     openFromMainMenu();
     click("BUTTON_OPTIONS_TABBAR_RULES");
@@ -913,16 +914,23 @@ TEST_F(SkatOptionsLayout, RuleRowsShareOneTextSize) {
             harness->resizeWindow(landscape ? 1024 : 768, landscape ? 768 : 1024);
             app->getLocalization()->setLanguage(language);
             settle();
+            const TovRect page = rectOf("SCROLLABLE_OPTIONS_RULES");
             std::vector<float> heights;
             for (int i = 0; i < model::SkatRegelOptionen::kAnzahlSchalter; ++i) {
-                auto* l = find<TovLabel>("LABEL_OPTIONS_RULES_RULE_" + std::to_string(i));
+                const std::string n = std::to_string(i);
+                const TovRect row = rectOf("TOGGLEBUTTON_OPTIONS_RULE_" + n + "_WRAP");
+                EXPECT_NEAR(row.right, page.left + 0.9f * (page.right - page.left), 1.f) << "row " << i;
+                auto* l = find<TovLabel>("LABEL_OPTIONS_RULES_RULE_" + n);
                 ASSERT_NE(l, nullptr) << i;
+                const float from = row.left + (landscape ? 0.1f : 0.2f) * (row.right - row.left);
+                EXPECT_NEAR(rectOf("LABEL_OPTIONS_RULES_RULE_" + n).left, from, 1.f) << "rule " << i;
                 const TovRect t = textBoundsOf(*l);
+                EXPECT_GE(t.left, from - 1.f) << "rule " << i;
                 heights.push_back(t.bottom - t.top);
             }
-            const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
-            EXPECT_GT(*low, 0.9f * *high) << "a rule set smaller than the others: " << *low << " to " << *high
-                                          << " px";
+            // rule 10 is the longest, rule 7 a short one
+            if (!landscape)
+                EXPECT_GT(heights[7], 1.05f * heights[10]) << heights[7] << " against " << heights[10] << " px";
         }
     app->getLocalization()->setLanguage(0);
 }

@@ -2044,9 +2044,10 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
 
 // What the user must see stays free at each stage of a deal, in both orientations: the
 // shuffle piles, dealer piles and dealt packets, tidy or not, leave every name panel free; the
-// bid question, the game choice and the opponents' bids in their bubbles leave the name
-// panels, the face-down Skat and the opponents' fans free, and in a hand game the trick, tidy or untidy, leaves the name panels,
-// the Skat and the fans free, with its cards' upper halves clear of the hand.
+// bid question, the game choice and the user's bid in its bubble leave the name panels, the
+// face-down Skat and the fans free, the opponents' bids open beside their name panels, and in a
+// hand game the trick, tidy or untidy, leaves the name panels, the Skat and the fans free, with
+// its cards' upper halves clear of the hand.
 TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     start(512, 384);
     click("BUTTTON_MAIN_SINGLEPLAYER");
@@ -2146,7 +2147,11 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     };
     ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
     checkWindow("PANEL_INGAME_REIZENFRAGE", true);
-    // every player's bid in its opened bubble, on common screens
+    // every player's bid in its opened bubble, on common screens: the user's clear of what he
+    // must see, an opponent's at its place beside his name panel, ending level with the panel
+    // (seat 2's drawn mirrored), the same place in both orientations
+    struct Blase { float left, top, right, bottom; };
+    const Blase beimPanel[3] = {{0, 0, 0, 0}, {0.9f, 0.45f, 1.55f, 1.f}, {-0.55f, 0.45f, 0.1f, 1.f}};
     for (const auto& [width, height] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}}) {
         harness->resizeWindow(width, height);
         harness->frames(3, 16);
@@ -2157,8 +2162,25 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
             app->showSpeechBubble(seat, "Nein!", 60.0);
             for (int i = 0; i < 10; ++i)
                 harness->frame(100);
-            ASSERT_EQ(menus().findWindow(bubble)->getDesignName(), width > height ? "opened_hori" : "opened");
+            TovWindow* w = menus().findWindow(bubble);
+            ASSERT_EQ(w->getDesignName(), "opened");
             const TovRect b = rectOf(bubble);
+            if (seat > 0) {
+                const TovRect p = rectOf("WND_INGAME_PLAYER" + std::to_string(seat));
+                const Blase& soll = beimPanel[seat];
+                const float pw = p.right - p.left, ph = p.bottom - p.top;
+                // the picture keeps its aspect: centred in its place, filling its width or height
+                const float w0 = (soll.right - soll.left) * pw, h0 = (soll.bottom - soll.top) * ph;
+                EXPECT_NEAR((b.left + b.right) / 2, p.left + (soll.left + soll.right) / 2 * pw, 1.5f);
+                EXPECT_NEAR((b.top + b.bottom) / 2, p.top + (soll.top + soll.bottom) / 2 * ph, 1.5f);
+                EXPECT_LE(b.right - b.left, w0 + 1.5f);
+                EXPECT_LE(b.bottom - b.top, h0 + 1.5f);
+                EXPECT_TRUE(std::abs(b.right - b.left - w0) < 1.5f || std::abs(b.bottom - b.top - h0) < 1.5f)
+                    << b.left << "," << b.top << "-" << b.right << "," << b.bottom;
+                EXPECT_EQ(w->findDesign("opened")->flip, seat == 2 ? 1 : 0);
+                app->closeSpeechBubble(seat, false);
+                continue;
+            }
             for (const std::string& panel : panels)
                 EXPECT_FALSE(overlap(b, rectOf(panel))) << "covers " << panel;
             std::vector<model::Karte*> hands = fans();
@@ -2173,15 +2195,6 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
                 EXPECT_FALSE(covers(k, b)) << "covers the Skat's card " << k->id;
             app->closeSpeechBubble(seat, false);
         }
-        // both at once lie apart
-        for (const int seat : {1, 2})
-            app->showSpeechBubble(seat, "18", 60.0);
-        for (int i = 0; i < 10; ++i)
-            harness->frame(100);
-        EXPECT_FALSE(overlap(rectOf("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL"), rectOf("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")))
-            << "the bids lie on each other at " << width << "x" << height;
-        for (const int seat : {1, 2})
-            app->closeSpeechBubble(seat, false);
     }
     bool chosen = false;
     onGameChoice = [&] {
