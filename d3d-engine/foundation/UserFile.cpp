@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,12 +251,65 @@ bool loadUntoldNotices(const std::string& path) {
         if (value < static_cast<int>(UserFileState::Incomplete) ||
             value > static_cast<int>(UserFileState::FolderNotWritable) || value == static_cast<int>(UserFileState::Whole))
             continue;
+        // A file left as it was is read again by this start, which tells its
+        // state now: the earlier word could be stale or told twice.
+        if (value == static_cast<int>(UserFileState::Unreadable) || value == static_cast<int>(UserFileState::NotSetAside))
+            continue;
         told.push_back({wideToUtf8(filePath->getValue()), aside ? wideToUtf8(aside->getValue()) : std::string(),
                         static_cast<UserFileState>(value)});
     }
     // The earlier run's notices come first, as they happened first.
     userFileNotices().insert(userFileNotices().begin(), told.begin(), told.end());
     return true;
+}
+
+bool sameStoredValue(const std::wstring& stored, const std::wstring& written) {
+    if (stored == written) return true;
+    auto number = [](const std::wstring& text, double& value) {
+        if (text.empty() || std::iswspace(text.front())) return false;
+        wchar_t* end = nullptr;
+        value = std::wcstod(text.c_str(), &end);
+        return end == text.c_str() + text.size() && std::isfinite(value);
+    };
+    double a = 0.0, b = 0.0;
+    return number(stored, a) && number(written, b) &&
+           std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+namespace {
+void collectNotWrittenBack(const XMLNode& read, const XMLNode& written, const std::wstring& where,
+                           std::vector<std::wstring>& lines) {
+    for (const XMLAttribute* attribute : read.attributes) {
+        if (!attribute) continue;
+        const XMLAttribute* kept = written.findAttribute(attribute->name);
+        if (!kept)
+            lines.push_back(where + attribute->name + L"=\"" + attribute->getValue() + L"\" unknown");
+        else if (!sameStoredValue(attribute->getValue(), kept->getValue()))
+            lines.push_back(where + attribute->name + L"=\"" + attribute->getValue() + L"\" would be saved as \"" +
+                            kept->getValue() + L"\"");
+    }
+    for (size_t i = 0; i < read.properties.size(); ++i) {
+        const XMLProperty* value = read.properties[i];
+        const XMLProperty* kept = written.getProperty(static_cast<unsigned>(i));
+        if (value && (!kept || !sameStoredValue(value->value, kept->value)))
+            lines.push_back(where + L"value \"" + value->value + L"\" unknown");
+    }
+    std::map<std::wstring, int> seen;
+    for (const XMLNode* child : read.children) {
+        if (!child) continue;
+        const int index = seen[child->name]++;
+        // An empty name would match any element.
+        const XMLNode* match = child->name.empty() ? nullptr : written.findChild(child->name, index);
+        if (!match) lines.push_back(where + L"element " + child->name + L" unknown");
+        else collectNotWrittenBack(*child, *match, where + child->name + L" ", lines);
+    }
+}
+} // namespace
+
+std::vector<std::wstring> markupNotWrittenBack(const XMLNode& read, const XMLNode& written) {
+    std::vector<std::wstring> lines;
+    collectNotWrittenBack(read, written, L"", lines);
+    return lines;
 }
 
 UserFileContent checkMarkupFile(const std::string& bytes, const std::wstring& rootName, XMLNode& root) {

@@ -88,10 +88,22 @@ struct UserFileNotice {
 std::vector<UserFileNotice>& userFileNotices();
 // Notices a run could not show (it ended during its intro) are kept in a small
 // markup file and told by the next run. Saving with no notices removes the
-// file; loading adds what it holds to userFileNotices(). A damaged file is set
-// aside as any other. Both return false when the file could not be handled.
+// file; loading adds what it holds to userFileNotices(), but not that a file
+// was left as it was (unreadable, or not movable): the new start reads that
+// file again and tells what it finds. A damaged file is set aside as any
+// other. Both return false when the file could not be handled.
 bool saveUntoldNotices(const std::string& path);
 bool loadUntoldNotices(const std::string& path);
+
+// A stored value and the one a save would write for it hold the same: equal
+// text, or numbers of equal value ("12.50" is written "12.5").
+bool sameStoredValue(const std::wstring& stored, const std::wstring& written);
+
+// What a markup file holds that writing back what was read from it would drop
+// or change: each attribute, text value and element of read missing from
+// written (a damaged name) or written with another value; each as a line for
+// the log. Elements of a name pair up in order.
+std::vector<std::wstring> markupNotWrittenBack(const XMLNode& read, const XMLNode& written);
 
 // A markup file's check: decoded, parsed whole into root (named rootName).
 // A file cut before its closing tag is Incomplete, with what was read in root.

@@ -1,6 +1,8 @@
 #include "MyGlobals.h"
 
+#include "EngineConfig.h"
 #include "EngineManagers.h"
+#include "EngineWindow.h"
 #include "KartensetKiv.h"
 #include "Logger.h"
 #include "ProfilKiv.h"
@@ -9,6 +11,7 @@
 #include "StyleKiv.h"
 #include "Texture.h"
 #include "TextureManager.h"
+#include "UserFile.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
 
@@ -43,6 +46,24 @@ bool MyGlobals::writeParams(XMLNode& apiParams) {
     apiParams.addAttribute(new XMLAttribute(L"LANG", lang));
     relay.write(apiParams);
     return true;
+}
+
+std::vector<std::wstring> refusedConfigValues(const XMLNode& root) {
+    // Read into records of their own, as the engine reads the file, and
+    // written back as the exit writes it.
+    EngineWindow window;
+    EngineInitParams params(&window);
+    MyGlobals globals;
+    if (const XMLNode* engineParams = root.findChild(L"ENGINE_PARAMS", 0)) params.readFromXml(*engineParams);
+    if (XMLNode* apiParams = root.findChild(L"API_PARAMS", 0)) globals.readParams(*apiParams);
+    XMLNode written(L"MyEngineParams");
+    auto* apiParams = new XMLNode(L"API_PARAMS");
+    written.addChild(apiParams);
+    globals.writeParams(*apiParams);
+    auto* engineParams = new XMLNode(L"ENGINE_PARAMS");
+    params.writeToXml(*engineParams);
+    written.addChild(engineParams);
+    return markupNotWrittenBack(root, written);
 }
 
 bool MyGlobals::afterInit(EngineInitParams&) {

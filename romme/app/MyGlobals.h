@@ -8,6 +8,7 @@
 #include "Shapes.h"
 
 #include <string>
+#include <vector>
 
 namespace Velkor {
 class BaseSprite;
@@ -41,3 +42,9 @@ public:
 
 // The engine's hooks object as the program's own (null before it is set).
 MyGlobals* myGlobals();
+
+// What config.cfg holds that the exit's write would drop or change: keys and
+// sections no version writes (a damaged name) and values read as something
+// else (a damaged number or address); each as a line for the log. The values
+// every start sets whatever the file holds are no damage.
+std::vector<std::wstring> refusedConfigValues(const Velkor::XMLNode& root);

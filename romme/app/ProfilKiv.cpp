@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 #include <cstdio>
 
 using Velkor::XMLAttribute;
@@ -224,21 +223,6 @@ std::wstring ProfilKiv::getStatistikText() const {
 
 namespace {
 
-bool sameValue(const std::wstring& file, const std::wstring& written) {
-    if (file == written)
-        return true;
-    // Numbers compare by value: "12.50" is written as "12.5".
-    auto number = [](const std::wstring& text, double& value) {
-        if (text.empty() || std::iswspace(text.front()))
-            return false;
-        wchar_t* end = nullptr;
-        value = std::wcstod(text.c_str(), &end);
-        return end == text.c_str() + text.size() && std::isfinite(value);
-    };
-    double a = 0.0, b = 0.0;
-    return number(file, a) && number(written, b) && std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
-
 // Written by the program first after the name: a profile holding any of them
 // was saved whole, so every key it expects must be there.
 const wchar_t* const STATISTIC_KEYS[] = {L"GESPIELTE_SPIELE", L"GEWONNEN", L"STRAFPUNKTE", L"DAUER"};
@@ -273,7 +257,7 @@ std::vector<std::wstring> refusedProfileValues(const XMLNode& root) {
         // Keys this version does not write are not compared.
         for (const XMLAttribute* attribute : element.attributes)
             if (const XMLAttribute* kept = written.findAttribute(attribute->name))
-                if (!sameValue(attribute->getValue(), kept->getValue()))
+                if (!Velkor::sameStoredValue(attribute->getValue(), kept->getValue()))
                     refused.push_back(where + attribute->name + L"=\"" + attribute->getValue() +
                                       L"\" would be saved as \"" + kept->getValue() + L"\"");
         // A key no version writes is a damaged name: its value would be lost.
@@ -290,6 +274,22 @@ std::vector<std::wstring> refusedProfileValues(const XMLNode& root) {
     for (const XMLAttribute* attribute : root.attributes)
         if (attribute->name != L"ACTIVE_PROFIL")
             refused.push_back(attribute->name + L"=\"" + attribute->getValue() + L"\" unknown");
+    // Only PROFIL elements are read: any other element or text, a profile's
+    // damaged element name included, would be gone after the next save.
+    int profile = 0;
+    for (const XMLNode* element : root.children) {
+        if (element->name != L"PROFIL") {
+            refused.push_back(L"element " + element->name + L" unknown");
+            continue;
+        }
+        ++profile;
+        for (const XMLNode* inner : element->children)
+            refused.push_back(L"profile " + std::to_wstring(profile) + L" element " + inner->name + L" unknown");
+        for (const Velkor::XMLProperty* value : element->properties)
+            refused.push_back(L"profile " + std::to_wstring(profile) + L" value \"" + value->value + L"\" unknown");
+    }
+    for (const Velkor::XMLProperty* value : root.properties)
+        refused.push_back(L"value \"" + value->value + L"\" unknown");
     return refused;
 }
 

@@ -148,8 +148,9 @@ std::vector<std::wstring> expectedProfileKeys();
 
 // The values of a profile file's profiles that the next save would write
 // changed (unreadable, out of range, a name's refused characters), keys no
-// version writes (a damaged name), and, in a profile the program saved (it
-// holds a statistic), every expected key missing; each as a line for the log.
+// version writes (a damaged name), elements and text no version writes (a
+// damaged PROFIL), and, in a profile the program saved (it holds a
+// statistic), every expected key missing; each as a line for the log.
 std::vector<std::wstring> refusedProfileValues(const Velkor::XMLNode& root);
 
 // Reads a whole markup file: false when it is missing, unreadable, or does

@@ -53,6 +53,23 @@ FailedSave failedSave(const UserFile& file) {
             error};
 }
 
+// Why a write failed, in the user's language: the program's words for the
+// errors it can name, the error number otherwise.
+std::wstring failedWriteLine(const LanguageManager& texts, const std::wstring& name, int error) {
+    const wchar_t* id = nullptr;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: id = L"DATENTRAEGER_VOLL"; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: id = L"ORDNER_NICHT_BESCHREIBBAR"; break;
+    default: break;
+    }
+    std::wstring line = id ? texts.getText(id) : std::wstring();
+    if (line.find(L"%s") == std::wstring::npos) return name + L" (errno " + std::to_wstring(error ? error : EIO) + L")";
+    return line.replace(line.find(L"%s"), 2, name);
+}
+
 // The profiles, names or settings could not be written on the way out: told on
 // screen while the window still stands, and on stderr, which holds when the
 // log cannot be written (a full disk). Each file is named with what went
@@ -81,7 +98,7 @@ void tellExitSaveFailed(const std::wstring& folder, const std::vector<FailedSave
             if (line.find(L"%s") == std::wstring::npos) line = L"DATEI_UNLESBAR: %s";
             line.replace(line.find(L"%s"), 2, failure.name);
         } else {
-            line = failure.name + L": " + utf8ToWide(std::strerror(failure.error ? failure.error : EIO));
+            line = failedWriteLine(texts, failure.name, failure.error);
         }
         message += L"\n" + line;
     }
@@ -134,9 +151,16 @@ int runRommeProgram(const std::string& commandLine, const RommeProgramOptions& o
     UserFile configFile(userFolder + "/config.cfg");
     {
         XMLNode config;
-        const UserFileState state =
-            configFile.load([&](const std::string& bytes) { return checkMarkupFile(bytes, L"MyEngineParams", config); });
-        const bool readable = state == UserFileState::Whole || state == UserFileState::Incomplete;
+        const UserFileState state = configFile.load([&](const std::string& bytes) {
+            const UserFileContent content = checkMarkupFile(bytes, L"MyEngineParams", config);
+            if (content != UserFileContent::Whole) return content;
+            // A setting the exit would write changed is kept in a copy, as a profile's.
+            const std::vector<std::wstring> refused = refusedConfigValues(config);
+            for (const std::wstring& value : refused) logWarning(L"File " + utf8ToWide(configFile.path()) + L": " + value);
+            return refused.empty() ? content : UserFileContent::ValuesRefused;
+        });
+        const bool readable = state == UserFileState::Whole || state == UserFileState::Incomplete ||
+                              state == UserFileState::ValuesRefused;
         applyStartupConfig(engine, readable ? &config : nullptr);
     }
     EngineInitParams& params = engine.getInitParams();

@@ -1,6 +1,7 @@
 // The program's part of config.cfg: arbitrary bytes as the markup whose
 // API_PARAMS the program reads (language, relay address and port), then
-// written back and read again.
+// written back and read again; and the whole file held against what the
+// exit would write of it.
 #include "Logger.h"
 #include "MyGlobals.h"
 #include "XMLFile.h"
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const XMLNode& top = root.name.empty() && !root.children.empty() ? *root.children.front() : root;
     const XMLNode* api = top.findChild(L"API_PARAMS");
     if (!api) api = &top;
+    (void)refusedConfigValues(top);
     MyGlobals globals;
     globals.readParams(const_cast<XMLNode&>(*api));
     XMLNode written(L"API_PARAMS");

@@ -50,12 +50,22 @@ enum class Damage {
     DamagedNameKey,
     DamagedRuleKey,
     MissingRuleKey,
+    // a profile's element name damaged: the whole profile would be lost (profile.prf)
+    DamagedProfileElement,
+    // a setting's key, value and section name damaged (config.cfg)
+    DamagedConfigKey,
+    DamagedConfigValue,
+    DamagedConfigSection,
 };
 const Damage kValueDamages[] = {Damage::UnreadableValue,   Damage::MissingValue,   Damage::DamagedName,
                                 Damage::ValueOutOfRange,   Damage::DamagedSettingKey, Damage::DamagedNameKey,
-                                Damage::DamagedRuleKey,    Damage::MissingRuleKey};
+                                Damage::DamagedRuleKey,    Damage::MissingRuleKey, Damage::DamagedProfileElement};
+const Damage kConfigValueDamages[] = {Damage::DamagedConfigKey, Damage::DamagedConfigValue,
+                                      Damage::DamagedConfigSection};
 bool isValueDamage(Damage damage) {
-    return std::find(std::begin(kValueDamages), std::end(kValueDamages), damage) != std::end(kValueDamages);
+    return std::find(std::begin(kValueDamages), std::end(kValueDamages), damage) != std::end(kValueDamages) ||
+           std::find(std::begin(kConfigValueDamages), std::end(kConfigValueDamages), damage) !=
+               std::end(kConfigValueDamages);
 }
 
 struct Case {
@@ -81,6 +91,10 @@ std::string damageName(Damage damage) {
     case Damage::DamagedNameKey: return "DamagedNameKey";
     case Damage::DamagedRuleKey: return "DamagedRuleKey";
     case Damage::MissingRuleKey: return "MissingRuleKey";
+    case Damage::DamagedProfileElement: return "DamagedProfileElement";
+    case Damage::DamagedConfigKey: return "DamagedConfigKey";
+    case Damage::DamagedConfigValue: return "DamagedConfigValue";
+    case Damage::DamagedConfigSection: return "DamagedConfigSection";
     }
     return "";
 }
@@ -92,6 +106,7 @@ std::vector<Case> allCases() {
                               Damage::AllZeros, Damage::Garbage, Damage::LeftoverTemporaries, Damage::FullDisk})
             cases.push_back({&file, damage});
     for (Damage damage : kValueDamages) cases.push_back({&kFiles[0], damage});
+    for (Damage damage : kConfigValueDamages) cases.push_back({&kFiles[1], damage});
     return cases;
 }
 
@@ -138,8 +153,10 @@ protected:
                         savedProfileMarkup(L"Erika", {{L"GESPIELTE_SPIELE", L"27"}, {L"GEWONNEN", L"12"},
                                                       {L"STRAFPUNKTE", L"431"}, {L"DAUER", L"5400"},
                                                       {L"SOUND", L"35"}}) +
-                        "</PROFILE>");
-        writeMarkup(userFolder + "/config.cfg", "<MyEngineParams><API_PARAMS LANG=\"ENG\"/></MyEngineParams>");
+                        savedProfileMarkup(L"Berta", {{L"GESPIELTE_SPIELE", L"3"}}) + "</PROFILE>");
+        writeMarkup(userFolder + "/config.cfg",
+                    "<MyEngineParams><API_PARAMS LANG=\"ENG\" RELAY_PORT=\"4799\"/><ENGINE_PARAMS>"
+                    "<SOUNDINITPARAMS SOUND_VOLUME=\"0.5\"/></ENGINE_PARAMS></MyEngineParams>");
         writeMarkup(userFolder + "/Namen.nam",
                     "<NAMEN><NAMEN_CPU> \"|Rita|\" \"|Bruno|\" \"|Hilde|\" </NAMEN_CPU></NAMEN>");
         std::ofstream(userFolder + "/_2mm3x.g", std::ios::binary) << kId;
@@ -205,7 +222,11 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::DamagedSettingKey:
     case Damage::DamagedNameKey:
     case Damage::DamagedRuleKey:
-    case Damage::MissingRuleKey: break; // values are damaged below, in the file as written
+    case Damage::MissingRuleKey:
+    case Damage::DamagedProfileElement:
+    case Damage::DamagedConfigKey:
+    case Damage::DamagedConfigValue:
+    case Damage::DamagedConfigSection: break; // values are damaged below, in the file as written
     }
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = readText(path);
@@ -221,6 +242,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::DamagedNameKey: damaged = replaced("E_SPIELER2_NAME_CPU=", "E_SPIELER2_NAME_CPX="); break;
     case Damage::DamagedRuleKey: damaged = replaced("GAMEPARAMS_SOLO_ANZ_JOKER=", "GAMEPARAMS_SOLO_ANZ_JOKEX="); break;
     case Damage::MissingRuleKey: damaged = replaced(" GAMEPARAMS_ONLINE_ASS_MODUS=\"2\"", ""); break;
+    case Damage::DamagedProfileElement: damaged = replaced("<PROFIL NAME=\"Berta\"", "<PROFXL NAME=\"Berta\""); break;
+    case Damage::DamagedConfigKey: damaged = replaced("RELAY_PORT=", "RELAX_PORT="); break;
+    case Damage::DamagedConfigValue: damaged = replaced("RELAY_PORT=\"4799\"", "RELAY_PORT=\"47x99\""); break;
+    case Damage::DamagedConfigSection: damaged = replaced("<SOUNDINITPARAMS", "<SOUNDINITPARAMX"); break;
     default: break;
     }
     if (!damaged.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
@@ -274,6 +299,10 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::DamagedNameKey: logged = "E_SPIELER2_NAME_CPU missing"; break;
     case Damage::DamagedRuleKey: logged = "GAMEPARAMS_SOLO_ANZ_JOKER missing"; break;
     case Damage::MissingRuleKey: logged = "GAMEPARAMS_ONLINE_ASS_MODUS missing"; break;
+    case Damage::DamagedProfileElement: logged = "element PROFXL unknown"; break;
+    case Damage::DamagedConfigKey: logged = "RELAX_PORT=\"4799\" unknown"; break;
+    case Damage::DamagedConfigValue: logged = "RELAY_PORT=\"47x99\" would be saved as \"47080\""; break;
+    case Damage::DamagedConfigSection: logged = "element SOUNDINITPARAMX unknown"; break;
     }
     if (*logged) {
         EXPECT_NE(log.find(logged), std::string::npos) << log;
@@ -305,10 +334,14 @@ TEST_P(DamagedFolder, TheUserIsToldNothingIsLostAndTheExitSaysWhetherTheSaveWork
     case Damage::DamagedNameKey:
     case Damage::DamagedRuleKey:
     case Damage::MissingRuleKey:
+    case Damage::DamagedProfileElement:
+    case Damage::DamagedConfigKey:
+    case Damage::DamagedConfigValue:
+    case Damage::DamagedConfigSection:
         // the copy holds the file as it was, and the values read are in use
         EXPECT_EQ(readBytes(aside), damaged);
         EXPECT_TRUE(readsWhole(file, path)) << readText(path);
-        EXPECT_NE(readText(path).find("Erika"), std::string::npos) << readText(path);
+        EXPECT_NE(readText(path).find(file.marker), std::string::npos) << readText(path);
         break;
     case Damage::Truncated:
     case Damage::AllZeros:

@@ -192,6 +192,84 @@ TEST_F(AppFixture, WhatARunClosedDuringItsIntroSetAsideIsToldAtTheNextStart) {
     Logger::instance().setFolder(L"");
 }
 
+// A file that could not be read by a run closed during its intro is told by
+// the next start as that start finds it: once while it still cannot be read,
+// not at all once it reads again.
+TEST_F(AppFixture, AFileThatCouldNotBeReadIsToldAsTheNextStartFindsIt) {
+    const struct {
+        const char* name;
+        int closedStarts; // starts closed during the intro before the one that shows its menu
+        bool readsAgain;
+    } cases[] = {{"still unreadable after two closed starts", 2, false}, {"readable again", 1, true}};
+    const std::string path = userFolder + "/profile.prf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        // A link to itself: no user, root included, can read it.
+        std::filesystem::create_symlink("profile.prf", path);
+        for (int start = 0; start < c.closedStarts; ++start) {
+            IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(3); });
+            platform::postQuitMessage(0);
+            testing::internal::CaptureStderr(); // the exit message of the file kept unread
+            runRommeProgram("", RommeProgramOptions{});
+            testing::internal::GetCapturedStderr();
+            IntroVideo::setPlayerFactory([] { return std::make_unique<FakeIntroPlayer>(1); });
+            prepareRestart();
+        }
+        if (c.readsAgain) {
+            std::filesystem::remove(path);
+            writeProfile("Erika");
+        }
+        std::wstring menu, notice;
+        testing::internal::CaptureStderr();
+        runProgram([&](QuendalRommeKiv&) {
+            pass(3);
+            menu = activeMenu();
+            notice = labelText(L"MPGO_Label");
+        });
+        testing::internal::GetCapturedStderr();
+        if (c.readsAgain) {
+            EXPECT_EQ(menu, L"HAUPTMENU") << wideToUtf8(notice);
+        } else {
+            EXPECT_EQ(menu, L"GENERALOKMENU");
+            size_t named = 0;
+            for (size_t at = notice.find(L"profile.prf"); at != std::wstring::npos; at = notice.find(L"profile.prf", at + 1))
+                ++named;
+            EXPECT_EQ(named, 1u) << wideToUtf8(notice);
+        }
+        EXPECT_FALSE(std::filesystem::exists(userFolder + "/" + kUntoldNoticesFile));
+        std::filesystem::remove(path);
+        prepareRestart();
+    }
+}
+
+// What the program wrote at its exit reads whole at the next start: nothing
+// is told, nothing set aside.
+TEST_F(AppFixture, TheFilesTheProgramWroteReadBackWithoutANotice) {
+    writeProfile("Erika", " SOUND=\"35\"");
+    writeMarkup(userFolder + "/config.cfg",
+                "<MyEngineParams><API_PARAMS LANG=\"ENG\" RELAY_ADDRESS=\"10.0.0.2\" RELAY_PORT=\"4799\"/>"
+                "</MyEngineParams>");
+    EXPECT_EQ(runProgram([](QuendalRommeKiv&) {}), 0);
+    prepareRestart();
+    std::wstring menu, notice;
+    EXPECT_EQ(runProgram([&](QuendalRommeKiv&) {
+                  pass(3);
+                  menu = activeMenu();
+                  notice = labelText(L"MPGO_Label");
+              }),
+              0);
+    EXPECT_EQ(menu, L"HAUPTMENU") << wideToUtf8(notice);
+    for (const auto& entry : std::filesystem::directory_iterator(userFolder))
+        EXPECT_EQ(entry.path().filename().string().find(".broken"), std::string::npos) << entry.path();
+    XMLNode config;
+    ASSERT_TRUE(loadXMLNode(config, utf8ToWide(userFolder + "/config.cfg"), 0));
+    const XMLNode& root = config.name.empty() ? *config.children.front() : config;
+    ASSERT_NE(root.findChild(L"API_PARAMS"), nullptr);
+    EXPECT_EQ(root.findChild(L"API_PARAMS")->findAttribute(L"RELAY_PORT")->value, L"4799");
+}
+
 // A save that fails at exit is shown before the program ends and written to
 // stderr, which still holds when the log cannot be written.
 TEST_F(AppFixture, AFailedExitSaveIsShownBeforeTheEndAndReachesStderr) {
@@ -212,9 +290,10 @@ TEST_F(AppFixture, AFailedExitSaveIsShownBeforeTheEndAndReachesStderr) {
     EXPECT_NE(stderrText.find(userFolder), std::string::npos) << stderrText;
 }
 
-// The exit message names each file that could not be saved and why, in the
-// user's language: after a normal end and after a close during the intro,
-// before any text was loaded.
+// The exit message names each file that could not be saved and why, wholly in
+// the user's language: the program's words for a full disk and a refused
+// write, the error number otherwise; after a normal end and after a close
+// during the intro, before any text was loaded.
 TEST_F(AppFixture, TheExitMessageNamesTheFileAndTheErrorInTheUsersLanguage) {
     const std::string archive = CG_BINARY_DIR "/bin/romme/romme.gob";
     if (!std::filesystem::exists(archive)) GTEST_SKIP() << "built without data";
@@ -225,12 +304,26 @@ TEST_F(AppFixture, TheExitMessageNamesTheFileAndTheErrorInTheUsersLanguage) {
         const char* language;
         bool duringIntro;
         const char* failing;
-        const char* shown; // the language's sentence
+        int error;
+        const char* shown;  // the language's sentence
+        const char* reason; // the failed file's line
     } cases[] = {
-        {"German, profiles", "GER", false, "profile.prf", "Die Profile konnten nicht gespeichert werden"},
-        {"English, settings", "ENG", false, "config.cfg", "The profiles could not be saved"},
-        {"German, closed during the intro", "GER", true, "profile.prf", "Die Profile konnten nicht gespeichert werden"},
-        {"English, closed during the intro", "ENG", true, "config.cfg", "The profiles could not be saved"},
+        {"German, profiles, a full disk", "GER", false, "profile.prf", ENOSPC,
+         "Die Profile konnten nicht gespeichert werden", "Auf dem Datenträger ist kein Platz mehr frei: profile.prf."},
+        {"English, settings, a full disk", "ENG", false, "config.cfg", ENOSPC, "The profiles could not be saved",
+         "The disk is full: config.cfg."},
+        {"German, closed during the intro", "GER", true, "profile.prf", ENOSPC,
+         "Die Profile konnten nicht gespeichert werden", "Auf dem Datenträger ist kein Platz mehr frei: profile.prf."},
+        {"English, closed during the intro", "ENG", true, "config.cfg", ENOSPC, "The profiles could not be saved",
+         "The disk is full: config.cfg."},
+        {"German, a refused write", "GER", false, "profile.prf", EACCES, "Die Profile konnten nicht gespeichert werden",
+         "Der Benutzerordner kann nicht beschrieben werden; Profile und Einstellungen werden nicht gespeichert: "
+         "profile.prf."},
+        {"English, a read-only disk during the intro", "ENG", true, "config.cfg", EROFS,
+         "The profiles could not be saved",
+         "The user folder cannot be written; profiles and settings will not be saved: config.cfg."},
+        {"German, an error without words of its own", "GER", false, "profile.prf", EIO,
+         "Die Profile konnten nicht gespeichert werden", "profile.prf (errno 5)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,9 +333,10 @@ TEST_F(AppFixture, TheExitMessageNamesTheFileAndTheErrorInTheUsersLanguage) {
         writeMarkup(userFolder + "/config.cfg",
                     std::string("<MyEngineParams><API_PARAMS LANG=\"") + c.language + "\"/></MyEngineParams>");
         const std::string failing = c.failing;
-        UserFile::setWriter([failing](const std::string& target, const std::string& bytes) {
+        const int error = c.error;
+        UserFile::setWriter([failing, error](const std::string& target, const std::string& bytes) {
             if (target.find(failing) == std::string::npos) return writeFileAtomically(target, bytes);
-            errno = ENOSPC;
+            errno = error;
             return false;
         });
         auto& windows = static_cast<platform::FakeWindowBackend&>(platform::windowBackend());
@@ -263,7 +357,9 @@ TEST_F(AppFixture, TheExitMessageNamesTheFileAndTheErrorInTheUsersLanguage) {
         ASSERT_EQ(windows.boxes.size(), 1u);
         const std::string box = wideToUtf8(windows.boxes[0]);
         EXPECT_NE(box.find(c.shown), std::string::npos) << box;
-        EXPECT_NE(box.find(std::string(c.failing) + ": " + std::strerror(ENOSPC)), std::string::npos) << box;
+        EXPECT_NE(box.find(std::string("\n") + c.reason + "\n"), std::string::npos) << box;
+        // never the system's own words, which are English whatever the user reads
+        EXPECT_EQ(box.find(std::strerror(c.error)), std::string::npos) << box;
         EXPECT_NE(box.find(userFolder), std::string::npos) << box;
         EXPECT_NE(stderrText.find(c.failing), std::string::npos) << stderrText;
         resetSingletons();

@@ -144,7 +144,7 @@ inline std::vector<std::wstring> textIds() {
         L"WARTEN_AUF_CLIENTS_ENDE",
         // the notices of a damaged user file and of a failed profile save
         L"DATEI_BESCHAEDIGT", L"DATEI_UNVOLLSTAENDIG", L"DATEI_UNLESBAR", L"PROFIL_NICHT_GESPEICHERT", L"DATEI_WERTE_ERSETZT",
-        L"ORDNER_NICHT_BESCHREIBBAR"};
+        L"ORDNER_NICHT_BESCHREIBBAR", L"DATENTRAEGER_VOLL"};
     for (int i = 0; i < 4; ++i) ids.push_back(L"SERVER_DO_NOT_BLOCK_CLIENT" + std::to_wstring(i));
     return ids;
 }

@@ -4,6 +4,7 @@
 #include "NamenManagerKiv.h"
 #include "ProfilKiv.h"
 #include "Random.h"
+#include "TextCodec.h"
 #include "UserFile.h"
 #include "XMLFile.h"
 #include "XMLNode.h"
@@ -160,6 +161,31 @@ TEST(Profiles, NamesWithEqualsSignsReadBackAsSaved) {
     EXPECT_EQ(ProfilKiv(*read.findChild(L"PROFIL", 0)).getName(), L"a=b");
     EXPECT_EQ(ProfilKiv(*read.findChild(L"PROFIL", 2)).getName(), L"x = y == z");
     EXPECT_TRUE(refusedProfileValues(read).empty());
+}
+
+// Only PROFIL elements are read: any other element or text in the file, or
+// inside a profile, would be gone after the next save, so each is refused.
+TEST(Profiles, ElementsAndTextNoVersionWritesAreRefused) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* logged; // empty: nothing refused
+    } cases[] = {
+        {L"<PROFILE><PROFIL NAME=\"Erika\"/><PROFIL NAME=\"Berta\"/></PROFILE>", L""},
+        {L"<PROFILE><PROFIL NAME=\"Erika\"/><PROFXL NAME=\"Berta\"/></PROFILE>", L"element PROFXL unknown"},
+        {L"<PROFILE><PROFIL NAME=\"Erika\"><PROFIL NAME=\"Berta\"/></PROFIL></PROFILE>",
+         L"profile 1 element PROFIL unknown"},
+        {L"<PROFILE><PROFIL NAME=\"Erika\"> \"|Berta|\" </PROFIL></PROFILE>", L"profile 1 value \"Berta\" unknown"},
+        {L"<PROFILE> \"|Berta|\" <PROFIL NAME=\"Erika\"/></PROFILE>", L"value \"Berta\" unknown"},
+    };
+    for (const auto& c : cases) {
+        const Velkor::XMLNode file = parse(c.text);
+        const Velkor::XMLNode& root = file.name.empty() && !file.children.empty() ? *file.children.front() : file;
+        ASSERT_EQ(root.name, L"PROFILE");
+        std::wstring lines;
+        for (const std::wstring& line : refusedProfileValues(root)) lines += line + L"\n";
+        if (!*c.logged) EXPECT_EQ(lines, L"") << Velkor::wideToUtf8(c.text);
+        else EXPECT_NE(lines.find(std::wstring(c.logged) + L"\n"), std::wstring::npos) << Velkor::wideToUtf8(lines);
+    }
 }
 
 TEST(Profiles, Statistics) {
