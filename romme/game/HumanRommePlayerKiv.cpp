@@ -180,6 +180,11 @@ bool HumanRommePlayerKiv::exchangedJokerFindsMeld(KarteKiv* meld, KarteKiv* natu
         return false;
     const bool found = jokerFindsMeld(*romme, joker);
     undoExchange(natural, joker);
+    // The trial's unlinking set back the drawing places the meld's layout
+    // gave its cards: they are stacked in the meld's order again.
+    int index = 0;
+    for (KarteKiv* card = joker->getFirstKarte(); card; card = card->getNextKarte())
+        card->setGroupIndex(index++);
     return found;
 }
 

@@ -754,7 +754,11 @@ void RelayServer::handleFrame(Connection& connection, const uint8_t* frame, size
     const FrameResult result = connection.transfer.handleFrame(frame, length);
     switch (result.outcome) {
     case FrameOutcome::Handled: break;
-    case FrameOutcome::Message: handleMessage(connection, connection.transfer.takeMessage()); break;
+    case FrameOutcome::Message:
+        // A sender that sends one message after another is not stuck mid-transfer.
+        connection.incomingSince = connection.lastFrameMs;
+        handleMessage(connection, connection.transfer.takeMessage());
+        break;
     case FrameOutcome::IgnoredBegin: fault(connection, "transfer of a refused size"); break;
     case FrameOutcome::Damaged: fault(connection, "damaged transfer, asked again"); break;
     case FrameOutcome::Unknown: fault(connection, "unknown frame \"" + loggable(commandOf(frame, length)) + "\" of " + std::to_string(length) + " bytes"); break;

@@ -487,6 +487,14 @@ TEST_F(HumanFixture, OnTheTableTheJokerIsExchangedWhereItFindsAMeldElseTheCardIs
             EXPECT_EQ(log.refusals, 1);
             break;
         }
+        // Whatever happened, the meld's cards lie one over the next in its
+        // order, as every other machine draws them: a trial exchange that
+        // was not made left its joker drawn under its neighbours.
+        game->update(0.0f);
+        const std::vector<KarteKiv*> order = game->getDrawOrderKarten();
+        auto drawnAt = [&](KarteKiv* c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+        for (KarteKiv* c = natural->getFirstKarte(); c->getNextKarte(); c = c->getNextKarte())
+            EXPECT_LT(drawnAt(c), drawnAt(c->getNextKarte())) << "card " << c->getId() << " drawn over the next";
         TearDown();
         SetUp();
     }
