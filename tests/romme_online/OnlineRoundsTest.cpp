@@ -741,9 +741,10 @@ TEST_F(OnlineRounds, EveryMachineKeepsTheHostsTableThroughRandomRounds) {
 // exchange on a meld built on another machine was judged by the values its
 // jokers had kept from before (they travel with no card), so an honest
 // player's machine let a card in that the meld did not take, and the host
-// gave that player up.
+// gave that player up. A meld moved over a freed joker, and a joker tried
+// and not exchanged, were stacked otherwise on one machine than on the others.
 TEST_F(OnlineRounds, RoundsThatOnceWentWrongStayOneGame) {
-    for (const uint32_t seed : {8001353u, 9001828u})
+    for (const uint32_t seed : {8001353u, 9001828u, 8400175u, 8400219u})
         EXPECT_TRUE(playRound(seed));
 }
 
