@@ -1132,6 +1132,7 @@ void RelayServer::relay(Connection& connection, std::vector<uint8_t> message) {
     connection.heldFor = receiver.serial;
     connection.heldSince = now();
     outstandingBytes_ += connection.held.capacity();
+    addressTaken_[connection.remoteAddress] += connection.held.capacity();
     connection.transfer.holdAck();
 }
 
@@ -1241,7 +1242,17 @@ void RelayServer::update(int timeoutMs) {
     if (ready > 0) {
         for (size_t i = 0; i < existing; ++i) {
             const short events = fds[i + 1].revents;
-            if (events & (POLLIN | POLLERR | POLLHUP)) readFrom(*connections_[i], at);
+            if (!(events & (POLLIN | POLLERR | POLLHUP))) continue;
+            Connection& connection = *connections_[i];
+            // Judged again with what this round took so far, so one round cannot take from every address at once.
+            if (!(events & (POLLERR | POLLHUP)) && readPaused(connection)) continue;
+            const size_t before = connection.transfer.incomingBytes();
+            readFrom(connection, at);
+            const size_t after = connection.closed ? 0 : connection.transfer.incomingBytes();
+            if (after > before) {
+                outstandingBytes_ += after - before;
+                addressTaken_[connection.remoteAddress] += after - before;
+            }
         }
         if (listenFd_ >= 0 && (fds[0].revents & POLLIN)) acceptNew(at);
     }
