@@ -465,6 +465,8 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
     }
     app.speechBubbleTimers[0][size_t(n)] = seconds;
     app.speechBubbleTimers[1][size_t(n)] = seconds * 1.5;
+    app.speechBubbleUnshownTime[0][size_t(n)] = HUGE_VAL;
+    app.speechBubbleUnshownTime[1][size_t(n)] = HUGE_VAL;
 }
 
 namespace {
