@@ -4,6 +4,7 @@
 #include "app/SystemMeldung.h"
 
 #include "app/TutorialManager.h"
+#include "core/TovClock.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
@@ -41,6 +42,7 @@ bool QuendalDoppelkopfNeuApplication::cardsAheadMayList() const {
 void QuendalDoppelkopfNeuApplication::update(double dt) {
     if (!active)
         return;
+    updateStartedAt = tovTicks();
     // The table's background is decoded on first need, before it is drawn.
     if (inGame || optionsOpen)
         ensureIngameBackground();
@@ -152,15 +154,7 @@ void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {
     if (!tutorial) {
         if (redealCountdown > 0.0)
             redealCountdown -= dt;
-        for (int big = 0; big < 2; ++big)
-            for (int seat = 0; seat < 4; ++seat) {
-                double& t = speechBubbleTimers[size_t(big)][size_t(seat)];
-                if (t >= 0.0) {
-                    t -= dt;
-                    if (t < 0.0 && hooks.closeSpeechBubble)
-                        hooks.closeSpeechBubble(seat, big == 1);
-                }
-            }
+        countSpeechBubbleTimers(dt);
     }
     if (partie && partie->getRundenGespielt() >= partie->getRunden() && !auswertungShown)
         if (TovWindow* w = menuManager->findWindow("PANEL_INGAME_PARTY_FINISHED"))
@@ -177,6 +171,22 @@ void QuendalDoppelkopfNeuApplication::stepMatch(double dt) {
                                          : nullptr);
         }
     }
+}
+
+void QuendalDoppelkopfNeuApplication::countSpeechBubbleTimers(double dt) {
+    // The frame drawn after this update is the first to show a bubble opened in this pass.
+    const double beforeTheDraw = (tovTicks() - updateStartedAt) / 1000.0;
+    for (int big = 0; big < 2; ++big)
+        for (int seat = 0; seat < 4; ++seat) {
+            double& t = speechBubbleTimers[size_t(big)][size_t(seat)];
+            if (t < 0.0)
+                continue;
+            double& unshown = speechBubbleUnshownTime[size_t(big)][size_t(seat)];
+            t -= std::max(0.0, dt - unshown);
+            unshown = std::isinf(unshown) ? beforeTheDraw : 0.0;
+            if (t < 0.0 && hooks.closeSpeechBubble)
+                hooks.closeSpeechBubble(seat, big == 1);
+        }
 }
 
 void QuendalDoppelkopfNeuApplication::showCentreMessage(const char* key) {

@@ -262,6 +262,10 @@ public:
     int optionsResult = 0;
     profile::ProfilDaten* editedProfil = nullptr;
     std::array<std::array<double, 4>, 2> speechBubbleTimers{{{-1.0, -1.0, -1.0, -1.0}, {-1.0, -1.0, -1.0, -1.0}}};
+    // Of a pass's frame time, the seconds that passed before the timer's bubble was first
+    // drawn (infinite from its opening to its first pass): a bubble's time counts from the
+    // frame that first shows it, not from a computer's search that held the loop meanwhile.
+    std::array<std::array<double, 4>, 2> speechBubbleUnshownTime{};
     double redealCountdown = -1.0;
 
     // Drag state of the card table (ingame::KartenTisch).
@@ -295,6 +299,9 @@ public:
 private:
     void registerCoreButtons();
     void stepMatch(double dt);
+    void countSpeechBubbleTimers(double dt);
+    // Engine tick at the start of the pass's update.
+    uint32_t updateStartedAt = 0;
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovRect& screen);
     // Decodes the chosen in-game background (first entry to the table or the options).
     void ensureIngameBackground();

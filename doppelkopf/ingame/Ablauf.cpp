@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 
@@ -465,6 +466,8 @@ void IngameScreens::openSpeechBubble(int n, const std::string& t, bool small, do
     }
     app.speechBubbleTimers[0][size_t(n)] = seconds;
     app.speechBubbleTimers[1][size_t(n)] = seconds * 1.5;
+    app.speechBubbleUnshownTime[0][size_t(n)] = HUGE_VAL;
+    app.speechBubbleUnshownTime[1][size_t(n)] = HUGE_VAL;
 }
 
 namespace {
@@ -634,6 +637,7 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
         return;
     const TovRect designed = smallBubbleOpened(0, !mini.empty(), landscape());
     design->rect = designed;
+    drawUsersSmallBubbleUnderTheWindows(mini, false);
     model::Player* user = app.partie ? app.partie->getPlayer(0) : nullptr;
     const TovRenderContext* ctx = app.getRenderContext();
     if (!user || !app.partieView || !ctx)
@@ -669,22 +673,28 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     // controls, the question asking him, the message in the table's middle and the others'
     // open bubbles; the others' name panels and the top bar if there is room. The bubble
     // takes the place nearest the designed one, moved left or right and up, that covers
-    // least of them, staying above the hand, on the screen and on the user's half of the
-    // table or at least nearer to his hand and name than to another seat's name: moved
-    // across, it stood by another seat and read as that player's call.
+    // least of them, staying above the hand and on the screen, and only where it reads as
+    // his call: its tail points down at his hand or name and it stands nearer to them than
+    // to another seat's name or cards. Beside another seat it read as that player's call.
     std::vector<TovRect> must = chooserControlRects();
     for (const std::vector<TovRect>& more :
          {openQuestionRects(), centreMessageRects(), othersOpenBubbleRects(mini)})
         must.insert(must.end(), more.begin(), more.end());
-    std::vector<TovRect> rather;
-    for (int seat = 1; seat < 4; ++seat)
+    std::vector<TovRect> rather, othersPlaces;
+    for (int seat = 1; seat < 4; ++seat) {
         if (TovWindow* w = find("WND_INGAME_PLAYER" + std::to_string(seat) + mini))
             rather.push_back(w->screenContentRect(root));
-    const std::vector<TovRect> otherNames = rather;
-    TovRect usersPlace = p;
-    for (const TovRect& c : cards)
-        usersPlace = TovRect(std::min(usersPlace.left, c.left), std::min(usersPlace.top, c.top),
-                             std::max(usersPlace.right, c.right), std::max(usersPlace.bottom, c.bottom));
+        if (model::Player* other = app.partie->getPlayer(seat))
+            for (model::Karte* k : other->getHand().karteListe())
+                if (const view::KarteView* v = app.partieView->getKarteView(k)) {
+                    const TovRect box = v->restingBox(*ctx);
+                    if (box.height() > 0.f)
+                        othersPlaces.push_back(box);
+                }
+    }
+    othersPlaces.insert(othersPlaces.end(), rather.begin(), rather.end());
+    std::vector<TovRect> usersPlaces = cards;
+    usersPlaces.push_back(p);
     if (TovWindow* bar = find("WND_INGAME_MENUBAR"))
         rather.push_back(bar->screenContentRect(root));
     auto covered = [](const std::vector<TovRect>& rects, const TovRect& b) {
@@ -711,27 +721,36 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
             lefts.push_back(r.left - air - shape.right * w);
             lefts.push_back(r.right + air - shape.left * w);
         }
-    const float middle = 0.5f * root.right;
-    auto half = [&](float x) { return x + 0.5f * (shape.left + shape.right) * w < middle; };
     auto gap = [](const TovRect& r, float x, float y) {
         return std::hypot(std::max({r.left - x, 0.f, x - r.right}), std::max({r.top - y, 0.f, y - r.bottom}));
     };
-    auto nearerToAnotherSeat = [&](const TovRect& b) {
+    // The tail comes out of the picture's lower left corner, where the closed bubble sits.
+    const TovRect closed = smallBubbleClosed(0, !mini.empty(), landscape());
+    const float tailAt = std::clamp((closed.left - designed.left) / std::max(designed.width(), 1e-6f), 0.f, 1.f);
+    auto readsAsHis = [&](const TovRect& b) {
+        const float tip = b.left + tailAt * b.width();
+        bool pointsAtHim = false;
+        for (const TovRect& r : usersPlaces)
+            pointsAtHim = pointsAtHim || (tip >= r.left - air && tip <= r.right + air && r.bottom >= b.bottom);
+        if (!pointsAtHim)
+            return false;
         const float x = 0.5f * (b.left + b.right), y = 0.5f * (b.top + b.bottom);
-        const float own = gap(usersPlace, x, y);
-        for (const TovRect& name : otherNames)
-            if (gap(name, x, y) < own)
-                return true;
-        return false;
+        float own = std::numeric_limits<float>::max();
+        for (const TovRect& r : usersPlaces)
+            own = std::min(own, gap(r, x, y));
+        for (const TovRect& r : othersPlaces)
+            if (gap(r, x, y) < own)
+                return false;
+        return true;
     };
     struct Place {
         float left, bottom;
-        double must;
-        bool byAnotherSeat; // across the middle and nearer to another seat's name than to his own place
-        double rather, distance;
+        double must, rather, distance;
     };
-    Place best{left, lowest, covered(must, picture(left, lowest)), false, covered(rather, picture(left, lowest)),
-               0.0};
+    const TovRect partsPlace = picture(left, lowest);
+    const Place own{left, lowest, covered(must, partsPlace), covered(rather, partsPlace), 0.0};
+    Place best = own;
+    bool found = readsAsHis(partsPlace);
     for (float x : lefts) {
         const TovRect across = picture(x, lowest);
         if (across.left < air || across.right > root.right - air)
@@ -745,23 +764,43 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
             }
         for (float y : bottoms) {
             const TovRect b = picture(x, y);
-            if (y > low || b.top < 0.f)
+            if (y > low || b.top < 0.f || !readsAsHis(b))
                 continue;
-            const Place place{x,
-                              y,
-                              covered(must, b),
-                              half(x) != half(left) && nearerToAnotherSeat(b),
-                              covered(rather, b),
+            const Place place{x, y, covered(must, b), covered(rather, b),
                               std::fabs(double(x) - left) + std::fabs(double(y) - lowest)};
-            if (std::tie(place.must, place.byAnotherSeat, place.rather, place.distance) <
-                std::tie(best.must, best.byAnotherSeat, best.rather, best.distance))
+            if (!found || std::tie(place.must, place.rather, place.distance) <
+                              std::tie(best.must, best.rather, best.distance))
                 best = place;
+            found = true;
         }
     }
+    // Where no place by him leaves free what he reads, the call keeps its own place above
+    // his hand and is drawn under the window there.
+    const bool underTheWindows = !found || best.must > 0.0;
+    if (underTheWindows)
+        best = own;
+    drawUsersSmallBubbleUnderTheWindows(mini, underTheWindows);
     design->rect.left += (best.left - left) / p.width();
     design->rect.right += (best.left - left) / p.width();
     design->rect.top += (best.bottom - lowest) / p.height();
     design->rect.bottom += (best.bottom - lowest) / p.height();
+}
+
+// The user's small bubble and its text in the pass of the table's windows (drawn under a
+// question that opens over it) or over them.
+void IngameScreens::drawUsersSmallBubbleUnderTheWindows(const std::string& mini, bool under) {
+    const int pass = under ? kWindowsPass : kBubblesPass;
+    for (const std::string& name :
+         {"WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL", "LABEL_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL"})
+        if (TovWindow* w = find(name)) {
+            std::vector<TovWindowDesign*> designs;
+            w->collectDesigns(designs);
+            for (TovWindowDesign* d : designs)
+                d->drawPass = pass;
+            // at once, wherever its rectangle is on its way
+            w->drawPass.restartFrom(uint32_t(pass));
+            w->drawPass.stop();
+        }
 }
 
 // The message in the table's middle as its text stands, while it is shown.

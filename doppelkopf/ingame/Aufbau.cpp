@@ -473,7 +473,7 @@ void IngameScreens::buildSeat(TovWindow* parent, int seat, bool mini) {
     // Calls stay readable while the game chooser is open ("Gesund" of the others,
     // "Pflichtsolo" of the user while he chooses his solo): the bubbles are drawn over the
     // table's windows, and keep clear of the chooser's controls (Ablauf).
-    constexpr int bubblePass = 3;
+    constexpr int bubblePass = kBubblesPass;
     auto* small = new TovWindow("WND_INGAME_PLAYER" + n + m + "_SPEACHBUBBLE_SMALL");
     small->animatedRect().setFixedDuration();
     small->animatedRect().setSpeed(50);

@@ -118,6 +118,11 @@ public:
 
     QuendalDoppelkopfNeuApplication& app;
 
+    // Draw passes: the table's windows (question panels, the chooser), and the speech
+    // bubbles over them.
+    static constexpr int kWindowsPass = 2;
+    static constexpr int kBubblesPass = 3;
+
 private:
     void registerButtons();
     void fillHooks();
@@ -148,8 +153,10 @@ private:
     // Where the top of the user's hand comes to rest (logical pixels); none: the screen's bottom.
     float userHandTop() const;
     // The user's small bubble keeps its designed place unless that reaches into his hand
-    // (then it stands just above it) or covers what he reads (then it moves beside or above).
+    // (then it stands just above it) or covers what he reads (then it moves beside or above,
+    // where it still reads as his; where no such place is free, it is drawn under the window).
     void fitUsersSmallBubble(const std::string& mini);
+    void drawUsersSmallBubbleUnderTheWindows(const std::string& mini, bool under);
     void refitUsersSmallBubble();
     // Where the user's bubble was moved, it grows from and shrinks back to its tail's end
     // in its new place, not across the hand from the designed one.

@@ -6,11 +6,14 @@
 #include "core/TovLocalization.h"
 #include "gfx/TovRenderContext.h"
 #include "gui/TovLabel.h"
+#include "model/GameEvent.h"
 #include "model/HumanPlayer.h"
 #include "model/Karte.h"
+#include "model/KartenStapel.h"
 #include "model/Partie.h"
 #include "model/Spiel.h"
 #include "model/SpielAuswertung.h"
+#include "model/SpielerBasis.h"
 #include "view/PartieView.h"
 
 using dkingame::IngameApp;
@@ -363,4 +366,64 @@ TEST(IngameAnswers, PartySummaryIsSetInTheHeadingsFont) {
             fx.a.harness->frames(10, 30);
         }
     }
+}
+
+// A computer seat's search holds the loop: the user's click on Re or Kontra, made while it
+// runs, is taken in the pass after it, whose frame time holds the whole search. The
+// announcement's bubble still shows for its whole time, counted from the first frame that
+// draws it. The search runs on the program's clock here, the click comes at its first reading.
+TEST(IngameAnswers, AnAnnouncementClickedWhileAComputerSearchesShowsItsBubbleForItsTime) {
+    IngameApp a(1024, 768);
+    a.app->startIngame(nullptr, true);
+    ASSERT_TRUE(a.bisZumZug());
+    model::HumanPlayer* user = a.screens->human();
+    ASSERT_NE(user, nullptr);
+    const int partei = user->canAnsagen(2) ? 2 : 1;
+    ASSERT_TRUE(user->canAnsagen(partei)) << "the user may not announce on his first card";
+    ASSERT_TRUE(a.click("BUTTON_INGAME_PLAYER0_BUTTONBAR_OPEN"));
+    a.settle(5);
+    const std::string button = std::string("BUTTON_INGAME_PLAYER0_BUTTONBAR_BUTTON") + (partei == 2 ? "2" : "3");
+    const std::string mini = a.profil()->spielerOptionen.showProfilBilder ? "" : "_MINI";
+    TovEngine::TovWindow* bubble = a.window("WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL");
+    ASSERT_NE(bubble, nullptr);
+
+    std::vector<double> said;  // the display times of the user's calls
+    boost::signals2::scoped_connection heard =
+        a.app->partie->getGameEventSignal().connect([&](const model::GameEvent* ev) {
+            auto* msg = dynamic_cast<const model::TextMessageGameEvent*>(ev);
+            if (msg && msg->getSender() && msg->getSender()->getSeat() == 0)
+                said.push_back(msg->getAnzeigeDauer());
+        });
+    bool clicked = false, searchTakesTime = true;
+    int searchesRun = 0;
+    model::KISuche::setStandardUhr([&] {
+        if (!searchTakesTime)
+            return a.suchUhr.jetzt += 1000;
+        if (!clicked)
+            clicked = a.harness->clickWindow(button);
+        ++searchesRun;
+        a.clock.advance(40);  // a search of some seconds
+        return a.clock.now();
+    });
+    // the user plays his card; a computer seat searches next
+    const model::KartenStapel& hand = user->getHand();
+    for (unsigned i = 0; i < hand.size() && !user->gewaehlteKarte; ++i)
+        if (user->isKarteErlaubt(hand.getKarte(i)))
+            user->gewaehlteKarte = hand.getKarte(i);
+    ASSERT_NE(user->gewaehlteKarte, nullptr);
+    for (int pass = 0; pass < 2000 && said.empty(); ++pass)
+        a.harness->frame(16);
+    searchTakesTime = false;
+    ASSERT_TRUE(clicked) << searchesRun << " readings, " << said.size() << " calls, " << user->getHand().size() << " cards";
+    ASSERT_GT(searchesRun, 20);
+    ASSERT_EQ(said.size(), 1u) << "the click was not taken";
+    // the pass that took the click draws the bubble, and it stands for its time from there
+    EXPECT_EQ(bubble->getDesignName().rfind("opened", 0), 0u) << "closed before it was drawn";
+    uint32_t shown = 0;
+    while (shown < 20000 && bubble->getDesignName().rfind("opened", 0) == 0) {
+        a.harness->frame(16);
+        shown += 16;
+    }
+    EXPECT_GE(shown, uint32_t(said[0] * 1000.0) - 16) << "shown for " << shown << " ms";
+    EXPECT_LE(shown, uint32_t(said[0] * 1000.0) + 48) << "shown for " << shown << " ms";
 }

@@ -78,7 +78,8 @@ TEST_P(TableLayout, OpponentsHandsLieBelowTheTopBar) {
 
 // Every player's calls stay in view while the user chooses his solo: the small "Vorbehalt"
 // and the big "Pflichtsolo" of each seat lie on top of the game chooser or beside it, never
-// under it, and leave its controls free, as the program draws them. Over the bubble's box
+// under it (but the user's short call where no place by him leaves the controls free: it
+// keeps its own place under the chooser), and leave its controls free, as the program draws them. Over the bubble's box
 // the frame with the bubble differs from the one without it wherever the bubble's picture
 // is opaque; a bubble under the chooser leaves that part unchanged.
 TEST_P(TableLayout, NoBubbleLiesUnderTheGameChooser) {
@@ -139,10 +140,20 @@ TEST_P(TableLayout, NoBubbleLiesUnderTheGameChooser) {
                 shown += TovTest::surfacePixel(without, x, y) != TovTest::surfacePixel(with, x, y) ? 1 : 0;
             }
         EXPECT_GT(inside, 0) << call.text;
-        EXPECT_GE(shown, inside * 9 / 10)
-            << "\"" << call.text << "\" at " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
-            << " shows " << shown << " of " << inside << " pixels beside the chooser " << chooser.left << ","
-            << chooser.top << "-" << chooser.right << "," << chooser.bottom;
+        // where no place by him leaves the chooser's controls free, the user's short call keeps
+        // its own place above his hand, under the chooser, rather than stand by another seat
+        TovWindow* drawn = menus().findWindow(call.window);
+        const TovRect own = ingame::IngameScreens::smallBubbleOpened(0, !mini.empty(), landscape);
+        const TovRect p = drawn->getParent()->screenContentRect(screen());
+        const bool underAtItsOwnPlace = call.seat == 0 && call.small &&
+                                        drawn->drawPass.value() == ingame::IngameScreens::kWindowsPass &&
+                                        std::fabs(b.left + b.right - 2.f * p.left - (own.left + own.right) * p.width()) < 2.f;
+        if (!underAtItsOwnPlace) {
+            EXPECT_GE(shown, inside * 9 / 10)
+                << "\"" << call.text << "\" at " << b.left << "," << b.top << "-" << b.right << "," << b.bottom
+                << " shows " << shown << " of " << inside << " pixels beside the chooser " << chooser.left << ","
+                << chooser.top << "-" << chooser.right << "," << chooser.bottom;
+        }
         // and the chooser's controls and the game it shows stay as they were
         for (const char* control : {"BUTTON_INGAME_SPIELWAHL_LEFT", "BUTTON_INGAME_SPIELWAHL_RIGHT",
                                     "PANEL_INGAME_SPIELWAHL_SPIELART", "LABEL_INGAME_SPIELWAHL_SPIELART",
@@ -647,13 +658,31 @@ TEST_P(UsersCallAtScreenSize, TheUsersReservationStandsByHimBesideTheQuestion) {
                                      b.right - 0.2f * b.width(), b.bottom - 0.25f * b.height());
         const int inside = int(middleOfBubble.width() * sx) * int(middleOfBubble.height() * sy);
         EXPECT_GT(inside, 0) << sizeName() << ": the bubble " << text(b) << " is not shown";
-        EXPECT_GE(changed(middleOfBubble), inside * 9 / 10)
-            << sizeName() << ": the bubble " << text(b) << " lies under a window";
+        // where no place by him leaves the question free, it keeps its own place above his
+        // hand, drawn under the question: what the question says and offers stays whole
+        const TovRect own = ingame::IngameScreens::smallBubbleOpened(0, pictures() ? false : true, landscape);
+        const TovRect p = name->screenContentRect(screen());
+        const bool under = bubble->drawPass.value() == ingame::IngameScreens::kWindowsPass &&
+                           std::fabs(b.left + b.right - 2.f * p.left - (own.left + own.right) * p.width()) < 2.f;
+        if (!under)
+            EXPECT_GE(changed(middleOfBubble), inside * 9 / 10)
+                << sizeName() << ": the bubble " << text(b) << " lies under a window";
         const int hand = changedCardPixels(*app, without, with);
         EXPECT_EQ(hand, 0) << sizeName() << ": the bubble " << text(b) << " covers " << hand << " pixels of the hand";
-        const int asked = changed(q);
-        EXPECT_EQ(asked, 0) << sizeName() << ": the bubble " << text(b) << " covers " << asked
-                            << " pixels of the question " << text(q);
+        std::vector<TovRect> read = {q};
+        if (under) {
+            std::vector<TovWindow*> controls;
+            question->collectSubtree(controls);
+            read.clear();
+            for (TovWindow* w : controls)
+                if (dynamic_cast<TovLabel*>(w) || dynamic_cast<TovButton*>(w))
+                    read.push_back(w->screenContentRect(screen()));
+        }
+        for (const TovRect& r : read) {
+            const int asked = changed(r);
+            EXPECT_EQ(asked, 0) << sizeName() << ": the bubble " << text(b) << " covers " << asked
+                                << " pixels of the question " << text(r);
+        }
         EXPECT_TRUE(standsByTheUser(b, set, true))
             << sizeName() << ": the bubble " << text(b) << " stands by another seat";
         if (std::getenv("CG_TEST_OUTPUT"))
@@ -811,12 +840,36 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
             settle(3);
             SDL_Surface* with = harness->readFrame();
             const TovRect b = rect(bubble);
+            // where no place by him leaves what he reads free, his short call keeps its own
+            // place above his hand, drawn under the window there
+            TovWindow* drawn = menus().findWindow(bubble);
+            const TovRect own = ingame::IngameScreens::smallBubbleOpened(0, !pictures, land);
+            const TovRect p = drawn->getParent()->screenContentRect(screen());
+            const bool under = c.small && drawn->drawPass.value() == ingame::IngameScreens::kWindowsPass &&
+                               std::fabs(b.left + b.right - 2.f * p.left - (own.left + own.right) * p.width()) < 2.f;
             screens->closeSpeechBubble(0, !c.small);
             settle(3);
             SDL_Surface* without = harness->readFrame();
             ASSERT_TRUE(without && with);
-            // the scene stood still over both frames
-            const auto free = mustStayFree(c.scene);
+            // the scene stood still over both frames; under a question, what it says and offers
+            auto free = mustStayFree(c.scene);
+            if (under && (c.scene == Scene::Question123 || c.scene == Scene::QuestionYesNo)) {
+                std::vector<TovWindow*> controls;
+                menus().findWindow(free.front().first)->collectSubtree(controls);
+                free.clear();
+                for (TovWindow* w : controls)
+                    if (dynamic_cast<TovLabel*>(w) || dynamic_cast<TovButton*>(w))
+                        free.emplace_back(w->name(), w->screenContentRect(screen()));
+            }
+            // the message in the table's middle lies under every window: at its own place his
+            // call may cover it where no place by him leaves it free
+            if (under && c.scene == Scene::CentreMessage)
+                free.clear();
+            // drawn over his, the others' calls keep their bodies whole (his may show at their rims)
+            if (under && (c.scene == Scene::SideAnswers || c.scene == Scene::SideCalls))
+                for (auto& [what, r] : free)
+                    r = TovRect(r.left + 0.2f * r.width(), r.top + 0.25f * r.height(), r.right - 0.2f * r.width(),
+                                r.bottom - 0.25f * r.height());
             const float sx = float(with->w) / screen().right, sy = float(with->h) / screen().bottom;
             auto changed = [&](const TovRect& r) { return changedPixelsIn(with, without, r); };
             // the call is shown whole, on the screen and on top
@@ -826,7 +879,8 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
                                  b.bottom - 0.25f * b.height());
             const int inside = int(middle.width() * sx) * int(middle.height() * sy);
             EXPECT_GT(inside, 0) << "the call " << text(b) << " is not shown";
-            EXPECT_GE(changed(middle), inside * 9 / 10) << "the call " << text(b) << " lies under a window";
+            if (!under)
+                EXPECT_GE(changed(middle), inside * 9 / 10) << "the call " << text(b) << " lies under a window";
             int covered = changedCardPixels(*app, without, with);
             EXPECT_EQ(covered, 0) << "the call " << text(b) << " covers " << covered << " pixels of the hand";
             EXPECT_TRUE(standsByTheUser(b, set, true, c.small)) << "the call " << text(b) << " stands by another seat";
@@ -846,6 +900,190 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
             screens->resetOverlays();
             settle(3);
         }
+}
+
+// The user's "Vorbehalt" as a player meets it on a new profile: "Neues Spiel" clicked in the
+// main menu, "Vorbehalt" clicked on the reservation's question, the menus moving and the
+// table running on until the next question has stood a while. In every frame his call stands
+// open it reads as his: its tail points down at his hand or name, and it stands nearer to
+// them than to another seat's name or cards. Where no such place leaves what he reads free,
+// it stands at its own place above his hand, drawn under the window there. With the next
+// question standing, the frame with his call is compared with the one without it.
+// (Opened by hand over a scene set by hand, the call met neither the others' answers nor the
+// next question the way the deal brings them.)
+class UsersReservationAsClicked : public TableAtScreenSizes {};
+
+TEST_P(UsersReservationAsClicked, ReadsAsHisOnceTheNextQuestionOpens) {
+    const bool land = std::get<0>(GetParam());
+    const int language = std::get<1>(GetParam()) % 2;
+    const bool pictures = std::get<1>(GetParam()) / 2 != 0;
+    struct ShuffleKept {
+        std::function<uint32_t()> before = model::Partie::zufallsSeed();
+        ~ShuffleKept() { model::Partie::zufallsSeed() = before; }
+    } shuffleKept;
+    model::Partie::zufallsSeed() = [] { return 3u; };
+    startAt(land ? 1280 : 768, 1024,
+            std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " + std::to_string(language) + "\n",
+            true);
+    const std::string set = pictures ? "" : "_MINI";
+    auto window = [&](const std::string& name) { return menus().findWindow(name); };
+    auto text = [](const TovRect& r) {
+        std::ostringstream o;
+        o << int(r.left) << "," << int(r.top) << "-" << int(r.right) << "," << int(r.bottom);
+        return o.str();
+    };
+    auto standing = [](TovWindow* w, const char* design) {
+        return w->getDesignName().rfind(design, 0) == 0 && w->isIdle(true);
+    };
+    TovWindow* bubble = window("WND_INGAME_PLAYER0" + set + "_SPEACHBUBBLE_SMALL");
+    TovWindow* panel = window("WND_INGAME_PLAYER0" + set);
+    TovWindow* question = window("PANEL_INGAME_SPIELABFRAGE_123");
+    ASSERT_TRUE(bubble && panel && question);
+    // Laid out without drawing (the places and moves are the windows' own) until it is drawn.
+    app->suspended = true;
+    ASSERT_TRUE(harness->clickWindow("BUTTTON_MAIN_SINGLEPLAYER"));
+    for (int i = 0; i < 4000 && !(app->pendingFrage123 != 0 && standing(question, "inside")); ++i)
+        harness->frame(16);
+    ASSERT_NE(app->pendingFrage123, 0) << "the reservation was not asked";
+    auto* said = dynamic_cast<TovLabel*>(window("LABEL_INGAME_SPIELABFRAGE_123_2"));
+    ASSERT_NE(said, nullptr);
+    ASSERT_EQ(said->getText(), app->getLocalization()->getText("TEXT_VORBEHALT"));
+    ASSERT_TRUE(harness->clickWindow("BUTTON_INGAME_SPIELABFRAGE_123_2"));
+    harness->frame(16);
+    ASSERT_TRUE(app->pendingFrage123 == 0 || !standing(question, "inside")) << "the click was not taken";
+
+    const TovRect root = screen();
+    auto places = [&](int seat) {
+        std::vector<TovRect> out;
+        out.push_back(window("WND_INGAME_PLAYER" + std::to_string(seat) + set)->screenContentRect(root));
+        for (model::Karte* k : app->partie->getPlayer(seat)->getHand().karteListe())
+            out.push_back(app->partieView->getKarteView(k)->restingBox(*app->getRenderContext()));
+        return out;
+    };
+    auto gap = [](const TovRect& r, float x, float y) {
+        return std::hypot(std::max({r.left - x, 0.f, x - r.right}), std::max({r.top - y, 0.f, y - r.bottom}));
+    };
+    // The picture of the call, within its rectangle.
+    auto picture = [&] {
+        const TovRect r = bubble->screenContentRect(root);
+        const TovRect f = bubble->contentBounds(r);
+        return TovRect(r.left + f.left * r.width(), r.top + f.top * r.height(), r.left + f.right * r.width(),
+                       r.top + f.bottom * r.height());
+    };
+    // Its tail comes out of its lower left corner.
+    auto readsAsHis = [&](const TovRect& b) {
+        const float air = 0.02f * root.right;
+        const std::vector<TovRect> his = places(0);
+        bool pointsAtHim = false;
+        for (const TovRect& r : his)
+            pointsAtHim = pointsAtHim || (b.left >= r.left - air && b.left <= r.right + air && r.bottom >= b.bottom);
+        if (!pointsAtHim)
+            return false;
+        const float x = 0.5f * (b.left + b.right), y = 0.5f * (b.top + b.bottom);
+        float own = root.right + root.bottom;
+        for (const TovRect& r : his)
+            own = std::min(own, gap(r, x, y));
+        for (int seat = 1; seat < 4; ++seat)
+            for (const TovRect& r : places(seat))
+                if (gap(r, x, y) < own)
+                    return false;
+        return true;
+    };
+    // Its own place: the designed one, above his hand; there it is drawn under the windows.
+    auto atItsOwnPlace = [&] {
+        const TovRect p = panel->screenContentRect(root);
+        const TovRect d = ingame::IngameScreens::smallBubbleOpened(0, !pictures, land);
+        const TovRect r = bubble->screenContentRect(root);
+        // the picture keeps its shape, centred in the rectangle
+        return std::fabs(r.left + r.right - p.left * 2.f - (d.left + d.right) * p.width()) < 2.f &&
+               bubble->drawPass.value() <= question->drawPass.value();
+    };
+    // The frame as the player sees it, with his call and without it, the table held for the look.
+    auto look = [&] {
+        app->paused = true;
+        app->suspended = false;
+        settle(1);
+        auto [with, without] = harness->framesWithAndWithout({bubble});
+        ASSERT_TRUE(with && without);
+        const TovRect b = picture();
+        const float sx = float(with->w) / root.right, sy = float(with->h) / root.bottom;
+        const TovRect middle(b.left + 0.2f * b.width(), b.top + 0.25f * b.height(), b.right - 0.2f * b.width(),
+                             b.bottom - 0.25f * b.height());
+        const int inside = int(middle.width() * sx) * int(middle.height() * sy);
+        const int hand = changedCardPixels(*app, without, with);
+        EXPECT_EQ(hand, 0) << "his call " << text(b) << " covers " << hand << " pixels of his hand";
+        // At its own place it is drawn under the question: what the question says and offers
+        // stays whole (the panel's rim and shadow may let it show through).
+        const bool under = atItsOwnPlace();
+        std::vector<std::pair<std::string, TovRect>> read;
+        for (const char* name : {"PANEL_INGAME_SPIELABFRAGE_123", "PANEL_INGAME_SPIELABFRAGE_JANEIN"}) {
+            if (!standing(window(name), "inside"))
+                continue;
+            if (!under) {
+                read.emplace_back(name, window(name)->screenContentRect(root));
+                continue;
+            }
+            std::vector<TovWindow*> controls;
+            window(name)->collectSubtree(controls);
+            for (TovWindow* c : controls)
+                if (dynamic_cast<TovLabel*>(c) || dynamic_cast<TovButton*>(c))
+                    read.emplace_back(c->name(), c->screenContentRect(root));
+        }
+        for (int seat = 1; seat < 4; ++seat)
+            for (const std::string& name : {"WND_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_SMALL",
+                                            "FRAME_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_BIG"})
+                if (standing(window(name), "opened")) {
+                    const TovRect r = window(name)->screenContentRect(root);
+                    // drawn over his, a call's body stays whole (his may show beside its tail)
+                    read.emplace_back(name, under ? TovRect(r.left + 0.2f * r.width(), r.top + 0.25f * r.height(),
+                                                            r.right - 0.2f * r.width(), r.bottom - 0.25f * r.height())
+                                                  : r);
+                }
+        int covered = 0;
+        for (const auto& [what, r] : read) {
+            const int n = changedPixelsIn(with, without, r);
+            covered += n;
+            EXPECT_EQ(n, 0) << "his call " << text(b) << " covers " << n << " pixels of " << what << " " << text(r);
+        }
+        if (!under) {
+            EXPECT_TRUE(readsAsHis(b)) << "his call " << text(b) << " stands by another seat";
+            EXPECT_GE(changedPixelsIn(with, without, middle), inside * 9 / 10)
+                << "his call " << text(b) << " lies under a window";
+        }
+        if (covered != 0 || hand != 0 || std::getenv("CG_TEST_OUTPUT"))
+            TovTest::saveSurface(with, "dkscreens_users_reservation_clicked_" + sizeName() +
+                                           (pictures ? "_pictures" : "") + (language ? "_english" : "_german"));
+        SDL_FreeSurface(with);
+        SDL_FreeSurface(without);
+        app->paused = false;
+        app->suspended = true;
+    };
+    bool nextAsked = false, seenOpen = false, byAnotherSeat = false, looked = false;
+    int standingFor = 0;
+    for (int frame = 0; frame < 1500 && standingFor < 60; ++frame) {
+        harness->frame(16);
+        nextAsked = nextAsked || (app->pendingFrage123 != 0 && standing(question, "inside")) ||
+                    (app->pendingFrageJaNein != 0 && standing(window("PANEL_INGAME_SPIELABFRAGE_JANEIN"), "inside")) ||
+                    (app->spielwahlShown && standing(window("PANEL_INGAME_SPIELWAHL"), "inside"));
+        standingFor += nextAsked ? 1 : 0;
+        if (!standing(bubble, "opened"))
+            continue;
+        seenOpen = true;
+        const TovRect b = picture();
+        // the first frame of the fault is told
+        if (!readsAsHis(b) && !atItsOwnPlace() && !byAnotherSeat) {
+            byAnotherSeat = true;
+            ADD_FAILURE() << sizeName() << " at " << frame * 16 << " ms" << (nextAsked ? ", the next question open" : "")
+                          << ": his call " << text(b) << " stands by another seat";
+        }
+        if (nextAsked && !looked) {
+            looked = true;
+            ASSERT_NO_FATAL_FAILURE(look());
+        }
+    }
+    EXPECT_TRUE(seenOpen) << "his call was not shown";
+    EXPECT_TRUE(nextAsked) << "the next question did not come";
+    EXPECT_TRUE(looked) << "his call had closed before the next question stood";
 }
 
 // The user's own calls as a player meets them: the menus move as on a player's screen,
@@ -974,6 +1212,10 @@ TEST_P(UsersCallsAsAnswered, KeepOffTheHandAndWhatHeReadsInEveryFrame) {
                 for (const TovRect& card : hand)
                     if (meets(b, card))
                         fault("on the hand", card);
+                // where no place by him leaves what he reads free, his short call keeps its
+                // own place, drawn under the windows and the others' calls
+                if (bubble->drawPass.value() == ingame::IngameScreens::kWindowsPass)
+                    continue;
                 for (const auto& [what, r] : free)
                     if (meets(b, r))
                         fault("on " + what, r);
@@ -1345,6 +1587,13 @@ INSTANTIATE_TEST_SUITE_P(Screens, UsersCallsAsAnswered, ::testing::Combine(::tes
                          [](const ::testing::TestParamInfo<Variant>& info) {
                              return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") +
                                     (std::get<1>(info.param) ? "PicturesEnglish" : "German");
+                         });
+// Landscape 1280x1024 or portrait 768x1024; German or English, with or without pictures.
+INSTANTIATE_TEST_SUITE_P(Screens, UsersReservationAsClicked, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 4)),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                             return std::string(std::get<0>(info.param) ? "Landscape1280x1024" : "Portrait768x1024") +
+                                    (std::get<1>(info.param) % 2 ? "English" : "German") +
+                                    (std::get<1>(info.param) / 2 ? "Pictures" : "");
                          });
 INSTANTIATE_TEST_SUITE_P(Screens, UsersOwnCall, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<Variant>& info) {
