@@ -2195,6 +2195,15 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
                 EXPECT_FALSE(covers(k, b)) << "covers the Skat's card " << k->id;
             app->closeSpeechBubble(seat, false);
         }
+        // both at once lie apart
+        for (const int seat : {1, 2})
+            app->showSpeechBubble(seat, "18", 60.0);
+        for (int i = 0; i < 10; ++i)
+            harness->frame(100);
+        EXPECT_FALSE(overlap(rectOf("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL"), rectOf("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")))
+            << "the bids lie on each other at " << width << "x" << height;
+        for (const int seat : {1, 2})
+            app->closeSpeechBubble(seat, false);
     }
     bool chosen = false;
     onGameChoice = [&] {
