@@ -32,7 +32,10 @@ void GraphicsSystem::install(VelkorEngine& engine) {
     if (installed_) return;
     installed_ = true;
     D3DInterface::Backend backend;
-    backend.createWindow = [this](DisplayConfig& config) { return display_.createWindow(config); };
+    backend.createWindow = [this](DisplayConfig& config) {
+        releaseEarlierDevice();
+        return display_.createWindow(config);
+    };
     backend.initDevice = [this, &engine](DisplayConfig& config) {
         // Texture suspension switches hold from the first texture on.
         applyTextureSuspendSettings(engine.getInitParams().textures);
@@ -43,6 +46,19 @@ void GraphicsSystem::install(VelkorEngine& engine) {
     D3DInterface::instance().setBackend(std::move(backend));
     engine.onSuspendCheck.connect(this, &GraphicsSystem::suspendCheck);
     engine.onWindowMessage.connect(&display_, &DisplayDevice::handleWindowMessage);
+}
+
+// A device an earlier run in this process left goes before the window is used
+// anew, while its window and context are still the ones it was made on: the
+// intro's pictures may make the window anew under a context still current on
+// it. Its holders let go first, so that nothing takes a later device at the
+// same address for this one.
+void GraphicsSystem::releaseEarlierDevice() {
+    if (!device_) return;
+    deviceLost();
+    if (batchedSprite_) batchedSprite_->OnLostDevice();
+    if (platform::renderDevice() == device_.get()) platform::setRenderDevice(nullptr);
+    device_.reset();
 }
 
 bool GraphicsSystem::createDevice(DisplayConfig& config) {

@@ -38,6 +38,7 @@ public:
 private:
     GraphicsSystem();
     bool createDevice(DisplayConfig& config);
+    void releaseEarlierDevice();
     bool resetDevice(DisplayConfig& config);
     void deviceLost();
     void deviceReset();

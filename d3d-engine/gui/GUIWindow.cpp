@@ -605,10 +605,15 @@ void GUIWindow::update(double seconds) {
 
 double GUIWindow::stillSeconds(bool shown) const {
     constexpr double never = std::numeric_limits<double>::infinity();
-    if (!shown || !options_.visible) return never;
+    if (!shown) return never;
     const bool planMoves = plan_.enabled && plan_.timeFactor != 0 && plan_.waypoints.size() > 1 &&
                            (plan_.dirty || (plan_.timeFactor > 0 ? plan_.position < plan_.totalLength
                                                                  : plan_.position > 0));
+    if (!options_.visible) {
+        // A hidden window blending in shows at its plan's next step.
+        GUIAnimationsGoal target;
+        return planMoves && getTargetGoal(target).options.visible ? 0 : never;
+    }
     const bool fading = state_.hovered ? state_.hoverFade < 1.0 : state_.hoverFade > 0.0;
     if (planMoves || fading || goalReachedPending_ || !movers_.empty()) return 0;
     double still = never;

@@ -112,11 +112,7 @@ void LobbyKiv::quiet(TCPRelayClient& socket) {
 
 void LobbyKiv::probeRelayConnection() {
     if (disconnecting) return;
-    if (probeSocket) {
-        quiet(*probeSocket);
-        probeSocket->requestShutdown(false, 0);
-        retiredProbes.push_back(std::move(probeSocket));
-    }
+    retireProbe();
     const std::string name = hooks.profileNameAnsi ? hooks.profileNameAnsi() : std::string();
     probeSocket = std::make_unique<TCPRelayClientSocket>(clientId, name, &gameInfo);
     probeSocket->connect(relay.address, relay.port);
@@ -276,6 +272,16 @@ void LobbyKiv::retireGameSocket() {
     if (controller.socket() == gameSocket.get()) controller.attach(nullptr, false);
     quiet(*gameSocket);
     retiredSockets.push_back(std::move(gameSocket));
+}
+
+// A probe that is done or given up is no longer polled: a still screen after
+// the lobby sleeps as long as one that never saw it.
+void LobbyKiv::retireProbe() {
+    if (!probeSocket) return;
+    quiet(*probeSocket);
+    probeSocket->onPeerSilent.disconnect(this);
+    probeSocket->requestShutdown(false, 0);
+    retiredProbes.push_back(std::move(probeSocket));
 }
 
 void LobbyKiv::onPeerSilent(TCPRelaySocket* socket, const std::string& peerId, unsigned int) {
@@ -562,6 +568,7 @@ void LobbyKiv::resetServerSelection() {
 
 void LobbyKiv::leaveMultiplayer(const std::wstring& menu) {
     online = false;
+    retireProbe();
     controller.attach(nullptr, false);
     if (disconnecting) {
         // The close runs already; it ends in the menu asked for last.
@@ -600,7 +607,11 @@ bool LobbyKiv::heardWithin(uint64_t now, uint64_t ms) const {
 void LobbyKiv::update() {
     retiredSockets.clear();
     retiredProbes.clear();
-    if (probeSocket) probeSocket->update();
+    if (probeSocket) {
+        probeSocket->update();
+        // Closed (refused, dropped or shut down after its check): nothing more to hear.
+        if (probeSocket && !probeSocket->isUsable()) retireProbe();
+    }
     if (gameSocket) gameSocket->update();
     if (disconnecting && socketClosed) {
         if (gameSocket) retireGameSocket();

@@ -152,6 +152,7 @@ private:
     void startOnline(bool host);
     // The socket goes, but not inside its own signal: it waits for the next update.
     void retireGameSocket();
+    void retireProbe();
     void quiet(Velkor::TCPRelayClient& socket);
     void finishLeaving();
     void endOnlinePlay();

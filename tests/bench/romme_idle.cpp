@@ -4,8 +4,10 @@
 // CPU time over a stretch of wall time at the main menu, on the options page
 // (both tabs, the second with the card preview), at the new profile's name
 // (the caret blinks), on the multiplayer menus (online screens: the network is
-// polled) and at a four-seat table waiting for the user's move. Goal: at most
-// 3 % of one core each.
+// polled), at a four-seat table waiting for the user's move before and after a
+// visit to the online lobby (the relay check passed on a relay of its own on
+// 127.0.0.1), and at an online table the program hosts for a guest on that
+// relay. Goal: at most 3 % of one core each.
 //
 // With "window" the program draws into a window of $DISPLAY as a user runs it:
 // on the display's own mode, so the window's drawing area is the picture's
@@ -21,13 +23,20 @@
 #include "GUIWindow.h"
 #include "InputStates.h"
 #include "KarteKiv.h"
+#include "LobbyKiv.h"
 #include "MachineFigures.h"
+#include "MultiplayerControllerKiv.h"
 #include "RenderDevice.h"
 #include "RommeBenchProgram.h"
 #include "RommeKiv.h"
 #include "SpielParamsMenuKiv.h"
+#include "TCPRelaySocket.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,8 +45,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velkor;
@@ -124,6 +137,50 @@ bool waitsForTheUser(QuendalRommeKiv& app) {
     return true;
 }
 
+bool cardsAtRest(RommeKiv& game) {
+    for (KarteKiv* card : game.karteList())
+        if (card->isMoving()) return false;
+    return true;
+}
+
+// The relay server as its own process on a free loopback port (its CPU is not
+// the program's); the port, or 0 when it did not start.
+struct LocalRelay {
+    pid_t pid = -1;
+    int port = 0;
+    explicit LocalRelay(const std::string& folder) {
+        const std::string said = folder + "/relay.txt";
+        const int output = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0) return;
+        const std::string program = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
+        const std::string owners = folder + "/relay-owners.txt";
+        pid = fork();
+        if (pid == 0) {
+            dup2(output, STDERR_FILENO);
+            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", "--owners", owners.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(output);
+        if (pid < 0) return;
+        // Its first line names the port it listens on.
+        std::string text;
+        for (int i = 0; i < 250 && text.find('\n') == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::ifstream in(said);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t line = text.find('\n');
+        const size_t colon = line == std::string::npos ? std::string::npos : text.rfind(':', line);
+        if (colon != std::string::npos) port = std::atoi(text.c_str() + colon + 1);
+    }
+    ~LocalRelay() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +198,11 @@ int main(int argc, char** argv) {
     }
     // In a window, the display's own adapter as for a user, unless the picture is to be fitted.
     const bool realAdapter = inWindow && !fitted;
+    LocalRelay relay(folder);
+    if (relay.port == 0) {
+        std::printf("the relay server did not start\n");
+        return 1;
+    }
     if (!RommeBench::prepareProcess(folder, 1024, 768, RommeBench::kTableProfile, inWindow, realAdapter)) return 1;
 
     RommeProgramOptions options;
@@ -185,6 +247,27 @@ int main(int argc, char** argv) {
         runFor(1.0);
         report(app, "new profile, caret", runFor(seconds), seconds);
 
+        menus.activateMenu(L"HAUPTMENU", -1);
+        runFor(2.0);
+        app.rules().soloCpuPlayers = 3;
+        const auto soloTable = [&](const char* row) {
+            app.startSoloGame();
+            // The deal, then the computer seats' turns until the user's move is awaited.
+            runFor(120.0, [&] { return waitsForTheUser(app); });
+            if (!waitsForTheUser(app)) std::printf("  the table never waited for the user\n");
+            runFor(1.0);
+            report(app, row, runFor(seconds), seconds);
+            app.endGame();
+            runFor(2.0);
+        };
+        soloTable("solo table, before the lobby");
+
+        // The lobby as the user visits it: the relay check passes, then the menus.
+        LobbyKiv& lobby = *app.getLobby();
+        lobby.relay.address = "127.0.0.1";
+        lobby.relay.port = relay.port;
+        press(L"H_Multiplayer");
+        runFor(10.0, [&] { return menus.getActiveMenu() && menus.getActiveMenu()->getName() == L"MULTIPLAYERMENU"; });
         for (const wchar_t* online : {L"MULTIPLAYERMENU", L"MULTIPLAYER_HOST_CREATE_MENU"}) {
             menus.activateMenu(online, -1);
             runFor(2.0);
@@ -192,16 +275,53 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "%ls", online);
             report(app, name, runFor(seconds), seconds);
         }
-
         menus.activateMenu(L"HAUPTMENU", -1);
         runFor(2.0);
-        app.rules().soloCpuPlayers = 3;
-        app.startSoloGame();
-        // The deal, then the computer seats' turns until the user's move is awaited.
-        runFor(120.0, [&] { return waitsForTheUser(app); });
-        if (!waitsForTheUser(app)) std::printf("  the table never waited for the user\n");
+        soloTable("solo table, after the lobby");
+
+        // An online table: the program hosts, a guest on the same relay joins.
+        menus.activateMenu(L"MULTIPLAYER_HOST_CREATE_MENU", -1);
         runFor(1.0);
-        report(app, "table, waiting for the user", runFor(seconds), seconds);
+        lobby.openRelayHost();
+        runFor(10.0, [&] { return menus.getActiveMenu() && menus.getActiveMenu()->getName() == L"MULTIPLAYER_HOST_WAITCLIENTS_MENU"; });
+        TCPRelayClientSocket guest(std::string(100, '7'), "Gast", &lobby.gameInfo);
+        guest.connect("127.0.0.1", relay.port);
+        runFor(10.0, [&] {
+            guest.update();
+            return guest.isAuthenticated();
+        });
+        RelayConnectionDatenPaket_OLD request(guest.getPeerId(), lobby.clientId, guest.getName(), VerbindungJoinRequest);
+        guest.send(&request, false, false);
+        runFor(10.0, [&] {
+            guest.update();
+            return !lobby.requests().empty();
+        });
+        lobby.onAcceptButton();
+        runFor(10.0, [&] {
+            guest.update();
+            return guest.isJoined();
+        });
+        if (!guest.isJoined()) std::printf("  the guest was not taken in\n");
+        app.startOnlineGame();
+        RommeKiv* game = app.getGame();
+        // The deal flies; the table then waits for a move.
+        runFor(60.0, [&] {
+            guest.update();
+            return app.isOnline() && game && game->isRunning() && cardsAtRest(*game) &&
+                   menus.getActiveMenu() && menus.getActiveMenu()->getName() == L"MULTIPLAYER_INGAME_MENU";
+        });
+        runFor(2.0, [&] {
+            guest.update();
+            return false;
+        });
+        if (!app.isOnline()) std::printf("  the online table did not start\n");
+        PlayerKiv* current = game ? game->getCurrentPlayer() : nullptr;
+        const char* online = current && current->isHuman() ? "online table (host), the user's move"
+                                                          : "online table (host), the guest's move";
+        report(app, online, runFor(seconds, [&] {
+            guest.update();
+            return false;
+        }), seconds);
         engine.requestExit(0);
         return engine.endRun();
     };

@@ -6,9 +6,15 @@
 #include "AppFixture.h"
 
 #include "KarteKiv.h"
+#include "LobbyKiv.h"
 #include "OptionenMenuKiv.h"
 #include "RommeKiv.h"
 #include "ScreenPicture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -29,6 +35,19 @@ protected:
     // Passes on the loop's own time: the clock moves only by its sleeps and waits.
     static void loopPasses(int count) {
         for (int i = 0; i < count; ++i) engine().runPass();
+    }
+
+    // A click by the mouse's signals, as the user's; the loop runs no pass for it.
+    static void clickWithoutPass(const std::wstring& userId) {
+        GUIWindow* window = windowById(userId);
+        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
+        const FloatRect& rect = window->rect();
+        MouseState& mouse = DirectInputInterface::instance().getInputStates().mouse;
+        mouse.x = (rect.left + rect.right) / 2;
+        mouse.y = (rect.top + rect.bottom) / 2;
+        mouse.onAxis.emit(mouse, ACHSE_X);
+        mouse.onButtonPressed.emit(mouse, MB_LEFT);
+        mouse.onButtonReleased.emit(mouse, MB_LEFT);
     }
 
     // Until the screen holds still: a few render ticks in a row keep their frame.
@@ -66,6 +85,77 @@ TEST_F(FrameReuse, AStillScreenIsNotDrawnAgainAndTheLoopSleepsUntilSomethingChan
             loopPasses(20);
             EXPECT_EQ(device->presents, presents) << "the still screen was drawn again";
             EXPECT_EQ(clock.slept - slept, 20u * screen.sleepMs);
+        }
+    });
+}
+
+namespace {
+
+// A loopback port of a relay that is not there: the port is held (bound, not
+// listening), so a dial to it is refused.
+struct AbsentRelay {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    explicit AbsentRelay(bool listens) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        // Listening without a word: the dial is taken and never answered.
+        if (listens && listen(fd, 4) != 0) return;
+        port = ntohs(address.sin_port);
+    }
+    ~AbsentRelay() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+} // namespace
+
+// The relay check of the online lobby is polled while it runs; once the
+// player is back at the main menu, the still screen sleeps as long as it did
+// before the visit.
+TEST_F(FrameReuse, AfterALobbyVisitTheStillMainMenuSleepsAsLongAsBefore) {
+    runProgram([&](QuendalRommeKiv& running) {
+        auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
+        ASSERT_NE(device, nullptr);
+        pass(100);
+        const struct {
+            const char* visit;
+            bool relayListens;
+            const wchar_t* message; // what the player sees of the check
+            const wchar_t* leave;   // and clicks to go back
+        } visits[] = {
+            {"the relay refused the check", false, L"GENERALOKMENU", L"MPGO_OKButton"},
+            {"the player gave up waiting for the relay", true, L"GENERALCANCELMENU", L"MPGC_CancelButton"},
+        };
+        for (const auto& visit : visits) {
+            SCOPED_TRACE(visit.visit);
+            ASSERT_EQ(activeMenu(), L"HAUPTMENU");
+            AbsentRelay relay(visit.relayListens);
+            ASSERT_NE(relay.port, 0);
+            running.getLobby()->relay.port = relay.port;
+            click(L"H_Multiplayer");
+            // The answer comes over a real socket: bounded in passes and in time.
+            for (int i = 0; i < 200 && activeMenu() != visit.message; ++i) {
+                pass();
+                usleep(1000);
+            }
+            ASSERT_EQ(activeMenu(), visit.message);
+            pass(50);
+            click(visit.leave);
+            pass(100); // the menu blends in
+            ASSERT_EQ(activeMenu(), L"HAUPTMENU");
+            settle();
+            const int presents = device->presents;
+            const uint64_t slept = clock.slept;
+            loopPasses(20);
+            EXPECT_EQ(device->presents, presents) << "the still screen was drawn again";
+            EXPECT_EQ(clock.slept - slept, 20u * 250) << "the loop still looks at the network";
+            EXPECT_FALSE(running.getLobby()->pollsNetwork());
         }
     });
 }
@@ -161,6 +251,9 @@ TEST_F(FrameReuse, WhatChangesThePictureIsDrawnAtTheNextRenderTick) {
             {"the program loses the focus", [&] { engine().onActivate.emit(false); }},
             {"the program gets it back", [&] { engine().onActivate.emit(true); }},
             {"another menu", [&] { GUIMenuManagerN::instance().activateMenu(L"OPTIONEN_MENU", -1); }},
+            // A hidden tab that starts to blend in is no still screen.
+            {"the options' looks tab is clicked", [&] { clickWithoutPass(L"O_ReiterOptikButton"); }},
+            {"the options' general tab is clicked", [&] { clickWithoutPass(L"O_ReiterAllgButton"); }},
         };
         for (const auto& change : changes) {
             SCOPED_TRACE(change.change);

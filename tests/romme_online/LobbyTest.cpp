@@ -466,6 +466,27 @@ TEST_F(LobbyFixture, ARefusedRelayCheckEndsWithAMessage) {
     }
 }
 
+// Once the lobby is left, its relay check is no longer polled (a still screen
+// after it sleeps as long as before it) and what the check reports later is
+// no news: the player who gave up stays where he went.
+TEST_F(LobbyFixture, ALeftLobbyPollsNoRelayCheck) {
+    for (const bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "the check given up at once" : "the check passed, the lobby shown, then left");
+        messages->showCancelMessage(L"WARTE_AUF_RELAY", L"", true);
+        messages->cancelTarget = MessageMenusKiv::CANCEL_TO_MAIN_MENU;
+        lobby->probeRelayConnection();
+        EXPECT_TRUE(lobby->pollsNetwork());
+        if (!givenUp) ASSERT_TRUE(pump([&] { return currentMenu() == L"MULTIPLAYERMENU"; }));
+        // The main menu leaves online play, as the program does when it shows.
+        menus().activateMenu(L"HAUPTMENU", 0);
+        lobby->leaveMultiplayer(L"HAUPTMENU");
+        settle();
+        EXPECT_EQ(currentMenu(), L"HAUPTMENU");
+        EXPECT_FALSE(lobby->pollsNetwork());
+        EXPECT_FALSE(lobby->hasTrace());
+    }
+}
+
 // The program killed a moment ago still holds its connection at the relay:
 // started again, it proves the id with the key kept in its user folder and
 // gets in at once, with no wait and no refusal.
