@@ -111,7 +111,9 @@ void VelkorEngine::resetForTests() {
     renderTickUnchanged_ = false;
     presentedSignature_ = presentedFrames_ = reusedFrames_ = areaFrames_ = 0;
     stillSeconds_ = nullptr;
-    longSleeps_ = 0;
+    newsWaiting_ = nullptr;
+    newsLookSeconds_ = nullptr;
+    longSleeps_ = newsLooks_ = 0;
     renderTicksSinceInput_ = kRenderTicksToAnswerInput;
     window_.destroy();
     platform::clearMessages();
@@ -329,7 +331,7 @@ bool VelkorEngine::runPass() {
         const int stillMs = still > 0 ? wholeMilliseconds(std::min(still, kLongestSleep)) : 0;
         const bool inputAnswered = renderTicksSinceInput_ >= kRenderTicksToAnswerInput;
         if (stillMs > wait && stillMs > sleep && inputAnswered) {
-            platform::waitForMessage(static_cast<uint32_t>(stillMs));
+            sleepUntilStillEnds(stillMs);
             ++longSleeps_;
             // The time slept is stepped at once, as one tick of each kind, before
             // the input that ended the sleep is dispatched: what the input starts
@@ -352,6 +354,29 @@ bool VelkorEngine::runPass() {
     }
     if (sleep > 0) platform::sleepMs(static_cast<uint32_t>(sleep));
     return runState_ > 0;
+}
+
+// Sleeps the still time in looks for news: input, the still time's end, or
+// news found by a look end it.
+void VelkorEngine::sleepUntilStillEnds(int stillMs) {
+    const double look = newsWaiting_ && newsLookSeconds_ ? newsLookSeconds_() : 0.0;
+    const int lookMs = look > 0 ? std::max(1, wholeMilliseconds(look)) : stillMs;
+    const uint64_t start = platform::tickCount();
+    for (;;) {
+        const uint64_t sliceStart = platform::tickCount();
+        const uint64_t slept = sliceStart - start;
+        if (slept >= static_cast<uint64_t>(stillMs)) return;
+        const int slice = std::min(stillMs - static_cast<int>(slept), lookMs);
+        platform::waitForMessage(static_cast<uint32_t>(slice));
+        MSG message;
+        if (platform::peekMessage(message)) return;
+        const uint64_t now = platform::tickCount();
+        if (lookMs >= stillMs || now - start >= static_cast<uint64_t>(stillMs)) return;
+        // Woken before its time by what is no message (a music track's end).
+        if (now - sliceStart + 1 < static_cast<uint64_t>(slice)) return;
+        ++newsLooks_;
+        if (newsWaiting_()) return;
+    }
 }
 
 bool VelkorEngine::runTicks(int& nextTick) {

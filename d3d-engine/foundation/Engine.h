@@ -108,6 +108,14 @@ public:
     // before that input is handled. For a few render ticks after input the
     // loop does not sleep long, so that the input's answer is shown at once.
     void setStillSeconds(std::function<double()> stillSeconds) { stillSeconds_ = std::move(stillSeconds); }
+    // News that arrive without input (a socket's data) are looked for this
+    // often during such a sleep; a look that finds none is no tick, and the
+    // sleep goes on. An empty check or a period of 0 looks for none.
+    void setNewsCheck(std::function<bool()> newsWaiting, std::function<double()> lookSeconds) {
+        newsWaiting_ = std::move(newsWaiting);
+        newsLookSeconds_ = std::move(lookSeconds);
+    }
+    uint64_t newsLooks() const { return newsLooks_; }
     uint64_t longSleeps() const { return longSleeps_; }
     uint64_t presentedFrames() const { return presentedFrames_; }
     uint64_t reusedFrames() const { return reusedFrames_; }
@@ -155,6 +163,7 @@ private:
     // The frame, update and render ticks that are due; true when the render
     // tick kept the frame on screen.
     bool runTicks(int& nextTick);
+    void sleepUntilStillEnds(int stillMs);
 
     EngineInitParams initParams_;
     bool consoleVisible_ = false;
@@ -207,7 +216,10 @@ private:
     uint64_t areaFrames_ = 0;
     bool drawingArea_ = false;
     std::function<double()> stillSeconds_;
+    std::function<bool()> newsWaiting_;
+    std::function<double()> newsLookSeconds_;
     uint64_t longSleeps_ = 0;
+    uint64_t newsLooks_ = 0;
     // A click is handled in the update ticks after it and shown a tick or two
     // later: until then a kept frame does not mean the picture is at rest.
     static constexpr int kRenderTicksToAnswerInput = 3;

@@ -192,7 +192,14 @@ std::atomic<bool> gMusicFinished{false};
 class SdlMusic;
 SdlMusic* gCurrentMusic = nullptr;
 
-void onMusicFinished() { gMusicFinished.store(true); }
+void onMusicFinished() {
+    gMusicFinished.store(true);
+    // A loop asleep over a still screen wakes for the next track; the event
+    // itself is no input (pushing is safe from this thread).
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+}
 
 class SdlMusic : public MusicStream {
 public:

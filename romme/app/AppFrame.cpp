@@ -88,9 +88,10 @@ void QuendalRommeKiv::onUpdate() {
 }
 
 namespace {
-// Whatever is only polled (a music track that ended, a failed profile save) is seen this soon.
-constexpr double kLongestStill = 0.25;
-// News over the network are polled too: this soon they are on screen.
+// The table's preparation steps while the screen is still, one a look.
+constexpr double kPreparationLook = 0.25;
+// News over the network are looked for while the screen is still: this soon
+// they are on screen. A look that finds none costs no tick.
 constexpr double kNetworkLook = 0.1;
 constexpr uint64_t kNetworkBusyMs = 2000;
 
@@ -112,19 +113,29 @@ double QuendalRommeKiv::stillSeconds() const {
     if (music == MusicManager::FadingIn || music == MusicManager::FadingOut) return 0;
     // The trial's countdown is told every second.
     if (engine.getInitParams().display.trialActive) return 0;
-    // Online the news come over the network, not as input: the socket is looked at often.
     const std::wstring menu = activeMenuName();
-    const bool networked = isOnline() || (lobby && lobby->pollsNetwork()) || menu.rfind(L"MULTIPLAYER", 0) == 0;
+    const bool networked = networkLookSeconds() > 0;
     // A game's moves come as chains of packets, each answered at once: while data
     // flows, every tick looks, so a turn is not held a look's time per packet.
     if (networked && lobby && lobby->heardWithin(platform::tickCount(), kNetworkBusyMs)) return 0;
     if (chat && !chat->lines().empty()) return 0;
     if (game && tableMovesOnItsOwn(*game)) return 0;
-    double still = std::min(networked ? kNetworkLook : kLongestStill, GUIMenuManagerN::instance().stillSeconds());
+    // Nothing else is polled: the end of a music track wakes the loop, and a
+    // failed profile save comes from work done awake.
+    double still = GUIMenuManagerN::instance().stillSeconds();
+    if (tablePreparation != TablePreparation::None || !picturesAhead.empty() || heapToTrim)
+        still = std::min(still, kPreparationLook);
     if (still > 0) still = std::min(still, GUISystem::instance().stillSeconds());
     // The card-set preview steps once a second.
     if (appActive && menu == L"OPTIONEN_MENU") still = std::min(still, std::max(0.0, 1.0 - optionMenu->previewTimer));
     return still;
+}
+
+// Online the news come over the network, not as input: the sockets are looked at often.
+double QuendalRommeKiv::networkLookSeconds() const {
+    const bool networked =
+        isOnline() || (lobby && lobby->pollsNetwork()) || activeMenuName().rfind(L"MULTIPLAYER", 0) == 0;
+    return networked ? kNetworkLook : 0.0;
 }
 
 void QuendalRommeKiv::onRender() {

@@ -604,6 +604,10 @@ bool LobbyKiv::heardWithin(uint64_t now, uint64_t ms) const {
     return false;
 }
 
+bool LobbyKiv::hasNewsWaiting() const {
+    return (gameSocket && gameSocket->hasNewsWaiting()) || (probeSocket && probeSocket->hasNewsWaiting());
+}
+
 void LobbyKiv::update() {
     retiredSockets.clear();
     retiredProbes.clear();

@@ -93,6 +93,8 @@ public:
     bool hasTrace() const { return online || disconnecting || socketClosed || gameSocket != nullptr; }
     // A socket is open whose news are only seen when polled.
     bool pollsNetwork() const { return hasTrace() || probeSocket != nullptr; }
+    // A socket has something for update() to do at once.
+    bool hasNewsWaiting() const;
     // Data came or went within the last ms milliseconds: more is likely to follow at once.
     bool heardWithin(uint64_t now, uint64_t ms) const;
     Velkor::TCPRelaySocket* socket() const { return gameSocket.get(); }

@@ -177,6 +177,7 @@ QuendalRommeKiv::QuendalRommeKiv(const RommeAppOptions& appOptions) : startOptio
     engine.onUpdate.connect(this, &QuendalRommeKiv::onUpdate);
     engine.onRender.connect(this, &QuendalRommeKiv::onRender);
     engine.setStillSeconds([this] { return stillSeconds(); });
+    engine.setNewsCheck([this] { return lobby && lobby->hasNewsWaiting(); }, [this] { return networkLookSeconds(); });
     MouseState& mouse = DirectInputInterface::instance().getInputStates().mouse;
     mouse.onButtonPressed.connect(this, &QuendalRommeKiv::onMouseButtonDown);
     mouse.onButtonReleased.connect(this, &QuendalRommeKiv::onMouseButtonUp);
@@ -298,6 +299,7 @@ void QuendalRommeKiv::loadDataFiles() {
 
 QuendalRommeKiv::~QuendalRommeKiv() {
     VelkorEngine::instance().setStillSeconds(nullptr);
+    VelkorEngine::instance().setNewsCheck(nullptr, nullptr);
     // 1. The name lists.
     const std::wstring path = AppInfo::instance().getUserFolder() + L"/Namen.nam";
     if (!NamenManagerKiv::instance().save(path)) logError(L"Name lists: " + path + L" cannot be written");

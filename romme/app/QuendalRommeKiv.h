@@ -65,6 +65,8 @@ public:
     void onRender();
     // Seconds in which nothing but input changes the picture (0: something moves).
     double stillSeconds() const;
+    // How often a still screen looks for news over the network (0: it need not).
+    double networkLookSeconds() const;
     void drawFrame();
     void onMenuChanged(Velkor::GUIMenuN& now, Velkor::GUIMenuN* previous);
     void onAppActivate(const bool& active);

@@ -138,6 +138,13 @@ bool TCPRelayClient::hasPendingWork() { return transfer_.hasPendingWork(); }
 
 bool TCPRelayClient::hasOutgoingWork() { return transfer_.hasOutgoing(); }
 
+bool TCPRelayClient::hasNewsWaiting() {
+    if (!usable_ || socket_ < 0) return false;
+    if (shutdownRequested_ || hasPendingWork() || hasOutgoingWork()) return true;
+    pollfd entry{socket_, static_cast<short>(connected_ ? POLLIN : POLLOUT), 0};
+    return ::poll(&entry, 1, 0) != 0;
+}
+
 bool TCPRelayClient::enqueue(std::vector<uint8_t> message) {
     if (message.size() > relay::kMaxMessage) {
         log(1, "Enqueuing data to send failed. Data size greater than 65534 bytes.");

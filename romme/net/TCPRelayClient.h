@@ -38,6 +38,9 @@ public:
     // Own data not yet written whole and acknowledged by the relay.
     virtual bool hasOutgoingWork();
     virtual void update();
+    // Something for update() to do at once: data or a dial's end to read, own
+    // data to send, a close asked for. The relay's timers may wait a second.
+    bool hasNewsWaiting();
 
     bool connectToRelay(const std::string& address, int port);
     // The key this client proves its id with: the installation's unless set.

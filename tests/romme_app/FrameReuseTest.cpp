@@ -70,10 +70,11 @@ TEST_F(FrameReuse, AStillScreenIsNotDrawnAgainAndTheLoopSleepsUntilSomethingChan
         ASSERT_EQ(activeMenu(), L"HAUPTMENU");
         const struct {
             const wchar_t* menu;
-            uint64_t sleepMs; // a pass, not one a render tick (20 ms)
+            uint64_t sleepMs;      // a pass, not one a render tick (20 ms)
+            uint64_t looksPerPass; // for news over the network, each no tick
         } screens[] = {
-            {L"HAUPTMENU", 250},       // the longest the program sleeps
-            {L"MULTIPLAYERMENU", 100}, // online news are only polled: looked for this often
+            {L"HAUPTMENU", 1000, 0},      // the longest the loop sleeps: nothing is polled
+            {L"MULTIPLAYERMENU", 1000, 9}, // online news are looked for every 100 ms
         };
         for (const auto& screen : screens) {
             SCOPED_TRACE(wideToUtf8(screen.menu));
@@ -81,11 +82,37 @@ TEST_F(FrameReuse, AStillScreenIsNotDrawnAgainAndTheLoopSleepsUntilSomethingChan
             pass(100); // the menu blends in
             settle();
             const int presents = device->presents;
-            const uint64_t slept = clock.slept;
+            const uint64_t slept = clock.slept, looks = engine().newsLooks();
             loopPasses(20);
             EXPECT_EQ(device->presents, presents) << "the still screen was drawn again";
             EXPECT_EQ(clock.slept - slept, 20u * screen.sleepMs);
+            EXPECT_EQ(engine().newsLooks() - looks, 20u * screen.looksPerPass);
         }
+    });
+}
+
+// A solo table waiting for the user's move sleeps the loop's longest sleep a
+// pass; the user's input ends that sleep at once.
+TEST_F(FrameReuse, AStillSoloTableSleepsUntilTheUsersInput) {
+    runProgram([&](QuendalRommeKiv& running) {
+        auto* device = dynamic_cast<platform::RecordingDevice*>(D3DInterface::instance().getDevice());
+        ASSERT_NE(device, nullptr);
+        RommeKiv* game = dealtTableInFlight(running);
+        ASSERT_NE(game, nullptr);
+        passUntilTheUsersTurn(*game);
+        ASSERT_TRUE(game->getCurrentPlayer() && game->getCurrentPlayer()->isHuman());
+        settle();
+        const int presents = device->presents;
+        const uint64_t slept = clock.slept, looks = engine().newsLooks();
+        loopPasses(20);
+        EXPECT_EQ(device->presents, presents) << "the still table was drawn again";
+        EXPECT_EQ(clock.slept - slept, 20u * 1000);
+        EXPECT_EQ(engine().newsLooks(), looks) << "a solo table looks at no network";
+
+        const uint64_t beforeInput = clock.slept;
+        platform::postMessage(engine().getWindow().getHandle(), WM_MOUSEMOVE, 0, 0);
+        engine().runPass();
+        EXPECT_LT(clock.slept - beforeInput, 1000u) << "input waited for the sleep's end";
     });
 }
 
@@ -151,10 +178,11 @@ TEST_F(FrameReuse, AfterALobbyVisitTheStillMainMenuSleepsAsLongAsBefore) {
             ASSERT_EQ(activeMenu(), L"HAUPTMENU");
             settle();
             const int presents = device->presents;
-            const uint64_t slept = clock.slept;
+            const uint64_t slept = clock.slept, looks = engine().newsLooks();
             loopPasses(20);
             EXPECT_EQ(device->presents, presents) << "the still screen was drawn again";
-            EXPECT_EQ(clock.slept - slept, 20u * 250) << "the loop still looks at the network";
+            EXPECT_EQ(clock.slept - slept, 20u * 1000);
+            EXPECT_EQ(engine().newsLooks(), looks) << "the loop still looks at the network";
             EXPECT_FALSE(running.getLobby()->pollsNetwork());
         }
     });

@@ -539,6 +539,9 @@ protected:
         options.drive = [&](QuendalRommeKiv& running) {
             app = &running;
             if (!engine().beginRun()) return -1;
+            // A still screen's sleep (up to a second a pass, in looks that take
+            // no real time here) would move this clock ahead of real time.
+            engine().setFrameReuse(true, false);
             pass();
             realStart = std::chrono::steady_clock::now();
             clockStart = clock.now;

@@ -237,6 +237,49 @@ TEST_F(EngineTest, AStillPictureSleepsUntilTheProgramsNextChange) {
     engine().onWindowMessage.disconnect(&messages);
 }
 
+// A still screen that waits for news over the network looks for them while it
+// sleeps: a look that finds none is no tick, news end the sleep at once.
+TEST_F(EngineTest, LooksForNewsWithoutATickWhileTheScreenIsStill) {
+    ASSERT_TRUE(paintAStillPicture());
+    engine().setStillSeconds([] { return 0.5; });
+    int looksToNews = -1; // -1: none come
+    double lookSeconds = 0.1;
+    engine().setNewsCheck([&] { return looksToNews >= 0 && looksToNews-- == 0; }, [&] { return lookSeconds; });
+    Counter counter;
+    counter.connect(engine());
+    ASSERT_TRUE(engine().beginRun());
+    for (int i = 0; i < 5; ++i) {
+        clock.now += 20;
+        engine().runPass();
+    }
+    engine().runPass(); // settles into the long sleep
+    const struct {
+        const char* what;
+        int looksToNews;
+        double lookSeconds;
+        uint64_t sleptMs;
+        uint64_t looks;
+    } cases[] = {
+        {"no news: the whole still time in looks", -1, 0.1, 500, 4},
+        {"news at the third look end the sleep", 2, 0.1, 300, 3},
+        {"nothing to look for", -1, 0.0, 500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        looksToNews = c.looksToNews;
+        lookSeconds = c.lookSeconds;
+        const uint64_t slept = clock.slept, looks = engine().newsLooks();
+        const int updates = counter.updates, renders = counter.renders;
+        engine().runPass();
+        EXPECT_EQ(clock.slept - slept, c.sleptMs);
+        EXPECT_EQ(engine().newsLooks() - looks, c.looks);
+        // The tick before the sleep and the one that steps the time slept, looks or not.
+        EXPECT_EQ(counter.updates - updates, 2);
+        EXPECT_EQ(counter.renders - renders, 2);
+    }
+    engine().setNewsCheck(nullptr, nullptr);
+}
+
 // A click whose answer reaches the picture only a few update ticks later: the
 // render tick after the click keeps its frame, yet the loop must not sleep
 // the still time before the answer is drawn.
