@@ -19,6 +19,8 @@ SDL_AudioDeviceID mixerDevice() {
     return found;
 }
 
+bool g_holdPaused = false;
+
 bool audible() {
     if (Mix_Playing(-1) > 0) return true;
     return Mix_PlayingMusic() && !Mix_PausedMusic() && Mix_VolumeMusic(-1) > 0;
@@ -29,13 +31,18 @@ bool audible() {
 void pauseWhileSilent() {
     const SDL_AudioDeviceID device = mixerDevice();
     if (!device) return;
-    const bool wanted = !audible();
+    const bool wanted = g_holdPaused || !audible();
     if (wanted != (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PAUSED)) SDL_PauseAudioDevice(device, wanted ? 1 : 0);
 }
 
 bool devicePaused() {
     const SDL_AudioDeviceID device = mixerDevice();
     return device && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PAUSED;
+}
+
+void holdPaused(bool hold) {
+    g_holdPaused = hold;
+    pauseWhileSilent();
 }
 
 } // namespace mixeridle

@@ -11,4 +11,7 @@ void pauseWhileSilent();
 // True while the mixer's device is open and paused.
 bool devicePaused();
 
+// Keeps the device paused whatever plays (tests, whose sounds end on the engine clock).
+void holdPaused(bool hold);
+
 } // namespace mixeridle

@@ -88,6 +88,7 @@ TovApplication::TovApplication(const TovApplicationSettings& s) : fullscreenHono
     bool audioOpen = Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) == 0;
     if (!audioOpen) SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Mix_OpenAudio: %s", Mix_GetError());
     Mix_AllocateChannels(16);
+    mixeridle::pauseWhileSilent();
 
     SDL_DisplayMode desktop = desktopMode();
     bool fixedSize = settings.initialWidth > 0 && settings.initialHeight > 0;

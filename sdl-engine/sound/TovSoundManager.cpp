@@ -1,11 +1,13 @@
 #include "sound/TovSoundManager.h"
 
+#include "core/TovClock.h"
 #include "core/TovFileSystem.h"
 #include "MixerIdle.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -15,7 +17,38 @@ namespace {
 // Guards the instance pointer as seen by the hook and the finished-channel queue.
 std::mutex g_queueLock;
 TovSoundManager* g_instance = nullptr;
+bool g_playbackOnEngineClock = false;
+
+// Length of a chunk at the opened device's format; 0 without a device.
+uint32_t playedLengthMs(const Mix_Chunk* chunk) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!chunk || !Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0;
+    const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(format) / 8) * uint64_t(channels);
+    if (frameBytes == 0) return 0;
+    // Rounded up: a sound has not ended before its last sample.
+    const uint64_t frames = uint64_t(chunk->alen) / frameBytes;
+    return uint32_t((frames * 1000u + uint64_t(frequency) - 1) / uint64_t(frequency));
+}
 } // namespace
+
+void TovSoundManager::setPlaybackOnEngineClock(bool on) {
+    g_playbackOnEngineClock = on;
+    mixeridle::holdPaused(on);
+}
+
+void TovSoundManager::haltSoundsPlayedOut() {
+    if (!g_playbackOnEngineClock) return;
+    const uint32_t now = tovTicks();
+    // Only a channel's newest entry is what it plays; older ones wait for their report.
+    std::vector<int> seen;
+    for (auto it = m_playing.rbegin(); it != m_playing.rend(); ++it) {
+        if (std::find(seen.begin(), seen.end(), it->channel) != seen.end()) continue;
+        seen.push_back(it->channel);
+        if (now - it->startedAt >= playedLengthMs(it->sound->chunk) && Mix_Playing(it->channel))
+            Mix_HaltChannel(it->channel);
+    }
+}
 
 TovSoundManager& TovSoundManager::instance() {
     if (!g_instance) {
@@ -98,6 +131,7 @@ std::string TovSoundManager::playSound(const std::string& name, double volume) {
     if (level > 128) level = 128;
 
     TovSound* sound = it->second;
+    haltSoundsPlayedOut();
     Mix_VolumeChunk(sound->chunk, level);
     int channel = Mix_PlayChannelTimed(-1, sound->chunk, 0, -1);
     if (channel < 0) return std::string();
@@ -112,11 +146,12 @@ std::string TovSoundManager::playSound(const std::string& name, double volume) {
         id = "TOV_PS_" + std::to_string(channel);
         for (int i = 0; i < 10; ++i) id += static_cast<char>('0' + std::rand() % 10);
     }
-    m_playing.push_back(TovPlayingSound{sound, channel, id});
+    m_playing.push_back(TovPlayingSound{sound, channel, id, tovTicks()});
     return id;
 }
 
 void TovSoundManager::processFinishedChannels() {
+    haltSoundsPlayedOut();
     int channel;
     while (takeFinishedChannel(channel)) {
         std::vector<std::string> removed;

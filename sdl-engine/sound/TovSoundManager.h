@@ -2,6 +2,7 @@
 // Short sound effects by name on SDL_mixer channels.
 
 #include <boost/signals2/signal.hpp>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -24,6 +25,7 @@ struct TovPlayingSound {
     TovSound* sound = nullptr;
     int channel = -1;
     std::string playId;
+    uint32_t startedAt = 0;  // engine ticks
 };
 
 class TovSoundManager {
@@ -68,12 +70,19 @@ public:
     // The Skat program's bookkeeping: no play ids, no finished signal, no channel volume.
     bool simpleBookkeeping = false;
 
+    // Tests: the device stays paused and a sound ends when its length has passed on the
+    // engine clock. Free channels and the order of what follows a sound's end (the voices'
+    // next words, the play ids drawn from rand()) then do not depend on the machine's speed.
+    static void setPlaybackOnEngineClock(bool on);
+
     // Called by SDL_mixer, possibly on its audio thread: only queues the channel.
     static void channelFinishedHook(int channel);
 
 private:
     TovSoundManager();
     bool takeFinishedChannel(int& channel);
+    // With playback on the engine clock: halts the channels whose sound has had its length.
+    void haltSoundsPlayedOut();
 
     std::unordered_map<std::string, TovSound*> m_sounds;
     std::unordered_map<std::string, std::string> m_deferred;  // name -> path, not yet decoded

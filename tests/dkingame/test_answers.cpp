@@ -405,12 +405,23 @@ TEST(IngameAnswers, AnAnnouncementClickedWhileAComputerSearchesShowsItsBubbleFor
         a.clock.advance(40);  // a search of some seconds
         return a.clock.now();
     });
-    // the user plays his card; a computer seat searches next
+    // the user plays a card that does not take the trick: a computer seat leads the next
+    // one and searches
+    model::Spiel* spiel = a.app->partie->getSpiel();
     const model::KartenStapel& hand = user->getHand();
-    for (unsigned i = 0; i < hand.size() && !user->gewaehlteKarte; ++i)
-        if (user->isKarteErlaubt(hand.getKarte(i)))
-            user->gewaehlteKarte = hand.getKarte(i);
-    ASSERT_NE(user->gewaehlteKarte, nullptr);
+    for (unsigned i = 0; i < hand.size() && !user->gewaehlteKarte; ++i) {
+        model::Karte* k = hand.getKarte(i);
+        if (!user->isKarteErlaubt(k))
+            continue;
+        model::Stich probe = *spiel->getAktuellerStich();
+        probe.karten.push_back(k);
+        model::Player* winner = nullptr;
+        model::Karte* winningCard = nullptr;
+        spiel->getStichGewinner(probe, winner, winningCard, int(spiel->getStiche().size()));
+        if (winner != user)
+            user->gewaehlteKarte = k;
+    }
+    ASSERT_NE(user->gewaehlteKarte, nullptr) << "every card of the user takes the trick";
     for (int pass = 0; pass < 2000 && said.empty(); ++pass)
         a.harness->frame(16);
     searchTakesTime = false;

@@ -71,7 +71,9 @@ TEST(IngameSound, SpeechThrottleChainVoiceSwitchLanguageAndVolume) {
     EXPECT_EQ(playing(a).size(), 1u);
     a.clock.advance(150);
     bert->say("KONTRA", true, 1.0);
-    EXPECT_EQ(playing(a).size(), 2u) << "0.45 s later the next word is spoken";
+    const std::vector<std::string> now = playing(a);
+    EXPECT_NE(std::find(now.begin(), now.end(), bert->fullSoundName("SOUND_KONTRA")), now.end())
+        << "0.45 s later the next word is spoken";
 
     // Chained keywords: one after the other, each when the one before has finished.
     a.app->getSoundManager()->stopAllSounds();

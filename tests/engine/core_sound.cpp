@@ -17,6 +17,13 @@ using namespace TovEngine;
 
 namespace {
 
+// The state of the one audio device the program opened (SDL_mixer's).
+SDL_AudioStatus mixerDeviceStatus() {
+    for (SDL_AudioDeviceID id = 1; id <= 8; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return SDL_GetAudioDeviceStatus(id);
+    return SDL_AUDIO_STOPPED;
+}
+
 class CoreSound : public testing::Test {
 protected:
     void SetUp() override {
@@ -150,6 +157,34 @@ TEST_F(CoreSound, FinishedSoundsAreHandedToTheMainLoop) {
     EXPECT_EQ(finished.size(), 2u);
 }
 
+// Under a test clock the device stays paused and a sound ends when its length has passed on
+// that clock, however long the machine takes meanwhile: what follows (a voice's next word,
+// a free channel for the next sound) comes at the same pass on every run.
+TEST_F(CoreSound, UnderATestClockSoundsEndOnThatClock) {
+    TovTest::FakeClock clock;
+    TovTest::TestHarness h(*app, &clock);
+    h.frame(0);
+    const std::string id = sm->playSound("SHORT", 1.0);  // 30 ms
+    ASSERT_NE(id, "");
+    EXPECT_EQ(mixerDeviceStatus(), SDL_AUDIO_PAUSED);
+    SDL_Delay(200);
+    h.frame(29);
+    EXPECT_TRUE(finished.empty()) << "ended on the machine's time";
+    EXPECT_EQ(sm->playing().size(), 1u);
+    h.frame(1);
+    EXPECT_EQ(finished, std::vector<std::string>{"SHORT"});
+    EXPECT_TRUE(sm->playing().empty());
+
+    // Every channel busy: a sound is refused until the clock frees one, then takes it.
+    for (int i = 0; i < 15; ++i) ASSERT_NE(sm->playSound("LONG", 1.0), "") << i;
+    ASSERT_NE(sm->playSound("SHORT", 1.0), "");
+    EXPECT_EQ(sm->playSound("SHORT", 1.0), "");
+    clock.advance(30);
+    EXPECT_NE(sm->playSound("SHORT", 1.0), "") << "the played-out channel is free again";
+    EXPECT_EQ(sm->playing().size(), 16u);
+    EXPECT_EQ(finished.size(), 2u);
+}
+
 TEST_F(CoreSound, SkatBookkeepingHasNoIdsAndNoSignal) {
     sm->simpleBookkeeping = true;
     EXPECT_EQ(sm->playSound("LONG", 1.0), "");
@@ -186,14 +221,6 @@ TEST_F(CoreSound, MusicPlayer) {
     EXPECT_TRUE(music.isStopped());
 }
 
-namespace {
-// The state of the one audio device the program opened (SDL_mixer's).
-SDL_AudioStatus mixerDeviceStatus() {
-    for (SDL_AudioDeviceID id = 1; id <= 8; ++id)
-        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return SDL_GetAudioDeviceStatus(id);
-    return SDL_AUDIO_STOPPED;
-}
-} // namespace
 
 // With nothing to hear, SDL's audio thread has nothing to mix: the device waits paused and
 // runs again the moment a sound or music starts.

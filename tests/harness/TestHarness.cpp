@@ -4,6 +4,7 @@
 #include "gfx/TovTextCache.h"
 #include "gui/TovMenuManager.h"
 #include "gui/TovWindow.h"
+#include "sound/TovSoundManager.h"
 
 #include <SDL_image.h>
 
@@ -36,14 +37,16 @@ FakeClock::FakeClock(uint32_t startMs) : m_now(startMs) {
         m_now += ms;
         m_slept += ms;
     });
-    // The text cache ages its entries on the same clock.
+    // The text cache ages its entries on the same clock, and sounds end on it.
     TovEngine::TovTextCache::instance().setClock([]() -> double { return TovEngine::tovTicks(); });
+    TovEngine::TovSoundManager::setPlaybackOnEngineClock(true);
 }
 
 FakeClock::~FakeClock() {
     TovEngine::setTovTickSource(nullptr);
     TovEngine::setTovDelayFunction(nullptr);
     TovEngine::TovTextCache::instance().setClock([]() -> double { return SDL_GetTicks(); });
+    TovEngine::TovSoundManager::setPlaybackOnEngineClock(false);
 }
 
 TestHarness::TestHarness(TovEngine::TovApplication& app, FakeClock* clock) : m_app(app), m_clock(clock) {}
