@@ -430,6 +430,7 @@ void RelayServer::stop() {
     addressWaiting_.clear();
     receiverAddressHolding_.clear();
     addressTaken_.clear();
+    holders_ = 0;
     relayedBytes_ = 0;
     outstandingBytes_ = 0;
     if (listenFd_ >= 0) ::close(listenFd_);
@@ -987,6 +988,10 @@ bool RelayServer::stalled(const Connection& connection, uint64_t at) const {
     return stalledBeyondHeld(connection, at) || (!connection.held.empty() && stallLasted(at, connection.heldSince));
 }
 
+size_t RelayServer::takenBy(const Connection& connection) const {
+    return std::max(connection.transfer.incomingBytes(), connection.transfer.incomingAnnounced()) + connection.held.capacity();
+}
+
 bool RelayServer::readPaused(const Connection& connection) const {
     if (heldBytes() <= kRelayedBudget || !connection.held.empty() || connection.transfer.incomingBytes() > 0) return false;
     const auto taken = addressTaken_.find(connection.remoteAddress);
@@ -1008,13 +1013,14 @@ void RelayServer::takeStock(uint64_t at) {
         if (c.held.empty()) c.heldSince = at;
         if (c.transfer.incomingBytes() == 0) c.incomingSince = at;
         for (const auto& message : c.own) outstandingBytes_ += message.size();
-        outstandingBytes_ += c.transfer.queuedBytes() + c.transfer.incomingBytes() + c.held.capacity();
-        if (const size_t taken = c.transfer.incomingBytes() + c.held.capacity()) addressTaken_[c.remoteAddress] += taken;
+        outstandingBytes_ += c.transfer.queuedBytes() + takenBy(c);
+        if (const size_t taken = takenBy(c)) addressTaken_[c.remoteAddress] += taken;
         const size_t waitsFor = c.waitingBytes + c.transfer.queuedBytes();
         if (waitsFor == 0) continue;
         ++holders;
         receiverAddressHolding_[c.remoteAddress] += waitsFor;
     }
+    holders_ = holders;
     receiverPart_ = std::max(kReceiverFloor, kRelayedBudget / std::max<size_t>(holders, 1));
     addressPart_ = std::max(kReceiverFloor, kRelayedBudget / std::max<size_t>(receiverAddressHolding_.size(), 1));
 }
@@ -1070,6 +1076,14 @@ void RelayServer::queueRelayed(uint64_t sender, uint32_t address, Connection& re
         receiver.turns.push_back(sender);
     }
     const size_t size = message.size();
+    // A receiver or receiver address that holds its first bytes shrinks everyone's part at
+    // once: a round that fills many receivers cannot give each the whole budget.
+    if (receiver.waitingBytes + receiver.transfer.queuedBytes() == 0) {
+        ++holders_;
+        receiverPart_ = std::max(kReceiverFloor, kRelayedBudget / holders_);
+    }
+    if (receiverAddressHolding_[receiver.remoteAddress] == 0)
+        addressPart_ = std::max(kReceiverFloor, kRelayedBudget / receiverAddressHolding_.size());
     queue->second.bytes += size;
     queue->second.messages.push_back(std::move(message));
     receiver.waitingBytes += size;
@@ -1163,6 +1177,9 @@ void RelayServer::feed(Connection& connection) {
         return;
     }
     if (connection.waiting.empty()) return;
+    // What leaves the waiting bytes is held on in the transfer until the next stock is taken.
+    const size_t queuedBefore = connection.transfer.queuedBytes();
+    const auto stillHeld = [&] { outstandingBytes_ += connection.transfer.queuedBytes() - queuedBefore; };
     // As many waiting messages as one transfer carries, a turn for each sender.
     std::vector<std::vector<uint8_t>> taken;
     size_t bundleSize = kCommandLength;
@@ -1195,6 +1212,7 @@ void RelayServer::feed(Connection& connection) {
     }
     if (taken.size() == 1) {
         connection.transfer.enqueue(std::move(taken.front()));
+        stillHeld();
         return;
     }
     // "bundle": each message as its length (u32) and its sender id and data.
@@ -1206,8 +1224,9 @@ void RelayServer::feed(Connection& connection) {
         bundle.insert(bundle.end(), length, length + 4);
         bundle.insert(bundle.end(), message.begin() + kCommandLength, message.end());
     }
-    if (connection.transfer.enqueue(std::move(bundle))) return;
-    for (auto& message : taken) connection.transfer.enqueue(std::move(message));
+    if (!connection.transfer.enqueue(std::move(bundle)))
+        for (auto& message : taken) connection.transfer.enqueue(std::move(message));
+    stillHeld();
 }
 
 void RelayServer::writeTo(Connection& connection, uint64_t at) {
@@ -1246,13 +1265,13 @@ void RelayServer::update(int timeoutMs) {
             Connection& connection = *connections_[i];
             // Judged again with what this round took so far, so one round cannot take from every address at once.
             if (!(events & (POLLERR | POLLHUP)) && readPaused(connection)) continue;
-            const size_t before = connection.transfer.incomingBytes();
+            const size_t takenBefore = takenBy(connection);
             readFrom(connection, at);
-            const size_t after = connection.closed ? 0 : connection.transfer.incomingBytes();
-            if (after > before) {
-                outstandingBytes_ += after - before;
-                addressTaken_[connection.remoteAddress] += after - before;
-            }
+            const size_t takenAfter = connection.closed ? 0 : takenBy(connection);
+            // A message begun counts whole, and one that came in and waits held back still counts.
+            outstandingBytes_ = outstandingBytes_ + takenAfter - std::min(outstandingBytes_ + takenAfter, takenBefore);
+            size_t& taken = addressTaken_[connection.remoteAddress];
+            taken = taken + takenAfter - std::min(taken + takenAfter, takenBefore);
         }
         if (listenFd_ >= 0 && (fds[0].revents & POLLIN)) acceptNew(at);
     }

@@ -206,6 +206,8 @@ private:
     void takeStock(uint64_t at);
     // Short beyond the eviction mark: closes stalled holders, the biggest first.
     void evictStalled(uint64_t at);
+    // Its own message under way in (as announced: what it takes once in) and the one held back.
+    size_t takenBy(const Connection& connection) const;
     bool readPaused(const Connection& connection) const;
     void fault(Connection& connection, const std::string& what);
     void closeConnection(Connection& connection, const std::string& why);
@@ -246,6 +248,7 @@ private:
     size_t outstandingBytes_ = 0;
     std::unordered_map<uint32_t, size_t> receiverAddressHolding_;
     std::unordered_map<uint32_t, size_t> addressTaken_; // own messages under way in or held, by sender address
+    size_t holders_ = 0; // receivers with bytes waiting or under way to them
     size_t receiverPart_ = kRelayedBudget;
     size_t addressPart_ = kRelayedBudget;
     uint64_t logWindowStart_ = 0;

@@ -794,12 +794,48 @@ TEST_F(ServerTest, ReceiversThatNeverAcknowledgeCannotStallATable) {
     join(filler, numberedId(29999), "Rest", 'C', "127.0.25.1");
     fillTheRest(*this, filler, {numberedId(20000), numberedId(20001), numberedId(20002), numberedId(20003)});
     ASSERT_TRUE(tableTalks(*this, host, guest, {}, std::string(2000, 'z'))) << "the table's message was taken and delivered while the relay is short";
-    clock.now += Velkor::relay::kStallMs + 1;
-    runUntil([] { return false; }, stepHostile, 300);
+    // Those left take the room the closed ones made and stall in their turn: a second later
+    // they go as well.
+    for (int pass = 0; pass < 2; ++pass) {
+        clock.now += Velkor::relay::kStallMs + 1;
+        runUntil([] { return false; }, stepHostile, 300);
+    }
     EXPECT_LE(server->heldBytes(), Velkor::relay::kEvictionMark) << "the stalled holders were closed";
     EXPECT_LT(server->connectionCount(), static_cast<size_t>(kHostile) + 2);
     EXPECT_TRUE(tableTalks(*this, host, guest, {}, "weiter"));
     EXPECT_FALSE(host.closedByPeer || guest.closedByPeer);
+}
+
+// Many connections from few addresses, each sending the largest messages to one that
+// never acknowledges: once the relay is short, an address's connections take in about
+// one message beyond its share, not one each, also within a single round.
+TEST_F(ServerTest, AnAddressTakesInNoMoreThanItsShareWhileTheRelayIsShort) {
+    restartWith([](Velkor::relay::RelayServerOptions& options) { options.maxConnections = 400; });
+    constexpr int kAddresses = 24, kPerAddress = 12, kHostile = kAddresses * kPerAddress;
+    std::vector<std::unique_ptr<RawPeer>> hostile;
+    for (int i = 0; i < kHostile; ++i) {
+        hostile.push_back(std::make_unique<RawPeer>());
+        const std::string from = "127.0.40." + std::to_string(1 + i / kPerAddress);
+        join(*hostile.back(), numberedId(40000 + i), "Senke", 'C', from.c_str());
+        hostile.back()->acknowledges = false;
+    }
+    const std::string large(60000, 'H');
+    for (int i = 0; i < kHostile; ++i)
+        for (int k = 0; k < 2; ++k) hostile[i]->transfer.enqueue(relayMessage(numberedId(40000 + (i + 1) % kHostile), large));
+    size_t most = 0;
+    for (int settled = 0, rounds = 0; settled < 200 && rounds < 20000; ++rounds) {
+        server->update(0);
+        for (auto& peer : hostile) peer->step();
+        const size_t held = server->heldBytes();
+        settled = held > most ? 0 : settled + 1;
+        most = std::max(most, held);
+        if (rounds % 20 == 19) usleep(100);
+    }
+    EXPECT_GT(most, Velkor::relay::kRelayedBudget) << "the relay ran short";
+    // What waits and goes out stays near the budget; per address come its share and the
+    // messages under way when it was reached. It was a message for each connection.
+    const size_t bound = Velkor::relay::kRelayedBudget + kAddresses * (Velkor::relay::kAddressTakenShare + 2 * Velkor::relay::kMaxMessage);
+    EXPECT_LE(most, bound) << "held at most " << most << " bytes";
 }
 
 // Senders from many addresses park messages at receivers that never

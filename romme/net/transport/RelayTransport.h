@@ -121,8 +121,9 @@ public:
     uint64_t outgoingProgress() const { return outgoingProgress_; }
     size_t queuedBytes() const { return queuedBytes_; }
     size_t queuedMessages() const { return queue_.size(); }
-    // What the message under way in has taken so far.
+    // What the message under way in has taken so far, and what it announced.
     size_t incomingBytes() const { return incoming_.capacity(); }
+    size_t incomingAnnounced() const { return receiving_ ? announced_ : 0; }
     int headFailCount() const { return queue_.empty() ? 0 : queue_.front().failCount; }
     // The head message went out whole and its answer is overdue.
     bool ackOverdue(uint64_t nowMs) const;
