@@ -57,6 +57,18 @@ struct ShellRun {
         }
         return false;
     }
+    // Until the process catches the signal (SDL turns it into a quit from its start on):
+    // before that it would only be killed. False when it did not come to that in time.
+    bool waitUntilItCatches(int signal, int seconds = 30) const {
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        for (int i = 0; i < seconds * 20; ++i) {
+            std::istringstream lines(TovTest::readWholeFile(status));
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1u)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // Exit status, or -1000 when it did not end in time (then it is killed).
     int wait(int seconds = 30) {
         for (int i = 0; i < seconds * 20; ++i) {
@@ -119,8 +131,9 @@ TEST(Shell, OptionsApplyAndTerminationSavesTheConfiguration) {
 TEST(Shell, WithoutLogOptionsOnlyErrorsAndWarningsAreLogged) {
     ShellRun shell;
     shell.start({}, {"VELKOR_SHELL_CONSOLE=E_Exit 1", "XDG_DUMMY=1"});
-    // Without ENABLE_INGAME_CONSOLE the console cannot end it: close it instead.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Without ENABLE_INGAME_CONSOLE the console cannot end it: close it instead, once it
+    // takes the close as a quit (nothing of its start is logged to wait for).
+    ASSERT_TRUE(shell.waitUntilItCatches(SIGTERM));
     kill(shell.pid, SIGTERM);
     EXPECT_EQ(shell.wait(), 0);
     const std::string log = shell.log();
