@@ -29,7 +29,17 @@ struct Relay {
     pid_t pid = 0;
     int port = 0;
     std::string owners;
+    bool attached = false;
     bool start(std::vector<std::string> extra) {
+        // BENCH_RELAY_PORT (and BENCH_RELAY_PID for its figures) turns the
+        // attack on a relay already running, e.g. one that programs play on.
+        if (const char* given = std::getenv("BENCH_RELAY_PORT")) {
+            attached = true;
+            port = std::atoi(given);
+            const char* givenPid = std::getenv("BENCH_RELAY_PID");
+            pid = givenPid ? std::atoi(givenPid) : 0;
+            return port > 0;
+        }
         const std::string server = std::string(CG_BINARY_DIR) + "/bin/romme-relay/romme-relay";
         port = freePort();
         owners = "/tmp/bench-relay-owners-" + std::to_string(::getpid()) + "-" + std::to_string(port);
@@ -63,7 +73,7 @@ struct Relay {
         return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
     void stop() {
-        if (pid <= 0) return;
+        if (attached || pid <= 0) return;
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         pid = 0;

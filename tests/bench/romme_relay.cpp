@@ -7,6 +7,8 @@
 //   bench_romme_relay attack [seconds]   flood, logins, memory (at most 20 s), resets, stall and departures
 //   bench_romme_relay flood|logins|memory|resets|stall|departures [seconds]
 //   bench_romme_relay leaves [seconds]   84,000 logins in 300 s that write to one receiver and leave
+// With BENCH_RELAY_PORT (and BENCH_RELAY_PID) set, the attack cases go to that
+// running relay instead of starting their own.
 #include "FreePort.h"
 #include "Logger.h"
 #include "TCPRelayClient.h"
