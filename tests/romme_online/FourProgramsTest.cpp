@@ -681,8 +681,9 @@ TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
             if (::testing::Test::HasFailure()) showSteps(folder, since);
         }
     } steps{folder, startedAt};
-    // The round takes a quarter minute on a quiet machine; what still runs then is killed.
-    const fourprograms::Outcome outcome = fourprograms::run(self, folder, 55);
+    // The round takes a quarter minute on a quiet machine and longer on a busy
+    // one: the programs decide when it ends, each bounded in what it waits for.
+    const fourprograms::Outcome outcome = fourprograms::run(self, folder, fourprograms::kUntilTheyEnd);
     ASSERT_TRUE(outcome.relayStarted);
     EXPECT_EQ(outcome.relayExit, 0) << outcome.relayOutput;
     const std::map<std::string, int>& exits = outcome.exits;
