@@ -140,21 +140,6 @@ protected:
             if (other != role && readLines(folder + "/" + other + ".states").size() < count) return false;
         return true;
     }
-    void clickWindow(GUIWindow* window) {
-        ASSERT_NE(window, nullptr);
-        // A menu blends its windows in: the click waits until the window rests.
-        FloatRect last = window->rect();
-        for (int still = 0, i = 0; still < 3 && i < 400; ++i) {
-            tick();
-            const FloatRect& now = window->rect();
-            still = now.left == last.left && now.top == last.top && now.right == last.right && now.bottom == last.bottom
-                        ? still + 1 : 0;
-            last = now;
-        }
-        const FloatRect& rect = window->rect();
-        clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-    }
-    void clickNamed(const std::wstring& name) { clickWindow(windowById(name)); }
     void note(const std::string& what) { appendLine(folder + "/" + role + ".notes", what); }
 
     // One key as the keyboard's poll reports it: down, then up.
