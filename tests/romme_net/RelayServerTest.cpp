@@ -998,20 +998,37 @@ TEST(RelayServerOptions, CommandLine) {
     }
 }
 
+namespace {
+
+// The relay program started with `args` (its path first), its error output on
+// the pipe `output` (the write end closed here); `inChild` runs in the child
+// before the program starts. -1 where it did not start.
+pid_t startRelayProgram(std::vector<std::string> args, int (&output)[2], void (*inChild)() = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (pipe(output) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], STDERR_FILENO);
+        if (inChild) inChild();
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(output[1]);
+    if (pid < 0) ::close(output[0]);
+    return pid;
+}
+
+} // namespace
+
 TEST(RelayServerProgram, SignalsEndItCleanly) {
     const std::string program = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
     const std::string owners = ::testing::TempDir() + "/relay-signals-owners-" + std::to_string(::getpid());
     for (int signal : {SIGINT, SIGTERM}) {
         int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        const pid_t pid = fork();
+        const pid_t pid = startRelayProgram({program, "--port", "0", "--log-level", "0", "--owners", owners}, output);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(output[1], STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", "--owners", owners.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(output[1]);
         // signalled once it says it listens, so its handlers are in place
         std::string said;
         char buffer[256];
@@ -1028,17 +1045,11 @@ TEST(RelayServerProgram, SignalsEndItCleanly) {
     // a connection limit the process cannot hold descriptors for is refused
     {
         int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(output[1], STDERR_FILENO);
+        const pid_t pid = startRelayProgram({program, "--port", "0", "--max-connections", "100000"}, output, [] {
             const rlimit files{64, 64};
             setrlimit(RLIMIT_NOFILE, &files);
-            execl(program.c_str(), program.c_str(), "--port", "0", "--max-connections", "100000", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(output[1]);
+        });
+        ASSERT_GE(pid, 0);
         // it must end by itself; one that listens instead is stopped after a while
         std::string said;
         char buffer[256];
