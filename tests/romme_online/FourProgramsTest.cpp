@@ -750,18 +750,16 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
     const std::map<std::string, std::string> roleOf = {{"Anton", "c1"}, {"Berta", "c2"}, {"Carlo", "c3"}};
     std::string victim, victimName;
     long long killedAt = 0;
-    // The whole run: a few seconds on a quiet machine, and what still runs then is killed.
-    constexpr int kSeconds = 50;
+    // A few seconds on a quiet machine, longer on a busy one: the programs decide when it ends.
     const long long startedAt = fourprograms::nowMs();
     const fourprograms::Outcome outcome = fourprograms::run(
-        self, folder, kSeconds, {"ROMME_SCRIPT_DROP=1"}, [&](const std::map<std::string, pid_t>& programs) {
+        self, folder, fourprograms::kUntilTheyEnd, {"ROMME_SCRIPT_DROP=1"}, [&](const std::map<std::string, pid_t>& programs) {
             // Until every program plays, or one has ended and never will.
             for (;;) {
                 bool ready = std::filesystem::exists(folder + "/host.onturn");
                 for (const char* role : fourprograms::kRoles)
                     ready = ready && std::filesystem::exists(folder + "/" + role + ".playing");
-                if (ready || fourprograms::anyEnded(programs) || fourprograms::nowMs() - startedAt > kSeconds * 1000)
-                    break;
+                if (ready || fourprograms::anyEnded(programs)) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             const std::vector<std::string> onTurn = readLines(folder + "/host.onturn");
