@@ -45,4 +45,6 @@ void holdPaused(bool hold) {
     pauseWhileSilent();
 }
 
+bool heldPaused() { return g_holdPaused; }
+
 } // namespace mixeridle

@@ -14,4 +14,7 @@ bool devicePaused();
 // Keeps the device paused whatever plays (tests, whose sounds end on the engine clock).
 void holdPaused(bool hold);
 
+// True while holdPaused holds the device: sounds then end on the engine clock.
+bool heldPaused();
+
 } // namespace mixeridle

@@ -17,7 +17,6 @@ namespace {
 // Guards the instance pointer as seen by the hook and the finished-channel queue.
 std::mutex g_queueLock;
 TovSoundManager* g_instance = nullptr;
-bool g_playbackOnEngineClock = false;
 
 // Length of a chunk at the opened device's format; 0 without a device.
 uint32_t playedLengthMs(const Mix_Chunk* chunk) {
@@ -32,13 +31,11 @@ uint32_t playedLengthMs(const Mix_Chunk* chunk) {
 }
 } // namespace
 
-void TovSoundManager::setPlaybackOnEngineClock(bool on) {
-    g_playbackOnEngineClock = on;
-    mixeridle::holdPaused(on);
-}
+// The mixer's held pause is the one record of it: the device and the sounds' ends agree.
+void TovSoundManager::setPlaybackOnEngineClock(bool on) { mixeridle::holdPaused(on); }
 
 void TovSoundManager::haltSoundsPlayedOut() {
-    if (!g_playbackOnEngineClock) return;
+    if (!mixeridle::heldPaused()) return;
     const uint32_t now = tovTicks();
     // Only a channel's newest entry is what it plays; older ones wait for their report.
     std::vector<int> seen;

@@ -30,6 +30,7 @@ struct Relay {
     int port = 0;
     std::string owners;
     bool attached = false;
+    double idleMiB = 0; // before anybody came
     bool start(std::vector<std::string> extra) {
         // BENCH_RELAY_PORT (and BENCH_RELAY_PID for its figures) turns the
         // attack on a relay already running, e.g. one that programs play on.
@@ -38,6 +39,7 @@ struct Relay {
             port = std::atoi(given);
             const char* givenPid = std::getenv("BENCH_RELAY_PID");
             pid = givenPid ? std::atoi(givenPid) : 0;
+            idleMiB = peakRssMiB(pid);
             return port > 0;
         }
         const std::string server = std::string(CG_BINARY_DIR) + "/bin/romme-relay/romme-relay";
@@ -56,6 +58,7 @@ struct Relay {
         argv.push_back(nullptr);
         if (posix_spawn(&pid, server.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        idleMiB = peakRssMiB(pid);
         return true;
     }
     double cpuSeconds() const {
@@ -377,15 +380,31 @@ struct Table : sigslot::has_slots {
     }
 };
 
+// The relay started and an honest table, a host and `guests` guests of the
+// program's own client, logged in through it: what every case plays beside.
+bool startWithTable(Relay& relay, Table& table, int guests, std::mt19937_64& random, const char* name) {
+    if (!relay.start({})) return false;
+    if (table.open(relay.port, guests, random)) return true;
+    std::fprintf(stderr, "%s: the table did not get in\n", name);
+    return false;
+}
+
+// The honest table beside an attack and the relay's peak, each beside its goal.
+void printHonestGoals(const char* name, const Table& table, double seconds, pid_t relay) {
+    const double peak = peakRssMiB(relay);
+    const double p99 = percentile(table.delaysMs, 0.99);
+    const long lost = table.sent - table.delivered;
+    const int givenUp = table.guestsGivenUp(seconds);
+    std::printf("%s honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s) guests_given_up=%d (goal 0: %s) "
+                "relay_peak_mib=%.1f (goal < 32: %s)\n",
+                name, lost, verdict(lost == 0), p99, verdict(p99 < 1000), givenUp, verdict(givenUp == 0), peak, verdict(peak < 32));
+}
+
 int flood(double seconds) {
     Relay relay;
-    if (!relay.start({})) return 1;
-    std::mt19937_64 random(7);
     Table table;
-    if (!table.open(relay.port, 2, random)) {
-        std::fprintf(stderr, "flood: the table did not get in\n");
-        return 1;
-    }
+    std::mt19937_64 random(7);
+    if (!startWithTable(relay, table, 2, random, "flood")) return 1;
     // The flooder: our own client's wire, relaying small messages to the
     // listed host as fast as the relay takes them, in its own thread.
     std::atomic<bool> stop{false};
@@ -426,10 +445,9 @@ int flood(double seconds) {
 
 int logins(double seconds) {
     Relay relay;
-    if (!relay.start({})) return 1;
-    std::mt19937_64 random(11);
     Table pair;
-    if (!pair.open(relay.port, 1, random)) return 1;
+    std::mt19937_64 random(11);
+    if (!startWithTable(relay, pair, 1, random, "logins")) return 1;
     std::atomic<bool> stop{false};
     std::atomic<long> done{0}, failed{0};
     // 30,000 fresh ids a minute: one every 2 ms, up to 64 under way.
@@ -558,14 +576,10 @@ std::unique_ptr<Conn> hostileConn(int port, const Identity& who, const std::stri
 // and one held back from it. Closed ones come back. An honest table plays.
 int memory(double seconds) {
     Relay relay;
-    if (!relay.start({})) return 1;
-    std::mt19937_64 random(17);
-    const double idleMiB = peakRssMiB(relay.pid);
     Table table;
-    if (!table.open(relay.port, 2, random)) {
-        std::fprintf(stderr, "memory: the table did not get in\n");
-        return 1;
-    }
+    std::mt19937_64 random(17);
+    if (!startWithTable(relay, table, 2, random, "memory")) return 1;
+    const double idleMiB = relay.idleMiB;
     std::vector<std::unique_ptr<Conn>> hosts, askers;
     for (int i = 0; i < 16; ++i)
         if (auto c = hostileConn(relay.port, Identity(random), "127.0.1.1", 'S', "Langer Tisch " + std::to_string(i))) hosts.push_back(std::move(c));
@@ -646,13 +660,9 @@ int memory(double seconds) {
 // relay takes them, and come back when closed; an honest table plays beside.
 int stall(double seconds) {
     Relay relay;
-    if (!relay.start({})) return 1;
-    std::mt19937_64 random(37);
     Table table;
-    if (!table.open(relay.port, 2, random)) {
-        std::fprintf(stderr, "stall: the table did not get in\n");
-        return 1;
-    }
+    std::mt19937_64 random(37);
+    if (!startWithTable(relay, table, 2, random, "stall")) return 1;
     constexpr int kAddresses = 40, kPerAddress = 6, kCount = kAddresses * kPerAddress;
     std::atomic<bool> stop{false};
     std::atomic<long> rejoined{0}, sent{0};
@@ -690,15 +700,9 @@ int stall(double seconds) {
     table.play(seconds);
     stop = true;
     attack.join();
-    const double peak = peakRssMiB(relay.pid);
-    const double p99 = percentile(table.delaysMs, 0.99);
-    const long lost = table.sent - table.delivered;
-    const int givenUp = table.guestsGivenUp(seconds);
     std::printf("stall seconds=%.0f never_acknowledging=%d from %d addresses largest_messages_sent=%ld closed_and_back=%ld honest_sent=%ld\n",
                 seconds, kCount, kAddresses, sent.load(), rejoined.load(), table.sent);
-    std::printf("stall honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s) guests_given_up=%d (goal 0: %s) "
-                "relay_peak_mib=%.1f (goal < 32: %s)\n",
-                lost, verdict(lost == 0), p99, verdict(p99 < 1000), givenUp, verdict(givenUp == 0), peak, verdict(peak < 32));
+    printHonestGoals("stall", table, seconds, relay.pid);
     return 0;
 }
 
@@ -708,13 +712,9 @@ int stall(double seconds) {
 // come back when closed. An honest table plays beside them.
 int departures(double seconds) {
     Relay relay;
-    if (!relay.start({})) return 1;
-    std::mt19937_64 random(43);
     Table table;
-    if (!table.open(relay.port, 2, random)) {
-        std::fprintf(stderr, "departures: the table did not get in\n");
-        return 1;
-    }
+    std::mt19937_64 random(43);
+    if (!startWithTable(relay, table, 2, random, "departures")) return 1;
     constexpr int kSinks = 40, kAddresses = 1000;
     std::atomic<bool> stop{false};
     std::atomic<long> logins{0}, leftParked{0}, failed{0};
@@ -804,15 +804,9 @@ int departures(double seconds) {
     table.play(seconds);
     stop = true;
     attack.join();
-    const double peak = peakRssMiB(relay.pid);
-    const double p99 = percentile(table.delaysMs, 0.99);
-    const long lost = table.sent - table.delivered;
-    const int givenUp = table.guestsGivenUp(seconds);
     std::printf("departures seconds=%.0f from %d addresses logins=%ld left_with_all_parked=%ld failed=%ld at %d receivers acknowledging none honest_sent=%ld\n",
                 seconds, kAddresses, logins.load(), leftParked.load(), failed.load(), kSinks, table.sent);
-    std::printf("departures honest_lost=%ld (goal 0: %s) honest_delay_p99_ms=%.1f (goal < 1000: %s) guests_given_up=%d (goal 0: %s) "
-                "relay_peak_mib=%.1f (goal < 32: %s)\n",
-                lost, verdict(lost == 0), p99, verdict(p99 < 1000), givenUp, verdict(givenUp == 0), peak, verdict(peak < 32));
+    printHonestGoals("departures", table, seconds, relay.pid);
     return 0;
 }
 
@@ -821,13 +815,9 @@ int departures(double seconds) {
 // and again; an honest table plays beside them.
 int resets(double seconds) {
     Relay relay;
-    if (!relay.start({})) return 1;
-    std::mt19937_64 random(19);
     Table table;
-    if (!table.open(relay.port, 2, random)) {
-        std::fprintf(stderr, "resets: the table did not get in\n");
-        return 1;
-    }
+    std::mt19937_64 random(19);
+    if (!startWithTable(relay, table, 2, random, "resets")) return 1;
     std::atomic<bool> stop{false};
     std::atomic<long> parked{0}, resetCount{0};
     std::thread attack([&] {
@@ -910,10 +900,9 @@ int resets(double seconds) {
 // a table, and leaving; the relay's memory and processor time.
 int leaves(double seconds) {
     Relay relay;
-    if (!relay.start({})) return 1;
-    std::mt19937_64 random(29);
     Table table;
-    if (!table.open(relay.port, 1, random)) return 1;
+    std::mt19937_64 random(29);
+    if (!startWithTable(relay, table, 1, random, "leaves")) return 1;
     const double idleMiB = peakRssMiB(relay.pid);
     const std::string receiver = table.members[0]->id;
     std::atomic<bool> stop{false};

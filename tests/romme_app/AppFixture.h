@@ -387,7 +387,10 @@ protected:
     }
 
     // Presses and releases the primary button at the window's centre.
-    void click(const std::wstring& userId) {
+    void click(const std::wstring& userId) { clickCentre(userId, true); }
+    // The same click by the mouse's signals alone: the loop runs no pass for it.
+    void clickWithoutPass(const std::wstring& userId) { clickCentre(userId, false); }
+    void clickCentre(const std::wstring& userId, bool passes) {
         GUIWindow* window = windowById(userId);
         ASSERT_NE(window, nullptr) << wideToUtf8(userId);
         const FloatRect& rect = window->rect();
@@ -396,9 +399,9 @@ protected:
         mouse.y = (rect.top + rect.bottom) / 2;
         mouse.onAxis.emit(mouse, ACHSE_X);
         mouse.onButtonPressed.emit(mouse, MB_LEFT);
-        pass();
+        if (passes) pass();
         mouse.onButtonReleased.emit(mouse, MB_LEFT);
-        pass();
+        if (passes) pass();
     }
 
     // A click on the window with that user id as the GUI reports it, without

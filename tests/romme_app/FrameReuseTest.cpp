@@ -37,19 +37,6 @@ protected:
         for (int i = 0; i < count; ++i) engine().runPass();
     }
 
-    // A click by the mouse's signals, as the user's; the loop runs no pass for it.
-    static void clickWithoutPass(const std::wstring& userId) {
-        GUIWindow* window = windowById(userId);
-        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
-        const FloatRect& rect = window->rect();
-        MouseState& mouse = DirectInputInterface::instance().getInputStates().mouse;
-        mouse.x = (rect.left + rect.right) / 2;
-        mouse.y = (rect.top + rect.bottom) / 2;
-        mouse.onAxis.emit(mouse, ACHSE_X);
-        mouse.onButtonPressed.emit(mouse, MB_LEFT);
-        mouse.onButtonReleased.emit(mouse, MB_LEFT);
-    }
-
     // Until the screen holds still: a few render ticks in a row keep their frame.
     static void settle() {
         for (int i = 0; i < 400; ++i) {

@@ -41,6 +41,25 @@ protected:
         press();
         release();
     }
+    // A menu blends its windows in: the click waits until the window rests, then hits its middle.
+    void clickWindow(GUIWindow* window) {
+        ASSERT_NE(window, nullptr);
+        FloatRect last = window->rect();
+        for (int still = 0, i = 0; still < 3 && i < 400; ++i) {
+            step();
+            const FloatRect& now = window->rect();
+            still = now.left == last.left && now.top == last.top && now.right == last.right && now.bottom == last.bottom
+                        ? still + 1 : 0;
+            last = now;
+        }
+        const FloatRect& rect = window->rect();
+        clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    }
+    void clickNamed(const std::wstring& userId) {
+        GUIWindow* window = windowById(userId);
+        ASSERT_NE(window, nullptr) << wideToUtf8(userId);
+        clickWindow(window);
+    }
     static Point centre(const IntRect& r) { return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f}; }
     // Carries in four moves and waits for the carried cards to catch up
     // with the mouse; `beforeRelease` runs just before the drop.

@@ -758,6 +758,38 @@ void fillTheRest(ServerTest& test, RawPeer& filler, const std::vector<std::strin
     }
 }
 
+// `count` receivers that take one transfer and never acknowledge it: the i-th
+// logs in as numberedId(firstId + i) from the address `from(i)`.
+std::vector<std::unique_ptr<RawPeer>> joinNonAcknowledging(ServerTest& test, int count, int firstId,
+                                                           const std::function<std::string(int)>& from) {
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < count; ++i) {
+        peers.push_back(std::make_unique<RawPeer>());
+        test.join(*peers.back(), numberedId(firstId + i), "Senke", 'C', from(i).c_str());
+        peers.back()->acknowledges = false;
+    }
+    return peers;
+}
+
+// Each of the peers writes `each` of the largest messages to the next; the relay
+// runs until what it holds has stopped growing. The most it held.
+size_t holdTheLargest(ServerTest& test, std::vector<std::unique_ptr<RawPeer>>& peers, int firstId, int each) {
+    const int count = static_cast<int>(peers.size());
+    const std::string large(60000, 'H');
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < each; ++k) peers[i]->transfer.enqueue(relayMessage(numberedId(firstId + (i + 1) % count), large));
+    size_t most = 0;
+    for (int settled = 0, rounds = 0; settled < 200 && rounds < 20000; ++rounds) {
+        test.server->update(0);
+        for (auto& peer : peers) peer->step();
+        const size_t held = test.server->heldBytes();
+        settled = held > most ? 0 : settled + 1;
+        most = std::max(most, held);
+        if (rounds % 20 == 19) usleep(100);
+    }
+    return most;
+}
+
 // Three hundred addresses, each a connection that takes one transfer and
 // never acknowledges it, send the next the largest messages: every one holds
 // a message under way to it, one waiting for it and one held back. An honest
@@ -769,27 +801,11 @@ TEST_F(ServerTest, ReceiversThatNeverAcknowledgeCannotStallATable) {
     join(host, peerId('1'), "Tisch", 'S');
     join(guest, peerId('2'), "Gast", 'C');
     constexpr int kHostile = 300;
-    std::vector<std::unique_ptr<RawPeer>> hostile;
-    for (int i = 0; i < kHostile; ++i) {
-        hostile.push_back(std::make_unique<RawPeer>());
-        const std::string from = "127.0." + std::to_string(20 + i / 100) + "." + std::to_string(1 + i % 100);
-        join(*hostile.back(), numberedId(20000 + i), "Senke", 'C', from.c_str());
-        hostile.back()->acknowledges = false;
-    }
-    const std::string large(60000, 'H');
-    for (int i = 0; i < kHostile; ++i)
-        for (int k = 0; k < 3; ++k) hostile[i]->transfer.enqueue(relayMessage(numberedId(20000 + (i + 1) % kHostile), large));
+    std::vector<std::unique_ptr<RawPeer>> hostile = joinNonAcknowledging(*this, kHostile, 20000, [](int i) {
+        return "127.0." + std::to_string(20 + i / 100) + "." + std::to_string(1 + i % 100);
+    });
     const auto stepHostile = [&] { for (auto& peer : hostile) peer->step(); };
-    size_t most = 0;
-    for (int settled = 0, rounds = 0; settled < 200 && rounds < 20000; ++rounds) {
-        server->update(0);
-        stepHostile();
-        const size_t queued = server->heldBytes();
-        settled = queued > most ? 0 : settled + 1;
-        most = std::max(most, queued);
-        if (rounds % 20 == 19) usleep(100);
-    }
-    EXPECT_GT(most, Velkor::relay::kRelayedBudget) << "the relay ran short";
+    EXPECT_GT(holdTheLargest(*this, hostile, 20000, 3), Velkor::relay::kRelayedBudget) << "the relay ran short";
     RawPeer filler;
     join(filler, numberedId(29999), "Rest", 'C', "127.0.25.1");
     fillTheRest(*this, filler, {numberedId(20000), numberedId(20001), numberedId(20002), numberedId(20003)});
@@ -812,25 +828,10 @@ TEST_F(ServerTest, ReceiversThatNeverAcknowledgeCannotStallATable) {
 TEST_F(ServerTest, AnAddressTakesInNoMoreThanItsShareWhileTheRelayIsShort) {
     restartWith([](Velkor::relay::RelayServerOptions& options) { options.maxConnections = 400; });
     constexpr int kAddresses = 24, kPerAddress = 12, kHostile = kAddresses * kPerAddress;
-    std::vector<std::unique_ptr<RawPeer>> hostile;
-    for (int i = 0; i < kHostile; ++i) {
-        hostile.push_back(std::make_unique<RawPeer>());
-        const std::string from = "127.0.40." + std::to_string(1 + i / kPerAddress);
-        join(*hostile.back(), numberedId(40000 + i), "Senke", 'C', from.c_str());
-        hostile.back()->acknowledges = false;
-    }
-    const std::string large(60000, 'H');
-    for (int i = 0; i < kHostile; ++i)
-        for (int k = 0; k < 2; ++k) hostile[i]->transfer.enqueue(relayMessage(numberedId(40000 + (i + 1) % kHostile), large));
-    size_t most = 0;
-    for (int settled = 0, rounds = 0; settled < 200 && rounds < 20000; ++rounds) {
-        server->update(0);
-        for (auto& peer : hostile) peer->step();
-        const size_t held = server->heldBytes();
-        settled = held > most ? 0 : settled + 1;
-        most = std::max(most, held);
-        if (rounds % 20 == 19) usleep(100);
-    }
+    std::vector<std::unique_ptr<RawPeer>> hostile = joinNonAcknowledging(*this, kHostile, 40000, [](int i) {
+        return "127.0.40." + std::to_string(1 + i / kPerAddress);
+    });
+    const size_t most = holdTheLargest(*this, hostile, 40000, 2);
     EXPECT_GT(most, Velkor::relay::kRelayedBudget) << "the relay ran short";
     // What waits and goes out stays near the budget; per address come its share and the
     // messages under way when it was reached. It was a message for each connection.
@@ -846,12 +847,8 @@ TEST_F(ServerTest, DepartedSendersCannotStallATable) {
     join(host, peerId('1'), "Tisch", 'S');
     join(guest, peerId('2'), "Gast", 'C');
     constexpr int kSinks = 8;
-    std::vector<std::unique_ptr<RawPeer>> sinks;
-    for (int i = 0; i < kSinks; ++i) {
-        sinks.push_back(std::make_unique<RawPeer>());
-        join(*sinks.back(), numberedId(30000 + i), "Senke", 'C', ("127.0.30." + std::to_string(1 + i)).c_str());
-        sinks.back()->acknowledges = false;
-    }
+    std::vector<std::unique_ptr<RawPeer>> sinks =
+        joinNonAcknowledging(*this, kSinks, 30000, [](int i) { return "127.0.30." + std::to_string(1 + i); });
     const std::string part(15800, 'p');
     constexpr int kAddresses = 40, kPerAddress = 5;
     for (int a = 0; a < kAddresses; ++a)
@@ -1001,20 +998,37 @@ TEST(RelayServerOptions, CommandLine) {
     }
 }
 
+namespace {
+
+// The relay program started with `args` (its path first), its error output on
+// the pipe `output` (the write end closed here); `inChild` runs in the child
+// before the program starts. -1 where it did not start.
+pid_t startRelayProgram(std::vector<std::string> args, int (&output)[2], void (*inChild)() = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (pipe(output) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], STDERR_FILENO);
+        if (inChild) inChild();
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(output[1]);
+    if (pid < 0) ::close(output[0]);
+    return pid;
+}
+
+} // namespace
+
 TEST(RelayServerProgram, SignalsEndItCleanly) {
     const std::string program = CG_BINARY_DIR "/bin/romme-relay/romme-relay";
     const std::string owners = ::testing::TempDir() + "/relay-signals-owners-" + std::to_string(::getpid());
     for (int signal : {SIGINT, SIGTERM}) {
         int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        const pid_t pid = fork();
+        const pid_t pid = startRelayProgram({program, "--port", "0", "--log-level", "0", "--owners", owners}, output);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(output[1], STDERR_FILENO);
-            execl(program.c_str(), program.c_str(), "--port", "0", "--log-level", "0", "--owners", owners.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(output[1]);
         // signalled once it says it listens, so its handlers are in place
         std::string said;
         char buffer[256];
@@ -1031,17 +1045,11 @@ TEST(RelayServerProgram, SignalsEndItCleanly) {
     // a connection limit the process cannot hold descriptors for is refused
     {
         int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(output[1], STDERR_FILENO);
+        const pid_t pid = startRelayProgram({program, "--port", "0", "--max-connections", "100000"}, output, [] {
             const rlimit files{64, 64};
             setrlimit(RLIMIT_NOFILE, &files);
-            execl(program.c_str(), program.c_str(), "--port", "0", "--max-connections", "100000", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(output[1]);
+        });
+        ASSERT_GE(pid, 0);
         // it must end by itself; one that listens instead is stopped after a while
         std::string said;
         char buffer[256];

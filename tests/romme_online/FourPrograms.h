@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,8 +49,12 @@ inline long long nowMs() {
 
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                    int stderrTo = -1) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // Should the test itself be ended (CTest's timeout), its programs and relay end with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
     std::vector<char*> args;
@@ -71,11 +78,20 @@ inline bool anyEnded(const std::map<std::string, pid_t>& programs) {
 }
 
 // The exit code; -1 after killing a program still running at the deadline.
-inline int waitExit(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+// Without a deadline it waits for the program's end.
+inline int waitExit(pid_t pid, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!deadline) {
+        int status = 0;
+        pid_t got = -1;
+        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (got != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (std::chrono::steady_clock::now() >= *deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGKILL);
@@ -96,18 +112,26 @@ struct Outcome {
 
 inline const char* const kRoles[] = {"host", "c1", "c2", "c3"};
 
+// run()'s `seconds` for a run that lasts as long as the programs do: each of
+// them ends by itself once its script is through, once it has waited its
+// bounded time in vain or once another program has ended.
+constexpr int kUntilTheyEnd = 0;
+
 // `program` is the test binary; the host's seed is pinned. `meanwhile` runs
 // once every program is started, before they are waited for. The program of
 // `lateRole` is started `lateMs` after the others, as a player who comes late.
 // Each step waits for what it needs (the host's open table, the programs'
 // ends), not for a fixed time, so a loaded machine only makes the run slower;
-// what still runs `seconds` after the relay started is killed.
+// what still runs `seconds` after the relay started is killed (never with
+// kUntilTheyEnd).
 inline Outcome run(const std::string& program, const std::string& folder, int seconds = 80,
                    const std::vector<std::string>& extraEnvironment = {},
                    const std::function<void(const std::map<std::string, pid_t>&)>& meanwhile = {},
                    const std::string& lateRole = {}, int lateMs = 0) {
     Outcome outcome;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (seconds != kUntilTheyEnd) deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto inTime = [&] { return !deadline || std::chrono::steady_clock::now() < *deadline; };
     // The relay's output goes to a file: what it says after its first line (a
     // sanitizer's report at its end) is kept for the test.
     const std::string relayOutput = folder + "/relay.txt";
@@ -117,7 +141,7 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
     const pid_t relayPid = spawn({relay, "--port", "0", "--log-level", "0", "--owners", folder + "/relay-owners.txt"}, {}, output);
     ::close(output);
     std::string said;
-    while (said.find('\n') == std::string::npos && !ended(relayPid) && std::chrono::steady_clock::now() < deadline) {
+    while (said.find('\n') == std::string::npos && !ended(relayPid) && inTime()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ifstream in(relayOutput);
         said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -139,14 +163,13 @@ inline Outcome run(const std::string& program, const std::string& folder, int se
         programs[role] = spawn({program, "--gtest_filter=ScriptedPlayer.PlaysItsRole"}, environment);
         // The clients search once the host's table is open.
         if (std::string(role) == "host")
-            while (!std::filesystem::exists(folder + "/host.ready") && !ended(programs[role]) &&
-                   std::chrono::steady_clock::now() < deadline)
+            while (!std::filesystem::exists(folder + "/host.ready") && !ended(programs[role]) && inTime())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (meanwhile) meanwhile(programs);
     for (const auto& [role, pid] : programs) outcome.exits[role] = waitExit(pid, deadline);
     kill(relayPid, SIGTERM);
-    outcome.relayExit = waitExit(relayPid, 5);
+    outcome.relayExit = deadline ? waitExit(relayPid, 5) : waitExit(relayPid, std::nullopt);
     std::ifstream in(relayOutput);
     outcome.relayOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return outcome;

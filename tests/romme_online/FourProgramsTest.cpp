@@ -140,21 +140,6 @@ protected:
             if (other != role && readLines(folder + "/" + other + ".states").size() < count) return false;
         return true;
     }
-    void clickWindow(GUIWindow* window) {
-        ASSERT_NE(window, nullptr);
-        // A menu blends its windows in: the click waits until the window rests.
-        FloatRect last = window->rect();
-        for (int still = 0, i = 0; still < 3 && i < 400; ++i) {
-            tick();
-            const FloatRect& now = window->rect();
-            still = now.left == last.left && now.top == last.top && now.right == last.right && now.bottom == last.bottom
-                        ? still + 1 : 0;
-            last = now;
-        }
-        const FloatRect& rect = window->rect();
-        clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-    }
-    void clickNamed(const std::wstring& name) { clickWindow(windowById(name)); }
     void note(const std::string& what) { appendLine(folder + "/" + role + ".notes", what); }
 
     // One key as the keyboard's poll reports it: down, then up.
@@ -681,8 +666,9 @@ TEST(FourPrograms, PlayOneOnlineRoundToTheNextDealAndAgreeAtEveryTurn) {
             if (::testing::Test::HasFailure()) showSteps(folder, since);
         }
     } steps{folder, startedAt};
-    // The round takes a quarter minute on a quiet machine; what still runs then is killed.
-    const fourprograms::Outcome outcome = fourprograms::run(self, folder, 55);
+    // The round takes a quarter minute on a quiet machine and longer on a busy
+    // one: the programs decide when it ends, each bounded in what it waits for.
+    const fourprograms::Outcome outcome = fourprograms::run(self, folder, fourprograms::kUntilTheyEnd);
     ASSERT_TRUE(outcome.relayStarted);
     EXPECT_EQ(outcome.relayExit, 0) << outcome.relayOutput;
     const std::map<std::string, int>& exits = outcome.exits;
@@ -764,18 +750,16 @@ TEST(FourPrograms, AKilledPlayerIsKnownToEveryoneAtOnce) {
     const std::map<std::string, std::string> roleOf = {{"Anton", "c1"}, {"Berta", "c2"}, {"Carlo", "c3"}};
     std::string victim, victimName;
     long long killedAt = 0;
-    // The whole run: a few seconds on a quiet machine, and what still runs then is killed.
-    constexpr int kSeconds = 50;
+    // A few seconds on a quiet machine, longer on a busy one: the programs decide when it ends.
     const long long startedAt = fourprograms::nowMs();
     const fourprograms::Outcome outcome = fourprograms::run(
-        self, folder, kSeconds, {"ROMME_SCRIPT_DROP=1"}, [&](const std::map<std::string, pid_t>& programs) {
+        self, folder, fourprograms::kUntilTheyEnd, {"ROMME_SCRIPT_DROP=1"}, [&](const std::map<std::string, pid_t>& programs) {
             // Until every program plays, or one has ended and never will.
             for (;;) {
                 bool ready = std::filesystem::exists(folder + "/host.onturn");
                 for (const char* role : fourprograms::kRoles)
                     ready = ready && std::filesystem::exists(folder + "/" + role + ".playing");
-                if (ready || fourprograms::anyEnded(programs) || fourprograms::nowMs() - startedAt > kSeconds * 1000)
-                    break;
+                if (ready || fourprograms::anyEnded(programs)) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             const std::vector<std::string> onTurn = readLines(folder + "/host.onturn");

@@ -45,22 +45,6 @@ protected:
             pass();
         }
     }
-    void clickWindow(const std::wstring& name) {
-        GUIWindow* window = windowById(name);
-        ASSERT_NE(window, nullptr) << wideToUtf8(name);
-        // A menu blends its windows in: the click waits until the window rests.
-        FloatRect last = window->rect();
-        for (int still = 0, i = 0; still < 3 && i < 400; ++i) {
-            step();
-            const FloatRect& now = window->rect();
-            still = now.left == last.left && now.top == last.top && now.right == last.right && now.bottom == last.bottom
-                        ? still + 1 : 0;
-            last = now;
-        }
-        const FloatRect& rect = window->rect();
-        clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-    }
-
     struct Start {
         std::string id;
         std::wstring menu, told;
@@ -74,7 +58,7 @@ protected:
             start.id = running.getClientId();
             for (int i = 0; i < 200 && activeMenu() != L"HAUPTMENU"; ++i) step();
             ASSERT_EQ(activeMenu(), L"HAUPTMENU");
-            clickWindow(L"H_Multiplayer");
+            clickNamed(L"H_Multiplayer");
             const auto began = std::chrono::steady_clock::now();
             while (activeMenu() != L"MULTIPLAYERMENU" && activeMenu() != L"GENERALOKMENU" &&
                    std::chrono::steady_clock::now() - began < std::chrono::seconds(20))

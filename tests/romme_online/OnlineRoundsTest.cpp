@@ -361,6 +361,13 @@ struct OnlineRounds : onlinetest::OnlineFixture {
             if (card->getOwnerId() == id) own.push_back(card);
         return own;
     }
+    // The player discards the last of its cards that is no joker: that card, or null.
+    KarteKiv* discardANonJoker(RoundMachine& m) {
+        KarteKiv* thrown = nullptr;
+        for (KarteKiv* card : ownCards(m))
+            if (!card->isJoker()) thrown = card;
+        return thrown && drag(m, thrown, m.game.getDiscardPile()->getPosition(true)) ? thrown : nullptr;
+    }
     static std::vector<KarteKiv*> tableCards(RoundMachine& m) {
         std::vector<KarteKiv*> table;
         for (KarteKiv* card : m.game.karteList())
@@ -759,10 +766,7 @@ TEST_F(OnlineRounds, AMeldLaidAfterARefusedDropLandsOnEveryTable) {
     RoundMachine& anton = *machines[1];
     Rng rng(5);
     ASSERT_TRUE(hanna.onTurn());
-    KarteKiv* thrown = nullptr;
-    for (KarteKiv* card : ownCards(hanna))
-        if (!card->isJoker()) thrown = card;
-    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    ASSERT_NE(discardANonJoker(hanna), nullptr);
     ASSERT_TRUE(settleAndCompare(rng));
     ASSERT_TRUE(anton.onTurn());
     for (auto& m : machines) arrangeReportedTable(m->game);
@@ -823,10 +827,7 @@ TEST_F(OnlineRounds, AMeldMovedOntoAFreedJokerLeavesItInSightOnEveryMachine) {
     RoundMachine& hanna = *machines[0];
     RoundMachine& anton = *machines[1];
     Rng rng(6);
-    KarteKiv* thrown = nullptr;
-    for (KarteKiv* card : ownCards(hanna))
-        if (!card->isJoker()) thrown = card;
-    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    ASSERT_NE(discardANonJoker(hanna), nullptr);
     ASSERT_TRUE(settleAndCompare(rng));
     ASSERT_TRUE(anton.onTurn());
     for (auto& m : machines) {
@@ -939,10 +940,7 @@ TEST_F(OnlineRounds, AGuestWhoseTableDiffersFromTheHostsReportsIt) {
     stock->removeKarte(bottom);
     stock->addKarte(bottom);
     anton.game.clearChangedKarten();
-    KarteKiv* thrown = nullptr;
-    for (KarteKiv* card : ownCards(hanna))
-        if (!card->isJoker()) thrown = card;
-    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    ASSERT_NE(discardANonJoker(hanna), nullptr);
     ASSERT_TRUE(pump([&] {
         for (auto& m : machines) m->game.update(0.0f), m->controller->update(0.2f);
         return !atHost.from.empty();
@@ -980,10 +978,8 @@ TEST_F(OnlineRounds, ACardTakenOnAnotherMachineIsHeldByItsTaker) {
     RoundMachine& hanna = *machines[0];
     RoundMachine& anton = *machines[1];
     Rng rng(2);
-    KarteKiv* thrown = nullptr;
-    for (KarteKiv* card : ownCards(hanna))
-        if (!card->isJoker()) thrown = card;
-    ASSERT_TRUE(drag(hanna, thrown, hanna.game.getDiscardPile()->getPosition(true)));
+    KarteKiv* const thrown = discardANonJoker(hanna);
+    ASSERT_NE(thrown, nullptr);
     ASSERT_TRUE(settleAndCompare(rng));
     ASSERT_TRUE(anton.onTurn());
     click(anton, anton.game.getDiscardPile()->getTopKarte()->getPosition(true));
