@@ -254,6 +254,7 @@ void TovSDLSpriteRenderer::resetState() {
 
 void TovSDLSpriteRenderer::endFrame() {
     endBatch();
+    m_frameFirstUse = m_stretchUses + 1;
     TovSpriteRenderer::endFrame();
 }
 
@@ -761,9 +762,12 @@ bool TovSDLSpriteRenderer::copyStretchedBefore(TovTexture* texture, const SDL_Re
             for (Stretched& s : m_stretched) {
                 if (!s.picture) continue;
                 pixels += int64_t(s.w) * s.h;
-                if (!oldest || s.lastUse < oldest->lastUse) oldest = &s;
+                if (s.lastUse < m_frameFirstUse && (!oldest || s.lastUse < oldest->lastUse)) oldest = &s;
             }
-            if (pixels <= kMostStretchedPixels || !oldest) break;
+            if (pixels <= kMostStretchedPixels) break;
+            // A frame whose copies outgrow the room would otherwise put out the pictures it
+            // drew a moment ago and stretch each one anew in every frame: the rest goes unkept.
+            if (!oldest) return false;
             SDL_DestroyTexture(oldest->picture);
             oldest->picture = nullptr;
         }

@@ -246,6 +246,7 @@ private:
     SDL_Texture* m_cutPicture = nullptr; // the frame's size, for copyCutScaled
     std::vector<Stretched> m_stretched;  // for copyStretchedBefore, the most recently used last
     uint64_t m_stretchUses = 0;
+    uint64_t m_frameFirstUse = 1; // the first use of the frame being drawn
     bool m_batching = false;
     static constexpr size_t kMostHeld = 128;
     std::vector<HeldCopy> m_held;

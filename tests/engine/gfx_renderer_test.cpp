@@ -852,3 +852,75 @@ TEST_F(GfxRenderer, AScaledCopyDrawnAgainLeavesThePixelsSdlDraws) {
     TovSDLSpriteRenderer fresh(renderer);
     EXPECT_EQ(frameAfter(sr, cases[0], 1, nullptr), frameAfter(fresh, cases[0], 1, nullptr));
 }
+
+namespace {
+
+// Counts SDL's allocations of at least `least` bytes while alive (a picture of a copy's
+// size, as every kept stretch is).
+class LargeSdlAllocations {
+public:
+    explicit LargeSdlAllocations(size_t least) {
+        SDL_GetMemoryFunctions(&s_malloc, &s_calloc, &s_realloc, &s_free);
+        s_least = least;
+        s_count = 0;
+        SDL_SetMemoryFunctions(countedMalloc, countedCalloc, countedRealloc, s_free);
+    }
+    ~LargeSdlAllocations() { SDL_SetMemoryFunctions(s_malloc, s_calloc, s_realloc, s_free); }
+    int count() const { return s_count; }
+
+private:
+    static void* countedMalloc(size_t n) {
+        s_count += n >= s_least ? 1 : 0;
+        return s_malloc(n);
+    }
+    static void* countedCalloc(size_t n, size_t size) {
+        s_count += n * size >= s_least ? 1 : 0;
+        return s_calloc(n, size);
+    }
+    static void* countedRealloc(void* p, size_t n) {
+        s_count += n >= s_least ? 1 : 0;
+        return s_realloc(p, n);
+    }
+    static inline SDL_malloc_func s_malloc = nullptr;
+    static inline SDL_calloc_func s_calloc = nullptr;
+    static inline SDL_realloc_func s_realloc = nullptr;
+    static inline SDL_free_func s_free = nullptr;
+    static inline size_t s_least = 0;
+    static inline int s_count = 0;
+};
+
+} // namespace
+
+// Frames whose scaled copies need more room than the kept pictures may take keep the
+// pictures of the copies drawn first and stretch only the rest anew: the pictures one
+// frame drew are not put out for its later copies and stretched again in every frame.
+TEST_F(GfxRenderer, ScaledCopiesBeyondTheRoomLeaveTheFramesFirstPicturesKept) {
+    constexpr int kSide = 64, kStretched = 1200; // four such copies outgrow the room, three fit
+    std::vector<std::unique_ptr<TovStaticTexture>> textures;
+    for (uint32_t i = 0; i < 4; ++i) {
+        textures.push_back(textureOf(renderer, 7, 5, std::vector<uint32_t>(35, 0xFF102030u + i * 0x101010u)));
+        SDL_SetTextureScaleMode(textures.back()->getSDLTexture(), SDL_ScaleModeLinear);
+    }
+    TovSDLRenderToTexture frame(renderer, kSide, kSide);
+    const SDL_Rect dst{-600, -600, kStretched, kStretched};
+    // Large allocations SDL makes while the renderer draws the copies in a frame.
+    auto frameDrawing = [&](TovSDLSpriteRenderer& sr, size_t copies) {
+        frame.begin();
+        LargeSdlAllocations large(size_t(kStretched) * kStretched * 4);
+        for (size_t i = 0; i < copies; ++i)
+            sr.copy(textures[i].get(), nullptr, &dst);
+        sr.resetState();
+        sr.endFrame();
+        const int made = large.count();
+        frame.end();
+        return made;
+    };
+    // SDL's own cost of one copy stretched as it is drawn: a renderer meets it the first time
+    TovSDLSpriteRenderer once(renderer);
+    const int oneStretch = frameDrawing(once, 1);
+    TovSDLSpriteRenderer sr(renderer);
+    for (int warm = 0; warm < 2; ++warm)
+        frameDrawing(sr, textures.size());
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(frameDrawing(sr, textures.size()), oneStretch) << "frame " << again;
+}

@@ -342,6 +342,15 @@ protected:
         }
     }
 
+    // As pass(count), but done once the program tells that nothing but input changes
+    // the picture for longer than the passes left: those would leave everything as it is.
+    void passUntilAtRest(int count) {
+        for (int left = count; left > 0; --left) {
+            if (app && app->stillSeconds() > left * 0.020) return;
+            pass();
+        }
+    }
+
     static bool anyCardMoving(RommeKiv& game) {
         for (KarteKiv* card : game.karteList())
             if (card->isMoving()) return true;

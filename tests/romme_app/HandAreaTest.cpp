@@ -54,7 +54,7 @@ protected:
         running.rules().soloHumanPlayers = 1;
         running.rules().soloCpuPlayers = opponents;
         running.startSoloGame();
-        pass(60);
+        passUntilAtRest(60);
         RommeKiv* game = running.getGame();
         if (game) settle(*game);
         return game;
@@ -468,7 +468,7 @@ TEST_F(HandArea, UndoLeavesEveryHandCardAtItsSize) {
             ASSERT_EQ(hand[3]->getStapel(), nullptr) << "the card lies loose";
             AppFixture::press(L"I_ButtonUndo_Hori");
             settle(*game);
-            step(100); // a size change runs on after the flight
+            passUntilAtRest(100); // a size change runs on after the flight
             EXPECT_EQ(user.getHandPile()->getKarten(), hand) << "the undo took the card back";
             for (KarteKiv* card : hand) EXPECT_NEAR(shownHeight(card), height, 0.5f) << "hand card " << card->getId();
         });
@@ -520,13 +520,13 @@ TEST_F(HandArea, ACardJoinsALooseCardItCoversByAThirdOrThatThePointerIsOn) {
             // Taken up first: where the card lies under the mouse once it follows.
             moveTo(grip(pair[1]));
             press();
-            step(25);
+            passUntilAtRest(25);
             const IntRect carried = pair[1]->getBounds(true, false);
             const float grabX = mouse().x - static_cast<float>(carried.left);
             const float width = static_cast<float>(loose.right - loose.left);
             const Point to{loose.left + c.left * width + grabX, (loose.top + loose.bottom) / 2.0f};
             moveTo(to);
-            step(25);
+            passUntilAtRest(25);
             const IntRect at = pair[1]->getBounds(true, false);
             ASSERT_NEAR(at.left, loose.left + c.left * width, 2.0f) << "the carried card lies where aimed";
             release();
@@ -572,7 +572,7 @@ TEST_F(HandArea, ACardDroppedOnTheHandGoesToItsEnd) {
             // that card's own strip left of the next card, or all of the last one
             const Point to = c.pastMiddle ? Point{box.right - 15.0f, (box.top + box.bottom) / 2.0f} : grip(onto);
             moveTo(to);
-            step(25);
+            passUntilAtRest(25);
             release();
             settle(*game);
             std::vector<KarteKiv*> expected = rest;

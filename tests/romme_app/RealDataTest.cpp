@@ -192,7 +192,7 @@ TEST_F(RealData, GameMenuBarLeavesTheStockAndTheTopHandClear) {
         const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
             ASSERT_EQ(D3DInterface::instance().getScreenWidth(), static_cast<unsigned>(width));
             running.startSoloGame();
-            pass(60);
+            passUntilAtRest(60);
             expectBarClearOfStockAndTopHand(running);
             expectButtonBarClearOfTheHand(running);
         });
@@ -312,7 +312,7 @@ TEST_F(RealData, EveryHandCardLiftsWhereItShowsInBothLanguages) {
                 pass();
                 EXPECT_EQ(user->getPickedKarte(), card) << "rank " << card->getRank() << " suit " << card->getSuit();
                 mouse.onButtonReleased.emit(mouse, MB_LEFT);
-                pass(40);
+                passUntilAtRest(40);
                 courtCards += card->getRank() == 9 || card->getRank() == 10;
             }
             EXPECT_GT(courtCards, 0) << "the deal holds a jack or a queen";

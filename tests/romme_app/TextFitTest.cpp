@@ -55,7 +55,7 @@ protected:
     // Every label on the screen now: its text measured as drawn (unclipped)
     // against its box; what runs out is listed.
     void checkScreen(const std::string& screen, int settle = 60) {
-        pass(settle); // every blend has come to rest
+        passUntilAtRest(settle); // every blend has come to rest
         GUITextRenderer* renderer = guiTextRenderer();
         ASSERT_NE(renderer, nullptr);
         const float width = guiScreen().width, height = guiScreen().height;
