@@ -25,8 +25,6 @@ namespace {
 constexpr int kLinksMitte = 33;
 // Opened, the user's button bar reaches over the hand: the user's window is drawn above the cards.
 constexpr int kUserWindowPass = 3;
-// The bid question, the game choice and the other question panels.
-constexpr int kQuestionPass = 1;
 constexpr int kMitte = 48;
 
 // A rectangle on the 560 x 440 grid of a question panel.
@@ -220,25 +218,22 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         w->setDesign("normal");
     }
 
-    // speech bubbles grow out of their tail corner in a third of a second; the computer
-    // players' small bubbles (their bids) lie above the question panels, so the bids can
-    // be read while the user is asked
-    const int bubblePass = seat == 0 ? pass : kQuestionPass + 1;
+    // speech bubbles grow out of their tail corner in a third of a second; the question
+    // panels are drawn over the computer players' bubbles, whose bids stand clear of the
+    // questions' text
     struct Blase {
         TovRect opened, closed;
     };
-    // the computer players' small bubbles (a bid) reach no farther in than the question's
-    // empty edge
     const Blase small[3] = {{fr(0.0, -0.8, 1.2, 0), fr(0.0, 0, 0.0, 0)},
-                            {fr(0.9, 0.45, 1.55, 1), fr(0.9, 1, 0.9, 1)},
-                            {fr(-0.55, 0.45, 0.1, 1), fr(0.1, 1, 0.1, 1)}};
+                            {fr(0.9, 0.2, 2.2, 1), fr(0.9, 1, 0.9, 1)},
+                            {fr(-1.2, 0.2, 0.1, 1), fr(0.1, 1, 0.1, 1)}};
     // the user's big bubble stands above his panel, left of his hand, so his announcement
     // leaves his cards in view
     const Blase big[3] = {{fr(0.05, -1, 1.2, -0.05), fr(0.05, -0.05, 0.05, -0.05)},
                           {fr(0.2, 1, 3.7, 2), fr(0.2, 1, 0.2, 1)},
                           {fr(-2.7, 1, 0.8, 2), fr(0.8, 1, 0.8, 1)}};
-    auto bubbleLabel = [&](TovWindow* parent, const std::string& name, const TovRect& r, int flags, int layer) {
-        TovLabel* l = createIngameTextLabel(r, r, TovColor(0, 0, 0), layer, name, "");
+    auto bubbleLabel = [&](TovWindow* parent, const std::string& name, const TovRect& r, int flags) {
+        TovLabel* l = createIngameTextLabel(r, r, TovColor(0, 0, 0), pass, name, "");
         l->setUseLiteralText(true);
         l->font = fontManager->findFont("FONT_TEXT2_NORMAL_DESIGN1");
         l->flags = flags;
@@ -250,7 +245,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         b->setKeepAspect(true);
         w->addChild(b);
         TovWindowDesign d;
-        d.drawPass = bubblePass;
+        d.drawPass = pass;
         d.flip = seat == 2 ? 1 : 0;
         setLayer(d, "normal", "PANEL_INGAME_PLAYER_SPEECHBUBBLE_SMALL");
         d.rect = small[seat].opened;
@@ -260,7 +255,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         b->setDesign("closed");
         b->animatedRect().setSpeed(50);
         b->animatedRect().setFixedDuration();
-        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_SMALL", fr(0.25, 0, 0.75, 0.85), kMitte, bubblePass);
+        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_SMALL", fr(0.25, 0, 0.75, 0.85), kMitte);
     }
     {
         auto* b = new TovFrame("FRAME_INGAME_" + pre + "_SPEACHBUBBLE_BIG", 0.1, 0.3, 0.4, 0.4);
@@ -275,7 +270,7 @@ void LurvenkoApplication::buildIngamePlayer(TovWindow* root, int seat) {
         b->setDesign("closed");
         b->animatedRect().setSpeed(50);
         b->animatedRect().setFixedDuration();
-        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_BIG", fr(0.05, 0.2, 0.95, 0.8), 176, pass);
+        bubbleLabel(b, "LABEL_INGAME_" + pre + "_SPEACHBUBBLE_BIG", fr(0.05, 0.2, 0.95, 0.8), 176);
     }
     if (seat == 0) {
         buildPlayerButtonBar(w);

@@ -1803,42 +1803,137 @@ TEST_F(SkatTableGeometry, TheUsersAnnouncementWrapsOnlyWhereItMust) {
     }
 }
 
-// While the user is asked to bid, the other players' bids in their speech bubbles stay
-// readable: the question does not cover them, nor they the question.
-TEST_F(SkatTableGeometry, TheBidQuestionLeavesTheOtherPlayersBubblesReadable) {
-    start();
+namespace {
+
+struct Fenster {
+    int width, height;
+};
+
+void PrintTo(const Fenster& f, std::ostream* os) { *os << f.width << "x" << f.height; }
+
+class SkatBidBubbles : public SkatTableGeometry, public ::testing::WithParamInterface<Fenster> {
+protected:
+    // The pixels where two frames differ inside r (the program's logical units), and the rows
+    // they span. Of a text only its letters' body counts: the pixels changed by half as much
+    // as the most changed one at least, not the soft edge where a letter meets its ground.
+    struct Ink {
+        int pixels = 0, top = -1, bottom = -1;
+        int height() const { return top < 0 ? 0 : bottom - top + 1; }
+    };
+    Ink inkBetween(SDL_Surface* a, SDL_Surface* b, const TovRect& r, bool body) {
+        const double sx = double(app->getWindowWidth()) / app->getLogicalWidth();
+        const double sy = double(app->getWindowHeight()) / app->getLogicalHeight();
+        const int x0 = std::max(0, int(std::floor(r.left * sx))), x1 = std::min(a->w, int(std::ceil(r.right * sx)));
+        const int y0 = std::max(0, int(std::floor(r.top * sy))), y1 = std::min(a->h, int(std::ceil(r.bottom * sy)));
+        auto change = [&](int x, int y) {
+            const uint32_t p = TovTest::surfacePixel(a, x, y), q = TovTest::surfacePixel(b, x, y);
+            int most = 0;
+            for (const int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+            return most;
+        };
+        int strongest = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                strongest = std::max(strongest, change(x, y));
+        const int least = body ? std::max(1, strongest / 2) : 1;
+        Ink ink;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (change(x, y) >= least) {
+                    ++ink.pixels;
+                    ink.top = ink.top < 0 ? y : ink.top;
+                    ink.bottom = y;
+                }
+        return ink;
+    }
+    // What `window` draws inside its own rectangle while `lifted` are left out of the frame.
+    Ink inkOf(const std::string& window, const std::vector<std::string>& lifted = {}) {
+        for (const std::string& name : lifted)
+            menus().findWindow(name)->visible.setNow(0.0);
+        harness->frame();
+        const auto [shown, without] = harness->framesWithAndWithout({menus().findWindow(window)});
+        for (const std::string& name : lifted)
+            menus().findWindow(name)->visible.setNow(1.0);
+        harness->frame();
+        Ink ink;
+        if (shown && without)
+            ink = inkBetween(shown, without, rectOf(window), true);
+        SDL_FreeSurface(shown);
+        SDL_FreeSurface(without);
+        return ink;
+    }
+};
+
+const std::string kBubble[3] = {"", "WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL", "WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL"};
+const std::string kBid[3] = {"", "LABEL_INGAME_PLAYER1_SPEACHBUBBLE_SMALL", "LABEL_INGAME_PLAYER2_SPEACHBUBBLE_SMALL"};
+
+} // namespace
+
+// The user asked to bid while both other players' bids stand in their bubbles, on the screen
+// reached by his own clicks: the question's text and buttons, each bid and his hand are all
+// seen whole, and a bid reads at a size that can be read.
+TEST_P(SkatBidBubbles, TheBidsTheQuestionAndTheHandAreSeenWhole) {
+    const Fenster f = GetParam();
+    start(f.width, f.height);
     click("BUTTTON_MAIN_SINGLEPLAYER");
     settle();
-    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen; }));
-    for (const bool landscape : {true, false}) {
-        SCOPED_TRACE(landscape ? "landscape" : "portrait");
-        harness->resizeWindow(landscape ? 512 : 384, landscape ? 384 : 512);
-        harness->frames(3, 16);
-        settle();
-        for (int seat : {1, 2})
-            app->showSpeechBubble(seat, "18", 30.0);
-        harness->frames(10, 50);
-        TovWindow* panel = menus().findWindow("PANEL_INGAME_REIZENFRAGE");
-        const TovRect question = rectOf("PANEL_INGAME_REIZENFRAGE");
-        for (int seat : {1, 2}) {
-            const std::string pre = "PLAYER" + std::to_string(seat);
-            TovWindow* w = menus().findWindow("WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL");
-            const TovRect bubble = rectOf("WND_INGAME_" + pre + "_SPEACHBUBBLE_SMALL");
-            // a bubble over the panel is drawn after it and leaves its question and buttons free
-            if (!overlap(bubble, question))
-                continue;
-            EXPECT_GT(w->drawPass.value(), panel->drawPass.value())
-                << "seat " << seat << "'s bubble lies under the question";
-            for (const char* part : {"LABEL_INGAME_REIZENFRAGE", "BUTTON_INGAME_REIZENFRAGE_NO",
-                                     "BUTTON_INGAME_REIZENFRAGE_YES"}) {
-                TovRect r = rectOf(part);
-                if (auto* l = dynamic_cast<TovLabel*>(menus().findWindow(part)))
-                    r = textBoundsOf(*l);
-                EXPECT_FALSE(overlap(bubble, r)) << "seat " << seat << "'s bubble covers " << part << " at " << r.left << "," << r.top << " " << r.right << "," << r.bottom << " bubble " << bubble.left << "," << bubble.top << " " << bubble.right << "," << bubble.bottom;
-            }
-        }
+    ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
+    restCards();
+    // the widest bid and a refusal, said as the computer players say them
+    app->partie->getPlayer(1)->sagen("264 !");
+    app->partie->getPlayer(2)->sagen(text("TEXT_REIZEN_NEIN"));
+    harness->frames(5, 100);
+    for (const int seat : {1, 2})
+        ASSERT_EQ(menus().findWindow(kBubble[seat])->getDesignName(), "opened") << "seat " << seat;
+    ASSERT_TRUE(app->bidQuestionOpen);
+
+    // the question: its text and buttons as they are drawn without the bubbles
+    for (const char* part : {"LABEL_INGAME_REIZENFRAGE", "BUTTON_INGAME_REIZENFRAGE_NO", "BUTTON_INGAME_REIZENFRAGE_YES"}) {
+        const Ink alone = inkOf(part, {kBubble[1], kBubble[2]}), seen = inkOf(part);
+        ASSERT_GT(alone.pixels, 0) << part << " draws nothing";
+        EXPECT_EQ(seen.pixels, alone.pixels) << "the bubbles cover " << part;
+    }
+    // each bid as it is drawn without the question and the other bubble
+    for (const int seat : {1, 2}) {
+        const std::string& otherBubble = kBubble[3 - seat];
+        const Ink alone = inkOf(kBid[seat], {"PANEL_INGAME_REIZENFRAGE", otherBubble});
+        ASSERT_GT(alone.pixels, 0) << "seat " << seat << "'s bid draws nothing";
+        EXPECT_EQ(inkOf(kBid[seat], {otherBubble}).pixels, alone.pixels)
+            << "seat " << seat << "'s bid lies under the question";
+        EXPECT_EQ(inkOf(kBid[seat], {"PANEL_INGAME_REIZENFRAGE"}).pixels, alone.pixels)
+            << "seat " << seat << "'s bid lies under the other bubble";
+        // a bid is set in the normal text size, the name beside it in the small one: the bid
+        // reads clearly larger, half as tall again at least
+        const int height = inkOf(kBid[seat]).height();
+        const int name = inkOf("LABEL_INGAME_PLAYER" + std::to_string(seat) + "_NAME").height();
+        std::printf("%dx%d: seat %d's bid %d px high, the name %d px\n", f.width, f.height, seat, height, name);
+        EXPECT_GE(2 * height, 3 * name) << "seat " << seat << "'s bid shrunk to " << height << " px";
+    }
+    harness->saveFrame("skatingame_bid_bubbles_" + std::to_string(f.width) + "x" + std::to_string(f.height));
+    // (the bids were open for every look above)
+    for (const int seat : {1, 2})
+        ASSERT_GT(app->smallBubbleTimer[size_t(seat)], 0.0) << "seat " << seat;
+    // the hand as it is drawn without the bubbles
+    {
+        std::vector<TovWindow*> bubbles = {menus().findWindow(kBubble[1]), menus().findWindow(kBubble[2])};
+        const auto [shown, without] = harness->framesWithAndWithout(bubbles);
+        ASSERT_TRUE(shown && without);
+        for (model::Karte* k : human()->hand.getKarten())
+            EXPECT_EQ(inkBetween(shown, without, boundsOf(k), false).pixels, 0)
+                << "a bubble lies on the hand's card " << k->id;
+        SDL_FreeSurface(shown);
+        SDL_FreeSurface(without);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, SkatBidBubbles,
+                         ::testing::Values(Fenster{384, 512}, Fenster{512, 384}, Fenster{768, 1024},
+                                           Fenster{1024, 768}, Fenster{1024, 1280}, Fenster{1280, 1024},
+                                           Fenster{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Fenster>& i) {
+                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
 
 // The game choice's four toggles show their words at one size, each inside its button,
 // in both orientations and both languages.
@@ -2045,9 +2140,8 @@ TEST_F(SkatTableGeometry, ScoreListFiguresShareOneSizeAndRowNumbersStandApart) {
 // What the user must see stays free at each stage of a deal, in both orientations: the
 // shuffle piles, dealer piles and dealt packets, tidy or not, leave every name panel free; the
 // bid question, the game choice and the user's bid in its bubble leave the name panels, the
-// face-down Skat and the fans free, the opponents' bids open beside their name panels, and in a
-// hand game the trick, tidy or untidy, leaves the name panels, the Skat and the fans free, with
-// its cards' upper halves clear of the hand.
+// face-down Skat and the fans free, and in a hand game the trick, tidy or untidy, leaves the
+// name panels, the Skat and the fans free, with its cards' upper halves clear of the hand.
 TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     start(512, 384);
     click("BUTTTON_MAIN_SINGLEPLAYER");
@@ -2147,63 +2241,33 @@ TEST_F(SkatTableGeometry, PilesWindowsAndTrickLeaveNamePanelsSkatAndFansFree) {
     };
     ASSERT_TRUE(playUntil([&] { return app->bidQuestionOpen && atRest(); }));
     checkWindow("PANEL_INGAME_REIZENFRAGE", true);
-    // every player's bid in its opened bubble, on common screens: the user's clear of what he
-    // must see, an opponent's at its place beside his name panel, ending level with the panel
-    // (seat 2's drawn mirrored), the same place in both orientations
-    struct Blase { float left, top, right, bottom; };
-    const Blase beimPanel[3] = {{0, 0, 0, 0}, {0.9f, 0.45f, 1.55f, 1.f}, {-0.55f, 0.45f, 0.1f, 1.f}};
+    // the user's bid in its opened bubble, on common screens, clear of what he must see (the
+    // other players' bids: SkatBidBubbles)
     for (const auto& [width, height] : {std::pair{768, 1024}, {1024, 768}, {1280, 1024}}) {
         harness->resizeWindow(width, height);
         harness->frames(3, 16);
         restCards();
-        for (const int seat : {0, 1, 2}) {
-            const std::string bubble = "WND_INGAME_PLAYER" + std::to_string(seat) + "_SPEACHBUBBLE_SMALL";
-            SCOPED_TRACE(bubble + " at " + std::to_string(width) + "x" + std::to_string(height));
-            app->showSpeechBubble(seat, "Nein!", 60.0);
-            for (int i = 0; i < 10; ++i)
-                harness->frame(100);
-            TovWindow* w = menus().findWindow(bubble);
-            ASSERT_EQ(w->getDesignName(), "opened");
-            const TovRect b = rectOf(bubble);
-            if (seat > 0) {
-                const TovRect p = rectOf("WND_INGAME_PLAYER" + std::to_string(seat));
-                const Blase& soll = beimPanel[seat];
-                const float pw = p.right - p.left, ph = p.bottom - p.top;
-                // the picture keeps its aspect: centred in its place, filling its width or height
-                const float w0 = (soll.right - soll.left) * pw, h0 = (soll.bottom - soll.top) * ph;
-                EXPECT_NEAR((b.left + b.right) / 2, p.left + (soll.left + soll.right) / 2 * pw, 1.5f);
-                EXPECT_NEAR((b.top + b.bottom) / 2, p.top + (soll.top + soll.bottom) / 2 * ph, 1.5f);
-                EXPECT_LE(b.right - b.left, w0 + 1.5f);
-                EXPECT_LE(b.bottom - b.top, h0 + 1.5f);
-                EXPECT_TRUE(std::abs(b.right - b.left - w0) < 1.5f || std::abs(b.bottom - b.top - h0) < 1.5f)
-                    << b.left << "," << b.top << "-" << b.right << "," << b.bottom;
-                EXPECT_EQ(w->findDesign("opened")->flip, seat == 2 ? 1 : 0);
-                app->closeSpeechBubble(seat, false);
-                continue;
-            }
-            for (const std::string& panel : panels)
-                EXPECT_FALSE(overlap(b, rectOf(panel))) << "covers " << panel;
-            std::vector<model::Karte*> hands = fans();
-            for (model::Karte* k : app->partie->getStapel(0)->getKarten())
-                hands.push_back(k);
-            for (model::Karte* k : hands)
-                EXPECT_FALSE(covers(k, b)) << "covers the hand card " << k->id << " at " << boundsOf(k).left << ","
-                                           << boundsOf(k).top << "-" << boundsOf(k).right << ","
-                                           << boundsOf(k).bottom << "; the bubble " << b.left << "," << b.top
-                                           << "-" << b.right << "," << b.bottom;
-            for (model::Karte* k : app->partie->getSkat().getKarten())
-                EXPECT_FALSE(covers(k, b)) << "covers the Skat's card " << k->id;
-            app->closeSpeechBubble(seat, false);
-        }
-        // both at once lie apart
-        for (const int seat : {1, 2})
-            app->showSpeechBubble(seat, "18", 60.0);
+        const std::string bubble = "WND_INGAME_PLAYER0_SPEACHBUBBLE_SMALL";
+        SCOPED_TRACE(bubble + " at " + std::to_string(width) + "x" + std::to_string(height));
+        app->showSpeechBubble(0, "Nein!", 60.0);
         for (int i = 0; i < 10; ++i)
             harness->frame(100);
-        EXPECT_FALSE(overlap(rectOf("WND_INGAME_PLAYER1_SPEACHBUBBLE_SMALL"), rectOf("WND_INGAME_PLAYER2_SPEACHBUBBLE_SMALL")))
-            << "the bids lie on each other at " << width << "x" << height;
-        for (const int seat : {1, 2})
-            app->closeSpeechBubble(seat, false);
+        TovWindow* w = menus().findWindow(bubble);
+        ASSERT_EQ(w->getDesignName(), "opened");
+        const TovRect b = rectOf(bubble);
+        for (const std::string& panel : panels)
+            EXPECT_FALSE(overlap(b, rectOf(panel))) << "covers " << panel;
+        std::vector<model::Karte*> hands = fans();
+        for (model::Karte* k : app->partie->getStapel(0)->getKarten())
+            hands.push_back(k);
+        for (model::Karte* k : hands)
+            EXPECT_FALSE(covers(k, b)) << "covers the hand card " << k->id << " at " << boundsOf(k).left << ","
+                                       << boundsOf(k).top << "-" << boundsOf(k).right << ","
+                                       << boundsOf(k).bottom << "; the bubble " << b.left << "," << b.top
+                                       << "-" << b.right << "," << b.bottom;
+        for (model::Karte* k : app->partie->getSkat().getKarten())
+            EXPECT_FALSE(covers(k, b)) << "covers the Skat's card " << k->id;
+        app->closeSpeechBubble(0, false);
     }
     bool chosen = false;
     onGameChoice = [&] {
