@@ -265,6 +265,35 @@ void DirectInputInterface::centerMouse() {
     mouse.x = mouse.accX = width * 0.5f;
     mouse.y = mouse.accY = height * 0.5f;
     mouse.relX = mouse.relY = 0.5f;
+    // The system's pointer stays where the user left it. Over the window, the
+    // program's starts there too: no motion comes until the user moves, and a
+    // click before that would act at the centre.
+    const HWND handle = config_->window ? config_->window->getHandle() : nullptr;
+    int restX = 0, restY = 0;
+    if (!handle || screenWidth_ <= 0 || screenHeight_ <= 0 ||
+        !platform::windowBackend().pointerOver(handle, restX, restY))
+        return;
+    float px = static_cast<float>(restX), py = static_cast<float>(restY);
+    windowToPicture(px, py);
+    mouse.x = mouse.accX = std::clamp(px, 0.0f, static_cast<float>(screenWidth_));
+    mouse.y = mouse.accY = std::clamp(py, 0.0f, static_cast<float>(screenHeight_));
+    mouse.relX = mouse.x / static_cast<float>(screenWidth_);
+    mouse.relY = mouse.y / static_cast<float>(screenHeight_);
+}
+
+void DirectInputInterface::windowToPicture(float& x, float& y) const {
+    if (!config_ || !config_->window) return;
+    int width = config_->window->getWidth(), height = config_->window->getHeight();
+    const HWND handle = config_->window->getHandle();
+    if (handle && !platform::windowBackend().clientSize(handle, width, height)) {
+        width = config_->window->getWidth();
+        height = config_->window->getHeight();
+    }
+    if (width <= 0 || height <= 0 || screenWidth_ <= 0 || screenHeight_ <= 0) return;
+    const platform::PictureFit fit = platform::fitPicture(screenWidth_, screenHeight_, width, height);
+    platform::areaToPicture(fit, screenWidth_, screenHeight_, x, y, x, y);
+    x = std::floor(x);
+    y = std::floor(y);
 }
 
 void DirectInputInterface::refreshScreenSize() {
@@ -340,24 +369,9 @@ void DirectInputInterface::mouseWindowMessage(const MSG& message) {
     switch (message.message) {
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE: {
-        // Window positions in back-buffer pixels, through the same fit the
-        // picture is shown with in the window the window manager gave.
         float px = lowWord(message.lParam);
         float py = highWord(static_cast<uintptr_t>(message.lParam));
-        if (config_->window) {
-            int width = config_->window->getWidth(), height = config_->window->getHeight();
-            const HWND handle = config_->window->getHandle();
-            if (handle && !platform::windowBackend().clientSize(handle, width, height)) {
-                width = config_->window->getWidth();
-                height = config_->window->getHeight();
-            }
-            if (width > 0 && height > 0 && screenWidth_ > 0 && screenHeight_ > 0) {
-                const platform::PictureFit fit = platform::fitPicture(screenWidth_, screenHeight_, width, height);
-                platform::areaToPicture(fit, screenWidth_, screenHeight_, px, py, px, py);
-                px = std::floor(px);
-                py = std::floor(py);
-            }
-        }
+        windowToPicture(px, py);
         if (px != mouse.x) {
             mouse.dX = px - mouse.x;
             mouse.raw.lX = static_cast<int32_t>(px) - static_cast<int32_t>(mouse.x);

@@ -60,6 +60,9 @@ private:
     void updateJoysticks();
     void moveMouse(float& position, float& accumulated, float& relative, float delta, int limit);
     void mouseWindowMessage(const MSG& message);
+    // A window position in back-buffer pixels, through the same fit the
+    // picture is shown with in the window the window manager gave.
+    void windowToPicture(float& x, float& y) const;
     uint32_t now() const;
 
     InputDeviceStates states_;

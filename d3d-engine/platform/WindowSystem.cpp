@@ -106,6 +106,14 @@ public:
             height = mode.h;
         }
     }
+    bool pointerOver(HWND window, int& x, int& y) override {
+        if (!live(window)) return false;
+        // Crossings not yet read would leave the focus as it was; the events stay queued.
+        SDL_PumpEvents();
+        if (SDL_GetMouseFocus() != sdl(window)) return false;
+        SDL_GetMouseState(&x, &y);
+        return true;
+    }
     void showCursor(bool visible) override {
         if (videoStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
     }

@@ -44,6 +44,9 @@ public:
         return true;
     }
     virtual void desktopSize(int& width, int& height) = 0;
+    // Where the system's pointer rests over the window's drawing area, in
+    // window pixels; false while it is elsewhere or the system cannot tell.
+    virtual bool pointerOver(HWND, int&, int&) { return false; }
     virtual void showCursor(bool visible) = 0;
     // The window's icon from encoded image bytes (PNG); false when they do not decode.
     virtual bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) = 0;
@@ -110,6 +113,12 @@ public:
     // What a window manager gave instead of the size asked for (0: as asked).
     bool clientSize(HWND window, int& width, int& height) override;
     void desktopSize(int& width, int& height) override;
+    bool pointerOver(HWND window, int& x, int& y) override {
+        if (!pointerRests || !find(window)) return false;
+        x = pointerX;
+        y = pointerY;
+        return true;
+    }
     void showCursor(bool visible) override { cursorVisible = visible; }
     bool setIcon(HWND window, const std::vector<unsigned char>& imageBytes) override {
         Window* w = find(window);
@@ -147,6 +156,9 @@ public:
     int desktopHeight = 1080;
     bool failCreate = false;
     bool cursorVisible = true;
+    // The user's pointer, resting over the windows at that place.
+    bool pointerRests = false;
+    int pointerX = 0, pointerY = 0;
     int createCount = 0;
     int framesDrawn = 0;
     int framesEnded = 0;

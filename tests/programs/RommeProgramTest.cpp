@@ -84,6 +84,14 @@ protected:
     static void clickOn(TovTest::VirtualDisplay& display, const PixelRect& rect) {
         display.click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     }
+    // A profile, so the program opens on the main menu rather than asking for a name.
+    static void writeProfile(const TovTest::ProgramRun& run) {
+        XMLNode profile;
+        ASSERT_TRUE(loadXMLNode(profile, L"<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>", 1));
+        std::filesystem::create_directories(run.home + "/Romme");
+        ASSERT_TRUE(saveXMLNode(profile.name.empty() ? *profile.children.at(0) : profile,
+                                utf8ToWide(run.home + "/Romme/profile.prf")));
+    }
 };
 
 TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
@@ -98,12 +106,7 @@ TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
 
     TovTest::ProgramRun run("romme", screenWidth, screenHeight);
     ASSERT_TRUE(run.display.ready()) << run.display.error();
-    // A profile, so the program opens on the main menu rather than asking for a name.
-    XMLNode profile;
-    ASSERT_TRUE(loadXMLNode(profile, L"<PROFILE ACTIVE_PROFIL=\"Erika\"><PROFIL NAME=\"Erika\"/></PROFILE>", 1));
-    std::filesystem::create_directories(run.home + "/Romme");
-    ASSERT_TRUE(saveXMLNode(profile.name.empty() ? *profile.children.at(0) : profile,
-                            utf8ToWide(run.home + "/Romme/profile.prf")));
+    ASSERT_NO_FATAL_FAILURE(writeProfile(run));
     ASSERT_TRUE(run.start(CG_BINARY_DIR "/bin/romme/romme", {}, {}));
 
     // The intro plays, the splash loads, the main menu blends in and rests; on
@@ -148,6 +151,31 @@ TEST_F(RommeProgram, MainMenuAndATableAgainstOneComputerPlayerLieInTheWindow) {
     // opener has discarded, which the user does when the user opens.
     if (TovTest::ProgramRun::hasCard(table, discard))
         run.expectCardInside(table, "the discard pile", discard);
+}
+
+// The user left the pointer where "Beenden" comes to lie, started the program
+// and clicks once the main menu is there, without moving first.
+TEST_F(RommeProgram, AClickBeforeAnyMotionActsWhereThePointerRests) {
+    const std::vector<ButtonLook> mainButtons =
+        buttonsOf(L"HAUPTMENU", L"H_Hauptmenue",
+                  {L"H_Einzelspieler", L"H_Multiplayer", L"H_Profile", L"H_Optionen", L"H_Statistik", L"H_Hilfe",
+                   L"H_Credits", L"B_BeendenButton"});
+    ASSERT_EQ(mainButtons.size(), 8u);
+    const PixelRect quit = mainButtons.back().place;
+
+    TovTest::ProgramRun run("romme", screenWidth, screenHeight);
+    ASSERT_TRUE(run.display.ready()) << run.display.error();
+    ASSERT_NO_FATAL_FAILURE(writeProfile(run));
+    run.display.moveMouse((quit.left + quit.right) / 2, (quit.top + quit.bottom) / 2);
+    ASSERT_TRUE(run.start(CG_BINARY_DIR "/bin/romme/romme", {}, {}));
+    const ScreenPicture menu = run.stillPicture(std::chrono::seconds(40), [&](const ScreenPicture& picture) {
+        return allUnderCaptions(picture, mainButtons);
+    });
+    ASSERT_FALSE(menu.empty()) << "no still main menu\n" << run.program.output();
+
+    run.display.clickInPlace();
+    EXPECT_TRUE(TovTest::waitUntil([&] { return !run.program.running(); }, std::chrono::seconds(20)))
+        << "the click on \"Beenden\" did not end the program";
 }
 
 } // namespace

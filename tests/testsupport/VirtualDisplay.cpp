@@ -203,6 +203,11 @@ void VirtualDisplay::click(int x, int y) {
     if (!connection_) return;
     moveMouse(x, y);
     pause(150);
+    clickInPlace();
+}
+
+void VirtualDisplay::clickInPlace() {
+    if (!connection_) return;
     XTestFakeButtonEvent(connection_, 1, True, CurrentTime);
     XSync(connection_, False);
     pause(150);

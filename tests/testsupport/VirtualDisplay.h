@@ -49,6 +49,8 @@ public:
     // Moves there, waits a moment, presses and holds the left button for a
     // few frames, releases: programs that poll the mouse see the press too.
     void click(int x, int y);
+    // The same press and release where the pointer rests, without a motion.
+    void clickInPlace();
     // A key by its X keysym name ("Escape", "Return", "a").
     void tapKey(const std::string& keysymName);
     void typeText(const std::string& ascii);

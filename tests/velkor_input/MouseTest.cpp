@@ -290,6 +290,57 @@ TEST_F(MouseTest, CenterPutsTheCursorInTheMiddle) {
     EXPECT_EQ(mouseState().relY, 0.5f);
 }
 
+// The system's pointer rests where the user left it while the window opens;
+// the first click comes without any motion before it. Over the window it acts
+// where the pointer is drawn, through the picture's fit; elsewhere the
+// program's pointer starts in the middle.
+TEST_F(MouseTest, TheFirstClickBeforeAnyMotionActsWhereThePointerRests) {
+    constexpr int kModeWidth = 1280, kModeHeight = 1024;
+    struct Case {
+        const char* what;
+        int givenWidth, givenHeight;
+        bool rests;
+        int restX, restY;      // in window pixels
+        float expectX, expectY; // in picture pixels
+    };
+    const Case cases[] = {
+        {"on a button, window as asked", 1280, 1024, true, 1260, 1009, 1260, 1009},
+        {"on a button, window given less", 960, 768, true, 945, 756, 1260, 1008},
+        {"on the black bar beside the picture", 1920, 1024, true, 100, 500, 0, 500},
+        {"outside the window", 1280, 1024, false, 0, 0, 640, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input().reset();
+        mouseLog.lines.clear();
+        EngineWindow window;
+        window.setSize(kModeWidth, kModeHeight, false);
+        ASSERT_TRUE(window.create());
+        window.apply();
+        platform::FakeWindowBackend::Window* given = windows->find(window.getHandle());
+        ASSERT_NE(given, nullptr);
+        given->givenWidth = c.givenWidth;
+        given->givenHeight = c.givenHeight;
+        windows->pointerRests = c.rests;
+        windows->pointerX = c.restX;
+        windows->pointerY = c.restY;
+        config.window = &window;
+        config.useWinApi = true;
+        openMouse();
+        input().onBackBufferSizeChanged(kModeWidth, kModeHeight);
+        input().centerMouse();
+        message(WM_LBUTTONDOWN, 0, c.restX, c.restY);
+        message(WM_LBUTTONUP, 0, c.restX, c.restY);
+        poll();
+        EXPECT_EQ(mouseLog.lines, (std::vector<std::string>{"down 0", "up 0"}));
+        EXPECT_EQ(mouseState().x, c.expectX);
+        EXPECT_EQ(mouseState().y, c.expectY);
+        EXPECT_EQ(mouseState().relX, c.expectX / kModeWidth);
+        EXPECT_EQ(mouseState().relY, c.expectY / kModeHeight);
+        window.destroy();
+    }
+}
+
 TEST_F(InputFixture, JoystickButtonsAndAxes) {
     std::vector<std::unique_ptr<platform::JoystickDevice>> pads;
     auto pad = std::make_unique<platform::FakeJoystick>();
