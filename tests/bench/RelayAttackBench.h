@@ -1082,7 +1082,9 @@ int run(const std::string& what, double seconds) {
     for (const bool defaults : {false, true}) {
         if (defaults && what != "attack") break;
         atDefaultLimits = defaults || std::getenv("BENCH_RELAY_DEFAULT_LIMITS") != nullptr;
-        std::printf("limits: %s\n", atDefaultLimits ? "the relay's defaults" : "400 connections, 400 from one address");
+        std::printf("limits: %s\n", std::getenv("BENCH_RELAY_PORT") ? "those of the relay attached to"
+                                     : atDefaultLimits             ? "the relay's defaults"
+                                                                   : "400 connections, 400 from one address");
         std::fflush(stdout);
         if (what == "flood" || what == "attack") failures += flood(seconds);
         if (what == "logins" || what == "attack") failures += logins(seconds);
