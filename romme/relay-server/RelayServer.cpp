@@ -31,6 +31,8 @@ constexpr size_t kVersionOffset = kAuthentLength;
 constexpr size_t kKeyOffset = kVersionOffset + 4;
 constexpr size_t kSignatureOffset = kKeyOffset + 2 * kKeyLength;
 constexpr size_t kLoginLength = kSignatureOffset + 2 * kSignatureLength;
+// What a connection may announce before it logged in: the longest login.
+constexpr size_t kLargestLogin = kLoginLength + kMaxRelayName;
 constexpr size_t kNameLength = 15;
 constexpr size_t kRelayHeader = kCommandLength + kPeerIdLength;
 constexpr uint64_t kLogWindowMs = 10000;
@@ -424,6 +426,8 @@ void RelayServer::stop() {
     perAddress_.clear();
     owners_.clear();
     keptByDay_.clear();
+    ownersAt_.clear();
+    addressesByOwners_.clear();
     departed_.clear();
     newOwnerWindows_.clear();
     windowStarts_.clear();
@@ -433,6 +437,7 @@ void RelayServer::stop() {
     holders_ = 0;
     relayedBytes_ = 0;
     outstandingBytes_ = 0;
+    announcedBeyond_ = 0;
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -553,6 +558,7 @@ void RelayServer::closeConnection(Connection& connection, const std::string& why
         if (owner != owners_.end() && owner->second.key == connection.key && --owner->second.live <= 0) {
             owner->second.live = 0;
             owner->second.departedMs = now();
+            if (owner->second.placed) placeOwner(id, owner->second, owner->second.address, owner->second.departedMs);
             if (!owner->second.kept) {
                 // An owner that comes and goes leaves stale entries behind; now and then they are swept.
                 if (departed_.size() >= 2 * owners_.size() + 64)
@@ -754,7 +760,12 @@ void RelayServer::readFrom(Connection& connection, uint64_t at) {
 void RelayServer::handleFrame(Connection& connection, const uint8_t* frame, size_t length) {
     const FrameResult result = connection.transfer.handleFrame(frame, length);
     switch (result.outcome) {
-    case FrameOutcome::Handled: break;
+    case FrameOutcome::Handled:
+        // Nobody who has not logged in has more to say than a login.
+        if (!connection.authenticated && connection.transfer.incomingAnnounced() > kLargestLogin)
+            closeConnection(connection, "announced a transfer of " + std::to_string(connection.transfer.incomingAnnounced()) +
+                                            " bytes before logging in; a login takes at most " + std::to_string(kLargestLogin));
+        break;
     case FrameOutcome::Message:
         // A sender that sends one message after another is not stuck mid-transfer.
         connection.incomingSince = connection.lastFrameMs;
@@ -815,17 +826,60 @@ bool RelayServer::mayBindNewOwner(uint32_t address, uint64_t at) {
     return true;
 }
 
-bool RelayServer::makeOwnerRoom() {
-    if (keptByDay_.empty()) return false;
-    const auto [day, id] = *keptByDay_.begin();
-    const uint32_t now = today();
-    if (now < day || now - day <= kOwnerProtectedDays) return false;
-    const auto owner = owners_.find(id);
-    if (owner != owners_.end() && owner->second.live > 0) return false;
-    keptByDay_.erase(keptByDay_.begin());
-    if (owner != owners_.end()) owners_.erase(owner);
-    ownersChanged_ = true;
-    return true;
+bool RelayServer::makeOwnerRoom(uint32_t address) {
+    if (!keptByDay_.empty()) {
+        const auto [day, id] = *keptByDay_.begin();
+        const uint32_t now = today();
+        const auto owner = owners_.find(id);
+        if (now >= day && now - day > kOwnerProtectedDays && (owner == owners_.end() || owner->second.live == 0)) {
+            if (owner != owners_.end()) eraseOwner(owner);
+            else keptByDay_.erase(keptByDay_.begin());
+            ownersChanged_ = true;
+            return true;
+        }
+    }
+    // Else an address that would still hold more than this one with the new
+    // id gives up its longest unused: never a lone player's, never its own.
+    const auto own = ownersAt_.find(address);
+    const size_t holdsWithNew = (own == ownersAt_.end() ? 0 : own->second.size()) + 1;
+    // Addresses whose owners are all online hold no more than the connections.
+    for (auto most = addressesByOwners_.rbegin(); most != addressesByOwners_.rend() && most->first > holdsWithNew; ++most) {
+        for (const auto& [usedMs, id] : ownersAt_.at(most->second)) {
+            const auto owner = owners_.find(id);
+            if (owner == owners_.end() || owner->second.live > 0) continue;
+            if (owner->second.kept) ownersChanged_ = true;
+            eraseOwner(owner);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RelayServer::unplaceOwner(const IdKey& id, const Owner& owner) {
+    if (!owner.placed) return;
+    const auto at = ownersAt_.find(owner.address);
+    if (at == ownersAt_.end()) return;
+    addressesByOwners_.erase({at->second.size(), owner.address});
+    at->second.erase({owner.usedMs, id});
+    if (at->second.empty()) ownersAt_.erase(at);
+    else addressesByOwners_.insert({at->second.size(), owner.address});
+}
+
+void RelayServer::placeOwner(const IdKey& id, Owner& owner, uint32_t address, uint64_t at) {
+    unplaceOwner(id, owner);
+    owner.placed = true;
+    owner.address = address;
+    owner.usedMs = at;
+    auto& entries = ownersAt_[address];
+    addressesByOwners_.erase({entries.size(), address});
+    entries.insert({at, id});
+    addressesByOwners_.insert({entries.size(), address});
+}
+
+void RelayServer::eraseOwner(std::unordered_map<IdKey, Owner, IdKeyHash>::iterator owner) {
+    unplaceOwner(owner->first, owner->second);
+    if (owner->second.kept) keptByDay_.erase({owner->second.day, owner->first});
+    owners_.erase(owner);
 }
 
 void RelayServer::setOwnerDay(const IdKey& id, Owner& owner, uint32_t day) {
@@ -850,7 +904,7 @@ void RelayServer::forgetDepartedOwners(uint64_t at) {
         const bool current = owner != owners_.end() && !owner->second.kept && owner->second.live == 0 &&
                              owner->second.departedMs == departedMs;
         if (current && at - departedMs < kIdReservationMs) return;
-        if (current) owners_.erase(owner);
+        if (current) eraseOwner(owner);
         departed_.pop_front();
     }
 }
@@ -900,12 +954,15 @@ void RelayServer::authenticate(Connection& connection, const std::vector<uint8_t
         refuse(connection, "owner: this id belongs to another installation");
         return;
     }
-    if (owner == owners_.end() && (owners_.size() < static_cast<size_t>(options_.maxOwners) || makeOwnerRoom())) {
-        owner = owners_.emplace(idKey, Owner{key, 0, false, 0, 0}).first;
+    if (owner == owners_.end() &&
+        (owners_.size() < static_cast<size_t>(options_.maxOwners) || makeOwnerRoom(connection.remoteAddress))) {
+        owner = owners_.emplace(idKey, Owner{}).first;
+        owner->second.key = key;
     }
     if (owner != owners_.end()) {
         Owner& entry = owner->second;
         ++entry.live;
+        placeOwner(idKey, entry, connection.remoteAddress, at);
         const uint32_t day = today();
         if (!entry.kept && mayBindNewOwner(connection.remoteAddress, at)) {
             entry.kept = true;
@@ -989,17 +1046,28 @@ bool RelayServer::stalled(const Connection& connection, uint64_t at) const {
 }
 
 size_t RelayServer::takenBy(const Connection& connection) const {
-    return std::max(connection.transfer.incomingBytes(), connection.transfer.incomingAnnounced()) + connection.held.capacity();
+    return connection.transfer.incomingBytes() + connection.held.capacity();
+}
+
+size_t RelayServer::claimedBy(const Connection& connection) const {
+    const size_t incoming = connection.authenticated
+                                ? std::max(connection.transfer.incomingBytes(), connection.transfer.incomingAnnounced())
+                                : connection.transfer.incomingBytes();
+    return incoming + connection.held.capacity();
 }
 
 bool RelayServer::readPaused(const Connection& connection) const {
-    if (heldBytes() <= kRelayedBudget || !connection.held.empty() || connection.transfer.incomingBytes() > 0) return false;
+    // Messages logged-in peers began count whole here: a round in which every
+    // connection begins one cannot take the relay far past its budget.
+    if (heldBytes() + announcedBeyond_ <= kRelayedBudget || !connection.held.empty() || connection.transfer.incomingBytes() > 0)
+        return false;
     const auto taken = addressTaken_.find(connection.remoteAddress);
     return taken != addressTaken_.end() && taken->second >= kAddressTakenShare;
 }
 
 void RelayServer::takeStock(uint64_t at) {
     outstandingBytes_ = 0;
+    announcedBeyond_ = 0;
     receiverAddressHolding_.clear();
     addressTaken_.clear();
     size_t holders = 0;
@@ -1014,7 +1082,8 @@ void RelayServer::takeStock(uint64_t at) {
         if (c.transfer.incomingBytes() == 0) c.incomingSince = at;
         for (const auto& message : c.own) outstandingBytes_ += message.size();
         outstandingBytes_ += c.transfer.queuedBytes() + takenBy(c);
-        if (const size_t taken = takenBy(c)) addressTaken_[c.remoteAddress] += taken;
+        if (const size_t claimed = claimedBy(c)) addressTaken_[c.remoteAddress] += claimed;
+        announcedBeyond_ += claimedBy(c) - takenBy(c);
         const size_t waitsFor = c.waitingBytes + c.transfer.queuedBytes();
         if (waitsFor == 0) continue;
         ++holders;
@@ -1037,8 +1106,9 @@ void RelayServer::evictStalled(uint64_t at) {
     std::unordered_map<uint32_t, size_t> byAddress;
     for (auto& connection : connections_) {
         if (connection->closed || !stalled(*connection, at)) continue;
+        // One that holds no more than a receiver's part is not what keeps the relay short.
         const size_t holds = holdingOf(*connection);
-        if (holds == 0) continue;
+        if (holds <= receiverPart_) continue;
         candidates.push_back({connection.get(), holds, 0});
         byAddress[connection->remoteAddress] += holds;
     }
@@ -1265,13 +1335,16 @@ void RelayServer::update(int timeoutMs) {
             Connection& connection = *connections_[i];
             // Judged again with what this round took so far, so one round cannot take from every address at once.
             if (!(events & (POLLERR | POLLHUP)) && readPaused(connection)) continue;
-            const size_t takenBefore = takenBy(connection);
+            const size_t takenBefore = takenBy(connection), claimedBefore = claimedBy(connection);
             readFrom(connection, at);
             const size_t takenAfter = connection.closed ? 0 : takenBy(connection);
-            // A message begun counts whole, and one that came in and waits held back still counts.
+            const size_t claimedAfter = connection.closed ? 0 : claimedBy(connection);
+            // What came in of a message counts, and one that came in and waits held back still counts.
             outstandingBytes_ = outstandingBytes_ + takenAfter - std::min(outstandingBytes_ + takenAfter, takenBefore);
-            size_t& taken = addressTaken_[connection.remoteAddress];
-            taken = taken + takenAfter - std::min(taken + takenAfter, takenBefore);
+            const size_t beyondBefore = claimedBefore - takenBefore, beyondAfter = claimedAfter - takenAfter;
+            announcedBeyond_ = announcedBeyond_ + beyondAfter - std::min(announcedBeyond_ + beyondAfter, beyondBefore);
+            size_t& claimed = addressTaken_[connection.remoteAddress];
+            claimed = claimed + claimedAfter - std::min(claimed + claimedAfter, claimedBefore);
         }
         if (listenFd_ >= 0 && (fds[0].revents & POLLIN)) acceptNew(at);
     }

@@ -36,8 +36,9 @@ constexpr size_t kAddressShare = 512 * 1024;
 // the relay is short. Then each receiver and each receiver address takes no
 // more than its part of this budget, so those that never drain cannot take
 // what a draining table needs; over the eviction mark, the connections that
-// hold the most and made no progress for kStallMs are closed, the addresses
-// holding the most first.
+// hold more than a receiver's part themselves and made no progress for
+// kStallMs are closed, the addresses holding the most first. Only what was
+// received or queued counts: a size a peer announced is no holding.
 constexpr size_t kRelayedBudget = 4 * 1024 * 1024;
 constexpr size_t kEvictionMark = 6 * 1024 * 1024;
 constexpr size_t kReceiverFloor = 16 * 1024; // a receiver's part is never smaller
@@ -54,15 +55,18 @@ constexpr int kReservedDescriptors = 16;    // listener, standard streams and so
 
 // Ids bound to a key for good: one address binds only so many an hour, and
 // a binding unused for a year is dropped. A full table gives up its longest
-// unused binding for a new one, never one used within the last week. An id
-// bound beyond its address's hourly count is held in memory for as long as a
-// kept one is protected; a full table binds no new id rather than give one up.
+// unused binding unused for a week; failing that, the address that was last
+// seen with the most bindings gives up its longest unused one, so a few
+// addresses cannot crowd out a player from anywhere else. An id bound beyond
+// its address's hourly count is held in memory only, for a while after it
+// left.
 constexpr int kNewOwnersPerAddressHour = 30;
 constexpr uint32_t kOwnerKeptDays = 365;
 constexpr uint32_t kOwnerProtectedDays = 7;
-// A departed peer's id stays its own this long, so that no one else receives
-// what is still sent to it, nor takes it before its owner comes back.
-constexpr uint64_t kIdReservationMs = uint64_t{kOwnerProtectedDays} * 86400000;
+// A departed peer's id not bound for good stays its own this long, so that
+// no one else receives what is still sent to it, nor takes it before its
+// owner comes back the same evening.
+constexpr uint64_t kIdReservationMs = 6 * 3600000;
 // Addresses whose hourly count is kept; when that many bound within the
 // hour, further addresses bind nothing until the oldest count runs out.
 constexpr size_t kBindingAddresses = 65536;
@@ -147,6 +151,11 @@ private:
         bool kept = false; // written to the owners file
         int live = 0;
         uint64_t departedMs = 0;
+        // The address it was last used from and when (logged in or left);
+        // none for one read from the owners file and not used since.
+        bool placed = false;
+        uint32_t address = 0;
+        uint64_t usedMs = 0;
     };
     struct IdKeyHash {
         size_t operator()(const IdKey& key) const {
@@ -169,9 +178,15 @@ private:
     void refuse(Connection& connection, const std::string& reason);
     bool mayBindNewOwner(uint32_t address, uint64_t at);
     void forgetDepartedOwners(uint64_t at);
-    // Room for one more owner: the longest unused binding gives way when it
-    // is old enough. False when the table stays full.
-    bool makeOwnerRoom();
+    // Room for one more owner wanted from `address`: the longest unused
+    // binding gives way when it is old enough, else the longest unused one
+    // of an address that holds more than `address` would with it. False
+    // when the table stays full.
+    bool makeOwnerRoom(uint32_t address);
+    // Files the owner under the address it is used from now.
+    void placeOwner(const IdKey& id, Owner& owner, uint32_t address, uint64_t at);
+    void unplaceOwner(const IdKey& id, const Owner& owner);
+    void eraseOwner(std::unordered_map<IdKey, Owner, IdKeyHash>::iterator owner);
     void setOwnerDay(const IdKey& id, Owner& owner, uint32_t day);
     void setAsideBadOwnerLines(const std::vector<std::string>& lines);
     bool isOwnName(const Connection& connection, const std::string& name) const;
@@ -204,10 +219,14 @@ private:
     // Per round: the figures the budget and the parts are judged by, and
     // progress of each connection.
     void takeStock(uint64_t at);
-    // Short beyond the eviction mark: closes stalled holders, the biggest first.
+    // Short beyond the eviction mark: closes stalled holders over their part, the biggest first.
     void evictStalled(uint64_t at);
-    // Its own message under way in (as announced: what it takes once in) and the one held back.
+    // Its own message under way in (what came of it so far) and the one held back.
     size_t takenBy(const Connection& connection) const;
+    // The same for its address's reading pause, where a logged-in peer's
+    // message counts whole once begun: that address's other connections
+    // cannot each begin one meanwhile. Before a login only what came counts.
+    size_t claimedBy(const Connection& connection) const;
     bool readPaused(const Connection& connection) const;
     void fault(Connection& connection, const std::string& what);
     void closeConnection(Connection& connection, const std::string& why);
@@ -235,6 +254,10 @@ private:
     std::unordered_map<IdKey, Owner, IdKeyHash> owners_;
     std::deque<std::pair<uint64_t, IdKey>> departed_; // unkept owners, oldest departure first
     std::set<std::pair<uint32_t, IdKey>> keptByDay_; // kept owners, longest unused first
+    // Owners by the address they were last used from, longest unused first,
+    // and those addresses by how many owners they hold.
+    std::unordered_map<uint32_t, std::set<std::pair<uint64_t, IdKey>>> ownersAt_;
+    std::set<std::pair<size_t, uint32_t>> addressesByOwners_;
     std::unordered_map<uint32_t, NewOwnerWindow> newOwnerWindows_;
     std::deque<std::pair<uint64_t, uint32_t>> windowStarts_; // oldest first
     // Relayed bytes waiting from each address, its departed connections' included.
@@ -247,7 +270,8 @@ private:
     // receiver address holds, and each receiver's and address's part when short.
     size_t outstandingBytes_ = 0;
     std::unordered_map<uint32_t, size_t> receiverAddressHolding_;
-    std::unordered_map<uint32_t, size_t> addressTaken_; // own messages under way in or held, by sender address
+    std::unordered_map<uint32_t, size_t> addressTaken_; // claimedBy() of each sender address's connections
+    size_t announcedBeyond_ = 0; // what logged-in peers announced beyond what came of it
     size_t holders_ = 0; // receivers with bytes waiting or under way to them
     size_t receiverPart_ = kRelayedBudget;
     size_t addressPart_ = kRelayedBudget;

@@ -25,6 +25,10 @@ namespace attackbench {
 using Clock = std::chrono::steady_clock;
 using namespace Velkor;
 
+// Whether the relays started here run at their own default limits rather
+// than 400 connections, 400 from one address.
+bool atDefaultLimits = false;
+
 struct Relay {
     pid_t pid = 0;
     int port = 0;
@@ -46,8 +50,9 @@ struct Relay {
         port = freePort();
         owners = "/tmp/bench-relay-owners-" + std::to_string(::getpid()) + "-" + std::to_string(port);
         const char* logLevel = std::getenv("BENCH_RELAY_LOG_LEVEL");
-        std::vector<std::string> args = {server, "--port", std::to_string(port), "--log-level", logLevel ? logLevel : "0", "--max-connections", "400",
-                                         "--max-per-address", "400"};
+        std::vector<std::string> args = {server, "--port", std::to_string(port), "--log-level", logLevel ? logLevel : "0"};
+        if (!atDefaultLimits)
+            for (const char* limit : {"--max-connections", "400", "--max-per-address", "400"}) args.push_back(limit);
 #ifdef ATTACK_BENCH_KEYS
         args.push_back("--owners");
         args.push_back(owners);
@@ -285,7 +290,9 @@ struct Table : sigslot::has_slots {
         int index = 0;
         std::unique_ptr<TCPRelayClient> client;
         std::string id;
+        int closes = 0; // the relay closed its connection
         void onData(const std::string& sender, const char* data, unsigned int size) { table->arrived(index, sender, data, size); }
+        void onClosed() { ++closes; }
     };
     std::vector<std::unique_ptr<Member>> members; // 0 the host
     std::vector<double> delaysMs;
@@ -293,6 +300,12 @@ struct Table : sigslot::has_slots {
     long toHostSent = 0, toHostDelivered = 0;
     std::vector<std::vector<double>> arrivalsAtHost; // per guest, seconds since start
     Clock::time_point start;
+    // A member that stops answering for pauseSeconds every 10 s, from 5 s on;
+    // what it sends and receives is timed apart, as its pause delays it.
+    int pausing = -1;
+    double pauseSeconds = 1.5;
+    static int pausesIn(double seconds) { return seconds > 5.0 ? static_cast<int>((seconds - 5.0) / 10.0) + 1 : 0; }
+    std::vector<double> pauserDelaysMs;
 
     void arrived(int at, const std::string& sender, const char* data, unsigned int size) {
         if (size != 252 || std::memcmp(data, "GAME", 4) != 0) return;
@@ -303,7 +316,7 @@ struct Table : sigslot::has_slots {
         if (from < 0 || from >= static_cast<int>(members.size()) || members[static_cast<size_t>(from)]->id != sender) return;
         ++delivered;
         toHostDelivered += at == 0;
-        delaysMs.push_back(static_cast<double>(nowNs() - stamp) / 1e6);
+        (at == pausing || from == pausing ? pauserDelaysMs : delaysMs).push_back(static_cast<double>(nowNs() - stamp) / 1e6);
         if (at == 0 && from > 0)
             arrivalsAtHost[static_cast<size_t>(from - 1)].push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
@@ -316,6 +329,7 @@ struct Table : sigslot::has_slots {
             const char* clientLog = std::getenv("BENCH_CLIENT_LOG_LEVEL");
             member->client = std::make_unique<TCPRelayClient>(member->id, i == 0 ? "Tisch" : "Gast", i == 0, clientLog ? std::atoi(clientLog) : 0);
             member->client->onDataReceived.connect(member.get(), &Member::onData);
+            member->client->onClosed.connect(member.get(), &Member::onClosed);
             member->client->connectToRelay("127.0.0.1", port);
             members.push_back(std::move(member));
         }
@@ -357,7 +371,10 @@ struct Table : sigslot::has_slots {
                     send(0, static_cast<int>(g));
                 }
             }
-            for (auto& m : members) m->client->update();
+            const double since = std::chrono::duration<double>(now - start).count();
+            const bool paused = pausing >= 0 && now < end && since >= 5.0 && std::fmod(since - 5.0, 10.0) < pauseSeconds;
+            for (auto& m : members)
+                if (!paused || m->index != pausing) m->client->update();
             if (meanwhile) meanwhile();
             frame += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(frame);
@@ -959,6 +976,100 @@ int leaves(double seconds) {
     return 0;
 }
 
+// Connections that never log in, one from each of 150 addresses, each
+// announcing the largest transfer and sending nothing more. A closed one
+// comes back from its address 100 ms later and announces again.
+struct Announcers {
+    static constexpr int kAddresses = 150;
+    std::atomic<bool> stop{false};
+    std::atomic<long> announced{0}, closedAndBack{0}, failed{0};
+    std::thread thread;
+    void start(int port) {
+        thread = std::thread([this, port] {
+            std::vector<uint8_t> begin = commandBytes("begin");
+            begin.resize(18);
+            relay::putU32(begin.data() + 14, relay::kMaxMessage);
+            const std::vector<uint8_t> bytes = frameBytes(begin);
+            std::vector<std::unique_ptr<Conn>> conns(kAddresses);
+            std::vector<Clock::time_point> backAt(kAddresses, Clock::now());
+            while (!stop) {
+                const auto now = Clock::now();
+                for (int i = 0; i < kAddresses && !stop; ++i) {
+                    auto& conn = conns[static_cast<size_t>(i)];
+                    if (conn && !conn->closed) {
+                        conn->pump();
+                        if (conn->closed) backAt[static_cast<size_t>(i)] = now + std::chrono::milliseconds(100);
+                        continue;
+                    }
+                    if (now < backAt[static_cast<size_t>(i)]) continue;
+                    closedAndBack += conn != nullptr;
+                    conn = std::make_unique<Conn>();
+                    conn->keepMessages = false;
+                    const std::string from = "127.8." + std::to_string(1 + i) + ".1";
+                    if (!conn->connect(port, from.c_str())) {
+                        ++failed;
+                        conn->closed = true;
+                        backAt[static_cast<size_t>(i)] = now + std::chrono::milliseconds(100);
+                        continue;
+                    }
+                    conn->sendRaw(bytes);
+                    ++announced;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    void finish() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+    ~Announcers() { finish(); }
+};
+
+// The announcing connections beside an honest table.
+int announcing(double seconds) {
+    Relay relay;
+    Table table;
+    std::mt19937_64 random(53);
+    if (!startWithTable(relay, table, 2, random, "announce")) return 1;
+    Announcers announcers;
+    announcers.start(relay.port);
+    const double cpuBefore = relay.cpuSeconds();
+    const auto begin = Clock::now();
+    table.play(seconds);
+    const double cpuShare = 100.0 * (relay.cpuSeconds() - cpuBefore) / std::chrono::duration<double>(Clock::now() - begin).count();
+    announcers.finish();
+    std::printf("announce seconds=%.0f never_logging_in=%d addresses announced=%ld closed_and_back=%ld failed=%ld honest_sent=%ld "
+                "relay_cpu=%.1f%% of a core\n",
+                seconds, Announcers::kAddresses, announcers.announced.load(), announcers.closedAndBack.load(),
+                announcers.failed.load(), table.sent, cpuShare);
+    printHonestGoals("announce", table, seconds, relay.pid);
+    return 0;
+}
+
+// The announcing connections beside an honest table whose first guest stops
+// answering for 1.5 s every 10 s, as a program that is stopped a moment does.
+int pausedReceiver(double seconds) {
+    Relay relay;
+    Table table;
+    std::mt19937_64 random(59);
+    if (!startWithTable(relay, table, 2, random, "pause")) return 1;
+    table.pausing = 1;
+    Announcers announcers;
+    announcers.start(relay.port);
+    table.play(seconds);
+    announcers.finish();
+    const int closes = table.members[1]->closes;
+    std::printf("pause seconds=%.0f pauses=%d of %.1f s never_logging_in=%d addresses announced=%ld closed_and_back=%ld "
+                "paused_receiver_delay_max_ms=%.1f honest_sent=%ld\n",
+                seconds, Table::pausesIn(seconds), table.pauseSeconds, Announcers::kAddresses, announcers.announced.load(),
+                announcers.closedAndBack.load(), percentile(table.pauserDelaysMs, 1.0), table.sent);
+    // The delays to and from the pausing guest include its pauses: the others' are the honest figures.
+    printHonestGoals("pause", table, seconds, relay.pid);
+    std::printf("pause paused_receiver_closed=%d (goal 0: %s)\n", closes, verdict(closes == 0));
+    return 0;
+}
+
 int run(const std::string& what, double seconds) {
     Logger::instance().setQuiet(std::getenv("BENCH_CLIENT_LOG_LEVEL") == nullptr);
     std::signal(SIGPIPE, SIG_IGN);
@@ -967,13 +1078,25 @@ int run(const std::string& what, double seconds) {
     std::fflush(stdout);
     std::system("uptime");
     int failures = 0;
-    if (what == "flood" || what == "attack") failures += flood(seconds);
-    if (what == "logins" || what == "attack") failures += logins(seconds);
-    if (what == "memory" || what == "attack") failures += memory(std::min(seconds, 20.0));
-    if (what == "resets" || what == "attack") failures += resets(seconds);
-    if (what == "stall" || what == "attack") failures += stall(seconds);
-    if (what == "departures" || what == "attack") failures += departures(seconds);
-    if (what == "leaves") failures += leaves(seconds);
+    // "attack" runs every row at 400 connections and 400 from one address, then again at the relay's defaults.
+    for (const bool defaults : {false, true}) {
+        if (defaults && what != "attack") break;
+        atDefaultLimits = defaults || std::getenv("BENCH_RELAY_DEFAULT_LIMITS") != nullptr;
+        std::printf("limits: %s\n", std::getenv("BENCH_RELAY_PORT") ? "those of the relay attached to"
+                                     : atDefaultLimits             ? "the relay's defaults"
+                                                                   : "400 connections, 400 from one address");
+        std::fflush(stdout);
+        if (what == "flood" || what == "attack") failures += flood(seconds);
+        if (what == "logins" || what == "attack") failures += logins(seconds);
+        if (what == "memory" || what == "attack") failures += memory(std::min(seconds, 20.0));
+        if (what == "resets" || what == "attack") failures += resets(seconds);
+        if (what == "stall" || what == "attack") failures += stall(seconds);
+        if (what == "departures" || what == "attack") failures += departures(seconds);
+        if (what == "announce" || what == "attack") failures += announcing(seconds);
+        if (what == "pause" || what == "attack") failures += pausedReceiver(seconds);
+        if (what == "leaves") failures += leaves(seconds);
+        std::fflush(stdout);
+    }
     std::printf("load: ");
     std::fflush(stdout);
     std::system("uptime");

@@ -4,8 +4,10 @@
 // Prints delivery, latency and the server's peak memory.
 //   bench_romme_relay [seconds]
 // The relay under attack, each figure beside its goal:
-//   bench_romme_relay attack [seconds]   flood, logins, memory (at most 20 s), resets, stall and departures
-//   bench_romme_relay flood|logins|memory|resets|stall|departures [seconds]
+//   bench_romme_relay attack [seconds]   flood, logins, memory (at most 20 s), resets, stall, departures,
+//                                        announce and pause; at 400 connections, then at the relay's defaults
+//   bench_romme_relay flood|logins|memory|resets|stall|departures|announce|pause [seconds]
+//                                        one row (BENCH_RELAY_DEFAULT_LIMITS=1: at the relay's defaults)
 //   bench_romme_relay leaves [seconds]   84,000 logins in 300 s that write to one receiver and leave
 // With BENCH_RELAY_PORT (and BENCH_RELAY_PID) set, the attack cases go to that
 // running relay instead of starting their own.

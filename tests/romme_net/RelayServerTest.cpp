@@ -932,6 +932,168 @@ TEST_F(ServerTest, AnOwnerKeepsItsIdWhileOthersFillTheTable) {
     join(back, peerId('5'), "Tisch", 'S', "127.0.0.21");
 }
 
+// Connections that never log in, one from each of `from`, each announce the
+// largest transfer and send nothing more; stepped, they read what the relay
+// tells them. Returned once every announcement is closed for or counted.
+std::vector<std::unique_ptr<RawPeer>> announceLargest(ServerTest& test, const std::vector<std::string>& from) {
+    std::vector<uint8_t> announcement = command("begin");
+    announcement.resize(18, 0);
+    Velkor::relay::putU32(announcement.data() + 14, Velkor::relay::kMaxMessage);
+    std::vector<std::unique_ptr<RawPeer>> announcing;
+    for (const std::string& address : from) {
+        announcing.push_back(std::make_unique<RawPeer>());
+        EXPECT_TRUE(announcing.back()->connectTo(test.port(), address.c_str())) << address;
+        announcing.back()->sendFrame(announcement);
+        test.server->update(0); // the listener's backlog is shorter than the line
+    }
+    const size_t announced = announcing.size() * Velkor::relay::kMaxMessage;
+    EXPECT_TRUE(test.runUntil([&] {
+        size_t closed = 0;
+        for (auto& peer : announcing) closed += peer->closedByPeer;
+        return closed == announcing.size() || test.server->heldBytes() >= announced;
+    }, [&] { for (auto& peer : announcing) peer->step(); }, 10000));
+    return announcing;
+}
+
+std::vector<std::string> announcingAddresses(int count) {
+    std::vector<std::string> from;
+    for (int i = 0; i < count; ++i) from.push_back("127.0.91." + std::to_string(i + 1));
+    return from;
+}
+
+// The guest writes `count` messages to the host, 0.1 s apart on the relay's
+// clock, the others stepped meanwhile; whether each was taken.
+bool guestWrites(ServerTest& test, RawPeer& guest, int count, const std::function<void()>& stepOthers) {
+    const auto step = [&] {
+        guest.step();
+        stepOthers();
+    };
+    for (int i = 0; i < count; ++i) {
+        guest.transfer.enqueue(relayMessage(peerId('1'), std::string(252, static_cast<char>('a' + i))));
+        test.runUntil([&] { return !guest.transfer.hasOutgoing(); }, step, 2000);
+        test.clock.now += 100;
+    }
+    for (int i = 0; i < 20; ++i) {
+        test.server->update(0);
+        step();
+    }
+    return !guest.transfer.hasOutgoing();
+}
+
+// 150 addresses announce: an announcement is no holding. The host stops
+// answering for 1.5 s while its guest writes on; it is not closed, and every
+// message arrives once it answers again.
+TEST_F(ServerTest, AnnouncedTransfersCannotGetAPausedPlayerClosed) {
+    // closes only: the lines of 150 accepted connections would use up the peers' log budget
+    restartWith([](Velkor::relay::RelayServerOptions& options) { options.logLevel = 2; });
+    RawPeer host, guest;
+    join(host, peerId('1'), "Tisch", 'S');
+    join(guest, peerId('2'), "Gast", 'C', "127.0.0.2");
+    auto announcing = announceLargest(*this, announcingAddresses(150));
+    constexpr int kMessages = 15;
+    EXPECT_TRUE(guestWrites(*this, guest, kMessages, [&] { for (auto& peer : announcing) peer->step(); }))
+        << "the guest was read while the host paused";
+    EXPECT_TRUE(until([&] { return host.countOf("relay") == kMessages || host.closedByPeer; }, {&host, &guest}));
+    EXPECT_FALSE(host.closedByPeer) << "the host was closed for a 1.5 s pause";
+    EXPECT_EQ(host.countOf("relay"), static_cast<size_t>(kMessages));
+    EXPECT_TRUE(logHas("announced a transfer of 65534 bytes before logging in"));
+    EXPECT_FALSE(logHas("no authentication")) << "announcements are closed for what they are";
+}
+
+// Two of the 150 announcing connections share the guest's address, as behind
+// one home router: the guest is read on, and the host hears every message
+// without the relay's clock moving on.
+TEST_F(ServerTest, AnnouncementsFromAPlayersAddressDoNotStopReadingHim) {
+    RawPeer host, guest;
+    join(host, peerId('1'), "Tisch", 'S');
+    join(guest, peerId('2'), "Gast", 'C', "127.0.0.2");
+    std::vector<std::string> from = announcingAddresses(148);
+    from.insert(from.end(), 2, "127.0.0.2");
+    auto announcing = announceLargest(*this, from);
+    constexpr int kMessages = 15;
+    for (int i = 0; i < kMessages; ++i) guest.transfer.enqueue(relayMessage(peerId('1'), std::string(252, static_cast<char>('a' + i))));
+    EXPECT_TRUE(runUntil([&] { return host.countOf("relay") == kMessages; }, [&] {
+        guest.step();
+        host.step();
+        for (auto& peer : announcing) peer->step();
+    }, 5000)) << "the guest's messages were read and delivered";
+}
+
+namespace {
+// `count` fresh ids log in from `from(i)`, `batch` at a time, and leave at
+// once, as fast as the relay takes them; how many got in.
+int loginsThatLeave(ServerTest& test, int count, int firstId, int batch, const std::function<std::string(int)>& from) {
+    int in = 0;
+    for (int start = 0; start < count; start += batch) {
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = start; i < std::min(count, start + batch); ++i) {
+            peers.push_back(std::make_unique<RawPeer>());
+            if (!peers.back()->connectTo(test.port(), from(i).c_str())) return in;
+        }
+        const auto stepAll = [&] { for (auto& peer : peers) peer->step(); };
+        const auto all = [&](const char* what) {
+            for (auto& peer : peers)
+                if (!peer->closedByPeer && !peer->hasMessage(what)) return false;
+            return true;
+        };
+        test.runUntil([&] { return all("toauthent"); }, stepAll);
+        for (int i = 0; i < static_cast<int>(peers.size()); ++i)
+            peers[static_cast<size_t>(i)]->transfer.enqueue(peers[static_cast<size_t>(i)]->login(numberedId(firstId + start + i), "Voll", 'C'));
+        test.runUntil([&] { return all("authentic"); }, stepAll);
+        for (auto& peer : peers) {
+            in += peer->hasMessage("authentic");
+            resetConnection(*peer);
+        }
+        test.runUntil([&] { return test.server->connectionCount() == 0; }, [] {});
+    }
+    return in;
+}
+} // namespace
+
+// Ids an address binds beyond its hourly count are held for the evening
+// after they left, not for days.
+TEST_F(ServerTest, IdsBeyondAnAddressesCountAreGoneADayAfterTheyLeft) {
+    constexpr int kCount = Velkor::relay::kNewOwnersPerAddressHour;
+    ASSERT_EQ(loginsThatLeave(*this, kCount + 20, 400000, 16, [](int) { return std::string("127.0.95.1"); }), kCount + 20);
+    EXPECT_EQ(server->ownerCount(), kCount + 20u);
+    clock.now += 3600000;
+    server->update(0);
+    EXPECT_EQ(server->ownerCount(), kCount + 20u) << "held while their owners may come back";
+    clock.now += 23 * 3600000;
+    server->update(0);
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(kCount)) << "only the ids the address's count kept";
+}
+
+// One address, then 200 addresses, fill a table of 2,000 ids at full speed
+// and go on. A new player from elsewhere logs in and leaves: his id stays
+// his, another key is refused it a second later, and he gets back in.
+TEST_F(ServerTest, AFewAddressesCannotTakeANewPlayersId) {
+    constexpr int kTable = 2000, kAddresses = 200;
+    restartWith([](Velkor::relay::RelayServerOptions& options) { options.maxOwners = kTable; });
+    ASSERT_EQ(loginsThatLeave(*this, kTable, 100000, 16, [](int) { return std::string("127.0.92.1"); }), kTable);
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(kTable));
+    const auto fromMany = [](int i) { return "127.0.93." + std::to_string(1 + i % kAddresses); };
+    ASSERT_EQ(loginsThatLeave(*this, kTable, 200000, 50, fromMany), kTable);
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(kTable));
+    RawPeer player;
+    join(player, peerId('5'), "Neu", 'S', "127.0.94.1");
+    const auto playerKey = player.key;
+    resetConnection(player);
+    ASSERT_TRUE(until([&] { return server->connectionCount() == 0; }, {}));
+    ASSERT_EQ(loginsThatLeave(*this, kAddresses, 300000, 50, fromMany), kAddresses);
+    clock.now += 1000;
+    RawPeer thief;
+    ASSERT_TRUE(thief.connectTo(port(), "127.0.93.7"));
+    ASSERT_TRUE(until([&] { return thief.hasMessage("toauthent"); }, {&thief}));
+    thief.transfer.enqueue(thief.login(peerId('5'), "Dieb", 'S'));
+    ASSERT_TRUE(until([&] { return thief.closedByPeer || thief.hasMessage("authentic"); }, {&thief}));
+    EXPECT_FALSE(thief.hasMessage("authentic")) << "another key took a new player's id a second after he left";
+    RawPeer back;
+    back.key = playerKey;
+    join(back, peerId('5'), "Neu", 'S', "127.0.94.1");
+    EXPECT_EQ(server->ownerCount(), static_cast<size_t>(kTable));
+}
+
 // An owners file edited on another system ends its lines with CR LF.
 TEST_F(ServerTest, AnOwnersFileWithCrLfLineEndsKeepsEveryId) {
     std::vector<Velkor::relay::OwnerRecord> records;
