@@ -637,7 +637,7 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
         return;
     const TovRect designed = smallBubbleOpened(0, !mini.empty(), landscape());
     design->rect = designed;
-    drawUsersSmallBubbleUnderTheWindows(mini, false);
+    drawUsersSmallBubble(mini, UsersCallDrawn::OverTheWindows);
     model::Player* user = app.partie ? app.partie->getPlayer(0) : nullptr;
     const TovRenderContext* ctx = app.getRenderContext();
     if (!user || !app.partieView || !ctx)
@@ -676,9 +676,9 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
     // least of them, staying above the hand and on the screen, and only where it reads as
     // his call: its tail points down at his hand or name and it stands nearer to them than
     // to another seat's name or cards. Beside another seat it read as that player's call.
+    const std::vector<TovRect> message = centreMessageRects();
     std::vector<TovRect> must = chooserControlRects();
-    for (const std::vector<TovRect>& more :
-         {openQuestionRects(), centreMessageRects(), othersOpenBubbleRects(mini)})
+    for (const std::vector<TovRect>& more : {openQuestionRects(), message, othersOpenBubbleRects(mini)})
         must.insert(must.end(), more.begin(), more.end());
     std::vector<TovRect> rather, othersPlaces;
     for (int seat = 1; seat < 4; ++seat) {
@@ -775,11 +775,15 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
         }
     }
     // Where no place by him leaves free what he reads, the call keeps its own place above
-    // his hand and is drawn under the window there.
-    const bool underTheWindows = !found || best.must > 0.0;
-    if (underTheWindows)
+    // his hand and is drawn under the window there. The message in the table's middle lies
+    // under every window, so where that place lies on it the call is not drawn while the
+    // message stands (it comes back at the same place when the message goes).
+    UsersCallDrawn how = UsersCallDrawn::OverTheWindows;
+    if (!found || best.must > 0.0) {
         best = own;
-    drawUsersSmallBubbleUnderTheWindows(mini, underTheWindows);
+        how = covered(message, partsPlace) > 0.0 ? UsersCallDrawn::UnderTheMessage : UsersCallDrawn::UnderTheWindows;
+    }
+    drawUsersSmallBubble(mini, how);
     design->rect.left += (best.left - left) / p.width();
     design->rect.right += (best.left - left) / p.width();
     design->rect.top += (best.bottom - lowest) / p.height();
@@ -787,19 +791,24 @@ void IngameScreens::fitUsersSmallBubble(const std::string& mini) {
 }
 
 // The user's small bubble and its text in the pass of the table's windows (drawn under a
-// question that opens over it) or over them.
-void IngameScreens::drawUsersSmallBubbleUnderTheWindows(const std::string& mini, bool under) {
-    const int pass = under ? kWindowsPass : kBubblesPass;
+// question that opens over it), over them, or hidden.
+void IngameScreens::drawUsersSmallBubble(const std::string& mini, UsersCallDrawn how) {
+    const int pass = how == UsersCallDrawn::OverTheWindows ? kBubblesPass : kWindowsPass;
+    const bool shown = how != UsersCallDrawn::UnderTheMessage;
     for (const std::string& name :
          {"WND_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL", "LABEL_INGAME_PLAYER0" + mini + "_SPEACHBUBBLE_SMALL"})
         if (TovWindow* w = find(name)) {
             std::vector<TovWindowDesign*> designs;
             w->collectDesigns(designs);
-            for (TovWindowDesign* d : designs)
+            for (TovWindowDesign* d : designs) {
                 d->drawPass = pass;
+                d->visible = shown;
+            }
             // at once, wherever its rectangle is on its way
             w->drawPass.restartFrom(uint32_t(pass));
             w->drawPass.stop();
+            w->visible.restartFrom(shown ? 1.0 : 0.0);
+            w->visible.stop();
         }
 }
 

@@ -156,7 +156,10 @@ private:
     // (then it stands just above it) or covers what he reads (then it moves beside or above,
     // where it still reads as his; where no such place is free, it is drawn under the window).
     void fitUsersSmallBubble(const std::string& mini);
-    void drawUsersSmallBubbleUnderTheWindows(const std::string& mini, bool under);
+    // Where the user's small bubble is drawn: over the table's windows, under them, or not at
+    // all while it would lie on the message in the table's middle, which every window covers.
+    enum class UsersCallDrawn { OverTheWindows, UnderTheWindows, UnderTheMessage };
+    void drawUsersSmallBubble(const std::string& mini, UsersCallDrawn how);
     void refitUsersSmallBubble();
     // Where the user's bubble was moved, it grows from and shrinks back to its tail's end
     // in its new place, not across the hand from the designed one.

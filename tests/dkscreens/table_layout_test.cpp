@@ -861,10 +861,6 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
                     if (dynamic_cast<TovLabel*>(w) || dynamic_cast<TovButton*>(w))
                         free.emplace_back(w->name(), w->screenContentRect(screen()));
             }
-            // the message in the table's middle lies under every window: at its own place his
-            // call may cover it where no place by him leaves it free
-            if (under && c.scene == Scene::CentreMessage)
-                free.clear();
             // drawn over his, the others' calls keep their bodies whole (his may show at their rims)
             if (under && (c.scene == Scene::SideAnswers || c.scene == Scene::SideCalls))
                 for (auto& [what, r] : free)
@@ -911,18 +907,38 @@ TEST_P(UsersOwnCall, LeavesWhatTheUserReadsFree) {
 // question standing, the frame with his call is compared with the one without it.
 // (Opened by hand over a scene set by hand, the call met neither the others' answers nor the
 // next question the way the deal brings them.)
-class UsersReservationAsClicked : public TableAtScreenSizes {};
+// In the deals after another seat's reservation the message in the table's middle asks for
+// a compulsory solo while his call stands: in no frame does his call lie on its text.
+class UsersReservationAsClicked : public TableAtScreenSizes {
+public:
+    // The deals and sizes, each in German and English, with and without pictures.
+    struct Deal {
+        const char* name;
+        uint32_t seed;
+        int width, height;
+    };
+    static constexpr Deal kDeals[] = {
+        {"Landscape1280x1024", 3, 1280, 1024},
+        {"Portrait768x1024", 3, 768, 1024},
+        // Sabine reserves before him
+        {"AfterAnothersReservationLandscape1280x1024", 2, 1280, 1024},
+        {"AfterAnothersReservationPortrait768x1024", 2, 768, 1024},
+        {"AfterAnothersReservationPortrait1024x1280", 2, 1024, 1280},
+    };
+    static const Deal& deal(const Variant& v) { return kDeals[std::get<1>(v) / 4]; }
+};
 
 TEST_P(UsersReservationAsClicked, ReadsAsHisOnceTheNextQuestionOpens) {
-    const bool land = std::get<0>(GetParam());
+    const Deal& dealt = deal(GetParam());
+    const bool land = dealt.width > dealt.height;
     const int language = std::get<1>(GetParam()) % 2;
-    const bool pictures = std::get<1>(GetParam()) / 2 != 0;
+    const bool pictures = std::get<1>(GetParam()) / 2 % 2 != 0;
     struct ShuffleKept {
         std::function<uint32_t()> before = model::Partie::zufallsSeed();
         ~ShuffleKept() { model::Partie::zufallsSeed() = before; }
     } shuffleKept;
-    model::Partie::zufallsSeed() = [] { return 3u; };
-    startAt(land ? 1280 : 768, 1024,
+    model::Partie::zufallsSeed() = [&dealt] { return dealt.seed; };
+    startAt(dealt.width, dealt.height,
             std::string(pictures ? "ShowProfilBilder: 1\n" : "") + "Language: " + std::to_string(language) + "\n",
             true);
     const std::string set = pictures ? "" : "_MINI";
@@ -962,6 +978,14 @@ TEST_P(UsersReservationAsClicked, ReadsAsHisOnceTheNextQuestionOpens) {
     };
     auto gap = [](const TovRect& r, float x, float y) {
         return std::hypot(std::max({r.left - x, 0.f, x - r.right}), std::max({r.top - y, 0.f, y - r.bottom}));
+    };
+    // The message in the table's middle, its text where it stands while shown.
+    auto* centre = dynamic_cast<TovLabel*>(window("LABEL_INGAME_SCREEN_CENTER_MESSAGE0"));
+    ASSERT_NE(centre, nullptr);
+    auto centreText = [&] {
+        if (centre->getDesignName().rfind("normal", 0) != 0 || centre->getText().empty())
+            return TovRect();
+        return centre->measureText(root, *app->getRenderContext());
     };
     // The picture of the call, within its rectangle.
     auto picture = [&] {
@@ -1029,6 +1053,8 @@ TEST_P(UsersReservationAsClicked, ReadsAsHisOnceTheNextQuestionOpens) {
                 if (dynamic_cast<TovLabel*>(c) || dynamic_cast<TovButton*>(c))
                     read.emplace_back(c->name(), c->screenContentRect(root));
         }
+        if (const TovRect m = centreText(); m.width() > 0.f)
+            read.emplace_back("the message in the table's middle", m);
         for (int seat = 1; seat < 4; ++seat)
             for (const std::string& name : {"WND_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_SMALL",
                                             "FRAME_INGAME_PLAYER" + std::to_string(seat) + set + "_SPEACHBUBBLE_BIG"})
@@ -1058,7 +1084,7 @@ TEST_P(UsersReservationAsClicked, ReadsAsHisOnceTheNextQuestionOpens) {
         app->paused = false;
         app->suspended = true;
     };
-    bool nextAsked = false, seenOpen = false, byAnotherSeat = false, looked = false;
+    bool nextAsked = false, seenOpen = false, byAnotherSeat = false, looked = false, onTheMessage = false;
     int standingFor = 0;
     for (int frame = 0; frame < 1500 && standingFor < 60; ++frame) {
         harness->frame(16);
@@ -1066,6 +1092,18 @@ TEST_P(UsersReservationAsClicked, ReadsAsHisOnceTheNextQuestionOpens) {
                     (app->pendingFrageJaNein != 0 && standing(window("PANEL_INGAME_SPIELABFRAGE_JANEIN"), "inside")) ||
                     (app->spielwahlShown && standing(window("PANEL_INGAME_SPIELWAHL"), "inside"));
         standingFor += nextAsked ? 1 : 0;
+        // growing, standing or shrinking, his call keeps off the message's text
+        const bool callShown = (bubble->getDesignName().rfind("closed", 0) != 0 || !bubble->isIdle(false)) &&
+                               bubble->visible.value() > 0.0;
+        if (const TovRect m = centreText(); callShown && m.width() > 0.f && !onTheMessage) {
+            const TovRect b = picture();
+            if (std::min(b.right, m.right) - std::max(b.left, m.left) > 0.f &&
+                std::min(b.bottom, m.bottom) - std::max(b.top, m.top) > 0.f) {
+                onTheMessage = true;
+                ADD_FAILURE() << sizeName() << " at " << frame * 16 << " ms: his call " << text(b)
+                              << " lies on the message in the table's middle " << text(m);
+            }
+        }
         if (!standing(bubble, "opened"))
             continue;
         seenOpen = true;
@@ -1213,11 +1251,13 @@ TEST_P(UsersCallsAsAnswered, KeepOffTheHandAndWhatHeReadsInEveryFrame) {
                     if (meets(b, card))
                         fault("on the hand", card);
                 // where no place by him leaves what he reads free, his short call keeps its
-                // own place, drawn under the windows and the others' calls
-                if (bubble->drawPass.value() == ingame::IngameScreens::kWindowsPass)
+                // own place, drawn under the windows and the others' calls, but not under the
+                // message in the table's middle, which lies under every window
+                const bool underTheWindows = bubble->drawPass.value() == ingame::IngameScreens::kWindowsPass;
+                if (!(bubble->visible.value() > 0.0))
                     continue;
                 for (const auto& [what, r] : free)
-                    if (meets(b, r))
+                    if ((!underTheWindows || what == "the centre message") && meets(b, r))
                         fault("on " + what, r);
             }
             framesWithABubble += open ? 1 : 0;
@@ -1588,12 +1628,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, UsersCallsAsAnswered, ::testing::Combine(::tes
                              return std::string(std::get<0>(info.param) ? "Landscape" : "Portrait") +
                                     (std::get<1>(info.param) ? "PicturesEnglish" : "German");
                          });
-// Landscape 1280x1024 or portrait 768x1024; German or English, with or without pictures.
-INSTANTIATE_TEST_SUITE_P(Screens, UsersReservationAsClicked, ::testing::Combine(::testing::Bool(), ::testing::Range(0, 4)),
+// Each deal and size; German or English, with or without pictures.
+INSTANTIATE_TEST_SUITE_P(Screens, UsersReservationAsClicked,
+                         ::testing::Combine(::testing::Values(false),
+                                            ::testing::Range(0, int(std::size(UsersReservationAsClicked::kDeals)) * 4)),
                          [](const ::testing::TestParamInfo<Variant>& info) {
-                             return std::string(std::get<0>(info.param) ? "Landscape1280x1024" : "Portrait768x1024") +
+                             return std::string(UsersReservationAsClicked::deal(info.param).name) +
                                     (std::get<1>(info.param) % 2 ? "English" : "German") +
-                                    (std::get<1>(info.param) / 2 ? "Pictures" : "");
+                                    (std::get<1>(info.param) / 2 % 2 ? "Pictures" : "");
                          });
 INSTANTIATE_TEST_SUITE_P(Screens, UsersOwnCall, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<Variant>& info) {

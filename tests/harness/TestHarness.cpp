@@ -170,12 +170,16 @@ void TestHarness::quit() {
 std::pair<SDL_Surface*, SDL_Surface*> TestHarness::framesWithAndWithout(
     const std::vector<TovEngine::TovWindow*>& hidden) {
     SDL_Surface* shown = readFrame();
-    for (TovEngine::TovWindow* w : hidden)
+    // a window the program itself hides stays hidden
+    std::vector<double> before;
+    for (TovEngine::TovWindow* w : hidden) {
+        before.push_back(w->visible.value());
         w->visible.setNow(0.0);
+    }
     frame();
     SDL_Surface* without = readFrame();
-    for (TovEngine::TovWindow* w : hidden)
-        w->visible.setNow(1.0);
+    for (size_t i = 0; i < hidden.size(); ++i)
+        hidden[i]->visible.setNow(before[i]);
     frame();
     return {shown, without};
 }

@@ -78,7 +78,7 @@ public:
     // The presented frame as an ARGB8888 surface (free with SDL_FreeSurface), or null.
     SDL_Surface* readFrame();
     // The frame as it stands and the frame with `hidden` left out: their ink is where the two
-    // differ. The windows show again afterwards; free both pictures with SDL_FreeSurface.
+    // differ. The windows are shown as before afterwards; free both pictures with SDL_FreeSurface.
     std::pair<SDL_Surface*, SDL_Surface*> framesWithAndWithout(const std::vector<TovEngine::TovWindow*>& hidden);
     // Pixel of the presented frame as 0xAARRGGBB (0 when out of range).
     uint32_t pixel(int x, int y);
