@@ -8,10 +8,12 @@
   cards.py rummy <svgz> <atlas.png> <textures.tex>
         the Rommé deck (52 faces, 2 jokers, the back) as one atlas, and the
         texture list naming each face as a part of it
-  cards.py romme-set <svgz> <number> <joker id or -> <atlas.png> <set source>
+  cards.py romme-set <svgz> <number> <joker id or -> <atlas.png> <set source> [--index-joker]
         one card set of the Rommé game: 68 pictures in one atlas (German and
         English faces, joker, four backs, mark, invalid and pile pictures)
-        and its markup source naming each picture as a part of the atlas
+        and its markup source naming each picture as a part of the atlas;
+        --index-joker writes "JOKER" down the edges of a deck's joker that
+        has no index of its own
 
 A narrow set is drawn 84 % as wide as its cell and centred: the table shows
 such sets with 8 % cut off on either side.
@@ -348,10 +350,27 @@ def drawn_joker(number):
             (cr.move_to if i == 0 else cr.line_to)(cx + r * math.cos(a), cy + r * math.sin(a))
         cr.close_path()
         cr.fill()
-        for i, ch in enumerate("JOKER"):
-            _text(cr, ch, 18, 16, 30 + i * 20, hue)
-            _text(cr, ch, 18, SET_W - 16, SET_H - 30 - i * 20, hue, 3.14159)
+        _joker_index(cr, hue)
     return _drawn(paint)
+
+
+def _joker_index(cr, rgb, size=18, x=16):
+    """"JOKER" down the left edge and, turned, up the right: the strip a
+    fanned hand or a meld leaves of the card shows it."""
+    for i, ch in enumerate("JOKER"):
+        _text(cr, ch, size, x, 30 + i * (size + 2), rgb)
+        _text(cr, ch, size, SET_W - x, SET_H - 30 - i * (size + 2), rgb, 3.14159)
+
+
+def indexed_joker(face):
+    """A deck's joker whose edges carry no index gets the drawn joker's, in
+    the ink of the deck's black index letters."""
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, SET_W, SET_H)
+    # A little smaller and nearer the edge: clear of the deck's own lettering.
+    _joker_index(cairo.Context(surface), (0.05, 0.05, 0.05), 16, 15)
+    out = face.copy()
+    out.alpha_composite(_surface_image(surface, SET_W, SET_H))
+    return out
 
 
 def drawn_back(number, colour):
@@ -405,7 +424,7 @@ def drawn_overlay(kind):
     return _drawn(paint)
 
 
-def render_romme_set(svg, number, joker_id, atlas_out, set_out):
+def render_romme_set(svg, number, joker_id, atlas_out, set_out, index_joker=False):
     """13 columns by 6 rows of SET_W x SET_H: the suits in rows 0 to 3 (2 to
     ace), then the English jacks and queens, the joker, mark, invalid and
     pile pictures, then the four backs."""
@@ -434,7 +453,12 @@ def render_romme_set(svg, number, joker_id, atlas_out, set_out):
             put(face, col, row, part)
     for col, (face, part) in enumerate(english):
         put(face, col, 4, part)
-    joker = deck.render(joker_id, SET_W, SET_H) if joker_id != "-" else drawn_joker(number)
+    if joker_id == "-":
+        joker = drawn_joker(number)
+    else:
+        joker = deck.render(joker_id, SET_W, SET_H)
+        if index_joker:
+            joker = indexed_joker(joker)
     put(joker, 8, 4, name + "_JOKER")
     put(drawn_overlay("mark"), 9, 4, name + "_MARK")
     put(drawn_overlay("invalid"), 10, 4, name + "_INVALID")
@@ -477,7 +501,8 @@ if __name__ == "__main__":
     elif sys.argv[1] == "rummy":
         render_rummy(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "romme-set":
-        render_romme_set(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6])
+        render_romme_set(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6],
+                         "--index-joker" in sys.argv[7:])
     elif sys.argv[1] == "yaml":
         write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), "--skat" in sys.argv[6:])
     else:
