@@ -642,7 +642,9 @@ TEST_P(JokerInTheFan, TheJokersVisibleStripCarriesAnIndex) {
             }
         // The fan leaves a quarter of the card's width.
         ASSERT_GT(corner.size(), static_cast<size_t>(halfWidth * halfHeight * 0.1f)) << "the strip shows";
-        // Ink: far from the card's paper, the corner's commonest colour.
+        // Ink: far from the card's paper, the corner's commonest colour. The
+        // letters of an index make a sixth to a quarter of the corner; a
+        // blank strip or a faint figure makes none.
         const auto channel = [](uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); };
         std::map<int, int> bins;
         for (uint32_t colour : corner)
