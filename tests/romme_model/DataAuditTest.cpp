@@ -5,6 +5,7 @@
 #include "KartensetKiv.h"
 #include "Language.h"
 #include "NamenManagerKiv.h"
+#include "PictureTexels.h"
 #include "RecordingDevice.h"
 #include "StyleKiv.h"
 #include "Texture.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace Velkor;
@@ -142,3 +146,84 @@ TEST_F(RommeData, ChosenCardSetStaysDecodedWhileIdle) {
     BaseTexture::defaultAutoSuspend = defaultAutoSuspend;
     textureClock = clock;
 }
+
+// A card in a fanned hand or a meld shows only its left strip: the hand steps
+// its cards by the styles' pile step, a meld by their group step. In every
+// card set, the strips of any two cards of a suit (German and English faces,
+// and the joker) tell the cards apart: their pixels differ in a letter's
+// worth of places, not in the odd speck.
+class RanksInTheStrip : public RommeData, public ::testing::WithParamInterface<int> {
+protected:
+    // The narrowest step any style lays cards out by, as a share of a card's width.
+    static float narrowestStep() {
+        XMLNode styles;
+        EXPECT_TRUE(loadXMLNode(styles, L"data\\Styles.sty", 0));
+        StyleManagerKiv& registry = StyleManagerKiv::instance();
+        registry.clear();
+        registry.loadStyles(styles);
+        float step = 1.0f;
+        for (const StyleKiv* style : registry.getStyles())
+            step = std::min({step, style->working.pileStep.x, style->working.groupStep.x});
+        EXPECT_FALSE(registry.getStyles().empty());
+        registry.clear();
+        return step;
+    }
+
+    // The face's left strip, width texels wide, as premultiplied 8-bit colour.
+    static std::vector<int> strip(Texture2D* face, int width) {
+        std::vector<int> colours;
+        const NativeTexturePtr* native = face->getNativeTexture();
+        if (!native || !*native) return colours;
+        RECT area = face->getRect();
+        area.right = area.left + width;
+        visitTexels(**native, area, [&](int, int, const float rgba[4]) {
+            for (int c = 0; c < 3; ++c) colours.push_back(static_cast<int>(std::lround(rgba[c] * rgba[3] * 255.0f)));
+            return true;
+        });
+        return colours;
+    }
+};
+
+TEST_P(RanksInTheStrip, EveryTwoCardsOfASuitDifferInTheirVisibleStrip) {
+    const int number = GetParam();
+    const float step = narrowestStep();
+    ASSERT_GT(step, 0.05f);
+    XMLNode root;
+    ASSERT_TRUE(loadXMLNode(root, L"data\\Kartenset" + std::to_wstring(number) + L".set", 0));
+    auto* set = new KartensetKiv(root);
+    const char* const names[14] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "jack", "queen", "king", "ace", "joker"};
+    for (int suit = 0; suit < 4; ++suit) {
+        std::vector<std::pair<std::string, std::vector<int>>> strips;
+        for (int rank = 0; rank < 14; ++rank)
+            for (bool german : {true, false}) {
+                Texture2D* face = set->getFace(rank, suit, german);
+                ASSERT_NE(face, nullptr) << rank;
+                if (!german && face == set->getFace(rank, suit, true)) continue;
+                const RECT area = face->getRect();
+                const int width = static_cast<int>(step * static_cast<float>(area.right - area.left));
+                strips.emplace_back(std::string(names[rank]) + (german ? "" : " (English)"), strip(face, width));
+                ASSERT_FALSE(strips.back().second.empty()) << strips.back().first;
+            }
+        // A letter's stroke: two texels wide over some thirty.
+        const int clearly = 60;
+        for (size_t a = 0; a < strips.size(); ++a)
+            for (size_t b = a + 1; b < strips.size(); ++b) {
+                const std::vector<int>& one = strips[a].second;
+                const std::vector<int>& other = strips[b].second;
+                ASSERT_EQ(one.size(), other.size());
+                int differing = 0;
+                for (size_t i = 0; i + 2 < one.size(); i += 3)
+                    if (std::abs(one[i] - other[i]) + std::abs(one[i + 1] - other[i + 1]) +
+                            std::abs(one[i + 2] - other[i + 2]) > 96)
+                        ++differing;
+                EXPECT_GE(differing, clearly) << "card set " << number << ", suit " << suit << ": the "
+                                              << strips[a].first << " and the " << strips[b].first << " differ in "
+                                              << differing << " texels of their " << one.size() / 3
+                                              << "-texel strip";
+            }
+    }
+    set->decRefCount();
+}
+
+INSTANTIATE_TEST_SUITE_P(CardSets, RanksInTheStrip, ::testing::Range(1, 8),
+                         [](const auto& info) { return "Set" + std::to_string(info.param); });
