@@ -8,13 +8,14 @@
   cards.py rummy <svgz> <atlas.png> <textures.tex>
         the Rommé deck (52 faces, 2 jokers, the back) as one atlas, and the
         texture list naming each face as a part of it
-  cards.py romme-set <svgz> <number> <joker id or -> <atlas.png> <set source> [--index-joker] [--index-left]
+  cards.py romme-set <svgz> <number> <joker id or -> <atlas.png> <set source> [--index-joker] [--index-left [--suit-left]]
         one card set of the Rommé game: 68 pictures in one atlas (German and
         English faces, joker, four backs, mark, invalid and pile pictures)
         and its markup source naming each picture as a part of the atlas;
         --index-joker writes "JOKER" down the edges of a deck's joker that
         has no index of its own; --index-left copies the rank of a deck that
-        prints it only in the top-right corner to the top-left
+        prints it only in the top-right corner to the top-left, and
+        --suit-left puts the ace's corner sign under it
 
 A narrow set is drawn 84 % as wide as its cell and centred: the table shows
 such sets with 8 % cut off on either side.
@@ -323,16 +324,20 @@ def _index_glyph_box(face, other):
             max(default[2], right + margin), max(default[3], bottom + margin))
 
 
+def german_plate(face, other):
+    """The top-left plate of a German court card: one for both court cards
+    of the suit, covering either letter."""
+    own, others = _index_glyph_box(face, other), _index_glyph_box(other, face)
+    return (min(own[0], others[0]), min(own[1], others[1]), max(own[2], others[2]), max(own[3], others[3]))
+
+
 def german_index(face, other, letter, suit):
     """The German jack and queen carry B and D in both corners, on a plate
     that covers the deck's own J or Q (the other: the suit's other court
     card of the two)."""
     red = suit in ("heart", "diamond")
     rgb = (0.75, 0.05, 0.05) if red else (0.05, 0.05, 0.05)
-    # One plate for both court cards of the suit, covering either letter.
-    own, others = _index_glyph_box(face, other), _index_glyph_box(other, face)
-    left, top = min(own[0], others[0]), min(own[1], others[1])
-    right, bottom = max(own[2], others[2]), max(own[3], others[3])
+    left, top, right, bottom = german_plate(face, other)
     plate_w, plate_h = right - left, bottom - top
     centre_x, centre_y = (left + right) / 2, (top + bottom) / 2
     size = min(24 * plate_h / 34, plate_w * 0.95)
@@ -354,11 +359,9 @@ def german_index(face, other, letter, suit):
     return out
 
 
-def _sign_under(face, shape, corner=(6, 6, 72, 112)):
-    """The lowest row of the card's own signs (red or dark ink; thin lines
-    such as a frame do not count) that the shape (a mask over the face)
-    lies on, each sign followed whole within the corner; None when the
-    shape lies on none."""
+def _ink(face, corner):
+    """The card's own signs (red or dark ink) within the corner as a mask;
+    thin lines such as a frame drop out."""
     pixels = face.load()
     left, top, right, bottom = corner
     ink = Image.new("L", face.size, 0)
@@ -368,11 +371,15 @@ def _sign_under(face, shape, corner=(6, 6, 72, 112)):
             r, g, b, a = pixels[x, y]
             if a > 128 and ((r > g + 60 and r > b + 60) or max(r, g, b) < 140):
                 marks[x, y] = 255
-    ink = ink.filter(ImageFilter.MinFilter(3)).filter(ImageFilter.MaxFilter(3))
-    marks, covers = ink.load(), shape.load()
-    todo = [(x, y) for y in range(top, bottom) for x in range(left, right) if covers[x, y] and marks[x, y]]
-    if not todo:
-        return None
+    return ink.filter(ImageFilter.MinFilter(3)).filter(ImageFilter.MaxFilter(3))
+
+
+def _signs_at(ink, seeds, corner):
+    """The pixels of every sign of the ink mask that a seed lies on, each
+    followed whole within the corner."""
+    marks = ink.load()
+    left, top, right, bottom = corner
+    todo = [seed for seed in seeds if marks[seed]]
     seen = set(todo)
     while todo:
         x, y = todo.pop()
@@ -380,7 +387,41 @@ def _sign_under(face, shape, corner=(6, 6, 72, 112)):
             if left <= nx < right and top <= ny < bottom and (nx, ny) not in seen and marks[nx, ny]:
                 seen.add((nx, ny))
                 todo.append((nx, ny))
-    return max(y for _, y in seen) + 1
+    return seen
+
+
+def _sign_under(face, shape, corner=(6, 6, 72, 112)):
+    """The lowest row of the card's own signs that the shape (a mask over
+    the face) lies on; None when it lies on none."""
+    covers = shape.load()
+    left, top, right, bottom = corner
+    seeds = [(x, y) for y in range(top, bottom) for x in range(left, right) if covers[x, y]]
+    seen = _signs_at(_ink(face, corner), seeds, corner)
+    return max(y for _, y in seen) + 1 if seen else None
+
+
+def corner_sign(face, corner=(6, 6, 48, 48)):
+    """The suit sign a card (an ace) carries in its top-left corner, cut out
+    with its soft edge; None when the corner holds none."""
+    left, top, right, bottom = corner
+    seeds = [(x, y) for y in range(top, bottom) for x in range(left, right)]
+    seen = _signs_at(_ink(face, corner), seeds, corner)
+    if not seen:
+        return None
+    shape = Image.new("L", face.size, 0)
+    marks = shape.load()
+    for point in seen:
+        marks[point] = 255
+    sign = face.copy()
+    sign.putalpha(shape.filter(ImageFilter.MaxFilter(3)))
+    return sign.crop(sign.getchannel("A").getbbox())
+
+
+def left_suit(face, sign, centre_x, top):
+    """The suit sign under the top-left rank, centred below it."""
+    out = face.copy()
+    out.alpha_composite(sign, (round(centre_x - sign.width / 2), top))
+    return out
 
 
 def left_rank(face, index, signed_corner):
@@ -390,7 +431,8 @@ def left_rank(face, index, signed_corner):
     card or an ace (signed_corner) may carry its suit sign in that corner:
     the rank stands below the sign. A rim of the paper the deck prints its
     rank on keeps lines, pips' edges and ornament off the letters' strokes.
-    index: the rank alone, placed as on the face."""
+    index: the rank alone, placed as on the face. The face and the rank's
+    box on it."""
     box = index.getchannel("A").getbbox()
     if not box:
         return face
@@ -421,7 +463,7 @@ def left_rank(face, index, signed_corner):
     out = face.copy()
     out.alpha_composite(halo)
     out.alpha_composite(placed)
-    return out
+    return out, (x, y, x + right - left, y + bottom - top)
 
 
 def drawn_joker(number):
@@ -515,7 +557,8 @@ def drawn_overlay(kind):
     return _drawn(paint)
 
 
-def render_romme_set(svg, number, joker_id, atlas_out, set_out, index_joker=False, index_left=False):
+def render_romme_set(svg, number, joker_id, atlas_out, set_out, index_joker=False, index_left=False,
+                     suit_left=False):
     """13 columns by 6 rows of SET_W x SET_H: the suits in rows 0 to 3 (2 to
     ace), then the English jacks and queens, the joker, mark, invalid and
     pile pictures, then the four backs."""
@@ -542,16 +585,26 @@ def render_romme_set(svg, number, joker_id, atlas_out, set_out, index_joker=Fals
     english = []
     for row, suit in enumerate(SET_SUITS):
         faces = {rank: rendered(element_id(rank, suit)) for rank in SET_RANKS}
+        # The ace's corner sign goes under the other cards' ranks.
+        sign = corner_sign(faces["1"][0]) if suit_left else None
+        if suit_left and sign is None:
+            raise RuntimeError("no corner sign on the ace of " + suit)
         for col, rank in enumerate(SET_RANKS):
             face, index = faces[rank]
+            rank_box = None
             if index is not None:
-                face = left_rank(face, index, rank in ("jack", "queen", "king", "1"))
+                face, rank_box = left_rank(face, index, rank in ("jack", "queen", "king", "1"))
+            if sign is not None and rank != "1":
+                face = left_suit(face, sign, (rank_box[0] + rank_box[2]) / 2, rank_box[3] + 3)
             part = "%s_%s_%s" % (name, SET_SUIT_PARTS[row], SET_RANK_PARTS[col])
             if rank in ("jack", "queen"):
                 english.append((face, part + "_ENG"))
                 # The German letters' plates cover the deck's own corners.
                 face, other = faces[rank][0], faces["queen" if rank == "jack" else "jack"][0]
+                plate = german_plate(face, other)
                 face = german_index(face, other, "B" if rank == "jack" else "D", suit)
+                if sign is not None:
+                    face = left_suit(face, sign, (plate[0] + plate[2]) / 2, plate[3] + 3)
             put(face, col, row, part)
     for col, (face, part) in enumerate(english):
         put(face, col, 4, part)
@@ -604,7 +657,8 @@ if __name__ == "__main__":
         render_rummy(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "romme-set":
         render_romme_set(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6],
-                         "--index-joker" in sys.argv[7:], "--index-left" in sys.argv[7:])
+                         "--index-joker" in sys.argv[7:], "--index-left" in sys.argv[7:],
+                         "--suit-left" in sys.argv[7:])
     elif sys.argv[1] == "yaml":
         write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), "--skat" in sys.argv[6:])
     else:
