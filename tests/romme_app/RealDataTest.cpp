@@ -21,6 +21,7 @@
 #include "TexturePicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -586,6 +587,84 @@ TEST_F(OnScreen, DamagedUserFilesAreToldOverTheFirstMenu) {
     for (const wchar_t* name : {L"profile.prf.broken", L"Namen.nam.broken", L"config.cfg.broken", L"_2mm3x.g.broken"})
         EXPECT_NE(shown.find(name), std::wstring::npos) << wideToUtf8(shown);
 }
+
+// With every card set, a joker in the user's fanned hand shows an index in
+// the strip the card over it leaves: letters in the card's corner, not a
+// blank strip that looks like the edge of any other card.
+class JokerInTheFan : public OnScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JokerInTheFan, TheJokersVisibleStripCarriesAnIndex) {
+    const int cardSet = GetParam();
+    writeProfile("Jana", " KARTENSET=\"" + std::to_string(cardSet) + "\"");
+    const bool menusLoaded = runWithMenu(L"HAUPTMENU", [&](QuendalRommeKiv& running) {
+        // A deal that gives the user a joker with another hand card to its right.
+        KarteKiv* joker = nullptr;
+        for (unsigned deal = 1; deal < 40 && !joker; ++deal) {
+            Velkor::kissSeed(deal);
+            running.startSoloGame();
+            const std::vector<KarteKiv*>& hand = running.getGame()->getPlayer(0)->getHandPile()->getKarten();
+            for (size_t i = 0; i + 1 < hand.size() && !joker; ++i)
+                if (hand[i]->isJoker()) joker = hand[i];
+        }
+        ASSERT_NE(joker, nullptr) << "no deal gave the user a joker";
+        ASSERT_EQ(StyleManagerKiv::instance().getKartensetIndex(), cardSet);
+        RommeKiv& game = *running.getGame();
+        passUntilAtRest(400);
+        ASSERT_FALSE(anyCardMoving(game));
+        const TovTest::ScreenPicture screen = shoot(running, "romme_app_joker_set" + std::to_string(cardSet + 1));
+        ASSERT_FALSE(screen.empty());
+
+        // The joker's corner as the fan leaves it: its upper part, off its
+        // border, clear of the cards drawn over it (and of their shadows'
+        // soft edges).
+        const std::vector<KarteKiv*>& order = game.drawOrderList();
+        const auto above = std::find(order.begin(), order.end(), joker) + 1;
+        const auto covered = [&](float x, float y) {
+            for (auto card = above; card < order.end(); ++card)
+                for (const auto& [dx, dy] : {std::pair{0.f, 0.f}, {-4.f, 0.f}, {4.f, 0.f}, {0.f, -4.f}, {0.f, 4.f}})
+                    if ((*card)->hitTest({x + dx, y + dy, x + dx + 1, y + dy + 1}, true, false, false) > 0) return true;
+            return false;
+        };
+        const D3DXVECTOR2 centre = joker->getPosition(true);
+        const float halfWidth = joker->getSize().x * joker->getScale(true) / 2;
+        const float halfHeight = joker->getSize().y * joker->getScale(true) / 2;
+        const float angle = joker->getRotation(true) * 3.14159265f / 180;
+        const IntRect box = joker->getBounds(true, false);
+        const int reach = static_cast<int>(std::max(halfWidth, halfHeight)) + 2;
+        std::vector<uint32_t> corner;
+        for (int y = std::max(box.top - reach, 0); y < std::min(box.bottom + reach, screen.height); ++y)
+            for (int x = std::max(box.left - reach, 0); x < std::min(box.right + reach, screen.width); ++x) {
+                const float px = x + 0.5f - centre.x, py = y + 0.5f - centre.y;
+                const float u = (px * std::cos(angle) + py * std::sin(angle) + halfWidth) / (2 * halfWidth);
+                const float v = (-px * std::sin(angle) + py * std::cos(angle) + halfHeight) / (2 * halfHeight);
+                if (u < 0.06f || u > 0.94f || v < 0.06f || v > 0.45f || covered(x + 0.5f, y + 0.5f)) continue;
+                corner.push_back(screen.at(x, y));
+            }
+        // The fan leaves a quarter of the card's width.
+        ASSERT_GT(corner.size(), static_cast<size_t>(halfWidth * halfHeight * 0.1f)) << "the strip shows";
+        // Ink: far from the card's paper, the corner's commonest colour. The
+        // letters of an index make a sixth to a quarter of the corner; a
+        // blank strip or a faint figure makes none.
+        const auto channel = [](uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); };
+        std::map<int, int> bins;
+        for (uint32_t colour : corner)
+            ++bins[channel(colour, 16) / 32 * 64 + channel(colour, 8) / 32 * 8 + channel(colour, 0) / 32];
+        const int paper = std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        const int paperRed = paper / 64 * 32 + 16, paperGreen = paper / 8 % 8 * 32 + 16, paperBlue = paper % 8 * 32 + 16;
+        const size_t ink = std::count_if(corner.begin(), corner.end(), [&](uint32_t colour) {
+            return std::abs(channel(colour, 16) - paperRed) + std::abs(channel(colour, 8) - paperGreen) +
+                       std::abs(channel(colour, 0) - paperBlue) > 150;
+        });
+        EXPECT_GE(ink * 20, corner.size()) << ink << " of the " << corner.size()
+                                            << " pixels of the joker's visible corner are ink";
+    });
+    if (!menusLoaded) GTEST_SKIP() << "the archive holds no menus yet";
+}
+
+INSTANTIATE_TEST_SUITE_P(CardSets, JokerInTheFan, ::testing::Range(0, 7),
+                         [](const auto& info) { return "Set" + std::to_string(info.param + 1); });
 
 TEST_F(RealData, FirstStartToTheSoloMenuWithoutAMissingName) {
     int code = -1;

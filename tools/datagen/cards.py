@@ -8,10 +8,14 @@
   cards.py rummy <svgz> <atlas.png> <textures.tex>
         the Rommé deck (52 faces, 2 jokers, the back) as one atlas, and the
         texture list naming each face as a part of it
-  cards.py romme-set <svgz> <number> <joker id or -> <atlas.png> <set source>
+  cards.py romme-set <svgz> <number> <joker id or -> <atlas.png> <set source> [--index-joker] [--index-left [--suit-left]]
         one card set of the Rommé game: 68 pictures in one atlas (German and
         English faces, joker, four backs, mark, invalid and pile pictures)
-        and its markup source naming each picture as a part of the atlas
+        and its markup source naming each picture as a part of the atlas;
+        --index-joker writes "JOKER" down the edges of a deck's joker that
+        has no index of its own; --index-left copies the rank of a deck that
+        prints it only in the top-right corner to the top-left, and
+        --suit-left puts the ace's corner sign under it
 
 A narrow set is drawn 84 % as wide as its cell and centred: the table shows
 such sets with 8 % cut off on either side.
@@ -26,6 +30,7 @@ import gzip
 import math
 import re
 import sys
+from xml.etree import ElementTree
 
 import cairo
 import gi
@@ -34,7 +39,7 @@ gi.require_foreign("cairo")
 
 gi.require_version("Rsvg", "2.0")
 from gi.repository import Rsvg  # noqa: E402
-from PIL import Image  # noqa: E402
+from PIL import Image, ImageFilter  # noqa: E402
 
 CARD_W, CARD_H = 200, 300
 SUPERSAMPLE = 1
@@ -52,6 +57,7 @@ class Deck:
     def __init__(self, path, ids):
         raw = gzip.open(path).read() if path.endswith(".svgz") else open(path, "rb").read()
         self.handle = Rsvg.Handle.new_from_data(raw)
+        self.raw, self.tree, self.ids = raw, None, {}
         self.picks = {}
         missing = [i for i in ids if self._logical(self.handle, "#" + i)[2] <= 0]
         if missing:
@@ -86,8 +92,10 @@ class Deck:
             return (0, 0, 0, 0)
         return (log.x, log.y, log.width, log.height)
 
-    def render(self, ident, width, height):
-        """The element cropped to its opaque outline and scaled to width x height."""
+    def render(self, ident, width, height, parts=()):
+        """The element cropped to its opaque outline and scaled to width x height;
+        with parts (ids of elements inside it), a list: the element, then each
+        part alone, placed as it lies on the element."""
         layer = self.picks.get(ident, "#" + ident)
         x, y, w, h = self._logical(self.handle, layer)
         if w <= 0 or h <= 0:
@@ -95,19 +103,35 @@ class Deck:
         scale = SUPERSAMPLE * max(width / w, height / h)
         margin = 0.04
         sw, sh = int(w * scale * (1 + 2 * margin)) + 2, int(h * scale * (1 + 2 * margin)) + 2
-        surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, sw, sh)
-        cr = cairo.Context(surface)
-        cr.scale(scale, scale)
-        cr.translate(-x + w * margin, -y + h * margin)
-        self.handle.render_layer(cr, layer, self._viewport())
-        surface.flush()
-        img = Image.frombuffer("RGBA", (sw, sh), bytes(surface.get_data()), "raw", "BGRa", 0, 1)
+
+        def drawn(drawn_layer):
+            surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, sw, sh)
+            cr = cairo.Context(surface)
+            cr.scale(scale, scale)
+            cr.translate(-x + w * margin, -y + h * margin)
+            self.handle.render_layer(cr, drawn_layer, self._viewport())
+            surface.flush()
+            return Image.frombuffer("RGBA", (sw, sh), bytes(surface.get_data()), "raw", "BGRa", 0, 1)
+
+        img = drawn(layer)
         # Drop soft drop-shadows and empty borders: crop to the clearly opaque part.
         alpha = img.getchannel("A").point(lambda a: 255 if a >= 200 else 0)
         box = alpha.getbbox()
+        pictures = [img] + [drawn("#" + part) for part in parts]
         if box:
-            img = img.crop(box)
-        return img.resize((width, height), Image.LANCZOS)
+            pictures = [picture.crop(box) for picture in pictures]
+        pictures = [picture.resize((width, height), Image.LANCZOS) for picture in pictures]
+        return pictures if parts else pictures[0]
+
+    def index_part(self, ident):
+        """The id of the card's rank index: the one element inside the card
+        drawn from text (its style names a font size), or None."""
+        if self.tree is None:
+            self.tree = ElementTree.fromstring(self.raw)
+            self.ids = {node.get("id"): node for node in self.tree.iter()}
+        card = self.ids.get(ident)
+        found = [node.get("id") for node in card.iter() if "font-size" in (node.get("style") or "")] if card is not None else []
+        return found[0] if len(found) == 1 else None
 
 
 def render_set(deck, out, narrow=False, order=KIND_ORDER):
@@ -300,16 +324,20 @@ def _index_glyph_box(face, other):
             max(default[2], right + margin), max(default[3], bottom + margin))
 
 
+def german_plate(face, other):
+    """The top-left plate of a German court card: one for both court cards
+    of the suit, covering either letter."""
+    own, others = _index_glyph_box(face, other), _index_glyph_box(other, face)
+    return (min(own[0], others[0]), min(own[1], others[1]), max(own[2], others[2]), max(own[3], others[3]))
+
+
 def german_index(face, other, letter, suit):
     """The German jack and queen carry B and D in both corners, on a plate
     that covers the deck's own J or Q (the other: the suit's other court
     card of the two)."""
     red = suit in ("heart", "diamond")
     rgb = (0.75, 0.05, 0.05) if red else (0.05, 0.05, 0.05)
-    # One plate for both court cards of the suit, covering either letter.
-    own, others = _index_glyph_box(face, other), _index_glyph_box(other, face)
-    left, top = min(own[0], others[0]), min(own[1], others[1])
-    right, bottom = max(own[2], others[2]), max(own[3], others[3])
+    left, top, right, bottom = german_plate(face, other)
     plate_w, plate_h = right - left, bottom - top
     centre_x, centre_y = (left + right) / 2, (top + bottom) / 2
     size = min(24 * plate_h / 34, plate_w * 0.95)
@@ -331,6 +359,113 @@ def german_index(face, other, letter, suit):
     return out
 
 
+def _ink(face, corner):
+    """The card's own signs (red or dark ink) within the corner as a mask;
+    thin lines such as a frame drop out."""
+    pixels = face.load()
+    left, top, right, bottom = corner
+    ink = Image.new("L", face.size, 0)
+    marks = ink.load()
+    for y in range(top, bottom):
+        for x in range(left, right):
+            r, g, b, a = pixels[x, y]
+            if a > 128 and ((r > g + 60 and r > b + 60) or max(r, g, b) < 140):
+                marks[x, y] = 255
+    return ink.filter(ImageFilter.MinFilter(3)).filter(ImageFilter.MaxFilter(3))
+
+
+def _signs_at(ink, seeds, corner):
+    """The pixels of every sign of the ink mask that a seed lies on, each
+    followed whole within the corner."""
+    marks = ink.load()
+    left, top, right, bottom = corner
+    todo = [seed for seed in seeds if marks[seed]]
+    seen = set(todo)
+    while todo:
+        x, y = todo.pop()
+        for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+            if left <= nx < right and top <= ny < bottom and (nx, ny) not in seen and marks[nx, ny]:
+                seen.add((nx, ny))
+                todo.append((nx, ny))
+    return seen
+
+
+def _sign_under(face, shape, corner=(6, 6, 72, 112)):
+    """The lowest row of the card's own signs that the shape (a mask over
+    the face) lies on; None when it lies on none."""
+    covers = shape.load()
+    left, top, right, bottom = corner
+    seeds = [(x, y) for y in range(top, bottom) for x in range(left, right) if covers[x, y]]
+    seen = _signs_at(_ink(face, corner), seeds, corner)
+    return max(y for _, y in seen) + 1 if seen else None
+
+
+def corner_sign(face, corner=(6, 6, 48, 48)):
+    """The suit sign a card (an ace) carries in its top-left corner, cut out
+    with its soft edge; None when the corner holds none."""
+    left, top, right, bottom = corner
+    seeds = [(x, y) for y in range(top, bottom) for x in range(left, right)]
+    seen = _signs_at(_ink(face, corner), seeds, corner)
+    if not seen:
+        return None
+    shape = Image.new("L", face.size, 0)
+    marks = shape.load()
+    for point in seen:
+        marks[point] = 255
+    sign = face.copy()
+    sign.putalpha(shape.filter(ImageFilter.MaxFilter(3)))
+    return sign.crop(sign.getchannel("A").getbbox())
+
+
+def left_suit(face, sign, centre_x, top):
+    """The suit sign under the top-left rank, centred below it."""
+    out = face.copy()
+    out.alpha_composite(sign, (round(centre_x - sign.width / 2), top))
+    return out
+
+
+def left_rank(face, index, signed_corner):
+    """A deck that prints the rank only in the top-right corner gets it in
+    the top-left too, as far from the left edge as it stands from the right:
+    the strip a fanned hand or a meld leaves of the card shows it. A court
+    card or an ace (signed_corner) may carry its suit sign in that corner:
+    the rank stands below the sign. A rim of the paper the deck prints its
+    rank on keeps lines, pips' edges and ornament off the letters' strokes.
+    index: the rank alone, placed as on the face. The face and the rank's
+    box on it."""
+    box = index.getchannel("A").getbbox()
+    if not box:
+        return face
+    left, top, right, bottom = box
+    rim = 2
+    # The paper: the face around the printed rank, the rank's own pixels left out.
+    pixels, letters = face.load(), index.load()
+    paper = [pixels[x, y][:3] for y in range(max(top - 3, 0), min(bottom + 3, SET_H))
+             for x in range(max(left - 3, 0), min(right + 3, SET_W)) if letters[x, y][3] == 0]
+    paper = tuple(sorted(p[c] for p in paper)[len(paper) // 2] for c in range(3)) if paper else (255, 255, 255)
+    letter = index.crop(box)
+
+    def rimmed(x, y):
+        shape = Image.new("L", (SET_W, SET_H), 0)
+        shape.paste(letter.getchannel("A"), (x, y))
+        return shape.filter(ImageFilter.MaxFilter(2 * rim + 1))
+
+    x, y = SET_W - right, top
+    shape = rimmed(x, y)
+    below = _sign_under(face, shape) if signed_corner else None
+    if below is not None:
+        y = below + rim + 2
+        shape = rimmed(x, y)
+    halo = Image.new("RGBA", (SET_W, SET_H), paper + (0,))
+    halo.putalpha(shape)
+    placed = Image.new("RGBA", (SET_W, SET_H), (0, 0, 0, 0))
+    placed.paste(letter, (x, y))
+    out = face.copy()
+    out.alpha_composite(halo)
+    out.alpha_composite(placed)
+    return out, (x, y, x + right - left, y + bottom - top)
+
+
 def drawn_joker(number):
     def paint(cr):
         _rounded(cr, 1, 1, SET_W - 2, SET_H - 2, 14)
@@ -348,10 +483,27 @@ def drawn_joker(number):
             (cr.move_to if i == 0 else cr.line_to)(cx + r * math.cos(a), cy + r * math.sin(a))
         cr.close_path()
         cr.fill()
-        for i, ch in enumerate("JOKER"):
-            _text(cr, ch, 18, 16, 30 + i * 20, hue)
-            _text(cr, ch, 18, SET_W - 16, SET_H - 30 - i * 20, hue, 3.14159)
+        _joker_index(cr, hue)
     return _drawn(paint)
+
+
+def _joker_index(cr, rgb, size=18, x=16):
+    """"JOKER" down the left edge and, turned, up the right: the strip a
+    fanned hand or a meld leaves of the card shows it."""
+    for i, ch in enumerate("JOKER"):
+        _text(cr, ch, size, x, 30 + i * (size + 2), rgb)
+        _text(cr, ch, size, SET_W - x, SET_H - 30 - i * (size + 2), rgb, 3.14159)
+
+
+def indexed_joker(face):
+    """A deck's joker whose edges carry no index gets the drawn joker's, in
+    the ink of the deck's black index letters."""
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, SET_W, SET_H)
+    # A little smaller and nearer the edge: clear of the deck's own lettering.
+    _joker_index(cairo.Context(surface), (0.05, 0.05, 0.05), 16, 15)
+    out = face.copy()
+    out.alpha_composite(_surface_image(surface, SET_W, SET_H))
+    return out
 
 
 def drawn_back(number, colour):
@@ -405,7 +557,8 @@ def drawn_overlay(kind):
     return _drawn(paint)
 
 
-def render_romme_set(svg, number, joker_id, atlas_out, set_out):
+def render_romme_set(svg, number, joker_id, atlas_out, set_out, index_joker=False, index_left=False,
+                     suit_left=False):
     """13 columns by 6 rows of SET_W x SET_H: the suits in rows 0 to 3 (2 to
     ace), then the English jacks and queens, the joker, mark, invalid and
     pile pictures, then the four backs."""
@@ -421,20 +574,46 @@ def render_romme_set(svg, number, joker_id, atlas_out, set_out):
         atlas.paste(picture, (col * SET_W, row * SET_H))
         parts.append((part, col, row))
 
+    def rendered(ident):
+        if not index_left:
+            return deck.render(ident, SET_W, SET_H), None
+        index = deck.index_part(ident)
+        if index is None:
+            raise RuntimeError("no rank index on " + ident)
+        return deck.render(ident, SET_W, SET_H, [index])
+
     english = []
     for row, suit in enumerate(SET_SUITS):
-        faces = {rank: deck.render(element_id(rank, suit), SET_W, SET_H) for rank in SET_RANKS}
+        faces = {rank: rendered(element_id(rank, suit)) for rank in SET_RANKS}
+        # The ace's corner sign goes under the other cards' ranks.
+        sign = corner_sign(faces["1"][0]) if suit_left else None
+        if suit_left and sign is None:
+            raise RuntimeError("no corner sign on the ace of " + suit)
         for col, rank in enumerate(SET_RANKS):
-            face = faces[rank]
+            face, index = faces[rank]
+            rank_box = None
+            if index is not None:
+                face, rank_box = left_rank(face, index, rank in ("jack", "queen", "king", "1"))
+            if sign is not None and rank != "1":
+                face = left_suit(face, sign, (rank_box[0] + rank_box[2]) / 2, rank_box[3] + 3)
             part = "%s_%s_%s" % (name, SET_SUIT_PARTS[row], SET_RANK_PARTS[col])
             if rank in ("jack", "queen"):
                 english.append((face, part + "_ENG"))
-                other = faces["queen" if rank == "jack" else "jack"]
+                # The German letters' plates cover the deck's own corners.
+                face, other = faces[rank][0], faces["queen" if rank == "jack" else "jack"][0]
+                plate = german_plate(face, other)
                 face = german_index(face, other, "B" if rank == "jack" else "D", suit)
+                if sign is not None:
+                    face = left_suit(face, sign, (plate[0] + plate[2]) / 2, plate[3] + 3)
             put(face, col, row, part)
     for col, (face, part) in enumerate(english):
         put(face, col, 4, part)
-    joker = deck.render(joker_id, SET_W, SET_H) if joker_id != "-" else drawn_joker(number)
+    if joker_id == "-":
+        joker = drawn_joker(number)
+    else:
+        joker = deck.render(joker_id, SET_W, SET_H)
+        if index_joker:
+            joker = indexed_joker(joker)
     put(joker, 8, 4, name + "_JOKER")
     put(drawn_overlay("mark"), 9, 4, name + "_MARK")
     put(drawn_overlay("invalid"), 10, 4, name + "_INVALID")
@@ -477,7 +656,9 @@ if __name__ == "__main__":
     elif sys.argv[1] == "rummy":
         render_rummy(sys.argv[2], sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "romme-set":
-        render_romme_set(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6])
+        render_romme_set(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6],
+                         "--index-joker" in sys.argv[7:], "--index-left" in sys.argv[7:],
+                         "--suit-left" in sys.argv[7:])
     elif sys.argv[1] == "yaml":
         write_yaml(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), "--skat" in sys.argv[6:])
     else:
