@@ -79,11 +79,11 @@ inline void expectAsReadable(const ShownNotice& deep, const ShownNotice& shallow
                                          << " px high, the shallow folder's lines at least " << normal;
     EXPECT_GT(deep.lines.size(), shallow.lines.size()) << "the path does not wrap";
     EXPECT_GE(deep.scale, shallow.scale) << "the text is shrunk";
-    // The label clips its text: letters cut off reach its edge (the text stands left, centred
-    // in height).
-    EXPECT_GT(deep.ink.top, int(std::floor(deep.label.top))) << "letters cut at the top";
-    EXPECT_LT(deep.ink.bottom, int(std::ceil(deep.label.bottom))) << "letters cut at the bottom";
-    EXPECT_LT(deep.ink.right, int(std::ceil(deep.label.right))) << "letters cut at the right";
+    // The label clips its text: letters cut off, or a text squeezed to fit, reach its edge
+    // (the text stands left, centred in height).
+    EXPECT_GT(deep.ink.top, int(std::floor(deep.label.top))) << "letters reach the top edge";
+    EXPECT_LT(deep.ink.bottom, int(std::ceil(deep.label.bottom))) << "letters reach the bottom edge";
+    EXPECT_LT(deep.ink.right, int(std::ceil(deep.label.right))) << "letters reach the right edge";
     std::printf("notice: %zu lines, the lowest %d px high (shallow folder: %zu lines, %d px), scale %.3f\n",
                 deep.lines.size(),
                 std::min_element(deep.lines.begin(), deep.lines.end(),
