@@ -34,4 +34,12 @@ std::string speicherFehlerText(const TovEngine::TovLocalization& texte, const st
     return texte.getText(key) + "\n" + grund.second;
 }
 
+std::string ladeHinweisText(const TovEngine::TovLocalization& texte,
+                            const std::vector<std::pair<std::string, std::string>>& meldungen) {
+    std::string text;
+    for (const auto& [key, pfad] : meldungen)
+        text += (text.empty() ? "" : "\n\n") + texte.getText(key) + "\n" + pfad;
+    return text;
+}
+
 } // namespace app

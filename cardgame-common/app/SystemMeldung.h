@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct SDL_Window;
 
@@ -23,5 +24,11 @@ void zeigeSystemMeldung(SDL_Window* window, const std::string& titel, const std:
 // A failed save in words: the reason's text, then the file or folder it concerns
 // (grund as the profile store gives it: text key and path).
 std::string speicherFehlerText(const TovEngine::TovLocalization& texte, const std::pair<std::string, std::string>& grund);
+
+// What loading the profiles found, for the notice over the main menu: each finding's text
+// and the file it concerns (text key and path, as the profile store gives them), a blank
+// line between two findings.
+std::string ladeHinweisText(const TovEngine::TovLocalization& texte,
+                            const std::vector<std::pair<std::string, std::string>>& meldungen);
 
 } // namespace app

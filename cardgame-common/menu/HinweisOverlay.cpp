@@ -75,7 +75,8 @@ bool buildHintOverlay(BildschirmBau& bau, TovMenuManager& menus, const HinweisNa
     const TovRect t = px(3, 5, 25, 30, 28, 44);
     TovLabel* l = bau.createTextLabel(t, t, kOverlayLayer, TovColor(0, 0, 0), n.label, "");
     l->font = bau.designFont("FONT_TEXT2_SMALL");
-    l->flags = kLinks | kMitteV | kMehrzeilig;
+    // A hint may name a file: its path wraps at the line's end instead of shrinking the whole text.
+    l->flags = kLinks | kMitteV | kMehrzeilig | kLangeWoerterTeilen;
     l->shrinkOnly = true;
     l->setUseLiteralText(true);
     panel->addChild(l);

@@ -22,9 +22,10 @@ inline TovRect moved(const TovRect& r, float dx, float dy) {
 }
 inline TovColor rgb255(int r, int g, int b) { return TovColor(r / 255.0, g / 255.0, b / 255.0); }
 
-// Label alignment bits.
+// Label alignment bits; kLangeWoerterTeilen cuts a word wider than the line (a path) at its '/'.
 enum Ausrichtung : int {
-    kLinks = 1, kOben = 2, kRechts = 4, kUnten = 8, kMitteH = 16, kMitteV = 32, kMehrzeilig = 128, kOhneClip = 512
+    kLinks = 1, kOben = 2, kRechts = 4, kUnten = 8, kMitteH = 16, kMitteV = 32, kMehrzeilig = 128, kOhneClip = 512,
+    kLangeWoerterTeilen = 1024
 };
 
 } // namespace menu

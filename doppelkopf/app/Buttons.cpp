@@ -144,8 +144,19 @@ void QuendalDoppelkopfNeuApplication::endMatch() {
 
 void QuendalDoppelkopfNeuApplication::showHint(const std::string& text, TovMenu* menu, bool isKey,
                                                const std::string& literal) {
-    if (hooks.showHint)
-        hooks.showHint(text, menu, isKey, literal);
+    showHintThrough(hooks.showHint, text, menu, isKey, literal);
+}
+
+void QuendalDoppelkopfNeuApplication::showHintBig(const std::string& text, TovMenu* menu, bool isKey,
+                                                  const std::string& literal) {
+    showHintThrough(hooks.showHintBig, text, menu, isKey, literal);
+}
+
+void QuendalDoppelkopfNeuApplication::showHintThrough(const ScreenHooks::HintShower& shower,
+                                                      const std::string& text, TovMenu* menu, bool isKey,
+                                                      const std::string& literal) {
+    if (shower)
+        shower(text, menu, isKey, literal);
     else
         SDL_Log("hint (no hint window in this build): %s",
                 isKey ? localization->getText(text).c_str() : literal.c_str());

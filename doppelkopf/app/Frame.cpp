@@ -51,7 +51,8 @@ void QuendalDoppelkopfNeuApplication::update(double dt) {
     menuManager->update(dt);
     cardsAhead.step(kartenTexturSet, model::KartenStapel::kKartenIdAnzahl, cardsAheadMayList());
     if (!pendingProblemText.empty() && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching()) {
-        showHint("", menuMain, false, pendingProblemText);
+        // a path may take several lines: the larger window holds them at the text's size
+        showHintBig("", menuMain, false, pendingProblemText);
         pendingProblemText.clear();
     }
     tutorialManager->update(dt);

@@ -58,7 +58,10 @@ struct ScreenHooks {
 
     std::function<void(const profile::Spielstand*, bool)> startIngame;
     std::function<void()> endMatch;
-    std::function<void(const std::string&, TovEngine::TovMenu*, bool, const std::string&)> showHint;
+    // (text or key, menu, whether it is a key, literal text)
+    using HintShower = std::function<void(const std::string&, TovEngine::TovMenu*, bool, const std::string&)>;
+    HintShower showHint;
+    HintShower showHintBig;
     std::function<void(TovEngine::TovMenu*)> closeHint;
     std::function<void()> refreshIngameMarkers;
     std::function<void()> refreshLetzterStich;
@@ -180,6 +183,8 @@ public:
     void startIngame(const profile::Spielstand* saved, bool fresh);
     void endMatch();
     void showHint(const std::string& text, TovEngine::TovMenu* menu, bool isKey, const std::string& literal);
+    // The larger hint window, for a text of several paragraphs (what start-up found).
+    void showHintBig(const std::string& text, TovEngine::TovMenu* menu, bool isKey, const std::string& literal);
     void closeHint(TovEngine::TovMenu* menu);
 
     // --- helpers ---
@@ -297,6 +302,8 @@ public:
     std::string pendingProblemText;
 
 private:
+    void showHintThrough(const ScreenHooks::HintShower& shower, const std::string& text, TovEngine::TovMenu* menu,
+                         bool isKey, const std::string& literal);
     void registerCoreButtons();
     void stepMatch(double dt);
     void countSpeechBubbleTimers(double dt);

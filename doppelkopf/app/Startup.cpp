@@ -79,12 +79,8 @@ void QuendalDoppelkopfNeuApplication::showSystemMessage(const std::string& text)
 }
 
 void QuendalDoppelkopfNeuApplication::showProfileProblems() {
-    profile::ProfilManager* pm = profile::ProfilManager::instance();
-    std::string text;
-    for (const auto& [key, pfad] : pm->lademeldungen())
-        text += (text.empty() ? "" : "\n\n") + localization->getText(key) + "\n" + pfad;
     // Entering a menu clears its overlays: the hint waits until the main menu is in (update).
-    pendingProblemText = text;
+    pendingProblemText = app::ladeHinweisText(*localization, profile::ProfilManager::instance()->lademeldungen());
 }
 
 std::function<void(QuendalDoppelkopfNeuApplication&)>& QuendalDoppelkopfNeuApplication::screenInstaller() {

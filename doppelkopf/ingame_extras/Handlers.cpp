@@ -87,6 +87,9 @@ void IngameExtras::fillHooks() {
     h.showHint = [self](const std::string& t, TovMenu* m, bool k, const std::string& l) {
         self->showHint(t, m, k, l);
     };
+    h.showHintBig = [self](const std::string& t, TovMenu* m, bool k, const std::string& l) {
+        self->showHintBig(t, m, k, l);
+    };
     // Only the hints' OK buttons close a hint; the table then runs again (or stays
     // held by an open score table or last trick), never frozen without a cause.
     h.closeHint = [self](TovMenu* m) {

@@ -121,12 +121,41 @@ template <class S> std::vector<S> splitWords(const S& line) {
     return words;
 }
 
+// Whether s[i] begins a character (not inside a UTF-8 sequence or a surrogate pair).
+bool beginsCharacter(const std::string& s, size_t i) { return (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80; }
+bool beginsCharacter(const std::u16string& s, size_t i) { return s[i] < 0xDC00 || s[i] > 0xDFFF; }
+
+// The end of the longest piece of word from `from` on that is at most room wide: one that
+// ends after a '/' or at the word's end, else (when anyCharacter) one that ends after any
+// character; `from` when none fits.
+template <class S>
+size_t fittingPieceEnd(TTF_Font* font, const S& word, size_t from, int room, bool anyCharacter) {
+    const auto fits = [&](size_t end) {
+        int w = 0, h = 0;
+        sizeOf(font, word.substr(from, end - from), w, h);
+        return w <= room;
+    };
+    size_t best = from;
+    for (size_t end = from + 1; end <= word.size(); ++end) {
+        if (end < word.size() && word[end - 1] != '/') continue;
+        if (!fits(end)) break;
+        best = end;
+    }
+    if (best > from || !anyCharacter) return best;
+    for (size_t end = from + 1; end <= word.size(); ++end) {
+        if (end < word.size() && !beginsCharacter(word, end)) continue;
+        if (!fits(end)) break;
+        best = end;
+    }
+    return best;
+}
+
 template <class S> struct Layout {
     std::vector<S> lines;
     int maxWidth = 0;
 };
 
-template <class S> Layout<S> layoutLines(TTF_Font* font, const S& text, int boxWidth, bool wrap) {
+template <class S> Layout<S> layoutLines(TTF_Font* font, const S& text, int boxWidth, bool wrap, bool breakLong) {
     const std::vector<S> lines = splitLinesT(text);
     int wrapWidth = boxWidth;
     int spaceW = 0, dummy = 0;
@@ -146,6 +175,34 @@ template <class S> Layout<S> layoutLines(TTF_Font* font, const S& text, int boxW
                 for (const S& word : splitWords(line)) {
                     int w = 0, h = 0;
                     sizeOf(font, word, w, h);
+                    if (breakLong && w > wrapWidth) {
+                        // The word's pieces fill the rest of this line and as many lines as they
+                        // need; a name is cut between its characters only on a line of its own.
+                        for (size_t from = 0; from < word.size();) {
+                            const bool fresh = out.lines.back().empty();
+                            const int room = fresh ? wrapWidth : wrapWidth - current - spaceW;
+                            size_t end = fittingPieceEnd(font, word, from, room, fresh);
+                            if (end == from && !fresh) {
+                                out.lines.emplace_back();
+                                current = 0;
+                                continue;
+                            }
+                            while (end == from || (end < word.size() && !beginsCharacter(word, end)))
+                                ++end; // a character wider than the whole line stands alone
+                            int pw = 0, ph = 0;
+                            sizeOf(font, word.substr(from, end - from), pw, ph);
+                            if (!fresh) out.lines.back() += space;
+                            out.lines.back() += word.substr(from, end - from);
+                            current = fresh ? pw : current + spaceW + pw;
+                            out.maxWidth = std::max(out.maxWidth, current);
+                            from = end;
+                            if (from < word.size()) {
+                                out.lines.emplace_back();
+                                current = 0;
+                            }
+                        }
+                        continue;
+                    }
                     const bool fresh = out.lines.back().empty();
                     const int tried = fresh ? w : current + spaceW + w;
                     if (tried > wrapWidth && !fresh) {
@@ -232,6 +289,7 @@ SDL_Surface* TovTextSurfaceGenerator::renderMultiLine() {
     TTF_Font* font = d.font ? d.font->font : nullptr;
     if (!font || d.textEmpty()) return nullptr;
     const bool wrap = (d.flags & TEXT_WORD_WRAP) != 0;
+    const bool breakLong = (d.flags & TEXT_BREAK_LONG_WORDS) != 0;
     const int outline = std::max(0, d.outline);
 
     Layout<std::string> narrow;
@@ -243,11 +301,11 @@ SDL_Surface* TovTextSurfaceGenerator::renderMultiLine() {
         FontStateGuard guard{font};
         setStyleOutline(font, d.style, 0);
         if (d.unicode) {
-            wide = layoutLines(font, d.wideText, d.boxWidth(), wrap);
+            wide = layoutLines(font, d.wideText, d.boxWidth(), wrap, breakLong);
             lineCount = wide.lines.size();
             maxWidth = wide.maxWidth;
         } else {
-            narrow = layoutLines(font, d.text, d.boxWidth(), wrap);
+            narrow = layoutLines(font, d.text, d.boxWidth(), wrap, breakLong);
             lineCount = narrow.lines.size();
             maxWidth = narrow.maxWidth;
         }

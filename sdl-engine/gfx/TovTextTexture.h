@@ -32,6 +32,9 @@ enum TovTextFlags : int {
     TEXT_WORD_WRAP = 0x080,
     TEXT_MEASURE_ONLY = 0x100,
     TEXT_FREE_SIZE = 0x200,
+    // With word wrap: a word wider than the line (a file's path) is cut after its '/'
+    // separators, or between characters, instead of widening the whole layout.
+    TEXT_BREAK_LONG_WORDS = 0x400,
 };
 
 // Largest surface side a text may render to.

@@ -133,6 +133,8 @@ public:
 
     // --- hints ---
     void showHint(const std::string& text, TovEngine::TovMenu* menu, bool isKey);
+    // The larger hint window, for a text of several paragraphs (what start-up found).
+    void showHintBig(const std::string& text, TovEngine::TovMenu* menu, bool isKey);
     void hideHint(TovEngine::TovMenu* menu);
 
     // --- helpers ---
@@ -376,6 +378,8 @@ public:
     }
 
 private:
+    void showHintIn(const std::string& overlay, const std::string& label, const std::string& text,
+                    TovEngine::TovMenu* menu, bool isKey);
     void registerMenuButtons();
     void renderMenuLayer(TovEngine::TovRenderContext& ctx, int layer, const TovEngine::TovRect& screen);
     bool tableShown() const;

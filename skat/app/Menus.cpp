@@ -462,7 +462,8 @@ void LurvenkoApplication::update(double dt) {
     if (!pendingProblemText.empty() && menuManager->getCurrentMenu() == menuMain && !menuManager->isSwitching()) {
         const std::string text = pendingProblemText;
         pendingProblemText.clear();
-        showHint(text, menuMain, false);
+        // a path may take several lines: the larger window holds them at the text's size
+        showHintBig(text, menuMain, false);
     }
 }
 
@@ -756,17 +757,26 @@ TovWindow* LurvenkoApplication::buildGrayOverlay(TovWindow* overlay, int layer) 
 // --- hints ---
 
 void LurvenkoApplication::showHint(const std::string& text, TovMenu* menu, bool isKey) {
+    showHintIn("WND_OVERLAY_HINT", "LABEL_HINT", text, menu, isKey);
+}
+
+void LurvenkoApplication::showHintBig(const std::string& text, TovMenu* menu, bool isKey) {
+    showHintIn("WND_OVERLAY_HINTBIG", "LABEL_HINTBIG", text, menu, isKey);
+}
+
+void LurvenkoApplication::showHintIn(const std::string& overlay, const std::string& labelName,
+                                     const std::string& text, TovMenu* menu, bool isKey) {
     TovMenu* m = menu ? menu : menuManager->getCurrentMenu();
-    if (!m || !m->hasWindow("WND_OVERLAY_HINT")) {
+    if (!m || !m->hasWindow(overlay)) {
         SDL_Log("hint: %s", isKey ? localization->getText(text).c_str() : text.c_str());
         return;
     }
     if (animateMenus())
-        m->blendInWindow("WND_OVERLAY_HINT");
+        m->blendInWindow(overlay);
     else
-        m->showWindow("WND_OVERLAY_HINT");
+        m->showWindow(overlay);
     soundManager->playSound("SOUND_HINT", 1.0);
-    if (auto* label = dynamic_cast<TovLabel*>(menuManager->findWindow("LABEL_HINT")))
+    if (auto* label = dynamic_cast<TovLabel*>(menuManager->findWindow(labelName)))
         label->setText(isKey ? localization->getText(text) : text);
 }
 

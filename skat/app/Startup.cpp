@@ -3,6 +3,7 @@
 #include "app/LurvenkoApplication.h"
 
 #include "app/NamenListen.h"
+#include "app/SystemMeldung.h"
 #include "core/TovEventSource.h"
 #include "core/TovEvents.h"
 #include "core/TovFileSystem.h"
@@ -162,8 +163,7 @@ LurvenkoApplication::LurvenkoApplication(const TovApplicationSettings& settings)
     startupSteps.push_back("options");
 
     // What loading the profiles found waits for the main menu.
-    for (const auto& [key, path] : store->lademeldungen())
-        pendingProblemText += (pendingProblemText.empty() ? "" : "\n\n") + localization->getText(key) + "\n" + path;
+    pendingProblemText = app::ladeHinweisText(*localization, store->lademeldungen());
 
     // 23. the first frame reports 0 s, 24. activity, 25. orientation
     skipFrameTime();

@@ -1,7 +1,9 @@
 // Damaged user folders and data through the real program's start and exit,
 // headless: what the user sees, what is logged, and that no profile is lost.
 
+#include "LabelText.h"
 #include "SdlLogCapture.h"
+#include "SetAsideNotice.h"
 #include "app/ProgramScreens.h"
 #include "app/QuendalDoppelkopfNeuApplication.h"
 
@@ -197,21 +199,22 @@ const Fall kFaelle[] = {
      }},
 };
 
+// Every screen of the program, as its entry installs them (that happens once per process).
+std::function<void(QuendalDoppelkopfNeuApplication&)> programScreens() {
+    static const auto installer = [] {
+        QuendalDoppelkopfNeuApplication::screenInstaller() = nullptr;
+        registerProgramScreens();
+        return QuendalDoppelkopfNeuApplication::screenInstaller();
+    }();
+    return installer;
+}
+
 class DamagedFolder : public ::testing::TestWithParam<Fall> {
 protected:
     void SetUp() override {
         if (!folder.enter("dkapp-damaged"))
             GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
         QuendalDoppelkopfNeuApplication::screenInstaller() = programScreens();
-    }
-    // Every screen of the program, as its entry installs them (that happens once per process).
-    static std::function<void(QuendalDoppelkopfNeuApplication&)> programScreens() {
-        static const auto installer = [] {
-            QuendalDoppelkopfNeuApplication::screenInstaller() = nullptr;
-            registerProgramScreens();
-            return QuendalDoppelkopfNeuApplication::screenInstaller();
-        }();
-        return installer;
     }
     void TearDown() override {
         harness.reset();
@@ -224,11 +227,7 @@ protected:
     }
 
     std::string hinweis() {
-        TovMenu* main = app->getMenuManager()->findMenu("MENU_MAIN");
-        if (!main || !main->getShownWindow() || main->getShownWindow()->getName() != "WND_OVERLAY_HINT")
-            return {};
-        auto* l = dynamic_cast<TovLabel*>(app->getMenuManager()->findWindow("LABEL_HINT"));
-        return l ? l->getText() : std::string();
+        return TovTest::shownHintText(*app->getMenuManager(), app->getMenuManager()->findMenu("MENU_MAIN"));
     }
 
     TovTest::DkProgramFolder folder;
@@ -322,6 +321,71 @@ TEST_P(DamagedFolder, ProfileSurvivesStartAndExitAndTheUserIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedFolder, ::testing::ValuesIn(kFaelle),
                          [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
+
+// The notice of a profile set aside names the copy's full path. With a user folder
+// (XDG_DATA_HOME) deep enough for a path of 200 characters, the path wraps, the text keeps
+// the size it has with a shallow folder, and all of it stands in the notice.
+namespace {
+
+class DeepUserFolder : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        if (!folder.enter("dkapp-deep"))
+            GTEST_SKIP() << "data archive not built (target doppelkopf-data)";
+        QuendalDoppelkopfNeuApplication::screenInstaller() = programScreens();
+    }
+    void TearDown() override {
+        QuendalDoppelkopfNeuApplication::screenInstaller() = nullptr;
+        std::error_code ec;
+        fs::remove_all(folder.home, ec);
+        folder.leave();
+    }
+
+    // The program started on a damaged profile in the user folder under xdgDataHome:
+    // the notice over its main menu.
+    TovTest::ShownNotice noticeWith(const std::string& xdgDataHome) {
+        setenv("XDG_DATA_HOME", xdgDataHome.c_str(), 1);
+        profile::ProfilManager::destroyInstance();
+        schreib(xdgDataHome + "/Doppelkopf/profile0.yaml", std::string(4096, '\0'));
+        const auto [w, h] = GetParam();
+        QuendalDoppelkopfNeuApplication app(TovTest::headlessSettings(w, h));
+        TovTest::TestHarness harness(app, &clock);
+        harness.frames(40, 16);
+        TovTest::ShownNotice seen;
+        TovMenuManager& menus = *app.getMenuManager();
+        const std::string shown = TovTest::shownHintText(menus, menus.findMenu("MENU_MAIN"));
+        EXPECT_NE(shown.find(app.getLocalization()->getText("TEXT_PROFILE_SET_ASIDE")), std::string::npos) << shown;
+        for (const char* name : {"LABEL_HINT", "LABEL_HINTBIG"})
+            if (auto* label = dynamic_cast<TovLabel*>(menus.findWindow(name)); label && label->getText() == shown)
+                seen = TovTest::shownNotice(harness, *label);
+        harness.saveFrame("dkapp_notice_" + std::to_string(w) + "x" + std::to_string(h) + "_" +
+                          std::to_string(xdgDataHome.size()));
+        app.quitRequested = true;
+        harness.finish();
+        profile::ProfilManager::destroyInstance();
+        return seen;
+    }
+
+    TovTest::DkProgramFolder folder;
+    TovTest::FakeClock clock;
+};
+
+} // namespace
+
+TEST_P(DeepUserFolder, SetAsideNoticeWrapsThePathAtItsNormalSize) {
+    const std::string tail = "/Doppelkopf/profile0.yaml.broken";
+    const TovTest::ShownNotice shallow = noticeWith(folder.home + "/near");
+    const std::string deep = TovTest::folderForPathLength(folder.home + "/deep", tail, 200);
+    const TovTest::ShownNotice seen = noticeWith(deep);
+    ASSERT_EQ((deep + tail).size(), 200u);
+    TovTest::expectAsReadable(seen, shallow, deep + tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientation, DeepUserFolder,
+                         ::testing::Values(std::pair{768, 1024}, std::pair{1024, 768}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                             return std::string(i.param.first > i.param.second ? "Landscape" : "Portrait");
+                         });
 
 // The program itself, run as a user would start it.
 namespace {

@@ -155,6 +155,36 @@ TEST_F(GfxText, WordWrap) {
     EXPECT_GE(c->getTexture()->getHeight(), 4 * lineHeight());
 }
 
+// With TEXT_BREAK_LONG_WORDS a word wider than the box is cut instead: a path after its
+// '/' separators, a word without them between two characters (never inside one).
+TEST_F(GfxText, LongWordsAreCutToTheBox) {
+    const int flags = TEXT_WORD_WRAP | TEXT_BREAK_LONG_WORDS;
+    const std::string first = "/home/someone/.local/share/", second = "Doppelkopf/", third = "profile0.yaml.broken12";
+    const std::string twoA = "\xC3\x84\xC3\x84"; // "ÄÄ"
+    ASSERT_GT(widthOf(second + third), widthOf(first));
+    struct Case {
+        std::string text;
+        float box;
+        Laid byHand; // the same text broken where it must be
+    } cases[] = {
+        {first + second + third, float(widthOf(first)), layout(first + "\n" + second + "\n" + third, 0)},
+        {twoA + twoA + "\xC3\x84", float(widthOf(twoA)), layout(twoA + "\n" + twoA + "\n\xC3\x84", 0)},
+        // a word after others begins on their line
+        {"a " + first + second, float(widthOf("a " + first) + 2), layout("a " + first + "\n" + second, 0)},
+    };
+    for (const Case& c : cases) {
+        const Laid laid = layout(c.text, flags, c.box);
+        EXPECT_EQ(laid.lines, c.byHand.lines) << c.text;
+        EXPECT_NEAR(laid.w, c.byHand.w, 1) << c.text;
+        EXPECT_LE(laid.w, int(c.box)) << c.text;
+    }
+    // a long word of wide and narrow letters: as many lines as it needs, none wider than the box
+    const std::string word = "Donaudampfschifffahrtsgesellschaft";
+    const Laid cut = layout("a " + word + " b", flags, float(widthOf("Donau")));
+    EXPECT_LE(cut.w, widthOf("Donau"));
+    EXPECT_GE(cut.lines, size_t(widthOf(word) / widthOf("Donau")));
+}
+
 TEST_F(GfxText, PlacementWithOutline) {
     const TovRect box(10, 20, 210, 120);
     const TovRect natural = placed("Text", box, 0, 0);

@@ -144,6 +144,7 @@ void collectTargets(TovWindow* w, const TovRect& root, const TovRect& clip, doub
 
 std::vector<std::string> RandomPlayProgram::wayHome() const {
     return {"BUTTON_HINT_OK",
+            "BUTTON_HINTBIG_OK",
             "BUTTON_TUTORIAL_*",
             "BUTTON_ACCOUNT_DELETE_NO",
             "BUTTON_STATS_DELETE_NO",

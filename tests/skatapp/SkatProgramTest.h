@@ -130,13 +130,7 @@ protected:
         harness->frames(frames, 16);
     }
     // The text of the hint shown over the current menu ("" when none is shown).
-    std::string hint() {
-        TovMenu* m = menus().getCurrentMenu();
-        if (!m || !m->getShownWindow() || m->getShownWindow()->getName() != "WND_OVERLAY_HINT")
-            return {};
-        auto* l = dynamic_cast<TovLabel*>(menus().findWindow("LABEL_HINT"));
-        return l ? l->getText() : std::string();
-    }
+    std::string hint() { return TovTest::shownHintText(menus(), menus().getCurrentMenu()); }
     std::string labelText(const std::string& name) {
         auto* l = dynamic_cast<TovLabel*>(menus().findWindow(name));
         return l ? l->getText() : std::string("<none>");

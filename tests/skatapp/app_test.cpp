@@ -5,9 +5,11 @@
 #include "app/LurvenkoApplication.h"
 #include "app/SystemMeldung.h"
 
+#include "SetAsideNotice.h"
 #include "SkatProgramTest.h"
 #include "TestFiles.h"
 #include "TestHarness.h"
+#include "TextInk.h"
 #include "core/TovFileSystem.h"
 #include "core/TovLocalization.h"
 #include "gfx/TovFont.h"
@@ -354,18 +356,9 @@ TEST_F(SkatProgram, HelpBodyTextHasOneSizeUprightAndLying) {
             const int x0 = int(std::ceil(v.left * sx)), x1 = int(std::floor(v.right * sx)) - 1;
             const int y0 = int(std::ceil(std::max(r.top, v.top) * sy)), y1 = int(std::floor(v.bottom * sy));
             // its lines are the runs of rows with ink; the tallest has capitals and descenders
-            int runStart = -1, tallest = 0;
-            for (int y = y0; y <= y1; ++y) {
-                bool ink = false;
-                for (int x = x0; y < y1 && x < x1 && !ink; ++x)
-                    ink = TovTest::surfacePixel(shown, x, y) != TovTest::surfacePixel(without, x, y);
-                if (ink && runStart < 0)
-                    runStart = y;
-                if (!ink && runStart >= 0) {
-                    tallest = std::max(tallest, y - runStart);
-                    runStart = -1;
-                }
-            }
+            int tallest = 0;
+            for (const TovTest::InkRun& run : TovTest::inkRows(shown, without, x0, y0, x1, y1))
+                tallest = std::max(tallest, run.height());
             SDL_FreeSurface(shown);
             SDL_FreeSurface(without);
             ASSERT_GT(tallest, 0) << name << " shows no text";
@@ -827,6 +820,50 @@ const FolderCase kFolderCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, SkatDamagedFolder, ::testing::ValuesIn(kFolderCases),
                          [](const ::testing::TestParamInfo<FolderCase>& i) { return std::string(i.param.name); });
+
+// The notice of a profile set aside names the copy's full path. With a user folder
+// (XDG_DATA_HOME) deep enough for a path of 200 characters, the path wraps, the text keeps
+// the size it has with a shallow folder, and all of it stands in the notice.
+class SkatDeepUserFolder : public SkatProgram, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    // The program started on a damaged profile in the user folder under xdgDataHome:
+    // the notice over its main menu.
+    TovTest::ShownNotice noticeWith(const std::string& xdgDataHome) {
+        setenv("XDG_DATA_HOME", xdgDataHome.c_str(), 1);
+        profile::SkatProfilManager::destroyInstance();
+        fs::create_directories(xdgDataHome + "/Lurvenko");
+        std::ofstream(xdgDataHome + "/Lurvenko/profile0.yaml") << std::string(512, '\0');
+        const auto [w, h] = GetParam();
+        start(w, h);
+        TovTest::ShownNotice seen;
+        const std::string shown = hint();
+        EXPECT_NE(shown.find(text("TEXT_PROFILE_SET_ASIDE")), std::string::npos) << shown;
+        for (const char* name : {"LABEL_HINT", "LABEL_HINTBIG"})
+            if (auto* label = dynamic_cast<TovLabel*>(menus().findWindow(name)); label && label->getText() == shown)
+                seen = TovTest::shownNotice(*harness, *label);
+        harness->saveFrame("skatapp_notice_" + std::to_string(w) + "x" + std::to_string(h) + "_" +
+                           std::to_string(xdgDataHome.size()));
+        app->quitRequested = true;
+        harness->finish();
+        harness.reset();
+        app.reset();
+        profile::SkatProfilManager::destroyInstance();
+        return seen;
+    }
+};
+
+TEST_P(SkatDeepUserFolder, SetAsideNoticeWrapsThePathAtItsNormalSize) {
+    const std::string tail = "/Lurvenko/profile0.yaml.broken";
+    const TovTest::ShownNotice shallow = noticeWith(home + "/near");
+    const std::string deep = TovTest::folderForPathLength(home + "/deep", tail, 200);
+    const TovTest::ShownNotice seen = noticeWith(deep);
+    ASSERT_EQ((deep + tail).size(), 200u);
+    TovTest::expectAsReadable(seen, shallow, deep + tail);
+}
+INSTANTIATE_TEST_SUITE_P(Orientation, SkatDeepUserFolder, ::testing::Values(std::pair{768, 1024}, std::pair{1024, 768}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                             return std::string(i.param.first > i.param.second ? "Landscape" : "Portrait");
+                         });
 
 
 // The main menu as seen in both orientations: the copyright line lies clear of every
