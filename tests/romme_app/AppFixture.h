@@ -24,6 +24,7 @@
 #include "RommeKiv.h"
 #include "RecordingDevice.h"
 #include "RommeProgram.h"
+#include "SoundManager.h"
 #include "SpielParamsMenuKiv.h"
 #include "StandInDisplay.h"
 #include "StyleKiv.h"
@@ -243,6 +244,9 @@ protected:
         StyleManagerKiv::instance().clear();
         TastaturLayoutManager::instance().clear();
         ProfilManagerKiv::destroyInstance();
+        // A program's process starts its sounds once; started again in this
+        // process, the engine would add the same sounds to the last start's.
+        SoundManager::instance().shutdown();
     }
 
     static VelkorEngine& engine() { return VelkorEngine::instance(); }

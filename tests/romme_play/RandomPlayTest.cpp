@@ -77,12 +77,14 @@ protected:
             if (rss > kRssCeilingMb && !overCeiling)
                 fault("memory grew to " + std::to_string(static_cast<int>(rss)) + " MB resident");
             overCeiling = rss > kRssCeilingMb;
-            checkHeapGrowth(heap, figures.firstHeapPeakMb, "at its peak");
         }
         RommeKiv* game = app ? app->getGame() : nullptr;
         if (game) {
             const bool over = game->isRoundOver();
-            if (over && !roundWasOver && game->isRoundStarted()) ++figures.rounds;
+            if (over && !roundWasOver && game->isRoundStarted()) {
+                ++figures.rounds;
+                roundEnded();
+            }
             roundWasOver = over;
             // A computer player's turn ends within bounded simulated time.
             const int turn = game->getCurrentIndex();
@@ -103,14 +105,37 @@ protected:
         }
     }
 
-    // After the first play-through, the heap grows no more than the limit over
-    // the first's at the same point; told once a play-through.
-    void checkHeapGrowth(double heap, double first, const char* when) {
-        if (first <= 0 || heap <= first + kHeapGrowthLimitMb || heapGrowthTold) return;
+    // A round costs no more memory than the run's first: the heap at each
+    // round's end against the first round's end of the same run.
+    void roundEnded() {
+        const double heap = heapInUseMb();
+        if (runFirstRoundEndHeapMb <= 0) {
+            runFirstRoundEndHeapMb = heap;
+            return;
+        }
+        figures.worstRoundEndGrowthMb = std::max(figures.worstRoundEndGrowthMb, heap - runFirstRoundEndHeapMb);
+        checkHeapGrowth(heap, runFirstRoundEndHeapMb, "at a round's end", "at the first round's end of this run");
+    }
+    // A start costs no more memory than the first: the heap once the program
+    // has closed against the first time it closed.
+    void programClosed() {
+        const double heap = heapInUseMb();
+        playThroughClosedHeapMb = std::max(playThroughClosedHeapMb, heap);
+        if (figures.firstClosedHeapMb <= 0) {
+            figures.firstClosedHeapMb = heap;
+            return;
+        }
+        figures.worstClosedGrowthMb = std::max(figures.worstClosedGrowthMb, heap - figures.firstClosedHeapMb);
+        checkHeapGrowth(heap, figures.firstClosedHeapMb, "once the program closed", "the first time it closed");
+    }
+    // The heap grows no more than the limit over the same moment earlier;
+    // told once a play-through.
+    void checkHeapGrowth(double heap, double earlier, const char* when, const char* earlierWhen) {
+        if (heap <= earlier + kHeapGrowthLimitMb || heapGrowthTold) return;
         heapGrowthTold = true;
-        char text[200];
-        std::snprintf(text, sizeof text, "the heap in use grew to %.1f MB %s, %.1f MB in the first play-through", heap,
-                      when, first);
+        char text[240];
+        std::snprintf(text, sizeof text, "the heap in use grew to %.1f MB %s, %.1f MB %s", heap, when, earlier,
+                      earlierWhen);
         fault(text);
     }
 
@@ -267,7 +292,7 @@ protected:
         while (activeMenu() != L"HAUPTMENU" && simulatedMs - start < 30000 && engine().isRunning()) {
             menu = activeMenu();
             const auto way = ways.find(menu);
-            bool clicked = false;
+            bool clicked = menu == L"PROFILE_MENU" && pickProfileWhenNoneActive();
             if (way != ways.end())
                 for (const std::wstring& button : way->second)
                     if (!clicked && clickWindow(button)) clicked = true;
@@ -279,6 +304,21 @@ protected:
                   std::to_string(clicks) + " clicks)");
         // the main menu's buttons in place
         for (int i = 0; i < 100 && !reachable(L"B_BeendenButton"); ++i) step();
+    }
+    // After Delete no profile is active and OK only saves: the user picks
+    // one of the list first. Without any profile OK makes one.
+    bool pickProfileWhenNoneActive() {
+        if (ProfilManagerKiv::instance().getActiveProfil()) return false;
+        GUIWindow* list = GUISystem::instance().findWindow(L"P_ProfilePanel");
+        if (!list) return false;
+        for (const auto& [window, at] : clickables())
+            if (window != list && inside(window, list)) {
+                const GUILabel* label = static_cast<GUIButton*>(window)->getLabel();
+                act("click the profile " + (label ? wideToUtf8(label->getText()) : std::string("without a name")));
+                clickPoint(at);
+                return true;
+            }
+        return false;
     }
     bool reachable(const std::wstring& userId) const {
         for (const auto& [window, at] : clickables())
@@ -307,6 +347,7 @@ protected:
     // the user quit on the way. False when the user quit before the budget.
     void oneRun(int& budget, bool again) {
         roundWasOver = false;
+        runFirstRoundEndHeapMb = 0;
         lastTurn = -1;
         nothingSince = turnSince = simulatedMs;
         runProgram([&](QuendalRommeKiv& running) {
@@ -350,13 +391,14 @@ protected:
         int budget = actions;
         bool again = false;
         const long faultsBefore = figures.faults;
-        playThroughPeakRssMb = playThroughPeakHeapMb = 0;
+        playThroughPeakRssMb = playThroughPeakHeapMb = playThroughClosedHeapMb = 0;
         heapGrowthTold = false;
         if (verbose) std::printf("play-through seed %u starts\n", playSeedValue);
         std::fflush(stdout);
         while (true) {
             if (again) {
                 prepareRestart();
+                programClosed();
                 ++figures.restarts;
                 act("start again");
             }
@@ -366,6 +408,7 @@ protected:
         }
         // The last start: what was written reads back.
         prepareRestart();
+        programClosed();
         act("start again to check the files");
         ++figures.restarts;
         runProgram([&](QuendalRommeKiv&) {
@@ -374,21 +417,16 @@ protected:
             backToMainMenu();
         });
         prepareRestart();
+        programClosed();
         ++figures.playThroughs;
         const double rssNow = residentMb(), heapNow = heapInUseMb();
-        if (figures.playThroughs == 1) {
-            figures.firstHeapPeakMb = playThroughPeakHeapMb;
-            figures.firstHeapEndMb = heapNow;
-        } else {
-            checkHeapGrowth(heapNow, figures.firstHeapEndMb, "once the program closed");
-        }
         if (verbose) {
             std::printf("play-through seed %u at %ux%u: %d actions, %ld faults so far, %ld rounds; memory at its end "
-                        "%.0f MB resident, %.1f MB heap in use (%+.1f over the first play-through's); at its peak "
-                        "%.0f MB resident, %.1f MB heap in use (%+.1f)\n",
+                        "%.0f MB resident, %.1f MB heap in use (%+.1f over the first close's, %+.1f at the worst close "
+                        "of this play-through); at its peak %.0f MB resident, %.1f MB heap in use\n",
                         playSeedValue, size.first, size.second, actions, figures.faults, figures.rounds, rssNow,
-                        heapNow, heapNow - figures.firstHeapEndMb, playThroughPeakRssMb, playThroughPeakHeapMb,
-                        playThroughPeakHeapMb - figures.firstHeapPeakMb);
+                        heapNow, heapNow - figures.firstClosedHeapMb, playThroughClosedHeapMb - figures.firstClosedHeapMb,
+                        playThroughPeakRssMb, playThroughPeakHeapMb);
             printFigures();
         }
         if (figures.faults > faultsBefore && verbose) printLog(stdout);
@@ -404,10 +442,11 @@ protected:
                     figures.refusedGroupDrops[0], figures.refusedGroupDrops[1], figures.refusedGroupDrops[2],
                     figures.faults);
         std::printf("worst frame %.3f s CPU (after: %s), worst click %.3f s CPU (after: %s), limit %.1f s; "
-                    "peak memory %.0f MB resident (ceiling %.0f MB), heap growth limit %.0f MB\n",
+                    "peak memory %.0f MB resident (ceiling %.0f MB); heap growth at worst %+.1f MB once the "
+                    "program closed, %+.1f MB at a round's end (limit %.0f MB)\n",
                     figures.worstFrameCpu, figures.worstFrameWhere.c_str(), figures.worstClickCpu,
                     figures.worstClickWhere.c_str(), kCpuLimitSeconds, figures.peakRssMb, kRssCeilingMb,
-                    kHeapGrowthLimitMb);
+                    figures.worstClosedGrowthMb, figures.worstRoundEndGrowthMb, kHeapGrowthLimitMb);
         std::printf("longest round played out: %.1f simulated minutes\n", roundMinutes);
         for (const std::string& each : faults) std::printf("fault: %s\n", each.c_str());
         std::fflush(stdout);
@@ -420,7 +459,8 @@ protected:
     uint64_t turnSince = 0, nothingSince = 0;
     bool verbose = false;
     double roundMinutes = 0;
-    double playThroughPeakRssMb = 0, playThroughPeakHeapMb = 0;
+    double playThroughPeakRssMb = 0, playThroughPeakHeapMb = 0, playThroughClosedHeapMb = 0;
+    double runFirstRoundEndHeapMb = 0; // 0 until the program run's first round ended
     bool overCeiling = false, heapGrowthTold = false;
 };
 
@@ -439,6 +479,32 @@ TEST_F(RandomPlay, SeededUsersPlayThroughMenusRoundsAndRestarts) {
     }
     printFigures();
     EXPECT_GT(figures.actions, 0);
+}
+
+// Two profiles made, the active one deleted: one is left and none is active.
+// The way home picks it by a click on the list, since OK alone only saves.
+TEST_F(RandomPlay, TheWayHomePicksAProfileWhenTheActiveOneWasDeleted) {
+    useScreen(1280, 720);
+    act("start at 1280x720");
+    runProgram([&](QuendalRommeKiv&) {
+        for (int i = 0; i < 500 && activeMenu() == L"STARTMENU"; ++i) step();
+        for (const wchar_t* button : {L"NP_OKButton", L"P_NEUButton", L"NP_OKButton", L"P_DELButton"}) {
+            bool clicked = false;
+            for (int i = 0; i < 200 && !clicked; ++i) {
+                clicked = clickWindow(button);
+                step(clicked ? 20 : 1);
+            }
+            ASSERT_TRUE(clicked) << "no " << wideToUtf8(button) << " to click on " << wideToUtf8(activeMenu());
+        }
+        ASSERT_EQ(activeMenu(), L"PROFILE_MENU");
+        ASSERT_EQ(ProfilManagerKiv::instance().getProfilCount(), 1);
+        ASSERT_EQ(ProfilManagerKiv::instance().getActiveProfil(), nullptr);
+        act("asked back to the main menu");
+        backToMainMenu();
+        EXPECT_EQ(activeMenu(), L"HAUPTMENU");
+        EXPECT_NE(ProfilManagerKiv::instance().getActiveProfil(), nullptr);
+    });
+    EXPECT_EQ(figures.faults, 0);
 }
 
 } // namespace RommeAppTest

@@ -46,9 +46,12 @@ constexpr double kRssCeilingMb = 2500;
 constexpr double kCpuLimitSeconds = 1.0;
 constexpr double kRssCeilingMb = 1200;
 #endif
-// Memory held from one play-through to the next fails the run: after the first
-// play-through, the heap in use (the quarantine left out) grows by no more than
-// this over the first play-through's, at its peak and once the program closed.
+// Memory held from one start or round to the next fails the run: the heap in
+// use (the quarantine left out) grows by no more than this over the same moment
+// earlier: once the program has closed, over the first time it closed; at a
+// round's end, over the first round's end of the same program run, at the same
+// screen size. Peaks are not compared: they follow the screen size and the
+// card sets used.
 constexpr double kHeapGrowthLimitMb = 100;
 
 inline double threadCpuSeconds() {
@@ -82,9 +85,10 @@ struct PlayFigures {
     long refusedGroupDrops[3] = {}; // picked by the first, a middle, the last card
     long draws = 0, discards = 0, faults = 0;
     double worstFrameCpu = 0, worstClickCpu = 0, peakRssMb = 0;
-    // The heap in use in the first play-through, at its peak and at its end,
-    // once it has ended; 0 before.
-    double firstHeapPeakMb = 0, firstHeapEndMb = 0;
+    // The heap in use the first time the program closed; 0 before.
+    double firstClosedHeapMb = 0;
+    // The most the heap grew over the moment it is compared with.
+    double worstClosedGrowthMb = 0, worstRoundEndGrowthMb = 0;
     std::string worstFrameWhere, worstClickWhere;
 };
 
